@@ -1,0 +1,41 @@
+# make run    install what is missing, build (Release) and play examples/hello
+# make test   build with AddressSanitizer and UndefinedBehaviorSanitizer, then run ctest
+# make tsan   build with ThreadSanitizer and run the threaded tests
+# make bench  build (Release) and run the benchmarks
+GENERATOR := -G Ninja
+JOBS ?= $(shell nproc)
+CTEST_FLAGS := --output-on-failure -j $(JOBS) --timeout 600
+
+.PHONY: deps run test tsan bench build-release build-asan build-tsan clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build-release: deps
+	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B build/asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DOMSA_SANITIZE=address,undefined
+	cmake --build build/asan -j $(JOBS)
+
+build-tsan: deps
+	cmake -S . -B build/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMSA_SANITIZE=thread
+	cmake --build build/tsan -j $(JOBS)
+
+run: build-release
+	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello
+
+test: build-asan
+	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest $(CTEST_FLAGS)
+
+tsan: build-tsan
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest $(CTEST_FLAGS) -L threads
+
+bench: build-release
+	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf build

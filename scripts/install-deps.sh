@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests and benchmarks with.
+# A second run finds everything present and returns at once.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # engine core: TLS, transfers, compression, hashing
+  libssl-dev openssl libcurl4-openssl-dev curl zlib1g-dev
+  # images, fonts, sound
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
+  libogg-dev libvorbis-dev libopenal-dev libmpg123-dev
+  # archives, XML, JSON, WebSockets
+  libzip-dev librapidxml-dev nlohmann-json3-dev libwebsockets-dev
+  # scripting
+  libjavascriptcoregtk-4.1-dev
+  # GL: EGL and GLES on Mesa, the GLU tessellator
+  libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri libegl-mesa0
+  libglu1-mesa-dev
+  # loopback servers for tests
+  libcpp-httplib-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

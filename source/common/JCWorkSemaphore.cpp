@@ -1,0 +1,46 @@
+#include "JCWorkSemaphore.h"
+
+namespace omsa {
+
+JCWorkSemaphore::JCWorkSemaphore() { setDataNum(0); }
+
+void JCWorkSemaphore::setDataNum(int n) {
+    {
+        std::lock_guard<std::mutex> lock(m_kMutex);
+        m_nDataNum = n;
+    }
+    m_kCond.notify_all();
+}
+
+int JCWorkSemaphore::getDataNum() {
+    std::lock_guard<std::mutex> lock(m_kMutex);
+    return m_nDataNum;
+}
+
+bool JCWorkSemaphore::waitUntilHasData() {
+    std::unique_lock<std::mutex> lock(m_kMutex);
+    m_kCond.wait(lock, [this] { return m_bReleased || m_nDataNum >= 1; });
+    return m_bReleased;
+}
+
+bool JCWorkSemaphore::waitUntilNoData() {
+    std::unique_lock<std::mutex> lock(m_kMutex);
+    m_kCond.wait(lock, [this] { return m_bReleased || m_nDataNum <= 0; });
+    return m_bReleased;
+}
+
+void JCWorkSemaphore::notifyAllWait() {
+    {
+        std::lock_guard<std::mutex> lock(m_kMutex);
+        m_bReleased = true;
+    }
+    m_kCond.notify_all();
+}
+
+void JCWorkSemaphore::reset() {
+    std::lock_guard<std::mutex> lock(m_kMutex);
+    m_bReleased = false;
+    m_nDataNum = 0;
+}
+
+}  // namespace omsa

@@ -1,0 +1,33 @@
+#pragma once
+#include <condition_variable>
+#include <mutex>
+
+namespace omsa {
+
+// A condition variable with a data count and a released flag. Data threads keep the
+// count equal to their queue length; the frame hand-over uses it as a 0/1/2 counter.
+// Count and flag are only touched under the mutex, so any thread may read or reset them.
+class JCWorkSemaphore {
+public:
+    JCWorkSemaphore();
+    ~JCWorkSemaphore() = default;
+    JCWorkSemaphore(const JCWorkSemaphore&) = delete;
+    JCWorkSemaphore& operator=(const JCWorkSemaphore&) = delete;
+
+    void setDataNum(int n);
+    int getDataNum();
+    // Both waits return the released flag, so a caller can tell a shutdown from a count change.
+    bool waitUntilHasData();
+    bool waitUntilNoData();
+    void notifyAllWait();
+    // Clears the released flag and sets the count to 0 without waking anybody.
+    void reset();
+
+private:
+    std::condition_variable m_kCond;
+    int m_nDataNum = 0;
+    bool m_bReleased = false;
+    std::mutex m_kMutex;
+};
+
+}  // namespace omsa
