@@ -3,7 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileSystem/JCCachedFileSys.h"
+
 namespace omsa {
+
+namespace {
+
+// A file that cannot be created or written is the error -6, offered to the installed hook.
+bool createFileFailed() {
+    int code = -6;
+    if (global_onCreateFileError) global_onCreateFileError(&code);
+    return false;
+}
+
+}  // namespace
 
 bool readFileSync(const char* path, JCBuffer& buf, int addNul) {
     if (path == nullptr) return false;
@@ -38,15 +51,17 @@ bool writeFileSync1(const char* path, char* data, int n, int /*unused*/) {
     if (path == nullptr || std::strlen(path) < 2) return false;
     if (n < 0 || (data == nullptr && n > 0)) return false;
     FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return createFileFailed();
     size_t put = n > 0 ? std::fwrite(data, 1, static_cast<size_t>(n), file) : 0;
     if (put != static_cast<size_t>(n)) {
         std::fclose(file);
-        return false;
+        return createFileFailed();
     }
-    bool ok = std::fflush(file) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    // Buffered bytes that the flush cannot write are a short write too.
+    bool flushed = std::fflush(file) == 0;
+    bool closed = std::fclose(file) == 0;
+    if (flushed && closed) return true;
+    return createFileFailed();
 }
 
 bool writeFileSync(const char* path, JCBuffer& buf, int unused) {

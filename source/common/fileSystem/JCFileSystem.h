@@ -16,8 +16,8 @@ bool readFileSync(const char* path, JCBuffer& buf, int addNul);
 std::string readFileSync1(const char* path, const char* encoding);
 // Writes n bytes to path, creating or truncating the file. False for a null path, a path
 // of fewer than 2 characters, a negative n, null data with n above 0, a file that cannot
-// be opened or a short write (a partly written file stays). The last argument is not
-// used.
+// be opened or a short write (a partly written file stays); the last two also call
+// global_onCreateFileError with -6 when one is installed. The last argument is not used.
 bool writeFileSync1(const char* path, char* data, int n, int unused);
 // writeFileSync1 with the buffer's bytes and length.
 bool writeFileSync(const char* path, JCBuffer& buf, int unused);

@@ -1,13 +1,13 @@
 #include "fileSystem/JCFileSystem.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "fileSystem/JCCachedFileSys.h"
+#include "support/TempDir.h"
 #include "util/JCTime.h"
 
 namespace fs = std::filesystem;
@@ -17,23 +17,30 @@ namespace {
 
 class WholeFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("omsa-files-" + std::to_string(getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
 
-    std::string path(const char* name) const { return (m_dir / name).string(); }
-    void put(const char* name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string get(const char* name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string path(const char* name) const { return m_dir / name; }
+    void put(const char* name, const std::string& bytes) const { omsa_test::writeFile(path(name), bytes); }
+    std::string get(const char* name) const { return omsa_test::readFile(path(name)); }
+    const char* dir() const { return m_dir.path().c_str(); }
 
-    fs::path m_dir;
+    omsa_test::TempDir m_dir;
+};
+
+// Counts the file-creation errors offered to the process-wide hook during its life.
+class CreateErrorHook {
+public:
+    CreateErrorHook() {
+        s_nCalls = 0;
+        s_nLastCode = 0;
+        omsa::global_onCreateFileError = [](int* code) {
+            ++s_nCalls;
+            s_nLastCode = *code;
+        };
+    }
+    ~CreateErrorHook() { omsa::global_onCreateFileError = nullptr; }
+    static inline int s_nCalls = 0;
+    static inline int s_nLastCode = 0;
 };
 
 }  // namespace
@@ -62,7 +69,7 @@ TEST_F(WholeFiles, FailedReadsLeaveTheBufferAlone) {
     EXPECT_EQ(buf.m_pPtr, before);
     EXPECT_EQ(buf.length(), 3);
     // A directory opens but holds no bytes to read.
-    EXPECT_FALSE(omsa::readFileSync(m_dir.c_str(), buf, 0));
+    EXPECT_FALSE(omsa::readFileSync(dir(), buf, 0));
 }
 
 TEST_F(WholeFiles, ReadAsTextStopsAtTheFirstZero) {
@@ -91,17 +98,22 @@ TEST_F(WholeFiles, WriteCreatesOrTruncates) {
 TEST_F(WholeFiles, RefusedWrites) {
     char data[] = "x";
     const std::string inMissingDir = path("no/such/dir/file");
-    struct { const char* path; char* data; int n; } cases[] = {
-        {"/", data, 1}, {"", data, 1}, {nullptr, data, 1}, {inMissingDir.c_str(), data, 1},
-        {m_dir.c_str(), data, 1},
-        {"/dev/full", data, 1},  // the device refuses every byte: the flush must fail the write
+    const std::string kept = path("kept");
+    struct { const char* path; char* data; int n; bool createError; } cases[] = {
+        {"/", data, 1, false}, {"", data, 1, false}, {nullptr, data, 1, false},
+        {kept.c_str(), data, -1, false}, {kept.c_str(), nullptr, 4, false},
+        {inMissingDir.c_str(), data, 1, true}, {dir(), data, 1, true},
+        {"/dev/full", data, 1, true},  // the device refuses every byte: the flush must fail the write
     };
-    for (auto c : cases) EXPECT_FALSE(omsa::writeFileSync1(c.path, c.data, c.n, 0)) << (c.path ? c.path : "null");
-
     put("kept", "old");
-    EXPECT_FALSE(omsa::writeFileSync1(path("kept").c_str(), data, -1, 0));
-    EXPECT_FALSE(omsa::writeFileSync1(path("kept").c_str(), nullptr, 4, 0));
+    for (auto c : cases) {
+        CreateErrorHook hook;
+        EXPECT_FALSE(omsa::writeFileSync1(c.path, c.data, c.n, 0)) << (c.path ? c.path : "null");
+        EXPECT_EQ(CreateErrorHook::s_nCalls, c.createError ? 1 : 0) << (c.path ? c.path : "null");
+        if (c.createError) EXPECT_EQ(CreateErrorHook::s_nLastCode, -6);
+    }
     EXPECT_EQ(get("kept"), "old");
+    EXPECT_FALSE(omsa::writeFileSync1(inMissingDir.c_str(), data, 1, 0));  // no hook installed
 }
 
 TEST(Clock, MillisecondsOfTheMonotonicClock) {
