@@ -60,6 +60,8 @@ JSValueRef convertAndCall(JSContextRef ctx, size_t argumentCount, const JSValueR
     }
 }
 
+// The receiver is the this object's native object, a T (the bound class); the member may
+// be declared by a base class of T.
 template <class T, class R, class Fn, class... A>
 JSValueRef callMember(Fn fn, JSContextRef ctx, JSObjectRef thisObject, size_t argumentCount,
                       const JSValueRef arguments[]) {
@@ -70,15 +72,28 @@ JSValueRef callMember(Fn fn, JSContextRef ctx, JSObjectRef thisObject, size_t ar
         std::index_sequence_for<A...>{});
 }
 
+template <class F>
+struct ClassOfMember;
+template <class C, class R, class... A>
+struct ClassOfMember<R (C::*)(A...)> {
+    using type = C;
+};
+template <class C, class R, class... A>
+struct ClassOfMember<R (C::*)(A...) const> {
+    using type = C;
+};
+
 }  // namespace jsc_detail
 
-template <class F>
+// JSCCallback<R (C::*)(A...)> calls a member of C on receivers of the bound class T (C
+// itself unless a binding registers a member of a base class).
+template <class F, class T = typename jsc_detail::ClassOfMember<F>::type>
 class JSCCallback;
 
-template <class T, class R, class... A>
-class JSCCallback<R (T::*)(A...)> : public IJSCCallback {
+template <class C, class R, class... A, class T>
+class JSCCallback<R (C::*)(A...), T> : public IJSCCallback {
 public:
-    using Member = R (T::*)(A...);
+    using Member = R (C::*)(A...);
     explicit JSCCallback(Member fn) : m_pFn(fn) {}
     JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argumentCount,
                     const JSValueRef arguments[], JSValueRef*) override {
@@ -90,10 +105,10 @@ private:
     Member m_pFn;
 };
 
-template <class T, class R, class... A>
-class JSCCallback<R (T::*)(A...) const> : public IJSCCallback {
+template <class C, class R, class... A, class T>
+class JSCCallback<R (C::*)(A...) const, T> : public IJSCCallback {
 public:
-    using Member = R (T::*)(A...) const;
+    using Member = R (C::*)(A...) const;
     explicit JSCCallback(Member fn) : m_pFn(fn) {}
     JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argumentCount,
                     const JSValueRef arguments[], JSValueRef*) override {

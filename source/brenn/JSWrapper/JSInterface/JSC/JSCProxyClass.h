@@ -11,11 +11,12 @@
 // which is deleted when the wrapper is finalised. Script errors are plain script strings
 // with fixed texts.
 //
-// Method lookups: the method function objects sit (read-only, hidden, undeletable) on the
-// prototype that JavaScriptCore makes for the class, so reading a method on an instance
-// costs the engine one callback (hasProperty answers false for it) instead of two.
-// Assigning to a method name still goes through setProperty (a class-wide override),
-// and a class object, which carries no native object, still throws on any member.
+// Property lookups: the class has no hasProperty callback; getProperty answers every
+// lookup on its objects and gives no value for names it does not know, which JavaScript-
+// Core then looks up as usual (own properties, the prototype chain). One engine callback
+// per lookup instead of two keeps a bound method call within 1.5 times the cost of a
+// bare native function (bench/brenn). A registered name on the class object, which
+// carries no native object, still throws.
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "JSWrapper/JSInterface/JSC/JSCAssert.h"
@@ -54,8 +56,6 @@ inline constexpr const char* kNoOverload = "callAsFunctionCallback can't find fu
 inline constexpr const char* kNewGlobal = "can't new a global object";
 inline constexpr const char* kNoConstructor = "can't new an object without a fitting constructor";
 inline constexpr const char* kNotGlobal = "not a global object";
-inline constexpr const char* kGetNameNull = "GetProperty PropertyName is null";
-inline constexpr const char* kGetNotFound = "GetProperty can't find property";
 inline constexpr const char* kSetNameNull = "SetProperty PropertyName is null";
 inline constexpr const char* kSetReadOnly = "SetProperty property is read only";
 inline constexpr const char* kSetFunction = "SetProperty property is function object";
@@ -117,32 +117,22 @@ private:
 
 namespace jsc_detail {
 
+// FNV-1a: member names are short, and a lookup hashes one on every property access.
 struct NameHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const noexcept {
+        uint64_t h = 14695981039346656037ull;
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
 };
 template <class V>
 using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 
-// R (C::*)(A...) [const] retyped as a member of T (a member of a base class of T is a
-// member of T).
-template <class F>
-struct MemberOf;
-template <class C, class R, class... A>
-struct MemberOf<R (C::*)(A...)> {
-    template <class T>
-    using For = R (T::*)(A...);
-};
-template <class C, class R, class... A>
-struct MemberOf<R (C::*)(A...) const> {
-    template <class T>
-    using For = R (T::*)(A...) const;
-};
-
 template <class T, class F>
 std::unique_ptr<IJSCCallback> memberCallback(F fn) {
-    using M = typename MemberOf<F>::template For<T>;
-    return std::make_unique<JSCCallback<M>>(static_cast<M>(fn));
+    static_assert(std::is_base_of_v<typename ClassOfMember<F>::type, T>, "not a member of the bound class");
+    return std::make_unique<JSCCallback<F, T>>(fn);
 }
 
 // The class id: the BKDR hash of the type's name as the compiler spells it.
@@ -179,20 +169,20 @@ public:
     // Adds one overload of a method; a second registration under the same name adds the
     // overload of another argument count.
     template <class F>
-    void addMethod(const char* name, F fn);
+    void addMethod(const std::string& name, F fn);
     // A property with a getter and a setter, or nullptr for a read-only one.
     template <class G, class S>
-    void addProperty(const char* name, G getter, S setter);
+    void addProperty(const std::string& name, G getter, S setter);
     template <class V>
-    void addFixedProperty(const char* name, V value);
+    void addFixedProperty(const std::string& name, V value);
     // The constructor overloads (JSCConstructor1, JSCConstructor2), filled with add().
     FuncEntry& getConstructors() { return m_kConstructors; }
 
     // Publishes the class under name on the global object: the wrapper of pIns, or the
     // class object that `new` turns into fresh instances.
-    void finishImpl(const char* name, T* pIns = nullptr);
+    void finishImpl(const std::string& name, T* pIns = nullptr);
     // Publishes the one instance pIns under name; the binding is global from then on.
-    void finishToGlobal(const char* name, T* pIns);
+    void finishToGlobal(const std::string& name, T* pIns);
 
     // ---- Use by native code ----
 
@@ -209,11 +199,10 @@ public:
 private:
     JSCClass() : m_kDefinition(kJSClassDefinitionEmpty), m_nClassID(jsc_detail::classIdOf<T>()) {}
 
-    const CallbackDefine* findMember(JSStringRef name) const;
-    void putOnPrototype(const CallbackDefine& def);
+    // The member registered under name; null for an empty or unknown name.
+    CallbackDefine* findMember(JSStringRef name, bool* emptyName);
 
     static void destroyWrap(JSObjectRef object);
-    static bool hasProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name);
     static JSValueRef getProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef* exception);
     static bool setProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef value,
                             JSValueRef* exception);
@@ -231,17 +220,19 @@ private:
     jsc_detail::NameMap<JSProtectedValue> m_kOverrides;
     int m_nClassID;
     FuncEntry m_kConstructors;
-    // The engine's prototype of the class in the current context, holding the methods.
-    JSProtectedValue m_kPrototype;
+    // The live wrappers of this binding, from transferObjPtrToJS to their finalisation: a
+    // method call checks its this object here (without taking the engine's lock) before
+    // it treats the object's native data as a T.
+    std::unordered_set<JSObjectRef> m_kWrappers;
 };
 
 // ---- Registration ----
 
 template <class T>
 template <class F>
-void JSCClass<T>::addMethod(const char* name, F fn) {
+void JSCClass<T>::addMethod(const std::string& name, F fn) {
     std::unique_ptr<IJSCCallback> callback = jsc_detail::memberCallback<T>(fn);
-    auto iter = m_kMembers.find(std::string_view(name));
+    auto iter = m_kMembers.find(name);
     if (iter != m_kMembers.end()) {
         JSC_ASSERT(iter->second->m_iType == CallbackType_Function);
         iter->second->m_kFuncs.add(callback.release());
@@ -249,7 +240,7 @@ void JSCClass<T>::addMethod(const char* name, F fn) {
     }
     auto def = std::make_unique<CallbackDefine>(CallbackType_Function, name);
     def->m_kFuncs.add(callback.release());
-    JSStringHolder jsName(name);
+    JSStringHolder jsName(name.c_str());
     JSObjectRef function = JSObjectMakeFunctionWithCallback(__TlsData::GetCurContext(), jsName.get(), &callAsFunctionCallback);
     def->m_kFuncObject.set(function);
     CallbackDefine* raw = def.get();
@@ -257,13 +248,12 @@ void JSCClass<T>::addMethod(const char* name, F fn) {
     JSC_ASSERT(rsp.second);
     auto rsf = m_kFunctions.emplace(reinterpret_cast<uint64_t>(function), raw);
     JSC_ASSERT(rsf.second);
-    if (m_kPrototype) putOnPrototype(*raw);
 }
 
 template <class T>
 template <class G, class S>
-void JSCClass<T>::addProperty(const char* name, G getter, S setter) {
-    JSC_ASSERT(name != nullptr && *name != '\0');
+void JSCClass<T>::addProperty(const std::string& name, G getter, S setter) {
+    JSC_ASSERT(!name.empty());
     auto def = std::make_unique<CallbackDefine>(CallbackType_Property, name);
     def->m_pGetter = jsc_detail::memberCallback<T>(getter);
     if constexpr (!std::is_null_pointer_v<S>) {
@@ -275,21 +265,20 @@ void JSCClass<T>::addProperty(const char* name, G getter, S setter) {
 
 template <class T>
 template <class V>
-void JSCClass<T>::addFixedProperty(const char* name, V value) {
-    JSC_ASSERT(name != nullptr && *name != '\0');
-    m_vFixedProperties.push_back(std::make_unique<FixedProperty>(name, toJsValue(value)));
+void JSCClass<T>::addFixedProperty(const std::string& name, V value) {
+    JSC_ASSERT(!name.empty());
+    m_vFixedProperties.push_back(std::make_unique<FixedProperty>(name.c_str(), toJsValue(value)));
 }
 
 template <class T>
-void JSCClass<T>::finishImpl(const char* name, T* pIns) {
-    JSC_ASSERT(name != nullptr && *name != '\0');
+void JSCClass<T>::finishImpl(const std::string& name, T* pIns) {
+    JSC_ASSERT(!name.empty());
     JSContextRef ctx = __TlsData::GetCurContext();
     if (m_pClass) JSClassRelease(m_pClass);
     m_kDefinition = kJSClassDefinitionEmpty;
     m_kDefinition.attributes = kJSClassAttributeNone;
-    m_kDefinition.className = name;
+    m_kDefinition.className = name.c_str();
     m_kDefinition.finalize = &destroyWrap;
-    m_kDefinition.hasProperty = &hasProperty;
     m_kDefinition.getProperty = &getProperty;
     m_kDefinition.setProperty = &setProperty;
     m_kDefinition.callAsFunction = &callAsFunctionCallback;
@@ -299,30 +288,15 @@ void JSCClass<T>::finishImpl(const char* name, T* pIns) {
     m_kDefinition.className = nullptr;  // the engine keeps its own copy of the name
 
     JSObjectRef object = pIns ? transferObjPtrToJS(pIns) : JSObjectMake(ctx, m_pClass, nullptr);
-    m_kPrototype.set(JSObjectGetPrototype(ctx, object));
-    for (const auto& member : m_kMembers) putOnPrototype(*member.second);
-    jsc_detail::setGlobalProperty(ctx, name, object);
+    jsc_detail::setGlobalProperty(ctx, name.c_str(), object);
 }
 
 template <class T>
-void JSCClass<T>::finishToGlobal(const char* name, T* pIns) {
+void JSCClass<T>::finishToGlobal(const std::string& name, T* pIns) {
     JSC_ASSERT(pIns != nullptr);
     m_bIsGlobal = false;
     finishImpl(name, pIns);
     m_bIsGlobal = true;
-}
-
-template <class T>
-void JSCClass<T>::putOnPrototype(const CallbackDefine& def) {
-    if (def.m_iType != CallbackType_Function) return;
-    JSContextRef ctx = __TlsData::GetCurContext();
-    JSValueRef exception = nullptr;
-    JSObjectRef prototype = JSValueToObject(ctx, m_kPrototype.get(), &exception);
-    if (exception || !prototype) return;
-    JSStringHolder jsName(def.m_sName.c_str());
-    JSObjectSetProperty(ctx, prototype, jsName.get(), def.functionObject(),
-                        kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum | kJSPropertyAttributeDontDelete,
-                        &exception);
 }
 
 // ---- Use by native code ----
@@ -333,6 +307,7 @@ JSObjectRef JSCClass<T>::transferObjPtrToJS(T* obj) {
     JSContextRef ctx = __TlsData::GetCurContext();
     JSObjectRef wrapper = JSObjectMake(ctx, m_pClass, obj);
     obj->setJsThis(wrapper);
+    m_kWrappers.insert(wrapper);
     JSValueRef exception = nullptr;
     JSObjectSetProperty(ctx, wrapper, jsc_detail::classTypeIdName(), JSValueMakeNumber(ctx, m_nClassID),
                         kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete, &exception);
@@ -355,55 +330,40 @@ void JSCClass<T>::_reset() {
     m_pClass = nullptr;
     m_kOverrides.clear();
     m_kConstructors.reset();
-    m_kPrototype.release();
-    m_kPrototype = JSProtectedValue();
 }
 
 // ---- Engine callbacks ----
 
 template <class T>
-const CallbackDefine* JSCClass<T>::findMember(JSStringRef name) const {
-    const char* text = JsCharToC(name);
-    if (!text || !*text) return nullptr;
-    auto iter = m_kMembers.find(std::string_view(text));
+CallbackDefine* JSCClass<T>::findMember(JSStringRef name, bool* emptyName) {
+    JsStrBuffScope pool;  // the name's buffer is given back at once
+    size_t length = 0;
+    const char* text = JsCharToC(name, &length);
+    *emptyName = !text || length == 0;
+    if (*emptyName) return nullptr;
+    auto iter = m_kMembers.find(std::string_view(text, length));
     return iter == m_kMembers.end() ? nullptr : iter->second.get();
 }
 
 template <class T>
 void JSCClass<T>::destroyWrap(JSObjectRef object) {
     // The class object carries no native object.
-    delete static_cast<T*>(JSObjectGetPrivate(object));
-}
-
-template <class T>
-bool JSCClass<T>::hasProperty(JSContextRef, JSObjectRef object, JSStringRef name) {
-    JsStrBuffScope pool;
-    const CallbackDefine* def = getInstance()->findMember(name);
-    if (!def) return false;
-    // An instance finds its methods on the class prototype.
-    return def->m_iType != CallbackType_Function || !JSObjectGetPrivate(object);
+    T* native = static_cast<T*>(JSObjectGetPrivate(object));
+    if (!native) return;
+    getInstance()->m_kWrappers.erase(object);
+    delete native;
 }
 
 template <class T>
 JSValueRef JSCClass<T>::getProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef* exception) {
-    if (!JSObjectGetPrivate(object)) {
-        __JsThrow::Throw(exception, jscerr::kNotGlobal);
+    bool emptyName = false;
+    const CallbackDefine* def = getInstance()->findMember(name, &emptyName);
+    if (!def) {
+        // Not ours: the engine's ordinary lookup (an empty name included) takes over.
         return nullptr;
     }
-    const CallbackDefine* def;
-    {
-        JsStrBuffScope pool;
-        const char* text = JsCharToC(name);
-        if (!text || !*text) {
-            __JsThrow::Throw(exception, jscerr::kGetNameNull);
-            return nullptr;
-        }
-        auto& members = getInstance()->m_kMembers;
-        auto iter = members.find(std::string_view(text));
-        def = iter == members.end() ? nullptr : iter->second.get();
-    }
-    if (!def) {
-        __JsThrow::Throw(exception, jscerr::kGetNotFound);
+    if (!JSObjectGetPrivate(object)) {
+        __JsThrow::Throw(exception, jscerr::kNotGlobal);
         return nullptr;
     }
     if (def->m_iType == CallbackType_Function) return def->functionObject();
@@ -418,16 +378,11 @@ bool JSCClass<T>::setProperty(JSContextRef ctx, JSObjectRef object, JSStringRef 
         return false;
     }
     JSCClass* self = getInstance();
-    CallbackDefine* def;
-    {
-        JsStrBuffScope pool;
-        const char* text = JsCharToC(name);
-        if (!text || !*text) {
-            __JsThrow::Throw(exception, jscerr::kSetNameNull);
-            return false;
-        }
-        auto iter = self->m_kMembers.find(std::string_view(text));
-        def = iter == self->m_kMembers.end() ? nullptr : iter->second.get();
+    bool emptyName = false;
+    CallbackDefine* def = self->findMember(name, &emptyName);
+    if (emptyName) {
+        __JsThrow::Throw(exception, jscerr::kSetNameNull);
+        return false;
     }
     if (!def) return false;  // an ordinary property of this object
     if (def->m_iType != CallbackType_Function) {
@@ -460,7 +415,7 @@ JSValueRef JSCClass<T>::callAsFunctionCallback(JSContextRef ctx, JSObjectRef fun
     }
     // A method reached through call or apply with a wrapper of another class (or any
     // object with private data of its own) must not touch that object as a T.
-    if (!JSValueIsObjectOfClass(ctx, thisObject, self->m_pClass)) {
+    if (!self->m_kWrappers.contains(thisObject)) {
         __JsThrow::Throw(exception, jscerr::kThisOfOtherClass);
         return JSValueMakeUndefined(ctx);
     }

@@ -20,7 +20,7 @@ JsStrBuff& JsStrBuff::getAData() {
     return jsstrbuffs[curIdx++];
 }
 
-char* JsCharToC(JSStringRef str) {
+char* JsCharToC(JSStringRef str, size_t* length) {
     if (!str) return nullptr;
     size_t maxSize = JSStringGetMaximumUTF8CStringSize(str);
     if (maxSize < 1 || maxSize > static_cast<size_t>(INT32_MAX - 1)) return nullptr;
@@ -31,7 +31,8 @@ char* JsCharToC(JSStringRef str) {
         entry.m_nCapacity = need;
         entry.m_pData = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(need) + 1);
     }
-    JSStringGetUTF8CString(str, entry.m_pData.get(), static_cast<size_t>(need));
+    size_t written = JSStringGetUTF8CString(str, entry.m_pData.get(), static_cast<size_t>(need));
+    if (length) *length = written > 0 ? written - 1 : 0;
     return entry.m_pData.get();
 }
 

@@ -10,6 +10,7 @@
 // the outer call's buffers.
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,9 @@ public:
 // The value's string form as NUL-terminated UTF-8 in a pooled buffer; null for a null
 // value or when the string conversion raises an exception (which is discarded).
 char* JsCharToC(JSValueRef value);
-// The same for a JavaScriptCore string; null for a null string.
-char* JsCharToC(JSStringRef str);
+// The same for a JavaScriptCore string; null for a null string. length, when given,
+// receives the byte count without the terminator.
+char* JsCharToC(JSStringRef str, size_t* length = nullptr);
 // Rewinds the pool: every buffer handed out so far may be overwritten.
 void resetJsStrBuf();
 
