@@ -1,0 +1,49 @@
+#include "JCIosFileSource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/TempDir.h"
+
+using omsa::JCIosFileSource;
+using omsa_test::TempDir;
+
+TEST(JCIosFileSource, ReadsFilesUnderItsRoot) {
+    TempDir dir;
+    omsa_test::writeFile(dir / "scripts/a.js", "abc");
+    JCIosFileSource src(dir.path());
+
+    EXPECT_TRUE(src.isFileExist("scripts/a.js"));
+    EXPECT_FALSE(src.isFileExist("scripts/missing.js"));
+    EXPECT_FALSE(src.isFileExist("scripts"));  // a directory is no file
+    EXPECT_EQ(src.getFileSize("scripts/a.js"), 3);
+    EXPECT_EQ(src.getFileSize("missing"), 0);
+
+    char* text = nullptr;
+    int len = 0;
+    ASSERT_TRUE(src.loadFileContent("scripts/a.js", text, len));
+    std::unique_ptr<char[]> owned(text);
+    EXPECT_EQ(len, 3);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_FALSE(src.loadFileContent("missing", text, len));
+}
+
+TEST(JCIosFileSource, LoadsIntoTheBlockTheCallerAllocates) {
+    TempDir dir;
+    omsa_test::writeFile(dir / "f", "12345");
+    JCIosFileSource src(dir.path());
+    std::string block;
+    auto alloc = [](int n, void* user) -> char* {
+        auto* s = static_cast<std::string*>(user);
+        s->resize(static_cast<size_t>(n));
+        return s->data();
+    };
+    int len = 0;
+    ASSERT_TRUE(src.loadFileContent("f", alloc, &block, len));
+    EXPECT_EQ(len, 5);
+    EXPECT_EQ(block, "12345");
+    // A refused allocation is a failed load.
+    EXPECT_FALSE(src.loadFileContent("f", [](int, void*) -> char* { return nullptr; }, nullptr, len));
+}
