@@ -20,7 +20,9 @@ std::mutex& instanceLock() {
 }
 
 void writeReport(const char* dir, const char* name, std::string& text) {
-    const std::string path = std::string(dir != nullptr ? dir : "") + name;
+    // Without a directory the report would land in the file-system root: none is written.
+    if (dir == nullptr) return;
+    const std::string path = std::string(dir) + name;
     // A failed write is not reported: the survey is a debugging aid.
     writeFileSync1(path.c_str(), text.data(), static_cast<int>(text.size()), 0);
 }
