@@ -10,11 +10,14 @@ function(omsa_library name dir)
   target_include_directories(${name} PUBLIC ${dir})
 endfunction()
 
-# omsa_test(NAME DIR [LABELS label...] [LIBS lib...]): one GoogleTest program of every
-# *_test.cpp under DIR, registered with ctest test by test.
+# omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...]): one GoogleTest
+# program of every *_test.cpp under DIR, registered with ctest test by test.
 function(omsa_test name dir)
-  cmake_parse_arguments(ARG "" "" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX ${pattern})
+  endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -1,0 +1,106 @@
+#pragma once
+// Stands in for NSRunLoop, NSTimer and performSelectorOnMainThread. On Linux each
+// thread may own one RunLoop: a list of timers ordered by fire time, run by the owning
+// thread in run() until stop(). Repeating timers keep a fixed grid and skip the ticks
+// they missed instead of firing them in a burst; posted closures are zero-delay one-shot
+// timers, so they run between ticks in posting order. Any thread may post, add or
+// invalidate timers and stop the loop. It has no input sources, modes or nested runs:
+// timers and posts are all a run loop of this system ever carries.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "Clock.h"
+
+namespace oskit {
+
+class RunLoop;
+
+// One timer of a run loop. The loop holds a scheduled timer; whoever keeps the handle
+// may invalidate it from any thread, after which it never fires again.
+class Timer {
+public:
+    using Callback = std::function<void(Timer&)>;
+
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    // Stops the timer and takes it off its run loop. Safe from any thread, also from
+    // inside its own callback; a fire that is running finishes.
+    void invalidate();
+    bool isValid() const { return m_bValid.load(); }
+    bool repeats() const { return m_bRepeats; }
+    Clock::duration interval() const { return m_nInterval; }
+
+private:
+    friend class RunLoop;
+    Timer(std::weak_ptr<RunLoop> loop, Clock::duration interval, bool repeats, Callback fn)
+        : m_pLoop(std::move(loop)), m_nInterval(interval), m_bRepeats(repeats), m_fn(std::move(fn)) {}
+
+    const std::weak_ptr<RunLoop> m_pLoop;
+    const Clock::duration m_nInterval;
+    const bool m_bRepeats;
+    const Callback m_fn;  // called only by the loop's thread
+    std::atomic<bool> m_bValid{true};
+    // Position in the loop's schedule; written under the loop's lock.
+    Clock::time_point m_tmFire{};
+    uint64_t m_nSeq = 0;
+    bool m_bScheduled = false;
+};
+
+class RunLoop : public std::enable_shared_from_this<RunLoop> {
+public:
+    static std::shared_ptr<RunLoop> create(std::shared_ptr<Clock> clock = Clock::steady());
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // The calling thread's loop, created on the first call. It is stopped when the
+    // thread exits, so closures posted to a finished thread are dropped.
+    static std::shared_ptr<RunLoop> current();
+    // The main thread's loop, once the program has named it (null before).
+    static std::shared_ptr<RunLoop> main();
+    static void setMain(std::shared_ptr<RunLoop> loop);
+
+    // Schedules a timer that first fires one interval from now. Null once the loop is
+    // stopped (the callback is destroyed at once).
+    std::shared_ptr<Timer> addTimer(Clock::duration interval, bool repeats, Timer::Callback fn);
+    // Queues a closure to run on the loop's thread after the closures posted before it.
+    // Once the loop is stopped the closure is destroyed at once and false is returned.
+    bool post(std::function<void()> fn);
+
+    // Runs due timers on the calling thread until stop(). Timers left at the end are
+    // destroyed on this thread. Returns at once when the loop is already stopped.
+    void run();
+    // Ends run() after the timer that is firing, if any. Final: a stopped loop takes
+    // no more timers or closures. Safe from any thread.
+    void stop();
+    bool isStopped() const { return m_bStop.load(); }
+
+    Clock& clock() { return *m_pClock; }
+    // Number of scheduled timers, posted closures included.
+    size_t pendingCount();
+
+private:
+    explicit RunLoop(std::shared_ptr<Clock> clock) : m_pClock(std::move(clock)) {}
+    using Key = std::pair<Clock::time_point, uint64_t>;
+
+    void scheduleLocked(const std::shared_ptr<Timer>& t, Clock::time_point when);
+    void remove(Timer& t);
+
+    const std::shared_ptr<Clock> m_pClock;
+    std::mutex m_kLock;
+    std::condition_variable m_kWake;
+    std::map<Key, std::shared_ptr<Timer>> m_vSchedule;  // guarded by m_kLock
+    uint64_t m_nNextSeq = 0;                             // guarded by m_kLock
+    std::atomic<bool> m_bStop{false};
+
+    friend class Timer;
+};
+
+}  // namespace oskit

@@ -1,0 +1,191 @@
+#include "RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oskit/VirtualClock.h"
+
+using namespace std::chrono_literals;
+using oskit::Clock;
+using oskit::RunLoop;
+using oskit::Timer;
+using oskit::test::VirtualClock;
+
+namespace {
+
+struct VirtualLoop {
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<RunLoop> loop = RunLoop::create(clock);
+    long long ms() const { return std::chrono::duration_cast<std::chrono::milliseconds>(clock->now().time_since_epoch()).count(); }
+};
+
+}  // namespace
+
+TEST(RunLoop, RepeatingTimerTicksOnItsGridAndSkipsMissedTicks) {
+    // Each row: how long the tick callback takes (per tick number), expected tick times.
+    struct Case {
+        std::string name;
+        std::vector<int> busyMs;
+        std::vector<long long> ticksAt;
+    } cases[] = {
+        {"idle", {0, 0, 0, 0, 0}, {16, 32, 48, 64, 80}},
+        {"one slow tick", {0, 50, 0, 0}, {16, 32, 96, 112}},
+        {"busy up to the next tick", {16, 0, 0}, {16, 32, 48}},
+        {"every tick slow", {20, 20, 20}, {16, 48, 80}},
+    };
+    for (const auto& c : cases) {
+        VirtualLoop v;
+        std::vector<long long> at;
+        v.loop->addTimer(16ms, true, [&](Timer&) {
+            at.push_back(v.ms());
+            v.clock->advance(std::chrono::milliseconds(c.busyMs[at.size() - 1]));
+            if (at.size() == c.ticksAt.size()) v.loop->stop();
+        });
+        v.loop->run();
+        EXPECT_EQ(at, c.ticksAt) << c.name;
+    }
+}
+
+TEST(RunLoop, PostedClosuresRunBetweenTicksInPostingOrder) {
+    VirtualLoop v;
+    std::vector<std::string> log;
+    v.loop->post([&] { log.push_back("before run"); });
+    int ticks = 0;
+    v.loop->addTimer(16ms, true, [&](Timer&) {
+        log.push_back("tick" + std::to_string(++ticks));
+        if (ticks == 1) {
+            for (const char* name : {"a", "b", "c"}) v.loop->post([&log, name] { log.push_back(name); });
+        }
+        if (ticks == 2) v.loop->stop();
+    });
+    v.loop->run();
+    EXPECT_EQ(log, (std::vector<std::string>{"before run", "tick1", "a", "b", "c", "tick2"}));
+}
+
+TEST(RunLoop, OneShotTimersFireOnceInTimeOrder) {
+    VirtualLoop v;
+    std::vector<std::string> log;
+    v.loop->addTimer(30ms, false, [&](Timer&) { log.push_back("30:" + std::to_string(v.ms())); });
+    v.loop->addTimer(10ms, false, [&](Timer&) { log.push_back("10:" + std::to_string(v.ms())); });
+    v.loop->addTimer(50ms, false, [&](Timer&) { v.loop->stop(); });
+    v.loop->run();
+    EXPECT_EQ(log, (std::vector<std::string>{"10:10", "30:30"}));
+    EXPECT_EQ(v.loop->pendingCount(), 0u);
+}
+
+TEST(RunLoop, ClosuresAfterStopAreDroppedAndDestroyed) {
+    VirtualLoop v;
+    auto token = std::make_shared<int>(0);
+    bool ranQueued = false;
+    // Queued behind the stopping closure: never runs, destroyed when run() ends.
+    v.loop->post([&] { v.loop->stop(); });
+    v.loop->post([&ranQueued, token] { ranQueued = true; });
+    EXPECT_EQ(token.use_count(), 2);
+    v.loop->run();
+    EXPECT_FALSE(ranQueued);
+    EXPECT_EQ(token.use_count(), 1);
+
+    // Posted after the stop: refused and destroyed on the spot.
+    EXPECT_FALSE(v.loop->post([token] {}));
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_EQ(v.loop->addTimer(1ms, true, [token](Timer&) {}), nullptr);
+    EXPECT_EQ(token.use_count(), 1);
+    // A stopped loop does not run again.
+    v.loop->run();
+}
+
+TEST(RunLoop, InvalidatedTimerNeverFiresAgainAndReleasesItsCallback) {
+    VirtualLoop v;
+    auto token = std::make_shared<int>(0);
+    int selfInvalidating = 0, other = 0;
+    std::shared_ptr<Timer> otherTimer = v.loop->addTimer(5ms, true, [&other, token](Timer&) { ++other; });
+    v.loop->addTimer(4ms, true, [&](Timer& t) {
+        if (++selfInvalidating == 3) {
+            t.invalidate();
+            otherTimer->invalidate();
+            otherTimer.reset();  // the schedule no longer holds it: the callback goes now
+            EXPECT_EQ(token.use_count(), 1);
+            v.loop->addTimer(100ms, false, [&](Timer&) { v.loop->stop(); });
+        }
+    });
+    v.loop->run();
+    EXPECT_EQ(selfInvalidating, 3);
+    EXPECT_EQ(other, 2);  // at 5 and 10; the invalidation came at 12
+}
+
+TEST(RunLoop, PostsFromManyThreadsKeepEachPostersOrder) {
+    auto loop = RunLoop::create();
+    constexpr int kThreads = 4, kPosts = 200;
+    std::vector<std::vector<int>> seen(kThreads);
+    std::atomic<bool> wrongThread{false};
+    std::latch allPosted(kThreads);
+    std::thread runner([&] { loop->run(); });
+    std::vector<std::thread> posters;
+    for (int p = 0; p < kThreads; ++p) {
+        posters.emplace_back([&, p] {
+            for (int i = 0; i < kPosts; ++i) {
+                loop->post([&, p, i] {
+                    if (std::this_thread::get_id() != runner.get_id()) wrongThread = true;
+                    seen[p].push_back(i);
+                });
+            }
+            allPosted.count_down();
+        });
+    }
+    allPosted.wait();
+    loop->post([&] { loop->stop(); });
+    runner.join();
+    for (auto& t : posters) t.join();
+    EXPECT_FALSE(wrongThread.load());
+    for (int p = 0; p < kThreads; ++p) {
+        ASSERT_EQ(seen[p].size(), static_cast<size_t>(kPosts));
+        for (int i = 0; i < kPosts; ++i) EXPECT_EQ(seen[p][i], i);
+    }
+}
+
+TEST(RunLoop, StopFromAnotherThreadWakesAnIdleLoop) {
+    auto loop = RunLoop::create();
+    std::latch running(1);
+    std::thread runner([&] {
+        loop->post([&] { running.count_down(); });
+        loop->run();
+    });
+    running.wait();
+    loop->stop();
+    runner.join();
+    EXPECT_TRUE(loop->isStopped());
+}
+
+TEST(RunLoop, ThreadLoopTakesPostsFromThreadStartAndStopsAtThreadExit) {
+    std::shared_ptr<RunLoop> loop;
+    std::latch created(1), posted(1);
+    std::vector<int> ran;
+    std::thread th([&] {
+        loop = RunLoop::current();
+        EXPECT_EQ(RunLoop::current(), loop);
+        created.count_down();
+        posted.wait();  // posts arrive before the thread runs its loop: they wait for it
+        loop->post([&] { loop->stop(); });
+        loop->run();
+    });
+    created.wait();
+    loop->post([&] { ran.push_back(1); });
+    loop->post([&] { ran.push_back(2); });
+    posted.count_down();
+    th.join();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(loop->isStopped());
+    EXPECT_FALSE(loop->post([] {}));
+}
+
+TEST(RunLoop, MainLoopIsWhatTheProgramNamed) {
+    auto previous = RunLoop::main();
+    auto loop = RunLoop::create();
+    RunLoop::setMain(loop);
+    EXPECT_EQ(RunLoop::main(), loop);
+    RunLoop::setMain(previous);
+}
