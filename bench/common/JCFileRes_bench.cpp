@@ -14,9 +14,9 @@
 
 #include "JCFileRes.h"
 #include "JCFileResManager.h"
+#include "JCProcessPaths.h"
 #include "fileSystem/JCServerFileCache.h"
 
-extern std::string gAssetRootPath;
 
 namespace {
 

@@ -43,6 +43,9 @@ void unpack(std::shared_ptr<char[]>& data, int& len) {
     }
 }
 
+// The last path segment, empty when there is none.
+std::string fileNameOf(const JCUrl& url) { return url.m_vPath.empty() ? std::string() : url.m_vPath.back(); }
+
 bool looksLikeImage(const char* data, int len) {
     const auto* b = reinterpret_cast<const unsigned char*>(data);
     if (len >= 5) {
@@ -103,8 +106,8 @@ int JCFileRes::restoreRes() {
 
 void JCFileRes::normalizeUrl() {
     const bool lower = m_pResManager->m_bIgnoreCase.load();
-    std::string name = m_url.fileName();
-    std::string text = m_url.m_strDirUrl + "/" + name;
+    std::string name = fileNameOf(m_url);
+    std::string text = m_url.m_strPath + "/" + name;
     if (lower) UTF8ToLowercase(text.data());
     if (m_url.m_nProtocol != JCUrl::PROTOCOL_FILE) text += m_url.m_strQuery;
     m_strUrl = text;
@@ -157,7 +160,7 @@ void JCFileRes::load(const char* url, JCSharedBuffer* out) {
             usedTable = true;
         } else if (versionQuery) {
             m_bVerMode = true;
-            const std::string plain = m_url.m_strDirUrl + "/" + m_url.fileName();
+            const std::string plain = m_url.m_strPath + "/" + fileNameOf(m_url);
             m_nFileID = cache->getFileID(plain.c_str());
             const std::string value = query.substr(1 + ext.size());
             m_nVerChksum = JCCachedFileSys::hashRaw(value.c_str());

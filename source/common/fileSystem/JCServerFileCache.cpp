@@ -7,12 +7,10 @@
 #include <system_error>
 
 #include "JCIosFileSource.h"
+#include "JCProcessPaths.h"
 #include "fileSystem/JCFileSystem.h"
 #include "util/JCEncrypt.h"
 #include "util/Log.h"
-
-// The root of the asset packages that ship with the application.
-extern std::string gAssetRootPath;
 
 namespace omsa {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "JCProcessPaths.h"
 #include "support/TempDir.h"
 
-extern std::string gAssetRootPath;
 
 using omsa::fileShell;
 using omsa::JCBuffer;
