@@ -10,6 +10,7 @@
 
 #include "JCProcessPaths.h"
 #include "support/TempDir.h"
+#include "util/JCEncrypt.h"
 
 
 using omsa::fileShell;
@@ -229,7 +230,9 @@ TEST_F(ServerFileCache, CachedFilesAreUsedUnderTheCheckRules) {
         ASSERT_TRUE(omsa_test::setFileTime(path, c.age ? switched - c.age : switched + 1));
         std::string got;
         EXPECT_EQ(load(20, c.expected, &got, c.ver, c.check), c.hit) << c.what;
-        if (c.hit) EXPECT_EQ(got, "cached") << c.what;
+        if (c.hit) {
+            EXPECT_EQ(got, "cached") << c.what;
+        }
     }
 }
 
@@ -386,7 +389,9 @@ TEST_F(ServerFileCache, PackageWithoutReadableTableKeepsTheSavedTable) {
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(readFile(appDir() + "/filetable.txt"), "b 2\n");
         EXPECT_EQ(cache.getResourceID("assetsid"), "");
-        if (listed) EXPECT_NE(log.find("read the file which names filetable.txt error!"), std::string::npos);
+        if (listed) {
+            EXPECT_NE(log.find("read the file which names filetable.txt error!"), std::string::npos);
+        }
     }
 }
 
@@ -417,4 +422,20 @@ TEST(ServerFileCacheClear, RefusesAShortRoot) {
     std::filesystem::current_path(cwd);
     EXPECT_NE(log.find("clearAllCachedFile error！"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(tmp / "ab/app/files/00/000001"));
+}
+
+TEST_F(ServerFileCache, EncipheredDataIsDecipheredOnLoad) {
+    cache.switchToApp(kAppUrl);
+    const std::string key = omsa::JCEncrypt::getpassCode("game.test:8080");
+    const std::string plain = "the plain resource bytes";
+    std::string enciphered = "!#$KELVRAD";
+    for (size_t i = 0; i < plain.size(); ++i) enciphered.push_back(static_cast<char>(plain[i] ^ key[i % 32]));
+    cache.getCachedFileSys().updateAFile(70, enciphered.data(), static_cast<int>(enciphered.size()), 9, false, 0, false);
+    std::string got;
+    ASSERT_TRUE(load(70, 9, &got));
+    EXPECT_EQ(got, plain);
+    // Packaged assets are deciphered the same way.
+    writeFile(assetPath(71), enciphered);
+    ASSERT_TRUE(load(71, 0, &got));
+    EXPECT_EQ(got, plain);
 }
