@@ -4,4 +4,26 @@ namespace omsa {
 
 std::atomic<int> g_nDebugLevel{3};
 
+bool JCSystemConfig::s_bIsPlug = true;
+bool JCSystemConfig::s_bLocalizable = false;
+
+JCSystemConfig g_kSystemConfig;
+
+void JCSystemConfig::reset() {
+    m_nMaxTextureMemSize = 64 * 1024 * 1024;
+    m_nAtlasWidth = 1024;
+    m_nAtlasHeight = 1024;
+    m_nAtlasGridSize = 16;
+    m_nAtlasNum = 10;
+    m_sPresetUrl.clear();
+    m_nFrameMode = 1;
+    m_dMouseFrameTime = 2000.0;
+    m_nFrameInterval = 0;
+    m_sJsonparamExt.clear();
+    m_bShowInternalPerfBar = false;
+    m_bUseChoreographer = false;
+    m_bUseAndroidSystemFont = false;
+    s_bLocalizable = false;
+}
+
 }  // namespace omsa

@@ -23,6 +23,12 @@ bool JCWorkSemaphore::waitUntilHasData() {
     return m_bReleased;
 }
 
+bool JCWorkSemaphore::waitUntilHasDataUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(m_kMutex);
+    m_kCond.wait_until(lock, deadline, [this] { return m_bReleased || m_nDataNum >= 1; });
+    return m_bReleased;
+}
+
 bool JCWorkSemaphore::waitUntilNoData() {
     std::unique_lock<std::mutex> lock(m_kMutex);
     m_kCond.wait(lock, [this] { return m_bReleased || m_nDataNum <= 0; });

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -19,6 +20,10 @@ public:
     // Both waits return the released flag, so a caller can tell a shutdown from a count change.
     bool waitUntilHasData();
     bool waitUntilNoData();
+    // waitUntilHasData bounded by a deadline; the caller reads the count to tell a
+    // frame from a timeout. The render side waits this way so that it never blocks
+    // its thread for good when the script stops handing over frames.
+    bool waitUntilHasDataUntil(std::chrono::steady_clock::time_point deadline);
     void notifyAllWait();
     // Clears the released flag and sets the count to 0 without waking anybody.
     void reset();

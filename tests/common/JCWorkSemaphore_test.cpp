@@ -90,3 +90,22 @@ TEST(JCWorkSemaphore, FrameHandOverPingPong) {
     render.join();
     EXPECT_EQ(consumed, 200);
 }
+
+TEST(JCWorkSemaphore, BoundedWaitEndsAtTheDeadlineOrOnData) {
+    JCWorkSemaphore sem;
+    const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    EXPECT_FALSE(sem.waitUntilHasDataUntil(soon));
+    EXPECT_GE(std::chrono::steady_clock::now(), soon);
+    EXPECT_EQ(sem.getDataNum(), 0);
+
+    const auto far = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    auto waiter = std::async(std::launch::async, [&] { return sem.waitUntilHasDataUntil(far); });
+    EXPECT_TRUE(stillBlocked(waiter));
+    sem.setDataNum(2);
+    EXPECT_FALSE(waiter.get());
+
+    sem.setDataNum(0);
+    auto released = std::async(std::launch::async, [&] { return sem.waitUntilHasDataUntil(far); });
+    sem.notifyAllWait();
+    EXPECT_TRUE(released.get());
+}

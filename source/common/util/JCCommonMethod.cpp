@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "JCUrl.h"
 #include "util/Log.h"
 
 namespace omsa {
@@ -295,6 +296,19 @@ std::string getLowercaseExtOfUrl(const char* url) {
         return ext;
     }
     return std::string();
+}
+
+std::string normalizePath(const char* url, bool lower, int& protocol) {
+    JCUrl parsed;
+    const bool ok = parsed.parse(url);
+    protocol = parsed.m_nProtocol;
+    if (!ok) return "/";
+    std::string out = parsed.m_strPath + "/" + (parsed.m_vPath.empty() ? std::string() : parsed.m_vPath.back());
+    if (lower) {
+        for (char& c : out) c = asciiLower(c);
+    }
+    if (parsed.m_nProtocol != JCUrl::PROTOCOL_FILE) out += parsed.m_strQuery;
+    return out;
 }
 
 std::string UrlEncode(const char* text) {

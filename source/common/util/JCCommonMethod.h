@@ -75,6 +75,11 @@ bool splitPath(const char* path, std::vector<std::string>& out);
 // byte of the text never counts) to the query. "" when there is none or when it is
 // longer than 31 bytes.
 std::string getLowercaseExtOfUrl(const char* url);
+// The canonical text of a URL, the key of the resource it names: the JCUrl directory
+// URL + "/" + the file name, lower-cased (A to Z) when lower is set, then the query,
+// which stays as it is and is dropped for file URLs. protocol receives the JCUrl
+// protocol number. "/" for a text that does not parse.
+std::string normalizePath(const char* url, bool lower, int& protocol);
 // ASCII letters and digits and "%&-.:=_~|" stay, a space becomes "+", every other byte
 // becomes %XX (upper-case hexadecimal).
 std::string UrlEncode(const char* text);

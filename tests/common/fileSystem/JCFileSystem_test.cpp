@@ -110,7 +110,9 @@ TEST_F(WholeFiles, RefusedWrites) {
         CreateErrorHook hook;
         EXPECT_FALSE(omsa::writeFileSync1(c.path, c.data, c.n, 0)) << (c.path ? c.path : "null");
         EXPECT_EQ(CreateErrorHook::s_nCalls, c.createError ? 1 : 0) << (c.path ? c.path : "null");
-        if (c.createError) EXPECT_EQ(CreateErrorHook::s_nLastCode, -6);
+        if (c.createError) {
+            EXPECT_EQ(CreateErrorHook::s_nLastCode, -6);
+        }
     }
     EXPECT_EQ(get("kept"), "old");
     EXPECT_FALSE(omsa::writeFileSync1(inMissingDir.c_str(), data, 1, 0));  // no hook installed

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CToObjectC.h"
 #include "JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "util/JCCommonMethod.h"
@@ -91,9 +92,10 @@ void __JSRun::OutputException(JSValueRef exception) {
 
     std::snprintf(s_reportBuffer, sizeof s_reportBuffer, "exception info: [%s] at line %s\n", message, line);
     if (gbAlertException) {
-        // Shown in an alert by the platform's alert queue.
+        CToObjectCAlert(s_reportBuffer);
         return;
     }
+    // The log line, and at debug level 4 and above the same text in an alert.
     LOGE("==JSERROR:\n%s", s_reportBuffer);
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+// Stands in for UIDevice and UIScreen. On Linux the device is the machine: its model and
+// hardware name come from uname(), the OS version is what the program was told
+// (--os-version, "12.0" by default, so the engine takes its newer typed-array path), and
+// the vendor identifier is a random UUID created on first use and kept in the
+// application home, so it stays the same across runs. The screen is the size given on
+// the command line (--size, in points) with scale 1. There is no battery, orientation
+// sensor or real display behind them.
+#include <string>
+
+namespace oskit {
+
+class Device {
+public:
+    static Device& current();
+
+    std::string systemVersion() const;  // "12.0" until set
+    void setSystemVersion(const std::string& version);
+    std::string model() const;           // the OS name, e.g. "Linux"
+    std::string localizedModel() const;  // the same text
+    std::string machine() const;         // the hardware name, e.g. "x86_64"
+
+    // The vendor UUID (upper-case, 36 characters), kept in the file
+    // HOME/Library/Preferences/identifierForVendor; empty when there is no home or the
+    // identifier can be neither read nor stored.
+    std::string identifierForVendor() const;
+    static std::string vendorIdPath(const std::string& home);
+
+private:
+    Device() = default;
+};
+
+class Screen {
+public:
+    static Screen& main();
+    // Size in points.
+    double width() const;
+    double height() const;
+    double scale() const { return 1.0; }
+    double nativeScale() const { return 1.0; }
+    void setSize(double width, double height);
+
+private:
+    Screen() = default;
+};
+
+}  // namespace oskit

@@ -1,0 +1,20 @@
+#include "DisplayLink.h"
+
+#include <algorithm>
+
+namespace oskit {
+
+DisplayLink::DisplayLink(RunLoop& loop, int preferredFps, std::function<void()> onFrame)
+    : m_nFps(preferredFps <= 0 ? kDisplayRate : std::min(preferredFps, kDisplayRate)) {
+    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / m_nFps;
+    m_pTimer = loop.addTimer(interval, true, [fn = std::move(onFrame)](Timer&) {
+        if (fn) fn();
+    });
+}
+
+void DisplayLink::invalidate() {
+    if (m_pTimer) m_pTimer->invalidate();
+    m_pTimer.reset();
+}
+
+}  // namespace oskit

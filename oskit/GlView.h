@@ -1,0 +1,72 @@
+#pragma once
+// Stands in for GLKView with its EAGLContext. On Linux it is real OpenGL ES through EGL
+// on Mesa, headless: a surfaceless context (a 1x1 pbuffer where the driver cannot go
+// without a surface) that draws into the view's own framebuffer object of the requested
+// pixel size, with a colour buffer (RGBA8) and a depth 24 / stencil 8 buffer, as
+// GLKView's drawable does. It asks for OpenGL ES 3 and falls back to ES 2, or asks for
+// ES 2 only when forced. Nothing is shown on a screen: what was drawn is read back with
+// snapshotRGBA(). The context belongs to the thread that created the view.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace oskit {
+
+class GlView {
+public:
+    struct Options {
+        int width = 1024;      // drawable size in pixels
+        int height = 768;
+        int glesVersion = 3;   // 3: ES 3, else ES 2; 2: ES 2 only
+    };
+
+    // Creates the context, makes it current on the calling thread and builds the
+    // drawable. Null, with the reason in *error, when no context can be had.
+    static std::unique_ptr<GlView> create(const Options& options, std::string* error = nullptr);
+    ~GlView();
+    GlView(const GlView&) = delete;
+    GlView& operator=(const GlView&) = delete;
+
+    // The OpenGL ES version the view's context was created for (3 or 2).
+    int apiVersion() const { return m_nApiVersion; }
+    int drawableWidth() const { return m_nWidth; }
+    int drawableHeight() const { return m_nHeight; }
+    static constexpr int drawableDepthBits() { return 24; }
+    static constexpr int drawableStencilBits() { return 8; }
+
+    void makeCurrent();
+    // Binds the view's framebuffer and sets the viewport to the whole drawable.
+    void bindDrawable();
+    // The draw callback (GLKView's delegate drawInRect:); display() calls it.
+    void setDrawHandler(std::function<void()> draw) { m_fnDraw = std::move(draw); }
+    // Makes the context current, binds the drawable, calls the draw callback and
+    // finishes the frame.
+    void display();
+
+    // The drawable's pixels, RGBA8, rows from the top row down (GL reads bottom-up).
+    std::vector<uint8_t> snapshotRGBA();
+
+    // GLKViewController's preferredFramesPerSecond; the display link caps it at the
+    // display's rate.
+    void setPreferredFramesPerSecond(int fps) { m_nPreferredFps = fps; }
+    int preferredFramesPerSecond() const { return m_nPreferredFps; }
+
+private:
+    struct Egl;
+    GlView() = default;
+    bool init(const Options& options, std::string* error);
+
+    std::unique_ptr<Egl> m_pEgl;
+    int m_nApiVersion = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    unsigned m_nFramebuffer = 0;
+    unsigned m_nColorBuffer = 0;
+    unsigned m_nDepthStencilBuffer = 0;
+    int m_nPreferredFps = 30;
+    std::function<void()> m_fnDraw;
+};
+
+}  // namespace oskit

@@ -1,0 +1,141 @@
+#include "JCBrennRender.h"
+
+#include <GLES2/gl2.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "JCSystemConfig.h"
+#include "util/JCTime.h"
+#include "util/Log.h"
+
+namespace omsa {
+
+namespace {
+constexpr int kRenderCmdSize = 256000;
+constexpr int kRenderCmdStep = 59392;
+}  // namespace
+
+JCBrennRender::JCBrennRender()
+    : m_pCmdDispathManager(std::make_unique<JCCmdDispathManager>(
+          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)),
+      m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)) {
+    m_pRenderCmd->setAlign(true);
+}
+
+JCBrennRender::~JCBrennRender() = default;
+
+void JCBrennRender::onGLReady() {
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+}
+
+// No render manager holds GL objects yet; each one that does is released here.
+void JCBrennRender::invalidGLRes() {}
+
+void JCBrennRender::setRenderData(JCMemClass*& buffer, int& groups, int& vertices, int& nodes) {
+    // Released: the renderer is exiting and the frame is never drawn. The render side may
+    // still be inside its last frame, so the buffers must not change places.
+    if (m_kRenderSemaphore.waitUntilNoData()) return;
+    if (buffer != nullptr) {
+        JCMemClass* emptied = m_pRenderCmd.release();
+        m_pRenderCmd.reset(buffer);
+        buffer = emptied;
+    }
+    m_kRenderSemaphore.setDataNum(1);
+}
+
+void JCBrennRender::setInterruptFunc(std::function<void()> fn) {
+    if (m_kRenderSemaphore.waitUntilNoData()) return;
+    {
+        std::lock_guard<std::mutex> hold(m_kInterruptLock);
+        m_kInterruptFunc = std::move(fn);
+    }
+    m_kRenderSemaphore.setDataNum(2);
+    if (m_kRenderSemaphore.waitUntilNoData()) {
+        // Released by willExit: the function may be running on the render thread right
+        // now, and it may use the caller's data. Wait for it to end, or take it back
+        // when it has not started; a render side that has exited never runs it.
+        std::lock_guard<std::mutex> hold(m_kInterruptLock);
+        m_kInterruptFunc = nullptr;
+    }
+}
+
+void JCBrennRender::runInterruptFunc() {
+    {
+        std::lock_guard<std::mutex> hold(m_kInterruptLock);
+        std::function<void()> fn = std::move(m_kInterruptFunc);
+        m_kInterruptFunc = nullptr;
+        if (fn) fn();
+    }
+    m_kRenderSemaphore.setDataNum(0);
+}
+
+bool JCBrennRender::waitForFrame() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameWaitMs);
+    for (;;) {
+        if (m_kRenderSemaphore.waitUntilHasDataUntil(deadline)) return false;
+        const int n = m_kRenderSemaphore.getDataNum();
+        if (n == 2) {
+            runInterruptFunc();
+            continue;
+        }
+        return n == 1;
+    }
+}
+
+bool JCBrennRender::renderFrame(long, bool) {
+    if (m_bExit) return false;
+    const double t0 = tmGetCurms();
+    // Whether this frame owns a handed-over buffer (count 1). Only then may it read and
+    // rewind the render-side buffer and give the count back to the script thread.
+    bool handedOver = false;
+    if (!m_bReloadPause) {
+        if (!waitForFrame()) return false;
+        handedOver = true;
+    } else {
+        // Paused for a reload or a stop: no waiting, but a script thread blocked in
+        // setInterruptFunc is served, or it could never be joined.
+        while (m_kRenderSemaphore.getDataNum() == 2) runInterruptFunc();
+        handedOver = m_kRenderSemaphore.getDataNum() == 1;
+    }
+    ++m_nFrameCount;
+
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (handedOver) {
+        m_pCmdDispathManager->dispatchRenderCmd(*m_pRenderCmd, static_cast<int>(m_nFrameCount));
+        m_pRenderCmd->m_nDataSize = 0;
+        m_pRenderCmd->m_nReadPos = 0;
+        m_kRenderSemaphore.setDataNum(0);
+    }
+
+    const int sleepMs = frameLimitSleepMs(g_kSystemConfig.m_nFrameMode, g_kSystemConfig.m_dMouseFrameTime,
+                                          g_kSystemConfig.m_nFrameInterval, t0, m_dLastTouchTime,
+                                          tmGetCurms());
+    if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    return true;
+}
+
+int JCBrennRender::frameLimitSleepMs(int mode, double touchWindow, int interval, double t0,
+                                     double lastTouch, double now) {
+    if (mode == 2 && t0 - lastTouch < touchWindow) return 0;
+    if (mode != 0 && mode != 2) return 0;
+    const double sleep = interval + t0 - now;
+    return sleep >= 1.0 ? static_cast<int>(sleep) : 0;
+}
+
+void JCBrennRender::willExit() {
+    LOGI("render will exit");
+    m_bExit = true;
+    m_kRenderSemaphore.notifyAllWait();
+}
+
+void JCBrennRender::onTouchStart(double ms) { m_dLastTouchTime = ms; }
+
+void JCBrennRender::onGLDeviceLosted() { m_bDeviceLost = true; }
+
+}  // namespace omsa

@@ -1,0 +1,86 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "JCCmdDispathManager.h"
+#include "JCIGLRender.h"
+#include "JCMemClass.h"
+#include "JCWorkSemaphore.h"
+
+namespace omsa {
+
+// The renderer: takes each frame's command buffer from the script thread and draws the
+// frame on the render thread, which is the platform's main (GL) thread.
+//
+// Hand-over through m_kRenderSemaphore's count:
+//   0  idle: the script thread may hand over a frame or ask for an interrupt function;
+//   1  a frame is handed over: the render side owns the render-side buffer until it
+//      sets the count back to 0;
+//   2  the script thread waits for one interrupt function to run on the render side.
+// The two command buffers change places by pointer; nothing is copied.
+class JCBrennRender : public JCIGLRender {
+public:
+    // How long one renderFrame waits for a frame before it returns without drawing, so
+    // that a script which hands over no frames never blocks the render thread for good.
+    static constexpr int kFrameWaitMs = 100;
+
+    JCBrennRender();
+    ~JCBrennRender();
+    JCBrennRender(const JCBrennRender&) = delete;
+    JCBrennRender& operator=(const JCBrennRender&) = delete;
+
+    void onGLReady() override;
+    // One frame on the render thread; both arguments are ignored. False when nothing was
+    // drawn: after willExit, or when no frame was handed over within kFrameWaitMs.
+    bool renderFrame(long, bool) override;
+    void invalidGLRes() override;
+
+    // Script thread: hands over the filled buffer and gets back the one the render side
+    // emptied. A null buffer exchanges nothing but still marks a frame as waiting.
+    void setRenderData(JCMemClass*& buffer, int& groups, int& vertices, int& nodes);
+    // Script thread: runs fn on the render thread and returns once it has run.
+    void setInterruptFunc(std::function<void()> fn);
+    // Any thread: later frames return at once and nobody stays blocked in the hand-over.
+    void willExit();
+    // Input layer: the time of the last touch in milliseconds, for the frame limiter.
+    void onTouchStart(double ms);
+    void onGLDeviceLosted();
+
+    // Milliseconds the limiter sleeps after a frame that began at t0 and ends at now, for
+    // limiter mode `mode` (0 always limit, 2 limit outside the touch window, any other
+    // value never); 0 when it does not sleep.
+    static int frameLimitSleepMs(int mode, double touchWindow, int interval, double t0,
+                                 double lastTouch, double now);
+
+    uint64_t getFrameCount() const { return m_nFrameCount; }
+    JCMemClass* getRenderCmdBuffer() const { return m_pRenderCmd.get(); }
+    JCCmdDispathManager& getCmdDispathManager() { return *m_pCmdDispathManager; }
+
+    JCWorkSemaphore m_kRenderSemaphore;
+    // Set by the script runtime while it reloads: frames neither wait nor draw a scene.
+    std::atomic<bool> m_bReloadPause{false};
+    std::atomic<bool> m_bExit{false};
+    // Set by onGLDeviceLosted; nothing reads it.
+    std::atomic<bool> m_bDeviceLost{false};
+
+private:
+    // Runs the pending interrupt function and gives the script thread back the count.
+    void runInterruptFunc();
+    // Waits for a handed-over frame, serving interrupt functions meanwhile; true when
+    // the count is 1.
+    bool waitForFrame();
+
+    uint64_t m_nFrameCount = 0;
+    std::unique_ptr<JCCmdDispathManager> m_pCmdDispathManager;
+    std::unique_ptr<JCMemClass> m_pRenderCmd;
+    std::atomic<double> m_dLastTouchTime{0.0};
+    // The pending interrupt function. The lock is held while it runs, so that a script
+    // thread released by willExit cannot return while its function still runs.
+    std::mutex m_kInterruptLock;
+    std::function<void()> m_kInterruptFunc;
+};
+
+}  // namespace omsa

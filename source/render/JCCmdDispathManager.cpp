@@ -1,0 +1,95 @@
+#include "JCCmdDispathManager.h"
+
+#include "util/Log.h"
+
+namespace omsa {
+
+JCCmdDispathManager::JCCmdDispathManager(JCResManager* resManager, JCImageManager* imageManager,
+                                         JCTextMemoryCanvas* textMemoryCanvas,
+                                         JC2DShaderManager* shaderManager2D,
+                                         WebGLRenderingContext* webGLContext,
+                                         JCHtml5RenderManager* html5RenderManager,
+                                         JCTextManager* textManager, JCFontManager* fontManager,
+                                         JCBufferManager* bufferManager, JCShaderManager* shaderManager)
+    : m_pResManager(resManager),
+      m_pImageManager(imageManager),
+      m_pTextMemoryCanvas(textMemoryCanvas),
+      m_p2DShaderManager(shaderManager2D),
+      m_pWebGLContext(webGLContext),
+      m_pHtml5RenderManager(html5RenderManager),
+      m_pTextManager(textManager),
+      m_pFontManager(fontManager),
+      m_pBufferManager(bufferManager),
+      m_pShaderManager(shaderManager) {
+    putPublicDispath();
+}
+
+JCCmdDispathManager::~JCCmdDispathManager() = default;
+
+// Slot 0 belongs to the public dispatcher. Until that dispatcher class exists the slot
+// is made empty, so a table always has at least one slot and ids start at 1.
+void JCCmdDispathManager::putPublicDispath() { m_vDispaths.resize(1); }
+
+bool JCCmdDispathManager::pushCmdDispaths(int id, std::unique_ptr<JCICmdDispatch> d) {
+    // Ids come from the stream; a negative one would index before the table.
+    if (id < 0) return false;
+    const size_t slot = static_cast<size_t>(id);
+    if (slot >= m_vDispaths.size()) m_vDispaths.resize(slot + 1);
+    // The old dispatcher is deleted only after the new one took its place, so that a
+    // dispatcher replacing itself from its own handler finds the table consistent.
+    std::unique_ptr<JCICmdDispatch> old = std::move(m_vDispaths[slot]);
+    m_vDispaths[slot] = std::move(d);
+    return true;
+}
+
+bool JCCmdDispathManager::deleteCmdDispaths(int id) {
+    if (id <= 0 || static_cast<size_t>(id) >= m_vDispaths.size() || !m_vDispaths[id]) return false;
+    std::unique_ptr<JCICmdDispatch> old = std::move(m_vDispaths[id]);
+    return true;
+}
+
+void JCCmdDispathManager::reset() {
+    // Moved out first: a dispatcher deleted here may be the one whose handler called reset.
+    std::vector<std::unique_ptr<JCICmdDispatch>> old;
+    old.swap(m_vDispaths);
+    old.clear();
+    putPublicDispath();
+}
+
+JCICmdDispatch* JCCmdDispathManager::getDispath(int id) const {
+    if (id < 0 || static_cast<size_t>(id) >= m_vDispaths.size()) return nullptr;
+    return m_vDispaths[id].get();
+}
+
+bool JCCmdDispathManager::dispatchRenderCmd(JCMemClass& stream, int frame) {
+    dispatchLoop(stream, frame, &JCICmdDispatch::dispatchRenderCmd,
+                 "JCCmdDispathManager::dispatchRenderCmd dispatchRenderCmd id error");
+    return true;
+}
+
+bool JCCmdDispathManager::dispatchRenderCmdWhenLostedDevice(JCMemClass& stream, int frame) {
+    dispatchLoop(stream, frame, &JCICmdDispatch::dispatchRenderCmdWhenLostedDevice,
+                 "JCCmdDispathManager::dispatchRenderCmdWhenLostedDevice id error");
+    return true;
+}
+
+void JCCmdDispathManager::dispatchLoop(JCMemClass& stream, int frame, DispatchFn fn,
+                                       const char* idError) {
+    while (stream.m_pBuffer != nullptr && stream.m_nReadPos < stream.m_nDataSize) {
+        // A trailing partial word is no record: the dispatch of this stream ends there.
+        if (!cmdRecordFits(stream, 4)) break;
+        const int32_t id = cmdRead<int32_t>(stream, 0);
+        stream.m_nReadPos += 4;
+        if (id < 0 || static_cast<size_t>(id) >= m_vDispaths.size()) {
+            LOGE("%s", idError);
+            continue;
+        }
+        // An empty slot consumes only the id; the command word is read next as an id.
+        JCICmdDispatch* d = m_vDispaths[id].get();
+        if (d == nullptr) continue;
+        // The dispatcher may reset the table (and so delete itself): it is not used after.
+        (d->*fn)(stream, frame);
+    }
+}
+
+}  // namespace omsa

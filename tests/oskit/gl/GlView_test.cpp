@@ -1,0 +1,73 @@
+#include "GlView.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using oskit::GlView;
+
+namespace {
+
+// Top half green, bottom half red, drawn with a scissor in GL's bottom-up coordinates.
+void drawHalves(int width, int height) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, height / 2, width, height - height / 2);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+std::string pixel(const std::vector<uint8_t>& rgba, int width, int x, int y) {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+}  // namespace
+
+class GlViewVersions : public testing::TestWithParam<int> {};
+
+TEST_P(GlViewVersions, DrawsIntoADrawableOfTheAskedSizeAndSnapshotsTopRowFirst) {
+    std::string error;
+    auto view = GlView::create({.width = 64, .height = 30, .glesVersion = GetParam()}, &error);
+    ASSERT_NE(view, nullptr) << error;
+    EXPECT_EQ(view->apiVersion(), GetParam());
+    EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "OpenGL ES", 9), 0);
+
+    int draws = 0;
+    view->setDrawHandler([&] {
+        ++draws;
+        GLint depth = 0, stencil = 0, viewport[4] = {};
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(depth, 24);
+        EXPECT_EQ(stencil, 8);
+        EXPECT_EQ(viewport[2], 64);
+        EXPECT_EQ(viewport[3], 30);
+        drawHalves(64, 30);
+    });
+    view->display();
+    EXPECT_EQ(draws, 1);
+
+    auto rgba = view->snapshotRGBA();
+    ASSERT_EQ(rgba.size(), 64u * 30u * 4u);
+    EXPECT_EQ(pixel(rgba, 64, 0, 0), "0,255,0,255");     // top row: green
+    EXPECT_EQ(pixel(rgba, 64, 63, 14), "0,255,0,255");
+    EXPECT_EQ(pixel(rgba, 64, 0, 15), "255,0,0,255");    // bottom half: red
+    EXPECT_EQ(pixel(rgba, 64, 63, 29), "255,0,0,255");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gles, GlViewVersions, testing::Values(3, 2),
+                         [](const auto& info) { return "ES" + std::to_string(info.param); });
+
+TEST(GlView, RefusesAnEmptyDrawable) {
+    std::string error;
+    EXPECT_EQ(GlView::create({.width = 0, .height = 10}, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
