@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -48,15 +49,27 @@ void JCBrennRender::setRenderData(JCMemClass*& buffer, int& groups, int& vertice
 
 void JCBrennRender::setInterruptFunc(std::function<void()> fn) {
     if (m_kRenderSemaphore.waitUntilNoData()) return;
-    m_kInterruptFunc = std::move(fn);
+    {
+        std::lock_guard<std::mutex> hold(m_kInterruptLock);
+        m_kInterruptFunc = std::move(fn);
+    }
     m_kRenderSemaphore.setDataNum(2);
-    m_kRenderSemaphore.waitUntilNoData();
+    if (m_kRenderSemaphore.waitUntilNoData()) {
+        // Released by willExit: the function may be running on the render thread right
+        // now, and it may use the caller's data. Wait for it to end, or take it back
+        // when it has not started; a render side that has exited never runs it.
+        std::lock_guard<std::mutex> hold(m_kInterruptLock);
+        m_kInterruptFunc = nullptr;
+    }
 }
 
 void JCBrennRender::runInterruptFunc() {
-    std::function<void()> fn = std::move(m_kInterruptFunc);
-    m_kInterruptFunc = nullptr;
-    if (fn) fn();
+    {
+        std::lock_guard<std::mutex> hold(m_kInterruptLock);
+        std::function<void()> fn = std::move(m_kInterruptFunc);
+        m_kInterruptFunc = nullptr;
+        if (fn) fn();
+    }
     m_kRenderSemaphore.setDataNum(0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "JCCmdDispathManager.h"
 #include "JCIGLRender.h"
@@ -76,8 +77,9 @@ private:
     std::unique_ptr<JCCmdDispathManager> m_pCmdDispathManager;
     std::unique_ptr<JCMemClass> m_pRenderCmd;
     std::atomic<double> m_dLastTouchTime{0.0};
-    // Written by the script thread only while the count is 0, read by the render thread
-    // only while it is 2: the semaphore's mutex orders the two.
+    // The pending interrupt function. The lock is held while it runs, so that a script
+    // thread released by willExit cannot return while its function still runs.
+    std::mutex m_kInterruptLock;
     std::function<void()> m_kInterruptFunc;
 };
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using omsa::JCEncrypt;
 
@@ -95,4 +97,30 @@ TEST(JCEncrypt, PassCodeIsASettingThatIsNeverLogged) {
     for (const std::string& secret : {code, std::string("short-code"), std::string(JCEncrypt::kDefaultPassCode)}) {
         EXPECT_EQ(log.find(secret), std::string::npos);
     }
+}
+
+// The key is replaced on the script thread while download threads decipher: each result
+// is wholly under one key or the other, never a mix.
+TEST(JCEncrypt, KeyChangesWhileOtherThreadsDecipher) {
+    const std::string keyA = JCEncrypt::getpassCode("a.example.com");
+    const std::string keyB = JCEncrypt::getpassCode("b.example.com");
+    const std::string plain(200, 'p');
+    const std::string data = encipher(plain, keyA);
+    std::string underB = data;
+    for (size_t i = 0; i < plain.size(); ++i) underB[i] = static_cast<char>(data[10 + i] ^ keyB[i % 32]);
+
+    std::vector<std::thread> readers;
+    std::vector<int> mixed(4, 0);
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&, r] {
+            for (int i = 0; i < 2000; ++i) {
+                std::string copy = data;
+                JCEncrypt::decrypt(copy.data(), static_cast<int>(copy.size()));
+                if (copy.compare(0, plain.size(), plain) != 0 && copy != underB) ++mixed[r];
+            }
+        });
+    }
+    for (int i = 0; i < 2000; ++i) JCEncrypt::getpassCode(i % 2 == 0 ? "b.example.com" : "a.example.com");
+    for (auto& t : readers) t.join();
+    for (int m : mixed) EXPECT_EQ(m, 0);
 }

@@ -155,6 +155,29 @@ TEST_F(FrameDriver, ExitEndsARenderFrameWaitingForTheScript) {
     EXPECT_EQ(render.getFrameCount(), 0u);
 }
 
+TEST_F(FrameDriver, ExitWhileAnInterruptRunsWaitsForItsEnd) {
+    // The function uses the script thread's data; released by willExit, the script
+    // thread must still not return before the function has finished with it.
+    std::promise<void> running, finish;
+    auto finishing = finish.get_future().share();
+    auto scriptThread = std::async(std::launch::async, [&] {
+        int answer = 0;
+        render.setInterruptFunc([&] {
+            running.set_value();
+            finishing.wait();
+            answer = 42;
+        });
+        return answer;
+    });
+    auto renderThread = std::async(std::launch::async, [&] { return render.renderFrame(0, false); });
+    running.get_future().wait();
+    render.willExit();
+    EXPECT_TRUE(stillBlocked(scriptThread));
+    finish.set_value();
+    EXPECT_EQ(scriptThread.get(), 42);
+    renderThread.get();
+}
+
 TEST_F(FrameDriver, NoFrameHandedOverEndsTheWaitWithoutDrawing) {
     // A script without a draw callback never hands over: the render thread must come back.
     const auto start = std::chrono::steady_clock::now();

@@ -30,11 +30,9 @@ bool isCacheSplit(char c) { return c == ' ' || c == ',' || c == '='; }
 // A number of more than this many digits is an error.
 constexpr int kMaxAgeDigits = 15;
 
-const unsigned int kHashNoCache = JCBKDRHash::hashStr(reinterpret_cast<const unsigned char*>("no-cache"));
-const unsigned int kHashNoStore = JCBKDRHash::hashStr(reinterpret_cast<const unsigned char*>("no-store"));
-const unsigned int kHashMustRevalidate =
-    JCBKDRHash::hashStr(reinterpret_cast<const unsigned char*>("must-revalidate"));
-const unsigned int kHashMaxAge = JCBKDRHash::hashStr(reinterpret_cast<const unsigned char*>("max-age"));
+unsigned int hashOf(const char* directive) {
+    return JCBKDRHash::hashStr(reinterpret_cast<const unsigned char*>(directive));
+}
 
 }  // namespace
 
@@ -134,6 +132,10 @@ bool JCHttpHeader::parseCacheControl(const char* value, int length) {
     if (value == nullptr || length <= 0) return true;
     std::vector<char> text(value, value + length);
     text.push_back(0);
+    static const unsigned int kHashNoCache = hashOf("no-cache");
+    static const unsigned int kHashNoStore = hashOf("no-store");
+    static const unsigned int kHashMustRevalidate = hashOf("must-revalidate");
+    static const unsigned int kHashMaxAge = hashOf("max-age");
     const char* p = text.data();
     while (*p != 0) {
         const unsigned int hash = _getTokeHash(p);
