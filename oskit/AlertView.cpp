@@ -13,7 +13,7 @@ AlertView::AlertView(std::string title, std::string message, AlertViewDelegate* 
     : m_sTitle(std::move(title)), m_sMessage(std::move(message)), m_pDelegate(delegate), m_sButton(std::move(buttonTitle)) {}
 
 void AlertView::show() {
-    if (m_bVisible) return;
+    // Showing an alert that is on screen already puts its current message up again.
     m_bVisible = true;
     // One write, so the line never mixes with log lines of other threads.
     const std::string line = "[ALERT] " + m_sMessage + "\n";

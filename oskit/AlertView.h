@@ -31,7 +31,8 @@ public:
     const std::string& buttonTitle() const { return m_sButton; }
     bool isVisible() const { return m_bVisible; }
 
-    // Puts the alert on screen (prints and records it), then tells the delegate.
+    // Puts the alert on screen with its current message (prints and records it), then
+    // tells the delegate.
     void show();
     // A button press: the alert leaves the screen, then the delegate hears of it.
     void dismissWithClickedButtonIndex(int index);

@@ -2,9 +2,22 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include "CToObjectCIOS.h"
+#include "Device.h"
+#include "RunLoop.h"
+#include "brennConfig.h"
+#include "brennRuntime.h"
 
 namespace {
 
@@ -61,3 +74,176 @@ void CToObjectCLogI(const char* format, ...) {
 }
 
 void CToObjectCLogIExt(const char* text) { CToObjectCLogI(" %s", text ? text : ""); }
+
+// --- The script thread's run loop -------------------------------------------------
+
+void CToObjectCInitJSLoop() {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->setJSRunLoop(oskit::RunLoop::current());
+}
+
+void CToObjectCRunJSLoop() {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr) return;
+    host->m_bStopEngine.store(false);
+    auto loop = oskit::RunLoop::current();
+    // The frame interval is the single-precision 0.016 widened to double.
+    const auto interval = std::chrono::duration_cast<oskit::Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(0.016f)));
+    host->m_pNSTimer = loop->addTimer(interval, true, [host](oskit::Timer&) { host->runJsLoop(); });
+    host->setJSRunLoop(loop);
+    loop->run();
+}
+
+void CToObjectCRunStopJSLoop() {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->m_bStopEngine.store(true);
+}
+
+void CToObjectCPostFunc(std::function<void()> fn) {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr) return;
+    auto loop = host->jsRunLoop();
+    if (!loop) return;
+    auto holder = std::make_shared<const FuncObj>(std::move(fn));
+    loop->addTimer(oskit::Clock::duration::zero(), false,
+                   [host, holder](oskit::Timer& timer) { host->runFunc(timer, holder.get()); });
+}
+
+// --- Posts to the main thread -----------------------------------------------------
+
+namespace {
+// Runs fn on the main run loop without waiting; dropped while there is none.
+void performOnMainThread(std::function<void()> fn) {
+    if (auto main = oskit::RunLoop::main()) main->post(std::move(fn));
+}
+}  // namespace
+
+void CToObjectCPostMainThread(int cmd, int param1, int param2) {
+    auto param = std::make_shared<const postCmdToMainThreadParam>(cmd, param1, param2);
+    performOnMainThread([param] { CToObjectCIOS::postCmdToMainThread(*param); });
+}
+
+void CToObjectCAlert(const char* text) {
+    auto param = std::make_shared<const postCmdStringParam>(text);
+    performOnMainThread([param] { CToObjectCIOS::postCmdToAlert(*param); });
+}
+
+// --- Device queries ---------------------------------------------------------------
+
+namespace {
+
+// A "Name:   value kB" line of /proc/meminfo, in KB; -1 when absent.
+int64_t meminfoKB(const char* name) {
+    FILE* fp = std::fopen("/proc/meminfo", "r");
+    if (fp == nullptr) return -1;
+    char line[256];
+    int64_t kb = -1;
+    const size_t n = std::strlen(name);
+    while (std::fgets(line, sizeof line, fp) != nullptr) {
+        if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
+            kb = std::strtoll(line + n + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(fp);
+    return kb;
+}
+
+void appendJsonString(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                    out += esc;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string CToObjectCGetGUID() { return oskit::Device::current().identifierForVendor(); }
+
+int64_t CToObjectCGetTotalMem() {
+    const int64_t kb = meminfoKB("MemTotal");
+    return kb < 0 ? 0 : kb;
+}
+
+int64_t CToObjectCGetUsedMem() {
+    FILE* fp = std::fopen("/proc/self/statm", "r");
+    if (fp == nullptr) return INT64_MAX;
+    long long size = 0, resident = 0;
+    const int got = std::fscanf(fp, "%lld %lld", &size, &resident);
+    std::fclose(fp);
+    if (got != 2) return INT64_MAX;
+    return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+int64_t CToObjectCGetAvalidMem() {
+    const int64_t kb = meminfoKB("MemFree");
+    return kb < 0 ? INT64_MAX : kb;
+}
+
+int64_t getAppUsedMem() { return 0; }
+int CToObjectCGetScreenInch() { return 0; }
+int CToObjectCGetScreenOrientation() { return 0; }
+
+int CToObjectCGetNetworkType() { return brennRuntime::checkNetworkState(); }
+
+std::string CToObjectCGetDeviceInfo() {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    const oskit::Device& device = oskit::Device::current();
+    char resolution[64] = "0*0";
+    char retina[64] = "1.000000";
+    if (host != nullptr) {
+        const brennRuntime::Point res = host->m_pResolution ? *host->m_pResolution : brennRuntime::Point{};
+        std::snprintf(resolution, sizeof resolution, "%d*%d", static_cast<int>(res.x), static_cast<int>(res.y));
+        std::snprintf(retina, sizeof retina, "%f", static_cast<double>(host->m_fRetinaValue));
+    }
+    const std::pair<const char*, std::string> pairs[] = {
+        {"resolution", resolution},
+        {"imei", "imeixxx"},
+        {"imsi", "imsixxx"},
+        {"os", "ios"},
+        {"osversion", device.systemVersion()},
+        {"phonemodel", device.model()},
+        {"devicename", device.machine()},
+        {"localmodel", device.localizedModel()},
+        {"guid", device.identifierForVendor()},
+        {"retinavalue", retina},
+    };
+    // The object ends at the first value that is missing, as a list of objects and keys
+    // built up to its first nil does.
+    std::string json = "{";
+    bool first = true;
+    for (const auto& [key, value] : pairs) {
+        if (value.empty()) break;
+        json += first ? "\n  " : ",\n  ";
+        first = false;
+        appendJsonString(json, key);
+        json += " : ";
+        appendJsonString(json, value);
+    }
+    json += first ? "}" : "\n}";
+    return json;
+}
+
+std::string CToObjectCGetDeviceModel() { return CToObjectCGetDeviceInfo(); }
+
+std::string CToObjectCGetAppVersion() { return brennConfig::GetInstance()->m_sAppVersion; }
+
+std::string CToObjectCGetAppLocalVersion() { return brennConfig::GetInstance()->m_sAppLocalVersion; }
+
+float CToObjectCGetDeviceSystemVersion() {
+    return static_cast<float>(std::atof(oskit::Device::current().systemVersion().c_str()));
+}

@@ -1,7 +1,11 @@
 #pragma once
-// The C bridge from the engine's portable code to the platform. This header holds the
-// log sinks; the main-thread posts, the script run loop and the device queries join it
-// as the host grows.
+// The C bridge from the engine's portable code to the platform. Queries answer on the
+// calling thread; everything that touches the platform's objects is posted to the main
+// thread and never waited for; answers for the script come back as closures posted to
+// the script thread.
+#include <cstdint>
+#include <functional>
+#include <string>
 
 // Error, warning and information sinks: format printf-style (the format is UTF-8) and
 // write one line to the system log (standard error). No level mark and no filtering:
@@ -11,3 +15,47 @@ void CToObjectCLogW(const char* format, ...) __attribute__((format(printf, 1, 2)
 void CToObjectCLogI(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The script console's output line: the text written with the format " %s".
 void CToObjectCLogIExt(const char* text);
+
+// --- The script thread's run loop -------------------------------------------------
+
+// On the script thread as it starts, before any script runs: records the thread's run
+// loop in the host, so closures posted while the start scripts run wait in it instead
+// of being lost.
+void CToObjectCInitJSLoop();
+// On the script thread: clears the host's stop flag, puts the 0.016 s frame timer on the
+// thread's run loop and runs that loop until the stop flag ends it.
+void CToObjectCRunJSLoop();
+// Any thread: raises the host's stop flag; the script loop ends at its next tick.
+void CToObjectCRunStopJSLoop();
+// Any thread: queues the closure on the script thread's run loop as a zero-delay
+// one-shot timer. Dropped while no script loop is recorded or once it has stopped, and
+// skipped when it comes due after the stop flag was raised.
+void CToObjectCPostFunc(std::function<void()> fn);
+
+// --- Posts to the main thread -----------------------------------------------------
+
+// The engine's main-thread commands (4459 reload, 4461 back), posted without waiting.
+void CToObjectCPostMainThread(int cmd, int param1, int param2);
+// Copies the text and posts it to the host's alert queue; returns at once.
+void CToObjectCAlert(const char* text);
+
+// --- Device queries, on the calling thread ----------------------------------------
+
+std::string CToObjectCGetGUID();
+// Physical memory in KB.
+int64_t CToObjectCGetTotalMem();
+// The process's resident size in KB; INT64_MAX when it cannot be read.
+int64_t CToObjectCGetUsedMem();
+// Free memory in KB; INT64_MAX when it cannot be read.
+int64_t CToObjectCGetAvalidMem();
+int64_t getAppUsedMem();
+int CToObjectCGetScreenInch();
+int CToObjectCGetScreenOrientation();
+// 1 Wi-Fi, 4 another connection, 0 none.
+int CToObjectCGetNetworkType();
+// The device information as a JSON text.
+std::string CToObjectCGetDeviceInfo();
+std::string CToObjectCGetDeviceModel();
+std::string CToObjectCGetAppVersion();
+std::string CToObjectCGetAppLocalVersion();
+float CToObjectCGetDeviceSystemVersion();

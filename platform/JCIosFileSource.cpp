@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "util/Log.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 // Opens a regular file for reading and gives its size; null for anything else.
 FILE* openSized(const std::string& path, long& size) {
+    if (path.empty()) return nullptr;
     FILE* fp = std::fopen(path.c_str(), "rb");
     if (fp == nullptr) return nullptr;
     struct stat st {};
@@ -24,6 +26,19 @@ FILE* openSized(const std::string& path, long& size) {
 }
 
 }  // namespace
+
+bool JCIosFileSource::isSafeName(const char* name) {
+    if (name == nullptr || name[0] == '\0' || name[0] == '/') return false;
+    // Look at every path segment; ".." anywhere could climb out of the root.
+    const char* seg = name;
+    while (true) {
+        const char* end = std::strchr(seg, '/');
+        const size_t len = end ? static_cast<size_t>(end - seg) : std::strlen(seg);
+        if (len == 2 && seg[0] == '.' && seg[1] == '.') return false;
+        if (!end) return true;
+        seg = end + 1;
+    }
+}
 
 bool JCIosFileSource::isFileExist(const char* name) {
     long size = 0;
@@ -53,8 +68,9 @@ bool JCIosFileSource::loadFileContent(const char* name, AllocFunc alloc, void* u
     }
     const size_t got = std::fread(block, 1, static_cast<size_t>(size), fp);
     std::fclose(fp);
+    if (got != static_cast<size_t>(size)) return false;
     LOGI("found the file in the package:%s\n", name);
-    return got == static_cast<size_t>(size);
+    return true;
 }
 
 bool JCIosFileSource::loadFileContent(const char* name, char*& data, int& length) {

@@ -6,7 +6,8 @@
 namespace omsa {
 
 // The file source over a directory of the application bundle: name resolves to
-// root + "/" + name.
+// root + "/" + name. Names come from scripts too, so a name that could reach outside
+// the bundle (empty, absolute, or with a ".." part) finds no file.
 class JCIosFileSource : public JCFileSource {
 public:
     JCIosFileSource() = default;
@@ -19,8 +20,12 @@ public:
 
     std::string m_strRoot;
 
+    // True for a relative name with no ".." part: one that stays inside the root.
+    static bool isSafeName(const char* name);
+
 private:
-    std::string pathOf(const char* name) const { return m_strRoot + "/" + (name ? name : ""); }
+    // Empty for a name that isSafeName refuses.
+    std::string pathOf(const char* name) const { return isSafeName(name) ? m_strRoot + "/" + name : std::string(); }
 };
 
 }  // namespace omsa

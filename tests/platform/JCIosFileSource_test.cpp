@@ -47,3 +47,21 @@ TEST(JCIosFileSource, LoadsIntoTheBlockTheCallerAllocates) {
     // A refused allocation is a failed load.
     EXPECT_FALSE(src.loadFileContent("f", [](int, void*) -> char* { return nullptr; }, nullptr, len));
 }
+
+TEST(JCIosFileSource, NamesThatClimbOutOfTheBundleFindNothing) {
+    TempDir outside;
+    omsa_test::writeFile(outside / "secret", "s");
+    omsa_test::writeFile(outside / "bundle/a/ok..name", "fine");
+    JCIosFileSource src(outside / "bundle");
+    const std::string absolute = outside / "secret";
+    for (const char* name : {"../secret", "a/../../secret", "..", "a/..", absolute.c_str(), "", static_cast<const char*>(nullptr)}) {
+        char* data = nullptr;
+        int len = -1;
+        EXPECT_FALSE(src.isFileExist(name)) << (name ? name : "null");
+        EXPECT_EQ(src.getFileSize(name), 0) << (name ? name : "null");
+        EXPECT_FALSE(src.loadFileContent(name, data, len)) << (name ? name : "null");
+        EXPECT_EQ(data, nullptr);
+    }
+    // Dots inside a name are no climbing.
+    EXPECT_TRUE(src.isFileExist("a/ok..name"));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The main-thread halves of the C bridge and the parameter objects that carry a call's
+// arguments there. A parameter object holds copies, made when it is created, so the
+// caller's buffers may go away at once; it is immutable afterwards.
+#include <string>
+
+struct postCmdToMainThreadParam {
+    postCmdToMainThreadParam(int c, int p1, int p2) : cmd(c), nParam1(p1), nParam2(p2) {}
+    const int cmd;
+    const int nParam1;
+    const int nParam2;
+};
+
+struct postCmdStringParam {
+    // A null text leaves the string empty.
+    explicit postCmdStringParam(const char* s) : sParam(s ? s : "") {}
+    const std::string sParam;
+};
+
+class CToObjectCIOS {
+public:
+    // Main thread: runs the engine's command.
+    static void postCmdToMainThread(const postCmdToMainThreadParam& param);
+    // Main thread: hands the text to the host's alert queue.
+    static void postCmdToAlert(const postCmdStringParam& param);
+};

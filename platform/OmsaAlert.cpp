@@ -1,0 +1,27 @@
+#include "OmsaAlert.h"
+
+#include "util/Log.h"
+
+void OmsaAlert::alert(const std::string& text) {
+    m_vSaveInfo.push_back(text);
+    if (!m_bShow) showAlert();
+    if (m_vSaveInfo.size() >= kTooMany) LOGW(">>>>Too much alert");
+}
+
+void OmsaAlert::reset() {
+    m_bShow = false;
+    m_vSaveInfo.clear();
+}
+
+void OmsaAlert::showAlert() {
+    if (!m_pAlert) m_pAlert = std::make_unique<oskit::AlertView>("alert", "", this, "OK");
+    if (m_vSaveInfo.empty()) return;
+    m_pAlert->setMessage(std::move(m_vSaveInfo.front()));
+    m_vSaveInfo.pop_front();
+    m_pAlert->show();
+}
+
+void OmsaAlert::didDismissWithButtonIndex(oskit::AlertView&, int) {
+    m_bShow = false;
+    showAlert();
+}

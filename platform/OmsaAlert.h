@@ -1,0 +1,37 @@
+#pragma once
+// The alert queue: engine and script messages shown one alert at a time, in arrival
+// order. Main thread only.
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "AlertView.h"
+
+class OmsaAlert : public oskit::AlertViewDelegate {
+public:
+    OmsaAlert() = default;
+    OmsaAlert(const OmsaAlert&) = delete;
+    OmsaAlert& operator=(const OmsaAlert&) = delete;
+
+    // Queues the text and shows it at once when no alert is on screen.
+    void alert(const std::string& text);
+    // Forgets the waiting messages and the showing mark; an alert on screen stays.
+    void reset();
+    void showAlert();
+
+    void willPresentAlertView(oskit::AlertView&) override { m_bShow = true; }
+    void didDismissWithButtonIndex(oskit::AlertView&, int) override;
+
+    // The alert view, once the first message was shown; a user presses "OK" on it.
+    oskit::AlertView* alertView() { return m_pAlert.get(); }
+    size_t waitingCount() const { return m_vSaveInfo.size(); }
+    bool isShowing() const { return m_bShow; }
+
+    // From this many waiting messages on, each new one logs a warning line.
+    static constexpr size_t kTooMany = 50;
+
+private:
+    std::unique_ptr<oskit::AlertView> m_pAlert;
+    std::deque<std::string> m_vSaveInfo;
+    bool m_bShow = false;
+};

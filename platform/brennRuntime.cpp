@@ -1,0 +1,115 @@
+#include "brennRuntime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "Device.h"
+#include "Home.h"
+#include "brennConfig.h"
+#include "util/Log.h"
+
+namespace {
+std::atomic<brennRuntime*> g_pIOSBrennRuntime{nullptr};
+}  // namespace
+
+brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadThreadNum, const char* url)
+    : m_initFrame(frame), m_currentFrame(frame) {
+    m_fRetinaValue = 1.0f;
+    g_pIOSBrennRuntime.store(this);
+    m_pOmsaAlert = std::make_unique<OmsaAlert>();
+    setBrennRuntimeParam(view, downloadThreadNum);
+    m_nCurrentOrientation = -1;
+    m_bStopEngine.store(false);
+}
+
+brennRuntime::~brennRuntime() {
+    if (m_pNetworkListener) m_pNetworkListener->stopNotifier();
+    brennRuntime* self = this;
+    g_pIOSBrennRuntime.compare_exchange_strong(self, nullptr);
+}
+
+brennRuntime* brennRuntime::GetIOSBrennRuntime() { return g_pIOSBrennRuntime.load(); }
+
+void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum) {
+    const float version = static_cast<float>(std::atof(oskit::Device::current().systemVersion().c_str()));
+    const double scale = version >= 8.0f ? oskit::Screen::main().nativeScale() : oskit::Screen::main().scale();
+    m_pGLKView = view;
+    m_fRetinaValue = static_cast<float>(scale);
+
+    m_nsRootResourcePath = getResourcePath();
+    m_nsRootCachePath = getRootCachePath();
+    brennConfig* config = brennConfig::GetInstance();
+    LOGI("AppVersion=%s", config->m_sAppVersion.c_str());
+    m_fIOSVersion = version;
+
+    // The logical resolution follows the allowed orientations: landscape puts the longer
+    // side first, portrait the shorter; neither leaves it at 0 by 0.
+    m_pResolution = std::make_unique<Point>();
+    const double w = m_initFrame.width, h = m_initFrame.height;
+    const int mask = config->m_nOrientationType;
+    if (mask & (8 | 16)) {
+        *m_pResolution = {std::max(w, h), std::min(w, h)};
+    } else if (mask & (2 | 4)) {
+        *m_pResolution = {std::min(w, h), std::max(w, h)};
+    }
+
+    initNetworkListener();
+    checkNetworkState();
+}
+
+void brennRuntime::initNetworkListener() {
+    m_pNetworkListener = oskit::Reachability::forInternetConnection();
+    m_pNetworkListener->startNotifier([this] { networkStateChange(); });
+}
+
+int brennRuntime::checkNetworkState() {
+    if (oskit::Reachability::forLocalWiFi()->currentReachabilityStatus() != oskit::NetworkStatus::NotReachable) {
+        LOGI(">>>>>>>checkNetworkState wifi");
+        return 1;
+    }
+    if (oskit::Reachability::forInternetConnection()->currentReachabilityStatus() != oskit::NetworkStatus::NotReachable) {
+        LOGI(">>>>>>>checkNetworkState 有网络");
+        return 4;
+    }
+    LOGI(">>>>>>>checkNetworkState 没有网络");
+    return 0;
+}
+
+void brennRuntime::networkStateChange() { checkNetworkState(); }
+
+std::string brennRuntime::getRootCachePath() const { return oskit::homeDirectory() + "/Library/Caches/"; }
+
+std::string brennRuntime::getResourcePath() const { return oskit::Bundle::main().resourcePath(); }
+
+std::shared_ptr<oskit::RunLoop> brennRuntime::jsRunLoop() const {
+    std::lock_guard<std::mutex> lock(m_kLoopLock);
+    return m_pJSRunLoop;
+}
+
+void brennRuntime::setJSRunLoop(std::shared_ptr<oskit::RunLoop> loop) {
+    std::shared_ptr<oskit::RunLoop> old;  // released outside the lock
+    std::lock_guard<std::mutex> lock(m_kLoopLock);
+    old = std::exchange(m_pJSRunLoop, std::move(loop));
+}
+
+void brennRuntime::runJsLoop() {
+    if (!m_bStopEngine.load()) return;
+    if (auto main = oskit::RunLoop::main()) {
+        main->post([] {
+            if (brennRuntime* host = GetIOSBrennRuntime()) host->reset();
+        });
+    }
+    if (m_pNSTimer) m_pNSTimer->invalidate();
+    m_pNSTimer.reset();
+    oskit::RunLoop::current()->stop();
+}
+
+void brennRuntime::runFunc(oskit::Timer& timer, const FuncObj* obj) {
+    if (obj != nullptr && !m_bStopEngine.load() && obj->m_Fuction) obj->m_Fuction();
+    timer.invalidate();
+}
+
+void brennRuntime::reset() {
+    if (m_pOmsaAlert) m_pOmsaAlert->reset();
+}

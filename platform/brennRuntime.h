@@ -1,0 +1,89 @@
+#pragma once
+// The runtime host: the object the application creates once, on the main thread, to run
+// the engine inside its GL view. It keeps the paths, the logical resolution, the alert
+// queue, the network listener and the state of the script thread's run loop (its frame
+// timer, the recorded loop and the stop flag), and supplies that loop's two timer
+// targets. Reached from everywhere through GetIOSBrennRuntime().
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "OmsaAlert.h"
+#include "Reachability.h"
+#include "RunLoop.h"
+
+namespace oskit {
+class GlView;
+}
+
+// Holds one closure posted to the script thread.
+class FuncObj {
+public:
+    explicit FuncObj(std::function<void()> fn) : m_Fuction(std::move(fn)) {}
+    const std::function<void()> m_Fuction;
+};
+
+class brennRuntime {
+public:
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+    struct Rect {
+        double x = 0, y = 0, width = 0, height = 0;
+    };
+
+    // The view's frame is in points; the view is borrowed and outlives the host.
+    brennRuntime(oskit::GlView* view, const Rect& frame, int downloadThreadNum, const char* url = nullptr);
+    ~brennRuntime();
+    brennRuntime(const brennRuntime&) = delete;
+    brennRuntime& operator=(const brennRuntime&) = delete;
+
+    // The host stored by the constructor; null before and after it.
+    static brennRuntime* GetIOSBrennRuntime();
+
+    // 1 local Wi-Fi reachable, 4 internet reachable otherwise, 0 none; logs which.
+    static int checkNetworkState();
+    // Main thread: the network listener's change notification.
+    void networkStateChange();
+
+    std::string getRootCachePath() const;
+    std::string getResourcePath() const;
+
+    // Script thread: every tick of the frame timer.
+    void runJsLoop();
+    // Script thread: each one-shot timer of a posted closure.
+    void runFunc(oskit::Timer& timer, const FuncObj* obj);
+    // Main thread: after the script loop stopped.
+    void reset();
+
+    // The script thread's recorded run loop; any thread.
+    std::shared_ptr<oskit::RunLoop> jsRunLoop() const;
+    void setJSRunLoop(std::shared_ptr<oskit::RunLoop> loop);
+
+    oskit::GlView* m_pGLKView = nullptr;
+    bool m_bEngineInited = false;
+    float m_fRetinaValue = 1.0f;
+    std::string m_nsRootResourcePath;
+    std::string m_nsRootCachePath;
+    std::unique_ptr<Point> m_pResolution;
+    float m_fIOSVersion = 0;
+    // Script thread only: the frame timer of the running script loop.
+    std::shared_ptr<oskit::Timer> m_pNSTimer;
+    std::unique_ptr<OmsaAlert> m_pOmsaAlert;
+    int m_nCurrentOrientation = -1;
+    // Written by the script thread and the main thread, read on every tick.
+    std::atomic<bool> m_bStopEngine{false};
+    Rect m_initFrame;
+    Rect m_currentFrame;
+    std::shared_ptr<oskit::Reachability> m_pNetworkListener;
+
+private:
+    void setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum);
+    void initNetworkListener();
+
+    mutable std::mutex m_kLoopLock;
+    std::shared_ptr<oskit::RunLoop> m_pJSRunLoop;  // guarded by m_kLoopLock
+};

@@ -1,0 +1,31 @@
+#pragma once
+// A runtime host over no GL view, with a main run loop of its own, for bridge tests.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Home.h"
+#include "RunLoop.h"
+#include "brennRuntime.h"
+
+class HostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        oskit::RunLoop::setMain(m_main);
+        testing::internal::CaptureStderr();  // the host's start-up lines
+        m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
+        testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override {
+        m_host.reset();
+        oskit::RunLoop::setMain(nullptr);
+    }
+    // Runs the main loop until everything posted to it so far from this thread has run.
+    void drainMain() {
+        m_main->post([this] { m_main->stop(); });
+        m_main->run();
+    }
+
+    std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
+    std::unique_ptr<brennRuntime> m_host;
+};

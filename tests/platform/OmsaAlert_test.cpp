@@ -1,0 +1,57 @@
+#include "OmsaAlert.h"
+
+#include <gtest/gtest.h>
+
+TEST(OmsaAlert, ShowsOneMessageAtATimeInArrivalOrder) {
+    OmsaAlert queue;
+    testing::internal::CaptureStderr();
+    queue.alert("first");
+    queue.alert("second");
+    queue.alert("third");
+    ASSERT_NE(queue.alertView(), nullptr);
+    EXPECT_EQ(queue.alertView()->title(), "alert");
+    EXPECT_EQ(queue.alertView()->buttonTitle(), "OK");
+    EXPECT_EQ(queue.alertView()->message(), "first");
+    EXPECT_EQ(queue.waitingCount(), 2u);
+    queue.alertView()->dismissWithClickedButtonIndex(0);
+    EXPECT_EQ(queue.alertView()->message(), "second");
+    queue.alertView()->dismissWithClickedButtonIndex(0);
+    EXPECT_EQ(queue.alertView()->message(), "third");
+    queue.alertView()->dismissWithClickedButtonIndex(0);
+    EXPECT_FALSE(queue.isShowing());
+    EXPECT_FALSE(queue.alertView()->isVisible());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ALERT] first\n[ALERT] second\n[ALERT] third\n");
+}
+
+TEST(OmsaAlert, TooManyWaitingMessagesAreLoggedAndStillShown) {
+    OmsaAlert queue;
+    testing::internal::CaptureStderr();
+    queue.alert("on screen");
+    for (int i = 1; i <= 49; ++i) queue.alert("m" + std::to_string(i));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find(">>>>Too much alert"), std::string::npos);  // 49 waiting
+    testing::internal::CaptureStderr();
+    queue.alert("m50");
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(">>>>Too much alert\n"), std::string::npos);
+    EXPECT_EQ(queue.waitingCount(), 50u);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 50; ++i) queue.alertView()->dismissWithClickedButtonIndex(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(queue.alertView()->message(), "m50");
+}
+
+TEST(OmsaAlert, ResetForgetsTheWaitingMessages) {
+    OmsaAlert queue;
+    testing::internal::CaptureStderr();
+    queue.alert("a");
+    queue.alert("b");
+    queue.reset();
+    EXPECT_EQ(queue.waitingCount(), 0u);
+    EXPECT_FALSE(queue.isShowing());
+    queue.alertView()->dismissWithClickedButtonIndex(0);  // "a" leaves; "b" is gone
+    EXPECT_FALSE(queue.alertView()->isVisible());
+    queue.alert("c");
+    EXPECT_EQ(queue.alertView()->message(), "c");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ALERT] a\n[ALERT] c\n");
+}

@@ -1,0 +1,83 @@
+// The script thread's run loop through the bridge: recording, posting, the stop flag.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "CToObjectC.h"
+#include "HostFixture.h"
+
+TEST_F(HostTest, ScriptLoopRunsPostsInOrderAndEndsAtTheTickAfterTheStopFlag) {
+    std::vector<int> ran;
+    std::atomic<bool> wrongThread{false}, skippedRan{false};
+    std::thread::id scriptThread;
+    std::latch recorded(1), posted(1);
+    auto token = std::make_shared<int>(0);
+
+    std::thread script([&] {
+        scriptThread = std::this_thread::get_id();
+        CToObjectCInitJSLoop();  // thread start: from here on posts are kept
+        recorded.count_down();
+        posted.wait();           // the start scripts would run here
+        CToObjectCRunJSLoop();   // returns only when the stop flag ended the loop
+    });
+    recorded.wait();
+    for (int i = 0; i < 5; ++i) {
+        CToObjectCPostFunc([&, i] {
+            if (std::this_thread::get_id() != scriptThread) wrongThread = true;
+            ran.push_back(i);
+        });
+    }
+    CToObjectCPostFunc([] { CToObjectCRunStopJSLoop(); });
+    CToObjectCPostFunc([&skippedRan, token] { skippedRan = true; });  // comes due after the flag
+    m_host->m_pOmsaAlert->alert("shown");
+    m_host->m_pOmsaAlert->alert("waiting");
+    posted.count_down();
+    script.join();
+
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(wrongThread.load());
+    EXPECT_FALSE(skippedRan.load());
+    EXPECT_EQ(token.use_count(), 1);  // the skipped closure is gone with its timer
+    EXPECT_TRUE(m_host->m_bStopEngine.load());
+    EXPECT_EQ(m_host->m_pNSTimer, nullptr);
+
+    // The loop has ended: later posts are dropped and destroyed at once.
+    CToObjectCPostFunc([token] {});
+    EXPECT_EQ(token.use_count(), 1);
+
+    // The stopped loop asked the main thread to reset the host: the alert queue empties.
+    EXPECT_EQ(m_host->m_pOmsaAlert->waitingCount(), 1u);
+    drainMain();
+    EXPECT_EQ(m_host->m_pOmsaAlert->waitingCount(), 0u);
+}
+
+TEST_F(HostTest, PostsWithoutARecordedScriptLoopAreDroppedAndDestroyed) {
+    auto token = std::make_shared<int>(0);
+    bool ran = false;
+    CToObjectCPostFunc([&ran, token] { ran = true; });
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(HostTest, ANewScriptThreadClearsTheStopFlagAndTakesOverThePosts) {
+    // Two generations of the script thread, as a reload makes them.
+    for (int generation = 0; generation < 2; ++generation) {
+        std::atomic<int> ran{0};
+        std::latch recorded(1), posted(1);
+        std::thread script([&] {
+            CToObjectCInitJSLoop();
+            recorded.count_down();
+            posted.wait();
+            CToObjectCRunJSLoop();
+        });
+        recorded.wait();
+        CToObjectCPostFunc([&] { ++ran; });
+        CToObjectCPostFunc([] { CToObjectCRunStopJSLoop(); });
+        posted.count_down();
+        script.join();
+        EXPECT_EQ(ran.load(), 1) << "generation " << generation;
+    }
+}

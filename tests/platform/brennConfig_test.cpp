@@ -1,0 +1,85 @@
+#include "brennConfig.h"
+
+#include <gtest/gtest.h>
+
+#include "Home.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Fields {
+    std::string gameID, platformClassName, backgroundColor, omsa8Url;
+    bool checkNetwork, notification, assistantTouch;
+    int orientation, loginType, enterPlatformType;
+    bool operator==(const Fields&) const = default;
+};
+
+Fields fieldsOf(const brennConfig& c) {
+    return {c.m_sGameID, c.m_sPlatformClassName, c.m_sBackgroundcolor, c.m_sOmsa8Url,
+            c.m_bCheckNetwork, c.m_bNotification, c.m_bShowAssistantTouch,
+            c.m_nOrientationType, c.m_nLoginType, c.m_nEnterPlatformType};
+}
+
+const Fields kDefaults{"", "", "#FFFFFF", "", true, false, false, 30, 0, 0};
+
+const char* const kAllKeys =
+    "gameID=g1\nplatformClassName=MarketAppStore\nbackgroundColor=#000000\ncheckNetwork=1\n"
+    "orientation=24\nloginType=2\nenterPlatformType=3\nOmsa8Url=http://x/\nnotification=1\nassistantTouch=1\n";
+
+}  // namespace
+
+TEST(brennConfig, ReadsTheTenKeysAndLogsEachMissingOne) {
+    struct Case {
+        std::string name;
+        const char* ini;  // null: no config.ini in the bundle
+        bool read;
+        Fields want;
+        std::vector<std::string> logged, notLogged;
+    } cases[] = {
+        {"no config.ini", nullptr, false, kDefaults, {}, {"读取ini"}},
+        {"every key", kAllKeys, true,
+         {"g1", "MarketAppStore", "#000000", "http://x/", true, true, true, 24, 2, 3}, {}, {"读取ini"}},
+        {"empty file", "", true, kDefaults,
+         {"读取ini gameID 错误", "读取ini PlatformClassName 错误", "读取ini backgroundColor 错误",
+          "读取ini checkNetworkd 错误", "读取ini orientation错误", "读取ini loginType错误",
+          "读取ini enterPlatformType错误", "读取ini Omsa8Url错误", "读取ini notification 错误",
+          "读取ini assistantTouch 错误"},
+         {"读取ini orientation 错误"}},
+        {"orientation 0 is stored and logged", "orientation=0\n", true,
+         {"", "", "#FFFFFF", "", true, false, false, 0, 0, 0}, {"读取ini orientation 错误"}, {"读取ini orientation错误"}},
+        {"flags are numbers above 0", "checkNetwork=0\nnotification=yes\nassistantTouch=2\n", true,
+         {"", "", "#FFFFFF", "", false, false, true, 30, 0, 0}, {}, {"读取ini checkNetworkd 错误", "读取ini notification 错误"}},
+        {"names are case-sensitive", "GameID=g1\n", true, kDefaults, {"读取ini gameID 错误"}, {}},
+        {"a name without a value is absent", "gameID=\n  loginType = 7 \r\n", true,
+         {"", "", "#FFFFFF", "", true, false, false, 30, 7, 0}, {"读取ini gameID 错误"}, {"读取ini loginType错误"}},
+        {"the first of two entries counts", "loginType=5\nloginType=6\n", true,
+         {"", "", "#FFFFFF", "", true, false, false, 30, 5, 0}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        omsa_test::TempDir bundle;
+        if (c.ini) omsa_test::writeFile(bundle / "config.ini", c.ini);
+        oskit::Bundle::main().setResourcePath(bundle.path());
+        testing::internal::CaptureStderr();
+        brennConfig config;
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(fieldsOf(config) == c.want) << c.name;
+        EXPECT_EQ(config.readIni(), c.read) << c.name;
+        for (const auto& line : c.logged) EXPECT_NE(log.find(line + "\n"), std::string::npos) << c.name << ": " << line;
+        for (const auto& line : c.notLogged) EXPECT_EQ(log.find(line), std::string::npos) << c.name << ": " << line;
+    }
+    oskit::Bundle::main().setResourcePath("");
+}
+
+TEST(brennConfig, VersionsComeFromTheBundleInformation) {
+    oskit::Bundle::main().setInfoValue("CFBundleShortVersionString", "1.2.3");
+    oskit::Bundle::main().setInfoValue("CFBundleVersion", "45");
+    testing::internal::CaptureStderr();
+    brennConfig config;
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(config.m_sAppVersion, "1.2.3");
+    EXPECT_EQ(config.m_sAppLocalVersion, "45");
+    EXPECT_NE(log.find("当前应用软件版本:1.2.3\n"), std::string::npos);
+    EXPECT_NE(log.find("当前应用Local版本号码：45\n"), std::string::npos);
+    oskit::Bundle::main().setInfoValue("CFBundleShortVersionString", "");
+    oskit::Bundle::main().setInfoValue("CFBundleVersion", "");
+}
