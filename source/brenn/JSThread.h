@@ -24,6 +24,10 @@ public:
     // its run loop exists and once that loop has ended.
     void post(const std::function<void()>& fn) override;
 
+    // The frame update, called by the host's frame tick; an empty loop function throws
+    // std::bad_function_call.
+    using JCWorkerThread::callLoopFunc;
+
     void initialize(int) {}
     void uninitialize() {}
 
