@@ -1,0 +1,5 @@
+#include "JCProcessPaths.h"
+
+std::string gRedistPath;
+std::string gResourcePath;
+std::string gAssetRootPath;

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "JCBuffer.h"
+#include "fileSystem/JCCachedFileSys.h"
+#include "fileSystem/JCFileSource.h"
+#include "fileSystem/JCFileTable.h"
+#include "fileSystem/JCSharedBuffer.h"
+
+namespace omsa {
+
+// The on-disk cache of one game's resources. Under the root there is one directory per
+// application ("app", or "%08x" of the CRC-32 of the application URL) holding files/
+// (the id-named cache files), filetable.txt (expected checksums) and sourceid/ (small
+// named values). A resource URL maps to the CRC-32 of its path relative to the
+// application URL; a file id loads from the cache, or from the application's packaged
+// assets, to which a link file is then written.
+//
+// Runs on the caller's thread. Cache-file reads and writes are serialised by the
+// embedded JCCachedFileSys; the table, the translation table and the paths are not
+// locked, so changing the application must not overlap a load on another thread.
+class JCServerFileCache {
+public:
+    // Translates a URL before it is hashed; returns the text to hash, or null (or url
+    // itself) for no translation. The result is used at once.
+    using TransUrlFunc = const char* (*)(void* userData, const char* url);
+
+    // Whether a cached file without an expected checksum may be used: 0 always, 1 only
+    // when written at or after the last switchToApp, 2 never.
+    static int s_bSessionCacheType;
+
+    JCServerFileCache();
+    ~JCServerFileCache();
+    JCServerFileCache(const JCServerFileCache&) = delete;
+    JCServerFileCache& operator=(const JCServerFileCache&) = delete;
+
+    void setCachePath(const char* root);
+    void switchToApp(const char* appUrl);
+    // Root followed by the app name, without a trailing '/'.
+    std::string getAppPath() const;
+    // Takes ownership of the packaged-asset source and installs its file table when the
+    // package is new.
+    void setAssets(JCFileSource* assets);
+
+    int setFileTables(const char* text);
+    void saveFileTable(const char* text);
+    int reloadDccFile();
+    // Named values under sourceid/. A name that is empty, absolute, or holds ".." or a
+    // path separator is refused: get gives "", set writes nothing.
+    std::string getResourceID(const char* name);
+    void setResourceID(const char* name, const char* value);
+
+    uint32_t getFileID(const char* url);
+    uint32_t hashURLR(const char* url);
+    void setUrlTransTable(const char* text, char separator);
+    void setTransUrlFunc(TransUrlFunc func, void* userData);
+    bool getFileInfo(uint32_t id, uint32_t& chksum);
+
+    // Loads a file id from the cache or the packaged assets (Algorithms of the cache):
+    // chksum is the expected checksum (0 for none). The bytes are deciphered in place.
+    bool load(uint32_t id, uint32_t chksum, JCSharedBuffer& buf, bool verMode, bool check);
+    // The same with the file table's checksum, copied into a fresh block of buf.
+    bool load(uint32_t id, JCBuffer& buf, bool check);
+
+    void clearAllCachedFile();
+
+    JCCachedFileSys& getCachedFileSys() { return m_cachedFileSys; }
+    const std::string& getAppUrl() const { return m_strAppUrl; }
+    const std::string& getAppName() const { return m_strAppName; }
+    const std::string& getFilesPath() const { return m_strFilesPath; }
+    int64_t getSwitchTime() const { return m_tmSwitchTime; }
+
+private:
+    bool _loadFromAssets(uint32_t id, JCSharedBuffer& buf, uint32_t& chksum, bool computeChksum);
+    std::string tablePath() const;
+    static bool isSafeName(const char* name);
+
+    int64_t m_tmSwitchTime = 0;
+    std::unique_ptr<JCFileTable> m_pFileTable;
+    std::string m_strRootPath;
+    std::string m_strAppUrl;
+    std::string m_strFilesPath;
+    std::string m_strAppName = "app";
+    std::unique_ptr<JCFileSource> m_pAssets;
+    JCCachedFileSys m_cachedFileSys;
+    std::map<uint32_t, std::string> m_urlTransTable;
+    TransUrlFunc m_pTransUrlFunc = nullptr;
+    void* m_pTransUrlData = nullptr;
+};
+
+// The asset source's allocation callback: userData is a JCSharedBuffer that receives a
+// fresh block of length bytes; null userData gives null.
+char* AllocSharedBuffer(int length, void* userData);
+// Deciphers bytes in place; when they were enciphered, outData is data and outLen the
+// length less the marker. Returns whether they were.
+bool _after_cache_loaded(const char* url, char* data, int len, char*& outData, int& outLen);
+
+}  // namespace omsa
