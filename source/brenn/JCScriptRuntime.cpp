@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "CToObjectC.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
 #include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
@@ -66,6 +67,7 @@ JCScriptRuntime::JCScriptRuntime()
 }
 
 JCScriptRuntime::~JCScriptRuntime() {
+    m_bStopRequested = true;
     m_kScriptThread.stop();
     s_JSRT = nullptr;
     m_pFileResManager = nullptr;
@@ -90,6 +92,7 @@ void JCScriptRuntime::setThreadState(int state) {
 void JCScriptRuntime::start(const char* startScript) {
     LOGI("Start js %s", startScript ? startScript : "");
     if (startScript != nullptr) m_sStartScript = startScript;
+    m_bStopRequested = false;
     m_kScriptThread.setLoopFunc([this] { return onUpdate(); });
     setThreadState(THREAD_STARTING);
     m_kScriptThread.start();
@@ -97,6 +100,13 @@ void JCScriptRuntime::start(const char* startScript) {
 
 void JCScriptRuntime::stop() {
     LOGI("Stop js start...");
+    // The thread leaves its run loop only once the host's stop flag is up, and its loop
+    // clears that flag when it begins. A flag raised for this generation before its loop
+    // began (a second reload posted together with the first, a reload asked for while
+    // the start scripts run) would be lost and the join would never return: the request
+    // is kept here as well, and the next frame update raises the flag again.
+    m_bStopRequested = true;
+    CToObjectCRunStopJSLoop();
     while (m_nThreadState.load() == THREAD_STARTING) {
         LOGI("stop: wait for thread to start...");
         m_nThreadState.wait(THREAD_STARTING);
@@ -194,6 +204,8 @@ void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
 // ---- Frame loop ----
 
 bool JCScriptRuntime::onUpdate() {
+    // This update is the last one of a generation that is being stopped.
+    if (m_bStopRequested.load()) CToObjectCRunStopJSLoop();
     ++m_nFrameCount;
     const double frameTime = tmGetCurms();
     onUpdateDraw(frameTime);

@@ -52,11 +52,11 @@ public:
 
     // Main thread. Starts a new generation with startScript (kept when null).
     void start(const char* startScript);
-    // Main thread, after the host's stop flag was raised: serves the render side until
-    // the script thread has finished, then joins it.
+    // Main thread: raises the host's stop flag, serves the render side until the script
+    // thread has finished its last tick and exit, then joins it.
     void stop();
-    // Main thread, after the host's stop flag was raised: stop, reset the downloads and
-    // file resources, and start a new generation with the same start script.
+    // Main thread: stop, reset the downloads and file resources, and start a new
+    // generation with the same start script.
     void reload();
 
     // Script thread: one frame update; the thread's loop function.
@@ -139,6 +139,8 @@ private:
     void runAssetScript(const char* name, const char* prefix, const char* suffix);
 
     std::atomic<int> m_nThreadState{THREAD_STOPPED};
+    // stop() was called for the running generation.
+    std::atomic<bool> m_bStopRequested{false};
     // The native areas used without the typed-array interface.
     std::unique_ptr<char[]> m_pNativeCmdBuffer;
     std::unique_ptr<char[]> m_pNativeDataBuffer;
