@@ -24,7 +24,7 @@ build-tsan: deps
 	cmake --build build/tsan -j $(JOBS)
 
 run: build-release
-	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello
+	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello --seconds 3
 
 test: build-asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -1,7 +1,191 @@
-// tarkoBT: plays a game bundle on the Brenn runtime. For now it prints its version line.
-#include <cstdio>
+// tarkoBT: plays a game bundle on the Brenn runtime, headless. It reads the bundle's
+// config.ini, creates the GL view and the runtime host, and runs the main loop (posted
+// main-thread work and the view's drawing at its preferred rate) until the time given
+// by --seconds or --frames is up, or forever without them.
+#include <dirent.h>
+#include <unistd.h>
 
-int main(int, char**) {
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DisplayLink.h"
+#include "Device.h"
+#include "GlView.h"
+#include "Home.h"
+#include "RunLoop.h"
+#include "brennConfig.h"
+#include "brennRuntime.h"
+#include "util/Log.h"
+
+namespace {
+
+struct Options {
+    std::string bundle = "examples/hello";
+    std::string home;
+    int width = 1024;  // points; the scale is 1
+    int height = 768;
+    std::string osVersion = "12.0";
+    int gles = 3;
+    std::optional<double> seconds;
+    std::optional<long> frames;
+};
+
+const char* const kUsage =
+    "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH] [--os-version V] [--gles 2|3]\n"
+    "               [--seconds S] [--frames N]\n";
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc) {
+            error = name.rfind("--", 0) == 0 ? "the option " + name + " needs a value" : "unknown argument " + name;
+            return false;
+        }
+        const std::string value = argv[++i];
+        char* end = nullptr;
+        errno = 0;
+        if (name == "--bundle") {
+            o.bundle = value;
+        } else if (name == "--home") {
+            o.home = value;
+        } else if (name == "--os-version") {
+            o.osVersion = value;
+        } else if (name == "--size") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
+                error = "--size takes WxH in points, such as 1024x768";
+                return false;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (name == "--gles") {
+            if (value != "2" && value != "3") {
+                error = "--gles takes 2 or 3";
+                return false;
+            }
+            o.gles = value[0] - '0';
+        } else if (name == "--seconds") {
+            const double s = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || errno != 0 || !(s >= 0)) {
+                error = "--seconds takes a number of seconds";
+                return false;
+            }
+            o.seconds = s;
+        } else if (name == "--frames") {
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || errno != 0 || n < 0) {
+                error = "--frames takes a number of frames";
+                return false;
+            }
+            o.frames = n;
+        } else {
+            error = "unknown option " + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string defaultHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return std::string(xdg) + "/tarkoBT";
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/share/tarkoBT";
+}
+
+// A bundle can be played when its directory can be listed and its start script read.
+bool checkBundle(const std::string& dir, std::string& reason) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) {
+        reason = "cannot read the bundle " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    closedir(d);
+    const std::string start = dir + "/scripts/apploader.js";
+    if (access(start.c_str(), R_OK) != 0 || !std::filesystem::is_regular_file(start)) {
+        reason = "the bundle " + dir + " has no readable scripts/apploader.js";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     std::printf("tarkoBT %s (Brenn runtime, Linux)\n", TARKOBT_VERSION);
+    std::fflush(stdout);
+
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "tarkoBT: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    std::error_code ec;
+    const std::filesystem::path bundle = std::filesystem::absolute(options.bundle, ec);
+    if (!checkBundle(bundle.string(), error)) {
+        std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string home = options.home.empty() ? defaultHome() : options.home;
+    const std::string writableRoot = home + "/Library/Caches/";
+    std::filesystem::create_directories(writableRoot, ec);
+    if (ec) {
+        std::fprintf(stderr, "tarkoBT: cannot create the writable root %s: %s\n", writableRoot.c_str(), ec.message().c_str());
+        return 1;
+    }
+
+    oskit::setHomeDirectory(std::filesystem::absolute(home).string());
+    oskit::Bundle::main().setResourcePath(bundle.lexically_normal().string());
+    oskit::Bundle::main().setInfoValue("CFBundleShortVersionString", TARKOBT_VERSION);
+    oskit::Bundle::main().setInfoValue("CFBundleVersion", TARKOBT_VERSION);
+    oskit::Device::current().setSystemVersion(options.osVersion);
+    oskit::Screen::main().setSize(options.width, options.height);
+
+    std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current();
+    oskit::RunLoop::setMain(mainLoop);
+
+    // The GL view: ES 3, else ES 2, drawn at the display's full rate.
+    const double scale = oskit::Screen::main().scale();
+    std::unique_ptr<oskit::GlView> view = oskit::GlView::create(
+        {static_cast<int>(options.width * scale), static_cast<int>(options.height * scale), options.gles}, &error);
+    if (!view) {
+        LOGE("iOS OpenGL ES 2.0 context created failed");
+    } else if (view->apiVersion() == 3) {
+        LOGI("iOS OpenGL ES 3.0 context created");
+    } else {
+        LOGI("iOS OpenGL ES 2.0 context created");
+    }
+
+    auto host = std::make_unique<brennRuntime>(view.get(), brennRuntime::Rect{0, 0, double(options.width), double(options.height)}, 3);
+
+    long framesDrawn = 0;
+    std::unique_ptr<oskit::DisplayLink> displayLink;
+    if (view) {
+        view->setPreferredFramesPerSecond(10000);
+        displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(), [&] {
+            view->display();
+            if (options.frames && ++framesDrawn >= *options.frames) mainLoop->stop();
+        });
+    }
+    if (options.frames && *options.frames == 0) mainLoop->stop();
+    if (options.seconds) {
+        const auto limit = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(*options.seconds));
+        mainLoop->addTimer(limit, false, [&](oskit::Timer&) { mainLoop->stop(); });
+    }
+    mainLoop->run();
+
+    displayLink.reset();
+    host.reset();
+    view.reset();
+    oskit::RunLoop::setMain(nullptr);
     return 0;
 }

@@ -1,0 +1,7 @@
+// Runs before the start script: the browser-like globals the start script expects.
+var window = this;
+var console = {
+    log: function () {
+        _console.log(1, Array.prototype.join.call(arguments, " "));
+    }
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <memory>
+
+namespace omsa {
+
+class Curl;
+
+// A task for a download thread. run() gets the thread's transfer handle, or null when the
+// thread could not create one. True means the task is finished and may be deleted; false
+// asks the thread to run it again after 100 ms (no task of the engine asks for that).
+class _QueryBase {
+public:
+    virtual ~_QueryBase() = default;
+    virtual bool run(Curl* curl) { return true; }
+};
+
+using _QueryPtr = std::unique_ptr<_QueryBase>;
+
+}  // namespace omsa

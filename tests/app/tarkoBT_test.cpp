@@ -1,0 +1,90 @@
+// The program as outside checks run it: options, exit status, the writable root.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+RunResult runTarkoBT(const std::string& args) {
+    RunResult r;
+    const std::string cmd = std::string(TARKOBT_BIN) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+void makeBundle(const omsa_test::TempDir& dir) {
+    omsa_test::writeFile(dir / "bundle/config.ini", "gameID=t\nplatformClassName=MarketAppStore\nbackgroundColor=#000000\n"
+                         "checkNetwork=1\norientation=24\nloginType=0\nenterPlatformType=0\nOmsa8Url=http://x/\n"
+                         "notification=0\nassistantTouch=0\n");
+    omsa_test::writeFile(dir / "bundle/scripts/apploader.js", "");
+    omsa_test::writeFile(dir / "bundle/scripts/runtimeInit.js", "");
+}
+
+int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+}  // namespace
+
+TEST(tarkoBT, PlaysABundleUntilTheTimeIsUpAndExitsCleanly) {
+    omsa_test::TempDir dir;
+    makeBundle(dir);
+    struct Case {
+        std::string args;
+        std::string context;
+    } cases[] = {
+        {"--seconds 0.2", "iOS OpenGL ES 3.0 context created\n"},
+        {"--frames 3 --gles 2 --size 320x480 --os-version 9.3", "iOS OpenGL ES 2.0 context created\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string home = dir / ("home" + std::to_string(&c - cases));
+        RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + home + " " + c.args);
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.context), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("AppVersion="), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("读取ini"), std::string::npos) << "all ten keys are in the bundle's config.ini\n" << r.output;
+        EXPECT_TRUE(std::filesystem::is_directory(home + "/Library/Caches")) << c.args;
+    }
+}
+
+TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "noscripts/config.ini", "gameID=t\n");
+    struct Case {
+        std::string args;
+        int status;
+        std::string reason;
+    } cases[] = {
+        {"--bundle " + (dir / "missing"), 1, "tarkoBT: cannot read the bundle "},
+        {"--bundle " + (dir / "noscripts"), 1, "tarkoBT: the bundle "},
+        {"--size 10", 2, "tarkoBT: --size takes WxH"},
+        {"--gles 4", 2, "tarkoBT: --gles takes 2 or 3"},
+        {"--seconds", 2, "tarkoBT: the option --seconds needs a value"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = runTarkoBT("--home " + (dir / "home") + " " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+        // The version line, then the reason on a line of its own.
+        const size_t at = r.output.find(c.reason);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        if (c.status == 1) {
+            EXPECT_EQ(countLines(r.output), 2) << r.output;
+        }
+    }
+}
