@@ -13,6 +13,7 @@
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
+#include "downloadMgr/JCDownloadMgr.h"
 #include "fileSystem/JCFileSource.h"
 #include "util/JCTime.h"
 #include "util/Log.h"
@@ -134,6 +135,12 @@ void JCScriptRuntime::stop() {
 void JCScriptRuntime::reload() {
     if (JCBrennRender* render = renderer()) render->m_bReloadPause = true;
     stop();
+    // Transfers of the finished generation end, and its URL rewriting with them.
+    if (JCDownloadMgr* downloadMgr = JCDownloadMgr::getInstance()) {
+        downloadMgr->stopCurTask();
+        downloadMgr->clearAllAsyncTask();
+        downloadMgr->clearUrlRewriting();
+    }
     const std::string script = m_sStartScript;
     start(script.c_str());
 }
