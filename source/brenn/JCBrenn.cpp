@@ -4,7 +4,6 @@
 
 #include "CToObjectC.h"
 #include "JCBrennRender.h"
-#include "JCFileResManager.h"
 #include "JCScriptRuntime.h"
 #include "JCSystemConfig.h"
 #include "JCWorkerThread.h"
@@ -34,10 +33,7 @@ JCBrenn::JCBrenn(int nDownloadThreadNum) {
     LOGI("download thread num = %d", nDownloadThreadNum);
     downloadMgr->init(nDownloadThreadNum);
 
-    m_pFileResManager = new JCFileResManager(downloadMgr);
-    m_pFileResManager->m_pThreadCmdMgr = &m_kThreadCmdMgr;
-
-    s_pBrennRender = std::make_shared<JCBrennRender>(m_pFileResManager);
+    s_pBrennRender = std::make_shared<JCBrennRender>();
     m_pAssetSource = s_pAssetsFiles;
     m_sStartScript = "scripts/apploader.js";
 

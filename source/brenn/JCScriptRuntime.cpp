@@ -7,7 +7,6 @@
 #include "CToObjectC.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
@@ -56,15 +55,6 @@ JCScriptRuntime::JCScriptRuntime()
     m_pDeferredCmdBuffer->setAlign(true);
     m_kScriptThread.on(JCWorkerThread::EVENT_THREAD_START, [this](std::shared_ptr<JCEventBase> e) { onThInit(e); });
     m_kScriptThread.on(JCWorkerThread::EVENT_THREAD_EXIT, [this](std::shared_ptr<JCEventBase> e) { onThExit(e); });
-    if (!isSupportTypedArrayAPI()) {
-        m_pNativeCmdBuffer = std::make_unique<char[]>(kSharedCmdBufferSize);
-        m_pNativeDataBuffer = std::make_unique<char[]>(kSharedDataBufferSize);
-        m_pSharedCmdBuffer = m_pNativeCmdBuffer.get();
-        m_nSharedCmdBufferSize = kSharedCmdBufferSize;
-        m_pSharedDataBuffer = m_pNativeDataBuffer.get();
-        m_nSharedDataBufferSize = kSharedDataBufferSize;
-        writeFillPosition(m_pSharedCmdBuffer, 4);
-    }
 }
 
 JCScriptRuntime::~JCScriptRuntime() {
@@ -192,14 +182,10 @@ void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
     for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);
-    if (isSupportTypedArrayAPI()) {
-        m_pSharedCmdBuffer = nullptr;
-        m_nSharedCmdBufferSize = 0;
-        m_pSharedDataBuffer = nullptr;
-        m_nSharedDataBufferSize = 0;
-    } else {
-        writeFillPosition(m_pSharedCmdBuffer, 4);
-    }
+    m_pSharedCmdBuffer = nullptr;
+    m_nSharedCmdBufferSize = 0;
+    m_pSharedDataBuffer = nullptr;
+    m_nSharedDataBufferSize = 0;
     JSClassMgr::resetAllRegisteredClasses();
     JSCGlobal::getInstance()->reset();
     // From here on this thread no longer touches the render side: a stop() serving it
@@ -242,14 +228,6 @@ void JCScriptRuntime::runBrennCmd() {
 }
 
 void JCScriptRuntime::flushSharedCmdBuffer() {
-    const bool typedArrays = isSupportTypedArrayAPI();
-    if (!typedArrays && m_kCmdBufferHandle.getFunction() != nullptr) {
-        // The script's array is copied in; an array too large for the native area is not,
-        // and the area then still reads as empty from the last flush.
-        JSContextRef ctx = __TlsData::GetCurContext();
-        JSObjectRef array = JSValueToObject(ctx, m_kCmdBufferHandle.getFunction(), nullptr);
-        JSObjectGetTypedArrayDataNoAlloc(ctx, array, m_pSharedCmdBuffer, m_nSharedCmdBufferSize);
-    }
     if (m_pSharedCmdBuffer == nullptr || m_nSharedCmdBufferSize < 4) return;
     const int32_t n = readFillPosition(m_pSharedCmdBuffer);
     if (n <= 4) return;
@@ -261,39 +239,6 @@ void JCScriptRuntime::flushSharedCmdBuffer() {
         m_pRenderCmdBuffer->append(m_pSharedCmdBuffer + 4, n - 4);
     }
     writeFillPosition(m_pSharedCmdBuffer, 4);
-    if (!typedArrays) __JSRun::Run("brenn.bf.initPos(4);");
-}
-
-// ---- Shared areas ----
-
-void JCScriptRuntime::setCmdBuffer(JSValueRef value) {
-    if (isSupportTypedArrayAPI()) {
-        JsArrayBufferData data(false);
-        if (!extractJSAB(value, data)) {
-            LOGE("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!");
-            return;
-        }
-        // The new area is held before the old one is let go.
-        m_kCmdBufferHandle.set(11, nullptr, value);
-        m_pSharedCmdBuffer = data.bytes;
-        m_nSharedCmdBufferSize = data.length;
-        return;
-    }
-    JSContextRef ctx = __TlsData::GetCurContext();
-    JSObjectRef array = JSValueToObject(ctx, value, nullptr);
-    m_kCmdBufferHandle.set(11, nullptr, value);
-    JSObjectGetTypedArrayDataNoAlloc(ctx, array, m_pSharedCmdBuffer, m_nSharedCmdBufferSize);
-}
-
-void JCScriptRuntime::setBuffer(JSValueRef value) {
-    if (!isSupportTypedArrayAPI()) return;
-    JsArrayBufferData data(false);
-    if (!extractJSAB(value, data)) {
-        LOGE("JCScriptRuntime::setBuffer param is not an ArrayBuffer!");
-        return;
-    }
-    m_kDataBufferHandle.set(12, nullptr, value);
-    m_pSharedDataBuffer = data.bytes;
 }
 
 }  // namespace omsa

@@ -40,13 +40,6 @@ private:
     Log& m_kLog;
 };
 
-// The value of a global of the current script context.
-JSValueRef global(const char* name) {
-    JSContextRef ctx = omsa::__TlsData::GetCurContext();
-    omsa::JSStringHolder key(name);
-    return JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), key.get(), nullptr);
-}
-
 // Drops the frame argument of a recorded note ("1:note 7 @12" -> "1:note 7").
 std::string withoutFrame(const std::string& entry) { return entry.substr(0, entry.find(" @")); }
 
@@ -114,95 +107,39 @@ protected:
         return copy;
     }
 
-    // Binds the script's global `name` as the shared command area; the runtime's view
-    // of the area afterwards.
-    std::pair<const char*, int> bindArea(const char* name) {
-        return onScript<std::pair<const char*, int>>([name] {
-            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
-            rt->setCmdBuffer(global(name));
-            return std::make_pair(static_cast<const char*>(rt->m_pSharedCmdBuffer), rt->m_nSharedCmdBufferSize);
-        });
-    }
-
     Log m_log;  // main thread only
 };
 
-TEST_F(CommandStreamTest, AGenerationBeginsWithTheStartRecordThenTheScriptsCommands) {
+TEST_F(CommandStreamTest, EveryGenerationBeginsWithTheStartRecord) {
     startEngine("frameloop");
     recordDispatch();
     reload();
-    // One record [1][0][77] written by the script into its shared area.
-    eval("window.bf = new ArrayBuffer(64); (function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 77; })(new Int32Array(bf));");
-    EXPECT_EQ(bindArea("bf").second, 64);
-    ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));  // flushed: rewound to empty
     ASSERT_TRUE(evalUntil("window.draws >= 3"));
-    Log seen = log();
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (Log{"0:0", "1:note 77"}));
-}
-
-TEST_F(CommandStreamTest, AFillPositionBeyondTheAreaOrATinyAreaAppendsNothing) {
-    startEngine("frameloop");
-    recordDispatch();
-    testing::internal::CaptureStderr();
-    eval("window.bad = new ArrayBuffer(16); (function (v) { v[0] = 1000; v[1] = 1; v[2] = 0; v[3] = 5; })(new Int32Array(bad));");
-    bindArea("bad");
-    ASSERT_TRUE(evalUntil("new Int32Array(window.bad)[0] === 4"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("JCScriptRuntime::flushSharedCmdBuffer the command area's length 1000 is beyond its size 16"),
-              std::string::npos)
-        << err;
-
-    eval("window.tiny = new ArrayBuffer(2);");
-    EXPECT_EQ(bindArea("tiny").second, 2);
-    const int draws = std::stoi(eval("window.draws"));
-    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
-    for (const auto& entry : log()) EXPECT_EQ(entry.rfind("1:", 0), std::string::npos) << entry;
-}
-
-TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
-    startEngine("frameloop");
-    recordDispatch();
-    eval("window.bf = new ArrayBuffer(64);");
-    const auto bound = bindArea("bf");
-    testing::internal::CaptureStderr();
-    eval("window.notABuffer = 'text';");
-    const auto after = bindArea("notABuffer");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!"),
-              std::string::npos);
-    EXPECT_EQ(after, bound);
-    // The old area is still held: after a collection it still carries the script's commands.
-    eval("gc(); (function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 9; })(new Int32Array(window.bf));");
-    ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
+    reload();
     ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    // The frames of these scripts carry no commands of their own.
     const Log seen = log();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "1:note 9"), seen.end());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (Log{"0:0", "0:0"}));
 }
 
-TEST_F(CommandStreamTest, NothingOfAFinishedGenerationSurvivesAReload) {
+TEST_F(EngineTest, NoCallbackOfAFinishedGenerationSurvivesAReload) {
     startEngine("frameloop");
-    eval("window.bf = new ArrayBuffer(64);");
-    ASSERT_NE(bindArea("bf").first, nullptr);
-    reload();
-    struct Leftovers {
-        const char* area;
-        int size;
-        bool cmdHandle;
-        bool dataHandle;
-        omsa::JSObjBaseJSC* cmdOwner;
-    };
-    const Leftovers left = onScript<Leftovers>([] {
+    ASSERT_TRUE(evalUntil("window.frames >= 1"));
+    // Between the end of one generation and the start scripts of the next, every handle
+    // is empty, its owner (the finished generation's "brenn") forgotten.
+    std::vector<std::string> leftovers;
+    auto listener = runtime()->m_kScriptThread.once(omsa::JCWorkerThread::EVENT_THREAD_EXIT, [&](auto) {
         omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
-        return Leftovers{rt->m_pSharedCmdBuffer, rt->m_nSharedCmdBufferSize,
-                         rt->m_kCmdBufferHandle.getFunction() != nullptr,
-                         rt->m_kDataBufferHandle.getFunction() != nullptr, rt->m_kCmdBufferHandle.getOwner()};
+        for (auto* handle : {&rt->m_kOnFrameHandle, &rt->m_kOnDrawHandle, &rt->m_kOnResizeHandle}) {
+            if (handle->getFunction() != nullptr || handle->getOwner() != nullptr) leftovers.push_back("handle");
+        }
+        if (rt->m_pSharedCmdBuffer != nullptr || rt->m_pSharedDataBuffer != nullptr) leftovers.push_back("area");
     });
-    EXPECT_EQ(left.area, nullptr);
-    EXPECT_EQ(left.size, 0);
-    EXPECT_FALSE(left.cmdHandle);
-    EXPECT_FALSE(left.dataHandle);
-    EXPECT_EQ(left.cmdOwner, nullptr);
-    // The new generation starts afresh and stored its own callbacks.
+    (void)listener;
+    reload();
+    EXPECT_TRUE(leftovers.empty());
+    // The new generation starts afresh and stores its own callbacks.
     EXPECT_EQ(eval("window.order.join()"), "runtimeInit,apploader");
     ASSERT_TRUE(evalUntil("window.frames >= 2"));
 }
