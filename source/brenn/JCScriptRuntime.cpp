@@ -10,6 +10,7 @@
 #include "JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
 #include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
 #include "downloadMgr/JCDownloadMgr.h"

@@ -49,7 +49,7 @@ TEST_F(EngineTest, AGenerationRunsThePreludeThenTheStartScriptInStrictModeOverWi
     startEngine("frameloop");
     EXPECT_EQ(eval("window.order.join()"), "runtimeInit,apploader");
     EXPECT_EQ(eval("window.preludeSawExePath"), "true");
-    EXPECT_EQ(eval("JSON.stringify(window.start)"), R"({"strict":true,"windowIsGlobal":true,"brennIsObject":true})");
+    EXPECT_EQ(eval("JSON.stringify(window.start)"), R"({"strict":true,"windowIsGlobal":true,"hasBrenn":true})");
     // The global gc is there and cannot be deleted.
     EXPECT_EQ(eval("typeof gc + ',' + (delete globalThis.gc) + ',' + typeof gc"), "function,false,function");
 }
@@ -173,14 +173,16 @@ TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
     ASSERT_TRUE(evalUntil("window.frames >= 1"));
     reload();
     const std::string err = testing::internal::GetCapturedStderr();
+    // In this order; the new thread's start and the end of the reload may come either way.
     const char* expected[] = {"Start js scripts/apploader.js", "js thread started.", "frameloop started",
                               "JCBrenn::reload start...",       "Stop js start...",   "js thread exiting...",
-                              "Stop js end.",                   "Start js scripts/apploader.js",
-                              "js thread started.",             "JCBrenn::reload end."};
+                              "Stop js end.",                   "Start js scripts/apploader.js"};
     size_t at = 0;
     for (const char* line : expected) {
         const size_t found = err.find(std::string(line) + "\n", at);
         ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << err;
         at = found + 1;
     }
+    EXPECT_NE(err.find("JCBrenn::reload end.\n", at), std::string::npos) << err;
+    EXPECT_NE(err.find("js thread started.\n", at), std::string::npos) << err;
 }

@@ -4,7 +4,7 @@ window.order.push("apploader");
 window.start = {
     strict: (function () { return this; })() === undefined,
     windowIsGlobal: window === globalThis,
-    brennIsObject: typeof brenn === "object",
+    hasBrenn: typeof brenn.setOnFrame === "function" && typeof brenn.setOnDraw === "function",
 };
 window.frames = 0;
 window.draws = 0;
