@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct HistoryCase {
     int pos;
     const char* preset;  // the preset URL after the last step
 };
+
+void PrintTo(const HistoryCase& c, std::ostream* os) { *os << c.name; }
 
 class UrlHistoryTest : public EngineTest, public testing::WithParamInterface<HistoryCase> {};
 
