@@ -7,9 +7,11 @@
 #include "CToObjectC.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
+#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 #include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
 #include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
@@ -56,6 +58,16 @@ JCScriptRuntime::JCScriptRuntime()
     m_pDeferredCmdBuffer->setAlign(true);
     m_kScriptThread.on(JCWorkerThread::EVENT_THREAD_START, [this](std::shared_ptr<JCEventBase> e) { onThInit(e); });
     m_kScriptThread.on(JCWorkerThread::EVENT_THREAD_EXIT, [this](std::shared_ptr<JCEventBase> e) { onThExit(e); });
+    if (!isSupportTypedArrayAPI()) {
+        // Without the typed-array interface the areas are native copies, kept for good.
+        m_pNativeCmdBuffer = std::make_unique<char[]>(kSharedCmdBufferSize);
+        m_pNativeDataBuffer = std::make_unique<char[]>(kSharedDataBufferSize);
+        m_pSharedCmdBuffer = m_pNativeCmdBuffer.get();
+        m_nSharedCmdBufferSize = kSharedCmdBufferSize;
+        m_pSharedDataBuffer = m_pNativeDataBuffer.get();
+        m_nSharedDataBufferSize = kSharedDataBufferSize;
+        writeFillPosition(m_pSharedCmdBuffer, 4);
+    }
 }
 
 JCScriptRuntime::~JCScriptRuntime() {
@@ -183,10 +195,14 @@ void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
     for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);
-    m_pSharedCmdBuffer = nullptr;
-    m_nSharedCmdBufferSize = 0;
-    m_pSharedDataBuffer = nullptr;
-    m_nSharedDataBufferSize = 0;
+    if (isSupportTypedArrayAPI()) {
+        m_pSharedCmdBuffer = nullptr;
+        m_nSharedCmdBufferSize = 0;
+        m_pSharedDataBuffer = nullptr;
+        m_nSharedDataBufferSize = 0;
+    } else {
+        writeFillPosition(m_pSharedCmdBuffer, 4);
+    }
     JSClassMgr::resetAllRegisteredClasses();
     JSCGlobal::getInstance()->reset();
     // From here on this thread no longer touches the render side: a stop() serving it
@@ -229,6 +245,16 @@ void JCScriptRuntime::runBrennCmd() {
 }
 
 void JCScriptRuntime::flushSharedCmdBuffer() {
+    const bool typedArrays = isSupportTypedArrayAPI();
+    if (!typedArrays) {
+        // The script's array is copied into the native area. One that does not fit is
+        // not, and the area then reads as empty since its last flush.
+        JSValueRef array = m_kCmdBufferHandle.getFunction();
+        if (array == nullptr) return;
+        JSContextRef ctx = __TlsData::GetCurContext();
+        JSObjectGetTypedArrayDataNoAlloc(ctx, JSValueToObject(ctx, array, nullptr), m_pSharedCmdBuffer,
+                                         m_nSharedCmdBufferSize);
+    }
     if (m_pSharedCmdBuffer == nullptr || m_nSharedCmdBufferSize < 4) return;
     const int32_t n = readFillPosition(m_pSharedCmdBuffer);
     if (n <= 4) return;
@@ -240,6 +266,51 @@ void JCScriptRuntime::flushSharedCmdBuffer() {
         m_pRenderCmdBuffer->append(m_pSharedCmdBuffer + 4, n - 4);
     }
     writeFillPosition(m_pSharedCmdBuffer, 4);
+    if (!typedArrays) __JSRun::Run("brenn.bf.initPos(4);");
+}
+
+// ---- Shared areas ----
+
+void JCScriptRuntime::setCmdBuffer(JSValueRef value) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    char* bytes = nullptr;
+    int length = 0;
+    JsArrayBufferData data(false);
+    if (isSupportTypedArrayAPI()) {
+        if (extractJSAB(value, data)) {
+            bytes = data.m_pBuffer;
+            length = data.m_nLen;
+        }
+    } else if (JSValueIsObject(ctx, value) &&
+               JSObjectGetTypedArrayDataNoAlloc(ctx, JSValueToObject(ctx, value, nullptr), m_pNativeCmdBuffer.get(),
+                                                kSharedCmdBufferSize)) {
+        bytes = m_pNativeCmdBuffer.get();
+        length = kSharedCmdBufferSize;
+    }
+    if (bytes == nullptr) {
+        LOGE("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!");
+        return;
+    }
+    // The new area is held before the old one is let go, and pointed to only then.
+    m_kCmdBufferHandle.set(11, nullptr, value);
+    m_pSharedCmdBuffer = bytes;
+    m_nSharedCmdBufferSize = length;
+}
+
+void JCScriptRuntime::setBuffer(JSValueRef value) {
+    if (!isSupportTypedArrayAPI()) {
+        // The native 40 bytes stay; the script's array is kept for copying into.
+        m_kDataBufferHandle.set(12, nullptr, value);
+        return;
+    }
+    JsArrayBufferData data(false);
+    if (!extractJSAB(value, data)) {
+        LOGE("JCScriptRuntime::setBuffer param is not an ArrayBuffer!");
+        return;
+    }
+    m_kDataBufferHandle.set(12, nullptr, value);
+    m_pSharedDataBuffer = data.m_pBuffer;
+    m_nSharedDataBufferSize = data.m_nLen;
 }
 
 }  // namespace omsa

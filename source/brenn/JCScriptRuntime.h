@@ -38,6 +38,10 @@ public:
 
     static constexpr unsigned kRenderCmdBufferSize = 256000;
     static constexpr unsigned kDeferredCmdBufferSize = 1024;
+    // The native copies of the script's shared areas when the typed-array interface is
+    // not in use.
+    static constexpr int kSharedCmdBufferSize = 20480;
+    static constexpr int kSharedDataBufferSize = 40;
 
     JCScriptRuntime();
     ~JCScriptRuntime();
@@ -60,6 +64,10 @@ public:
     void onUpdateDraw(double frameTime);
     void runBrennCmd();
     void flushSharedCmdBuffer();
+    // Script thread: bind the script's shared command area and shared data buffer. A
+    // value that cannot be used is refused with an error and the old binding stays.
+    void setCmdBuffer(JSValueRef value);
+    void setBuffer(JSValueRef value);
     int getDispathGlobalID() { return ++m_nDispatchGlobalID; }
 
     // Listeners of the script thread's start and exit events, run on the script thread.
@@ -131,6 +139,9 @@ private:
     void runAssetScript(const char* name, const char* prefix, const char* suffix);
 
     std::atomic<int> m_nThreadState{THREAD_STOPPED};
+    // The native areas used without the typed-array interface.
+    std::unique_ptr<char[]> m_pNativeCmdBuffer;
+    std::unique_ptr<char[]> m_pNativeDataBuffer;
     // stop() was called for the running generation.
     std::atomic<bool> m_bStopRequested{false};
 };

@@ -3,9 +3,11 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include "CToObjectC.h"
+#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 
 namespace omsa {
 
@@ -40,6 +42,7 @@ void JSThread::post(const std::function<void()>& fn) {
 void JSThread::_runLoop() {
     JSGlobalContextRef ctx = JSGlobalContextCreate(nullptr);
     __TlsData::SetCurContext(ctx);
+    if (!isSupportTypedArrayAPI()) JSContextPrepareTypedArrayAPI(ctx);
     defineGc(ctx);
     _defRunLoop();
     // The context is the only one of its group: releasing it finalises every script

@@ -21,6 +21,7 @@
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
 #include "JCScriptRuntime.h"
+#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "RunLoop.h"
@@ -55,6 +56,7 @@ protected:
 
     // Builds the host on the main thread and starts the engine on the bundle.
     void startEngine(const std::string& bundleName, int width = 1024, int height = 768) {
+        omsa::setTypedArrayAPIVersion(m_fOSVersion);
         oskit::setHomeDirectory(m_home.path());
         oskit::Bundle::main().setResourcePath(bundle(bundleName));
         onMain([&] {
@@ -167,6 +169,8 @@ protected:
         waitForGeneration(before);
     }
 
+    // The OS version that picks the typed-array path: the C interface from 10.0 on.
+    float m_fOSVersion = 12.0f;
     omsa_test::TempDir m_home;
     std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
     std::thread m_mainThread;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <latch>
 #include <string>
 #include <thread>
@@ -39,6 +40,13 @@ public:
 private:
     Log& m_kLog;
 };
+
+// The value of a global of the current script context.
+JSValueRef global(const char* name) {
+    JSContextRef ctx = omsa::__TlsData::GetCurContext();
+    omsa::JSStringHolder key(name);
+    return JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), key.get(), nullptr);
+}
 
 // Drops the frame argument of a recorded note ("1:note 7 @12" -> "1:note 7").
 std::string withoutFrame(const std::string& entry) { return entry.substr(0, entry.find(" @")); }
@@ -107,6 +115,16 @@ protected:
         return copy;
     }
 
+    // Binds the script's global `name` as the shared command area; the runtime's view
+    // of the area afterwards.
+    std::pair<const char*, int> bindArea(const char* name) {
+        return onScript<std::pair<const char*, int>>([name] {
+            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+            rt->setCmdBuffer(global(name));
+            return std::make_pair(static_cast<const char*>(rt->m_pSharedCmdBuffer), rt->m_nSharedCmdBufferSize);
+        });
+    }
+
     Log m_log;  // main thread only
 };
 
@@ -123,20 +141,90 @@ TEST_F(CommandStreamTest, EveryGenerationBeginsWithTheStartRecord) {
     EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (Log{"0:0", "0:0"}));
 }
 
-TEST_F(EngineTest, NoCallbackOfAFinishedGenerationSurvivesAReload) {
+TEST_F(CommandStreamTest, TheScriptsCommandsFollowTheStartRecordInItsFrame) {
+    startEngine("frameloop");
+    recordDispatch();
+    reload();
+    // One record [1][0][77] written by the script into its shared area.
+    eval("window.bf = new ArrayBuffer(64); (function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 77; })(new Int32Array(bf));");
+    EXPECT_EQ(bindArea("bf").second, 64);
+    ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));  // flushed: rewound to empty
+    ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    const Log seen = log();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (Log{"0:0", "1:note 77"}));
+}
+
+TEST_F(CommandStreamTest, AFillPositionBeyondTheAreaOrATinyAreaAppendsNothing) {
+    startEngine("frameloop");
+    recordDispatch();
+    testing::internal::CaptureStderr();
+    eval("window.bad = new ArrayBuffer(16); (function (v) { v[0] = 1000; v[1] = 1; v[2] = 0; v[3] = 5; })(new Int32Array(bad));");
+    bindArea("bad");
+    ASSERT_TRUE(evalUntil("new Int32Array(window.bad)[0] === 4"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("JCScriptRuntime::flushSharedCmdBuffer the command area's length 1000 is beyond its size 16"),
+              std::string::npos)
+        << err;
+
+    eval("window.tiny = new ArrayBuffer(2);");
+    EXPECT_EQ(bindArea("tiny").second, 2);
+    const int draws = std::stoi(eval("window.draws"));
+    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
+    for (const auto& entry : log()) EXPECT_EQ(entry.rfind("1:", 0), std::string::npos) << entry;
+}
+
+TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
+    startEngine("frameloop");
+    recordDispatch();
+    eval("window.bf = new ArrayBuffer(64);");
+    const auto bound = bindArea("bf");
+    testing::internal::CaptureStderr();
+    eval("window.notABuffer = 'text';");
+    const auto after = bindArea("notABuffer");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!"),
+              std::string::npos);
+    EXPECT_EQ(after, bound);
+    eval("(function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 9; })(new Int32Array(window.bf));");
+    ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
+    ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    const Log seen = log();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "1:note 9"), seen.end());
+}
+
+TEST_F(CommandStreamTest, WithoutTheTypedArrayInterfaceTheAreaIsCopiedAndTheScriptRewindsIt) {
+    m_fOSVersion = 9.3f;
+    startEngine("frameloop");
+    recordDispatch();
+    eval("window.bf = new Int32Array(16); bf[0] = 16; bf[1] = 1; bf[2] = 0; bf[3] = 55;"
+         "brenn.bf = { initPos: function (n) { window.bf[0] = n; window.rewound = (window.rewound | 0) + 1; } };");
+    EXPECT_EQ(bindArea("bf").second, omsa::JCScriptRuntime::kSharedCmdBufferSize);
+    ASSERT_TRUE(evalUntil("window.rewound === 1 && window.bf[0] === 4"));
+    const int draws = std::stoi(eval("window.draws"));
+    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
+    // The record went over once; later flushes find the area empty.
+    const Log seen = log();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "1:note 55"), 1);
+    EXPECT_EQ(eval("window.rewound"), "1");
+}
+
+TEST_F(CommandStreamTest, NothingOfAFinishedGenerationSurvivesAReload) {
     startEngine("frameloop");
     ASSERT_TRUE(evalUntil("window.frames >= 1"));
+    eval("window.bf = new ArrayBuffer(64);");
+    ASSERT_NE(bindArea("bf").first, nullptr);
     // Between the end of one generation and the start scripts of the next, every handle
-    // is empty, its owner (the finished generation's "brenn") forgotten.
+    // is empty, its owner (the finished generation's "brenn") forgotten, and no pointer
+    // into the finished generation's buffers is left.
     std::vector<std::string> leftovers;
-    auto listener = runtime()->m_kScriptThread.once(omsa::JCWorkerThread::EVENT_THREAD_EXIT, [&](auto) {
+    runtime()->m_kScriptThread.once(omsa::JCWorkerThread::EVENT_THREAD_EXIT, [&](auto) {
         omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
-        for (auto* handle : {&rt->m_kOnFrameHandle, &rt->m_kOnDrawHandle, &rt->m_kOnResizeHandle}) {
+        for (auto* handle : {&rt->m_kOnFrameHandle, &rt->m_kOnDrawHandle, &rt->m_kOnResizeHandle,
+                             &rt->m_kCmdBufferHandle}) {
             if (handle->getFunction() != nullptr || handle->getOwner() != nullptr) leftovers.push_back("handle");
         }
         if (rt->m_pSharedCmdBuffer != nullptr || rt->m_pSharedDataBuffer != nullptr) leftovers.push_back("area");
     });
-    (void)listener;
     reload();
     EXPECT_TRUE(leftovers.empty());
     // The new generation starts afresh and stores its own callbacks.
@@ -148,12 +236,10 @@ TEST_F(EngineTest, StoppingServesAnInterruptFunctionRequestedByTheLastTick) {
     startEngine("frameloop");
     std::latch entered(1), go(1);
     std::thread::id ranOn;
-    const std::thread::id* ranOnPtr = &ranOn;
-    runtime()->m_kScriptThread.post([&entered, &go, ranOnPtr] {
+    runtime()->m_kScriptThread.post([&entered, &go, &ranOn] {
         entered.count_down();
         go.wait();
-        omsa::JCBrenn::s_pBrennRender->setInterruptFunc(
-            [ranOnPtr] { *const_cast<std::thread::id*>(ranOnPtr) = std::this_thread::get_id(); });
+        omsa::JCBrenn::s_pBrennRender->setInterruptFunc([&ranOn] { ranOn = std::this_thread::get_id(); });
     });
     entered.wait();
     std::thread::id mainId;
