@@ -37,6 +37,7 @@ public:
     bool Call(A&&... args);
 
     JSValueRef getLastResult() const { return m_pResult; }
+    JSValueRef getFunction() const { return m_kFunction.get(); }
     JSObjBaseJSC* getOwner() const { return m_pOwner; }
 
     // A script string converted through the string pool (valid until the pool is rewound)
