@@ -15,6 +15,7 @@
 
 #include "CToObjectCIOS.h"
 #include "Device.h"
+#include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "RunLoop.h"
 #include "brennConfig.h"
 #include "brennRuntime.h"
@@ -106,6 +107,10 @@ void CToObjectCPostFunc(std::function<void()> fn) {
     auto holder = std::make_shared<const FuncObj>(std::move(fn));
     loop->addTimer(oskit::Clock::duration::zero(), false,
                    [host, holder](oskit::Timer& timer) { host->runFunc(timer, holder.get()); });
+}
+
+void CToObjectCRunJS(const char* text) {
+    if (text != nullptr) omsa::__JSRun::Run(text);
 }
 
 // --- Posts to the main thread -----------------------------------------------------
