@@ -14,7 +14,6 @@
 
 #include "ClassRegistry.h"
 #include "EngineFixture.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "JCSystemConfig.h"
 #include "JSWrapper/OmsaWrap/JSRuntime.h"
 #include "JpegCodec.h"
@@ -67,12 +66,10 @@ protected:
 class BrennBufferTest : public BrennTest, public testing::WithParamInterface<float> {
 protected:
     void SetUp() override {
-        omsa::setTypedArrayAPIVersion(GetParam());
+        m_fOSVersion = GetParam();
         BrennTest::SetUp();
-    }
-    void TearDown() override {
-        BrennTest::TearDown();
-        omsa::setTypedArrayAPIVersion(12.0f);
+        // The emulation's state object exists exactly when the emulation is in use.
+        ASSERT_EQ(eval("typeof __ejTypedArrayState") == "object", GetParam() < 10.0f);
     }
 };
 
