@@ -162,42 +162,45 @@ void SimScript::start(const std::shared_ptr<oskit::RunLoop>& loop) {
 }
 
 void SimScript::runFrom(size_t index) {
-    for (m_nNext = index; m_nNext < m_vCommands.size();) {
-        const Command& c = m_vCommands[m_nNext++];
-        switch (c.kind) {
-            case Command::WAIT: {
-                std::shared_ptr<oskit::RunLoop> loop = m_pLoop.lock();
-                if (!loop) return;
-                const size_t next = m_nNext;
-                const auto delay = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(c.seconds));
-                m_pWaitTimer = loop->addTimer(delay, false, [this, next](oskit::Timer&) { runFrom(next); });
-                return;
-            }
-            case Command::TOUCH:
-                runTouch(c);
-                break;
-            case Command::NET:
-                oskit::Reachability::setNetwork(c.network);
-                break;
-            case Command::MEMORY_WARNING:
-                if (m_kTarget.memoryWarning) m_kTarget.memoryWarning();
-                break;
-            case Command::EVAL:
-                if (m_kTarget.eval) m_kTarget.eval(c.text);
-                break;
-            case Command::SNAPSHOT: {
-                std::string error;
-                if (m_kTarget.snapshot && !m_kTarget.snapshot(c.text, error)) {
-                    std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
-                }
-                break;
-            }
-            case Command::QUIT:
-                m_nNext = m_vCommands.size();
-                if (m_kTarget.quit) m_kTarget.quit();
-                return;
+    m_nNext = index;
+    if (m_nNext >= m_vCommands.size()) return;
+    std::shared_ptr<oskit::RunLoop> loop = m_pLoop.lock();
+    if (!loop) return;
+    const Command& c = m_vCommands[m_nNext++];
+    const size_t next = m_nNext;
+    switch (c.kind) {
+        case Command::WAIT: {
+            const auto delay = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(c.seconds));
+            m_pWaitTimer = loop->addTimer(delay, false, [this, next](oskit::Timer&) { runFrom(next); });
+            return;
         }
+        case Command::TOUCH:
+            runTouch(c);
+            break;
+        case Command::NET:
+            oskit::Reachability::setNetwork(c.network);
+            break;
+        case Command::MEMORY_WARNING:
+            if (m_kTarget.memoryWarning) m_kTarget.memoryWarning();
+            break;
+        case Command::EVAL:
+            if (m_kTarget.eval) m_kTarget.eval(c.text);
+            break;
+        case Command::SNAPSHOT: {
+            std::string error;
+            if (m_kTarget.snapshot && !m_kTarget.snapshot(c.text, error)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
+            }
+            break;
+        }
+        case Command::QUIT:
+            m_nNext = m_vCommands.size();
+            if (m_kTarget.quit) m_kTarget.quit();
+            return;
     }
+    // The next command gets a turn of its own, after what this one posted to the loop
+    // (the network notification, for one).
+    loop->post([this, next] { runFrom(next); });
 }
 
 void SimScript::runTouch(const Command& c) {

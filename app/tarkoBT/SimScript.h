@@ -1,6 +1,7 @@
 #pragma once
 // The harness's simulation script (tarkoBT --sim FILE): one command a line, run in order
-// on the main run loop, each as soon as the one before it is done:
+// on the main run loop, each in a turn of the loop of its own after what the one before
+// it posted to that loop:
 //   wait S                            the next command runs S seconds later
 //   touch down|move|up|cancel ID:X,Y ...
 //                                     one platform touch event: the touches that went
@@ -11,7 +12,8 @@
 //   memory-warning                    the system warns of low memory
 //   eval JS                           the script text runs on the script thread
 //   snapshot FILE.png                 the GL view's pixels are written as a PNG
-//   quit                              the program ends
+//   quit                              the program ends (the harness lets the script
+//                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
 #include <cstddef>
 #include <functional>
