@@ -7,6 +7,7 @@
 #include "CToObjectC.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
+#include "JCFileResManager.h"
 #include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
 #include "JSWrapper/JSInterface/JSC/JSCHolders.h"
@@ -144,6 +145,7 @@ void JCScriptRuntime::reload() {
         downloadMgr->clearAllAsyncTask();
         downloadMgr->clearUrlRewriting();
     }
+    if (m_pFileResManager != nullptr) m_pFileResManager->clear();
     const std::string script = m_sStartScript;
     start(script.c_str());
 }
