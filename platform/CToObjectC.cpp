@@ -140,6 +140,10 @@ void CToObjectCCallMethod(int objId, bool isSync, const char* className, const c
     performOnMainThread([call] { CToObjectCIOS::callMethod(*call); });
 }
 
+void CToObjectCCaptureScreen() {
+    performOnMainThread([] { CToObjectCIOS::captureScreen(); });
+}
+
 // --- Script text ------------------------------------------------------------------
 
 void reflectionCallback(const std::string& json) {

@@ -1,6 +1,11 @@
 #include "CToObjectCIOS.h"
 
+#include <cstring>
+#include <vector>
+
+#include "GlView.h"
 #include "JCBrenn.h"
+#include "JSWrapper/OmsaWrap/JSInput.h"
 #include "brennRuntime.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
@@ -16,4 +21,15 @@ void CToObjectCIOS::callMethod(const postCmdToReflectionParam& param) {
     if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) {
         host->callMethod(param.iObjID, param.sClsName, param.sMethodName, param.sParamStr);
     }
+}
+
+void CToObjectCIOS::captureScreen() {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr || host->m_pGLKView == nullptr) return;
+    oskit::GlView& view = *host->m_pGLKView;
+    const std::vector<uint8_t> pixels = view.snapshotRGBA();
+    const int length = static_cast<int>(pixels.size());
+    char* bytes = new char[pixels.size()];
+    std::memcpy(bytes, pixels.data(), pixels.size());
+    omsa::JSInput::getInstance()->captureScreenCallBack(bytes, length, view.drawableWidth(), view.drawableHeight());
 }

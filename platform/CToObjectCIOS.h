@@ -36,4 +36,6 @@ public:
     static void postCmdToAlert(const postCmdStringParam& param);
     // Main thread: hands the call to the host's reflection.
     static void callMethod(const postCmdToReflectionParam& param);
+    // Main thread: snapshots the host's GL view and hands the pixels to the script input.
+    static void captureScreen();
 };

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "CToObjectC.h"
+#include "GlView.h"
 #include "Home.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
@@ -48,6 +49,7 @@ protected:
         onMain([this] {
             if (m_host) m_host->destory();
             m_host.reset();
+            m_pView.reset();
         });
         m_main->stop();
         m_mainThread.join();
@@ -60,7 +62,9 @@ protected:
         oskit::setHomeDirectory(m_home.path());
         oskit::Bundle::main().setResourcePath(bundle(bundleName));
         onMain([&] {
-            m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
+            // A GL view belongs to the main thread, whose context it makes current.
+            if (m_bWithGLView) m_pView = oskit::GlView::create({width, height, 3});
+            m_host = std::make_unique<brennRuntime>(m_pView.get(), brennRuntime::Rect{0, 0, 1024, 768}, 3);
             m_host->onGLReady(width, height, 3);
         });
         // Every later generation's start wakes the waits for a running script thread.
@@ -171,6 +175,10 @@ protected:
 
     // The OS version that picks the typed-array path: the C interface from 10.0 on.
     float m_fOSVersion = 12.0f;
+    // Set before startEngine: the host gets a GL view of the engine's size (a GL test;
+    // ThreadSanitizer cannot see into Mesa).
+    bool m_bWithGLView = false;
+    std::unique_ptr<oskit::GlView> m_pView;
     omsa_test::TempDir m_home;
     std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
     std::thread m_mainThread;

@@ -277,7 +277,10 @@ std::string JSRuntime::callMethod(int objId, bool isSync, const char* className,
     return std::string();
 }
 
-void JSRuntime::captureScreen(JSValueRef func) { m_pScrpitRuntime->m_kCaptureScreenHandle.set(8, this, func); }
+void JSRuntime::captureScreen(JSValueRef func) {
+    m_pScrpitRuntime->m_kCaptureScreenHandle.set(8, this, func);
+    CToObjectCCaptureScreen();
+}
 
 void JSRuntime::callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
     LOGI("JSRuntime::callWebviewJS functionName=%s,sJsonParam=[%zu bytes],sCallbackFunction=%s",
