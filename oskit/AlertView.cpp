@@ -1,3 +1,4 @@
+// Alerts that print and are recorded (stand in for UIAlertView); see AlertView.h.
 #include "AlertView.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The steady clock behind every run loop (stands in for the time base of NSRunLoop).
 #include "Clock.h"
 
 namespace oskit {

@@ -1,3 +1,4 @@
+// The device and the screen (stand in for UIDevice and UIScreen); see Device.h.
 #include "Device.h"
 
 #include <sys/utsname.h>

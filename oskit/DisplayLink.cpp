@@ -1,3 +1,4 @@
+// The frame timer of the GL view (stands in for the display link); see DisplayLink.h.
 #include "DisplayLink.h"
 
 #include <algorithm>

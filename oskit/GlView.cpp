@@ -1,3 +1,5 @@
+// The headless GL view over EGL on Mesa (stands in for GLKView and EAGLContext); what it
+// does and cannot do is said in GlView.h.
 #include "GlView.h"
 
 #include <EGL/egl.h>

@@ -1,3 +1,5 @@
+// The home directory and the main bundle (stand in for NSHomeDirectory and NSBundle);
+// see Home.h.
 #include "Home.h"
 
 #include <map>

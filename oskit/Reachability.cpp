@@ -1,3 +1,5 @@
+// The simulated network and its monitors (stand in for SystemConfiguration
+// reachability); see Reachability.h.
 #include "Reachability.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Run loops and timers (stand in for NSRunLoop, NSTimer, performSelectorOnMainThread);
+// what they do and cannot do is said in RunLoop.h.
 #include "RunLoop.h"
 
 namespace oskit {

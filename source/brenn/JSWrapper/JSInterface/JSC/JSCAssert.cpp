@@ -1,0 +1,15 @@
+#include "JSWrapper/JSInterface/JSC/JSCAssert.h"
+
+#include <cstdlib>
+
+#include "CToObjectC.h"
+
+namespace omsa {
+
+void jscAssertFail(const char* expr, const char* func, const char* file, int line, const char* message) {
+    if (message) CToObjectCLogE("%s", message);
+    CToObjectCLogE("Assertion failed: (%s), function %s, file %s, line %d.", expr, func, file, line);
+    std::abort();
+}
+
+}  // namespace omsa

@@ -1,0 +1,107 @@
+#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
+
+#include <cmath>
+#include <limits>
+
+#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
+
+namespace omsa {
+
+namespace {
+
+// Truncates toward zero and clamps to [lo, hi]; NaN gives 0. lo and hi are exact doubles
+// or, for the 64-bit maximum, the first double above it.
+template <class I>
+I clampToInteger(double d) {
+    if (std::isnan(d)) return 0;
+    constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
+    // 2^bits for unsigned and 2^(bits-1) for signed types: the first value out of range.
+    constexpr double hiExclusive = static_cast<double>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
+    if (d <= lo) return std::numeric_limits<I>::min();
+    if (d >= hiExclusive) return std::numeric_limits<I>::max();
+    return static_cast<I>(std::trunc(d));
+}
+
+}  // namespace
+
+double JsValueToNumber(JSValueRef value) {
+    if (!value) return std::numeric_limits<double>::quiet_NaN();
+    JSValueRef exception = nullptr;
+    double d = JSValueToNumber(__TlsData::GetCurContext(), value, &exception);
+    return exception ? std::numeric_limits<double>::quiet_NaN() : d;
+}
+
+int __TransferToCpp<int>::ToCpp(JSValueRef value) {
+    return value ? clampToInteger<int>(JsValueToNumber(value)) : 0;
+}
+
+unsigned int __TransferToCpp<unsigned int>::ToCpp(JSValueRef value) {
+    return value ? clampToInteger<unsigned int>(JsValueToNumber(value)) : 0u;
+}
+
+long long __TransferToCpp<long long>::ToCpp(JSValueRef value) {
+    return value ? clampToInteger<long long>(JsValueToNumber(value)) : 0ll;
+}
+
+float __TransferToCpp<float>::ToCpp(JSValueRef value) {
+    if (!value) return 0.f;
+    double d = JsValueToNumber(value);
+    // Beyond the float range: the largest float up to half a unit in the last place past
+    // it (2^103), the infinity of that sign from there on, as round-to-nearest gives.
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    constexpr double kInfinityFrom = kMax + 0x1p103;
+    double magnitude = std::fabs(d);
+    if (std::isfinite(d) && magnitude > kMax) {
+        float f = magnitude >= kInfinityFrom ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
+        return std::signbit(d) ? -f : f;
+    }
+    return static_cast<float>(d);
+}
+
+double __TransferToCpp<double>::ToCpp(JSValueRef value) { return value ? JsValueToNumber(value) : 0.0; }
+
+bool __TransferToCpp<bool>::ToCpp(JSValueRef value) {
+    return value && JSValueToBoolean(__TlsData::GetCurContext(), value);
+}
+
+bool __TransferToCpp<char*>::is(JSValueRef value) {
+    return value && JSValueIsString(__TlsData::GetCurContext(), value);
+}
+
+JSValueRef __TransferToJs<const char*>::ToJs(const char* v) {
+    JSStringHolder str(JSStringCreateWithUTF8CString(v));
+    return JSValueMakeString(__TlsData::GetCurContext(), str.get());
+}
+
+JSValueRef __TransferToJs<std::string>::ToJs(const std::string& v) { return ToJSValue(v); }
+
+namespace {
+JSValueRef makeDate(double ms) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    JSValueRef arg = JSValueMakeNumber(ctx, ms);
+    JSValueRef exception = nullptr;
+    JSObjectRef date = JSObjectMakeDate(ctx, 1, &arg, &exception);
+    return exception ? nullptr : date;
+}
+}  // namespace
+
+JSValueRef __TransferToJs<long>::ToJsDate(long ms) { return makeDate(static_cast<double>(ms)); }
+JSValueRef __TransferToJs<long long>::ToJsDate(long long ms) { return makeDate(static_cast<double>(ms)); }
+
+template <>
+JSValueRef ToJSValue<std::string>(const std::string& s) {
+    std::string copy = s;
+    return __TransferToJs<const char*>::ToJs(copy.c_str());
+}
+
+JSObjectRef __JsArray<std::string>::ToJsArray(const std::vector<std::string>& items) {
+    std::vector<JSValueRef> values;
+    values.reserve(items.size());
+    for (const std::string& s : items) values.push_back(ToJSValue(s));
+    JSValueRef exception = nullptr;
+    JSObjectRef array =
+        JSObjectMakeArray(__TlsData::GetCurContext(), values.size(), values.empty() ? nullptr : values.data(), &exception);
+    return exception ? nullptr : array;
+}
+
+}  // namespace omsa

@@ -1,0 +1,102 @@
+#include "JSWrapper/JSInterface/JSC/JSCRun.h"
+
+#include <cstdio>
+#include <string>
+
+#include "CToObjectC.h"
+#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "util/JCCommonMethod.h"
+#include "util/Log.h"
+
+namespace omsa {
+
+bool gbAlertException = true;
+
+void showAlertOnJsException(bool show) { gbAlertException = show; }
+
+namespace {
+
+// Stands for a text that the script engine could not produce (an exception object whose
+// own string conversion throws).
+constexpr const char* kNoText = "unknown error";
+
+// The report text; reports run one at a time on the script thread.
+char s_reportBuffer[10240];
+// Set while a report runs the script's hook: an exception raised by the hook itself is
+// reported without calling the hook again, so a throwing hook cannot recurse.
+bool s_bInErrorHook = false;
+
+JSValueRef propertyOf(JSContextRef ctx, JSObjectRef object, const char* name) {
+    if (!object) return nullptr;
+    JSStringHolder key(name);
+    JSValueRef exception = nullptr;
+    JSValueRef value = JSObjectGetProperty(ctx, object, key.get(), &exception);
+    return exception ? nullptr : value;
+}
+
+}  // namespace
+
+bool __JSRun::Run(const char* text, JSValueRef* result) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (!ctx || !text) return false;
+    JSStringHolder script(text);
+    JSValueRef exception = nullptr;
+    JSValueRef value = JSEvaluateScript(ctx, script.get(), nullptr, nullptr, 0, &exception);
+    if (exception) {
+        OutputException(exception);
+        return false;
+    }
+    if (result && value) *result = value;
+    return true;
+}
+
+std::unique_ptr<char[]> __JSRun::__ToCppString(JSValueRef value, JSContextRef ctx) {
+    if (!value || !ctx) return nullptr;
+    JSValueRef exception = nullptr;
+    JSStringHolder str(JSValueToStringCopy(ctx, value, &exception));
+    if (exception || !str) return nullptr;
+    size_t size = JSStringGetMaximumUTF8CStringSize(str.get()) + 1;
+    auto text = std::make_unique<char[]>(size);
+    JSStringGetUTF8CString(str.get(), text.get(), size);
+    return text;
+}
+
+void __JSRun::OutputException(JSValueRef exception) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (!exception || !ctx) return;
+
+    JSValueRef toObjectException = nullptr;
+    JSObjectRef object = JSValueToObject(ctx, exception, &toObjectException);
+    if (toObjectException) object = nullptr;
+    JSValueRef lineValue = propertyOf(ctx, object, "line");
+    JSValueRef columnValue = propertyOf(ctx, object, "column");
+    if (!lineValue) lineValue = JSValueMakeUndefined(ctx);
+    if (!columnValue) columnValue = JSValueMakeUndefined(ctx);
+
+    std::unique_ptr<char[]> messageText = __ToCppString(exception, ctx);
+    std::unique_ptr<char[]> lineText = __ToCppString(lineValue, ctx);
+    std::unique_ptr<char[]> columnText = __ToCppString(columnValue, ctx);
+    const char* message = messageText ? messageText.get() : kNoText;
+    const char* line = lineText ? lineText.get() : kNoText;
+    const char* column = columnText ? columnText.get() : kNoText;
+
+    if (!s_bInErrorHook) {
+        std::string encodedMessage = UrlEncode(message);
+        std::string hook = "if(brenn.onerror){brenn.onerror('" + encodedMessage + "','undefined','" +
+                           UrlEncode(line) + "','" + UrlEncode(column) + "','" + encodedMessage + "');};";
+        s_bInErrorHook = true;
+        Run(hook.c_str());
+        s_bInErrorHook = false;
+    }
+
+    std::snprintf(s_reportBuffer, sizeof s_reportBuffer, "exception info: [%s] at line %s\n", message, line);
+    if (gbAlertException) {
+        CToObjectCAlert(s_reportBuffer);
+        return;
+    }
+    // The log line, and at debug level 4 and above the same text in an alert.
+    LOGE("==JSERROR:\n%s", s_reportBuffer);
+}
+
+}  // namespace omsa

@@ -1,0 +1,12 @@
+#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+
+namespace omsa {
+
+constinit thread_local JSGlobalContextRef __TlsData::s_tls_curThread = nullptr;
+
+__TlsData* __TlsData::GetInstance() {
+    static __TlsData instance;
+    return &instance;
+}
+
+}  // namespace omsa
