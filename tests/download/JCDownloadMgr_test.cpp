@@ -181,9 +181,10 @@ TEST_F(DownloadMgrTest, CompletionsCarryTheOutcomeOfEachKindOfTransfer) {
 }
 
 TEST_F(DownloadMgrTest, StalledBodiesEndByTheProcessTimeoutsWithoutTheirBytes) {
-    mgr->init(3);
+    mgr->init(2);  // every GET on thread 1
+    get(0, server.url("/body"));  // an open connection, so that the reply starts well within the timeout
     JCDownloadMgr::s_nNoResponseTimeout = 0;
-    JCDownloadMgr::s_nOptTimeout = 1;
+    JCDownloadMgr::s_nOptTimeout = 2;
     get(1, server.url("/stall"));
     ASSERT_TRUE(done.waitFor(1));
     JCDownloadMgr::s_nOptTimeout = 0;
