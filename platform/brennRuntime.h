@@ -10,12 +10,18 @@
 #include <mutex>
 #include <string>
 
+#include "ClassRegistry.h"
 #include "OmsaAlert.h"
 #include "Reachability.h"
 #include "RunLoop.h"
 
 namespace oskit {
 class GlView;
+}
+class Reflection;
+namespace omsa {
+class JCBrenn;
+class JCIosFileSource;
 }
 
 // Holds one closure posted to the script thread.
@@ -49,6 +55,15 @@ public:
     // Main thread: the network listener's change notification.
     void networkStateChange();
 
+    // Main thread, once (later calls do nothing): sets the canvas size in pixels and the
+    // process paths, installs the bundle file source, builds and starts the engine and
+    // readies the renderer's GL.
+    void onGLReady(int width, int height, int downloadThreadNum);
+    // Main thread, from every draw of the GL view: one frame of the renderer.
+    void renderFrame();
+    // Main thread: ends the script loop and the engine and deletes the engine.
+    void destory();
+
     std::string getRootCachePath() const;
     std::string getResourcePath() const;
 
@@ -58,6 +73,13 @@ public:
     void runFunc(oskit::Timer& timer, const FuncObj* obj);
     // Main thread: after the script loop stopped.
     void reset();
+
+    // Main thread: a reflective call of the script, forwarded to m_pReflection.
+    void callMethod(int objId, const std::string& className, const std::string& methodName, const std::string& param);
+    // Main thread: the application hands a result of a reflective call to the script.
+    void callbackToJSWithClassName(const std::string& className, const std::string& methodName,
+                                   const oskit::Value& ret);
+    void callbackToJSWithObject(const oskit::Object* object, const std::string& methodName, const oskit::Value& ret);
 
     // The script thread's recorded run loop; any thread.
     std::shared_ptr<oskit::RunLoop> jsRunLoop() const;
@@ -73,12 +95,17 @@ public:
     // Script thread only: the frame timer of the running script loop.
     std::shared_ptr<oskit::Timer> m_pNSTimer;
     std::unique_ptr<OmsaAlert> m_pOmsaAlert;
+    std::unique_ptr<Reflection> m_pReflection;
     int m_nCurrentOrientation = -1;
     // Written by the script thread and the main thread, read on every tick.
     std::atomic<bool> m_bStopEngine{false};
     Rect m_initFrame;
     Rect m_currentFrame;
     std::shared_ptr<oskit::Reachability> m_pNetworkListener;
+    // The engine, null until onGLReady and after destory.
+    std::unique_ptr<omsa::JCBrenn> m_pBrennEngine;
+    // The bundle file source installed as the engine's asset source.
+    std::unique_ptr<omsa::JCIosFileSource> m_pAssetsFiles;
 
 private:
     void setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum);
