@@ -107,6 +107,9 @@ public:
     void captureScreen(JSValueRef func);
     // Logs the call (the parameter by its length).
     void callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
+    // The assistant button, the idle timer, the motion sensors, the web view and the image
+    // manager are not in the platform layer yet: these take their arguments and change
+    // nothing.
     void showAssistantTouch(bool show);
     void setScreenWakeLock(bool on);
     void setSensorAble(bool on);
