@@ -11,11 +11,10 @@
 
 #include "CToObjectC.h"
 #include "JCBrenn.h"
-#include "JCFileRes.h"
 #include "JCMemorySurvey.h"
 #include "JCSystemConfig.h"
 #include "JSCTestContext.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
+#include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "downloadMgr/JCDownloadMgr.h"
 #include "support/TempDir.h"
 
@@ -44,9 +43,7 @@ struct SavedSettings {
     int noResponse = JCDownloadMgr::s_nNoResponseTimeout.load();
     bool encodeURI = JCDownloadMgr::s_bEncodeURI.load();
     std::string curlProxy = JCDownloadMgr::s_curlProxyString.get();
-    std::string extVersion = JCFileRes::s_strExtVersion;
     bool surveyOn = JCMemorySurvey::GetInstance()->isEnabled();
-    bool touchMode = JSInput::getInstance()->getTouchMode();
 
     ~SavedSettings() {
         g_nDebugLevel = debugLevel;
@@ -68,9 +65,7 @@ struct SavedSettings {
         JCDownloadMgr::s_nNoResponseTimeout = noResponse;
         JCDownloadMgr::s_bEncodeURI = encodeURI;
         JCDownloadMgr::s_curlProxyString.set(curlProxy);
-        JCFileRes::s_strExtVersion = extVersion;
         JCMemorySurvey::GetInstance()->setEnable(surveyOn);
-        JSInput::getInstance()->setTouchMode(touchMode);
     }
 };
 
@@ -81,19 +76,25 @@ protected:
         JSBrennConfig::getInstance()->exportJS();
     }
 
+    void TearDown() override {
+        JSCContextTest::TearDown();
+        // The wrapper owned the object: the end of the context deleted it.
+        EXPECT_EQ(JSBrennConfig::ms_pInstance, nullptr);
+    }
+
     // What the script's string conversion cannot turn into text arrives as null.
     static constexpr const char* kNoText = "({toString: function () { throw 1; }})";
 
     SavedSettings m_saved;
 };
 
-TEST_F(BrennConfigTest, ExposesNinePropertiesAndFiftyFiveMethodsOfOneArgumentCountEach) {
+TEST_F(BrennConfigTest, ExposesItsPropertiesAndMethodsWithOneArgumentCountEach) {
     struct {
         const char* name;
         const char* type;
     } properties[] = {
         {"supportTextureCustomData", "boolean"}, {"glCaps", "number"},        {"paramExt", "string"},
-        {"urlIgnoreCase", "boolean"},            {"maxTextureMemSize", "number"}, {"pushAtlasLimitSize", "number"},
+        {"maxTextureMemSize", "number"}, {"pushAtlasLimitSize", "number"},
         {"atlasNum", "number"},                  {"localizable", "boolean"},  {"useAndroidSystemFont", "boolean"},
     };
     for (const auto& p : properties) {
@@ -105,22 +106,22 @@ TEST_F(BrennConfigTest, ExposesNinePropertiesAndFiftyFiveMethodsOfOneArgumentCou
     } methods[] = {
         {"getStoragePath", 0}, {"getTotalMem", 0}, {"getUsedMem", 0}, {"getAvalidMem", 0},
         {"getScreenInch", 0}, {"setTouchMoveRange", 1}, {"setScreenOrientation", 1}, {"setScreenScale", 4},
-        {"getScreenScaleW", 0}, {"getScreenScaleH", 0}, {"setUrlIgnoreCase", 1}, {"getUrlIgnoreCase", 0},
+        {"getScreenScaleW", 0}, {"getScreenScaleH", 0}, 
         {"getNetworkType", 0}, {"getRuntimeVersion", 0}, {"setDownloadTryNum", 2}, {"setDownloadPathReplace", 2},
         {"setDownloadTail", 2}, {"setDownloadNoResponseTimeout", 1}, {"setDownloadReplaceExt", 2},
         {"setDownloadIgnoreCRLR", 1}, {"addChkIgnoreChksumExt", 1}, {"clearChkIgnoreChksumExt", 0},
-        {"setDownloadUnmask", 3}, {"resetDownloadUnmask", 0}, {"setDownloadVersionString", 1}, {"getOS", 0},
+        {"setDownloadUnmask", 3}, {"resetDownloadUnmask", 0}, {"getOS", 0},
         {"getAppVersion", 0}, {"getAppLocalVersion", 0}, {"getBrowserInfo", 0}, {"getGuid", 0},
         {"getDeviceModel", 0}, {"getDeviceInfo", 0}, {"getSystemVersion", 0}, {"getIsPlug", 0},
         {"setLimitFPS", 1}, {"setMouseFrame", 1}, {"setSlowFrame", 1}, {"setCurlProxy", 1},
-        {"setWebsocketProxy", 1}, {"setTouchMode", 1}, {"getTouchMode", 0}, {"setTransparentMode", 0},
+        {"setWebsocketProxy", 1}, {"setTransparentMode", 0},
         {"setDebugLevel", 1}, {"setImageReleaseSpaceTime", 1}, {"enableMemorySurvey", 1},
         {"printAllMemorySurvey", 1}, {"showInternalPerfBar", 2}, {"useChoreographer", 1},
         {"setGraphicsTextBaseLine", 1}, {"test_sleep", 1}, {"setImageMisoperationWarningTime", 1},
         {"setDownloadConnTimeout", 1}, {"setDownloadOptTimeout", 1}, {"enableEncodeURI", 1},
         {"setSoundGarbageCollectionTime", 1},
     };
-    EXPECT_EQ(std::size(methods), 55u);
+    EXPECT_EQ(std::size(methods), 50u);
     for (const auto& m : methods) {
         const std::string fn = std::string("brennConfig.") + m.name;
         EXPECT_EQ(evalString("typeof " + fn), "function") << m.name;
@@ -210,7 +211,6 @@ TEST_F(BrennConfigTest, SettingsLandInTheirOwnersAndReadBack) {
         {"brennConfig.useAndroidSystemFont = true", [] { return g_kSystemConfig.m_bUseAndroidSystemFont; }},
         {"brennConfig.enableMemorySurvey(true)", [] { return JCMemorySurvey::GetInstance()->isEnabled(); }},
         {"brennConfig.enableMemorySurvey(false)", [] { return !JCMemorySurvey::GetInstance()->isEnabled(); }},
-        {"brennConfig.setTouchMode(true)", [] { return JSInput::getInstance()->getTouchMode(); }},
         {"brennConfig.showInternalPerfBar(1, 0)", [] { return g_kSystemConfig.m_bShowInternalPerfBar; }},
         {"brennConfig.showInternalPerfBar(0, 5)", [] { return !g_kSystemConfig.m_bShowInternalPerfBar; }},
     };
@@ -219,8 +219,8 @@ TEST_F(BrennConfigTest, SettingsLandInTheirOwnersAndReadBack) {
         EXPECT_TRUE(c.landed()) << c.script;
     }
     EXPECT_EQ(evalString("[brennConfig.pushAtlasLimitSize, brennConfig.atlasNum, brennConfig.localizable, "
-                         "brennConfig.useAndroidSystemFont, brennConfig.getTouchMode()].join()"),
-              "256,4,true,true,true");
+                         "brennConfig.useAndroidSystemFont].join()"),
+              "256,4,true,true");
 
     // Without a renderer the texture limit cannot be checked against GPU memory and stays.
     ASSERT_FALSE(JCBrenn::s_pBrennRender);
@@ -231,18 +231,6 @@ TEST_F(BrennConfigTest, SettingsLandInTheirOwnersAndReadBack) {
     // The screen scale is kept for reading back.
     eval("brennConfig.setScreenScale(2, 0.5, 10, 20)");
     EXPECT_EQ(evalString("brennConfig.getScreenScaleW() + ',' + brennConfig.getScreenScaleH()"), "2,0.5");
-}
-
-TEST_F(BrennConfigTest, TheVersionParameterGetsItsEqualsSignOrIsCleared) {
-    struct {
-        const char* argument;
-        const char* want;
-    } cases[] = {{"'v'", "v="}, {"''", ""}, {"'ver'", "ver="}, {kNoText, ""}};
-    for (const auto& c : cases) {
-        JCFileRes::s_strExtVersion = "old=";
-        eval(std::string("brennConfig.setDownloadVersionString(") + c.argument + ")");
-        EXPECT_EQ(JCFileRes::s_strExtVersion, c.want) << c.argument;
-    }
 }
 
 TEST_F(BrennConfigTest, ProxiesAreKeptWholeButLoggedWithoutCredentials) {
@@ -280,9 +268,41 @@ TEST_F(BrennConfigTest, MemoryReportGoesToTheGivenDirectoryOnlyWhileRecording) {
     eval("brennConfig.enableMemorySurvey(true); brennConfig.atlasNum = 2");
     eval("brennConfig.printAllMemorySurvey('" + dir.path() + "')");
     const std::string report = omsa_test::readFile(dir / "memoryStatis.txt");
+    // No directory given and no engine object to take the application cache from: no
+    // report at all, rather than one in the file-system root.
+    if (!std::filesystem::exists("/memoryStatis.txt")) {
+        eval("brennConfig.printAllMemorySurvey('')");
+        EXPECT_FALSE(std::filesystem::exists("/memoryStatis.txt"));
+    }
     // 64 MiB of textures; 2 atlases of 1024 x 1024 x 4 bytes.
     EXPECT_NE(report.find("Reserve texture manager size=64.00MB,Reserve atlas size= 8.00MB,"), std::string::npos)
         << report;
+}
+
+TEST_F(BrennConfigTest, OrientationTurnsTheCanvasAndAsksForAResize) {
+    const int savedWidth = g_nInnerWidth, savedHeight = g_nInnerHeight;
+    struct {
+        int code;
+        int width, height;  // before
+        int wantWidth, wantHeight;
+        bool resize;
+    } cases[] = {
+        {1, 1024, 768, 768, 1024, true},  {6, 768, 1024, 1024, 768, true}, {0, 768, 1024, 1024, 768, true},
+        {8, 1024, 768, 1024, 768, true},  {9, 1024, 768, 768, 1024, true}, {10, 1024, 768, 768, 1024, true},
+        {-1, 1024, 768, 768, 1024, true}, {11, 1024, 768, 1024, 768, false},
+    };
+    for (const auto& c : cases) {
+        g_nInnerWidth = c.width;
+        g_nInnerHeight = c.height;
+        g_bGLCanvasSizeChanged = false;
+        eval("brennConfig.setScreenOrientation(" + std::to_string(c.code) + ")");
+        EXPECT_EQ(g_nInnerWidth.load(), c.wantWidth) << c.code;
+        EXPECT_EQ(g_nInnerHeight.load(), c.wantHeight) << c.code;
+        EXPECT_EQ(g_bGLCanvasSizeChanged.load(), c.resize) << c.code;
+    }
+    g_nInnerWidth = savedWidth;
+    g_nInnerHeight = savedHeight;
+    g_bGLCanvasSizeChanged = false;
 }
 
 }  // namespace

@@ -8,15 +8,12 @@
 #include "CToObjectC.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
-#include "JCFileRes.h"
-#include "JCFileResManager.h"
 #include "JCMemClass.h"
 #include "JCMemorySurvey.h"
 #include "JCScriptRuntime.h"
 #include "JCSystemConfig.h"
 #include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
 #include "downloadMgr/JCDownloadMgr.h"
 #include "util/JCMaskCredentials.h"
 #include "util/Log.h"
@@ -43,11 +40,6 @@ constexpr int32_t kSlowFrameInterval = 32;
 // The running engine's download manager; null when there is none.
 JCDownloadMgr* downloadMgr() { return gDownloadMgr.load(); }
 
-JCFileResManager* fileResManager() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime ? runtime->m_pFileResManager : nullptr;
-}
-
 }  // namespace
 
 const JSClassInfo JSBrennConfig::JSCLSINFO = makeJSClassInfo("JSBrennConfig");
@@ -73,7 +65,6 @@ void JSBrennConfig::exportJS() {
     binding->addProperty("supportTextureCustomData", &JSBrennConfig::getSupportTextureCustomData, nullptr);
     binding->addProperty("glCaps", &JSBrennConfig::getGLCaps, nullptr);
     binding->addProperty("paramExt", &JSBrennConfig::getParamExt, nullptr);
-    binding->addProperty("urlIgnoreCase", &JSBrennConfig::getUrlIgnoreCase, &JSBrennConfig::setUrlIgnoreCase);
     binding->addProperty("maxTextureMemSize", &JSBrennConfig::getMaxTextureMemSize,
                          &JSBrennConfig::setMaxTextureMemSize);
     binding->addProperty("pushAtlasLimitSize", &JSBrennConfig::getPushAtlasLimitSize,
@@ -93,8 +84,6 @@ void JSBrennConfig::exportJS() {
     binding->addMethod("setScreenScale", &JSBrennConfig::setScreenScale);
     binding->addMethod("getScreenScaleW", &JSBrennConfig::getScreenScaleW);
     binding->addMethod("getScreenScaleH", &JSBrennConfig::getScreenScaleH);
-    binding->addMethod("setUrlIgnoreCase", &JSBrennConfig::setUrlIgnoreCase);
-    binding->addMethod("getUrlIgnoreCase", &JSBrennConfig::getUrlIgnoreCase);
     binding->addMethod("getNetworkType", &JSBrennConfig::getNetworkType);
     binding->addMethod("getRuntimeVersion", &JSBrennConfig::getRuntimeVersion);
     binding->addMethod("setDownloadTryNum", &JSBrennConfig::setDownloadTryNum);
@@ -107,7 +96,6 @@ void JSBrennConfig::exportJS() {
     binding->addMethod("clearChkIgnoreChksumExt", &JSBrennConfig::clearChkIgnoreChksumExt);
     binding->addMethod("setDownloadUnmask", &JSBrennConfig::setDownloadUnmask);
     binding->addMethod("resetDownloadUnmask", &JSBrennConfig::resetDownloadUnmask);
-    binding->addMethod("setDownloadVersionString", &JSBrennConfig::setDownloadVersionString);
     binding->addMethod("getOS", &JSBrennConfig::getOS);
     binding->addMethod("getAppVersion", &JSBrennConfig::getAppVersion);
     binding->addMethod("getAppLocalVersion", &JSBrennConfig::getAppLocalVersion);
@@ -122,8 +110,6 @@ void JSBrennConfig::exportJS() {
     binding->addMethod("setSlowFrame", &JSBrennConfig::setSlowFrame);
     binding->addMethod("setCurlProxy", &JSBrennConfig::setCurlProxy);
     binding->addMethod("setWebsocketProxy", &JSBrennConfig::setWebsocketProxy);
-    binding->addMethod("setTouchMode", &JSBrennConfig::setTouchMode);
-    binding->addMethod("getTouchMode", &JSBrennConfig::getTouchMode);
     binding->addMethod("setTransparentMode", &JSBrennConfig::setTransparentMode);
     binding->addMethod("setDebugLevel", &JSBrennConfig::setDebugLevel);
     binding->addMethod("setImageReleaseSpaceTime", &JSBrennConfig::setImageReleaseSpaceTime);
@@ -155,15 +141,6 @@ float JSBrennConfig::getCurrentDeviceSystemVersion() { return CToObjectCGetDevic
 int JSBrennConfig::getGLCaps() { return JCSystemConfig::s_nGLCaps.load(); }
 
 const char* JSBrennConfig::getParamExt() { return g_kSystemConfig.m_sJsonparamExt.c_str(); }
-
-bool JSBrennConfig::getUrlIgnoreCase() {
-    JCFileResManager* manager = fileResManager();
-    return manager && manager->m_bIgnoreCase.load();
-}
-
-void JSBrennConfig::setUrlIgnoreCase(bool ignore) {
-    if (JCFileResManager* manager = fileResManager()) manager->m_bIgnoreCase.store(ignore);
-}
 
 int JSBrennConfig::getMaxTextureMemSize() { return g_kSystemConfig.m_nMaxTextureMemSize; }
 
@@ -233,8 +210,6 @@ const char* JSBrennConfig::getDeviceInfo() {
 
 bool JSBrennConfig::getIsPlug() { return JCSystemConfig::s_bIsPlug; }
 
-bool JSBrennConfig::getTouchMode() { return JSInput::getInstance()->getTouchMode(); }
-
 // ---- Settings ----
 
 void JSBrennConfig::setScreenOrientation(int code) {
@@ -247,7 +222,6 @@ void JSBrennConfig::setScreenOrientation(int code) {
     g_nInnerWidth.store(landscape ? big : small);
     g_nInnerHeight.store(landscape ? small : big);
     g_bGLCanvasSizeChanged.store(true);
-    CToObjectCSetScreenOrientation(code);
 }
 
 void JSBrennConfig::setScreenScale(float w, float h, float tx, float ty) {
@@ -286,14 +260,6 @@ void JSBrennConfig::resetDownloadUnmask() {
     if (JCDownloadMgr* mgr = downloadMgr()) mgr->resetDownloadUnmask();
 }
 
-void JSBrennConfig::setDownloadVersionString(const char* name) {
-    if (name == nullptr || *name == '\0') {
-        JCFileRes::s_strExtVersion.clear();
-    } else {
-        JCFileRes::s_strExtVersion = std::string(name) + "=";
-    }
-}
-
 void JSBrennConfig::setLimitFPS(int fps) {
     if (fps >= 60) {
         g_kSystemConfig.m_nFrameMode = kFrameModeFree;
@@ -329,8 +295,6 @@ void JSBrennConfig::setWebsocketProxy(const char* proxy) {
     LOGI("setWebsocketProxy:%s", maskCredentials(proxy).c_str());
 }
 
-void JSBrennConfig::setTouchMode(bool on) { JSInput::getInstance()->setTouchMode(on); }
-
 void JSBrennConfig::setTransparentMode() {
     struct {
         int32_t dispatcher, cmd;
@@ -363,15 +327,15 @@ void JSBrennConfig::printAllMemorySurvey(const char* dir) {
     // held images to report.
     const int soundBytes = 0;
     const int heldImages = 0;
-    JCMemorySurvey::GetInstance()->printAll(where.c_str(), g_kSystemConfig.m_nMaxTextureMemSize,
+    // With no directory at all the survey writes nothing (rather than into the root).
+    JCMemorySurvey::GetInstance()->printAll(where.empty() ? nullptr : where.c_str(),
+                                            g_kSystemConfig.m_nMaxTextureMemSize,
                                             static_cast<int32_t>(atlasBytes), soundBytes, heldImages);
 }
 
-void JSBrennConfig::showInternalPerfBar(int on, float scale) {
-    if (scale == 0.0f) scale = 10.0f;
-    // The performance HUD does not exist yet; the flag is all that is kept.
-    g_kSystemConfig.m_bShowInternalPerfBar = on >= 1;
-}
+// The performance HUD does not exist yet: the flag is all that is kept, and the bars'
+// scale has nothing to go to.
+void JSBrennConfig::showInternalPerfBar(int on, float) { g_kSystemConfig.m_bShowInternalPerfBar = on >= 1; }
 
 void JSBrennConfig::useChoreographer(int) {
     g_kSystemConfig.m_bUseChoreographer = false;

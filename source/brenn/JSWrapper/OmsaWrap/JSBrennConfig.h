@@ -32,8 +32,6 @@ public:
     bool getSupportTextureCustomData() { return true; }
     int getGLCaps();
     const char* getParamExt();
-    bool getUrlIgnoreCase();
-    void setUrlIgnoreCase(bool ignore);
     int getMaxTextureMemSize();
     // Only while no GPU memory is in use; otherwise logs an error and keeps the limit.
     void setMaxTextureMemSize(int bytes);
@@ -65,7 +63,6 @@ public:
     const char* getDeviceInfo();
     float getSystemVersion() { return 7.0f; }
     bool getIsPlug();
-    bool getTouchMode();
 
     // ---- Settings ----
     void setTouchMoveRange(float) {}
@@ -81,13 +78,11 @@ public:
     void clearChkIgnoreChksumExt() {}
     void setDownloadUnmask(const char* ext, unsigned int key, int length);
     void resetDownloadUnmask();
-    void setDownloadVersionString(const char* name);
     void setLimitFPS(int fps);
     void setMouseFrame(double ms);
     void setSlowFrame(bool slow);
     void setCurlProxy(const char* proxy);
     void setWebsocketProxy(const char* proxy);
-    void setTouchMode(bool on);
     void setTransparentMode();
     void setDebugLevel(int level);
     void setImageReleaseSpaceTime(int ms);

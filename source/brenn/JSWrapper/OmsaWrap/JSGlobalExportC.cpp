@@ -1,6 +1,7 @@
 #include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
 
 #include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
+#include "JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "JSWrapper/OmsaWrap/JSRuntime.h"
 #include "util/Log.h"
 
@@ -9,6 +10,8 @@ namespace omsa {
 void JSGlobalExportC() {
     JSRuntime* runtime = new JSRuntime();
     runtime->exportJS();
+
+    JSBrennConfig::getInstance()->exportJS();
 
     JSCGlobal* global = JSCGlobal::getInstance();
     global->addFunction("print", &JSPrint);

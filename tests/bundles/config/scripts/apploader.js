@@ -1,12 +1,8 @@
 // The start script of the configuration bundle: keeps the time of every frame update
-// in window.frameTimes (the engine tests read it to measure the frame rate the renderer's
-// limiter lets through) and offers window.configure for settings made from a test.
+// in window.frameTimes, from which the engine tests measure the frame rate that the
+// renderer's limiter lets through.
 window.frames = 0;
 window.frameTimes = [];
-window.started = {
-    runtimeVersion: brennConfig.getRuntimeVersion(),
-    systemVersion: brennConfig.getSystemVersion(),
-};
 
 // Draws nothing, but a draw callback makes every frame update hand a frame over to the
 // render side, whose limiter then paces the script too.

@@ -1,1 +1,2 @@
-// The prelude of the configuration bundle: nothing to set up before the start script.
+// The prelude of the configuration bundle: the global object as window.
+var window = this;
