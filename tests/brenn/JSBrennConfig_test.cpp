@@ -11,10 +11,12 @@
 
 #include "CToObjectC.h"
 #include "JCBrenn.h"
+#include "JCFileRes.h"
 #include "JCMemorySurvey.h"
 #include "JCSystemConfig.h"
 #include "JSCTestContext.h"
 #include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "JSWrapper/OmsaWrap/JSInput.h"
 #include "downloadMgr/JCDownloadMgr.h"
 #include "support/TempDir.h"
 
@@ -44,6 +46,8 @@ struct SavedSettings {
     bool encodeURI = JCDownloadMgr::s_bEncodeURI.load();
     std::string curlProxy = JCDownloadMgr::s_curlProxyString.get();
     bool surveyOn = JCMemorySurvey::GetInstance()->isEnabled();
+    std::string extVersion = JCFileRes::s_strExtVersion;
+    bool touchMode = JSInput::getInstance()->getTouchMode();
 
     ~SavedSettings() {
         g_nDebugLevel = debugLevel;
@@ -66,6 +70,8 @@ struct SavedSettings {
         JCDownloadMgr::s_bEncodeURI = encodeURI;
         JCDownloadMgr::s_curlProxyString.set(curlProxy);
         JCMemorySurvey::GetInstance()->setEnable(surveyOn);
+        JCFileRes::s_strExtVersion = extVersion;
+        JSInput::getInstance()->setTouchMode(touchMode);
     }
 };
 
@@ -88,13 +94,13 @@ protected:
     SavedSettings m_saved;
 };
 
-TEST_F(BrennConfigTest, ExposesItsPropertiesAndMethodsWithOneArgumentCountEach) {
+TEST_F(BrennConfigTest, ExposesNinePropertiesAndFiftyFiveMethodsOfOneArgumentCountEach) {
     struct {
         const char* name;
         const char* type;
     } properties[] = {
         {"supportTextureCustomData", "boolean"}, {"glCaps", "number"},        {"paramExt", "string"},
-        {"maxTextureMemSize", "number"}, {"pushAtlasLimitSize", "number"},
+        {"urlIgnoreCase", "boolean"},            {"maxTextureMemSize", "number"}, {"pushAtlasLimitSize", "number"},
         {"atlasNum", "number"},                  {"localizable", "boolean"},  {"useAndroidSystemFont", "boolean"},
     };
     for (const auto& p : properties) {
@@ -106,22 +112,23 @@ TEST_F(BrennConfigTest, ExposesItsPropertiesAndMethodsWithOneArgumentCountEach) 
     } methods[] = {
         {"getStoragePath", 0}, {"getTotalMem", 0}, {"getUsedMem", 0}, {"getAvalidMem", 0},
         {"getScreenInch", 0}, {"setTouchMoveRange", 1}, {"setScreenOrientation", 1}, {"setScreenScale", 4},
-        {"getScreenScaleW", 0}, {"getScreenScaleH", 0}, 
+        {"getScreenScaleW", 0}, {"getScreenScaleH", 0}, {"setUrlIgnoreCase", 1}, {"getUrlIgnoreCase", 0},
+        
         {"getNetworkType", 0}, {"getRuntimeVersion", 0}, {"setDownloadTryNum", 2}, {"setDownloadPathReplace", 2},
         {"setDownloadTail", 2}, {"setDownloadNoResponseTimeout", 1}, {"setDownloadReplaceExt", 2},
         {"setDownloadIgnoreCRLR", 1}, {"addChkIgnoreChksumExt", 1}, {"clearChkIgnoreChksumExt", 0},
-        {"setDownloadUnmask", 3}, {"resetDownloadUnmask", 0}, {"getOS", 0},
+        {"setDownloadUnmask", 3}, {"resetDownloadUnmask", 0}, {"setDownloadVersionString", 1}, {"getOS", 0},
         {"getAppVersion", 0}, {"getAppLocalVersion", 0}, {"getBrowserInfo", 0}, {"getGuid", 0},
         {"getDeviceModel", 0}, {"getDeviceInfo", 0}, {"getSystemVersion", 0}, {"getIsPlug", 0},
         {"setLimitFPS", 1}, {"setMouseFrame", 1}, {"setSlowFrame", 1}, {"setCurlProxy", 1},
-        {"setWebsocketProxy", 1}, {"setTransparentMode", 0},
+        {"setWebsocketProxy", 1}, {"setTouchMode", 1}, {"getTouchMode", 0}, {"setTransparentMode", 0},
         {"setDebugLevel", 1}, {"setImageReleaseSpaceTime", 1}, {"enableMemorySurvey", 1},
         {"printAllMemorySurvey", 1}, {"showInternalPerfBar", 2}, {"useChoreographer", 1},
         {"setGraphicsTextBaseLine", 1}, {"test_sleep", 1}, {"setImageMisoperationWarningTime", 1},
         {"setDownloadConnTimeout", 1}, {"setDownloadOptTimeout", 1}, {"enableEncodeURI", 1},
         {"setSoundGarbageCollectionTime", 1},
     };
-    EXPECT_EQ(std::size(methods), 50u);
+    EXPECT_EQ(std::size(methods), 55u);
     for (const auto& m : methods) {
         const std::string fn = std::string("brennConfig.") + m.name;
         EXPECT_EQ(evalString("typeof " + fn), "function") << m.name;
@@ -211,6 +218,7 @@ TEST_F(BrennConfigTest, SettingsLandInTheirOwnersAndReadBack) {
         {"brennConfig.useAndroidSystemFont = true", [] { return g_kSystemConfig.m_bUseAndroidSystemFont; }},
         {"brennConfig.enableMemorySurvey(true)", [] { return JCMemorySurvey::GetInstance()->isEnabled(); }},
         {"brennConfig.enableMemorySurvey(false)", [] { return !JCMemorySurvey::GetInstance()->isEnabled(); }},
+        {"brennConfig.setTouchMode(true)", [] { return JSInput::getInstance()->getTouchMode(); }},
         {"brennConfig.showInternalPerfBar(1, 0)", [] { return g_kSystemConfig.m_bShowInternalPerfBar; }},
         {"brennConfig.showInternalPerfBar(0, 5)", [] { return !g_kSystemConfig.m_bShowInternalPerfBar; }},
     };
@@ -219,8 +227,11 @@ TEST_F(BrennConfigTest, SettingsLandInTheirOwnersAndReadBack) {
         EXPECT_TRUE(c.landed()) << c.script;
     }
     EXPECT_EQ(evalString("[brennConfig.pushAtlasLimitSize, brennConfig.atlasNum, brennConfig.localizable, "
-                         "brennConfig.useAndroidSystemFont].join()"),
-              "256,4,true,true");
+                         "brennConfig.useAndroidSystemFont, brennConfig.getTouchMode()].join()"),
+              "256,4,true,true,true");
+    // No script runtime holds a file-resource manager here: no case rule to set.
+    eval("brennConfig.urlIgnoreCase = true");
+    EXPECT_FALSE(evalBool("brennConfig.urlIgnoreCase || brennConfig.getUrlIgnoreCase()"));
 
     // Without a renderer the texture limit cannot be checked against GPU memory and stays.
     ASSERT_FALSE(JCBrenn::s_pBrennRender);
@@ -231,6 +242,18 @@ TEST_F(BrennConfigTest, SettingsLandInTheirOwnersAndReadBack) {
     // The screen scale is kept for reading back.
     eval("brennConfig.setScreenScale(2, 0.5, 10, 20)");
     EXPECT_EQ(evalString("brennConfig.getScreenScaleW() + ',' + brennConfig.getScreenScaleH()"), "2,0.5");
+}
+
+TEST_F(BrennConfigTest, TheVersionParameterGetsItsEqualsSignOrIsCleared) {
+    struct {
+        std::string argument;
+        const char* want;
+    } cases[] = {{"'v'", "v="}, {"''", ""}, {"'ver'", "ver="}, {kNoText, ""}};
+    for (const auto& c : cases) {
+        JCFileRes::s_strExtVersion = "old=";
+        eval("brennConfig.setDownloadVersionString(" + c.argument + ")");
+        EXPECT_EQ(JCFileRes::s_strExtVersion, c.want) << c.argument;
+    }
 }
 
 TEST_F(BrennConfigTest, ProxiesAreKeptWholeButLoggedWithoutCredentials) {

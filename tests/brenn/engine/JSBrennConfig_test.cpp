@@ -12,6 +12,7 @@
 
 #include "EngineFixture.h"
 #include "JCCmdDispathManager.h"
+#include "JCFileResManager.h"
 #include "JCICmdDispatch.h"
 #include "JCMemorySurvey.h"
 #include "JCSystemConfig.h"
@@ -256,11 +257,15 @@ TEST_F(BrennConfigEngineTest, AfterAReloadANewObjectReportsTheSettingsMadeBefore
     startEngine("config");
     omsa_test::TempDir dir;
     eval("brennConfig.enableMemorySurvey(true); brennConfig.atlasNum = 3; brennConfig.setLimitFPS(40);"
-         "brennConfig.pushAtlasLimitSize = 128; brennConfig.setScreenScale(3, 3, 0, 0);");
+         "brennConfig.pushAtlasLimitSize = 128; brennConfig.setScreenScale(3, 3, 0, 0);"
+         "brennConfig.urlIgnoreCase = true; brennConfig.setTouchMode(true)");
+    // The case rule lives in the file-resource manager that the script runtime holds.
+    EXPECT_TRUE(runtime()->m_pFileResManager->m_bIgnoreCase.load());
     reload();
     // The scale belonged to the old object; the settings did not.
-    EXPECT_EQ(eval("[brennConfig.atlasNum, brennConfig.pushAtlasLimitSize, brennConfig.getScreenScaleW()].join()"),
-              "3,128,1");
+    EXPECT_EQ(eval("[brennConfig.atlasNum, brennConfig.pushAtlasLimitSize, brennConfig.getScreenScaleW(),"
+                   " brennConfig.urlIgnoreCase, brennConfig.getTouchMode()].join()"),
+              "3,128,1,true,true");
     EXPECT_EQ(omsa::g_kSystemConfig.m_nFrameInterval.load(), 24);
     // The new object registered itself while the survey was recording: one of its class.
     eval("brennConfig.printAllMemorySurvey('" + dir.path() + "')");
@@ -268,6 +273,7 @@ TEST_F(BrennConfigEngineTest, AfterAReloadANewObjectReportsTheSettingsMadeBefore
     EXPECT_NE(report.find("count=1\t,class=brennConfig\t,size=128,countSize=128\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Reserve atlas size=12.00MB"), std::string::npos) << report;
     omsa::JCSystemConfig::s_nPushAtlasLimitSize = 512;
+    eval("brennConfig.setTouchMode(false)");
 }
 
 TEST_F(BrennConfigEngineTest, StorageAndReportsUseTheEnginesDirectories) {

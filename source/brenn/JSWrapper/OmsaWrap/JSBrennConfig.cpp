@@ -8,12 +8,15 @@
 #include "CToObjectC.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
+#include "JCFileRes.h"
+#include "JCFileResManager.h"
 #include "JCMemClass.h"
 #include "JCMemorySurvey.h"
 #include "JCScriptRuntime.h"
 #include "JCSystemConfig.h"
 #include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "JSWrapper/OmsaWrap/JSInput.h"
 #include "downloadMgr/JCDownloadMgr.h"
 #include "util/JCMaskCredentials.h"
 #include "util/Log.h"
@@ -40,6 +43,12 @@ constexpr int32_t kSlowFrameInterval = 32;
 // The running engine's download manager; null when there is none.
 JCDownloadMgr* downloadMgr() { return gDownloadMgr.load(); }
 
+// The file-resource manager the script runtime holds; null without one.
+JCFileResManager* fileResManager() {
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    return runtime ? runtime->m_pFileResManager : nullptr;
+}
+
 }  // namespace
 
 const JSClassInfo JSBrennConfig::JSCLSINFO = makeJSClassInfo("JSBrennConfig");
@@ -65,6 +74,7 @@ void JSBrennConfig::exportJS() {
     binding->addProperty("supportTextureCustomData", &JSBrennConfig::getSupportTextureCustomData, nullptr);
     binding->addProperty("glCaps", &JSBrennConfig::getGLCaps, nullptr);
     binding->addProperty("paramExt", &JSBrennConfig::getParamExt, nullptr);
+    binding->addProperty("urlIgnoreCase", &JSBrennConfig::getUrlIgnoreCase, &JSBrennConfig::setUrlIgnoreCase);
     binding->addProperty("maxTextureMemSize", &JSBrennConfig::getMaxTextureMemSize,
                          &JSBrennConfig::setMaxTextureMemSize);
     binding->addProperty("pushAtlasLimitSize", &JSBrennConfig::getPushAtlasLimitSize,
@@ -84,6 +94,8 @@ void JSBrennConfig::exportJS() {
     binding->addMethod("setScreenScale", &JSBrennConfig::setScreenScale);
     binding->addMethod("getScreenScaleW", &JSBrennConfig::getScreenScaleW);
     binding->addMethod("getScreenScaleH", &JSBrennConfig::getScreenScaleH);
+    binding->addMethod("setUrlIgnoreCase", &JSBrennConfig::setUrlIgnoreCase);
+    binding->addMethod("getUrlIgnoreCase", &JSBrennConfig::getUrlIgnoreCase);
     binding->addMethod("getNetworkType", &JSBrennConfig::getNetworkType);
     binding->addMethod("getRuntimeVersion", &JSBrennConfig::getRuntimeVersion);
     binding->addMethod("setDownloadTryNum", &JSBrennConfig::setDownloadTryNum);
@@ -96,6 +108,7 @@ void JSBrennConfig::exportJS() {
     binding->addMethod("clearChkIgnoreChksumExt", &JSBrennConfig::clearChkIgnoreChksumExt);
     binding->addMethod("setDownloadUnmask", &JSBrennConfig::setDownloadUnmask);
     binding->addMethod("resetDownloadUnmask", &JSBrennConfig::resetDownloadUnmask);
+    binding->addMethod("setDownloadVersionString", &JSBrennConfig::setDownloadVersionString);
     binding->addMethod("getOS", &JSBrennConfig::getOS);
     binding->addMethod("getAppVersion", &JSBrennConfig::getAppVersion);
     binding->addMethod("getAppLocalVersion", &JSBrennConfig::getAppLocalVersion);
@@ -110,6 +123,8 @@ void JSBrennConfig::exportJS() {
     binding->addMethod("setSlowFrame", &JSBrennConfig::setSlowFrame);
     binding->addMethod("setCurlProxy", &JSBrennConfig::setCurlProxy);
     binding->addMethod("setWebsocketProxy", &JSBrennConfig::setWebsocketProxy);
+    binding->addMethod("setTouchMode", &JSBrennConfig::setTouchMode);
+    binding->addMethod("getTouchMode", &JSBrennConfig::getTouchMode);
     binding->addMethod("setTransparentMode", &JSBrennConfig::setTransparentMode);
     binding->addMethod("setDebugLevel", &JSBrennConfig::setDebugLevel);
     binding->addMethod("setImageReleaseSpaceTime", &JSBrennConfig::setImageReleaseSpaceTime);
@@ -141,6 +156,15 @@ float JSBrennConfig::getCurrentDeviceSystemVersion() { return CToObjectCGetDevic
 int JSBrennConfig::getGLCaps() { return JCSystemConfig::s_nGLCaps.load(); }
 
 const char* JSBrennConfig::getParamExt() { return g_kSystemConfig.m_sJsonparamExt.c_str(); }
+
+bool JSBrennConfig::getUrlIgnoreCase() {
+    JCFileResManager* manager = fileResManager();
+    return manager != nullptr && manager->m_bIgnoreCase.load();
+}
+
+void JSBrennConfig::setUrlIgnoreCase(bool ignore) {
+    if (JCFileResManager* manager = fileResManager()) manager->m_bIgnoreCase.store(ignore);
+}
 
 int JSBrennConfig::getMaxTextureMemSize() { return g_kSystemConfig.m_nMaxTextureMemSize; }
 
@@ -210,6 +234,8 @@ const char* JSBrennConfig::getDeviceInfo() {
 
 bool JSBrennConfig::getIsPlug() { return JCSystemConfig::s_bIsPlug; }
 
+bool JSBrennConfig::getTouchMode() { return JSInput::getInstance()->getTouchMode(); }
+
 // ---- Settings ----
 
 void JSBrennConfig::setScreenOrientation(int code) {
@@ -260,6 +286,14 @@ void JSBrennConfig::resetDownloadUnmask() {
     if (JCDownloadMgr* mgr = downloadMgr()) mgr->resetDownloadUnmask();
 }
 
+void JSBrennConfig::setDownloadVersionString(const char* name) {
+    if (name == nullptr || *name == '\0') {
+        JCFileRes::s_strExtVersion.clear();
+    } else {
+        JCFileRes::s_strExtVersion = std::string(name) + "=";
+    }
+}
+
 void JSBrennConfig::setLimitFPS(int fps) {
     if (fps >= 60) {
         g_kSystemConfig.m_nFrameMode = kFrameModeFree;
@@ -294,6 +328,8 @@ void JSBrennConfig::setWebsocketProxy(const char* proxy) {
     JCSystemConfig::s_strWebSocketProxy.set(proxy);
     LOGI("setWebsocketProxy:%s", maskCredentials(proxy).c_str());
 }
+
+void JSBrennConfig::setTouchMode(bool on) { JSInput::getInstance()->setTouchMode(on); }
 
 void JSBrennConfig::setTransparentMode() {
     struct {

@@ -32,6 +32,9 @@ public:
     bool getSupportTextureCustomData() { return true; }
     int getGLCaps();
     const char* getParamExt();
+    // The URL case rule of the script runtime's file resources.
+    bool getUrlIgnoreCase();
+    void setUrlIgnoreCase(bool ignore);
     int getMaxTextureMemSize();
     // Only while no GPU memory is in use; otherwise logs an error and keeps the limit.
     void setMaxTextureMemSize(int bytes);
@@ -63,6 +66,8 @@ public:
     const char* getDeviceInfo();
     float getSystemVersion() { return 7.0f; }
     bool getIsPlug();
+    // Whether touches are collected and delivered once per frame.
+    bool getTouchMode();
 
     // ---- Settings ----
     void setTouchMoveRange(float) {}
@@ -78,11 +83,14 @@ public:
     void clearChkIgnoreChksumExt() {}
     void setDownloadUnmask(const char* ext, unsigned int key, int length);
     void resetDownloadUnmask();
+    // The name of the version parameter file resources recognise; empty or null: none.
+    void setDownloadVersionString(const char* name);
     void setLimitFPS(int fps);
     void setMouseFrame(double ms);
     void setSlowFrame(bool slow);
     void setCurlProxy(const char* proxy);
     void setWebsocketProxy(const char* proxy);
+    void setTouchMode(bool on);
     void setTransparentMode();
     void setDebugLevel(int level);
     void setImageReleaseSpaceTime(int ms);
