@@ -1,11 +1,10 @@
 #include "CToObjectCIOS.h"
 
+#include "JCBrenn.h"
 #include "brennRuntime.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
-    // The engine object's main-thread commands (reload, back) are run here once the
-    // engine object is part of the program.
-    (void)param;
+    if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);
 }
 
 void CToObjectCIOS::postCmdToAlert(const postCmdStringParam& param) {

@@ -6,6 +6,11 @@
 
 #include "Device.h"
 #include "Home.h"
+#include "JCBrenn.h"
+#include "JCBrennRender.h"
+#include "JCIosFileSource.h"
+#include "JCProcessPaths.h"
+#include "JCScriptRuntime.h"
 #include "brennConfig.h"
 #include "util/Log.h"
 
@@ -24,6 +29,7 @@ brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadT
 }
 
 brennRuntime::~brennRuntime() {
+    destory();
     if (m_pNetworkListener) m_pNetworkListener->stopNotifier();
     brennRuntime* self = this;
     g_pIOSBrennRuntime.compare_exchange_strong(self, nullptr);
@@ -56,6 +62,39 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
 
     initNetworkListener();
     checkNetworkState();
+
+    // The engine starts with the GL view; a host without one (a test's) starts it itself.
+    if (view != nullptr) {
+        onGLReady(static_cast<int>(m_pResolution->x * scale), static_cast<int>(m_pResolution->y * scale),
+                  downloadThreadNum);
+    }
+}
+
+void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
+    if (m_bEngineInited) return;
+    LOGI("=============onGLReady width=%d,height=%d", width, height);
+    omsa::g_nInnerWidth = width;
+    omsa::g_nInnerHeight = height;
+    gRedistPath = m_nsRootCachePath;
+    gResourcePath = m_nsRootResourcePath + "/";
+    gAssetRootPath = gResourcePath + "/cache/";
+    m_pAssetsFiles = std::make_unique<omsa::JCIosFileSource>(gResourcePath);
+    omsa::JCBrenn::s_pAssetsFiles = m_pAssetsFiles.get();
+    m_pBrennEngine = std::make_unique<omsa::JCBrenn>(downloadThreadNum);
+    m_pBrennEngine->onAppStart();
+    omsa::JCBrenn::s_pBrennRender->onGLReady();
+    m_bEngineInited = true;
+}
+
+void brennRuntime::renderFrame() {
+    if (omsa::JCBrennRender* render = omsa::JCBrenn::s_pBrennRender.get()) render->renderFrame(0, false);
+}
+
+void brennRuntime::destory() {
+    if (!m_pBrennEngine) return;
+    m_bStopEngine.store(true);
+    m_pBrennEngine->onAppDestory();
+    m_pBrennEngine.reset();
 }
 
 void brennRuntime::initNetworkListener() {
@@ -94,6 +133,10 @@ void brennRuntime::setJSRunLoop(std::shared_ptr<oskit::RunLoop> loop) {
 }
 
 void brennRuntime::runJsLoop() {
+    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {
+        runtime->m_kScriptThread.runQueue();
+        runtime->m_kScriptThread.callLoopFunc();
+    }
     if (!m_bStopEngine.load()) return;
     if (auto main = oskit::RunLoop::main()) {
         main->post([] {

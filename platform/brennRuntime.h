@@ -17,6 +17,10 @@
 namespace oskit {
 class GlView;
 }
+namespace omsa {
+class JCBrenn;
+class JCIosFileSource;
+}
 
 // Holds one closure posted to the script thread.
 class FuncObj {
@@ -49,6 +53,15 @@ public:
     // Main thread: the network listener's change notification.
     void networkStateChange();
 
+    // Main thread, once (later calls do nothing): sets the canvas size in pixels and the
+    // process paths, installs the bundle file source, builds and starts the engine and
+    // readies the renderer's GL.
+    void onGLReady(int width, int height, int downloadThreadNum);
+    // Main thread, from every draw of the GL view: one frame of the renderer.
+    void renderFrame();
+    // Main thread: ends the script loop and the engine and deletes the engine.
+    void destory();
+
     std::string getRootCachePath() const;
     std::string getResourcePath() const;
 
@@ -79,6 +92,10 @@ public:
     Rect m_initFrame;
     Rect m_currentFrame;
     std::shared_ptr<oskit::Reachability> m_pNetworkListener;
+    // The engine, null until onGLReady and after destory.
+    std::unique_ptr<omsa::JCBrenn> m_pBrennEngine;
+    // The bundle file source installed as the engine's asset source.
+    std::unique_ptr<omsa::JCIosFileSource> m_pAssetsFiles;
 
 private:
     void setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum);

@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
     long framesDrawn = 0;
     std::unique_ptr<oskit::DisplayLink> displayLink;
     if (view) {
+        // Every draw of the view renders one frame of the engine.
+        view->setDrawHandler([h = host.get()] { h->renderFrame(); });
         view->setPreferredFramesPerSecond(10000);
         displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(), [&] {
             view->display();

@@ -35,6 +35,18 @@ bool JCWorkSemaphore::waitUntilNoData() {
     return m_bReleased;
 }
 
+bool JCWorkSemaphore::waitUntilHasDataOr(const std::function<bool()>& stopWaiting) {
+    std::unique_lock<std::mutex> lock(m_kMutex);
+    m_kCond.wait(lock, [&] { return m_bReleased || m_nDataNum >= 1 || stopWaiting(); });
+    return m_bReleased;
+}
+
+void JCWorkSemaphore::wakeAll() {
+    // Taking the lock orders the waker's change before a waiter's next test of it.
+    { std::lock_guard<std::mutex> lock(m_kMutex); }
+    m_kCond.notify_all();
+}
+
 void JCWorkSemaphore::notifyAllWait() {
     {
         std::lock_guard<std::mutex> lock(m_kMutex);

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace omsa {
@@ -24,6 +25,12 @@ public:
     // frame from a timeout. The render side waits this way so that it never blocks
     // its thread for good when the script stops handing over frames.
     bool waitUntilHasDataUntil(std::chrono::steady_clock::time_point deadline);
+    // waitUntilHasData that also ends once stopWaiting() holds. The condition is tested
+    // under the semaphore's lock, so whoever makes it true calls wakeAll() afterwards and
+    // no wake-up is lost.
+    bool waitUntilHasDataOr(const std::function<bool()>& stopWaiting);
+    // Wakes every waiter to test its condition again; the count and the flag stay.
+    void wakeAll();
     void notifyAllWait();
     // Clears the released flag and sets the count to 0 without waking anybody.
     void reset();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -66,6 +67,23 @@ TEST(JCWorkSemaphore, NegativeCountIsNoData) {
     EXPECT_TRUE(stillBlocked(waiter));
     sem.notifyAllWait();
     EXPECT_TRUE(waiter.get());
+}
+
+TEST(JCWorkSemaphore, HasDataOrEndsOnDataOrOnTheConditionOnceWoken) {
+    JCWorkSemaphore sem;
+    std::atomic<bool> done{false};
+    auto waiter = std::async(std::launch::async, [&] { return sem.waitUntilHasDataOr([&] { return done.load(); }); });
+    EXPECT_TRUE(stillBlocked(waiter));
+    done = true;
+    sem.wakeAll();
+    EXPECT_FALSE(waiter.get());
+    EXPECT_EQ(sem.getDataNum(), 0);
+
+    done = false;
+    auto byData = std::async(std::launch::async, [&] { return sem.waitUntilHasDataOr([&] { return done.load(); }); });
+    EXPECT_TRUE(stillBlocked(byData));
+    sem.setDataNum(2);
+    EXPECT_FALSE(byData.get());
 }
 
 TEST(JCWorkSemaphore, FrameHandOverPingPong) {

@@ -2,6 +2,6 @@
 var window = this;
 var console = {
     log: function () {
-        _console.log(1, Array.prototype.join.call(arguments, " "));
+        print(Array.prototype.join.call(arguments, " "));
     }
 };

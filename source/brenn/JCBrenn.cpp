@@ -1,0 +1,137 @@
+#include "JCBrenn.h"
+
+#include <filesystem>
+
+#include "CToObjectC.h"
+#include "JCBrennRender.h"
+#include "JCScriptRuntime.h"
+#include "JCSystemConfig.h"
+#include "JCWorkerThread.h"
+#include "downloadMgr/JCDownloadMgr.h"
+#include "util/Log.h"
+
+namespace omsa {
+
+std::atomic<int> g_nInnerWidth{1024};
+std::atomic<int> g_nInnerHeight{768};
+std::atomic<bool> g_bGLCanvasSizeChanged{false};
+JCWorkerThread* g_DecThread = nullptr;
+
+JCBrenn* JCBrenn::s_pBrenn = nullptr;
+std::shared_ptr<JCBrennRender> JCBrenn::s_pBrennRender;
+JCFileSource* JCBrenn::s_pAssetsFiles = nullptr;
+
+JCBrenn::JCBrenn(int nDownloadThreadNum) {
+    s_pBrenn = this;
+    m_sAppCachePath = gRedistPath + "/appCache";
+
+    g_DecThread = new JCWorkerThread();
+    g_DecThread->setThreadName("image decode");
+    g_DecThread->start();
+
+    JCDownloadMgr* downloadMgr = JCDownloadMgr::getInstance();
+    LOGI("download thread num = %d", nDownloadThreadNum);
+    downloadMgr->init(nDownloadThreadNum);
+
+    s_pBrennRender = std::make_shared<JCBrennRender>();
+    m_pAssetSource = s_pAssetsFiles;
+    m_sStartScript = "scripts/apploader.js";
+
+    // The file-resource manager and s_pBrenn are in place before the script runtime.
+    m_pScriptRuntime = std::make_unique<JCScriptRuntime>();
+    m_pScriptRuntime->init(m_pFileResManager, m_pAssetSource, &m_kThreadCmdMgr);
+}
+
+JCBrenn::~JCBrenn() {
+    s_pBrennRender.reset();
+    s_pBrenn = nullptr;
+    m_pScriptRuntime.reset();
+}
+
+void JCBrenn::onAppStart() {
+    m_sLocalStoragePath = gRedistPath + "/localstorage/";
+    std::error_code error;
+    std::filesystem::create_directories(m_sLocalStoragePath, error);
+    if (error) {
+        LOGE("JCBrenn::onAppStart cannot create %s: %s", m_sLocalStoragePath.c_str(), error.message().c_str());
+    }
+    m_kThreadCmdMgr.regThread(JCThreadCmdMgr::SLOT_JS, &m_pScriptRuntime->m_kScriptThread);
+    m_pScriptRuntime->start(m_sStartScript.c_str());
+}
+
+void JCBrenn::reload() {
+    LOGI("JCBrenn::reload start...");
+    m_kThreadCmdMgr.stop();
+    m_pScriptRuntime->reload();
+    m_kThreadCmdMgr.start();
+    m_kThreadCmdMgr.regThread(JCThreadCmdMgr::SLOT_JS, &m_pScriptRuntime->m_kScriptThread);
+    LOGI("JCBrenn::reload end.");
+}
+
+void JCBrenn::onRunCmdInMainThread(int cmd, int, int) {
+    switch (cmd) {
+        case CMD_RELOAD:
+            reload();
+            break;
+        case CMD_URL_BACK:
+            urlGo(-1);
+            break;
+        default:
+            break;
+    }
+}
+
+void JCBrenn::postCmdToMainThread(int cmd, int param1, int param2) { CToObjectCPostMainThread(cmd, param1, param2); }
+
+void JCBrenn::onAppDestory() {
+    m_kThreadCmdMgr.stop();
+    if (s_pBrennRender) s_pBrennRender->willExit();
+    delete g_DecThread;
+    g_DecThread = nullptr;
+    m_pScriptRuntime.reset();
+    if (JCDownloadMgr* downloadMgr = JCDownloadMgr::getInstance()) {
+        downloadMgr->stopCurTask();
+        downloadMgr->clearAllAsyncTask();
+    }
+    JCDownloadMgr::delInstance();
+}
+
+// ---- URL history ----
+
+void JCBrenn::urlHistoryPush(const char* url) {
+    std::lock_guard<std::mutex> lock(m_kUrlHistoryLock);
+    ++m_nUrlHistoryPos;
+    m_vUrlHistory.resize(static_cast<size_t>(m_nUrlHistoryPos) + 1);
+    m_vUrlHistory[m_nUrlHistoryPos] = url ? url : "";
+    const size_t n = m_vUrlHistory.size();
+    if (n >= 2 && m_vUrlHistory[n - 1] == m_vUrlHistory[n - 2]) {
+        m_vUrlHistory.pop_back();
+        --m_nUrlHistoryPos;
+    }
+}
+
+void JCBrenn::urlGo(int n) {
+    CToObjectCRunStopJSLoop();
+    {
+        std::lock_guard<std::mutex> lock(m_kUrlHistoryLock);
+        const int count = static_cast<int>(m_vUrlHistory.size());
+        int pos = m_nUrlHistoryPos + n;
+        if (pos > count - 1) pos = count - 1;
+        if (pos < 0) pos = 0;
+        m_nUrlHistoryPos = pos;
+        if (pos < count) g_kSystemConfig.m_sPresetUrl = m_vUrlHistory[pos];
+    }
+    postCmdToMainThread(CMD_RELOAD, 0, 0);
+}
+
+int JCBrenn::urlHistoryLength() {
+    std::lock_guard<std::mutex> lock(m_kUrlHistoryLock);
+    return static_cast<int>(m_vUrlHistory.size());
+}
+
+int JCBrenn::urlHistoryPos() {
+    std::lock_guard<std::mutex> lock(m_kUrlHistoryLock);
+    return m_nUrlHistoryPos;
+}
+
+}  // namespace omsa

@@ -1,0 +1,316 @@
+#include "JCScriptRuntime.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "CToObjectC.h"
+#include "JCBrenn.h"
+#include "JCBrennRender.h"
+#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
+#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
+#include "downloadMgr/JCDownloadMgr.h"
+#include "fileSystem/JCFileSource.h"
+#include "util/JCTime.h"
+#include "util/Log.h"
+
+namespace omsa {
+
+JCScriptRuntime* JCScriptRuntime::s_JSRT = nullptr;
+
+namespace {
+
+constexpr const char* kRuntimeInitScript = "scripts/runtimeInit.js";
+// The start script runs in strict mode as the body of a function of the global window.
+constexpr const char* kStartScriptPrefix = "(function(window){\n'use strict';\n";
+constexpr const char* kStartScriptSuffix = "\n})(window);\n//@ sourceURL=apploader.js";
+
+JCBrennRender* renderer() { return JCBrenn::s_pBrennRender.get(); }
+
+void rewind(JCMemClass& buffer) {
+    buffer.m_nDataSize = 0;
+    buffer.m_nReadPos = 0;
+}
+
+// The fill position of a shared command area (its first word).
+int32_t readFillPosition(const char* area) {
+    int32_t n;
+    std::memcpy(&n, area, sizeof n);
+    return n;
+}
+
+void writeFillPosition(char* area, int32_t n) { std::memcpy(area, &n, sizeof n); }
+
+}  // namespace
+
+JCScriptRuntime::JCScriptRuntime()
+    : m_pRenderCmdBuffer(new JCMemClass(kRenderCmdBufferSize, kRenderCmdBufferSize)),
+      m_pDeferredCmdBuffer(std::make_unique<JCMemClass>(kDeferredCmdBufferSize, kDeferredCmdBufferSize)),
+      m_pUrl(std::make_unique<JCUrl>()) {
+    s_JSRT = this;
+    m_pRenderCmdBuffer->setAlign(true);
+    m_pDeferredCmdBuffer->setAlign(true);
+    m_kScriptThread.on(JCWorkerThread::EVENT_THREAD_START, [this](std::shared_ptr<JCEventBase> e) { onThInit(e); });
+    m_kScriptThread.on(JCWorkerThread::EVENT_THREAD_EXIT, [this](std::shared_ptr<JCEventBase> e) { onThExit(e); });
+    if (!isSupportTypedArrayAPI()) {
+        // Without the typed-array interface the areas are native copies, kept for good.
+        m_pNativeCmdBuffer = std::make_unique<char[]>(kSharedCmdBufferSize);
+        m_pNativeDataBuffer = std::make_unique<char[]>(kSharedDataBufferSize);
+        m_pSharedCmdBuffer = m_pNativeCmdBuffer.get();
+        m_nSharedCmdBufferSize = kSharedCmdBufferSize;
+        m_pSharedDataBuffer = m_pNativeDataBuffer.get();
+        m_nSharedDataBufferSize = kSharedDataBufferSize;
+        writeFillPosition(m_pSharedCmdBuffer, 4);
+    }
+}
+
+JCScriptRuntime::~JCScriptRuntime() {
+    m_bStopRequested = true;
+    m_kScriptThread.stop();
+    s_JSRT = nullptr;
+    m_pFileResManager = nullptr;
+    m_pAssetSource = nullptr;
+    delete m_pRenderCmdBuffer;
+    m_pRenderCmdBuffer = nullptr;
+}
+
+void JCScriptRuntime::init(JCFileResManager* fileRes, JCFileSource* assets, IBrennThreadCmdMgr* cmdMgr) {
+    m_pFileResManager = fileRes;
+    m_pAssetSource = assets;
+    m_pThreadCmdMgr = cmdMgr;
+}
+
+void JCScriptRuntime::setThreadState(int state) {
+    m_nThreadState.store(state);
+    m_nThreadState.notify_all();
+}
+
+// ---- Generations ----
+
+void JCScriptRuntime::start(const char* startScript) {
+    LOGI("Start js %s", startScript ? startScript : "");
+    if (startScript != nullptr) m_sStartScript = startScript;
+    m_bStopRequested = false;
+    m_kScriptThread.setLoopFunc([this] { return onUpdate(); });
+    setThreadState(THREAD_STARTING);
+    m_kScriptThread.start();
+}
+
+void JCScriptRuntime::stop() {
+    LOGI("Stop js start...");
+    // The thread leaves its run loop only once the host's stop flag is up, and its loop
+    // clears that flag when it begins. A flag raised for this generation before its loop
+    // began (a second reload posted together with the first, a reload asked for while
+    // the start scripts run) would be lost and the join would never return: the request
+    // is kept here as well, and the next frame update raises the flag again.
+    m_bStopRequested = true;
+    CToObjectCRunStopJSLoop();
+    while (m_nThreadState.load() == THREAD_STARTING) {
+        LOGI("stop: wait for thread to start...");
+        m_nThreadState.wait(THREAD_STARTING);
+    }
+    // Until the script thread has passed its exit, its last tick may hand over a frame or
+    // wait for an interrupt function: serve both here, or the join below never returns.
+    if (JCBrennRender* render = renderer()) {
+        JCWorkSemaphore& sem = render->m_kRenderSemaphore;
+        for (;;) {
+            const bool released =
+                sem.waitUntilHasDataOr([this] { return m_nThreadState.load() == THREAD_STOPPED; });
+            if (released) break;
+            if (sem.getDataNum() >= 1) {
+                render->renderFrame(0, false);
+            } else if (m_nThreadState.load() == THREAD_STOPPED) {
+                break;
+            }
+        }
+    }
+    m_kScriptThread.stop();
+    m_kScriptThread.uninitialize();
+    LOGI("Stop js end.");
+}
+
+void JCScriptRuntime::reload() {
+    if (JCBrennRender* render = renderer()) render->m_bReloadPause = true;
+    stop();
+    // Transfers of the finished generation end, and its URL rewriting with them.
+    if (JCDownloadMgr* downloadMgr = JCDownloadMgr::getInstance()) {
+        downloadMgr->stopCurTask();
+        downloadMgr->clearAllAsyncTask();
+        downloadMgr->clearUrlRewriting();
+    }
+    const std::string script = m_sStartScript;
+    start(script.c_str());
+}
+
+// ---- Script thread start and exit ----
+
+void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
+    LOGI("js thread started.");
+    setThreadState(THREAD_RUNNING);
+    m_nDispatchGlobalID = 0;
+    // The first record of every generation: public dispatcher, start of a script thread.
+    rewind(*m_pRenderCmdBuffer);
+    const int32_t startRecord[2] = {0, 0};
+    m_pRenderCmdBuffer->append(startRecord, sizeof startRecord);
+    rewind(*m_pDeferredCmdBuffer);
+
+    JSGlobalExportC();
+
+    // The prelude's getExePath stands in for a native one; a native one is read-only and
+    // cannot be redeclared, so the prelude is skipped when the name exists.
+    JSContextRef ctx = __TlsData::GetCurContext();
+    JSStringHolder exePath("getExePath");
+    if (!JSObjectHasProperty(ctx, JSContextGetGlobalObject(ctx), exePath.get())) {
+        __JSRun::Run("function getExePath(){return null;}");
+    }
+    runAssetScript(kRuntimeInitScript, "", "");
+    runAssetScript(m_sStartScript.c_str(), kStartScriptPrefix, kStartScriptSuffix);
+
+    if (JCBrennRender* render = renderer()) render->m_bReloadPause = false;
+}
+
+void JCScriptRuntime::runAssetScript(const char* name, const char* prefix, const char* suffix) {
+    if (m_pAssetSource == nullptr) return;
+    char* text = nullptr;
+    int length = 0;
+    if (!m_pAssetSource->loadFileContent(name, text, length)) {
+        delete[] text;
+        return;
+    }
+    std::string source;
+    source.reserve(std::strlen(prefix) + static_cast<size_t>(length) + std::strlen(suffix));
+    source.append(prefix).append(text).append(suffix);
+    delete[] text;
+    __JSRun::Run(source.c_str());
+}
+
+void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
+    LOGI("js thread exiting...");
+    // The handles and the shared areas point into this generation's script context, which
+    // is released after this: none of them may survive it.
+    for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);
+    if (isSupportTypedArrayAPI()) {
+        m_pSharedCmdBuffer = nullptr;
+        m_nSharedCmdBufferSize = 0;
+        m_pSharedDataBuffer = nullptr;
+        m_nSharedDataBufferSize = 0;
+    } else {
+        writeFillPosition(m_pSharedCmdBuffer, 4);
+    }
+    JSClassMgr::resetAllRegisteredClasses();
+    JSCGlobal::getInstance()->reset();
+    // From here on this thread no longer touches the render side: a stop() serving it
+    // may join.
+    setThreadState(THREAD_STOPPED);
+    if (JCBrennRender* render = renderer()) render->m_kRenderSemaphore.wakeAll();
+}
+
+// ---- Frame loop ----
+
+bool JCScriptRuntime::onUpdate() {
+    // This update is the last one of a generation that is being stopped.
+    if (m_bStopRequested.load()) CToObjectCRunStopJSLoop();
+    ++m_nFrameCount;
+    const double frameTime = tmGetCurms();
+    onUpdateDraw(frameTime);
+    if (g_bGLCanvasSizeChanged.exchange(false)) {
+        m_kOnResizeHandle.Call(g_nInnerWidth.load(), g_nInnerHeight.load());
+    }
+    m_kOnFrameHandle.Call();
+    return true;
+}
+
+void JCScriptRuntime::onUpdateDraw(double frameTime) {
+    m_bFramePending = false;
+    if (m_kOnDrawHandle.Empty()) return;
+    m_kOnDrawHandle.Call(frameTime);
+    runBrennCmd();
+}
+
+void JCScriptRuntime::runBrennCmd() {
+    flushSharedCmdBuffer();
+    JCBrennRender* render = renderer();
+    if (render == nullptr) return;
+    if (m_pDeferredCmdBuffer->m_nDataSize > 0) {
+        m_pRenderCmdBuffer->append(m_pDeferredCmdBuffer->m_pBuffer, static_cast<int>(m_pDeferredCmdBuffer->m_nDataSize));
+        rewind(*m_pDeferredCmdBuffer);
+    }
+    render->setRenderData(m_pRenderCmdBuffer, m_nGroupCount, m_nVertexCount, m_nNodeCount);
+}
+
+void JCScriptRuntime::flushSharedCmdBuffer() {
+    const bool typedArrays = isSupportTypedArrayAPI();
+    if (!typedArrays) {
+        // The script's array is copied into the native area. One that does not fit is
+        // not, and the area then reads as empty since its last flush.
+        JSValueRef array = m_kCmdBufferHandle.getFunction();
+        if (array == nullptr) return;
+        JSContextRef ctx = __TlsData::GetCurContext();
+        JSObjectGetTypedArrayDataNoAlloc(ctx, JSValueToObject(ctx, array, nullptr), m_pSharedCmdBuffer,
+                                         m_nSharedCmdBufferSize);
+    }
+    if (m_pSharedCmdBuffer == nullptr || m_nSharedCmdBufferSize < 4) return;
+    const int32_t n = readFillPosition(m_pSharedCmdBuffer);
+    if (n <= 4) return;
+    if (n > m_nSharedCmdBufferSize) {
+        // The fill position lies beyond the area: its records cannot be trusted.
+        LOGE("JCScriptRuntime::flushSharedCmdBuffer the command area's length %d is beyond its size %d", n,
+             m_nSharedCmdBufferSize);
+    } else {
+        m_pRenderCmdBuffer->append(m_pSharedCmdBuffer + 4, n - 4);
+    }
+    writeFillPosition(m_pSharedCmdBuffer, 4);
+    if (!typedArrays) __JSRun::Run("brenn.bf.initPos(4);");
+}
+
+// ---- Shared areas ----
+
+void JCScriptRuntime::setCmdBuffer(JSValueRef value) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    char* bytes = nullptr;
+    int length = 0;
+    JsArrayBufferData data(false);
+    if (isSupportTypedArrayAPI()) {
+        if (extractJSAB(value, data)) {
+            bytes = data.m_pBuffer;
+            length = data.m_nLen;
+        }
+    } else if (JSValueIsObject(ctx, value) &&
+               JSObjectGetTypedArrayDataNoAlloc(ctx, JSValueToObject(ctx, value, nullptr), m_pNativeCmdBuffer.get(),
+                                                kSharedCmdBufferSize)) {
+        bytes = m_pNativeCmdBuffer.get();
+        length = kSharedCmdBufferSize;
+    }
+    if (bytes == nullptr) {
+        LOGE("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!");
+        return;
+    }
+    // The new area is held before the old one is let go, and pointed to only then.
+    m_kCmdBufferHandle.set(11, nullptr, value);
+    m_pSharedCmdBuffer = bytes;
+    m_nSharedCmdBufferSize = length;
+}
+
+void JCScriptRuntime::setBuffer(JSValueRef value) {
+    if (!isSupportTypedArrayAPI()) {
+        // The native 40 bytes stay; the script's array is kept for copying into.
+        m_kDataBufferHandle.set(12, nullptr, value);
+        return;
+    }
+    JsArrayBufferData data(false);
+    if (!extractJSAB(value, data)) {
+        LOGE("JCScriptRuntime::setBuffer param is not an ArrayBuffer!");
+        return;
+    }
+    m_kDataBufferHandle.set(12, nullptr, value);
+    m_pSharedDataBuffer = data.m_pBuffer;
+    m_nSharedDataBufferSize = data.m_nLen;
+}
+
+}  // namespace omsa

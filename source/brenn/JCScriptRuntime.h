@@ -1,0 +1,149 @@
+#pragma once
+// The script runtime: starts, stops and reloads the script thread, runs what the thread
+// does at its start and end, and runs the frame loop. Once per 0.016 s tick the frame
+// update calls the script's draw callback, hands the frame's render commands over to the
+// render side and calls the script's frame callback.
+//
+// The frame hand-over swaps the filled command buffer with the one the render side
+// emptied (JCBrennRender::setRenderData); nothing is copied. The script writes most of
+// its commands into a shared command area, an ArrayBuffer whose first word is the fill
+// position in bytes (4 when empty); the area is flushed into the command buffer before
+// every native write and at the hand-over.
+//
+// One instance per process (s_JSRT), created and owned by the engine object. A script-
+// thread generation lasts from start() to the end of the following stop(): it has its own
+// OS thread and script context; the runtime, its buffers and its URL outlive it.
+#include <JavaScriptCore/JavaScript.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "JCEventEmitter.h"
+#include "JCMemClass.h"
+#include "JCUrl.h"
+#include "JSThread.h"
+#include "JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
+
+namespace omsa {
+
+class IBrennThreadCmdMgr;
+class JCFileResManager;
+class JCFileSource;
+
+class JCScriptRuntime {
+public:
+    enum ThreadState { THREAD_STOPPED = 0, THREAD_STARTING = 1, THREAD_RUNNING = 2 };
+
+    static constexpr unsigned kRenderCmdBufferSize = 256000;
+    static constexpr unsigned kDeferredCmdBufferSize = 1024;
+    // The native copies of the script's shared areas when the typed-array interface is
+    // not in use.
+    static constexpr int kSharedCmdBufferSize = 20480;
+    static constexpr int kSharedDataBufferSize = 40;
+
+    JCScriptRuntime();
+    ~JCScriptRuntime();
+    JCScriptRuntime(const JCScriptRuntime&) = delete;
+    JCScriptRuntime& operator=(const JCScriptRuntime&) = delete;
+
+    void init(JCFileResManager* fileRes, JCFileSource* assets, IBrennThreadCmdMgr* cmdMgr);
+
+    // Main thread. Starts a new generation with startScript (kept when null).
+    void start(const char* startScript);
+    // Main thread: raises the host's stop flag, serves the render side until the script
+    // thread has finished its last tick and exit, then joins it.
+    void stop();
+    // Main thread: stop, reset the downloads and file resources, and start a new
+    // generation with the same start script.
+    void reload();
+
+    // Script thread: one frame update; the thread's loop function.
+    bool onUpdate();
+    void onUpdateDraw(double frameTime);
+    void runBrennCmd();
+    void flushSharedCmdBuffer();
+    // Script thread: bind the script's shared command area and shared data buffer. A
+    // value that cannot be used is refused with an error and the old binding stays.
+    void setCmdBuffer(JSValueRef value);
+    void setBuffer(JSValueRef value);
+    int getDispathGlobalID() { return ++m_nDispatchGlobalID; }
+
+    // Listeners of the script thread's start and exit events, run on the script thread.
+    void onThInit(std::shared_ptr<JCEventBase> event);
+    void onThExit(std::shared_ptr<JCEventBase> event);
+
+    int getThreadState() const { return m_nThreadState.load(); }
+
+    static JCScriptRuntime* s_JSRT;
+
+    JSThread m_kScriptThread;
+
+    // Callback handles, numbered as the "brenn" setters store them; called with "brenn"
+    // as this.
+    JsObjHandleJSC m_kOnFrameHandle;        // 0 setOnFrame
+    JsObjHandleJSC m_kOnDrawHandle;         // 1 setOnDraw
+    JsObjHandleJSC m_kOnResizeHandle;       // 2 setOnResize
+    JsObjHandleJSC m_kMouseEvtHandle;       // 6 setMouseEvtFunction
+    JsObjHandleJSC m_kKeyEvtHandle;         // 5 setKeyEvtFunction
+    JsObjHandleJSC m_kTouchEvtHandle;       // 3 setTouchEvtFunction
+    JsObjHandleJSC m_kDeviceMotionHandle;   // 4 setDeviceMotionEvtFunction
+    JsObjHandleJSC m_kCaptureScreenHandle;  // 8 captureScreen
+    JsObjHandleJSC m_kInvalidGLResHandle;   // 7 setOnInvalidGLRes
+    JsObjHandleJSC m_kNetworkEvtHandle;     // 9 setNetworkEvtFunction
+    JsObjHandleJSC m_kBackPressedHandle;    // 10 setOnBackPressedFunction
+    bool m_bBackPressedSet = false;
+    std::mutex m_kBackPressedLock;  // guards the back-button handle and m_bBackPressedSet
+
+    std::string m_sStartScript;
+    JCFileResManager* m_pFileResManager = nullptr;
+    JCFileSource* m_pAssetSource = nullptr;
+    // The command buffer of the frame being built; the hand-over puts the one the render
+    // side emptied in its place, so the runtime owns whichever buffer it holds.
+    JCMemClass* m_pRenderCmdBuffer = nullptr;
+    // Commands that must follow everything else of the frame (destructors' deletes).
+    std::unique_ptr<JCMemClass> m_pDeferredCmdBuffer;
+    IBrennThreadCmdMgr* m_pThreadCmdMgr = nullptr;
+
+    // The shared data buffer (ten 32-bit motion values) and the shared command area: the
+    // script's ArrayBuffers with the typed-array interface, else native copies. Pointers
+    // into script buffers live no longer than the generation that made them.
+    char* m_pSharedDataBuffer = nullptr;
+    int m_nSharedDataBufferSize = 0;
+    JsObjHandleJSC m_kDataBufferHandle;  // 12 setBuffer: keeps the data buffer alive
+    char* m_pSharedCmdBuffer = nullptr;
+    int m_nSharedCmdBufferSize = 0;
+    JsObjHandleJSC m_kCmdBufferHandle;  // 11 setCmdBuffer: keeps the command area alive
+
+    int m_nFrameCount = 0;
+    std::unique_ptr<JCUrl> m_pUrl;
+    int m_nGroupCount = 0;
+    int m_nVertexCount = 0;
+    int m_nNodeCount = 0;
+    // A frame update posted by a vsync event has not run its draw step yet.
+    std::atomic<bool> m_bFramePending{false};
+    int m_nDispatchGlobalID = 0;
+
+private:
+    // Every handle, for the emptying at the end of a generation.
+    JsObjHandleJSC* const m_vHandles[13] = {
+        &m_kOnFrameHandle,      &m_kOnDrawHandle,        &m_kOnResizeHandle,   &m_kTouchEvtHandle,
+        &m_kDeviceMotionHandle, &m_kKeyEvtHandle,        &m_kMouseEvtHandle,   &m_kInvalidGLResHandle,
+        &m_kCaptureScreenHandle, &m_kNetworkEvtHandle,   &m_kBackPressedHandle, &m_kCmdBufferHandle,
+        &m_kDataBufferHandle};
+
+    void setThreadState(int state);
+    // Evaluates an asset file's text, wrapped in prefix and suffix; nothing when the
+    // file cannot be read.
+    void runAssetScript(const char* name, const char* prefix, const char* suffix);
+
+    std::atomic<int> m_nThreadState{THREAD_STOPPED};
+    // The native areas used without the typed-array interface.
+    std::unique_ptr<char[]> m_pNativeCmdBuffer;
+    std::unique_ptr<char[]> m_pNativeDataBuffer;
+    // stop() was called for the running generation.
+    std::atomic<bool> m_bStopRequested{false};
+};
+
+}  // namespace omsa

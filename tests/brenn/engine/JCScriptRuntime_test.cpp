@@ -1,0 +1,274 @@
+// The script thread and its frame loop, on a whole engine: what a generation runs at its
+// start, the frame update, the hand-over of the frame's commands to the render side, the
+// shared command area and the end of a generation.
+#include <JavaScriptCore/JavaScript.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "JCCmdDispathManager.h"
+#include "JCICmdDispatch.h"
+#include "render/RecordingDispatch.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Stands in slot 0 for the public dispatcher and logs its command 0, the start of a
+// script thread, which takes no arguments.
+class StartRecorder : public omsa::JCICmdDispatch {
+public:
+    explicit StartRecorder(Log& log) : m_kLog(log) {}
+    bool restartJSThread() override { return true; }
+    bool dispatchRenderCmdWhenLostedDevice(omsa::JCMemClass& s, int frame) override {
+        return dispatchRenderCmd(s, frame);
+    }
+    bool dispatchRenderCmd(omsa::JCMemClass& s, int) override {
+        if (!omsa::cmdRecordFits(s, 4)) return true;
+        const int32_t cmd = omsa::cmdRead<int32_t>(s, 0);
+        s.m_nReadPos += 4;
+        m_kLog.push_back("0:" + std::to_string(cmd));
+        return true;
+    }
+
+private:
+    Log& m_kLog;
+};
+
+// The value of a global of the current script context.
+JSValueRef global(const char* name) {
+    JSContextRef ctx = omsa::__TlsData::GetCurContext();
+    omsa::JSStringHolder key(name);
+    return JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), key.get(), nullptr);
+}
+
+// Drops the frame argument of a recorded note ("1:note 7 @12" -> "1:note 7").
+std::string withoutFrame(const std::string& entry) { return entry.substr(0, entry.find(" @")); }
+
+}  // namespace
+
+TEST_F(EngineTest, AGenerationRunsThePreludeThenTheStartScriptInStrictModeOverWindow) {
+    startEngine("frameloop");
+    EXPECT_EQ(eval("window.order.join()"), "runtimeInit,apploader");
+    EXPECT_EQ(eval("window.preludeSawExePath"), "true");
+    EXPECT_EQ(eval("JSON.stringify(window.start)"), R"({"strict":true,"windowIsGlobal":true,"hasBrenn":true})");
+    // The global gc is there and cannot be deleted.
+    EXPECT_EQ(eval("typeof gc + ',' + (delete globalThis.gc) + ',' + typeof gc"), "function,false,function");
+}
+
+TEST_F(EngineTest, EachTickDrawsThenCallsTheFrameCallbackWithBrennAsThis) {
+    startEngine("frameloop");
+    ASSERT_TRUE(evalUntil("window.frames >= 5"));
+    EXPECT_EQ(eval("window.drawsAtLastFrame === window.frames"), "true");
+    EXPECT_EQ(eval("window.drawThisIsBrenn && window.frameThisIsBrenn"), "true");
+    // The draw callback gets the frame time, a clock in milliseconds.
+    EXPECT_EQ(eval("window.drawTimes.every(function (t, i, a) { return i === 0 || t >= a[i - 1]; })"), "true");
+    // Every draw handed a frame over, which the render side drew.
+    uint64_t drawn = 0;
+    onMain([&] { drawn = render()->getFrameCount(); });
+    EXPECT_GE(drawn, 4u);
+}
+
+TEST_F(EngineTest, WithoutADrawCallbackNoFrameIsHandedOverAndTheRenderSideGoesOn) {
+    startEngine("nodraw");
+    ASSERT_TRUE(evalUntil("window.frames >= 10"));
+    uint64_t drawn = 1;
+    int count = -1;
+    onMain([&] {
+        drawn = render()->getFrameCount();
+        count = render()->m_kRenderSemaphore.getDataNum();
+    });
+    EXPECT_EQ(drawn, 0u);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(EngineTest, ACanvasSizeChangeWithoutAResizeCallbackClearsTheFlag) {
+    startEngine("nodraw");
+    omsa::g_bGLCanvasSizeChanged = true;
+    ASSERT_TRUE(evalUntil("window.frames >= 3"));
+    const int before = std::stoi(eval("window.frames"));
+    ASSERT_TRUE(evalUntil("window.frames > " + std::to_string(before)));
+    EXPECT_FALSE(omsa::g_bGLCanvasSizeChanged.load());
+}
+
+class CommandStreamTest : public EngineTest {
+protected:
+    // Records what the render side dispatches: slot 0 the start records, slot 1 notes.
+    void recordDispatch() {
+        onMain([this] {
+            auto& table = render()->getCmdDispathManager();
+            table.pushCmdDispaths(0, std::make_unique<StartRecorder>(m_log));
+            table.pushCmdDispaths(1, std::make_unique<omsa::test::RecordingDispatch>(1, m_log));
+        });
+    }
+
+    Log log() {
+        Log copy;
+        onMain([&] { copy = m_log; });
+        for (auto& entry : copy) entry = withoutFrame(entry);
+        return copy;
+    }
+
+    // Binds the script's global `name` as the shared command area; the runtime's view
+    // of the area afterwards.
+    std::pair<const char*, int> bindArea(const char* name) {
+        return onScript<std::pair<const char*, int>>([name] {
+            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+            rt->setCmdBuffer(global(name));
+            return std::make_pair(static_cast<const char*>(rt->m_pSharedCmdBuffer), rt->m_nSharedCmdBufferSize);
+        });
+    }
+
+    Log m_log;  // main thread only
+};
+
+TEST_F(CommandStreamTest, EveryGenerationBeginsWithTheStartRecord) {
+    startEngine("frameloop");
+    recordDispatch();
+    reload();
+    ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    reload();
+    ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    // The frames of these scripts carry no commands of their own.
+    const Log seen = log();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (Log{"0:0", "0:0"}));
+}
+
+TEST_F(CommandStreamTest, TheScriptsCommandsFollowTheStartRecordInItsFrame) {
+    startEngine("frameloop");
+    recordDispatch();
+    reload();
+    // One record [1][0][77] written by the script into its shared area.
+    eval("window.bf = new ArrayBuffer(64); (function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 77; })(new Int32Array(bf));");
+    EXPECT_EQ(bindArea("bf").second, 64);
+    ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));  // flushed: rewound to empty
+    ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    const Log seen = log();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (Log{"0:0", "1:note 77"}));
+}
+
+TEST_F(CommandStreamTest, AFillPositionBeyondTheAreaOrATinyAreaAppendsNothing) {
+    startEngine("frameloop");
+    recordDispatch();
+    testing::internal::CaptureStderr();
+    eval("window.bad = new ArrayBuffer(16); (function (v) { v[0] = 1000; v[1] = 1; v[2] = 0; v[3] = 5; })(new Int32Array(bad));");
+    bindArea("bad");
+    ASSERT_TRUE(evalUntil("new Int32Array(window.bad)[0] === 4"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("JCScriptRuntime::flushSharedCmdBuffer the command area's length 1000 is beyond its size 16"),
+              std::string::npos)
+        << err;
+
+    eval("window.tiny = new ArrayBuffer(2);");
+    EXPECT_EQ(bindArea("tiny").second, 2);
+    const int draws = std::stoi(eval("window.draws"));
+    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
+    for (const auto& entry : log()) EXPECT_EQ(entry.rfind("1:", 0), std::string::npos) << entry;
+}
+
+TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
+    startEngine("frameloop");
+    recordDispatch();
+    eval("window.bf = new ArrayBuffer(64);");
+    const auto bound = bindArea("bf");
+    testing::internal::CaptureStderr();
+    eval("window.notABuffer = 'text';");
+    const auto after = bindArea("notABuffer");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!"),
+              std::string::npos);
+    EXPECT_EQ(after, bound);
+    eval("(function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 9; })(new Int32Array(window.bf));");
+    ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
+    ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    const Log seen = log();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "1:note 9"), seen.end());
+}
+
+TEST_F(CommandStreamTest, WithoutTheTypedArrayInterfaceTheAreaIsCopiedAndTheScriptRewindsIt) {
+    m_fOSVersion = 9.3f;
+    startEngine("frameloop");
+    recordDispatch();
+    eval("window.bf = new Int32Array(16); bf[0] = 16; bf[1] = 1; bf[2] = 0; bf[3] = 55;"
+         "brenn.bf = { initPos: function (n) { window.bf[0] = n; window.rewound = (window.rewound | 0) + 1; } };");
+    EXPECT_EQ(bindArea("bf").second, omsa::JCScriptRuntime::kSharedCmdBufferSize);
+    ASSERT_TRUE(evalUntil("window.rewound === 1 && window.bf[0] === 4"));
+    const int draws = std::stoi(eval("window.draws"));
+    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
+    // The record went over once; later flushes find the area empty.
+    const Log seen = log();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "1:note 55"), 1);
+    EXPECT_EQ(eval("window.rewound"), "1");
+}
+
+TEST_F(CommandStreamTest, NothingOfAFinishedGenerationSurvivesAReload) {
+    startEngine("frameloop");
+    ASSERT_TRUE(evalUntil("window.frames >= 1"));
+    eval("window.bf = new ArrayBuffer(64);");
+    ASSERT_NE(bindArea("bf").first, nullptr);
+    // Between the end of one generation and the start scripts of the next, every handle
+    // is empty, its owner (the finished generation's "brenn") forgotten, and no pointer
+    // into the finished generation's buffers is left.
+    std::vector<std::string> leftovers;
+    runtime()->m_kScriptThread.once(omsa::JCWorkerThread::EVENT_THREAD_EXIT, [&](auto) {
+        omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+        for (auto* handle : {&rt->m_kOnFrameHandle, &rt->m_kOnDrawHandle, &rt->m_kOnResizeHandle,
+                             &rt->m_kCmdBufferHandle}) {
+            if (handle->getFunction() != nullptr || handle->getOwner() != nullptr) leftovers.push_back("handle");
+        }
+        if (rt->m_pSharedCmdBuffer != nullptr || rt->m_pSharedDataBuffer != nullptr) leftovers.push_back("area");
+    });
+    reload();
+    EXPECT_TRUE(leftovers.empty());
+    // The new generation starts afresh and stores its own callbacks.
+    EXPECT_EQ(eval("window.order.join()"), "runtimeInit,apploader");
+    ASSERT_TRUE(evalUntil("window.frames >= 2"));
+}
+
+TEST_F(EngineTest, StoppingServesAnInterruptFunctionRequestedByTheLastTick) {
+    startEngine("frameloop");
+    std::latch entered(1), go(1);
+    std::thread::id ranOn;
+    runtime()->m_kScriptThread.post([&entered, &go, &ranOn] {
+        entered.count_down();
+        go.wait();
+        omsa::JCBrenn::s_pBrennRender->setInterruptFunc([&ranOn] { ranOn = std::this_thread::get_id(); });
+    });
+    entered.wait();
+    std::thread::id mainId;
+    onMain([&] {
+        mainId = std::this_thread::get_id();
+        CToObjectCRunStopJSLoop();
+        go.count_down();
+        runtime()->stop();  // the script thread waits in setInterruptFunc meanwhile
+    });
+    EXPECT_EQ(ranOn, mainId);
+    EXPECT_EQ(runtime()->getThreadState(), omsa::JCScriptRuntime::THREAD_STOPPED);
+}
+
+TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
+    testing::internal::CaptureStderr();
+    startEngine("frameloop");
+    ASSERT_TRUE(evalUntil("window.frames >= 1"));
+    reload();
+    const std::string err = testing::internal::GetCapturedStderr();
+    // In this order; the new thread's start and the end of the reload may come either way.
+    const char* expected[] = {"Start js scripts/apploader.js", "js thread started.", "frameloop started",
+                              "JCBrenn::reload start...",       "Stop js start...",   "js thread exiting...",
+                              "Stop js end.",                   "Start js scripts/apploader.js"};
+    size_t at = 0;
+    for (const char* line : expected) {
+        const size_t found = err.find(std::string(line) + "\n", at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << err;
+        at = found + 1;
+    }
+    EXPECT_NE(err.find("JCBrenn::reload end.\n", at), std::string::npos) << err;
+    EXPECT_NE(err.find("js thread started.\n", at), std::string::npos) << err;
+}
