@@ -200,6 +200,7 @@ TEST_F(Bindings, ClassObjectsAndGlobalsRefuseWhatTheyCannotDo) {
         {"w.over.call(Widget, 1)", jscerr::kThisIsNull},
         {"Function.prototype.call.call(w, w2)", jscerr::kNoSuchFunction},
         {"Function.prototype.call.call(Widget, w2)", jscerr::kNoSuchFunction},
+        {"w[''] = 1", jscerr::kSetNameNull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

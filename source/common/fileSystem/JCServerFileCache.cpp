@@ -229,7 +229,7 @@ uint32_t JCServerFileCache::getFileID(const char* url) {
         }
         text.erase(0, m_strAppUrl.size() - 1);  // keep the '/' that ends the application URL
     }
-    if (text.empty() || text[0] != '/') text.insert(0, "/");
+    if (text.empty() || text[0] != '/') text.insert(text.begin(), '/');
     const uint32_t id = JCCachedFileSys::hashRaw(text.c_str());
     auto it = m_urlTransTable.find(id);
     if (it != m_urlTransTable.end()) return JCCachedFileSys::hashRaw(it->second.c_str());

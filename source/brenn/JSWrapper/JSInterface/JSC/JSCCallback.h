@@ -90,14 +90,15 @@ struct ClassOfMember<R (C::*)(A...) const> {
 template <class F, class T = typename jsc_detail::ClassOfMember<F>::type>
 class JSCCallback;
 
-template <class C, class R, class... A, class T>
-class JSCCallback<R (C::*)(A...), T> : public IJSCCallback {
+namespace jsc_detail {
+
+template <class Member, class T, class R, class... A>
+class MemberCallback : public IJSCCallback {
 public:
-    using Member = R (C::*)(A...);
-    explicit JSCCallback(Member fn) : m_pFn(fn) {}
+    explicit MemberCallback(Member fn) : m_pFn(fn) {}
     JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argumentCount,
                     const JSValueRef arguments[], JSValueRef*) override {
-        return jsc_detail::callMember<T, R, Member, A...>(m_pFn, ctx, thisObject, argumentCount, arguments);
+        return callMember<T, R, Member, A...>(m_pFn, ctx, thisObject, argumentCount, arguments);
     }
     int getNumArgs() const override { return static_cast<int>(sizeof...(A)); }
 
@@ -105,19 +106,18 @@ private:
     Member m_pFn;
 };
 
-template <class C, class R, class... A, class T>
-class JSCCallback<R (C::*)(A...) const, T> : public IJSCCallback {
-public:
-    using Member = R (C::*)(A...) const;
-    explicit JSCCallback(Member fn) : m_pFn(fn) {}
-    JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argumentCount,
-                    const JSValueRef arguments[], JSValueRef*) override {
-        return jsc_detail::callMember<T, R, Member, A...>(m_pFn, ctx, thisObject, argumentCount, arguments);
-    }
-    int getNumArgs() const override { return static_cast<int>(sizeof...(A)); }
+}  // namespace jsc_detail
 
-private:
-    Member m_pFn;
+template <class C, class R, class... A, class T>
+class JSCCallback<R (C::*)(A...), T> : public jsc_detail::MemberCallback<R (C::*)(A...), T, R, A...> {
+public:
+    using jsc_detail::MemberCallback<R (C::*)(A...), T, R, A...>::MemberCallback;
+};
+
+template <class C, class R, class... A, class T>
+class JSCCallback<R (C::*)(A...) const, T> : public jsc_detail::MemberCallback<R (C::*)(A...) const, T, R, A...> {
+public:
+    using jsc_detail::MemberCallback<R (C::*)(A...) const, T, R, A...>::MemberCallback;
 };
 
 // Constructor overloads: convert the arguments, create the native object and hand it to

@@ -75,7 +75,6 @@ public:
     // min(highest count, argumentCount) down to 0; null when there is none.
     IJSCCallback* find(size_t argumentCount) const;
     void reset();
-    int maxArgs() const { return m_nMaxArgs; }
 
     std::unique_ptr<IJSCCallback> m_funcs[Max_Arg_Size + 1];
 

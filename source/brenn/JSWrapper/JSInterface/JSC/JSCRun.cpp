@@ -6,6 +6,7 @@
 #include "CToObjectC.h"
 #include "JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 #include "util/JCCommonMethod.h"
 #include "util/Log.h"
 
@@ -26,14 +27,6 @@ char s_reportBuffer[10240];
 // Set while a report runs the script's hook: an exception raised by the hook itself is
 // reported without calling the hook again, so a throwing hook cannot recurse.
 bool s_bInErrorHook = false;
-
-JSValueRef propertyOf(JSContextRef ctx, JSObjectRef object, const char* name) {
-    if (!object) return nullptr;
-    JSStringHolder key(name);
-    JSValueRef exception = nullptr;
-    JSValueRef value = JSObjectGetProperty(ctx, object, key.get(), &exception);
-    return exception ? nullptr : value;
-}
 
 }  // namespace
 
@@ -69,8 +62,8 @@ void __JSRun::OutputException(JSValueRef exception) {
     JSValueRef toObjectException = nullptr;
     JSObjectRef object = JSValueToObject(ctx, exception, &toObjectException);
     if (toObjectException) object = nullptr;
-    JSValueRef lineValue = propertyOf(ctx, object, "line");
-    JSValueRef columnValue = propertyOf(ctx, object, "column");
+    JSValueRef lineValue = GetPropertyNamed(ctx, object, "line");
+    JSValueRef columnValue = GetPropertyNamed(ctx, object, "column");
     if (!lineValue) lineValue = JSValueMakeUndefined(ctx);
     if (!columnValue) columnValue = JSValueMakeUndefined(ctx);
 

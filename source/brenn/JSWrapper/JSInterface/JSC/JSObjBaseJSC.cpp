@@ -1,6 +1,6 @@
 #include "JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
 
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 
 using omsa::__JSRun;
 using omsa::__TlsData;
@@ -43,12 +43,8 @@ void AdjustAmountOfExternalAllocatedMemory(int) {}
 JSValueRef getNativeObj(JSValueRef value, const char* name) {
     JSContextRef ctx = __TlsData::GetCurContext();
     if (!ctx || !value || !name || !JSValueIsObject(ctx, value)) return value;
-    JSValueRef exception = nullptr;
-    JSObjectRef object = JSValueToObject(ctx, value, &exception);
-    if (exception || !object) return value;
-    JSStringHolder key(name);
-    JSValueRef property = JSObjectGetProperty(ctx, object, key.get(), &exception);
-    if (exception || !property || JSValueIsUndefined(ctx, property) || JSValueIsNull(ctx, property)) return value;
+    JSValueRef property = GetPropertyNamed(ctx, JSValueToObject(ctx, value, nullptr), name);
+    if (!property || JSValueIsUndefined(ctx, property) || JSValueIsNull(ctx, property)) return value;
     return property;
 }
 

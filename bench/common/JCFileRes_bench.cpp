@@ -1,0 +1,108 @@
+// Loading 1000 cached 64 KB files through the file resources (URL normalisation, file
+// id, cache header check, checksum test against the file table, delivery to a ready
+// callback) against reading the same cache files with plain open()/read()/close().
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "JCFileRes.h"
+#include "JCFileResManager.h"
+#include "JCProcessPaths.h"
+#include "fileSystem/JCServerFileCache.h"
+
+
+namespace {
+
+constexpr int kFiles = 1000;
+constexpr int kFileSize = 64 * 1024;
+constexpr const char* kAppUrl = "http://bench.local/app/";
+
+struct CachedFiles {
+    std::string root;
+    omsa::JCServerFileCache cache;
+    std::unique_ptr<omsa::JCFileResManager> manager;
+    std::vector<omsa::JCFileRes*> resources;
+    std::vector<std::string> paths;  // the cache files behind the resources
+
+    CachedFiles() {
+        char pattern[] = "/tmp/omsa-bench-XXXXXX";
+        root = mkdtemp(pattern);
+        gAssetRootPath = root + "/assets";
+        cache.setCachePath((root + "/appCache").c_str());
+        cache.switchToApp(kAppUrl);
+        std::mt19937 rng(1);
+        std::vector<char> data(kFileSize);
+        std::string table;
+        std::vector<std::string> urls;
+        for (int i = 0; i < kFiles; ++i) {
+            for (auto& b : data) b = static_cast<char>(rng());
+            char name[32];
+            std::snprintf(name, sizeof name, "res/file%04d.bin", i);
+            const uint32_t id = cache.getFileID(name);
+            const uint32_t sum = omsa::JCCachedFileSys::getChkSum(data.data(), kFileSize);
+            paths.push_back(cache.getCachedFileSys().updateAFile(id, data.data(), kFileSize, sum, false, 0, false));
+            char line[32];
+            std::snprintf(line, sizeof line, "%x %x\n", id, sum);
+            table += line;
+            urls.push_back(std::string(kAppUrl) + name);
+        }
+        cache.setFileTables(table.c_str());
+        manager = std::make_unique<omsa::JCFileResManager>(nullptr);
+        manager->setFileCache(&cache);
+        for (const auto& url : urls) resources.push_back(manager->getRes(url));
+    }
+    ~CachedFiles() {
+        manager.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+CachedFiles& files() {
+    static CachedFiles f;
+    return f;
+}
+
+void BM_FileResCachedLoad(benchmark::State& state) {
+    auto& f = files();
+    long sum = 0;
+    int delivered = 0;
+    auto onReady = [&](omsa::JCResStateDispatcher* d) {
+        auto* res = static_cast<omsa::JCFileRes*>(d);
+        sum += res->m_spData[res->m_nLen - 1];
+        ++delivered;
+    };
+    for (auto _ : state) {
+        for (auto* res : f.resources) res->setOnReadyCB(onReady);  // freed: loads again from the cache
+    }
+    benchmark::DoNotOptimize(sum);
+    if (delivered != static_cast<int>(state.iterations()) * kFiles) state.SkipWithError("a load missed the cache");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * kFileSize);
+}
+BENCHMARK(BM_FileResCachedLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRead(benchmark::State& state) {
+    auto& f = files();
+    std::vector<char> buf(kFileSize + 48);
+    long sum = 0;
+    for (auto _ : state) {
+        for (const auto& path : f.paths) {
+            const int fd = open(path.c_str(), O_RDONLY);
+            const ssize_t n = read(fd, buf.data(), buf.size());
+            close(fd);
+            if (n > 0) sum += buf[static_cast<size_t>(n) - 1];
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * kFileSize);
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace

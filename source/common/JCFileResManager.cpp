@@ -1,0 +1,50 @@
+#include "JCFileResManager.h"
+
+#include <utility>
+
+#include "JCFileRes.h"
+
+namespace omsa {
+
+JCFileResManager::JCFileResManager(JCDownloadMgr* downloadMgr)
+    : m_vCacheExts{".png", ".jpg", ".wav", ".ogg"}, m_pDownloadMgr(downloadMgr) {}
+
+JCFileResManager::~JCFileResManager() { clear(); }
+
+JCFileRes* JCFileResManager::getRes(const std::string& url, int connTimeout, int optTimeout) {
+    JCFileRes* res = nullptr;
+    bool created = false;
+    {
+        std::lock_guard<std::mutex> lock(m_resLock);
+        auto it = m_mapRes.find(url);
+        if (it == m_mapRes.end()) {
+            res = new JCFileRes(m_pDownloadMgr, this);
+            m_mapRes.emplace(url, res);
+            created = true;
+        } else {
+            res = it->second;
+        }
+        if (connTimeout > 0) res->m_nConnTimeout = connTimeout;
+        if (optTimeout > 0) res->m_nOptTimeout = optTimeout;
+    }
+    if (created) res->load(url.c_str(), nullptr);
+    return res;
+}
+
+void JCFileResManager::clear() {
+    std::map<std::string, JCFileRes*> resources;
+    {
+        std::lock_guard<std::mutex> lock(m_resLock);
+        resources.swap(m_mapRes);
+    }
+    // Deleted outside the map lock: a resource's destructor waits for a completion that
+    // may be running its callbacks, and those may ask the manager for resources.
+    for (auto& [url, res] : resources) delete res;
+}
+
+bool JCFileResManager::delRes(const std::string& url) {
+    std::lock_guard<std::mutex> lock(m_resLock);
+    return m_mapRes.erase(url) != 0;
+}
+
+}  // namespace omsa
