@@ -15,9 +15,11 @@
 
 #include "CToObjectCIOS.h"
 #include "Device.h"
+#include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "RunLoop.h"
 #include "brennConfig.h"
 #include "brennRuntime.h"
+#include "util/Log.h"
 
 namespace {
 
@@ -125,6 +127,21 @@ void CToObjectCPostMainThread(int cmd, int param1, int param2) {
 void CToObjectCAlert(const char* text) {
     auto param = std::make_shared<const postCmdStringParam>(text);
     performOnMainThread([param] { CToObjectCIOS::postCmdToAlert(*param); });
+}
+
+void CToObjectCCallMethod(int objId, bool isSync, const char* className, const char* methodName, const char* param) {
+    auto call = std::make_shared<const postCmdToReflectionParam>(objId, className, methodName, param);
+    LOGI("1 [%i] [%d] [%s] [%s] [%zu bytes]", objId, isSync ? 1 : 0, call->sClsName.c_str(), call->sMethodName.c_str(),
+         call->sParamStr.size());
+    performOnMainThread([call] { CToObjectCIOS::callMethod(*call); });
+}
+
+// --- Script text ------------------------------------------------------------------
+
+void reflectionCallback(const std::string& json) {
+    const std::string text = "brenn.platCallBack(" + json + ")";
+    omsa::__JSRun::Run(text.c_str());
+    LOGI("****reflectionCallback");
 }
 
 // --- Device queries ---------------------------------------------------------------

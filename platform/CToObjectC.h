@@ -38,6 +38,17 @@ void CToObjectCPostFunc(std::function<void()> fn);
 void CToObjectCPostMainThread(int cmd, int param1, int param2);
 // Copies the text and posts it to the host's alert queue; returns at once.
 void CToObjectCAlert(const char* text);
+// A reflective call (see Reflection.h): logs it and posts it to the host's reflection on
+// the main thread. The sync flag is only logged; the call never waits. The argument
+// text may carry login or payment data and is logged by its length only. Null texts
+// count as empty.
+void CToObjectCCallMethod(int objId, bool isSync, const char* className, const char* methodName, const char* param);
+
+// --- Script text ------------------------------------------------------------------
+
+// Script thread: evaluates "brenn.platCallBack(" + json + ")", the answer of a
+// reflective call.
+void reflectionCallback(const std::string& json);
 
 // --- Device queries, on the calling thread ----------------------------------------
 

@@ -11,3 +11,9 @@ void CToObjectCIOS::postCmdToAlert(const postCmdStringParam& param) {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
     if (host != nullptr && host->m_pOmsaAlert) host->m_pOmsaAlert->alert(param.sParam);
 }
+
+void CToObjectCIOS::callMethod(const postCmdToReflectionParam& param) {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) {
+        host->callMethod(param.iObjID, param.sClsName, param.sMethodName, param.sParamStr);
+    }
+}

@@ -17,10 +17,23 @@ struct postCmdStringParam {
     const std::string sParam;
 };
 
+struct postCmdToReflectionParam {
+    // Null texts leave their strings empty. The sync flag is not carried.
+    postCmdToReflectionParam(int objId, const char* cls, const char* method, const char* param)
+        : iObjID(objId), sClsName(cls ? cls : ""), sMethodName(method ? method : ""), sParamStr(param ? param : "") {}
+    const int iObjID;
+    const bool bSync = false;
+    const std::string sClsName;
+    const std::string sMethodName;
+    const std::string sParamStr;
+};
+
 class CToObjectCIOS {
 public:
     // Main thread: runs the engine's command.
     static void postCmdToMainThread(const postCmdToMainThreadParam& param);
     // Main thread: hands the text to the host's alert queue.
     static void postCmdToAlert(const postCmdStringParam& param);
+    // Main thread: hands the call to the host's reflection.
+    static void callMethod(const postCmdToReflectionParam& param);
 };

@@ -11,6 +11,7 @@
 #include "JCIosFileSource.h"
 #include "JCProcessPaths.h"
 #include "JCScriptRuntime.h"
+#include "Reflection.h"
 #include "brennConfig.h"
 #include "util/Log.h"
 
@@ -23,6 +24,7 @@ brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadT
     m_fRetinaValue = 1.0f;
     g_pIOSBrennRuntime.store(this);
     m_pOmsaAlert = std::make_unique<OmsaAlert>();
+    m_pReflection = std::make_unique<Reflection>();
     setBrennRuntimeParam(view, downloadThreadNum);
     m_nCurrentOrientation = -1;
     m_bStopEngine.store(false);
@@ -155,4 +157,20 @@ void brennRuntime::runFunc(oskit::Timer& timer, const FuncObj* obj) {
 
 void brennRuntime::reset() {
     if (m_pOmsaAlert) m_pOmsaAlert->reset();
+    if (m_pReflection) m_pReflection->clearReflectionObjects();
+}
+
+void brennRuntime::callMethod(int objId, const std::string& className, const std::string& methodName,
+                              const std::string& param) {
+    m_pReflection->callMethod(objId, className, methodName, param);
+}
+
+void brennRuntime::callbackToJSWithClassName(const std::string& className, const std::string& methodName,
+                                             const oskit::Value& ret) {
+    m_pReflection->callbackToJSWithClassName(className, methodName, ret);
+}
+
+void brennRuntime::callbackToJSWithObject(const oskit::Object* object, const std::string& methodName,
+                                          const oskit::Value& ret) {
+    m_pReflection->callbackToJSWithObject(object, methodName, ret);
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "ClassRegistry.h"
 #include "OmsaAlert.h"
 #include "Reachability.h"
 #include "RunLoop.h"
@@ -17,6 +18,7 @@
 namespace oskit {
 class GlView;
 }
+class Reflection;
 namespace omsa {
 class JCBrenn;
 class JCIosFileSource;
@@ -72,6 +74,13 @@ public:
     // Main thread: after the script loop stopped.
     void reset();
 
+    // Main thread: a reflective call of the script, forwarded to m_pReflection.
+    void callMethod(int objId, const std::string& className, const std::string& methodName, const std::string& param);
+    // Main thread: the application hands a result of a reflective call to the script.
+    void callbackToJSWithClassName(const std::string& className, const std::string& methodName,
+                                   const oskit::Value& ret);
+    void callbackToJSWithObject(const oskit::Object* object, const std::string& methodName, const oskit::Value& ret);
+
     // The script thread's recorded run loop; any thread.
     std::shared_ptr<oskit::RunLoop> jsRunLoop() const;
     void setJSRunLoop(std::shared_ptr<oskit::RunLoop> loop);
@@ -86,6 +95,7 @@ public:
     // Script thread only: the frame timer of the running script loop.
     std::shared_ptr<oskit::Timer> m_pNSTimer;
     std::unique_ptr<OmsaAlert> m_pOmsaAlert;
+    std::unique_ptr<Reflection> m_pReflection;
     int m_nCurrentOrientation = -1;
     // Written by the script thread and the main thread, read on every tick.
     std::atomic<bool> m_bStopEngine{false};

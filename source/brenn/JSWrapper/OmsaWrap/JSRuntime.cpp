@@ -1,12 +1,72 @@
 #include "JSWrapper/OmsaWrap/JSRuntime.h"
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CToObjectC.h"
+#include "JCBrenn.h"
 #include "JCScriptRuntime.h"
+#include "JCSystemConfig.h"
+#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
 #include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "JpegCodec.h"
+#include "PngCodec.h"
+#include "downloadMgr/JCDownloadMgr.h"
+#include "fileSystem/JCFileSource.h"
+#include "util/JCEncrypt.h"
+#include "util/Log.h"
 
 namespace omsa {
 
 const JSClassInfo JSRuntime::JSCLSINFO = makeJSClassInfo("JSRuntime");
+
+namespace {
+
+JSValueRef jsNull() { return JSValueMakeNull(__TlsData::GetCurContext()); }
+
+// The engine's local-storage directory, empty while there is no engine object.
+std::string localStoragePath() { return JCBrenn::s_pBrenn ? JCBrenn::s_pBrenn->m_sLocalStoragePath : std::string(); }
+
+// The cookie file of a page host: its first ':' (unless it leads) becomes '.', so that
+// "host:8080" keeps its cookies in "host.8080_curlcookie.txt".
+std::string cookieFileFor(std::string host) {
+    const size_t colon = host.find(':');
+    if (colon != std::string::npos && colon != 0) host[colon] = '.';
+    return localStoragePath() + host + "_curlcookie.txt";
+}
+
+// The bytes of a buffer value that holds width x height RGBA pixels; null, with data
+// empty, for a value that is no buffer or holds too few bytes (the latter logged).
+const char* rgbaPixels(const char* method, JSValueRef value, int width, int height, JsArrayBufferData& data) {
+    if (!extractJSAB(value, data)) return nullptr;
+    const int64_t needed = int64_t{width} * int64_t{height} * 4;
+    if (width <= 0 || height <= 0 || data.m_nLen < needed) {
+        LOGE("JSRuntime::%s the buffer holds %d bytes, %d x %d pixels need %lld", method, data.m_nLen, width, height,
+             static_cast<long long>(needed));
+        data.free();
+        return nullptr;
+    }
+    return data.m_pBuffer;
+}
+
+// A block for an asset: length bytes and a terminating zero, recorded in the user data.
+char* readAssetAlloc(int length, void* userData) {
+    auto* block = static_cast<std::unique_ptr<char[]>*>(userData);
+    *block = std::make_unique<char[]>(static_cast<size_t>(length) + 1);
+    return block->get();
+}
+
+JSValueRef arrayBufferOf(const std::vector<char>& bytes) {
+    if (bytes.empty()) return jsNull();
+    return createJSAB(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
 
 JSRuntime::JSRuntime() : m_pScrpitRuntime(JCScriptRuntime::s_JSRT) { m_pClassInfo = &JSCLSINFO; }
 
@@ -16,12 +76,226 @@ void JSRuntime::exportJS() {
     JSCClass<JSRuntime>* binding = JSCClass<JSRuntime>::getInstance();
     binding->addMethod("setOnFrame", &JSRuntime::setOnFrameFunction);
     binding->addMethod("setOnDraw", &JSRuntime::setOnDrawFunction);
+    binding->addMethod("setOnResize", &JSRuntime::setOnResizeFunction);
+    binding->addMethod("setHref", &JSRuntime::setHref);
+    binding->addMethod("disableBrennResManager", &JSRuntime::disableBrennResManager);
+    binding->addMethod("disableBrennAutoRestoreLostedDevice", &JSRuntime::disableBrennAutoRestoreLostedDevice);
+    binding->addMethod("setOnInvalidGLRes", &JSRuntime::setOnInvalidGLRes);
+    binding->addMethod("setMouseEvtFunction", &JSRuntime::setMouseEvtFunction);
+    binding->addMethod("setKeyEvtFunction", &JSRuntime::setKeyEvtFunction);
+    binding->addMethod("setTouchEvtFunction", &JSRuntime::setTouchEvtFunction);
+    binding->addMethod("setDeviceMotionEvtFunction", &JSRuntime::setDeviceMotionEvtFunction);
+    binding->addMethod("setNetworkEvtFunction", &JSRuntime::setNetworkEvtFunction);
+    binding->addMethod("setOnBackPressedFunction", &JSRuntime::setOnBackPressedFunction);
+    binding->addMethod("setCmdBuffer", &JSRuntime::setCmdBuffer);
+    binding->addMethod("setBuffer", &JSRuntime::setBuffer);
+    binding->addMethod("showLoadingView", &JSRuntime::showLoadingView);
+    binding->addMethod("flushRenderCommands", &JSRuntime::flushRenderCommands);
+    binding->addMethod("appendBuffer", &JSRuntime::appendBuffer);
+    binding->addProperty("presetUrl", &JSRuntime::getPresetUrl, nullptr);
+    binding->addMethod("showAssistantTouch", &JSRuntime::showAssistantTouch);
+    binding->addMethod("setScreenWakeLock", &JSRuntime::setScreenWakeLock);
+    binding->addMethod("setSensorAble", &JSRuntime::setSensorAble);
+    binding->addMethod("initFreeTypeDefaultFontFromFile", &JSRuntime::initFreeTypeDefaultFontFromFile);
+    binding->addMethod("initFreeTypeDefaultFontFromBuffer", &JSRuntime::initFreeTypeDefaultFontFromBuffer);
+    binding->addMethod("setFontFaceFromUrl", &JSRuntime::setFontFaceFromUrl);
+    binding->addMethod("setFontFaceFromBuffer", &JSRuntime::setFontFaceFromBuffer);
+    binding->addMethod("removeFont", &JSRuntime::removeFont);
+    binding->addMethod("readFileFromAsset", &JSRuntime::readFileFromAsset);
+    binding->addMethod("getCachePath", &JSRuntime::getCachePath);
+    binding->addMethod("strTobufer", &JSRuntime::strTobufer);
+    binding->addMethod("callMethod", &JSRuntime::callMethod);
+    binding->addMethod("printCorpseImages", &JSRuntime::printCorpseImages);
+    binding->addMethod("getCountVertext", &JSRuntime::getCountVertext);
+    binding->addMethod("getCountGroup", &JSRuntime::getCountGroup);
+    binding->addMethod("getCountNode", &JSRuntime::getCountNode);
+    binding->addMethod("setExternalLink", &JSRuntime::setExternalLink);
+    binding->addMethod("setExternalLinkEx", &JSRuntime::setExternalLinkEx);
+    binding->addMethod("closeExternalLink", &JSRuntime::closeExternalLink);
+    binding->addMethod("hideWebview", &JSRuntime::hideWebview);
+    binding->addMethod("showWebview", &JSRuntime::showWebView);
+    binding->addMethod("captureScreen", &JSRuntime::captureScreen);
+    binding->addMethod("saveAsPng", &JSRuntime::saveAsPng);
+    binding->addMethod("saveAsJpeg", &JSRuntime::saveAsJpeg);
+    binding->addMethod("convertBitmapToPng", &JSRuntime::convertBitmapToPng);
+    binding->addMethod("convertBitmapToJpeg", &JSRuntime::convertBitmapToJpeg);
+    binding->addMethod("callWebviewJS", &JSRuntime::callWebviewJS);
+    binding->addMethod("regShaderDefine", &JSRuntime::regShaderDefine);
+    binding->addMethod("exit", &JSRuntime::exit);
     binding->finishToGlobal("brenn", this);
     JSClassMgr::GetThreadInstance().push_back(&JSCClass<JSRuntime>::reset);
 }
 
-void JSRuntime::setOnFrameFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnFrameHandle.set(0, this, func); }
+// ---- Callbacks ----
 
+void JSRuntime::setOnFrameFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnFrameHandle.set(0, this, func); }
 void JSRuntime::setOnDrawFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnDrawHandle.set(1, this, func); }
+void JSRuntime::setOnResizeFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnResizeHandle.set(2, this, func); }
+void JSRuntime::setTouchEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kTouchEvtHandle.set(3, this, func); }
+void JSRuntime::setDeviceMotionEvtFunction(JSValueRef func) {
+    m_pScrpitRuntime->m_kDeviceMotionHandle.set(4, this, func);
+}
+void JSRuntime::setKeyEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kKeyEvtHandle.set(5, this, func); }
+void JSRuntime::setMouseEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kMouseEvtHandle.set(6, this, func); }
+void JSRuntime::setOnInvalidGLRes(JSValueRef func) { m_pScrpitRuntime->m_kInvalidGLResHandle.set(7, this, func); }
+void JSRuntime::setNetworkEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kNetworkEvtHandle.set(9, this, func); }
+
+void JSRuntime::setOnBackPressedFunction(JSValueRef func) {
+    std::lock_guard<std::mutex> lock(m_pScrpitRuntime->m_kBackPressedLock);
+    m_pScrpitRuntime->m_bBackPressedSet = true;
+    m_pScrpitRuntime->m_kBackPressedHandle.set(10, this, func);
+}
+
+// ---- Page URL ----
+
+void JSRuntime::setHref(JSValueRef value) {
+    if (!__TransferToCpp<char*>::is(value)) return;
+    const char* text = JsCharToC(value);
+    if (text == nullptr || *text == '\0') return;
+    JCUrl& url = *m_pScrpitRuntime->m_pUrl;
+    const std::string resolved = url.resolve(text);
+    g_kSystemConfig.m_sPresetUrl = resolved;
+    JCDownloadMgr* downloads = JCDownloadMgr::getInstance();
+    downloads->clearUrlRewriting();
+    url.parse(resolved.c_str());
+    JCEncrypt::getpassCode(url.m_strHost);
+    const std::string cookieFile = cookieFileFor(url.m_strHost);
+    downloads->setCookieFile(cookieFile.c_str());
+}
+
+std::string JSRuntime::getPresetUrl() { return g_kSystemConfig.m_sPresetUrl; }
+
+// ---- Render command stream ----
+
+void JSRuntime::setCmdBuffer(JSValueRef value) {
+    // The runtime holds the value (handle 11) once it has taken it as the area, so a
+    // refused value never lets go of the area still in use.
+    m_pScrpitRuntime->setCmdBuffer(value);
+}
+
+void JSRuntime::setBuffer(JSValueRef value) { m_pScrpitRuntime->setBuffer(value); }
+
+void JSRuntime::flushRenderCommands() { m_pScrpitRuntime->flushSharedCmdBuffer(); }
+
+void JSRuntime::appendBuffer(JSValueRef buffer, int length, int offset) {
+    JsArrayBufferData data(!isSupportTypedArrayAPI());
+    if (!extractJSAB(buffer, data)) {
+        LOGE("JSRuntime::appendBuffer buffer type error");
+        return;
+    }
+    if (offset < 0 || length < 0 || int64_t{offset} + int64_t{length} > int64_t{data.m_nLen}) {
+        LOGE("JSRuntime::appendBuffer error dataSize > ArrayBuffer size");
+        return;
+    }
+    if (length > 0) m_pScrpitRuntime->m_pRenderCmdBuffer->append(data.m_pBuffer + offset, length);
+}
+
+void JSRuntime::regShaderDefine(const char* name, long long value) {
+    m_pScrpitRuntime->flushSharedCmdBuffer();
+    JCMemClass& cmd = *m_pScrpitRuntime->m_pRenderCmdBuffer;
+    const int32_t length = name ? static_cast<int32_t>(std::strlen(name)) : 0;
+    const int32_t head[3] = {0, kRegistShaderDefineCmd, length};
+    cmd.append(head, sizeof head);
+    if (length > 0) cmd.append(name, length);
+    const int64_t v = value;
+    cmd.append(&v, sizeof v);
+}
+
+int JSRuntime::getCountVertext() { return m_pScrpitRuntime->m_nVertexCount; }
+int JSRuntime::getCountGroup() { return m_pScrpitRuntime->m_nGroupCount; }
+int JSRuntime::getCountNode() { return m_pScrpitRuntime->m_nNodeCount; }
+
+// ---- Files and buffers ----
+
+JSValueRef JSRuntime::readFileFromAsset(const char* file, const char* encoding) {
+    JCFileSource* assets = m_pScrpitRuntime->m_pAssetSource;
+    if (assets == nullptr || file == nullptr) return jsNull();
+    std::unique_ptr<char[]> block;
+    int length = 0;
+    if (!assets->loadFileContent(file, &readAssetAlloc, &block, length) || !block) return jsNull();
+    if (encoding != nullptr && std::strcmp(encoding, "utf8") == 0) {
+        block[static_cast<size_t>(length)] = '\0';
+        return __TransferToJs<const char*>::ToJs(block.get());
+    }
+    return createJSAB(block.get(), length);
+}
+
+std::string JSRuntime::getCachePath() { return JCBrenn::s_pBrenn ? JCBrenn::s_pBrenn->m_sAppCachePath : std::string(); }
+
+JSValueRef JSRuntime::strTobufer(const char* text) {
+    if (text == nullptr) text = "";
+    return createJSABAligned(text, static_cast<int>(std::strlen(text)) + 1);
+}
+
+// ---- Images ----
+
+bool JSRuntime::saveAsPng(JSValueRef pixels, int width, int height, const char* path) {
+    JsArrayBufferData data(!isSupportTypedArrayAPI());
+    const char* rgba = rgbaPixels("saveAsPng", pixels, width, height, data);
+    return rgba != nullptr && omsa::saveAsPng(rgba, width, height, path);
+}
+
+bool JSRuntime::saveAsJpeg(JSValueRef pixels, int width, int height, const char* path) {
+    JsArrayBufferData data(!isSupportTypedArrayAPI());
+    const char* rgba = rgbaPixels("saveAsJpeg", pixels, width, height, data);
+    if (rgba == nullptr) return false;
+    ImageBaseInfo info;
+    info.m_nWidth = width;
+    info.m_nHeight = height;
+    info.m_nBpp = 32;
+    info.m_nGLFormat = 0x1908;  // GL_RGBA
+    return omsa::saveAsJpeg(rgba, info, path);
+}
+
+JSValueRef JSRuntime::convertBitmapToPng(JSValueRef pixels, int width, int height) {
+    JsArrayBufferData data(!isSupportTypedArrayAPI());
+    const char* rgba = rgbaPixels("convertBitmapToPng", pixels, width, height, data);
+    if (rgba == nullptr) return jsNull();
+    return arrayBufferOf(omsa::convertBitmapToPng(rgba, width, height, 8));
+}
+
+JSValueRef JSRuntime::convertBitmapToJpeg(JSValueRef pixels, int width, int height) {
+    JsArrayBufferData data(!isSupportTypedArrayAPI());
+    const char* rgba = rgbaPixels("convertBitmapToJpeg", pixels, width, height, data);
+    if (rgba == nullptr) return jsNull();
+    return arrayBufferOf(omsa::convertBitmapToJpeg(rgba, width, height, 32));
+}
+
+// ---- Fonts: there is no font renderer yet, so nothing can be loaded ----
+
+bool JSRuntime::initFreeTypeDefaultFontFromFile(const char*) { return false; }
+bool JSRuntime::initFreeTypeDefaultFontFromBuffer(JSValueRef) { return false; }
+bool JSRuntime::setFontFaceFromUrl(const char*, const char*) { return false; }
+bool JSRuntime::setFontFaceFromBuffer(const char*, JSValueRef) { return false; }
+bool JSRuntime::removeFont(const char*) { return false; }
+
+// ---- Platform ----
+
+std::string JSRuntime::callMethod(int objId, bool isSync, const char* className, const char* methodName,
+                                  const char* param) {
+    CToObjectCCallMethod(objId, isSync, className, methodName, param);
+    return std::string();
+}
+
+void JSRuntime::captureScreen(JSValueRef func) { m_pScrpitRuntime->m_kCaptureScreenHandle.set(8, this, func); }
+
+void JSRuntime::callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
+    LOGI("JSRuntime::callWebviewJS functionName=%s,sJsonParam=[%zu bytes],sCallbackFunction=%s",
+         functionName ? functionName : "", jsonParam ? std::strlen(jsonParam) : size_t{0},
+         callbackFunction ? callbackFunction : "");
+}
+
+// The assistant button, the screen's idle timer, the motion sensors, the web view and the
+// image manager are not part of the platform layer yet: these accept their arguments and
+// change nothing.
+void JSRuntime::showAssistantTouch(bool) {}
+void JSRuntime::setScreenWakeLock(bool) {}
+void JSRuntime::setSensorAble(bool) {}
+void JSRuntime::setExternalLink(const char*) {}
+void JSRuntime::setExternalLinkEx(const char*, int, int, int, int, bool) {}
+void JSRuntime::closeExternalLink() {}
+void JSRuntime::hideWebview() {}
+void JSRuntime::showWebView() {}
+void JSRuntime::printCorpseImages() {}
 
 }  // namespace omsa

@@ -1,0 +1,18 @@
+#pragma once
+// PNG through libpng. The writers take RGBA pixels, 4 bytes a pixel, rows top to bottom
+// without gaps, and write 8-bit RGBA (colour type 6), no interlace, default compression
+// and filtering. The caller guarantees that the pixels hold width x height x 4 bytes.
+#include <vector>
+
+namespace omsa {
+
+// Writes the pixels as a PNG file; false when the file cannot be created or libpng fails.
+bool saveAsPng(const char* rgba, int width, int height, const char* path);
+// The file writer behind saveAsPng: one pointer per row of width x 4 bytes. Only a bit
+// depth of 8 is written.
+bool SavePng(const char* path, const char* const* rows, int width, int height, int bitDepth);
+// The same PNG in memory; empty on failure. Only a bit depth of 8 is produced, whatever
+// bitDepth says.
+std::vector<char> convertBitmapToPng(const char* rgba, int width, int height, int bitDepth);
+
+}  // namespace omsa
