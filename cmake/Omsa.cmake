@@ -8,6 +8,9 @@ function(omsa_library name dir)
   endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${dir})
+  # The engine's libraries use each other in a cycle; the linker walks the cycle this
+  # many times, enough for every reference between its members to be resolved.
+  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...]): one GoogleTest

@@ -4,9 +4,11 @@
 
 #include "CToObjectC.h"
 #include "JCBrennRender.h"
+#include "JCFileResManager.h"
 #include "JCScriptRuntime.h"
 #include "JCSystemConfig.h"
 #include "JCWorkerThread.h"
+#include "fileSystem/JCServerFileCache.h"
 #include "downloadMgr/JCDownloadMgr.h"
 #include "util/Log.h"
 
@@ -33,19 +35,26 @@ JCBrenn::JCBrenn(int nDownloadThreadNum) {
     LOGI("download thread num = %d", nDownloadThreadNum);
     downloadMgr->init(nDownloadThreadNum);
 
+    m_pFileResManager = std::make_unique<JCFileResManager>(downloadMgr);
+    m_pFileResManager->m_pThreadCmdMgr = &m_kThreadCmdMgr;
+
     s_pBrennRender = std::make_shared<JCBrennRender>();
     m_pAssetSource = s_pAssetsFiles;
     m_sStartScript = "scripts/apploader.js";
 
     // The file-resource manager and s_pBrenn are in place before the script runtime.
     m_pScriptRuntime = std::make_unique<JCScriptRuntime>();
-    m_pScriptRuntime->init(m_pFileResManager, m_pAssetSource, &m_kThreadCmdMgr);
+    m_pScriptRuntime->init(m_pFileResManager.get(), m_pAssetSource, &m_kThreadCmdMgr);
 }
 
 JCBrenn::~JCBrenn() {
     s_pBrennRender.reset();
     s_pBrenn = nullptr;
     m_pScriptRuntime.reset();
+    // The server file cache installed into the manager goes with it; the manager goes
+    // while the thread-command manager its resources post through still exists.
+    if (m_pFileResManager) delete m_pFileResManager->setFileCache(nullptr);
+    m_pFileResManager.reset();
 }
 
 void JCBrenn::onAppStart() {

@@ -73,7 +73,9 @@ public:
     std::string m_sStartScript;
     std::string m_sAppCachePath;
     std::string m_sLocalStoragePath;
-    JCFileResManager* m_pFileResManager = nullptr;
+    // The renderer does not take the manager yet, so the engine object keeps it and
+    // deletes it, with the server file cache installed into it, after the script runtime.
+    std::unique_ptr<JCFileResManager> m_pFileResManager;
 
 private:
     std::unique_ptr<JCScriptRuntime> m_pScriptRuntime;

@@ -7,12 +7,13 @@
 #include "CToObjectC.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
+#include "JCFileResManager.h"
 #include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
 #include "JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
-#include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
 #include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
 #include "downloadMgr/JCDownloadMgr.h"
@@ -144,6 +145,7 @@ void JCScriptRuntime::reload() {
         downloadMgr->clearAllAsyncTask();
         downloadMgr->clearUrlRewriting();
     }
+    if (m_pFileResManager != nullptr) m_pFileResManager->clear();
     const std::string script = m_sStartScript;
     start(script.c_str());
 }

@@ -88,3 +88,20 @@ TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
         }
     }
 }
+
+TEST(tarkoBT, PlaysTheSampleBundleThroughTheScriptThread) {
+    omsa_test::TempDir dir;
+    // 70 drawn frames: the render side draws a frame only once the script handed it over.
+    RunResult r = runTarkoBT("--bundle " + std::string(OMSA_SOURCE_DIR) + "/examples/hello --home " + (dir / "home") +
+                             " --frames 70");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const char* expected[] = {"=============onGLReady width=1024,height=768\n", "Start js scripts/apploader.js\n",
+                              "js thread started.\n", "hello: the sample bundle has started\n",
+                              "hello: 60 frames, 60 drawn\n", "render will exit\n", "js thread exiting...\n"};
+    size_t at = 0;
+    for (const char* line : expected) {
+        const size_t found = r.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << r.output;
+        at = found + 1;
+    }
+}
