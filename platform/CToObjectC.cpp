@@ -110,6 +110,10 @@ void CToObjectCPostFunc(std::function<void()> fn) {
                    [host, holder](oskit::Timer& timer) { host->runFunc(timer, holder.get()); });
 }
 
+void CToObjectCRunJS(const char* text) {
+    if (text != nullptr) omsa::__JSRun::Run(text);
+}
+
 // --- Posts to the main thread -----------------------------------------------------
 
 namespace {

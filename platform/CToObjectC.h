@@ -32,6 +32,10 @@ void CToObjectCRunStopJSLoop();
 // skipped when it comes due after the stop flag was raised.
 void CToObjectCPostFunc(std::function<void()> fn);
 
+// Script thread: evaluates the text in the script context; an exception is reported
+// as every script exception is. The task that the host's runJS posts.
+void CToObjectCRunJS(const char* text);
+
 // --- Posts to the main thread -----------------------------------------------------
 
 // The engine's main-thread commands (4459 reload, 4461 back), posted without waiting.

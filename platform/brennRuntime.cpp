@@ -11,6 +11,7 @@
 #include "JCIosFileSource.h"
 #include "JCProcessPaths.h"
 #include "JCScriptRuntime.h"
+#include "JCTouchFilter.h"
 #include "Reflection.h"
 #include "brennConfig.h"
 #include "util/Log.h"
@@ -49,6 +50,8 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     m_nsRootCachePath = getRootCachePath();
     brennConfig* config = brennConfig::GetInstance();
     LOGI("AppVersion=%s", config->m_sAppVersion.c_str());
+    m_pTouchFilter = std::make_unique<omsa::JCTouchFilter>();
+    m_nTouchCount = 0;
     m_fIOSVersion = version;
 
     // The logical resolution follows the allowed orientations: landscape puts the longer
@@ -117,7 +120,146 @@ int brennRuntime::checkNetworkState() {
     return 0;
 }
 
-void brennRuntime::networkStateChange() { checkNetworkState(); }
+void brennRuntime::networkStateChange() {
+    const int state = checkNetworkState();
+    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->onNetworkChanged(state);
+}
+
+void brennRuntime::didReceiveMemoryWarning() {
+    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {
+        runtime->jsGC();
+        runtime->jsGC();
+    }
+}
+
+void brennRuntime::runJS(const char* text) {
+    if (text == nullptr) return;
+    omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+    if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
+    runtime->m_pThreadCmdMgr->postToJS([script = std::string(text)] { CToObjectCRunJS(script.c_str()); });
+}
+
+// ---- Touches ----
+
+namespace {
+
+// Appends one touch to the record: its slot and its location, truncated toward zero.
+void addEntry(omsa::IOSTouch& record, int slot, const oskit::Touch& touch) {
+    record.id[record.count] = slot;
+    record.x[record.count] = static_cast<int32_t>(touch.x());
+    record.y[record.count] = static_cast<int32_t>(touch.y());
+    ++record.count;
+}
+
+}  // namespace
+
+int brennRuntime::AddTouchToArray(const std::shared_ptr<oskit::Touch>& touch) {
+    if (m_nTouchCount >= static_cast<int>(m_vTouch.size())) return -1;
+    for (size_t i = 0; i < m_vTouch.size(); ++i) {
+        if (!m_vTouch[i]) {
+            m_vTouch[i] = touch;
+            ++m_nTouchCount;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int brennRuntime::FindTouchToArray(const std::shared_ptr<oskit::Touch>& touch) const {
+    if (m_nTouchCount == 0) return -1;
+    for (size_t i = 0; i < m_vTouch.size(); ++i) {
+        if (m_vTouch[i] && m_vTouch[i] == touch) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int brennRuntime::RemoveTouchToArray(const std::shared_ptr<oskit::Touch>& touch) {
+    if (m_nTouchCount == 0) return -1;
+    const int slot = FindTouchToArray(touch);
+    if (slot >= 0) {
+        m_vTouch[slot].reset();
+        --m_nTouchCount;
+        return slot;
+    }
+    // A touch the table never saw: the table no longer matches the screen, start over.
+    for (auto& t : m_vTouch) t.reset();
+    m_nTouchCount = 0;
+    return -1;
+}
+
+void brennRuntime::touchesBegan(const oskit::TouchSet&, const oskit::TouchEvent& event) {
+    if (m_nTouchCount == 0) {
+        omsa::IOSTouch first(omsa::IOSTouch::FIRST_DOWN);
+        omsa::IOSTouch more(omsa::IOSTouch::OTHER_DOWN);
+        bool firstTaken = false;
+        for (const auto& touch : event.allTouches) {
+            const int slot = AddTouchToArray(touch);
+            if (slot < 0) continue;
+            if (!firstTaken) {
+                addEntry(first, slot, *touch);
+                firstTaken = true;
+            } else {
+                addEntry(more, slot, *touch);
+            }
+        }
+        first.count = 1;
+        sendTouchEvent(first, m_fRetinaValue, m_nGLViewOffset);
+        if (more.count > 0) sendTouchEvent(more, m_fRetinaValue, m_nGLViewOffset);
+        return;
+    }
+    omsa::IOSTouch more(omsa::IOSTouch::OTHER_DOWN);
+    for (const auto& touch : event.allTouches) {
+        if (FindTouchToArray(touch) >= 0) continue;
+        const int slot = AddTouchToArray(touch);
+        if (slot >= 0) addEntry(more, slot, *touch);
+    }
+    sendTouchEvent(more, m_fRetinaValue, m_nGLViewOffset);
+}
+
+void brennRuntime::touchesMoved(const oskit::TouchSet&, const oskit::TouchEvent& event) {
+    omsa::IOSTouch moved(omsa::IOSTouch::MOVE);
+    for (const auto& touch : event.allTouches) {
+        if (moved.count >= omsa::IOSTouch::MAX_TOUCHES) break;
+        addEntry(moved, FindTouchToArray(touch), *touch);
+    }
+    sendTouchEvent(moved, m_fRetinaValue, m_nGLViewOffset);
+}
+
+void brennRuntime::touchesEnded(const oskit::TouchSet&, const oskit::TouchEvent& event) {
+    HandleTouchEnd(event.allTouches, static_cast<int>(oskit::TouchPhase::Ended));
+}
+
+void brennRuntime::touchesCancelled(const oskit::TouchSet&, const oskit::TouchEvent& event) {
+    HandleTouchEnd(event.allTouches, -1);
+}
+
+void brennRuntime::HandleTouchEnd(const oskit::TouchSet& touches, int state) {
+    omsa::IOSTouch lifted(omsa::IOSTouch::OTHER_UP);
+    omsa::IOSTouch last(omsa::IOSTouch::LAST_UP);
+    last.count = 1;
+    for (const auto& touch : touches) {
+        if (state != -1 && static_cast<int>(touch->phase()) != state) continue;
+        const int slot = RemoveTouchToArray(touch);
+        if (slot < 0) {
+            LOGI("Can't find this touch pointer！！");
+            continue;
+        }
+        if (m_nTouchCount > 0) {
+            addEntry(lifted, slot, *touch);
+        } else {
+            last.count = 0;
+            addEntry(last, slot, *touch);
+            break;
+        }
+    }
+    if (lifted.count > 0) sendTouchEvent(lifted, m_fRetinaValue, m_nGLViewOffset);
+    if (m_nTouchCount == 0) sendTouchEvent(last, m_fRetinaValue, m_nGLViewOffset);
+}
+
+void brennRuntime::sendTouchEvent(omsa::IOSTouch& touch, float ratio, int offset) {
+    if (m_bIgnoreCurEvent) return;
+    m_pTouchFilter->onTouchEvent(touch, ratio, offset);
+}
 
 std::string brennRuntime::getRootCachePath() const { return oskit::homeDirectory() + "/Library/Caches/"; }
 

@@ -4,6 +4,7 @@
 // queue, the network listener and the state of the script thread's run loop (its frame
 // timer, the recorded loop and the stop flag), and supplies that loop's two timer
 // targets. Reached from everywhere through GetIOSBrennRuntime().
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "OmsaAlert.h"
 #include "Reachability.h"
 #include "RunLoop.h"
+#include "Touch.h"
 
 namespace oskit {
 class GlView;
@@ -22,6 +24,8 @@ class Reflection;
 namespace omsa {
 class JCBrenn;
 class JCIosFileSource;
+class JCTouchFilter;
+struct IOSTouch;
 }
 
 // Holds one closure posted to the script thread.
@@ -64,6 +68,31 @@ public:
     // Main thread: ends the script loop and the engine and deletes the engine.
     void destory();
 
+    // Main thread: the view's four touch callbacks. Only the event's touches are read:
+    // each callback turns them into touch records for the touch filter.
+    void touchesBegan(const oskit::TouchSet& touches, const oskit::TouchEvent& event);
+    void touchesMoved(const oskit::TouchSet& touches, const oskit::TouchEvent& event);
+    void touchesEnded(const oskit::TouchSet& touches, const oskit::TouchEvent& event);
+    void touchesCancelled(const oskit::TouchSet& touches, const oskit::TouchEvent& event);
+    // The touch slots: a slot's index is the touch id of the records. Add: the lowest
+    // empty slot while fewer than 10 are taken, else -1. Find: the touch's slot or -1.
+    // Remove: empties the touch's slot and returns it; a touch in no slot empties every
+    // slot and gives -1.
+    int AddTouchToArray(const std::shared_ptr<oskit::Touch>& touch);
+    int FindTouchToArray(const std::shared_ptr<oskit::Touch>& touch) const;
+    int RemoveTouchToArray(const std::shared_ptr<oskit::Touch>& touch);
+    // Ends the touches in phase state (every touch for -1): a record for the fingers
+    // lifted while others stay, then one for the last finger when none stays.
+    void HandleTouchEnd(const oskit::TouchSet& touches, int state);
+    // Hands the record to the touch filter, unless the current event is to be ignored.
+    void sendTouchEvent(omsa::IOSTouch& touch, float ratio, int offset);
+
+    // Main thread: the system is low on memory; the script is asked to collect twice.
+    void didReceiveMemoryWarning();
+    // Any thread: evaluates the text on the script thread; dropped while no script
+    // runtime can take it. Null does nothing.
+    void runJS(const char* text);
+
     std::string getRootCachePath() const;
     std::string getResourcePath() const;
 
@@ -102,6 +131,14 @@ public:
     Rect m_initFrame;
     Rect m_currentFrame;
     std::shared_ptr<oskit::Reachability> m_pNetworkListener;
+    // Main thread only: the touch filter, the touch slots and the number taken.
+    std::unique_ptr<omsa::JCTouchFilter> m_pTouchFilter;
+    std::array<std::shared_ptr<oskit::Touch>, 10> m_vTouch;
+    int m_nTouchCount = 0;
+    // Added to every touch's y after scaling; the edit box moves the view by it.
+    int m_nGLViewOffset = 0;
+    // While set, touch records are dropped (the keyboard is about to appear).
+    bool m_bIgnoreCurEvent = false;
     // The engine, null until onGLReady and after destory.
     std::unique_ptr<omsa::JCBrenn> m_pBrennEngine;
     // The bundle file source installed as the engine's asset source.

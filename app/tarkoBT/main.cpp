@@ -1,7 +1,7 @@
 // tarkoBT: plays a game bundle on the Brenn runtime, headless. It reads the bundle's
 // config.ini, creates the GL view and the runtime host, and runs the main loop (posted
 // main-thread work and the view's drawing at its preferred rate) until the time given
-// by --seconds or --frames is up, or forever without them.
+// by --seconds or --frames is up, the --sim script quits, or forever without them.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -13,12 +13,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DisplayLink.h"
 #include "Device.h"
 #include "GlView.h"
 #include "Home.h"
+#include "IBrennThreadCmdMgr.h"
+#include "JCScriptRuntime.h"
+#include "PngCodec.h"
 #include "RunLoop.h"
+#include "SimScript.h"
 #include "brennConfig.h"
 #include "brennRuntime.h"
 #include "util/Log.h"
@@ -34,11 +39,12 @@ struct Options {
     int gles = 3;
     std::optional<double> seconds;
     std::optional<long> frames;
+    std::string sim;
 };
 
 const char* const kUsage =
     "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH] [--os-version V] [--gles 2|3]\n"
-    "               [--seconds S] [--frames N]\n";
+    "               [--seconds S] [--frames N] [--sim FILE]\n";
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -71,6 +77,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.gles = value[0] - '0';
+        } else if (name == "--sim") {
+            o.sim = value;
         } else if (name == "--seconds") {
             const double s = std::strtod(value.c_str(), &end);
             if (end == value.c_str() || *end != '\0' || errno != 0 || !(s >= 0)) {
@@ -117,6 +125,60 @@ bool checkBundle(const std::string& dir, std::string& reason) {
     return true;
 }
 
+// What the simulation script's commands act on: the host's touch callbacks, its memory
+// warning and script runner, the view's pixels and the main loop.
+SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::RunLoop& mainLoop) {
+    SimScript::Target t;
+    t.touches = [&host](oskit::TouchPhase phase, const oskit::TouchSet& touches, const oskit::TouchEvent& event) {
+        switch (phase) {
+            case oskit::TouchPhase::Began:
+                host.touchesBegan(touches, event);
+                break;
+            case oskit::TouchPhase::Moved:
+                host.touchesMoved(touches, event);
+                break;
+            case oskit::TouchPhase::Ended:
+                host.touchesEnded(touches, event);
+                break;
+            case oskit::TouchPhase::Cancelled:
+                host.touchesCancelled(touches, event);
+                break;
+            case oskit::TouchPhase::Stationary:
+                break;
+        }
+    };
+    t.memoryWarning = [&host] { host.didReceiveMemoryWarning(); };
+    t.eval = [&host](const std::string& script) { host.runJS(script.c_str()); };
+    t.snapshot = [view](const std::string& path, std::string& error) {
+        if (view == nullptr) {
+            error = "no GL view to take a snapshot of";
+            return false;
+        }
+        const std::vector<uint8_t> pixels = view->snapshotRGBA();
+        if (!omsa::saveAsPng(reinterpret_cast<const char*>(pixels.data()), view->drawableWidth(),
+                             view->drawableHeight(), path.c_str())) {
+            error = "cannot write the snapshot " + path;
+            return false;
+        }
+        return true;
+    };
+    // The program ends once the script thread has run what was handed to it before: the
+    // stop rides on a closure posted behind those, and comes when that closure has run or
+    // was dropped (no script thread to take it).
+    t.quit = [loop = mainLoop.shared_from_this()] {
+        struct StopOnRelease {
+            explicit StopOnRelease(std::shared_ptr<oskit::RunLoop> l) : loop(std::move(l)) {}
+            ~StopOnRelease() { loop->stop(); }
+            std::shared_ptr<oskit::RunLoop> loop;
+        };
+        auto stop = std::make_shared<StopOnRelease>(loop);
+        omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+        if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
+        runtime->m_pThreadCmdMgr->postToJS([stop]() mutable { stop.reset(); });
+    };
+    return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +189,11 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "tarkoBT: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    std::vector<SimScript::Command> simCommands;
+    if (!options.sim.empty() && !SimScript::load(options.sim, simCommands, error)) {
+        std::fprintf(stderr, "tarkoBT: --sim %s\n", error.c_str());
         return 2;
     }
     std::error_code ec;
@@ -183,8 +250,23 @@ int main(int argc, char** argv) {
         const auto limit = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(*options.seconds));
         mainLoop->addTimer(limit, false, [&](oskit::Timer&) { mainLoop->stop(); });
     }
+
+    // The simulation script starts once the script thread's run loop exists, so that
+    // what it hands to the script arrives after the start scripts have run.
+    std::unique_ptr<SimScript> sim;
+    std::shared_ptr<oskit::Timer> simStart;
+    if (!options.sim.empty()) {
+        sim = std::make_unique<SimScript>(std::move(simCommands), simTarget(*host, view.get(), *mainLoop));
+        simStart = mainLoop->addTimer(std::chrono::milliseconds(1), true, [&](oskit::Timer& timer) {
+            if (view && !host->jsRunLoop()) return;
+            timer.invalidate();
+            sim->start(mainLoop);
+        });
+    }
     mainLoop->run();
 
+    if (simStart) simStart->invalidate();
+    sim.reset();
     displayLink.reset();
     host.reset();
     view.reset();

@@ -16,8 +16,10 @@
 #include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 #include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
+#include "JSWrapper/OmsaWrap/JSInput.h"
 #include "downloadMgr/JCDownloadMgr.h"
 #include "fileSystem/JCFileSource.h"
+#include "util/JCScriptLiteral.h"
 #include "util/JCTime.h"
 #include "util/Log.h"
 
@@ -221,6 +223,9 @@ bool JCScriptRuntime::onUpdate() {
     ++m_nFrameCount;
     const double frameTime = tmGetCurms();
     onUpdateDraw(frameTime);
+    // Touch mode: the touches collected since the last frame, in arrival order.
+    JSInput* input = JSInput::getInstance();
+    if (input->getTouchMode()) input->deliverTouchEvents();
     if (g_bGLCanvasSizeChanged.exchange(false)) {
         m_kOnResizeHandle.Call(g_nInnerWidth.load(), g_nInnerHeight.load());
     }
@@ -314,5 +319,79 @@ void JCScriptRuntime::setBuffer(JSValueRef value) {
     m_pSharedDataBuffer = data.m_pBuffer;
     m_nSharedDataBufferSize = data.m_nLen;
 }
+
+// ---- Notifications to the script ----
+
+void JCScriptRuntime::onNetworkChanged(int state) {
+    m_kScriptThread.post([this, state] { onNetworkChangedCallJSFunction(state); });
+}
+
+void JCScriptRuntime::onNetworkChangedCallJSFunction(int state) { m_kNetworkEvtHandle.Call(state); }
+
+void JCScriptRuntime::jsGC() {
+    m_kScriptThread.post([this] { jsGCCallJSFunction(); });
+}
+
+void JCScriptRuntime::jsGCCallJSFunction() { __JSRun::Run("gc()"); }
+
+void JCScriptRuntime::onInvalidGLRes() {
+    m_kScriptThread.post([this] { onInvalidGLResCallJSFunction(); });
+}
+
+void JCScriptRuntime::onInvalidGLResCallJSFunction() { m_kInvalidGLResHandle.Call(); }
+
+void JCScriptRuntime::jsReloadUrl() {
+    m_kScriptThread.post([this] { jsReloadUrlJSFunction(); });
+}
+
+void JCScriptRuntime::jsReloadUrlJSFunction() { __JSRun::Run("reloadJS(true)"); }
+
+void JCScriptRuntime::jsUrlback() {
+    m_kScriptThread.post([this] { jsUrlbackJSFunction(); });
+}
+
+void JCScriptRuntime::jsUrlbackJSFunction() { __JSRun::Run("history.back()"); }
+
+void JCScriptRuntime::callJC(const std::string& function, const std::string& first, const std::string& second) {
+    m_kScriptThread.post([this, function, first, second] { callJSFuncton(function, first, second); });
+}
+
+void JCScriptRuntime::callJSFuncton(const std::string& function, const std::string& first, const std::string& second) {
+    // The arguments are platform text: they go in as string literals, never as code.
+    std::string text = function;
+    text.append("(").append(toScriptStringLiteral(first)).append(",").append(toScriptStringLiteral(second)).append(");");
+    LOGI("JCScriptRuntime::callJSFuncton buffer=%s", text.c_str());
+    __JSRun::Run(text.c_str());
+}
+
+void JCScriptRuntime::callJSString(const std::string& text) {
+    m_kScriptThread.post([this, text] { callJSStringFunction(text); });
+}
+
+void JCScriptRuntime::callJSStringFunction(const std::string& text) { __JSRun::Run(text.c_str()); }
+
+bool JCScriptRuntime::onBackPressed() {
+    std::lock_guard<std::mutex> lock(m_kBackPressedLock);
+    if (!m_bBackPressedSet) return false;
+    if (m_pThreadCmdMgr != nullptr) {
+        // The handle itself is stored and called on the script thread only.
+        m_pThreadCmdMgr->postToJS([this] { m_kBackPressedHandle.Call(); });
+    }
+    return true;
+}
+
+void JCScriptRuntime::onVSyncEvent(double time) {
+    m_dVSyncTime.store(time);
+    if (m_bFramePending.exchange(true)) return;
+    m_kScriptThread.post([this] { onUpdate(); });
+}
+
+bool JCScriptRuntime::dispatchInputEvent(const inputEvent& e) { return JSInput::getInstance()->activeCall(e); }
+
+bool JCScriptRuntime::dispatchInputEvent(const DeviceOrientationEvent& e) {
+    return JSInput::getInstance()->activeCall(e);
+}
+
+bool JCScriptRuntime::dispatchInputEvent(const DeviceMotionEvent& e) { return JSInput::getInstance()->activeCall(e); }
 
 }  // namespace omsa

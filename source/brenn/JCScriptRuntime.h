@@ -21,6 +21,7 @@
 #include <string>
 
 #include "JCEventEmitter.h"
+#include "JCInputEvent.h"
 #include "JCMemClass.h"
 #include "JCUrl.h"
 #include "JSThread.h"
@@ -76,6 +77,46 @@ public:
 
     int getThreadState() const { return m_nThreadState.load(); }
 
+    // ---- Notifications to the script ----
+    // Callable on any thread. Each returns at once: it posts a closure to the script
+    // thread (dropped while that thread does not take posts), which calls a callback
+    // handle or evaluates a fixed text there. Nothing waits for the script.
+
+    // The network state changed: 0 none, 1 Wi-Fi, 4 another connection (handle 9).
+    void onNetworkChanged(int state);
+    // A memory warning: "gc()" is evaluated.
+    void jsGC();
+    // The renderer has freed its GL resources (handle 7).
+    void onInvalidGLRes();
+    // The assistant button's refresh: "reloadJS(true)" is evaluated.
+    void jsReloadUrl();
+    // The assistant button's back: "history.back()" is evaluated.
+    void jsUrlback();
+    // Calls the named script function with the two texts as string arguments.
+    void callJC(const std::string& function, const std::string& first, const std::string& second);
+    // Evaluates the text.
+    void callJSString(const std::string& text);
+    // The platform's back button: false when the script has never stored a back-button
+    // handle (the caller handles the button itself); otherwise the handle is called on
+    // the script thread and true returned.
+    bool onBackPressed();
+    // A vertical-sync time: recorded, and one extra frame update posted unless one is
+    // still waiting for its draw step.
+    void onVSyncEvent(double time);
+    // Hand a copy of the record to the input dispatcher; its result.
+    bool dispatchInputEvent(const inputEvent& e);
+    bool dispatchInputEvent(const DeviceOrientationEvent& e);
+    bool dispatchInputEvent(const DeviceMotionEvent& e);
+
+    // The script-thread halves of the notifications.
+    void onNetworkChangedCallJSFunction(int state);
+    void jsGCCallJSFunction();
+    void onInvalidGLResCallJSFunction();
+    void jsReloadUrlJSFunction();
+    void jsUrlbackJSFunction();
+    void callJSFuncton(const std::string& function, const std::string& first, const std::string& second);
+    void callJSStringFunction(const std::string& text);
+
     static JCScriptRuntime* s_JSRT;
 
     JSThread m_kScriptThread;
@@ -123,6 +164,8 @@ public:
     int m_nNodeCount = 0;
     // A frame update posted by a vsync event has not run its draw step yet.
     std::atomic<bool> m_bFramePending{false};
+    // The last vertical-sync time given to onVSyncEvent, milliseconds.
+    std::atomic<double> m_dVSyncTime{0};
     int m_nDispatchGlobalID = 0;
 
 private:

@@ -1,0 +1,235 @@
+#include "SimScript.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// The whole text is one finite number.
+bool toNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || errno != 0 || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool toId(const std::string& s, int& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return false;
+    out = std::atoi(s.c_str());
+    return true;
+}
+
+// "ID:X,Y"
+bool parseTouch(const std::string& token, SimScript::TouchPoint& p) {
+    const size_t colon = token.find(':');
+    const size_t comma = token.find(',', colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || comma == std::string::npos) return false;
+    return toId(token.substr(0, colon), p.id) && toNumber(token.substr(colon + 1, comma - colon - 1), p.x) &&
+           toNumber(token.substr(comma + 1), p.y);
+}
+
+}  // namespace
+
+bool SimScript::parse(const std::string& text, std::vector<Command>& commands, std::string& error) {
+    std::istringstream in(text);
+    std::string raw;
+    std::set<int> down;  // the fingers down at this point of the script
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find_first_of(" \t");
+        const std::string word = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space));
+        Command c;
+        c.line = lineNo;
+        if (word == "wait") {
+            c.kind = Command::WAIT;
+            if (!toNumber(rest, c.seconds) || c.seconds < 0) return fail("wait takes a number of seconds");
+        } else if (word == "touch") {
+            c.kind = Command::TOUCH;
+            std::istringstream args(rest);
+            std::string action, token;
+            args >> action;
+            if (action == "down") {
+                c.phase = oskit::TouchPhase::Began;
+            } else if (action == "move") {
+                c.phase = oskit::TouchPhase::Moved;
+            } else if (action == "up") {
+                c.phase = oskit::TouchPhase::Ended;
+            } else if (action == "cancel") {
+                c.phase = oskit::TouchPhase::Cancelled;
+            } else {
+                return fail("touch takes down, move, up or cancel");
+            }
+            std::set<int> seen;
+            while (args >> token) {
+                TouchPoint p;
+                if (!parseTouch(token, p)) return fail("a touch is ID:X,Y, not " + token);
+                if (!seen.insert(p.id).second) return fail("the touch " + std::to_string(p.id) + " is named twice");
+                const bool isDown = down.count(p.id) != 0;
+                if (c.phase == oskit::TouchPhase::Began && isDown) {
+                    return fail("the touch " + std::to_string(p.id) + " is already down");
+                }
+                if (c.phase != oskit::TouchPhase::Began && !isDown) {
+                    return fail("the touch " + std::to_string(p.id) + " is not down");
+                }
+                c.touches.push_back(p);
+            }
+            if (c.touches.empty()) return fail("touch " + action + " needs at least one ID:X,Y");
+            for (const TouchPoint& p : c.touches) {
+                if (c.phase == oskit::TouchPhase::Began) down.insert(p.id);
+                if (c.phase == oskit::TouchPhase::Ended || c.phase == oskit::TouchPhase::Cancelled) down.erase(p.id);
+            }
+        } else if (word == "net") {
+            c.kind = Command::NET;
+            if (rest == "none") {
+                c.network = oskit::NetworkStatus::NotReachable;
+            } else if (rest == "wifi") {
+                c.network = oskit::NetworkStatus::ReachableViaWiFi;
+            } else if (rest == "wwan") {
+                c.network = oskit::NetworkStatus::ReachableViaWWAN;
+            } else {
+                return fail("net takes none, wifi or wwan");
+            }
+        } else if (word == "memory-warning" && rest.empty()) {
+            c.kind = Command::MEMORY_WARNING;
+        } else if (word == "eval") {
+            c.kind = Command::EVAL;
+            if (rest.empty()) return fail("eval needs script text");
+            c.text = rest;
+        } else if (word == "snapshot") {
+            c.kind = Command::SNAPSHOT;
+            if (rest.empty()) return fail("snapshot needs a file name");
+            c.text = rest;
+        } else if (word == "quit" && rest.empty()) {
+            c.kind = Command::QUIT;
+        } else {
+            return fail("unknown command " + line);
+        }
+        commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool SimScript::load(const std::string& path, std::vector<Command>& commands, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!parse(text.str(), commands, error)) {
+        error = path + " " + error;
+        return false;
+    }
+    return true;
+}
+
+SimScript::SimScript(std::vector<Command> commands, Target target)
+    : m_vCommands(std::move(commands)), m_kTarget(std::move(target)) {}
+
+SimScript::~SimScript() {
+    if (m_pWaitTimer) m_pWaitTimer->invalidate();
+}
+
+void SimScript::start(const std::shared_ptr<oskit::RunLoop>& loop) {
+    m_pLoop = loop;
+    runFrom(0);
+}
+
+void SimScript::runFrom(size_t index) {
+    m_nNext = index;
+    if (m_nNext >= m_vCommands.size()) return;
+    std::shared_ptr<oskit::RunLoop> loop = m_pLoop.lock();
+    if (!loop) return;
+    const Command& c = m_vCommands[m_nNext++];
+    const size_t next = m_nNext;
+    switch (c.kind) {
+        case Command::WAIT: {
+            const auto delay = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(c.seconds));
+            m_pWaitTimer = loop->addTimer(delay, false, [this, next](oskit::Timer&) { runFrom(next); });
+            return;
+        }
+        case Command::TOUCH:
+            runTouch(c);
+            break;
+        case Command::NET:
+            oskit::Reachability::setNetwork(c.network);
+            break;
+        case Command::MEMORY_WARNING:
+            if (m_kTarget.memoryWarning) m_kTarget.memoryWarning();
+            break;
+        case Command::EVAL:
+            if (m_kTarget.eval) m_kTarget.eval(c.text);
+            break;
+        case Command::SNAPSHOT: {
+            std::string error;
+            if (m_kTarget.snapshot && !m_kTarget.snapshot(c.text, error)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
+            }
+            break;
+        }
+        case Command::QUIT:
+            m_nNext = m_vCommands.size();
+            if (m_kTarget.quit) m_kTarget.quit();
+            return;
+    }
+    // The next command gets a turn of its own, after what this one posted to the loop
+    // (the network notification, for one).
+    loop->post([this, next] { runFrom(next); });
+}
+
+void SimScript::runTouch(const Command& c) {
+    oskit::TouchSet changed;
+    for (const TouchPoint& p : c.touches) {
+        std::shared_ptr<oskit::Touch> touch;
+        if (c.phase == oskit::TouchPhase::Began) {
+            touch = std::make_shared<oskit::Touch>(p.x, p.y);
+            m_vDown.emplace_back(p.id, touch);
+        } else {
+            for (auto& [id, t] : m_vDown) {
+                if (id == p.id) touch = t;
+            }
+            if (!touch) continue;  // parse() lets no such line through
+            touch->moveTo(p.x, p.y, c.phase);
+        }
+        changed.push_back(touch);
+    }
+    // The event holds every finger on the screen: the changed ones first, then those
+    // that stayed where they were.
+    oskit::TouchEvent event;
+    event.allTouches = changed;
+    for (auto& [id, t] : m_vDown) {
+        if (std::find(changed.begin(), changed.end(), t) != changed.end()) continue;
+        t->setPhase(oskit::TouchPhase::Stationary);
+        event.allTouches.push_back(t);
+    }
+    if (m_kTarget.touches) m_kTarget.touches(c.phase, changed, event);
+    if (c.phase == oskit::TouchPhase::Ended || c.phase == oskit::TouchPhase::Cancelled) {
+        std::erase_if(m_vDown, [&](const auto& d) { return std::find(changed.begin(), changed.end(), d.second) != changed.end(); });
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The harness's simulation script (tarkoBT --sim FILE): one command a line, run in order
+// on the main run loop, each in a turn of the loop of its own after what the one before
+// it posted to that loop:
+//   wait S                            the next command runs S seconds later
+//   touch down|move|up|cancel ID:X,Y ...
+//                                     one platform touch event: the touches that went
+//                                     down, moved, went up or were cancelled, with the
+//                                     harness's own touch ids and positions in points;
+//                                     the fingers that stay down take part unchanged
+//   net none|wifi|wwan                the simulated network changes
+//   memory-warning                    the system warns of low memory
+//   eval JS                           the script text runs on the script thread
+//   snapshot FILE.png                 the GL view's pixels are written as a PNG
+//   quit                              the program ends (the harness lets the script
+//                                     thread run what it was handed first)
+// Blank lines and lines starting with '#' are skipped.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Reachability.h"
+#include "RunLoop.h"
+#include "Touch.h"
+
+class SimScript {
+public:
+    struct TouchPoint {
+        int id = 0;  // the harness's touch id: one finger from down to up or cancel
+        double x = 0;
+        double y = 0;
+    };
+    struct Command {
+        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT };
+        Kind kind = QUIT;
+        int line = 0;
+        double seconds = 0;                                       // WAIT
+        oskit::TouchPhase phase = oskit::TouchPhase::Began;       // TOUCH
+        std::vector<TouchPoint> touches;                          // TOUCH
+        oskit::NetworkStatus network = oskit::NetworkStatus::NotReachable;  // NET
+        std::string text;                                         // EVAL: script, SNAPSHOT: path
+    };
+
+    // What the commands act on.
+    struct Target {
+        // One touch event: the touches that changed (in the phase given) and the event
+        // with every touch on the screen.
+        std::function<void(oskit::TouchPhase, const oskit::TouchSet&, const oskit::TouchEvent&)> touches;
+        std::function<void()> memoryWarning;
+        std::function<void(const std::string& script)> eval;
+        // False, with the reason, when the file cannot be written.
+        std::function<bool(const std::string& path, std::string& error)> snapshot;
+        std::function<void()> quit;
+    };
+
+    // Parses the whole text; false with "line N: reason" in error at the first bad line.
+    // Touches are checked in order: a finger goes down once and is moved, lifted or
+    // cancelled only while down.
+    static bool parse(const std::string& text, std::vector<Command>& commands, std::string& error);
+    // Reads and parses a file; false with the reason in error.
+    static bool load(const std::string& path, std::vector<Command>& commands, std::string& error);
+
+    SimScript(std::vector<Command> commands, Target target);
+    ~SimScript();
+    SimScript(const SimScript&) = delete;
+    SimScript& operator=(const SimScript&) = delete;
+
+    // Runs the commands on loop, the first one now (from inside the loop's run).
+    // Loop thread only.
+    void start(const std::shared_ptr<oskit::RunLoop>& loop);
+    // Every command has run.
+    bool finished() const { return m_nNext >= m_vCommands.size(); }
+
+private:
+    void runFrom(size_t index);
+    void runTouch(const Command& c);
+
+    const std::vector<Command> m_vCommands;
+    const Target m_kTarget;
+    std::weak_ptr<oskit::RunLoop> m_pLoop;
+    std::shared_ptr<oskit::Timer> m_pWaitTimer;
+    size_t m_nNext = 0;
+    // The fingers that are down, in the order they went down.
+    std::vector<std::pair<int, std::shared_ptr<oskit::Touch>>> m_vDown;
+};

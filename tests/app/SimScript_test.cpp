@@ -1,0 +1,167 @@
+// The harness's simulation script: what it accepts, what it refuses with which line, and
+// the touch events and timing it produces on a run loop.
+#include "SimScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../oskit/VirtualClock.h"
+
+namespace {
+
+using Command = SimScript::Command;
+
+TEST(SimScript, ParsesEveryCommand) {
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("# a comment\n"
+                                 "wait 0.25\n"
+                                 "\n"
+                                 "touch down 1:10,20.5 7:-3,4\r\n"
+                                 "  touch move 7:5,5\n"
+                                 "touch up 1:11,21\n"
+                                 "touch cancel 7:6,6\n"
+                                 "net none\nnet wifi\nnet wwan\n"
+                                 "memory-warning\n"
+                                 "eval window.a = \"x y\";  \n"
+                                 "snapshot out dir/shot.png\n"
+                                 "quit\n",
+                                 cmds, error))
+        << error;
+    ASSERT_EQ(cmds.size(), 12u);
+    EXPECT_EQ(cmds[0].kind, Command::WAIT);
+    EXPECT_DOUBLE_EQ(cmds[0].seconds, 0.25);
+    EXPECT_EQ(cmds[0].line, 2);
+    EXPECT_EQ(cmds[1].kind, Command::TOUCH);
+    EXPECT_EQ(cmds[1].phase, oskit::TouchPhase::Began);
+    ASSERT_EQ(cmds[1].touches.size(), 2u);
+    EXPECT_EQ(cmds[1].touches[0].id, 1);
+    EXPECT_DOUBLE_EQ(cmds[1].touches[0].y, 20.5);
+    EXPECT_EQ(cmds[1].touches[1].id, 7);
+    EXPECT_DOUBLE_EQ(cmds[1].touches[1].x, -3);
+    EXPECT_EQ(cmds[2].phase, oskit::TouchPhase::Moved);
+    EXPECT_EQ(cmds[3].phase, oskit::TouchPhase::Ended);
+    EXPECT_EQ(cmds[4].phase, oskit::TouchPhase::Cancelled);
+    EXPECT_EQ(cmds[5].network, oskit::NetworkStatus::NotReachable);
+    EXPECT_EQ(cmds[6].network, oskit::NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(cmds[7].network, oskit::NetworkStatus::ReachableViaWWAN);
+    EXPECT_EQ(cmds[8].kind, Command::MEMORY_WARNING);
+    EXPECT_EQ(cmds[9].kind, Command::EVAL);
+    EXPECT_EQ(cmds[9].text, "window.a = \"x y\";");
+    EXPECT_EQ(cmds[10].kind, Command::SNAPSHOT);
+    EXPECT_EQ(cmds[10].text, "out dir/shot.png");
+    EXPECT_EQ(cmds[11].kind, Command::QUIT);
+}
+
+TEST(SimScript, RefusesABadLineWithItsNumber) {
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"jump 3", "line 1: unknown command jump 3"},
+        {"wait", "line 1: wait takes a number of seconds"},
+        {"wait -1", "line 1: wait takes a number of seconds"},
+        {"wait 1s", "line 1: wait takes a number of seconds"},
+        {"wait nan", "line 1: wait takes a number of seconds"},
+        {"\n\ntouch press 1:1,1", "line 3: touch takes down, move, up or cancel"},
+        {"touch down", "line 1: touch down needs at least one ID:X,Y"},
+        {"touch down 1:2", "line 1: a touch is ID:X,Y, not 1:2"},
+        {"touch down -1:2,2", "line 1: a touch is ID:X,Y, not -1:2,2"},
+        {"touch down 1:a,2", "line 1: a touch is ID:X,Y, not 1:a,2"},
+        {"touch down 1:1,1 1:2,2", "line 1: the touch 1 is named twice"},
+        {"touch down 1:1,1\ntouch down 1:1,1", "line 2: the touch 1 is already down"},
+        {"touch move 2:1,1", "line 1: the touch 2 is not down"},
+        {"touch down 2:1,1\ntouch up 2:1,1\ntouch up 2:1,1", "line 3: the touch 2 is not down"},
+        {"touch down 2:1,1\ntouch cancel 2:1,1\ntouch move 2:1,1", "line 3: the touch 2 is not down"},
+        {"net 5g", "line 1: net takes none, wifi or wwan"},
+        {"memory-warning now", "line 1: unknown command memory-warning now"},
+        {"eval", "line 1: eval needs script text"},
+        {"snapshot", "line 1: snapshot needs a file name"},
+        {"quit later", "line 1: unknown command quit later"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Command> cmds;
+        std::string error;
+        EXPECT_FALSE(SimScript::parse(c.text, cmds, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// One touch callback as the host receives it.
+struct Delivered {
+    oskit::TouchPhase phase;
+    std::vector<std::pair<double, double>> changed;
+    std::vector<oskit::TouchPhase> allPhases;
+    size_t allCount;
+};
+
+TEST(SimScript, RunsInOrderWaitingOnTheLoopAndBuildsEachTouchEvent) {
+    auto clock = std::make_shared<oskit::test::VirtualClock>();
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::create(clock);
+
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("eval first\n"
+                                 "touch down 1:10,10\n"
+                                 "wait 2\n"
+                                 "touch down 2:50,60\n"
+                                 "touch move 2:51,61\n"
+                                 "touch up 1:12,12\n"
+                                 "memory-warning\n"
+                                 "quit\n"
+                                 "eval never\n",
+                                 cmds, error))
+        << error;
+
+    std::vector<std::string> log;
+    std::vector<Delivered> touches;
+    std::vector<oskit::Clock::time_point> at;
+    SimScript::Target target;
+    target.eval = [&](const std::string& s) {
+        log.push_back("eval " + s);
+        at.push_back(clock->now());
+    };
+    target.memoryWarning = [&] { log.push_back("memory-warning"); };
+    target.quit = [&] {
+        log.push_back("quit");
+        loop->stop();
+    };
+    std::vector<std::shared_ptr<oskit::Touch>> seen;
+    target.touches = [&](oskit::TouchPhase phase, const oskit::TouchSet& changed, const oskit::TouchEvent& event) {
+        Delivered d{phase, {}, {}, event.allTouches.size()};
+        for (const auto& t : changed) d.changed.emplace_back(t->x(), t->y());
+        for (const auto& t : event.allTouches) d.allPhases.push_back(t->phase());
+        touches.push_back(d);
+        log.push_back("touch");
+        at.push_back(clock->now());
+        for (const auto& t : changed) seen.push_back(t);
+    };
+
+    SimScript sim(std::move(cmds), target);
+    const oskit::Clock::time_point t0 = clock->now();
+    loop->post([&] { sim.start(loop); });
+    loop->run();
+
+    EXPECT_EQ(log, (std::vector<std::string>{"eval first", "touch", "touch", "touch", "touch", "memory-warning", "quit"}));
+    EXPECT_TRUE(sim.finished());
+    ASSERT_EQ(touches.size(), 4u);
+    ASSERT_EQ(at.size(), 5u);
+    EXPECT_EQ(at[1], t0);
+    EXPECT_EQ(at[2] - t0, std::chrono::seconds(2));
+
+    using P = oskit::TouchPhase;
+    // The second finger goes down while the first stays.
+    EXPECT_EQ(touches[1].phase, P::Began);
+    EXPECT_EQ(touches[1].changed, (std::vector<std::pair<double, double>>{{50, 60}}));
+    EXPECT_EQ(touches[1].allPhases, (std::vector<P>{P::Began, P::Stationary}));
+    EXPECT_EQ(touches[2].allPhases, (std::vector<P>{P::Moved, P::Stationary}));
+    // The lifted finger is the same touch object that went down.
+    EXPECT_EQ(touches[3].phase, P::Ended);
+    EXPECT_EQ(touches[3].allPhases, (std::vector<P>{P::Ended, P::Stationary}));
+    EXPECT_EQ(seen[3], seen[0]);
+    EXPECT_EQ(touches[3].changed, (std::vector<std::pair<double, double>>{{12, 12}}));
+}
+
+}  // namespace

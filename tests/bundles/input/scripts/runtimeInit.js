@@ -1,0 +1,2 @@
+// The runtime prelude of the input bundle.
+var window = this;
