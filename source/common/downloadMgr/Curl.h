@@ -12,7 +12,8 @@
 
 namespace omsa {
 
-// The body of a transfer: one block that starts at 16384 bytes and doubles. The caller
+// The body of a transfer: one block that starts at 16384 bytes and doubles (or starts at
+// the announced length of the body, when there is one). The caller
 // that takes the block sets the three fields to null, 0 and 0 and frees it with delete[].
 class __Buffer {
 public:
@@ -23,6 +24,8 @@ public:
 
     void AddData(const char* src, size_t n);
     void _Expand();
+    // Grows the block to at least capacity bytes, keeping its data.
+    void reserve(size_t capacity);
 
     char* m_pBuffer = nullptr;
     size_t m_nDataLen = 0;
