@@ -28,8 +28,9 @@ protected:
     }
     void TearDown() override {
         omsa::JSInput::getInstance()->setTouchMode(false);
-        omsa::JSInput::getInstance()->swapCurrentTouchEvent();
         EngineTest::TearDown();
+        // No script thread is left to take the delivery list.
+        omsa::JSInput::getInstance()->swapCurrentTouchEvent();
         omsa::gbAlertException = true;
     }
 
