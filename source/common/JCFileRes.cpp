@@ -214,16 +214,17 @@ void JCFileRes::verifyDownload(const std::string& url, uint32_t expectedChksum) 
     m_nLoadStage = 3;
     WeakToken token = m_spToken;
     m_pDownloadMgr->download(
+        // A resource never aborts its transfer.
         url.c_str(), 0, [](unsigned int, unsigned int, float) { return 0; },
         [this, expectedChksum, token](JCBuffer& data, const std::string& localIP, const std::string& serverIP,
                                       int code, int status, const std::string& headers) {
-            withLive(token, [&] { onDownloaded(data, localIP, serverIP, code, status, headers, expectedChksum, 1); });
+            withLive(token, [&] { onDownloaded(data, localIP, serverIP, code, status, headers, expectedChksum); });
         },
         m_nOptTimeout.load(), m_nConnTimeout.load());
 }
 
 void JCFileRes::onDownloaded(JCBuffer& data, const std::string& localIP, const std::string& serverIP, int code,
-                             int status, const std::string& headers, uint32_t expectedChksum, int tryNum) {
+                             int status, const std::string& headers, uint32_t expectedChksum) {
     m_nLoadStage = 4;
     m_strSvIP = serverIP;
     LOGI("Downloaded %s@%s s=%x l=%d", m_strUrl.c_str(), serverIP.c_str(), expectedChksum, data.length());

@@ -84,8 +84,7 @@ private:
     void normalizeUrl();
     void verifyDownload(const std::string& url, uint32_t expectedChksum);
     void onDownloaded(JCBuffer& data, const std::string& localIP, const std::string& serverIP, int code, int status,
-                      const std::string& headers, uint32_t expectedChksum, int tryNum);
-    int onProgress(unsigned int total, unsigned int received, float speed) { return 0; }
+                      const std::string& headers, uint32_t expectedChksum);
     void onDownloadError(int code, int status);
     void onResDownloadOK_JSThread();
     void onResDownloadErr_JSThread(int code, int status);

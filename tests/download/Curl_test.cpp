@@ -182,7 +182,8 @@ TEST_F(CurlTransferTest, StalledBodyEndsByTheNoResponseCheckKeepingTheBytes) {
 
 TEST_F(CurlTransferTest, StalledBodyEndsByTheOperationTimeoutKeepingTheBytes) {
     JCDownloadMgr::s_nNoResponseTimeout = 0;
-    __Buffer* out = get(server.url("/stall"), 1);
+    get(server.url("/body"));  // an open connection, so that the reply starts well within the timeout
+    __Buffer* out = get(server.url("/stall"), 2);
     EXPECT_EQ(curl.m_nCurlRet, CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(curl.m_nResponseCode, 200);
     EXPECT_EQ(body(out), std::string(100, 'x'));

@@ -1,5 +1,7 @@
 #pragma once
 // Routes and helpers shared by the transfer and download-manager tests.
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -141,6 +143,7 @@ struct Completion {
     int status = -1;
     std::string header;
     const void* thread = nullptr;
+    std::string threadName;
 };
 
 // Collects completions by request id and lets the test wait for them, bounded.
@@ -157,6 +160,9 @@ public:
             c.status = status;
             c.header = header;
             c.thread = omsa::JCDataThreadBase::getCurThread();
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            c.threadName = name;
             {
                 std::lock_guard<std::mutex> lock(m_kLock);
                 m_mapDone[id].push_back(c);

@@ -1,6 +1,7 @@
 #include "downloadMgr/Curl.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +78,17 @@ std::string infoString(CURL* handle, CURLINFO info) {
 
 bool isSuccessStatus(long status) { return status >= 200 && status <= 299; }
 
+// A large block is filled page by page as the body arrives; with 4 KiB pages every first
+// touch is a fault, which costs more than the copy itself. Huge pages cut the faults by
+// a factor of 512. Only a hint: the block stays an ordinary new[] block.
+void adviseHugePages(char* block, size_t size) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (size < 2 * kHugePage) return;
+    auto start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    auto end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 std::string urlForLog(const char* url) {
@@ -99,9 +111,12 @@ std::string urlForLog(const char* url) {
 
 __Buffer::~__Buffer() { delete[] m_pBuffer; }
 
-void __Buffer::_Expand() {
-    size_t capacity = m_nBufferLen == 0 ? 16384 : m_nBufferLen * 2;
+void __Buffer::_Expand() { reserve(m_nBufferLen == 0 ? 16384 : m_nBufferLen * 2); }
+
+void __Buffer::reserve(size_t capacity) {
+    if (capacity <= m_nBufferLen) return;
     char* block = new char[capacity];
+    adviseHugePages(block, capacity);
     if (m_nDataLen > 0) std::memcpy(block, m_pBuffer, m_nDataLen);
     delete[] m_pBuffer;
     m_pBuffer = block;
@@ -164,6 +179,8 @@ void Curl::setCookieFile(const char* path) {
         int fd = ::open(m_strCookieFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
         curl_easy_setopt(m_pCurl, CURLOPT_COOKIEJAR, m_strCookieFile.c_str());
+    } else {
+        curl_easy_setopt(m_pCurl, CURLOPT_COOKIEJAR, nullptr);
     }
     curl_easy_setopt(m_pCurl, CURLOPT_COOKIELIST, "SESS");
 }
@@ -297,6 +314,9 @@ void Curl::loadCookieJarLocked() {
     set_CookieList("SESS");
     m_kCookiesAtBegin.clear();
     if (m_strCookieFile.empty()) return;
+    // With a jar, the handle holds exactly the jar's cookies: a cookie that another
+    // thread's transfer removed is not sent again.
+    set_CookieList("ALL");
     for (const auto& [key, line] : readCookieJar()) set_CookieList(line.c_str());
     m_kCookiesAtBegin = cookieLinesByKey();
 }
@@ -524,25 +544,9 @@ void Curl::_PostMultipart(const char* url, __Buffer** out, std::vector<std::stri
             curl_mime_name(part, dataName ? dataName : "");
             curl_mime_data(part, data, len > 0 ? static_cast<size_t>(len) : 0);
         }
-        ApplyHeaders();
-        set_OnlyHead(false);
-        curl_easy_setopt(m_pCurl, CURLOPT_MIMEPOST, form);
-        set_Timeout(m_nOptTimeout > 0 ? m_nOptTimeout : kDefaultOptTimeout);
-        set_ConnectTimeout(kFormConnTimeout);
-        set_Url(url);
-        curl_easy_setopt(m_pCurl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
-        set_OnData(_WriteCallback, this);
-        set_EnableProg(true);
-        m_nCurlRet = curl_easy_perform(m_pCurl);
-        if (!checkResult(url)) m_Buffer.m_nDataLen = 0;
-        if (out) *out = &m_Buffer;
+        _PerformForm(url, out, form, true, CURLE_OK);
     }
-    curl_mime_free(form);
-    end();
-    if (m_pCurl) {
-        curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_setopt(m_pCurl, CURLOPT_MIMEPOST, nullptr);
-    }
+    _EndForm(form);
 }
 
 void Curl::upload(const char* url, __Buffer** out, const char* userName, const char* localFilePath) {
@@ -560,20 +564,28 @@ void Curl::upload(const char* url, __Buffer** out, const char* userName, const c
         curl_mimepart* file = curl_mime_addpart(form);
         curl_mime_name(file, "upload");
         CURLcode fileOk = curl_mime_filedata(file, localFilePath ? localFilePath : "");
-        ApplyHeaders();
-        set_OnlyHead(false);
-        curl_easy_setopt(m_pCurl, CURLOPT_MIMEPOST, form);
-        set_Timeout(m_nOptTimeout > 0 ? m_nOptTimeout : kDefaultOptTimeout);
-        set_ConnectTimeout(kFormConnTimeout);
-        set_Url(url);
-        curl_easy_setopt(m_pCurl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
-        set_OnData(_WriteCallback, this);
-        set_EnableProg(false);
         // A file that cannot be read is not sent: the upload fails as a read error.
-        m_nCurlRet = fileOk == CURLE_OK ? curl_easy_perform(m_pCurl) : fileOk;
-        if (!checkResult(url)) m_Buffer.m_nDataLen = 0;
-        if (out) *out = &m_Buffer;
+        _PerformForm(url, out, form, false, fileOk);
     }
+    _EndForm(form);
+}
+
+void Curl::_PerformForm(const char* url, __Buffer** out, curl_mime* form, bool progress, CURLcode prepared) {
+    ApplyHeaders();
+    set_OnlyHead(false);
+    curl_easy_setopt(m_pCurl, CURLOPT_MIMEPOST, form);
+    set_Timeout(m_nOptTimeout > 0 ? m_nOptTimeout : kDefaultOptTimeout);
+    set_ConnectTimeout(kFormConnTimeout);
+    set_Url(url);
+    curl_easy_setopt(m_pCurl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
+    set_OnData(_WriteCallback, this);
+    set_EnableProg(progress);
+    m_nCurlRet = prepared == CURLE_OK ? curl_easy_perform(m_pCurl) : prepared;
+    if (!checkResult(url)) m_Buffer.m_nDataLen = 0;
+    if (out) *out = &m_Buffer;
+}
+
+void Curl::_EndForm(curl_mime* form) {
     curl_mime_free(form);
     end();
     if (m_pCurl) {
@@ -597,6 +609,13 @@ size_t Curl::_WriteCallback(char* ptr, size_t size, size_t count, void* selfPtr)
     size_t n = size * count;
     // A body the byte buffers cannot hold fails the transfer rather than arriving cut.
     if (self->m_Buffer.m_nDataLen + n > static_cast<size_t>(JCBuffer::kMaxLength)) return 0;
+    if (self->m_Buffer.m_nDataLen == 0) {
+        // A body of announced length gets its whole block at once instead of growing into
+        // it: a large body is then copied and its pages touched once, not twice.
+        curl_off_t length = -1;
+        curl_easy_getinfo(self->m_pCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 16384 && length <= JCBuffer::kMaxLength) self->m_Buffer.reserve(static_cast<size_t>(length));
+    }
     self->m_Buffer.AddData(ptr, n);
     return n;
 }

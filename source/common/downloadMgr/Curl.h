@@ -12,7 +12,8 @@
 
 namespace omsa {
 
-// The body of a transfer: one block that starts at 16384 bytes and doubles. The caller
+// The body of a transfer: one block that starts at 16384 bytes and doubles (or starts at
+// the announced length of the body, when there is one). The caller
 // that takes the block sets the three fields to null, 0 and 0 and frees it with delete[].
 class __Buffer {
 public:
@@ -23,6 +24,8 @@ public:
 
     void AddData(const char* src, size_t n);
     void _Expand();
+    // Grows the block to at least capacity bytes, keeping its data.
+    void reserve(size_t capacity);
 
     char* m_pBuffer = nullptr;
     size_t m_nDataLen = 0;
@@ -82,6 +85,9 @@ public:
     bool _Prepare();
     void begin();
     bool checkResult(const char* url);
+    // The steps a form transfer shares: options, perform (unless preparing failed), judgement.
+    void _PerformForm(const char* url, __Buffer** out, curl_mime* form, bool progress, CURLcode prepared);
+    void _EndForm(curl_mime* form);
 
     static size_t save_header(char* ptr, size_t size, size_t count, void* text);
     static size_t _WriteCallback(char* ptr, size_t size, size_t count, void* self);

@@ -49,10 +49,11 @@ void JCDownloadMgr::delInstance() {
 }
 
 JCDownloadMgr::~JCDownloadMgr() {
-    _l_ServerStop = true;
-    int n = m_Pool.getThreadNum();
-    for (int i = 0; i < n; ++i) m_Pool.ClearDataOfThread(i);
+    clearAllAsyncTask();
     if (!m_bCancelTask.load()) stopCurTask();
+    // The stop flag goes up only after the wait: a thread that sees it leaves its loop
+    // without reaching the marker it was sent, and the wait would run its full time.
+    _l_ServerStop = true;
     // Joins every thread before the settings they read go away with the members.
     m_Pool.stop();
 }
