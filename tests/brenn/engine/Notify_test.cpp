@@ -114,6 +114,14 @@ TEST_F(NotifyTest, TheBackButtonIsTheScriptsOnlyOnceItStoredAHandler) {
     EXPECT_EQ(got(), "[]");
 }
 
+TEST_F(NotifyTest, TheAssistantsRefreshReloadsTheScript) {
+    eval("window.marker = 1");
+    const int before = generations();
+    runtime()->jsReloadUrl();
+    waitForGeneration(before);
+    EXPECT_EQ(eval("typeof window.marker"), "undefined");
+}
+
 TEST_F(NotifyTest, VSyncEventsLeaveAtMostOneExtraFrameUpdateWaiting) {
     // Hold the script thread so that nothing posted to it runs meanwhile.
     std::latch held(1), release(1);
