@@ -7,6 +7,13 @@ std::atomic<int> g_nDebugLevel{3};
 bool JCSystemConfig::s_bIsPlug = true;
 bool JCSystemConfig::s_bLocalizable = false;
 
+std::atomic<int32_t> JCSystemConfig::s_nPushAtlasLimitSize{512};
+std::atomic<int32_t> JCSystemConfig::s_nMisoperationWarningTime{5000};
+std::atomic<int32_t> JCSystemConfig::s_nGarbageCollectionTime{30000};
+std::atomic<int32_t> JCSystemConfig::s_nTextBaseLineType{1};
+std::atomic<int32_t> JCSystemConfig::s_nGLCaps{0};
+JCLocked<std::string> JCSystemConfig::s_strWebSocketProxy;
+
 JCSystemConfig g_kSystemConfig;
 
 void JCSystemConfig::reset() {

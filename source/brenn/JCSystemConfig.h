@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "util/JCLocked.h"
 #include "util/Log.h"
 
 namespace omsa {
@@ -39,6 +40,24 @@ public:
 
     static bool s_bIsPlug;
     static bool s_bLocalizable;
+
+    // ---- Settings of engine classes that are not built yet ----
+    // The script's configuration object writes them here; each class named below reads
+    // its setting from here once it exists (or takes it over as a static of its own).
+    // Written on the script thread, read by other threads: atomic or locked.
+
+    // JCImage: an image goes into an atlas only when its width and height are both below.
+    static std::atomic<int32_t> s_nPushAtlasLimitSize;
+    // JCImage: an image restored within this many milliseconds of its release is warned of.
+    static std::atomic<int32_t> s_nMisoperationWarningTime;
+    // JCAudioWavPlayer: sound effects not played for this many milliseconds are deleted.
+    static std::atomic<int32_t> s_nGarbageCollectionTime;
+    // JSGraphics: the text baseline type of new graphics objects.
+    static std::atomic<int32_t> s_nTextBaseLineType;
+    // JCRenderer: the GL capability bits, set when the renderer initialises GL.
+    static std::atomic<int32_t> s_nGLCaps;
+    // WebSocket: the proxy a WebSocket client uses when its service thread starts.
+    static JCLocked<std::string> s_strWebSocketProxy;
 };
 
 extern JCSystemConfig g_kSystemConfig;

@@ -1,12 +1,15 @@
-// The program as outside checks run it: options, exit status, the writable root.
+// The program as outside checks run it: options, exit status, the writable root, the
+// simulation script.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -39,6 +42,19 @@ void makeBundle(const omsa_test::TempDir& dir) {
 }
 
 int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+// Reads a PNG file as 8-bit RGBA; false when it is no PNG.
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}
 
 }  // namespace
 
@@ -103,5 +119,69 @@ TEST(tarkoBT, PlaysTheSampleBundleThroughTheScriptThread) {
         const size_t found = r.output.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << r.output;
         at = found + 1;
+    }
+}
+
+// The harness plays the input bundle through a simulation script: each command reaches
+// the script's handlers through the host, in order, and the bundle reports what it saw
+// in a file.
+TEST(tarkoBT, ASimulationScriptDrivesTheScriptThroughTheHost) {
+    omsa_test::TempDir dir;
+    const std::string report = dir / "report.json";
+    const std::string shot = dir / "shot.png";
+    omsa_test::writeFile(dir / "input.sim",
+                         "# one finger, then a second; small moves stay put\n"
+                         "touch down 1:100,100\n"
+                         "touch move 1:105,100\n"
+                         "touch move 1:150,120.7\n"
+                         "touch down 2:300,200\n"
+                         "touch up 1:150,120\n"
+                         "touch cancel 2:300,200\n"
+                         "net none\n"
+                         "net wwan\n"
+                         "net wifi\n"
+                         "memory-warning\n"
+                         "eval note([\"eval\", 'it\\'s \"here\"'])\n"
+                         "eval report(\"" + report + "\")\n"
+                         "snapshot " + shot + "\n"
+                         "quit\n"
+                         "eval note([\"after quit\"])\n");
+    RunResult r = runTarkoBT("--bundle " + std::string(OMSA_SOURCE_DIR) + "/tests/bundles/input --home " +
+                             (dir / "home") + " --size 320x200 --seconds 60 --sim " + (dir / "input.sim"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(omsa_test::readFile(report),
+              R"({"got":[["touch",0,0,"touchstart",100,100,true],["touch",2,0,"touchmove",150,120,true],)"
+              R"(["touch",5,1,"touchstart",300,200,true],["touch",6,0,"touchend",150,120,true],)"
+              R"(["touch",1,1,"touchend",300,200,true],["net",0,true],["net",4,true],["net",1,true],)"
+              R"(["eval","it's \"here\""]],"gcCount":2})")
+        << r.output;
+
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readPng(shot, width, height, pixels)) << r.output;
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    // Nothing but the renderer's clear colour is drawn: every pixel is the same.
+    for (size_t i = 4; i < pixels.size(); ++i) {
+        ASSERT_EQ(pixels[i], pixels[i % 4]) << "byte " << i;
+    }
+}
+
+TEST(tarkoBT, ABadSimulationScriptEndsBeforePlaying) {
+    omsa_test::TempDir dir;
+    makeBundle(dir);
+    omsa_test::writeFile(dir / "bad.sim", "wait 0\ntouch up 3:1,1\n");
+    const struct {
+        std::string sim;
+        std::string reason;
+    } cases[] = {
+        {dir / "bad.sim", "tarkoBT: --sim " + (dir / "bad.sim") + " line 2: the touch 3 is not down\n"},
+        {dir / "missing.sim", "tarkoBT: --sim cannot read " + (dir / "missing.sim") + "\n"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + (dir / "home") + " --sim " + c.sim);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("onGLReady"), std::string::npos) << r.output;
     }
 }

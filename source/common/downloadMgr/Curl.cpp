@@ -544,25 +544,9 @@ void Curl::_PostMultipart(const char* url, __Buffer** out, std::vector<std::stri
             curl_mime_name(part, dataName ? dataName : "");
             curl_mime_data(part, data, len > 0 ? static_cast<size_t>(len) : 0);
         }
-        ApplyHeaders();
-        set_OnlyHead(false);
-        curl_easy_setopt(m_pCurl, CURLOPT_MIMEPOST, form);
-        set_Timeout(m_nOptTimeout > 0 ? m_nOptTimeout : kDefaultOptTimeout);
-        set_ConnectTimeout(kFormConnTimeout);
-        set_Url(url);
-        curl_easy_setopt(m_pCurl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
-        set_OnData(_WriteCallback, this);
-        set_EnableProg(true);
-        m_nCurlRet = curl_easy_perform(m_pCurl);
-        if (!checkResult(url)) m_Buffer.m_nDataLen = 0;
-        if (out) *out = &m_Buffer;
+        _PerformForm(url, out, form, true, CURLE_OK);
     }
-    curl_mime_free(form);
-    end();
-    if (m_pCurl) {
-        curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_setopt(m_pCurl, CURLOPT_MIMEPOST, nullptr);
-    }
+    _EndForm(form);
 }
 
 void Curl::upload(const char* url, __Buffer** out, const char* userName, const char* localFilePath) {
@@ -580,20 +564,28 @@ void Curl::upload(const char* url, __Buffer** out, const char* userName, const c
         curl_mimepart* file = curl_mime_addpart(form);
         curl_mime_name(file, "upload");
         CURLcode fileOk = curl_mime_filedata(file, localFilePath ? localFilePath : "");
-        ApplyHeaders();
-        set_OnlyHead(false);
-        curl_easy_setopt(m_pCurl, CURLOPT_MIMEPOST, form);
-        set_Timeout(m_nOptTimeout > 0 ? m_nOptTimeout : kDefaultOptTimeout);
-        set_ConnectTimeout(kFormConnTimeout);
-        set_Url(url);
-        curl_easy_setopt(m_pCurl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
-        set_OnData(_WriteCallback, this);
-        set_EnableProg(false);
         // A file that cannot be read is not sent: the upload fails as a read error.
-        m_nCurlRet = fileOk == CURLE_OK ? curl_easy_perform(m_pCurl) : fileOk;
-        if (!checkResult(url)) m_Buffer.m_nDataLen = 0;
-        if (out) *out = &m_Buffer;
+        _PerformForm(url, out, form, false, fileOk);
     }
+    _EndForm(form);
+}
+
+void Curl::_PerformForm(const char* url, __Buffer** out, curl_mime* form, bool progress, CURLcode prepared) {
+    ApplyHeaders();
+    set_OnlyHead(false);
+    curl_easy_setopt(m_pCurl, CURLOPT_MIMEPOST, form);
+    set_Timeout(m_nOptTimeout > 0 ? m_nOptTimeout : kDefaultOptTimeout);
+    set_ConnectTimeout(kFormConnTimeout);
+    set_Url(url);
+    curl_easy_setopt(m_pCurl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
+    set_OnData(_WriteCallback, this);
+    set_EnableProg(progress);
+    m_nCurlRet = prepared == CURLE_OK ? curl_easy_perform(m_pCurl) : prepared;
+    if (!checkResult(url)) m_Buffer.m_nDataLen = 0;
+    if (out) *out = &m_Buffer;
+}
+
+void Curl::_EndForm(curl_mime* form) {
     curl_mime_free(form);
     end();
     if (m_pCurl) {

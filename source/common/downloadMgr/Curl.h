@@ -85,6 +85,9 @@ public:
     bool _Prepare();
     void begin();
     bool checkResult(const char* url);
+    // The steps a form transfer shares: options, perform (unless preparing failed), judgement.
+    void _PerformForm(const char* url, __Buffer** out, curl_mime* form, bool progress, CURLcode prepared);
+    void _EndForm(curl_mime* form);
 
     static size_t save_header(char* ptr, size_t size, size_t count, void* text);
     static size_t _WriteCallback(char* ptr, size_t size, size_t count, void* self);

@@ -28,8 +28,9 @@ protected:
     }
     void TearDown() override {
         omsa::JSInput::getInstance()->setTouchMode(false);
-        omsa::JSInput::getInstance()->swapCurrentTouchEvent();
         EngineTest::TearDown();
+        // No script thread is left to take the delivery list.
+        omsa::JSInput::getInstance()->swapCurrentTouchEvent();
         omsa::gbAlertException = true;
     }
 
@@ -111,6 +112,14 @@ TEST_F(NotifyTest, TheBackButtonIsTheScriptsOnlyOnceItStoredAHandler) {
     onMain([&] { handled = runtime()->onBackPressed(); });
     EXPECT_TRUE(handled);
     EXPECT_EQ(got(), "[]");
+}
+
+TEST_F(NotifyTest, TheAssistantsRefreshReloadsTheScript) {
+    eval("window.marker = 1");
+    const int before = generations();
+    runtime()->jsReloadUrl();
+    waitForGeneration(before);
+    EXPECT_EQ(eval("typeof window.marker"), "undefined");
 }
 
 TEST_F(NotifyTest, VSyncEventsLeaveAtMostOneExtraFrameUpdateWaiting) {

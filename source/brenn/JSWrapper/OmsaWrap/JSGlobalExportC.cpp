@@ -1,22 +1,209 @@
 #include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "CToObjectC.h"
+#include "JCBrenn.h"
+#include "JCBrennRender.h"
+#include "JCBuffer.h"
+#include "JCScriptRuntime.h"
+#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
+#include "JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "JSWrapper/OmsaWrap/JSBrennConfig.h"
+#include "JSWrapper/OmsaWrap/JSFileSystem.h"
+#include "JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "JSWrapper/OmsaWrap/JSRuntime.h"
+#include "fileSystem/JCFileSource.h"
+#include "fileSystem/JCFileSystem.h"
+#include "util/JCCommonMethod.h"
+#include "util/JCMD5.h"
+#include "util/JCTime.h"
 #include "util/Log.h"
 
 namespace omsa {
 
+int g_bEnableTouch = 1;
+
+namespace {
+
+// The public dispatcher's records of the performance display.
+constexpr int32_t kPublicDispatcher = 0;
+constexpr int32_t kCmdPerfAddData = 25;
+constexpr int32_t kCmdPerfUpdateDt = 26;
+
+// Appends the words of one record to the frame's command buffer as they are.
+template <class... W>
+void appendRecord(W... words) {
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    if (runtime == nullptr || runtime->m_pRenderCmdBuffer == nullptr) return;
+    static_assert(((sizeof(W) == 4) && ...), "records are made of 32-bit words");
+    char record[sizeof...(W) * 4];
+    size_t at = 0;
+    ((std::memcpy(record + at, &words, 4), at += 4), ...);
+    runtime->m_pRenderCmdBuffer->append(record, static_cast<int>(sizeof record));
+}
+
+void exportGlobalFunctions() {
+    JSCGlobal* global = JSCGlobal::getInstance();
+    global->addFunction("setTouchEvtFunction", &setTouchEvtFunc);
+    global->addFunction("setKeyEvtFunction", &setKeyEvtFunc);
+    global->addFunction("setJoystickEvtFunction", &setJoystickEvtFunc);
+    global->addFunction("tmGetCurms", &tmGetCurms);
+    global->addFunction("reloadJS", &reloadCurJSThread);
+    global->addFunction("simAndroidDeviceLosted", &simAndroidDeviceLosted);
+    global->addFunction("getExePath", &getExePath);
+    global->addFunction("getInnerHeight", &getInnerHeight);
+    global->addFunction("getInnerWidth", &getInnerWidth);
+    global->addProperty("enableTouch", g_bEnableTouch);
+    global->addFunction("alert", &JSAlert);
+    global->addFunction("print", &JSPrint);
+    global->addFunction("evalJS", &evalJS);
+    global->addFunction("PerfShow", &PerfShow);
+    global->addFunction("PerfAddData", &PerfAddData);
+    global->addFunction("PerfUpdateDt", &PerfUpdateDt);
+    global->addFunction("readFileSync", &readFileSync1);
+    global->addFunction("writeStrFileSync", &writeStrFileSync);
+    global->addFunction("readTextAsset", &readTextAsset);
+    global->addFunction("fs_exists", &JSFileSystem::exists);
+    global->addFunction("fs_mkdir", &JSFileSystem::mkdir);
+    global->addFunction("fs_rm", &JSFileSystem::rm);
+    global->addFunction("fs_rmDir", &JSFileSystem::rmDir);
+    global->addFunction("fs_rmDirSync", &JSFileSystem::rmDirSync);
+    global->addFunction("fs_readdirSync", &JSFileSystem::readdirSync);
+    global->addFunction("fs_lstatSync", &JSFileSystem::lstatSync);
+    global->addFunction("fs_writeFileSync", &JSFileSystem::JSWriteFileSync);
+    global->addFunction("decodeTemp", &UrlDecode);
+    global->addFunction("showAlertOnJsException", &showAlertOnJsException);
+    global->addFunction("fs_readFileSync", &JSFileSystem::readBinFileSync);
+    global->addFunction("downloadBigFile", &_downloadBigFile);
+    global->addFunction("downloadGetHeader", &_downloadGetHeader);
+    global->addFunction("calcmd5", &calcMD5_JSAB);
+    // Download wrappers whose requests have not completed when this script thread ends
+    // are deleted with it.
+    JSClassMgr::GetThreadInstance().push_back(&JSFuncWrapper::releaseAll);
+}
+
+}  // namespace
+
 void JSGlobalExportC() {
+    // 1. The global object "brenn".
     JSRuntime* runtime = new JSRuntime();
     runtime->exportJS();
 
-    JSCGlobal* global = JSCGlobal::getInstance();
-    global->addFunction("print", &JSPrint);
+    // 2. "history", 3. the classes and global objects, 4. "BrennTextCanvas", in this
+    // order; each joins here when its class is built:
+    //    2   JSHistory::exportJS                       "history"
+    //    3.1 JSConsole::exportJS                       "_console"
+    //    3.2 JSImage::exportJS                         "image"
+    //    3.3 JSWebGLContext::exportJS                  "WebGLContext"
+    //    3.4 XMLHttpRequest::exportJS                  "_XMLHttpRequest"
+    //    3.5 JSBrennConfig::getInstance()->exportJS()  "brennConfig" (built: below)
+    //    3.6 JSXmlDocument::exportJS                   "_XmlDocument"
+    //    3.7 JSXmlNode::exportJS                       "_XmlNode"
+    //    3.8 JSXmlAttr::exportJS                       "_XmlAttr"
+    //    3.9 JSDOMParser::exportJS                     "_DOMParser"
+    //    3.10 JSAudio::exportJS                        "BrennAudio"
+    //    3.11 JsAppCache::exportJS                     "AppCache"
+    //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"
+    //    3.13 JSMeasureTextInfo::exportJS              "measureText"
+    //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
+    //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's m_pMarket)
+    //    3.16 JSZip::exportJS                          "ZipFile"
+    //    3.17 JSNotify::exportJS                       "brennNotify"
+    //    3.18 JSOmsaContext::exportJS                  "context"
+    //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
+    //    3.20 JSNode2D::exportJS                       "brennNode2D"
+    //    3.21 JSGraphics::exportJS                     "_brennGraphics"
+    //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
+    //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
+    //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
+    //        FreeType renderer and font manager        "BrennTextCanvas"
+    // 3.5, the one of them that is built so far.
+    JSBrennConfig::getInstance()->exportJS();
+
+    // 5. The global functions and the constant "enableTouch".
+    exportGlobalFunctions();
+}
+
+void setTouchEvtFunc(JSValueRef) {}
+void setKeyEvtFunc(JSValueRef) {}
+void setJoystickEvtFunc(JSValueRef) {}
+
+void reloadCurJSThread() {
+    CToObjectCRunStopJSLoop();
+    if (JCBrenn::s_pBrenn != nullptr) JCBrenn::postCmdToMainThread(JCBrenn::CMD_RELOAD, 0, 0);
+}
+
+void simAndroidDeviceLosted() {
+    if (JCBrennRender* render = JCBrenn::s_pBrennRender.get()) render->onGLDeviceLosted();
+    if (JCBrenn::s_pBrenn != nullptr) JCBrenn::s_pBrenn->onClearMemory();
+}
+
+JSValueRef getExePath() { return JSValueMakeNull(__TlsData::GetCurContext()); }
+
+int getInnerWidth() { return g_nInnerWidth.load(); }
+int getInnerHeight() { return g_nInnerHeight.load(); }
+
+void JSAlert(const char* text) {
+    CToObjectCAlert(text);
+    LOGI("alert=%s", text ? text : "");
 }
 
 void JSPrint(const char* text) {
     if (text == nullptr) return;
     LOGI("%s\n", text);
+}
+
+void evalJS(const char* source) { __JSRun::Run(source); }
+
+// The renderer has no performance display yet; the flag that shows it joins here when
+// it has one.
+void PerfShow(int) {}
+
+void PerfAddData(int id, int colour, float a, float b) {
+    appendRecord(kPublicDispatcher, kCmdPerfAddData, static_cast<int32_t>(id), static_cast<int32_t>(colour), a, b);
+}
+
+void PerfUpdateDt(int id, float value) {
+    appendRecord(kPublicDispatcher, kCmdPerfUpdateDt, static_cast<int32_t>(id), value);
+}
+
+void writeStrFileSync(const char* path, const char* text) {
+    if (text == nullptr) return;
+    const size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(JCBuffer::kMaxLength)) return;
+    JCBuffer buffer(const_cast<char*>(text), static_cast<int>(length), false, false);
+    writeFileSync(path, buffer, 0);
+}
+
+std::string readTextAsset(const char* file) {
+    JCFileSource* assets = JCBrenn::s_pAssetsFiles;
+    if (assets == nullptr || file == nullptr) return std::string();
+    char* data = nullptr;
+    int length = 0;
+    if (!assets->loadFileContent(file, data, length) || data == nullptr) {
+        delete[] data;
+        return std::string();
+    }
+    std::string text(data);
+    delete[] data;
+    return text;
+}
+
+std::string calcMD5_JSAB(JSValueRef buffer) {
+    JsArrayBufferData bytes(!isSupportTypedArrayAPI());
+    if (!extractJSAB(buffer, bytes)) return std::string();
+    return calcMD5(bytes.m_pBuffer, bytes.m_nLen);
+}
+
+std::string calcMD5(const char* bytes, int length) {
+    JCMD5 md5;
+    md5.GenerateMD5(reinterpret_cast<const unsigned char*>(bytes), length > 0 ? static_cast<unsigned long>(length) : 0);
+    return md5.ToString();
 }
 
 }  // namespace omsa

@@ -6,6 +6,9 @@ window.note = function (entry) {
     window.got.push(entry);
 };
 
+// Frames are handed over, and drawn, every tick.
+brenn.setOnDraw(function () {});
+
 brenn.setTouchEvtFunction(function (code, id, name, x, y) {
     note(["touch", code, id, name, x, y, this === brenn]);
 });

@@ -1,0 +1,407 @@
+#include "JSWrapper/OmsaWrap/JSBrennConfig.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "CToObjectC.h"
+#include "JCBrenn.h"
+#include "JCBrennRender.h"
+#include "JCFileRes.h"
+#include "JCFileResManager.h"
+#include "JCMemClass.h"
+#include "JCMemorySurvey.h"
+#include "JCScriptRuntime.h"
+#include "JCSystemConfig.h"
+#include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "JSWrapper/OmsaWrap/JSInput.h"
+#include "downloadMgr/JCDownloadMgr.h"
+#include "util/JCMaskCredentials.h"
+#include "util/Log.h"
+
+namespace omsa {
+
+namespace {
+
+constexpr const char* kSurveyName = "brennConfig";
+constexpr int kSurveySize = 128;
+
+// Public render commands that the configuration object writes (dispatcher 0).
+constexpr int32_t kPublicDispatcher = 0;
+constexpr int32_t kCmdSetMainCanvasScaleInfo = 16;
+constexpr int32_t kCmdSetTransparentMode = 23;
+constexpr int32_t kCmdSetImageReleaseSpaceTime = 24;
+
+// Frame limiting (g_kSystemConfig.m_nFrameMode).
+constexpr int32_t kFrameModeLimited = 0;
+constexpr int32_t kFrameModeFree = 1;
+constexpr int32_t kFrameModeTouchFree = 2;
+constexpr int32_t kSlowFrameInterval = 32;
+
+// The running engine's download manager; null when there is none.
+JCDownloadMgr* downloadMgr() { return gDownloadMgr.load(); }
+
+// The file-resource manager the script runtime holds; null without one.
+JCFileResManager* fileResManager() {
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    return runtime ? runtime->m_pFileResManager : nullptr;
+}
+
+}  // namespace
+
+const JSClassInfo JSBrennConfig::JSCLSINFO = makeJSClassInfo("JSBrennConfig");
+JSBrennConfig* JSBrennConfig::ms_pInstance = nullptr;
+
+JSBrennConfig* JSBrennConfig::getInstance() {
+    if (ms_pInstance == nullptr) ms_pInstance = new JSBrennConfig();
+    return ms_pInstance;
+}
+
+JSBrennConfig::JSBrennConfig() {
+    m_pClassInfo = &JSCLSINFO;
+    JCMemorySurvey::GetInstance()->newClass(kSurveyName, kSurveySize, this, 0);
+}
+
+JSBrennConfig::~JSBrennConfig() {
+    JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
+    ms_pInstance = nullptr;
+}
+
+void JSBrennConfig::exportJS() {
+    JSCClass<JSBrennConfig>* binding = JSCClass<JSBrennConfig>::getInstance();
+    binding->addProperty("supportTextureCustomData", &JSBrennConfig::getSupportTextureCustomData, nullptr);
+    binding->addProperty("glCaps", &JSBrennConfig::getGLCaps, nullptr);
+    binding->addProperty("paramExt", &JSBrennConfig::getParamExt, nullptr);
+    binding->addProperty("urlIgnoreCase", &JSBrennConfig::getUrlIgnoreCase, &JSBrennConfig::setUrlIgnoreCase);
+    binding->addProperty("maxTextureMemSize", &JSBrennConfig::getMaxTextureMemSize,
+                         &JSBrennConfig::setMaxTextureMemSize);
+    binding->addProperty("pushAtlasLimitSize", &JSBrennConfig::getPushAtlasLimitSize,
+                         &JSBrennConfig::setPushAtlasLimitSize);
+    binding->addProperty("atlasNum", &JSBrennConfig::getAtlasNum, &JSBrennConfig::setAtlasNum);
+    binding->addProperty("localizable", &JSBrennConfig::getLocalizable, &JSBrennConfig::setLocalizable);
+    binding->addProperty("useAndroidSystemFont", &JSBrennConfig::getUseAndroidSystemFont,
+                         &JSBrennConfig::setUseAndroidSystemFont);
+
+    binding->addMethod("getStoragePath", &JSBrennConfig::getStoragePath);
+    binding->addMethod("getTotalMem", &JSBrennConfig::getTotalMem);
+    binding->addMethod("getUsedMem", &JSBrennConfig::getUsedMem);
+    binding->addMethod("getAvalidMem", &JSBrennConfig::getAvalidMem);
+    binding->addMethod("getScreenInch", &JSBrennConfig::getScreenInch);
+    binding->addMethod("setTouchMoveRange", &JSBrennConfig::setTouchMoveRange);
+    binding->addMethod("setScreenOrientation", &JSBrennConfig::setScreenOrientation);
+    binding->addMethod("setScreenScale", &JSBrennConfig::setScreenScale);
+    binding->addMethod("getScreenScaleW", &JSBrennConfig::getScreenScaleW);
+    binding->addMethod("getScreenScaleH", &JSBrennConfig::getScreenScaleH);
+    binding->addMethod("setUrlIgnoreCase", &JSBrennConfig::setUrlIgnoreCase);
+    binding->addMethod("getUrlIgnoreCase", &JSBrennConfig::getUrlIgnoreCase);
+    binding->addMethod("getNetworkType", &JSBrennConfig::getNetworkType);
+    binding->addMethod("getRuntimeVersion", &JSBrennConfig::getRuntimeVersion);
+    binding->addMethod("setDownloadTryNum", &JSBrennConfig::setDownloadTryNum);
+    binding->addMethod("setDownloadPathReplace", &JSBrennConfig::setDownloadPathReplace);
+    binding->addMethod("setDownloadTail", &JSBrennConfig::setDownloadTail);
+    binding->addMethod("setDownloadNoResponseTimeout", &JSBrennConfig::setDownloadNoResponseTimeout);
+    binding->addMethod("setDownloadReplaceExt", &JSBrennConfig::setDownloadReplaceExt);
+    binding->addMethod("setDownloadIgnoreCRLR", &JSBrennConfig::setDownloadIgnoreCRLR);
+    binding->addMethod("addChkIgnoreChksumExt", &JSBrennConfig::addChkIgnoreChksumExt);
+    binding->addMethod("clearChkIgnoreChksumExt", &JSBrennConfig::clearChkIgnoreChksumExt);
+    binding->addMethod("setDownloadUnmask", &JSBrennConfig::setDownloadUnmask);
+    binding->addMethod("resetDownloadUnmask", &JSBrennConfig::resetDownloadUnmask);
+    binding->addMethod("setDownloadVersionString", &JSBrennConfig::setDownloadVersionString);
+    binding->addMethod("getOS", &JSBrennConfig::getOS);
+    binding->addMethod("getAppVersion", &JSBrennConfig::getAppVersion);
+    binding->addMethod("getAppLocalVersion", &JSBrennConfig::getAppLocalVersion);
+    binding->addMethod("getBrowserInfo", &JSBrennConfig::getBrowserInfo);
+    binding->addMethod("getGuid", &JSBrennConfig::getGuid);
+    binding->addMethod("getDeviceModel", &JSBrennConfig::getDeviceModel);
+    binding->addMethod("getDeviceInfo", &JSBrennConfig::getDeviceInfo);
+    binding->addMethod("getSystemVersion", &JSBrennConfig::getSystemVersion);
+    binding->addMethod("getIsPlug", &JSBrennConfig::getIsPlug);
+    binding->addMethod("setLimitFPS", &JSBrennConfig::setLimitFPS);
+    binding->addMethod("setMouseFrame", &JSBrennConfig::setMouseFrame);
+    binding->addMethod("setSlowFrame", &JSBrennConfig::setSlowFrame);
+    binding->addMethod("setCurlProxy", &JSBrennConfig::setCurlProxy);
+    binding->addMethod("setWebsocketProxy", &JSBrennConfig::setWebsocketProxy);
+    binding->addMethod("setTouchMode", &JSBrennConfig::setTouchMode);
+    binding->addMethod("getTouchMode", &JSBrennConfig::getTouchMode);
+    binding->addMethod("setTransparentMode", &JSBrennConfig::setTransparentMode);
+    binding->addMethod("setDebugLevel", &JSBrennConfig::setDebugLevel);
+    binding->addMethod("setImageReleaseSpaceTime", &JSBrennConfig::setImageReleaseSpaceTime);
+    binding->addMethod("enableMemorySurvey", &JSBrennConfig::enableMemorySurvey);
+    binding->addMethod("printAllMemorySurvey", &JSBrennConfig::printAllMemorySurvey);
+    binding->addMethod("showInternalPerfBar", &JSBrennConfig::showInternalPerfBar);
+    binding->addMethod("useChoreographer", &JSBrennConfig::useChoreographer);
+    binding->addMethod("setGraphicsTextBaseLine", &JSBrennConfig::setGraphicsTextBaseLine);
+    binding->addMethod("test_sleep", &JSBrennConfig::test_sleep);
+    binding->addMethod("setImageMisoperationWarningTime", &JSBrennConfig::setImageMisoperationWarningTime);
+    binding->addMethod("setDownloadConnTimeout", &JSBrennConfig::setDownloadConnTimeout);
+    binding->addMethod("setDownloadOptTimeout", &JSBrennConfig::setDownloadOptTimeout);
+    binding->addMethod("enableEncodeURI", &JSBrennConfig::enableEncodeURI);
+    binding->addMethod("setSoundGarbageCollectionTime", &JSBrennConfig::setSoundGarbageCollectionTime);
+
+    binding->finishToGlobal("brennConfig", this);
+    JSClassMgr::GetThreadInstance().push_back(&JSCClass<JSBrennConfig>::reset);
+}
+
+const char* JSBrennConfig::getLocalStoragePath() {
+    JCBrenn* engine = JCBrenn::s_pBrenn;
+    return engine ? engine->m_sLocalStoragePath.c_str() : "";
+}
+
+float JSBrennConfig::getCurrentDeviceSystemVersion() { return CToObjectCGetDeviceSystemVersion(); }
+
+// ---- Properties ----
+
+int JSBrennConfig::getGLCaps() { return JCSystemConfig::s_nGLCaps.load(); }
+
+const char* JSBrennConfig::getParamExt() { return g_kSystemConfig.m_sJsonparamExt.c_str(); }
+
+bool JSBrennConfig::getUrlIgnoreCase() {
+    JCFileResManager* manager = fileResManager();
+    return manager != nullptr && manager->m_bIgnoreCase.load();
+}
+
+void JSBrennConfig::setUrlIgnoreCase(bool ignore) {
+    if (JCFileResManager* manager = fileResManager()) manager->m_bIgnoreCase.store(ignore);
+}
+
+int JSBrennConfig::getMaxTextureMemSize() { return g_kSystemConfig.m_nMaxTextureMemSize; }
+
+void JSBrennConfig::setMaxTextureMemSize(int bytes) {
+    if (!JCBrenn::s_pBrennRender) return;
+    // The renderer has no GPU resource manager yet, so no GPU memory is counted and the
+    // limit can always be set; the manager takes it when the renderer is built.
+    g_kSystemConfig.m_nMaxTextureMemSize = bytes;
+}
+
+int JSBrennConfig::getPushAtlasLimitSize() { return JCSystemConfig::s_nPushAtlasLimitSize.load(); }
+
+void JSBrennConfig::setPushAtlasLimitSize(int size) { JCSystemConfig::s_nPushAtlasLimitSize.store(size); }
+
+int JSBrennConfig::getAtlasNum() { return g_kSystemConfig.m_nAtlasNum; }
+
+// The renderer has no atlas manager yet; the count reaches it when it is built.
+void JSBrennConfig::setAtlasNum(int count) { g_kSystemConfig.m_nAtlasNum = count; }
+
+bool JSBrennConfig::getLocalizable() { return JCSystemConfig::s_bLocalizable; }
+
+void JSBrennConfig::setLocalizable(bool on) { JCSystemConfig::s_bLocalizable = on; }
+
+bool JSBrennConfig::getUseAndroidSystemFont() { return g_kSystemConfig.m_bUseAndroidSystemFont; }
+
+void JSBrennConfig::setUseAndroidSystemFont(bool on) { g_kSystemConfig.m_bUseAndroidSystemFont = on; }
+
+// ---- Queries ----
+
+std::string JSBrennConfig::getStoragePath() { return getLocalStoragePath(); }
+
+float JSBrennConfig::getTotalMem() { return static_cast<float>(CToObjectCGetTotalMem()); }
+
+// A failed query answers the largest 64-bit value; its low 32 bits read as -1.
+int JSBrennConfig::getUsedMem() { return static_cast<int32_t>(CToObjectCGetUsedMem()); }
+
+int JSBrennConfig::getAvalidMem() { return static_cast<int32_t>(CToObjectCGetAvalidMem()); }
+
+float JSBrennConfig::getScreenInch() { return static_cast<float>(CToObjectCGetScreenInch()); }
+
+int JSBrennConfig::getNetworkType() { return CToObjectCGetNetworkType(); }
+
+const char* JSBrennConfig::getAppVersion() {
+    m_sAppVersion = CToObjectCGetAppVersion();
+    return m_sAppVersion.c_str();
+}
+
+const char* JSBrennConfig::getAppLocalVersion() {
+    m_sAppLocalVersion = CToObjectCGetAppLocalVersion();
+    return m_sAppLocalVersion.c_str();
+}
+
+const char* JSBrennConfig::getGuid() {
+    m_sGuid = CToObjectCGetGUID();
+    return m_sGuid.c_str();
+}
+
+const char* JSBrennConfig::getDeviceModel() {
+    m_sDeviceModel = CToObjectCGetDeviceModel();
+    return m_sDeviceModel.c_str();
+}
+
+const char* JSBrennConfig::getDeviceInfo() {
+    m_sDeviceInfo = CToObjectCGetDeviceInfo();
+    return m_sDeviceInfo.c_str();
+}
+
+bool JSBrennConfig::getIsPlug() { return JCSystemConfig::s_bIsPlug; }
+
+bool JSBrennConfig::getTouchMode() { return JSInput::getInstance()->getTouchMode(); }
+
+// ---- Settings ----
+
+void JSBrennConfig::setScreenOrientation(int code) {
+    if (code > 10) return;
+    const int width = g_nInnerWidth.load();
+    const int height = g_nInnerHeight.load();
+    const int big = std::max(width, height);
+    const int small = std::min(width, height);
+    const bool landscape = code == 0 || code == 6 || code == 8;
+    g_nInnerWidth.store(landscape ? big : small);
+    g_nInnerHeight.store(landscape ? small : big);
+    g_bGLCanvasSizeChanged.store(true);
+}
+
+void JSBrennConfig::setScreenScale(float w, float h, float tx, float ty) {
+    m_fScreenScaleW = w;
+    m_fScreenScaleH = h;
+    m_fTranslateX = tx;
+    m_fTranslateY = ty;
+    struct {
+        int32_t dispatcher, cmd;
+        float w, h, tx, ty;
+    } record{kPublicDispatcher, kCmdSetMainCanvasScaleInfo, w, h, tx, ty};
+    appendRenderCmd(&record, sizeof record);
+}
+
+void JSBrennConfig::setDownloadTryNum(int first, int second) {
+    if (JCDownloadMgr* mgr = downloadMgr()) {
+        mgr->setDownloadTryNum(static_cast<unsigned short>(first), static_cast<unsigned short>(second));
+    }
+}
+
+void JSBrennConfig::setDownloadPathReplace(const char* from, const char* to) {
+    if (JCDownloadMgr* mgr = downloadMgr()) mgr->setFinalReplacePath(from, to);
+}
+
+void JSBrennConfig::setDownloadTail(int mode, const char* text) {
+    if (JCDownloadMgr* mgr = downloadMgr()) mgr->setDownloadTail(mode, text);
+}
+
+void JSBrennConfig::setDownloadNoResponseTimeout(int ms) { JCDownloadMgr::s_nNoResponseTimeout.store(ms); }
+
+void JSBrennConfig::setDownloadUnmask(const char* ext, unsigned int key, int length) {
+    if (JCDownloadMgr* mgr = downloadMgr()) mgr->setDownloadUnmask(ext, static_cast<unsigned char>(key & 0xFF), length);
+}
+
+void JSBrennConfig::resetDownloadUnmask() {
+    if (JCDownloadMgr* mgr = downloadMgr()) mgr->resetDownloadUnmask();
+}
+
+void JSBrennConfig::setDownloadVersionString(const char* name) {
+    if (name == nullptr || *name == '\0') {
+        JCFileRes::s_strExtVersion.clear();
+    } else {
+        JCFileRes::s_strExtVersion = std::string(name) + "=";
+    }
+}
+
+void JSBrennConfig::setLimitFPS(int fps) {
+    if (fps >= 60) {
+        g_kSystemConfig.m_nFrameMode = kFrameModeFree;
+        return;
+    }
+    g_kSystemConfig.m_nFrameMode = kFrameModeLimited;
+    // A rate of 0 gives the quotient 0, so an interval of -1: the limiter never waits.
+    g_kSystemConfig.m_nFrameInterval = (fps == 0 ? 0 : 1000 / fps) - 1;
+}
+
+void JSBrennConfig::setMouseFrame(double ms) {
+    g_kSystemConfig.m_nFrameMode = kFrameModeTouchFree;
+    g_kSystemConfig.m_dMouseFrameTime = ms;
+    g_kSystemConfig.m_nFrameInterval = kSlowFrameInterval;
+}
+
+void JSBrennConfig::setSlowFrame(bool slow) {
+    g_kSystemConfig.m_nFrameMode = slow ? kFrameModeLimited : kFrameModeFree;
+    g_kSystemConfig.m_nFrameInterval = kSlowFrameInterval;
+}
+
+void JSBrennConfig::setCurlProxy(const char* proxy) {
+    if (proxy == nullptr) return;
+    // The address may carry a user name and password: the log shows neither.
+    LOGI("setCurlProxy %s", maskCredentials(proxy).c_str());
+    JCDownloadMgr::s_curlProxyString.set(proxy);
+    if (JCDownloadMgr* mgr = downloadMgr()) mgr->setProxyString(proxy);
+}
+
+void JSBrennConfig::setWebsocketProxy(const char* proxy) {
+    if (proxy == nullptr) return;
+    JCSystemConfig::s_strWebSocketProxy.set(proxy);
+    LOGI("setWebsocketProxy:%s", maskCredentials(proxy).c_str());
+}
+
+void JSBrennConfig::setTouchMode(bool on) { JSInput::getInstance()->setTouchMode(on); }
+
+void JSBrennConfig::setTransparentMode() {
+    struct {
+        int32_t dispatcher, cmd;
+        float value;
+    } record{kPublicDispatcher, kCmdSetTransparentMode, 0.5f};
+    appendRenderCmd(&record, sizeof record);
+}
+
+void JSBrennConfig::setDebugLevel(int level) { g_nDebugLevel.store(level); }
+
+void JSBrennConfig::setImageReleaseSpaceTime(int ms) {
+    const int32_t record[] = {kPublicDispatcher, kCmdSetImageReleaseSpaceTime, ms};
+    appendRenderCmd(record, sizeof record);
+}
+
+void JSBrennConfig::enableMemorySurvey(bool on) { JCMemorySurvey::GetInstance()->setEnable(on); }
+
+void JSBrennConfig::printAllMemorySurvey(const char* dir) {
+    std::string where;
+    if (dir != nullptr && *dir != '\0') {
+        where = dir;
+    } else if (JCBrenn* engine = JCBrenn::s_pBrenn) {
+        where = engine->m_sAppCachePath;
+    }
+    // 32-bit arithmetic, wrapping as the report's fields do.
+    const uint32_t atlasBytes = static_cast<uint32_t>(g_kSystemConfig.m_nAtlasNum) *
+                                static_cast<uint32_t>(g_kSystemConfig.m_nAtlasWidth) *
+                                static_cast<uint32_t>(g_kSystemConfig.m_nAtlasHeight) * 4u;
+    // No sound-effect player and no image manager exist yet: no sound bytes and no
+    // held images to report.
+    const int soundBytes = 0;
+    const int heldImages = 0;
+    // With no directory at all the survey writes nothing (rather than into the root).
+    JCMemorySurvey::GetInstance()->printAll(where.empty() ? nullptr : where.c_str(),
+                                            g_kSystemConfig.m_nMaxTextureMemSize,
+                                            static_cast<int32_t>(atlasBytes), soundBytes, heldImages);
+}
+
+// The performance HUD does not exist yet: the flag is all that is kept, and the bars'
+// scale has nothing to go to.
+void JSBrennConfig::showInternalPerfBar(int on, float) { g_kSystemConfig.m_bShowInternalPerfBar = on >= 1; }
+
+void JSBrennConfig::useChoreographer(int) {
+    g_kSystemConfig.m_bUseChoreographer = false;
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    if (runtime == nullptr) return;
+    // One extra frame update, outside the regular timer.
+    runtime->m_kScriptThread.post([runtime] { runtime->onUpdate(); });
+}
+
+void JSBrennConfig::setGraphicsTextBaseLine(int type) { JCSystemConfig::s_nTextBaseLineType.store(type); }
+
+void JSBrennConfig::test_sleep(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void JSBrennConfig::setImageMisoperationWarningTime(int ms) { JCSystemConfig::s_nMisoperationWarningTime.store(ms); }
+
+void JSBrennConfig::setDownloadConnTimeout(int seconds) { JCDownloadMgr::s_nConnTimeout.store(seconds); }
+
+void JSBrennConfig::setDownloadOptTimeout(int seconds) { JCDownloadMgr::s_nOptTimeout.store(seconds); }
+
+void JSBrennConfig::enableEncodeURI(bool on) { JCDownloadMgr::s_bEncodeURI.store(on); }
+
+void JSBrennConfig::setSoundGarbageCollectionTime(int ms) { JCSystemConfig::s_nGarbageCollectionTime.store(ms); }
+
+void JSBrennConfig::appendRenderCmd(const void* record, int bytes) {
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    if (runtime == nullptr || runtime->m_pRenderCmdBuffer == nullptr) return;
+    runtime->flushSharedCmdBuffer();
+    runtime->m_pRenderCmdBuffer->append(record, bytes);
+}
+
+}  // namespace omsa
