@@ -28,8 +28,12 @@ void CToObjectCIOS::captureScreen() {
     if (host == nullptr || host->m_pGLKView == nullptr) return;
     oskit::GlView& view = *host->m_pGLKView;
     const std::vector<uint8_t> pixels = view.snapshotRGBA();
-    const int length = static_cast<int>(pixels.size());
-    char* bytes = new char[pixels.size()];
-    std::memcpy(bytes, pixels.data(), pixels.size());
-    omsa::JSInput::getInstance()->captureScreenCallBack(bytes, length, view.drawableWidth(), view.drawableHeight());
+    // A failed read still answers the script: no block, length 0.
+    char* bytes = nullptr;
+    if (!pixels.empty()) {
+        bytes = new char[pixels.size()];
+        std::memcpy(bytes, pixels.data(), pixels.size());
+    }
+    omsa::JSInput::getInstance()->captureScreenCallBack(bytes, static_cast<int>(pixels.size()), view.drawableWidth(),
+                                                        view.drawableHeight());
 }

@@ -360,7 +360,12 @@ void JCScriptRuntime::callJSFuncton(const std::string& function, const std::stri
     // The arguments are platform text: they go in as string literals, never as code.
     std::string text = function;
     text.append("(").append(toScriptStringLiteral(first)).append(",").append(toScriptStringLiteral(second)).append(");");
-    LOGI("JCScriptRuntime::callJSFuncton buffer=%s", text.c_str());
+    // The arguments may be login or payment results: the log shows their lengths only.
+    if (g_nDebugLevel > 2) {
+        const std::string shown =
+            function + "([" + std::to_string(first.size()) + " bytes],[" + std::to_string(second.size()) + " bytes]);";
+        LOGI("JCScriptRuntime::callJSFuncton buffer=%s", shown.c_str());
+    }
     __JSRun::Run(text.c_str());
 }
 

@@ -79,11 +79,17 @@ TEST_F(NotifyTest, LostGLResourcesCallTheHandlerWithoutArguments) {
 }
 
 TEST_F(NotifyTest, PlatformTextsArriveAsStringArgumentsWhateverTheyHold) {
+    testing::internal::CaptureStderr();
     runtime()->callJC("called", "say \"hi\"", "back\\slash\nnew line");
     runtime()->callJC("called", "\");window.injected=1;(\"", "");
     runtime()->callJSString("window.fromText = 6 * 7");
     EXPECT_EQ(got(), R"([["called","say \"hi\"","back\\slash\nnew line"],["called","\");window.injected=1;(\"",""]])");
     EXPECT_EQ(eval("typeof window.injected + ' ' + window.fromText"), "undefined 42");
+    // The texts may be login or payment results: the log names the function and the
+    // lengths only.
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("JCScriptRuntime::callJSFuncton buffer=called([8 bytes],[19 bytes]);"), std::string::npos) << log;
+    EXPECT_EQ(log.find("say"), std::string::npos) << log;
 }
 
 TEST_F(NotifyTest, AFailingTextIsReportedAndTheScriptThreadGoesOn) {
