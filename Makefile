@@ -4,7 +4,7 @@
 # make bench  build (Release) and run the benchmarks
 GENERATOR := -G Ninja
 JOBS ?= $(shell nproc)
-CTEST_FLAGS := --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+CTEST_FLAGS := --output-on-failure -j $(JOBS) --timeout 600
 
 .PHONY: deps run test tsan bench build-release build-asan build-tsan clean
 

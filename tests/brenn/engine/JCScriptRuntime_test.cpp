@@ -187,7 +187,10 @@ TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
     EXPECT_EQ(after, bound);
     eval("(function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 9; })(new Int32Array(window.bf));");
     ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
-    ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    // The record left with the frame being handed over; two frames later the render side
+    // has taken and dispatched it.
+    const int draws = std::stoi(eval("window.draws"));
+    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
     const Log seen = log();
     EXPECT_NE(std::find(seen.begin(), seen.end(), "1:note 9"), seen.end());
 }

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 
@@ -16,15 +19,24 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4";
 
 namespace {
 
-int threadCount() {
-    int n = 0;
+// The names of the process's threads, as the OS keeps them (15 characters at most).
+std::vector<std::string> threadNames() {
+    std::vector<std::string> names;
     if (DIR* dir = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') ++n;
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            names.push_back(name);
         }
         closedir(dir);
     }
-    return n;
+    return names;
+}
+
+int countNamed(const std::vector<std::string>& names, const std::string& name) {
+    return static_cast<int>(std::count(names.begin(), names.end(), name));
 }
 
 // Resident memory in MB.
@@ -49,16 +61,20 @@ TEST_F(EngineTest, AHundredReloadsKeepThreadsAndMemoryFlat) {
     };
     // The first reloads warm up the process (lazily started helper threads, caches).
     for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(generation());
-    const int threadsBefore = threadCount();
+    const std::vector<std::string> threadsBefore = threadNames();
     const double memoryBefore = residentMB();
 
     for (int i = 0; i < 100; ++i) ASSERT_NO_FATAL_FAILURE(generation()) << "reload " << i;
 
-    const int threadsAfter = threadCount();
+    const std::vector<std::string> threadsAfter = threadNames();
     const double memoryAfter = residentMB();
-    std::printf("threads %d -> %d, resident memory %.1f MB -> %.1f MB\n", threadsBefore, threadsAfter, memoryBefore,
-                memoryAfter);
-    EXPECT_EQ(threadsAfter, threadsBefore);
+    std::printf("threads %zu -> %zu, resident memory %.1f MB -> %.1f MB\n", threadsBefore.size(),
+                threadsAfter.size(), memoryBefore, memoryAfter);
+    // The same download threads. The script engine starts and ends helper threads of its
+    // own on its own schedule (some named after the thread that started them), so the
+    // total may move by a few, while a thread kept per generation would add a hundred.
+    EXPECT_EQ(countNamed(threadsAfter, "download thread"), countNamed(threadsBefore, "download thread"));
+    EXPECT_LE(threadsAfter.size(), threadsBefore.size() + 3);
     // A generation that kept its context would hold several MB: 100 of them would show.
     EXPECT_LT(memoryAfter - memoryBefore, 40.0);
 }
