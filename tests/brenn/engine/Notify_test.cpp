@@ -193,6 +193,8 @@ TEST_F(NotifyTest, OrientationPassesItsAnglesAndScreenCapturesTheirBytes) {
     o.gamma = 30;
     EXPECT_TRUE(runtime()->dispatchInputEvent(o));
 
+    // The host has no GL view: the request stores the handler and captures nothing.
+    eval("brenn.captureScreen(window.onCapture)");
     char* bytes = new char[5]{1, 2, 3, (char)254, (char)255};
     onMain([&] { omsa::JSInput::getInstance()->captureScreenCallBack(bytes, 5, 3, 1); });
     // A failed conversion hands over no block.

@@ -27,9 +27,10 @@ brenn.setNetworkEvtFunction(function (state) {
 brenn.setOnInvalidGLRes(function () {
     note(["invalidGLRes", arguments.length, this === brenn]);
 });
-brenn.captureScreen(function (buffer, width, height) {
+// Asking for a capture also stores its handler; the tests ask when they need it.
+window.onCapture = function (buffer, width, height) {
     note(["capture", Array.prototype.slice.call(new Uint8Array(buffer)), width, height]);
-});
+};
 
 // The shared data buffer that device-motion values are written into.
 window.motionValues = new Float32Array(10);
