@@ -526,14 +526,8 @@ void Curl::_PostMultipart(const char* url, __Buffer** out, std::vector<std::stri
              static_cast<int>(fields.size()));
         return;
     }
-    if (out) *out = nullptr;
-    m_nResponseCode = 0;
-    m_strSvIP.clear();
-    m_strLocalIP.clear();
-    curl_mime* form = nullptr;
-    if (_Prepare()) {
-        begin();
-        form = curl_mime_init(m_pCurl);
+    curl_mime* form = _BeginForm(out);
+    if (form != nullptr) {
         for (size_t i = 0; i + 1 < fields.size(); i += 2) {
             curl_mimepart* part = curl_mime_addpart(form);
             curl_mime_name(part, fields[i].c_str());
@@ -550,14 +544,8 @@ void Curl::_PostMultipart(const char* url, __Buffer** out, std::vector<std::stri
 }
 
 void Curl::upload(const char* url, __Buffer** out, const char* userName, const char* localFilePath) {
-    if (out) *out = nullptr;
-    m_nResponseCode = 0;
-    m_strSvIP.clear();
-    m_strLocalIP.clear();
-    curl_mime* form = nullptr;
-    if (_Prepare()) {
-        begin();
-        form = curl_mime_init(m_pCurl);
+    curl_mime* form = _BeginForm(out);
+    if (form != nullptr) {
         curl_mimepart* user = curl_mime_addpart(form);
         curl_mime_name(user, "username");
         curl_mime_data(user, userName ? userName : "", CURL_ZERO_TERMINATED);
@@ -568,6 +556,18 @@ void Curl::upload(const char* url, __Buffer** out, const char* userName, const c
         _PerformForm(url, out, form, false, fileOk);
     }
     _EndForm(form);
+}
+
+curl_mime* Curl::_BeginForm(__Buffer** out) {
+    if (out) *out = nullptr;
+    m_nResponseCode = 0;
+    m_strSvIP.clear();
+    m_strLocalIP.clear();
+    if (!_Prepare()) return nullptr;
+    begin();
+    curl_mime* form = curl_mime_init(m_pCurl);
+    if (form == nullptr) m_nCurlRet = CURLE_OUT_OF_MEMORY;
+    return form;
 }
 
 void Curl::_PerformForm(const char* url, __Buffer** out, curl_mime* form, bool progress, CURLcode prepared) {

@@ -85,7 +85,11 @@ public:
     bool _Prepare();
     void begin();
     bool checkResult(const char* url);
-    // The steps a form transfer shares: options, perform (unless preparing failed), judgement.
+    // The steps a form transfer shares. Begin: clears the last result, prepares the handle
+    // and loads the cookies; the empty form to fill, or null when nothing can be sent.
+    // Perform: options, perform (unless preparing failed), judgement. End: frees the form
+    // and the request headers.
+    curl_mime* _BeginForm(__Buffer** out);
     void _PerformForm(const char* url, __Buffer** out, curl_mime* form, bool progress, CURLcode prepared);
     void _EndForm(curl_mime* form);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "PublicRecorder.h"
 #include "JCCmdDispathManager.h"
 #include "JCICmdDispatch.h"
 #include "render/RecordingDispatch.h"
@@ -19,27 +20,6 @@
 namespace {
 
 using Log = std::vector<std::string>;
-
-// Stands in slot 0 for the public dispatcher and logs its command 0, the start of a
-// script thread, which takes no arguments.
-class StartRecorder : public omsa::JCICmdDispatch {
-public:
-    explicit StartRecorder(Log& log) : m_kLog(log) {}
-    bool restartJSThread() override { return true; }
-    bool dispatchRenderCmdWhenLostedDevice(omsa::JCMemClass& s, int frame) override {
-        return dispatchRenderCmd(s, frame);
-    }
-    bool dispatchRenderCmd(omsa::JCMemClass& s, int) override {
-        if (!omsa::cmdRecordFits(s, 4)) return true;
-        const int32_t cmd = omsa::cmdRead<int32_t>(s, 0);
-        s.m_nReadPos += 4;
-        m_kLog.push_back("0:" + std::to_string(cmd));
-        return true;
-    }
-
-private:
-    Log& m_kLog;
-};
 
 // The value of a global of the current script context.
 JSValueRef global(const char* name) {
@@ -99,11 +79,12 @@ TEST_F(EngineTest, ACanvasSizeChangeWithoutAResizeCallbackClearsTheFlag) {
 
 class CommandStreamTest : public EngineTest {
 protected:
-    // Records what the render side dispatches: slot 0 the start records, slot 1 notes.
+    // Records what the render side dispatches: slot 0 the public records (a generation
+    // starts with command 0), slot 1 notes.
     void recordDispatch() {
         onMain([this] {
             auto& table = render()->getCmdDispathManager();
-            table.pushCmdDispaths(0, std::make_unique<StartRecorder>(m_log));
+            table.pushCmdDispaths(0, std::make_unique<omsa::test::PublicRecorder>(m_log));
             table.pushCmdDispaths(1, std::make_unique<omsa::test::RecordingDispatch>(1, m_log));
         });
     }

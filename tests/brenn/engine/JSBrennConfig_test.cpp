@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "PublicRecorder.h"
 #include "JCCmdDispathManager.h"
 #include "JCFileResManager.h"
 #include "JCICmdDispatch.h"
@@ -28,40 +29,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// Stands in slot 0 for the public dispatcher and logs the public records that the
-// configuration object writes, with their arguments.
-class PublicRecorder : public omsa::JCICmdDispatch {
-public:
-    explicit PublicRecorder(Log& log) : m_kLog(log) {}
-    bool restartJSThread() override { return true; }
-    bool dispatchRenderCmdWhenLostedDevice(omsa::JCMemClass& s, int frame) override {
-        return dispatchRenderCmd(s, frame);
-    }
-    bool dispatchRenderCmd(omsa::JCMemClass& s, int) override {
-        if (!omsa::cmdRecordFits(s, 4)) return true;
-        const int32_t cmd = omsa::cmdRead<int32_t>(s, 0);
-        const int args = cmd == 16 ? 4 : cmd == 23 || cmd == 24 ? 1 : 0;
-        if (!omsa::cmdRecordFits(s, 4 + 4 * args)) return true;
-        std::string entry = "0:" + std::to_string(cmd);
-        for (int i = 0; i < args; ++i) {
-            const uint32_t at = 4 + 4 * static_cast<uint32_t>(i);
-            entry += i ? "," : " ";
-            if (cmd == 24) {
-                entry += std::to_string(omsa::cmdRead<int32_t>(s, at));
-            } else {
-                char number[32];
-                std::snprintf(number, sizeof number, "%g", omsa::cmdRead<float>(s, at));
-                entry += number;
-            }
-        }
-        s.m_nReadPos += 4 + 4 * static_cast<uint32_t>(args);
-        m_kLog.push_back(entry);
-        return true;
-    }
-
-private:
-    Log& m_kLog;
-};
+using omsa::test::PublicRecorder;
 
 struct DownloadResult {
     int curlResult = -1;
