@@ -60,6 +60,9 @@ public:
     JCCmdDispathManager& getCmdDispathManager() { return *m_pCmdDispathManager; }
 
     JCWorkSemaphore m_kRenderSemaphore;
+    // Whether the performance display is drawn at the end of each frame; the script's
+    // PerfShow sets it from the script thread.
+    std::atomic<bool> m_bShowPerfHUD{false};
     // Set by the script runtime while it reloads: frames neither wait nor draw a scene.
     std::atomic<bool> m_bReloadPause{false};
     std::atomic<bool> m_bExit{false};

@@ -133,7 +133,12 @@ TEST_F(GlobalsTest, PerformanceRecordsGoStraightIntoTheFrameBuffer) {
     const std::vector<uint32_t> want = {0, 25, 300, 0x11223344, bitsOf(1.5f), bitsOf(-2.5f), 0, 26, 7, bitsOf(0.25f)};
     EXPECT_EQ(commandWords(before), want);
     EXPECT_EQ(eval("new Int32Array(window.area)[0]"), "8");
-    EXPECT_EQ(eval("PerfShow(1); PerfShow(0)"), "undefined");
+    // PerfShow switches the renderer's performance display.
+    EXPECT_FALSE(render()->m_bShowPerfHUD.load());
+    EXPECT_EQ(eval("PerfShow(2)"), "undefined");
+    EXPECT_TRUE(render()->m_bShowPerfHUD.load());
+    eval("PerfShow(0)");
+    EXPECT_FALSE(render()->m_bShowPerfHUD.load());
 }
 
 TEST_F(GlobalsTest, AlertShowsTheTextAndPrintLogsIt) {

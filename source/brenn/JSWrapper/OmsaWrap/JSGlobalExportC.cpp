@@ -160,9 +160,9 @@ void JSPrint(const char* text) {
 
 void evalJS(const char* source) { __JSRun::Run(source); }
 
-// The renderer has no performance display yet; the flag that shows it joins here when
-// it has one.
-void PerfShow(int) {}
+void PerfShow(int show) {
+    if (JCBrennRender* render = JCBrenn::s_pBrennRender.get()) render->m_bShowPerfHUD = show != 0;
+}
 
 void PerfAddData(int id, int colour, float a, float b) {
     appendRecord(kPublicDispatcher, kCmdPerfAddData, static_cast<int32_t>(id), static_cast<int32_t>(colour), a, b);
