@@ -15,6 +15,7 @@
 
 #include "CToObjectCIOS.h"
 #include "Device.h"
+#include "Font.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "RunLoop.h"
 #include "brennConfig.h"
@@ -271,4 +272,11 @@ std::string CToObjectCGetAppLocalVersion() { return brennConfig::GetInstance()->
 
 float CToObjectCGetDeviceSystemVersion() {
     return static_cast<float>(std::atof(oskit::Device::current().systemVersion().c_str()));
+}
+
+// ---- System font ----
+
+std::unique_ptr<char[]> CToObjectCGetFontBuffer(int64_t& size) {
+    std::shared_ptr<oskit::Font> font = oskit::Font::createWithFontName("STHeitiSC-Medium");
+    return CToObjectCIOS::fontDataForCGFont(font.get(), &size);
 }

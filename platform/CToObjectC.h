@@ -5,6 +5,7 @@
 // the script thread.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Error, warning and information sinks: format printf-style (the format is UTF-8) and
@@ -78,3 +79,9 @@ std::string CToObjectCGetDeviceModel();
 std::string CToObjectCGetAppVersion();
 std::string CToObjectCGetAppLocalVersion();
 float CToObjectCGetDeviceSystemVersion();
+
+// --- System font ------------------------------------------------------------------
+
+// Any thread: the system font "STHeitiSC-Medium" rebuilt as a font file in memory; size
+// receives its length. Null, size untouched, when there is no such font.
+std::unique_ptr<char[]> CToObjectCGetFontBuffer(int64_t& size);

@@ -1,8 +1,11 @@
 #include "CToObjectCIOS.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Font.h"
 #include "GlView.h"
 #include "JCBrenn.h"
 #include "JSWrapper/OmsaWrap/JSInput.h"
@@ -36,4 +39,90 @@ void CToObjectCIOS::captureScreen() {
     }
     omsa::JSInput::getInstance()->captureScreenCallBack(bytes, static_cast<int>(pixels.size()), view.drawableWidth(),
                                                         view.drawableHeight());
+}
+
+// ---- System font ----
+
+namespace {
+
+constexpr uint32_t kCffTag = 0x43464620u;  // "CFF "
+
+void putU16(char* at, uint32_t v) {
+    at[0] = static_cast<char>(v >> 8);
+    at[1] = static_cast<char>(v);
+}
+
+void putU32(char* at, uint32_t v) {
+    at[0] = static_cast<char>(v >> 24);
+    at[1] = static_cast<char>(v >> 16);
+    at[2] = static_cast<char>(v >> 8);
+    at[3] = static_cast<char>(v);
+}
+
+uint64_t padTo4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
+
+// The wrap-around sum of big-endian words over a table whose padding bytes are zero.
+uint32_t tableChecksum(const char* data, uint64_t paddedLength) {
+    uint32_t sum = 0;
+    for (uint64_t i = 0; i < paddedLength; i += 4) {
+        const auto* p = reinterpret_cast<const unsigned char*>(data + i);
+        sum += static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+    }
+    return sum;
+}
+
+}  // namespace
+
+std::unique_ptr<char[]> CToObjectCIOS::fontDataForCGFont(const oskit::Font* font, int64_t* size) {
+    if (font == nullptr) return nullptr;
+    const std::vector<uint32_t>& tags = font->tableTags();
+    const uint32_t n = static_cast<uint32_t>(tags.size());
+
+    // First pass: the lengths, and whether the outlines are CFF.
+    std::vector<uint64_t> lengths;
+    bool cff = false;
+    uint64_t total = 12 + 16 * uint64_t{n};
+    std::string table;
+    for (uint32_t tag : tags) {
+        table.clear();
+        const uint64_t length = font->copyTable(tag, table) ? table.size() : 0;
+        lengths.push_back(length);
+        if (tag == kCffTag) cff = true;
+        total += padTo4(length);
+    }
+
+    auto block = std::make_unique<char[]>(static_cast<size_t>(total));
+    std::memset(block.get(), 0, static_cast<size_t>(total));
+    char* out = block.get();
+    uint32_t power = 0, log2 = 0;
+    if (n > 0) {
+        power = 1;
+        while (power * 2 <= n) {
+            power *= 2;
+            ++log2;
+        }
+    }
+    putU32(out, cff ? 0x4F54544Fu /* OTTO */ : 0x00010000u);
+    putU16(out + 4, n);
+    putU16(out + 6, power * 16);
+    putU16(out + 8, log2);
+    putU16(out + 10, n * 16 - power * 16);
+
+    // Second pass: the data, each table at a multiple of 4, and its record.
+    uint64_t position = 12 + 16 * uint64_t{n};
+    for (uint32_t i = 0; i < n; ++i) {
+        table.clear();
+        // The reserved room is the first pass's; a table cannot grow past it.
+        const uint64_t length = font->copyTable(tags[i], table) ? std::min<uint64_t>(table.size(), lengths[i]) : 0;
+        std::memcpy(out + position, table.data(), static_cast<size_t>(length));
+        char* record = out + 12 + 16 * uint64_t{i};
+        putU32(record, tags[i]);
+        putU32(record + 4, tableChecksum(out + position, padTo4(length)));
+        putU32(record + 8, static_cast<uint32_t>(position));
+        putU32(record + 12, static_cast<uint32_t>(length));
+        position += padTo4(lengths[i]);
+    }
+    *size = static_cast<int64_t>(total);
+    return block;
 }

@@ -2,7 +2,13 @@
 // The main-thread halves of the C bridge and the parameter objects that carry a call's
 // arguments there. A parameter object holds copies, made when it is created, so the
 // caller's buffers may go away at once; it is immutable afterwards.
+#include <cstdint>
+#include <memory>
 #include <string>
+
+namespace oskit {
+class Font;
+}
 
 struct postCmdToMainThreadParam {
     postCmdToMainThreadParam(int c, int p1, int p2) : cmd(c), nParam1(p1), nParam2(p2) {}
@@ -38,4 +44,10 @@ public:
     static void callMethod(const postCmdToReflectionParam& param);
     // Main thread: snapshots the host's GL view and hands the pixels to the script input.
     static void captureScreen();
+
+    // ---- System font ----
+    // Any thread: the font's tables assembled into a font file (big-endian table
+    // directory, each table's data starting at a multiple of 4 bytes, zero gaps); size
+    // receives its length. Null, size untouched, for a null font.
+    static std::unique_ptr<char[]> fontDataForCGFont(const oskit::Font* font, int64_t* size);
 };

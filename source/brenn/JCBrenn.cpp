@@ -44,7 +44,8 @@ JCBrenn::JCBrenn(int nDownloadThreadNum) {
 
     // The file-resource manager and s_pBrenn are in place before the script runtime.
     m_pScriptRuntime = std::make_unique<JCScriptRuntime>();
-    m_pScriptRuntime->init(m_pFileResManager.get(), m_pAssetSource, &m_kThreadCmdMgr);
+    m_pScriptRuntime->init(m_pFileResManager.get(), m_pAssetSource, &m_kThreadCmdMgr,
+                           s_pBrennRender->getFreeTypeRender());
 }
 
 JCBrenn::~JCBrenn() {

@@ -76,6 +76,7 @@ JCScriptRuntime::JCScriptRuntime()
 JCScriptRuntime::~JCScriptRuntime() {
     m_bStopRequested = true;
     m_kScriptThread.stop();
+    m_pFreeTypeRender = nullptr;
     s_JSRT = nullptr;
     m_pFileResManager = nullptr;
     m_pAssetSource = nullptr;
@@ -83,10 +84,12 @@ JCScriptRuntime::~JCScriptRuntime() {
     m_pRenderCmdBuffer = nullptr;
 }
 
-void JCScriptRuntime::init(JCFileResManager* fileRes, JCFileSource* assets, IBrennThreadCmdMgr* cmdMgr) {
+void JCScriptRuntime::init(JCFileResManager* fileRes, JCFileSource* assets, IBrennThreadCmdMgr* cmdMgr,
+                           JCFreeTypeFontRender* fontRender) {
     m_pFileResManager = fileRes;
     m_pAssetSource = assets;
     m_pThreadCmdMgr = cmdMgr;
+    m_pFreeTypeRender = fontRender;
 }
 
 void JCScriptRuntime::setThreadState(int state) {

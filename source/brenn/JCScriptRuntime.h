@@ -32,6 +32,7 @@ namespace omsa {
 class IBrennThreadCmdMgr;
 class JCFileResManager;
 class JCFileSource;
+class JCFreeTypeFontRender;
 
 class JCScriptRuntime {
 public:
@@ -49,7 +50,9 @@ public:
     JCScriptRuntime(const JCScriptRuntime&) = delete;
     JCScriptRuntime& operator=(const JCScriptRuntime&) = delete;
 
-    void init(JCFileResManager* fileRes, JCFileSource* assets, IBrennThreadCmdMgr* cmdMgr);
+    // The font renderer is the renderer's; the runtime only borrows it.
+    void init(JCFileResManager* fileRes, JCFileSource* assets, IBrennThreadCmdMgr* cmdMgr,
+              JCFreeTypeFontRender* fontRender);
 
     // Main thread. Starts a new generation with startScript (kept when null).
     void start(const char* startScript);
@@ -146,6 +149,8 @@ public:
     // Commands that must follow everything else of the frame (destructors' deletes).
     std::unique_ptr<JCMemClass> m_pDeferredCmdBuffer;
     IBrennThreadCmdMgr* m_pThreadCmdMgr = nullptr;
+    // The renderer's font renderer (not owned): fonts the script registers, text it measures.
+    JCFreeTypeFontRender* m_pFreeTypeRender = nullptr;
 
     // The shared data buffer (ten 32-bit motion values) and the shared command area: the
     // script's ArrayBuffers with the typed-array interface, else native copies. Pointers

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "JCIOSFreeType.h"
 #include "JCSystemConfig.h"
 #include "util/JCTime.h"
 #include "util/Log.h"
@@ -21,8 +22,11 @@ constexpr int kRenderCmdStep = 59392;
 JCBrennRender::JCBrennRender()
     : m_pCmdDispathManager(std::make_unique<JCCmdDispathManager>(
           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)),
-      m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)) {
+      m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)),
+      m_pFreeTypeRender(std::make_unique<JCFreeTypeFontRender>()),
+      m_pIOSFreeType(std::make_unique<JCIOSFreeType>()) {
     m_pRenderCmd->setAlign(true);
+    m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
 }
 
 JCBrennRender::~JCBrennRender() = default;

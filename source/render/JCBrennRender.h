@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "JCCmdDispathManager.h"
+#include "JCFreeTypeFontRender.h"
+#include "JCIOSFTInterface.h"
 #include "JCIGLRender.h"
 #include "JCMemClass.h"
 #include "JCWorkSemaphore.h"
@@ -58,6 +60,9 @@ public:
     uint64_t getFrameCount() const { return m_nFrameCount; }
     JCMemClass* getRenderCmdBuffer() const { return m_pRenderCmd.get(); }
     JCCmdDispathManager& getCmdDispathManager() { return *m_pCmdDispathManager; }
+    // The font renderer shared by the script thread (fonts, measuring) and the render
+    // thread (glyphs); it lives as long as the renderer.
+    JCFreeTypeFontRender* getFreeTypeRender() const { return m_pFreeTypeRender.get(); }
 
     JCWorkSemaphore m_kRenderSemaphore;
     // Whether the performance display is drawn at the end of each frame; the script's
@@ -79,6 +84,9 @@ private:
     uint64_t m_nFrameCount = 0;
     std::unique_ptr<JCCmdDispathManager> m_pCmdDispathManager;
     std::unique_ptr<JCMemClass> m_pRenderCmd;
+    std::unique_ptr<JCFreeTypeFontRender> m_pFreeTypeRender;
+    // The platform's system-font source handed to the font renderer; goes before it.
+    std::unique_ptr<JCIOSFTInterface> m_pIOSFreeType;
     std::atomic<double> m_dLastTouchTime{0.0};
     // The pending interrupt function. The lock is held while it runs, so that a script
     // thread released by willExit cannot return while its function still runs.

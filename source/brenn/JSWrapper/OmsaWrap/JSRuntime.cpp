@@ -7,6 +7,7 @@
 
 #include "CToObjectC.h"
 #include "JCBrenn.h"
+#include "JCFreeTypeFontRender.h"
 #include "JCScriptRuntime.h"
 #include "JCSystemConfig.h"
 #include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
@@ -261,13 +262,36 @@ JSValueRef JSRuntime::convertBitmapToJpeg(JSValueRef pixels, int width, int heig
     return arrayBufferOf(omsa::convertBitmapToJpeg(rgba, width, height, 32));
 }
 
-// ---- Fonts: there is no font renderer yet, so nothing can be loaded ----
+// ---- Fonts: the script runtime's font renderer ----
 
-bool JSRuntime::initFreeTypeDefaultFontFromFile(const char*) { return false; }
-bool JSRuntime::initFreeTypeDefaultFontFromBuffer(JSValueRef) { return false; }
-bool JSRuntime::setFontFaceFromUrl(const char*, const char*) { return false; }
-bool JSRuntime::setFontFaceFromBuffer(const char*, JSValueRef) { return false; }
-bool JSRuntime::removeFont(const char*) { return false; }
+bool JSRuntime::initFreeTypeDefaultFontFromFile(const char* paths) {
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    return fonts != nullptr && fonts->initDefaultFont(paths);
+}
+
+bool JSRuntime::initFreeTypeDefaultFontFromBuffer(JSValueRef buffer) {
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    JsArrayBufferData data(!isSupportTypedArrayAPI());
+    if (fonts == nullptr || !extractJSAB(buffer, data)) return false;
+    return fonts->initDefaultFont(data.m_pBuffer, data.m_nLen);
+}
+
+bool JSRuntime::setFontFaceFromUrl(const char* name, const char* path) {
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    return fonts != nullptr && fonts->setFontFaceFromUrl(name, path);
+}
+
+bool JSRuntime::setFontFaceFromBuffer(const char* name, JSValueRef buffer) {
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    JsArrayBufferData data(!isSupportTypedArrayAPI());
+    if (fonts == nullptr || !extractJSAB(buffer, data)) return false;
+    return fonts->setFontFaceFromBuffer(name, data.m_pBuffer, data.m_nLen);
+}
+
+bool JSRuntime::removeFont(const char* name) {
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    return fonts != nullptr && fonts->removeFont(name);
+}
 
 // ---- Platform ----
 

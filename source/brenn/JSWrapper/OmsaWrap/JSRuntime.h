@@ -90,9 +90,9 @@ public:
     JSValueRef convertBitmapToPng(JSValueRef pixels, int width, int height);
     JSValueRef convertBitmapToJpeg(JSValueRef pixels, int width, int height);
 
-    // ---- Fonts ----
-    // No font renderer exists in this engine yet: nothing is loaded and every call
-    // answers false.
+    // ---- Fonts: forwarded to the script runtime's font renderer ----
+    // The buffer forms take the bytes of an ArrayBuffer (or a typed array's window) and
+    // answer false for any other value.
     bool initFreeTypeDefaultFontFromFile(const char* paths);
     bool initFreeTypeDefaultFontFromBuffer(JSValueRef buffer);
     bool setFontFaceFromUrl(const char* name, const char* path);

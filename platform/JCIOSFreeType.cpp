@@ -1,0 +1,28 @@
+#include "JCIOSFreeType.h"
+
+#include <cstdio>
+
+#include "CToObjectC.h"
+#include "JCProcessPaths.h"
+#include "util/Log.h"
+
+namespace omsa {
+
+std::string JCIOSFreeType::getIOSFontTTFPath() { return gRedistPath + "ios.ttf"; }
+
+std::unique_ptr<char[]> JCIOSFreeType::getFontBuffer(int64_t& size) { return CToObjectCGetFontBuffer(size); }
+
+std::string JCIOSFreeType::writeIOSFontTTF() {
+    int64_t size = 0;
+    std::unique_ptr<char[]> font = CToObjectCGetFontBuffer(size);
+    LOGE("wirteIOSFontTTF size=%d", static_cast<int>(size));
+    if (!font || size <= 0) return "";
+    const std::string path = getIOSFontTTFPath();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return "";
+    const size_t written = std::fwrite(font.get(), 1, static_cast<size_t>(size), file);
+    const bool closed = std::fclose(file) == 0;
+    return written == static_cast<size_t>(size) && closed ? path : "";
+}
+
+}  // namespace omsa

@@ -1,0 +1,112 @@
+#pragma once
+// The engine's FreeType font renderer: a list of default faces (font files, or the
+// platform's system font copied to a file) and faces that scripts register by name from a
+// file or from bytes; it measures characters and strings with them.
+//
+// One instance, owned by the renderer and shared: the script thread registers fonts and
+// measures text, the render thread draws glyphs. One mutex serialises everything that
+// touches faces or sizes. FreeType runs at 72 x 72 dpi, so a size of n is n pixels.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace omsa {
+
+class JCFontInfo;
+class JCIOSFTInterface;
+
+class JCFreeTypeFontRender {
+public:
+    // A FreeType face and the copy of the bytes it was opened from (none for a face opened
+    // from a file); FreeType reads those bytes for as long as the face lives.
+    struct FTFaceRecord {
+        FTFaceRecord(FT_Face face, std::unique_ptr<char[]> bytes) : m_pFace(face), m_pBytes(std::move(bytes)) {}
+        ~FTFaceRecord() { FT_Done_Face(m_pFace); }
+        FTFaceRecord(const FTFaceRecord&) = delete;
+        FTFaceRecord& operator=(const FTFaceRecord&) = delete;
+
+        FT_Face m_pFace;
+        std::unique_ptr<char[]> m_pBytes;
+    };
+
+    JCFreeTypeFontRender();
+    ~JCFreeTypeFontRender();
+    JCFreeTypeFontRender(const JCFreeTypeFontRender&) = delete;
+    JCFreeTypeFontRender& operator=(const JCFreeTypeFontRender&) = delete;
+
+    // The platform's system-font source (not owned); set by whoever creates the renderer.
+    void setIOSFTInterface(JCIOSFTInterface* platform);
+
+    // ---- Faces; any thread ----
+    // Once: does nothing and answers true when default faces exist already. Otherwise opens
+    // every file of the '|'-separated list in order as a default face; the first file
+    // that cannot be opened ends the call with false, keeping the faces opened before it.
+    // An empty (or null) list opens the platform's system-font copy, asking the platform to
+    // write it when the file cannot be opened.
+    bool initDefaultFont(const char* paths);
+    // Makes a face of a copy of the bytes the only default face. Bytes that are no font
+    // answer false and leave the default faces as they were.
+    bool initDefaultFont(char* bytes, int length);
+    // Opens the local file (nothing is downloaded) and registers it under name, in place
+    // of the face registered there before; false, changing nothing, when it is no font.
+    bool setFontFaceFromUrl(const char* name, const char* path);
+    // The same from a copy of the bytes.
+    bool setFontFaceFromBuffer(const char* name, char* bytes, int length);
+    // Releases the face registered under name; false when there was none.
+    bool removeFont(const char* name);
+    // Releases every registered face (the renderer's data reset).
+    void clearCustomFont();
+
+    // ---- Measuring; any thread ----
+    // The size of one character of the text in the font: its advance by the line height,
+    // both grown by twice the border (at most 4). A text of several characters is measured
+    // by measureTexts; an empty one leaves width and height as they are; a null one gives
+    // 0 by 0.
+    void measureText(const char* utf8, const JCFontInfo* font, int& width, int& height);
+    // Every character's advance plus twice the border (at most 4), summed, by the largest
+    // line height plus twice the border.
+    void measureTexts(const char* utf8, const JCFontInfo* font, int& width, int& height);
+
+    // ---- With the mutex held (inside the operations above) ----
+    // Makes the face registered under name the current face; false, leaving only the
+    // default faces, when there is none.
+    bool setFont(const char* name);
+    // Sizes in pixels (a height of 0 is the width). A new size is set on the current face
+    // and every default face; the same size again only on the current face.
+    void setFontSize(int width, int height);
+    // The advance (bitmap left + bitmap width) and line height of one character in the
+    // current size; 0 by 0, with a warning, when no face has the character.
+    void getMetric(int code, int& width, int& height);
+
+private:
+    // Opens a face; null, with nothing kept, when the file or bytes are no font.
+    std::unique_ptr<FTFaceRecord> openFace(const char* path);
+    std::unique_ptr<FTFaceRecord> openFace(const char* bytes, int length);
+    // Puts a newly opened default face into the current size, so that it measures at once.
+    void applyCurrentSize(FTFaceRecord& record);
+    // Replaces the face under name; the current face is forgotten when it is released.
+    void registerCustomFace(const std::string& name, std::unique_ptr<FTFaceRecord> record);
+    void forgetIfCurrent(const FTFaceRecord* record);
+    // The face that draws code: the current face when it has the character, else the
+    // first default face that has it; null when none has it.
+    FT_Face faceFor(int code) const;
+
+    std::mutex m_kLock;
+    FT_Library m_pLibrary = nullptr;
+    // The current size in 26.6 fixed point (pixels x 64); 0 until first set.
+    FT_F26Dot6 m_nCharWidth = 0;
+    FT_F26Dot6 m_nCharHeight = 0;
+    FT_UInt m_nResolutionX = 72;
+    FT_UInt m_nResolutionY = 72;
+    std::vector<std::unique_ptr<FTFaceRecord>> m_vDefaultFaces;
+    FTFaceRecord* m_pCurrentFace = nullptr;  // a custom face, not owned
+    std::unordered_map<std::string, std::unique_ptr<FTFaceRecord>> m_kCustomFaces;
+    JCIOSFTInterface* m_pIOSFTInterface = nullptr;
+};
+
+}  // namespace omsa

@@ -1,0 +1,17 @@
+#pragma once
+// The font renderer's source of the platform's system font: the platform copies its
+// system font into a font file that FreeType can open.
+#include <string>
+
+namespace omsa {
+
+class JCIOSFTInterface {
+public:
+    virtual ~JCIOSFTInterface() = default;
+    // Where the copy of the system font is kept; the file may not exist yet.
+    virtual std::string getIOSFontTTFPath() = 0;
+    // Writes the copy and returns its path; empty when it could not be written.
+    virtual std::string writeIOSFontTTF() = 0;
+};
+
+}  // namespace omsa

@@ -1,0 +1,308 @@
+// The FreeType font renderer with Debian's DejaVu fonts: default faces from files, from
+// bytes and from the platform's system-font copy, faces registered by name, and the
+// sizes it measures characters and strings with.
+#include "JCFreeTypeFontRender.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JCFontInfo.h"
+#include "JCIOSFTInterface.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using omsa::JCFontInfo;
+using omsa::JCFreeTypeFontRender;
+using omsa_test::readFile;
+using omsa_test::TempDir;
+using omsa_test::writeFile;
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+const std::string kSans = kDejaVu + "DejaVuSans.ttf";
+const std::string kMono = kDejaVu + "DejaVuSansMono.ttf";
+const std::string kSerif = kDejaVu + "DejaVuSerif.ttf";
+const std::string kGarbage = "this is no font";
+
+JCFontInfo font(int size, int border = 0, const char* family = "") {
+    JCFontInfo f;
+    f.m_nFontSize = static_cast<int16_t>(size);
+    f.m_nBorderSize = border;
+    std::strncpy(f.m_sFamily, family, JCFontInfo::kFamilyCapacity - 1);
+    return f;
+}
+
+struct Size {
+    int width = -1, height = -1;
+    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Size& s) { return os << s.width << " x " << s.height; }
+
+Size measure(JCFreeTypeFontRender& fonts, const char* text, const JCFontInfo& f) {
+    Size s;
+    fonts.measureText(text, &f, s.width, s.height);
+    return s;
+}
+
+// What FreeType itself gives for one character of a font file at a pixel size: the
+// advance (bitmap left + bitmap width) and the line height.
+Size freeTypeMetric(const std::string& file, unsigned code, int size) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Size s;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+        FT_Set_Char_Size(face, size * 64, 0, 72, 72);
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
+        s.width = face->glyph->bitmap_left + static_cast<int>(face->glyph->bitmap.width);
+        s.height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) / 64);
+        FT_Done_Face(face);
+    }
+    if (library) FT_Done_FreeType(library);
+    return s;
+}
+
+// "W" tells the three fonts apart at size 16.
+const Size kSansW = freeTypeMetric(kSans, 'W', 16);
+const Size kMonoW = freeTypeMetric(kMono, 'W', 16);
+const Size kSerifW = freeTypeMetric(kSerif, 'W', 16);
+
+TEST(FontFixtures, TheThreeFontsMeasureWDifferently) {
+    EXPECT_GT(kSansW.width, 0);
+    EXPECT_NE(kSansW.width, kMonoW.width);
+    EXPECT_NE(kSansW.width, kSerifW.width);
+    EXPECT_NE(kMonoW.width, kSerifW.width);
+}
+
+TEST(FreeTypeDefaultFont, PathsLoadInOrderUntilOneFailsAndOnlyTheFirstCallLoads) {
+    JCFreeTypeFontRender fonts;
+    // No face yet: nothing has the character.
+    EXPECT_EQ(measure(fonts, "W", font(16)), (Size{0, 0}));
+
+    EXPECT_FALSE(fonts.initDefaultFont((kMono + "|/no/such/font.ttf|" + kSans).c_str()));
+    // The first file is the only face: a character only the third has is missing.
+    EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
+    EXPECT_EQ(measure(fonts, "\xE2\x84\x80", font(16)), (Size{0, 0}));  // U+2100, in Sans only
+    ASSERT_GT(freeTypeMetric(kSans, 0x2100, 16).width, 0);
+
+    // Faces exist: a later list does nothing, whatever it names.
+    EXPECT_TRUE(fonts.initDefaultFont(kSerif.c_str()));
+    EXPECT_TRUE(fonts.initDefaultFont("/no/such/font.ttf"));
+    EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
+}
+
+TEST(FreeTypeDefaultFont, ALaterFaceFallsBackForCharactersTheFirstLacks) {
+    JCFreeTypeFontRender fonts;
+    EXPECT_TRUE(fonts.initDefaultFont((kMono + "|" + kSans).c_str()));
+    EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
+    EXPECT_EQ(measure(fonts, "\xE2\x84\x80", font(16)), freeTypeMetric(kSans, 0x2100, 16));
+}
+
+TEST(FreeTypeDefaultFont, BytesReplaceTheDefaultFacesWithAPrivateCopyAndBadBytesChangeNothing) {
+    JCFreeTypeFontRender fonts;
+    ASSERT_TRUE(fonts.initDefaultFont((kSans + "|" + kSerif).c_str()));
+
+    std::string garbage = kGarbage;
+    EXPECT_FALSE(fonts.initDefaultFont(garbage.data(), static_cast<int>(garbage.size())));
+    EXPECT_FALSE(fonts.initDefaultFont(nullptr, 0));
+    EXPECT_EQ(measure(fonts, "W", font(16)), kSansW);
+
+    std::string mono = readFile(kMono);
+    EXPECT_TRUE(fonts.initDefaultFont(mono.data(), static_cast<int>(mono.size())));
+    // The caller's bytes may go at once: the face reads its own copy.
+    std::fill(mono.begin(), mono.end(), '\0');
+    mono = std::string();
+    EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
+    // The only default face: Sans and Serif are gone.
+    EXPECT_EQ(measure(fonts, "\xE2\x84\x80", font(16)), (Size{0, 0}));
+    // Default faces exist, so a list does nothing.
+    EXPECT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
+}
+
+TEST(FreeTypeDefaultFont, AFaceOpenedAfterTheSizeWasSetMeasuresAtOnce) {
+    JCFreeTypeFontRender fonts;
+    EXPECT_EQ(measure(fonts, "W", font(16)), (Size{0, 0}));  // sets size 16 on no face
+    ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    EXPECT_EQ(measure(fonts, "W", font(16)), kSansW);
+}
+
+// A platform whose system-font copy is a file in a temporary directory; writing copies
+// the "system font" there.
+class FakeSystemFont : public omsa::JCIOSFTInterface {
+public:
+    explicit FakeSystemFont(std::string path) : m_sPath(std::move(path)) {}
+    std::string getIOSFontTTFPath() override { return m_sPath; }
+    std::string writeIOSFontTTF() override {
+        ++m_nWrites;
+        if (!m_bCanWrite) return "";
+        writeFile(m_sPath, m_sSystemFont);
+        return m_sPath;
+    }
+
+    std::string m_sPath;
+    std::string m_sSystemFont;
+    bool m_bCanWrite = true;
+    int m_nWrites = 0;
+};
+
+struct SystemFontCase {
+    const char* name;
+    const char* copy;  // the file already there: "" none, "font" a good one, else garbage
+    bool canWrite;
+    const char* systemFont;  // what writing copies: "font" a good one, else garbage
+    bool loads;
+    int writes;
+};
+
+class FreeTypeSystemFont : public testing::TestWithParam<SystemFontCase> {};
+
+TEST_P(FreeTypeSystemFont, AnEmptyListOpensTheCopyAndWritesItOnlyWhenItCannotBeOpened) {
+    const SystemFontCase& c = GetParam();
+    TempDir home;
+    const std::string mono = readFile(kMono);
+    FakeSystemFont platform(home / "ios.ttf");
+    if (std::string(c.copy) == "font") writeFile(platform.m_sPath, mono);
+    else if (c.copy[0] != '\0') writeFile(platform.m_sPath, c.copy);
+    platform.m_bCanWrite = c.canWrite;
+    platform.m_sSystemFont = std::string(c.systemFont) == "font" ? mono : c.systemFont;
+
+    JCFreeTypeFontRender fonts;
+    fonts.setIOSFTInterface(&platform);
+    EXPECT_EQ(fonts.initDefaultFont(""), c.loads);
+    EXPECT_EQ(platform.m_nWrites, c.writes);
+    EXPECT_EQ(measure(fonts, "W", font(16)), (c.loads ? kMonoW : Size{0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeTypeSystemFont,
+    testing::Values(SystemFontCase{"CopyPresent", "font", true, "font", true, 0},
+                    SystemFontCase{"CopyMissing", "", true, "font", true, 1},
+                    SystemFontCase{"CopyCorrupt", "partial", true, "font", true, 1},
+                    SystemFontCase{"CopyMissingAndWriteFails", "", false, "font", false, 1},
+                    SystemFontCase{"CopyMissingAndSystemFontBad", "", true, "garbage", false, 1}),
+    [](const testing::TestParamInfo<SystemFontCase>& info) { return std::string(info.param.name); });
+
+TEST(FreeTypeSystemFontWithoutPlatform, AnEmptyListFails) {
+    JCFreeTypeFontRender fonts;
+    EXPECT_FALSE(fonts.initDefaultFont(""));
+    EXPECT_FALSE(fonts.initDefaultFont(nullptr));
+}
+
+TEST(FreeTypeCustomFont, NamedFacesAreReplacedOnlyBySoundFontsAndRemoved) {
+    JCFreeTypeFontRender fonts;
+    ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    const JCFontInfo custom = font(16, 0, "custom");
+    EXPECT_EQ(measure(fonts, "W", custom), kSansW);  // no such face: the defaults draw
+
+    EXPECT_TRUE(fonts.setFontFaceFromUrl("custom", kMono.c_str()));
+    EXPECT_EQ(measure(fonts, "W", custom), kMonoW);
+    EXPECT_EQ(measure(fonts, "W", font(16)), kSansW);  // other names keep the defaults
+    // A character the face lacks comes from the defaults.
+    EXPECT_EQ(measure(fonts, "\xE2\x84\x80", custom), freeTypeMetric(kSans, 0x2100, 16));
+
+    // Failures change nothing.
+    std::string garbage = kGarbage;
+    EXPECT_FALSE(fonts.setFontFaceFromUrl("custom", "/no/such/font.ttf"));
+    EXPECT_FALSE(fonts.setFontFaceFromBuffer("custom", garbage.data(), static_cast<int>(garbage.size())));
+    EXPECT_FALSE(fonts.setFontFaceFromBuffer("custom", nullptr, 0));
+    EXPECT_EQ(measure(fonts, "W", custom), kMonoW);
+
+    // Bytes replace the face under the name, from a private copy.
+    std::string serif = readFile(kSerif);
+    EXPECT_TRUE(fonts.setFontFaceFromBuffer("custom", serif.data(), static_cast<int>(serif.size())));
+    std::fill(serif.begin(), serif.end(), '\0');
+    EXPECT_EQ(measure(fonts, "W", custom), kSerifW);
+
+    EXPECT_TRUE(fonts.removeFont("custom"));
+    EXPECT_FALSE(fonts.removeFont("custom"));
+    EXPECT_EQ(measure(fonts, "W", custom), kSansW);
+
+    ASSERT_TRUE(fonts.setFontFaceFromUrl("a", kMono.c_str()));
+    ASSERT_TRUE(fonts.setFontFaceFromUrl("b", kSerif.c_str()));
+    EXPECT_EQ(measure(fonts, "W", font(16, 0, "a")), kMonoW);
+    fonts.clearCustomFont();
+    EXPECT_EQ(measure(fonts, "W", font(16, 0, "a")), kSansW);
+    EXPECT_FALSE(fonts.removeFont("b"));
+}
+
+struct BorderCase {
+    int border;
+    int grows;
+};
+
+class FreeTypeMeasure : public testing::TestWithParam<BorderCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str())); }
+    JCFreeTypeFontRender fonts;
+};
+
+TEST_P(FreeTypeMeasure, ACharacterIsItsAdvanceByTheLineHeightGrownByTwiceTheBorderUpToFour) {
+    const int pad = GetParam().grows;
+    const int border = GetParam().border;
+    const Size a = freeTypeMetric(kSans, 'A', 16);
+    EXPECT_EQ(measure(fonts, "A", font(16, border)), (Size{a.width + pad, a.height + pad}));
+
+    // Several characters: advances summed, each with its padding; the tallest line.
+    const Size i = freeTypeMetric(kSans, 'i', 16);
+    const Size w = freeTypeMetric(kSans, 'W', 16);
+    EXPECT_EQ(measure(fonts, "iW", font(16, border)), (Size{i.width + w.width + 2 * pad, w.height + pad}));
+    // More than eight characters go the same way.
+    EXPECT_EQ(measure(fonts, "WWWWWWWWWW", font(16, border)), (Size{10 * (w.width + pad), w.height + pad}));
+    // Multi-byte characters count once each.
+    const Size e = freeTypeMetric(kSans, 0xE9, 16);
+    EXPECT_EQ(measure(fonts, "\xC3\xA9W", font(16, border)), (Size{e.width + w.width + 2 * pad, w.height + pad}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Borders, FreeTypeMeasure,
+                         testing::Values(BorderCase{0, 0}, BorderCase{3, 6}, BorderCase{9, 8}),
+                         [](const testing::TestParamInfo<BorderCase>& info) {
+                             return "Border" + std::to_string(info.param.border);
+                         });
+
+TEST(FreeTypeMeasureEdges, NullEmptyMissingAndResizedText) {
+    JCFreeTypeFontRender fonts;
+    ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    const JCFontInfo f16 = font(16);
+    Size s{7, 9};
+    fonts.measureText(nullptr, &f16, s.width, s.height);
+    EXPECT_EQ(s, (Size{0, 0}));
+    s = Size{7, 9};
+    fonts.measureText("", &f16, s.width, s.height);
+    EXPECT_EQ(s, (Size{7, 9}));  // left as it was
+    // A character no face has: nothing, with a warning.
+    EXPECT_EQ(measure(fonts, "\xE4\xB8\xAD", f16), (Size{0, 0}));  // U+4E2D
+    // The size follows the font, both ways.
+    EXPECT_EQ(measure(fonts, "W", font(40)), freeTypeMetric(kSans, 'W', 40));
+    EXPECT_EQ(measure(fonts, "W", f16), kSansW);
+}
+
+TEST(FreeTypeThreads, FacesChangeWhileAnotherThreadMeasures) {
+    // The script thread registers and removes a face while the render thread measures
+    // with it: every measure sees either the face or the defaults, never a freed face.
+    JCFreeTypeFontRender fonts;
+    ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    const std::string mono = readFile(kMono);
+    std::thread script([&] {
+        for (int n = 0; n < 100; ++n) {
+            std::string copy = mono;
+            fonts.setFontFaceFromBuffer("custom", copy.data(), static_cast<int>(copy.size()));
+            fonts.removeFont("custom");
+        }
+    });
+    const JCFontInfo custom = font(16, 0, "custom");
+    for (int n = 0; n < 300; ++n) {
+        const Size s = measure(fonts, "W", custom);
+        ASSERT_TRUE(s == kSansW || s == kMonoW) << s;
+    }
+    script.join();
+}
+
+}  // namespace
