@@ -14,6 +14,8 @@
 
 #include "ClassRegistry.h"
 #include "EngineFixture.h"
+#include "JCFontInfo.h"
+#include "JCFreeTypeFontRender.h"
 #include "JCSystemConfig.h"
 #include "JSWrapper/OmsaWrap/JSRuntime.h"
 #include "JpegCodec.h"
@@ -299,11 +301,79 @@ TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefuse
     EXPECT_FALSE(std::filesystem::exists(dir + "/b.jpg"));
 }
 
-TEST_F(BrennTest, FontsCannotBeLoadedWithoutAFontRenderer) {
-    EXPECT_EQ(eval("[brenn.initFreeTypeDefaultFontFromFile(''), brenn.initFreeTypeDefaultFontFromBuffer(new "
-                   "ArrayBuffer(8)), brenn.setFontFaceFromUrl('a', 'b.ttf'), brenn.setFontFaceFromBuffer('a', new "
-                   "ArrayBuffer(8)), brenn.removeFont('a')].join()"),
-              "false,false,false,false,false");
+namespace {
+
+// The width of "W" at size 16 in a face: the engine's font renderer with the family
+// name, or a fresh renderer over a font file.
+int engineWidthOfW(omsa::JCFreeTypeFontRender& fonts, const char* family) {
+    omsa::JCFontInfo font;
+    font.m_nFontSize = 16;
+    std::strncpy(font.m_sFamily, family, omsa::JCFontInfo::kFamilyCapacity - 1);
+    int width = 0, height = 0;
+    fonts.measureText("W", &font, width, height);
+    return width;
+}
+
+int fileWidthOfW(const std::string& file) {
+    omsa::JCFreeTypeFontRender fonts;
+    return fonts.initDefaultFont(file.c_str()) ? engineWidthOfW(fonts, "") : -1;
+}
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+
+}  // namespace
+
+TEST_F(BrennTest, AnEmptyDefaultFontListWritesTheSystemFontCopyAndOpensIt) {
+    // The script runtime reaches the renderer's font renderer.
+    omsa::JCFreeTypeFontRender* fonts = runtime()->m_pFreeTypeRender;
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts, render()->getFreeTypeRender());
+
+    const std::string copy = m_home.path() + "/Library/Caches/ios.ttf";
+    ASSERT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('')"), "true");
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(engineWidthOfW(*fonts, ""), fileWidthOfW(kDejaVu + "DejaVuSans.ttf"));
+    // The default faces are loaded once.
+    EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('/no/such/font.ttf')"), "true");
+}
+
+TEST_P(BrennBufferTest, FontMethodsLoadReplaceAndRemoveFacesAndRefuseWhatIsNoFont) {
+    omsa::JCFreeTypeFontRender& fonts = *render()->getFreeTypeRender();
+    const int mono = fileWidthOfW(kDejaVu + "DejaVuSansMono.ttf");
+    const int sans = fileWidthOfW(kDejaVu + "DejaVuSans.ttf");
+    const int serif = fileWidthOfW(kDejaVu + "DejaVuSerif.ttf");
+    // Two font files as script ArrayBuffers.
+    ASSERT_TRUE(onScript<bool>([] {
+        JSContextRef ctx = omsa::__TlsData::GetCurContext();
+        for (const char* name : {"DejaVuSansMono", "DejaVuSerif"}) {
+            const std::string bytes = omsa_test::readFile(kDejaVu + name + ".ttf");
+            JSObjectRef buffer = omsa::createJSAB(bytes.data(), static_cast<int>(bytes.size()));
+            JSStringRef key = JSStringCreateWithUTF8CString(name);
+            JSObjectSetProperty(ctx, JSContextGetGlobalObject(ctx), key, buffer, kJSPropertyAttributeNone, nullptr);
+            JSStringRelease(key);
+        }
+        return true;
+    }));
+
+    // What is no font, or no buffer, loads nothing.
+    EXPECT_EQ(eval("[brenn.initFreeTypeDefaultFontFromBuffer('DejaVuSerif'), "
+                   "brenn.initFreeTypeDefaultFontFromBuffer(new ArrayBuffer(8)), "
+                   "brenn.setFontFaceFromBuffer('f', 7), brenn.setFontFaceFromBuffer('f', new ArrayBuffer(8)), "
+                   "brenn.setFontFaceFromUrl('f', '/no/such/font.ttf'), brenn.removeFont('f')].join()"),
+              "false,false,false,false,false,false");
+    EXPECT_EQ(engineWidthOfW(fonts, ""), 0);
+
+    EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromBuffer(DejaVuSansMono)"), "true");
+    EXPECT_EQ(engineWidthOfW(fonts, ""), mono);
+    EXPECT_EQ(eval("brenn.setFontFaceFromUrl('f', '" + kDejaVu + "DejaVuSans.ttf')"), "true");
+    EXPECT_EQ(engineWidthOfW(fonts, "f"), sans);
+    // A typed array's bytes replace the face; a failure afterwards keeps it.
+    EXPECT_EQ(eval("brenn.setFontFaceFromBuffer('f', new Uint8Array(DejaVuSerif))"), "true");
+    EXPECT_EQ(eval("brenn.setFontFaceFromBuffer('f', new ArrayBuffer(8))"), "false");
+    EXPECT_EQ(engineWidthOfW(fonts, "f"), serif);
+    EXPECT_EQ(eval("[brenn.removeFont('f'), brenn.removeFont('f')].join()"), "true,false");
+    EXPECT_EQ(engineWidthOfW(fonts, "f"), mono);
 }
 
 TEST_F(BrennTest, CallMethodAnswersAtOnceAndTheResultComesBackThroughPlatCallBack) {
