@@ -96,6 +96,7 @@ bool GlView::init(const Options& options, std::string* error) {
 
     m_nWidth = options.width;
     m_nHeight = options.height;
+    setFrame({0, 0, static_cast<double>(options.width), static_cast<double>(options.height)});
     glGenFramebuffers(1, &m_nFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
     glGenRenderbuffers(1, &m_nColorBuffer);

@@ -6,15 +6,19 @@
 // GLKView's drawable does. It asks for OpenGL ES 3 and falls back to ES 2, or asks for
 // ES 2 only when forced. Nothing is shown on a screen: what was drawn is read back with
 // snapshotRGBA(). The context belongs to the thread that created the view.
+// As a view it is the root of the overlays the platform layer puts over the game; its
+// frame is in points and starts as the drawable's size (scale 1).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "View.h"
+
 namespace oskit {
 
-class GlView {
+class GlView : public View {
 public:
     struct Options {
         int width = 1024;      // drawable size in pixels
@@ -25,7 +29,7 @@ public:
     // Creates the context, makes it current on the calling thread and builds the
     // drawable. Null, with the reason in *error, when no context can be had.
     static std::unique_ptr<GlView> create(const Options& options, std::string* error = nullptr);
-    ~GlView();
+    ~GlView() override;
     GlView(const GlView&) = delete;
     GlView& operator=(const GlView&) = delete;
 

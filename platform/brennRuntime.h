@@ -16,6 +16,7 @@
 #include "Reachability.h"
 #include "RunLoop.h"
 #include "Touch.h"
+#include "View.h"
 
 namespace oskit {
 class GlView;
@@ -37,13 +38,8 @@ public:
 
 class brennRuntime {
 public:
-    struct Point {
-        double x = 0;
-        double y = 0;
-    };
-    struct Rect {
-        double x = 0, y = 0, width = 0, height = 0;
-    };
+    using Point = oskit::Point;
+    using Rect = oskit::Rect;
 
     // The view's frame is in points; the view is borrowed and outlives the host.
     brennRuntime(oskit::GlView* view, const Rect& frame, int downloadThreadNum, const char* url = nullptr);

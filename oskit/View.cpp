@@ -1,0 +1,64 @@
+#include "View.h"
+
+#include <algorithm>
+
+namespace oskit {
+
+View::~View() {
+    // Subviews that outlive their parent (held elsewhere) no longer point at it.
+    for (const auto& view : m_vSubviews) view->m_pSuperview = nullptr;
+}
+
+void View::setCenter(Point p) {
+    m_kFrame.x = p.x - m_kFrame.width / 2;
+    m_kFrame.y = p.y - m_kFrame.height / 2;
+}
+
+bool View::isDescendantOf(const View& view) const {
+    for (const View* v = this; v != nullptr; v = v->m_pSuperview) {
+        if (v == &view) return true;
+    }
+    return false;
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) {
+    if (!view || isDescendantOf(*view)) return;
+    std::shared_ptr<View> keep = view;  // removeFromSuperview may drop the last reference
+    keep->removeFromSuperview();
+    keep->m_pSuperview = this;
+    m_vSubviews.push_back(std::move(keep));
+}
+
+void View::removeFromSuperview() {
+    View* parent = m_pSuperview;
+    if (parent == nullptr) return;
+    m_pSuperview = nullptr;
+    auto& list = parent->m_vSubviews;
+    auto it = std::find_if(list.begin(), list.end(), [this](const auto& v) { return v.get() == this; });
+    if (it != list.end()) list.erase(it);  // may destroy this view: touch nothing after
+}
+
+View* View::hitTest(Point p) {
+    if (m_bHidden || !m_bUserInteraction || m_dAlpha < 0.01 || !pointInside(p)) return nullptr;
+    for (auto it = m_vSubviews.rbegin(); it != m_vSubviews.rend(); ++it) {
+        View& sub = **it;
+        const Point local{p.x - sub.m_kFrame.x, p.y - sub.m_kFrame.y};
+        if (View* hit = sub.hitTest(local)) return hit;
+    }
+    return this;
+}
+
+Point View::convertToRoot(Point p) const {
+    for (const View* v = this; v->m_pSuperview != nullptr; v = v->m_pSuperview) {
+        p.x += v->m_kFrame.x;
+        p.y += v->m_kFrame.y;
+    }
+    return p;
+}
+
+Point View::convertFromRoot(Point p) const {
+    const Point origin = convertToRoot({0, 0});
+    return {p.x - origin.x, p.y - origin.y};
+}
+
+}  // namespace oskit
