@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Font.h"
 #include "GlView.h"
 #include "JCBrenn.h"
 #include "JSWrapper/OmsaWrap/JSInput.h"
+#include "OmsaDeviceSensor.h"
 #include "brennRuntime.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
@@ -125,4 +127,21 @@ std::unique_ptr<char[]> CToObjectCIOS::fontDataForCGFont(const oskit::Font* font
     }
     *size = static_cast<int64_t>(total);
     return block;
+}
+
+// --- Screen wake lock and device sensors --------------------------------------------
+
+void CToObjectCIOS::setScreenWakeLock(const postCmdParam& param) {
+    oskit::Application::shared().setIdleTimerDisabled(param.bParam);
+}
+
+void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
+    OmsaDeviceSensor* sensor = OmsaDeviceSensor::GetInstance();
+    if (param.bParam) {
+        sensor->active(true);
+        sensor->start();
+    } else {
+        sensor->stop();
+        sensor->active(false);
+    }
 }

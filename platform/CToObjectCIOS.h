@@ -34,6 +34,17 @@ struct postCmdToReflectionParam {
     const std::string sParamStr;
 };
 
+// --- Flags and small values ------------------------------------------------------
+
+struct postCmdParam {
+    // A null text leaves the string empty.
+    postCmdParam(bool b, int i, float f, const char* s) : bParam(b), iParam(i), fParam(f), sParam(s ? s : "") {}
+    const bool bParam;
+    const int iParam;
+    const float fParam;
+    const std::string sParam;
+};
+
 class CToObjectCIOS {
 public:
     // Main thread: runs the engine's command.
@@ -50,4 +61,11 @@ public:
     // directory, each table's data starting at a multiple of 4 bytes, zero gaps); size
     // receives its length. Null, size untouched, for a null font.
     static std::unique_ptr<char[]> fontDataForCGFont(const oskit::Font* font, int64_t* size);
+
+    // --- Screen wake lock and device sensors ---
+    // Main thread: the shared application's idle timer is disabled while bParam is set.
+    static void setScreenWakeLock(const postCmdParam& param);
+    // Main thread: bParam set turns the motion sensor on (active, then start); clear
+    // turns it off (stop, then inactive).
+    static void setSensorAble(const postCmdParam& param);
 };
