@@ -144,6 +144,18 @@ void CToObjectCCaptureScreen() {
     performOnMainThread([] { CToObjectCIOS::captureScreen(); });
 }
 
+// --- Screen wake lock and device sensors -------------------------------------------
+
+void CToObjectCSetScreenWakeLock(bool on) {
+    auto param = std::make_shared<const postCmdParam>(on, 0, 0.0f, nullptr);
+    performOnMainThread([param] { CToObjectCIOS::setScreenWakeLock(*param); });
+}
+
+void CToObjectCSetSensorAble(bool on) {
+    auto param = std::make_shared<const postCmdParam>(on, 0, 0.0f, nullptr);
+    performOnMainThread([param] { CToObjectCIOS::setSensorAble(*param); });
+}
+
 // --- Script text ------------------------------------------------------------------
 
 void reflectionCallback(const std::string& json) {

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Application.h"
 #include "GlView.h"
 #include "JCBrenn.h"
 #include "JSWrapper/OmsaWrap/JSInput.h"
+#include "OmsaDeviceSensor.h"
 #include "brennRuntime.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
@@ -36,4 +38,21 @@ void CToObjectCIOS::captureScreen() {
     }
     omsa::JSInput::getInstance()->captureScreenCallBack(bytes, static_cast<int>(pixels.size()), view.drawableWidth(),
                                                         view.drawableHeight());
+}
+
+// --- Screen wake lock and device sensors --------------------------------------------
+
+void CToObjectCIOS::setScreenWakeLock(const postCmdParam& param) {
+    oskit::Application::shared().setIdleTimerDisabled(param.bParam);
+}
+
+void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
+    OmsaDeviceSensor* sensor = OmsaDeviceSensor::GetInstance();
+    if (param.bParam) {
+        sensor->active(true);
+        sensor->start();
+    } else {
+        sensor->stop();
+        sensor->active(false);
+    }
 }

@@ -28,6 +28,17 @@ struct postCmdToReflectionParam {
     const std::string sParamStr;
 };
 
+// --- Flags and small values ------------------------------------------------------
+
+struct postCmdParam {
+    // A null text leaves the string empty.
+    postCmdParam(bool b, int i, float f, const char* s) : bParam(b), iParam(i), fParam(f), sParam(s ? s : "") {}
+    const bool bParam;
+    const int iParam;
+    const float fParam;
+    const std::string sParam;
+};
+
 class CToObjectCIOS {
 public:
     // Main thread: runs the engine's command.
@@ -38,4 +49,11 @@ public:
     static void callMethod(const postCmdToReflectionParam& param);
     // Main thread: snapshots the host's GL view and hands the pixels to the script input.
     static void captureScreen();
+
+    // --- Screen wake lock and device sensors ---
+    // Main thread: the shared application's idle timer is disabled while bParam is set.
+    static void setScreenWakeLock(const postCmdParam& param);
+    // Main thread: bParam set turns the motion sensor on (active, then start); clear
+    // turns it off (stop, then inactive).
+    static void setSensorAble(const postCmdParam& param);
 };

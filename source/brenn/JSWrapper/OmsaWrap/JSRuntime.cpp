@@ -288,12 +288,13 @@ void JSRuntime::callWebviewJS(const char* functionName, const char* jsonParam, c
          callbackFunction ? callbackFunction : "");
 }
 
-// The assistant button, the screen's idle timer, the motion sensors, the web view and the
-// image manager are not part of the platform layer yet: these accept their arguments and
-// change nothing.
+void JSRuntime::setScreenWakeLock(bool on) { CToObjectCSetScreenWakeLock(on); }
+
+void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
+
+// The assistant button, the web view and the image manager are not part of the platform
+// layer yet: these accept their arguments and change nothing.
 void JSRuntime::showAssistantTouch(bool) {}
-void JSRuntime::setScreenWakeLock(bool) {}
-void JSRuntime::setSensorAble(bool) {}
 void JSRuntime::setExternalLink(const char*) {}
 void JSRuntime::setExternalLinkEx(const char*, int, int, int, int, bool) {}
 void JSRuntime::closeExternalLink() {}

@@ -4,8 +4,8 @@
 // back-key and screen-capture callbacks; binds the shared command area and data buffer
 // and appends raw bytes to the render command stream; sets the page URL; reads assets;
 // turns strings and pixels into ArrayBuffers, PNG and JPEG data or image files; registers
-// shader defines; reaches the platform (reflective calls, screen capture) and reads the
-// render counters.
+// shader defines; reaches the platform (reflective calls, screen capture, the screen wake
+// lock, the motion sensors) and reads the render counters.
 //
 // One instance per script-thread start, created and bound by JSGlobalExportC before any
 // script runs. The callbacks it stores live in the script runtime's handles with this
@@ -107,12 +107,14 @@ public:
     void captureScreen(JSValueRef func);
     // Logs the call (the parameter by its length).
     void callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
-    // The assistant button, the idle timer, the motion sensors, the web view and the image
-    // manager are not in the platform layer yet: these take their arguments and change
-    // nothing.
-    void showAssistantTouch(bool show);
+    // Keeps the screen from dimming while set (the platform's idle timer).
     void setScreenWakeLock(bool on);
+    // Turns the motion sensors on or off; while on, device-motion and device-orientation
+    // events reach the device-motion handler sixty times a second.
     void setSensorAble(bool on);
+    // The assistant button, the web view and the image manager are not in the platform
+    // layer yet: these take their arguments and change nothing.
+    void showAssistantTouch(bool show);
     void setExternalLink(const char* url);
     void setExternalLinkEx(const char* url, int x, int y, int width, int height, bool showClose);
     void closeExternalLink();
