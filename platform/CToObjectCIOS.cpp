@@ -8,6 +8,7 @@
 #include "JSWrapper/OmsaWrap/JSInput.h"
 #include "NotificationCenter.h"
 #include "brennRuntime.h"
+#include "downloadMgr/Curl.h"
 #include "util/JCScriptLiteral.h"
 #include "util/Log.h"
 
@@ -49,7 +50,8 @@ void CToObjectCIOS::showWebview(const postCmdParam& param) {
 }
 
 void CToObjectCIOS::showExternalWebview(const postCmdString4IntParam& param) {
-    LOGI(">>>>showExternalWebview url=%s", param.sBuffer.c_str());
+    // The query of a page's URL may carry tokens: it is left out of the log line.
+    LOGI(">>>>showExternalWebview url=%s", omsa::urlForLog(param.sBuffer.c_str()).c_str());
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
     if (host == nullptr || !host->m_pWebView) return;
     host->m_pWebView->showWebView(param.sBuffer, param.iParam0, param.iParam1, param.iParam2, param.iParam3,

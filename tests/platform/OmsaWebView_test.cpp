@@ -90,10 +90,12 @@ TEST_F(OmsaWebViewTest, APageOpensAtItsRectangleInPointsOrOverTheWholeScreen) {
     for (const Case& c : cases) {
         const std::string url = m_server.url("/a");
         testing::internal::CaptureStderr();
-        CToObjectCSetExternalLink(url.c_str(), c.x, c.y, c.width, c.height, c.showClose);
+        CToObjectCSetExternalLink((url + "?token=secret").c_str(), c.x, c.y, c.width, c.height, c.showClose);
         drainMain();
+        // The query may carry tokens: the log line leaves it out.
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find(">>>>showExternalWebview url=" + url + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
         EXPECT_EQ(m_log.waitFor(++ended).back().html, "<p>a</p>");
         EXPECT_EQ(frame(), c.want) << c.x << "," << c.y;
         EXPECT_FALSE(hidden());
