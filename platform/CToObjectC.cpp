@@ -170,6 +170,18 @@ void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, co
     performOnMainThread([param] { CToObjectCIOS::runtimeJSCallWebviewJS(*param); });
 }
 
+// --- Screen wake lock and device sensors -------------------------------------------
+
+void CToObjectCSetScreenWakeLock(bool on) {
+    auto param = std::make_shared<const postCmdParam>(on, 0, 0.0f, nullptr);
+    performOnMainThread([param] { CToObjectCIOS::setScreenWakeLock(*param); });
+}
+
+void CToObjectCSetSensorAble(bool on) {
+    auto param = std::make_shared<const postCmdParam>(on, 0, 0.0f, nullptr);
+    performOnMainThread([param] { CToObjectCIOS::setSensorAble(*param); });
+}
+
 // --- Script text ------------------------------------------------------------------
 
 void reflectionCallback(const std::string& json) {

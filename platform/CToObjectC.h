@@ -66,6 +66,16 @@ void CToObjectCCloseExternalLink();
 // view is hidden it goes out as the notification "brennCallOmsaBroswerJS".
 void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
 
+// --- Screen wake lock and device sensors -------------------------------------------
+
+// Posts the flag to the main thread, where the shared application's idle timer is
+// disabled while it is set (the screen stays on).
+void CToObjectCSetScreenWakeLock(bool on);
+// Posts the flag to the main thread, where it turns the motion sensor on or off; while
+// on, the sensor hands one device-motion and one device-orientation record a sixtieth
+// of a second to the script runtime.
+void CToObjectCSetSensorAble(bool on);
+
 // --- Script text ------------------------------------------------------------------
 
 // Script thread: evaluates "brenn.platCallBack(" + json + ")", the answer of a

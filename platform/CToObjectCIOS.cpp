@@ -3,10 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Application.h"
 #include "GlView.h"
 #include "JCBrenn.h"
 #include "JSWrapper/OmsaWrap/JSInput.h"
 #include "NotificationCenter.h"
+#include "OmsaDeviceSensor.h"
 #include "brennRuntime.h"
 #include "downloadMgr/Curl.h"
 #include "util/JCScriptLiteral.h"
@@ -74,4 +76,21 @@ void CToObjectCIOS::runtimeJSCallWebviewJS(const postCmd3StringParam& param) {
     }
     const std::string text = param.sParam0 + "(" + omsa::toScriptStringLiteral(param.sParam1) + ");";
     oskit::NotificationCenter::defaultCenter().postNotification("brennCallOmsaBroswerJS", text);
+}
+
+// --- Screen wake lock and device sensors --------------------------------------------
+
+void CToObjectCIOS::setScreenWakeLock(const postCmdParam& param) {
+    oskit::Application::shared().setIdleTimerDisabled(param.bParam);
+}
+
+void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
+    OmsaDeviceSensor* sensor = OmsaDeviceSensor::GetInstance();
+    if (param.bParam) {
+        sensor->active(true);
+        sensor->start();
+    } else {
+        sensor->stop();
+        sensor->active(false);
+    }
 }

@@ -86,4 +86,11 @@ public:
     // as the notification "brennCallOmsaBroswerJS" with the text name("json"); the JSON
     // text is written as a script string literal, so it stays one string value.
     static void runtimeJSCallWebviewJS(const postCmd3StringParam& param);
+
+    // --- Screen wake lock and device sensors ---
+    // Main thread: the shared application's idle timer is disabled while bParam is set.
+    static void setScreenWakeLock(const postCmdParam& param);
+    // Main thread: bParam set turns the motion sensor on (active, then start); clear
+    // turns it off (stop, then inactive).
+    static void setSensorAble(const postCmdParam& param);
 };

@@ -282,11 +282,13 @@ void JSRuntime::captureScreen(JSValueRef func) {
     CToObjectCCaptureScreen();
 }
 
-// The assistant button, the screen's idle timer, the motion sensors and the image manager
-// are not part of the platform layer yet: these accept their arguments and change nothing.
+void JSRuntime::setScreenWakeLock(bool on) { CToObjectCSetScreenWakeLock(on); }
+
+void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
+
+// The assistant button and the image manager are not part of the platform layer yet:
+// these accept their arguments and change nothing.
 void JSRuntime::showAssistantTouch(bool) {}
-void JSRuntime::setScreenWakeLock(bool) {}
-void JSRuntime::setSensorAble(bool) {}
 void JSRuntime::printCorpseImages() {}
 
 // ---- Web page overlay ----

@@ -4,8 +4,8 @@
 // back-key and screen-capture callbacks; binds the shared command area and data buffer
 // and appends raw bytes to the render command stream; sets the page URL; reads assets;
 // turns strings and pixels into ArrayBuffers, PNG and JPEG data or image files; registers
-// shader defines; reaches the platform (reflective calls, screen capture, the web page
-// overlay) and reads the render counters.
+// shader defines; reaches the platform (reflective calls, screen capture, the screen wake
+// lock, the motion sensors, the web page overlay) and reads the render counters.
 //
 // One instance per script-thread start, created and bound by JSGlobalExportC before any
 // script runs. The callbacks it stores live in the script runtime's handles with this
@@ -105,11 +105,14 @@ public:
     std::string callMethod(int objId, bool isSync, const char* className, const char* methodName, const char* param);
     // Stores the capture callback, then asks the platform to capture the GL view.
     void captureScreen(JSValueRef func);
-    // The assistant button, the idle timer, the motion sensors and the image manager are
-    // not in the platform layer yet: these take their arguments and change nothing.
-    void showAssistantTouch(bool show);
+    // Keeps the screen from dimming while set (the platform's idle timer).
     void setScreenWakeLock(bool on);
+    // Turns the motion sensors on or off; while on, device-motion and device-orientation
+    // events reach the device-motion handler sixty times a second.
     void setSensorAble(bool on);
+    // The assistant button and the image manager are not in the platform layer yet:
+    // these take their arguments and change nothing.
+    void showAssistantTouch(bool show);
     void printCorpseImages();
 
     // ---- Web page overlay (posted to the platform) ----

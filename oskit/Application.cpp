@@ -1,0 +1,11 @@
+// The shared application (stands in for UIApplication); see Application.h.
+#include "Application.h"
+
+namespace oskit {
+
+Application& Application::shared() {
+    static Application application;
+    return application;
+}
+
+}  // namespace oskit
