@@ -1,10 +1,11 @@
 #pragma once
 // Stands in for UITouch and UIEvent's touch set. On Linux there is no touch screen: the
 // harness (tarkoBT --sim) and tests make the touches, move them and end them as a
-// finger would, and hand each platform event to the view's touch callbacks. A touch
-// keeps its identity (the object) from going down to going up; its location is in
-// points within its own view. There are no timestamps, tap counts, forces or
-// gesture recognisers.
+// finger would, and hand each platform event to the view tree (TouchDispatcher.h). A
+// touch keeps its identity (the object) from going down to going up; its location is in
+// points in the coordinates of the root view (the GL view), which for the GL view are
+// its own; View::locationOfTouch gives it in another view's. There are no timestamps,
+// tap counts or forces.
 #include <memory>
 #include <vector>
 

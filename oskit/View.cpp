@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "GestureRecognizer.h"
+
 namespace oskit {
 
 View::~View() {
     // Subviews that outlive their parent (held elsewhere) no longer point at it.
     for (const auto& view : m_vSubviews) view->m_pSuperview = nullptr;
+    for (const auto& g : m_vGestures) g->m_pView = nullptr;
 }
 
 void View::setCenter(Point p) {
@@ -59,6 +62,17 @@ Point View::convertToRoot(Point p) const {
 Point View::convertFromRoot(Point p) const {
     const Point origin = convertToRoot({0, 0});
     return {p.x - origin.x, p.y - origin.y};
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (!recognizer || recognizer->m_pView != nullptr) return;
+    recognizer->m_pView = this;
+    m_vGestures.push_back(recognizer);
+}
+
+void View::animate(double, const std::function<void()>& animations, const std::function<void(bool)>& completion) {
+    if (animations) animations();
+    if (completion) completion(true);
 }
 
 }  // namespace oskit

@@ -4,10 +4,15 @@
 // subviews, the last on top; parents hold their subviews. Nothing is drawn: tests and the
 // harness read the tree, and touch it as a user would through hitTest, which answers
 // the view a touch at a point would reach, as UIKit's does.
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "Touch.h"
+
 namespace oskit {
+
+class GestureRecognizer;
 
 struct Point {
     double x = 0;
@@ -69,6 +74,27 @@ public:
     // A point of the root's coordinates in this view's.
     Point convertFromRoot(Point p) const;
 
+    // ---- Touches (see TouchDispatcher.h) ----
+
+    // The touch's location in this view's coordinates (touches are placed in the root's).
+    Point locationOfTouch(const Touch& touch) const { return convertFromRoot({touch.x(), touch.y()}); }
+    // The touches of one event that went down on this view, moved, went up or were
+    // cancelled. Views that take no touches ignore them.
+    virtual void touchesBegan(const TouchSet&, const TouchEvent&) {}
+    virtual void touchesMoved(const TouchSet&, const TouchEvent&) {}
+    virtual void touchesEnded(const TouchSet&, const TouchEvent&) {}
+    virtual void touchesCancelled(const TouchSet&, const TouchEvent&) {}
+    // Gesture recognisers see the view's touches before the view does; the view holds them.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_vGestures; }
+
+    // Animates the changes that animations makes to views. Nothing is drawn, so there are
+    // no frames in between to show: the changes take effect at once, the completion runs
+    // (with true, finished) before animate returns, and the duration is not waited for.
+    // This keeps whatever follows an animation deterministic for tests and the harness.
+    static void animate(double duration, const std::function<void()>& animations,
+                        const std::function<void(bool finished)>& completion = {});
+
 private:
     Rect m_kFrame;
     bool m_bHidden = false;
@@ -76,6 +102,7 @@ private:
     bool m_bUserInteraction = true;
     View* m_pSuperview = nullptr;
     std::vector<std::shared_ptr<View>> m_vSubviews;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_vGestures;
 };
 
 }  // namespace oskit

@@ -24,6 +24,7 @@
 #include "PngCodec.h"
 #include "RunLoop.h"
 #include "SimScript.h"
+#include "TouchDispatcher.h"
 #include "brennConfig.h"
 #include "brennRuntime.h"
 #include "util/Log.h"
@@ -125,26 +126,41 @@ bool checkBundle(const std::string& dir, std::string& reason) {
     return true;
 }
 
-// What the simulation script's commands act on: the host's touch callbacks, its memory
-// warning and script runner, the view's pixels and the main loop.
-SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::RunLoop& mainLoop) {
+// The GL view's own touches go to the host's touch callbacks, as the view controller
+// forwards them.
+void hostTouches(brennRuntime& host, oskit::TouchPhase phase, const oskit::TouchSet& touches,
+                 const oskit::TouchEvent& event) {
+    switch (phase) {
+        case oskit::TouchPhase::Began:
+            host.touchesBegan(touches, event);
+            break;
+        case oskit::TouchPhase::Moved:
+            host.touchesMoved(touches, event);
+            break;
+        case oskit::TouchPhase::Ended:
+            host.touchesEnded(touches, event);
+            break;
+        case oskit::TouchPhase::Cancelled:
+            host.touchesCancelled(touches, event);
+            break;
+        case oskit::TouchPhase::Stationary:
+            break;
+    }
+}
+
+// What the simulation script's commands act on: the view tree (touches over an overlay
+// reach the overlay, the rest the host's touch callbacks; straight to the host without
+// a GL view), the host's memory warning and script runner, the view's pixels and the
+// main loop.
+SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::TouchDispatcher* dispatcher,
+                            oskit::RunLoop& mainLoop) {
     SimScript::Target t;
-    t.touches = [&host](oskit::TouchPhase phase, const oskit::TouchSet& touches, const oskit::TouchEvent& event) {
-        switch (phase) {
-            case oskit::TouchPhase::Began:
-                host.touchesBegan(touches, event);
-                break;
-            case oskit::TouchPhase::Moved:
-                host.touchesMoved(touches, event);
-                break;
-            case oskit::TouchPhase::Ended:
-                host.touchesEnded(touches, event);
-                break;
-            case oskit::TouchPhase::Cancelled:
-                host.touchesCancelled(touches, event);
-                break;
-            case oskit::TouchPhase::Stationary:
-                break;
+    t.touches = [&host, dispatcher](oskit::TouchPhase phase, const oskit::TouchSet& touches,
+                                    const oskit::TouchEvent& event) {
+        if (dispatcher != nullptr) {
+            dispatcher->dispatch(phase, touches, event);
+        } else {
+            hostTouches(host, phase, touches, event);
         }
     };
     t.memoryWarning = [&host] { host.didReceiveMemoryWarning(); };
@@ -255,8 +271,15 @@ int main(int argc, char** argv) {
     // what it hands to the script arrives after the start scripts have run.
     std::unique_ptr<SimScript> sim;
     std::shared_ptr<oskit::Timer> simStart;
+    std::unique_ptr<oskit::TouchDispatcher> touchDispatcher;
+    if (view) {
+        touchDispatcher = std::make_unique<oskit::TouchDispatcher>(
+            *view, [h = host.get()](oskit::TouchPhase phase, const oskit::TouchSet& touches,
+                                    const oskit::TouchEvent& event) { hostTouches(*h, phase, touches, event); });
+    }
     if (!options.sim.empty()) {
-        sim = std::make_unique<SimScript>(std::move(simCommands), simTarget(*host, view.get(), *mainLoop));
+        sim = std::make_unique<SimScript>(std::move(simCommands),
+                                          simTarget(*host, view.get(), touchDispatcher.get(), *mainLoop));
         simStart = mainLoop->addTimer(std::chrono::milliseconds(1), true, [&](oskit::Timer& timer) {
             if (view && !host->jsRunLoop()) return;
             timer.invalidate();
@@ -267,6 +290,7 @@ int main(int argc, char** argv) {
 
     if (simStart) simStart->invalidate();
     sim.reset();
+    touchDispatcher.reset();
     displayLink.reset();
     host.reset();
     view.reset();

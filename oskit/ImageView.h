@@ -1,0 +1,25 @@
+#pragma once
+// Stands in for UIImageView: a view that shows one image. Created with an image, it
+// takes the image's size; unlike other views it takes no touches until user interaction
+// is switched on, as in UIKit.
+#include <memory>
+
+#include "Image.h"
+#include "View.h"
+
+namespace oskit {
+
+class ImageView : public View {
+public:
+    // The frame is (0, 0) with the image's size; a null image gives a zero size.
+    explicit ImageView(std::shared_ptr<const Image> image);
+
+    const std::shared_ptr<const Image>& image() const { return m_pImage; }
+    // Changes the picture; the frame stays.
+    void setImage(std::shared_ptr<const Image> image) { m_pImage = std::move(image); }
+
+private:
+    std::shared_ptr<const Image> m_pImage;
+};
+
+}  // namespace oskit

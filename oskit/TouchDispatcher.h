@@ -1,0 +1,53 @@
+#pragma once
+// Delivers platform touch events to the view tree, as UIKit's window does. When a touch
+// goes down, the root's hitTest at its location picks its view, and the touch belongs to
+// that view until it is lifted or cancelled. Each event's touches then go, grouped by
+// their view:
+//   - to the root view itself: to the root handler (the GL view's view controller,
+//     which forwards them to the runtime host), with an event that holds only the
+//     touches on the root view, so fingers on overlays never reach the game;
+//   - to any other view: first to the gesture recognisers of that view and its
+//     ancestors below the root; once one of them recognises its gesture, the view gets
+//     touchesCancelled for those touches and no more of them; otherwise to the view's
+//     own touch callbacks (a button's tap, for one).
+// The root stands for the whole screen: a touch that went down where the root's hitTest
+// answers no view (off its edge, or while it takes no touches) is the root's too.
+// Main thread only.
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "Touch.h"
+#include "View.h"
+
+namespace oskit {
+
+class TouchDispatcher {
+public:
+    using Handler = std::function<void(TouchPhase phase, const TouchSet& touches, const TouchEvent& event)>;
+
+    // The root is borrowed and outlives the dispatcher.
+    TouchDispatcher(View& root, Handler rootHandler) : m_kRoot(root), m_fnRoot(std::move(rootHandler)) {}
+    TouchDispatcher(const TouchDispatcher&) = delete;
+    TouchDispatcher& operator=(const TouchDispatcher&) = delete;
+
+    // One platform event: the touches that changed, all in the given phase (Stationary
+    // does nothing), and the event with every touch on the screen.
+    void dispatch(TouchPhase phase, const TouchSet& touches, const TouchEvent& event);
+    // A finger goes down at p (root coordinates) and is lifted there, alone on the screen.
+    void tap(Point p);
+
+private:
+    struct Target {
+        std::shared_ptr<View> view;  // null for the root
+        bool root = false;
+        bool taken = false;  // a gesture recogniser took the touch over
+    };
+    void deliver(TouchPhase phase, Target& target, const TouchSet& touches, const TouchEvent& event);
+
+    View& m_kRoot;
+    Handler m_fnRoot;
+    std::map<const Touch*, Target> m_kTargets;  // the touches that are down
+};
+
+}  // namespace oskit
