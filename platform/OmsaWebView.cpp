@@ -1,5 +1,6 @@
 #include "OmsaWebView.h"
 
+#include "Home.h"
 #include "brennRuntime.h"
 #include "util/Log.h"
 
@@ -38,7 +39,12 @@ OmsaWebView::OmsaWebView() {
     m_pWebView->setBounces(false);
     m_pWebView->setBouncesZoom(false);
 
-    m_pCloseButton = std::make_shared<oskit::View>(oskit::Rect{5, 5, 32, 32});
+    m_pSelf = std::make_shared<OmsaWebView*>(this);
+    m_pCloseButton = std::make_shared<oskit::Button>(oskit::Rect{5, 5, 32, 32});
+    m_pCloseButton->setImage(imagesNamedFromCustomBundle("close.png"), oskit::ControlState::Normal);
+    m_pCloseButton->addTouchUpInsideAction([self = std::weak_ptr<OmsaWebView*>(m_pSelf)](oskit::Button&) {
+        if (auto overlay = self.lock()) (*overlay)->handleCloseButton();
+    });
     m_pWebView->addSubview(m_pCloseButton);
     m_pWebView->setHidden(true);
 }
@@ -78,6 +84,10 @@ void OmsaWebView::composing(int posx, int posy, int width, int height) {
 void OmsaWebView::loadUrl(const std::string& url) { m_pWebView->loadRequest(url); }
 
 void OmsaWebView::handleCloseButton() { closeWebView(); }
+
+std::shared_ptr<const oskit::Image> OmsaWebView::imagesNamedFromCustomBundle(const std::string& name) {
+    return oskit::Image::withContentsOfFile(oskit::Bundle::main().resourcePath() + "/libbrennRuntime.bundle/" + name);
+}
 
 void OmsaWebView::callWebviewJS(const std::string&, const std::string&, const std::string&) {
     LOGI("callWebviewJS is not implemented");

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "View.h"
+#include "Button.h"
+#include "Image.h"
 #include "WebView.h"
 
 class OmsaWebView {
@@ -30,14 +31,21 @@ public:
     void loadUrl(const std::string& url);
     // The close button's action.
     void handleCloseButton();
+    // The named image file of "libbrennRuntime.bundle" in the application's resources;
+    // null when it cannot be read.
+    static std::shared_ptr<const oskit::Image> imagesNamedFromCustomBundle(const std::string& name);
     // A call into the page; nothing reaches it: the call is only logged.
     void callWebviewJS(const std::string& functionName, const std::string& param, const std::string& callback);
 
     std::shared_ptr<oskit::WebView> m_pWebView;
-    std::shared_ptr<oskit::View> m_pCloseButton;
+    std::shared_ptr<oskit::Button> m_pCloseButton;
     // The web view's current frame in points.
     int m_nX = 0;
     int m_nY = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
+
+private:
+    // The close button's action finds the overlay through this while it lives.
+    std::shared_ptr<OmsaWebView*> m_pSelf;
 };

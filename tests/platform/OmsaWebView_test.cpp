@@ -3,22 +3,42 @@
 // into the page go out as a notification while the overlay is hidden.
 #include "OmsaWebView.h"
 
+#include <png.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CToObjectC.h"
+#include "Home.h"
 #include "NotificationCenter.h"
+#include "TouchDispatcher.h"
 #include "brennRuntime.h"
 #include "servers/LoopbackServer.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
+#include "support/TempDir.h"
 
 using oskit::Rect;
 
 namespace {
+
+// A close icon of 32 by 32 points in the resources' "libbrennRuntime.bundle".
+void writeCloseIcon(const std::string& resources) {
+    const std::string dir = resources + "/libbrennRuntime.bundle";
+    std::filesystem::create_directories(dir);
+    std::vector<uint8_t> rgba(32 * 32 * 4, 255);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 32;
+    image.height = 32;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, (dir + "/close.png").c_str(), 0, rgba.data(), 0, nullptr));
+}
 
 class OmsaWebViewTest : public testing::Test {
 protected:
@@ -29,6 +49,9 @@ protected:
             });
         }
         ASSERT_TRUE(m_server.start());
+        writeCloseIcon(m_resources.path());
+        m_sOldResources = oskit::Bundle::main().resourcePath();
+        oskit::Bundle::main().setResourcePath(m_resources.path());
         testing::internal::CaptureStderr();  // the host's start-up lines
         m_main.run([this] {
             m_host = std::make_unique<brennRuntime>(nullptr, Rect{0, 0, 1024, 768}, 3);
@@ -42,6 +65,7 @@ protected:
     }
     void TearDown() override {
         m_main.run([this] { m_host.reset(); });
+        oskit::Bundle::main().setResourcePath(m_sOldResources);
     }
 
     const std::shared_ptr<oskit::WebView>& webView() { return m_host->m_pWebView->m_pWebView; }
@@ -60,6 +84,8 @@ protected:
         return m_main.run([this] { return webView()->navigations().size(); });
     }
 
+    omsa_test::TempDir m_resources;
+    std::string m_sOldResources;
     omsa_test::LoopbackServer m_server;
     omsa_test::MainThread m_main;
     omsa_test::NavigationLog m_log;
@@ -145,10 +171,19 @@ TEST_F(OmsaWebViewTest, HidingKeepsThePageAndClosingDropsIt) {
     EXPECT_EQ(html(), "");  // an empty page
     EXPECT_EQ(m_main.run([this] { return webView()->URL(); }), "about:blank");
 
-    // The close button closes the overlay as closeExternalLink does.
-    CToObjectCSetExternalLink(m_server.url("/b").c_str(), 0, 0, 0, 0, true);
+    // A tap on the close button, at the overlay's top left, closes it as
+    // closeExternalLink does; the game under it hears nothing of the tap.
+    CToObjectCSetExternalLink(m_server.url("/b").c_str(), 100, 200, 0, 0, true);
     EXPECT_EQ(m_log.waitFor(3).back().html, "<p>b</p>");
-    m_main.run([this] { m_host->m_pWebView->handleCloseButton(); });
+    int gameTouches = 0;
+    m_main.run([&] {
+        const auto& button = m_host->m_pWebView->m_pCloseButton;
+        ASSERT_TRUE(button->image(oskit::ControlState::Normal));
+        EXPECT_EQ(button->image(oskit::ControlState::Normal)->size(), (oskit::Size{32, 32}));
+        oskit::TouchDispatcher screen(m_parent, [&](auto...) { ++gameTouches; });
+        screen.tap({50 + 5 + 16, 100 + 5 + 16});
+    });
+    EXPECT_EQ(gameTouches, 0);
     EXPECT_TRUE(hidden());
     EXPECT_EQ(html(), "");
 }
