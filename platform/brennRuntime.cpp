@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Device.h"
+#include "GlView.h"
 #include "Home.h"
 #include "JCBrenn.h"
 #include "JCBrennRender.h"
@@ -73,6 +74,7 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
         onGLReady(static_cast<int>(m_pResolution->x * scale), static_cast<int>(m_pResolution->y * scale),
                   downloadThreadNum);
     }
+    initExternalWebview();
 }
 
 void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
@@ -105,6 +107,11 @@ void brennRuntime::destory() {
 void brennRuntime::initNetworkListener() {
     m_pNetworkListener = oskit::Reachability::forInternetConnection();
     m_pNetworkListener->startNotifier([this] { networkStateChange(); });
+}
+
+void brennRuntime::initExternalWebview() {
+    m_pWebView = std::make_unique<OmsaWebView>();
+    if (m_pGLKView != nullptr) m_pGLKView->addSubview(m_pWebView->m_pWebView);
 }
 
 int brennRuntime::checkNetworkState() {
