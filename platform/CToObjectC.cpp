@@ -17,6 +17,7 @@
 #include "Device.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "RunLoop.h"
+#include "UIAssistantTouch.h"
 #include "brennConfig.h"
 #include "brennRuntime.h"
 #include "util/Log.h"
@@ -283,4 +284,13 @@ std::string CToObjectCGetAppLocalVersion() { return brennConfig::GetInstance()->
 
 float CToObjectCGetDeviceSystemVersion() {
     return static_cast<float>(std::atof(oskit::Device::current().systemVersion().c_str()));
+}
+
+// --- The floating assistant button ------------------------------------------------
+
+void CToObjectCShowAssistantTouch(bool show) {
+    performOnMainThread([show] {
+        brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+        if (host != nullptr && host->m_pAssistantTouch) host->m_pAssistantTouch->setHidden(!show);
+    });
 }

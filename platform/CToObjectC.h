@@ -88,3 +88,9 @@ std::string CToObjectCGetDeviceModel();
 std::string CToObjectCGetAppVersion();
 std::string CToObjectCGetAppLocalVersion();
 float CToObjectCGetDeviceSystemVersion();
+
+// --- The floating assistant button ------------------------------------------------
+
+// Any thread: shows (true) or hides (false) the host's assistant button; the change is
+// posted to the main thread and not waited for.
+void CToObjectCShowAssistantTouch(bool show);

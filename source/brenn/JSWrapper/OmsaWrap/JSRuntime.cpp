@@ -292,9 +292,11 @@ void JSRuntime::setScreenWakeLock(bool on) { CToObjectCSetScreenWakeLock(on); }
 
 void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
 
-// The assistant button, the web view and the image manager are not part of the platform
-// layer yet: these accept their arguments and change nothing.
-void JSRuntime::showAssistantTouch(bool) {}
+// The floating assistant button: shown or hidden on the main thread.
+void JSRuntime::showAssistantTouch(bool show) { CToObjectCShowAssistantTouch(show); }
+
+// The web view and the image manager are not part of the platform layer yet: these
+// accept their arguments and change nothing.
 void JSRuntime::setExternalLink(const char*) {}
 void JSRuntime::setExternalLinkEx(const char*, int, int, int, int, bool) {}
 void JSRuntime::closeExternalLink() {}

@@ -112,9 +112,10 @@ public:
     // Turns the motion sensors on or off; while on, device-motion and device-orientation
     // events reach the device-motion handler sixty times a second.
     void setSensorAble(bool on);
-    // The assistant button, the web view and the image manager are not in the platform
-    // layer yet: these take their arguments and change nothing.
+    // Shows or hides the floating assistant button (on the main thread, not waited for).
     void showAssistantTouch(bool show);
+    // The web view and the image manager are not in the platform layer yet: these take
+    // their arguments and change nothing.
     void setExternalLink(const char* url);
     void setExternalLinkEx(const char* url, int x, int y, int width, int height, bool showClose);
     void closeExternalLink();
