@@ -45,12 +45,55 @@ bool parseTouch(const std::string& token, SimScript::TouchPoint& p) {
            toNumber(token.substr(comma + 1), p.y);
 }
 
+// "X,Y,Z"
+bool parseTriple(const std::string& token, double& a, double& b, double& c) {
+    const size_t first = token.find(',');
+    const size_t second = first == std::string::npos ? first : token.find(',', first + 1);
+    if (second == std::string::npos) return false;
+    return toNumber(token.substr(0, first), a) && toNumber(token.substr(first + 1, second - first - 1), b) &&
+           toNumber(token.substr(second + 1), c);
+}
+
+// The parts of a "motion PART X,Y,Z ..." line, applied to the reading so far.
+bool parseMotion(const std::string& rest, oskit::DeviceMotion& motion, std::string& why) {
+    std::istringstream args(rest);
+    std::string part, values;
+    bool any = false;
+    while (args >> part) {
+        if (!(args >> values)) {
+            why = part + " needs X,Y,Z";
+            return false;
+        }
+        double a = 0, b = 0, c = 0;
+        if (!parseTriple(values, a, b, c)) {
+            why = part + " needs X,Y,Z, not " + values;
+            return false;
+        }
+        if (part == "acceleration") {
+            motion.userAcceleration = {a, b, c};
+        } else if (part == "gravity") {
+            motion.gravity = {a, b, c};
+        } else if (part == "rotation") {
+            motion.rotationRate = {a, b, c};
+        } else if (part == "attitude") {
+            motion.attitude = {a, b, c};
+        } else {
+            why = "motion takes none, flat or acceleration, gravity, rotation, attitude, not " + part;
+            return false;
+        }
+        any = true;
+    }
+    if (!any) why = "motion takes none, flat or acceleration, gravity, rotation, attitude";
+    return any;
+}
+
 }  // namespace
 
 bool SimScript::parse(const std::string& text, std::vector<Command>& commands, std::string& error) {
     std::istringstream in(text);
     std::string raw;
     std::set<int> down;  // the fingers down at this point of the script
+    oskit::DeviceMotion motion;  // the simulated reading at this point of the script
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(lineNo) + ": " + why;
@@ -114,6 +157,17 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             } else {
                 return fail("net takes none, wifi or wwan");
             }
+        } else if (word == "motion") {
+            c.kind = Command::MOTION;
+            std::string why;
+            if (rest == "none") {
+                c.motionAvailable = false;
+            } else if (rest == "flat") {
+                motion = oskit::DeviceMotion{};
+            } else if (!parseMotion(rest, motion, why)) {
+                return fail(why);
+            }
+            c.motion = motion;
         } else if (word == "memory-warning" && rest.empty()) {
             c.kind = Command::MEMORY_WARNING;
         } else if (word == "eval") {
@@ -179,6 +233,10 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::NET:
             oskit::Reachability::setNetwork(c.network);
+            break;
+        case Command::MOTION:
+            oskit::MotionManager::setSimulatedAvailable(c.motionAvailable);
+            oskit::MotionManager::setSimulatedMotion(c.motion);
             break;
         case Command::MEMORY_WARNING:
             if (m_kTarget.memoryWarning) m_kTarget.memoryWarning();

@@ -10,6 +10,14 @@
 //                                     the fingers that stay down take part unchanged
 //   net none|wifi|wwan                the simulated network changes
 //   memory-warning                    the system warns of low memory
+//   motion none|flat                  the simulated device has no motion sensors, or
+//                                     has them and lies flat and still (the default)
+//   motion PART X,Y,Z ...             the device has motion sensors and its reading
+//                                     changes in the parts named, each with three
+//                                     numbers: acceleration (user acceleration, g),
+//                                     gravity (g), rotation (rate, radians per second),
+//                                     attitude (pitch,roll,yaw, radians); the other
+//                                     parts keep what the lines before gave them
 //   eval JS                           the script text runs on the script thread
 //   snapshot FILE.png                 the GL view's pixels are written as a PNG
 //   quit                              the program ends (the harness lets the script
@@ -22,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "MotionManager.h"
 #include "Reachability.h"
 #include "RunLoop.h"
 #include "Touch.h"
@@ -34,7 +43,7 @@ public:
         double y = 0;
     };
     struct Command {
-        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT };
+        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION };
         Kind kind = QUIT;
         int line = 0;
         double seconds = 0;                                       // WAIT
@@ -42,6 +51,8 @@ public:
         std::vector<TouchPoint> touches;                          // TOUCH
         oskit::NetworkStatus network = oskit::NetworkStatus::NotReachable;  // NET
         std::string text;                                         // EVAL: script, SNAPSHOT: path
+        bool motionAvailable = true;                              // MOTION
+        oskit::DeviceMotion motion;                               // MOTION: the whole reading
     };
 
     // What the commands act on.

@@ -80,6 +80,11 @@ TEST(SimScript, RefusesABadLineWithItsNumber) {
         {"eval", "line 1: eval needs script text"},
         {"snapshot", "line 1: snapshot needs a file name"},
         {"quit later", "line 1: unknown command quit later"},
+        {"motion", "line 1: motion takes none, flat or acceleration, gravity, rotation, attitude"},
+        {"motion shake 1,2,3", "line 1: motion takes none, flat or acceleration, gravity, rotation, attitude, not shake"},
+        {"motion gravity", "line 1: gravity needs X,Y,Z"},
+        {"motion gravity 0,-1", "line 1: gravity needs X,Y,Z, not 0,-1"},
+        {"motion attitude 1,2,x", "line 1: attitude needs X,Y,Z, not 1,2,x"},
     };
     for (const auto& c : cases) {
         std::vector<Command> cmds;
@@ -162,6 +167,57 @@ TEST(SimScript, RunsInOrderWaitingOnTheLoopAndBuildsEachTouchEvent) {
     EXPECT_EQ(touches[3].allPhases, (std::vector<P>{P::Ended, P::Stationary}));
     EXPECT_EQ(seen[3], seen[0]);
     EXPECT_EQ(touches[3].changed, (std::vector<std::pair<double, double>>{{12, 12}}));
+}
+
+// Each motion line carries the whole reading: the parts it names over what the lines
+// before it gave; running it sets the simulated device.
+TEST(SimScript, MotionLinesSetTheSimulatedDevice) {
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("motion gravity 0,-1,0 attitude 1.5,0,-0.5\n"
+                                 "motion rotation 3,2,1\n"
+                                 "motion none\n"
+                                 "motion acceleration 0.5,0,0\n"
+                                 "motion flat\n",
+                                 cmds, error))
+        << error;
+    struct Want {
+        bool available;
+        double gravityY, pitch, yaw, rotationX, accelerationX;
+    } want[] = {
+        {true, -1, 1.5, -0.5, 0, 0},
+        {true, -1, 1.5, -0.5, 3, 0},
+        {false, -1, 1.5, -0.5, 3, 0},
+        {true, -1, 1.5, -0.5, 3, 0.5},
+        {true, 0, 0, 0, 0, 0},
+    };
+    ASSERT_EQ(cmds.size(), std::size(want));
+
+    auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+    SimScript::Target target;
+    target.quit = [&] { loop->stop(); };
+    oskit::MotionManager manager;
+    manager.startDeviceMotionUpdates(oskit::AttitudeReferenceFrame::XTrueNorthZVertical);
+    for (size_t i = 0; i < cmds.size(); ++i) {
+        const Command& c = cmds[i];
+        EXPECT_EQ(c.kind, Command::MOTION);
+        EXPECT_EQ(c.motionAvailable, want[i].available) << "line " << c.line;
+        EXPECT_EQ(c.motion.gravity.y, want[i].gravityY) << "line " << c.line;
+        EXPECT_EQ(c.motion.gravity.z, want[i].gravityY == 0 ? -1 : 0) << "line " << c.line;
+        EXPECT_EQ(c.motion.attitude.pitch, want[i].pitch) << "line " << c.line;
+        EXPECT_EQ(c.motion.attitude.yaw, want[i].yaw) << "line " << c.line;
+        EXPECT_EQ(c.motion.rotationRate.x, want[i].rotationX) << "line " << c.line;
+        EXPECT_EQ(c.motion.userAcceleration.x, want[i].accelerationX) << "line " << c.line;
+
+        // Played alone, the line leaves the simulated device as it says.
+        SimScript one({c, Command{}}, target);  // the second is a quit
+        loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+        loop->post([&] { one.start(loop); });
+        loop->run();
+        EXPECT_EQ(manager.isDeviceMotionAvailable(), want[i].available) << "line " << c.line;
+        EXPECT_EQ(oskit::MotionManager::simulatedMotion().rotationRate.x, want[i].rotationX) << "line " << c.line;
+    }
+    oskit::MotionManager::resetSimulation();
 }
 
 }  // namespace
