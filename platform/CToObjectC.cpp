@@ -145,6 +145,32 @@ void CToObjectCCaptureScreen() {
     performOnMainThread([] { CToObjectCIOS::captureScreen(); });
 }
 
+// --- Web page overlay -------------------------------------------------------------
+
+void CToObjectCShowWebView() {
+    auto param = std::make_shared<const postCmdParam>(true, 0, 0.0f, nullptr);
+    performOnMainThread([param] { CToObjectCIOS::showWebview(*param); });
+}
+
+void CToObjectCHideWebView() {
+    auto param = std::make_shared<const postCmdParam>(false, 0, 0.0f, nullptr);
+    performOnMainThread([param] { CToObjectCIOS::showWebview(*param); });
+}
+
+void CToObjectCSetExternalLink(const char* url, int x, int y, int width, int height, bool showClose) {
+    auto param = std::make_shared<const postCmdString4IntParam>(url, x, y, width, height, showClose);
+    performOnMainThread([param] { CToObjectCIOS::showExternalWebview(*param); });
+}
+
+void CToObjectCCloseExternalLink() {
+    performOnMainThread([] { CToObjectCIOS::closeWebview(); });
+}
+
+void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
+    auto param = std::make_shared<const postCmd3StringParam>(functionName, jsonParam, callbackFunction);
+    performOnMainThread([param] { CToObjectCIOS::runtimeJSCallWebviewJS(*param); });
+}
+
 // --- Screen wake lock and device sensors -------------------------------------------
 
 void CToObjectCSetScreenWakeLock(bool on) {

@@ -52,6 +52,20 @@ void CToObjectCCallMethod(int objId, bool isSync, const char* className, const c
 // captured while the host has no GL view.
 void CToObjectCCaptureScreen();
 
+// --- Web page overlay, posted to the main thread -----------------------------------
+
+// Shows or hides the host's web view; hiding keeps its page.
+void CToObjectCShowWebView();
+void CToObjectCHideWebView();
+// Opens the URL in the host's web view at the rectangle, in script pixels (a width or
+// height of 0 takes the screen's), with the close button when showClose is set.
+void CToObjectCSetExternalLink(const char* url, int x, int y, int width, int height, bool showClose);
+// Hides the host's web view and drops its page.
+void CToObjectCCloseExternalLink();
+// A call of the page's function with the JSON text and the callback name; while the web
+// view is hidden it goes out as the notification "brennCallOmsaBroswerJS".
+void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
+
 // --- Screen wake lock and device sensors -------------------------------------------
 
 // Posts the flag to the main thread, where the shared application's idle timer is

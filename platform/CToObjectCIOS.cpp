@@ -7,8 +7,12 @@
 #include "GlView.h"
 #include "JCBrenn.h"
 #include "JSWrapper/OmsaWrap/JSInput.h"
+#include "NotificationCenter.h"
 #include "OmsaDeviceSensor.h"
 #include "brennRuntime.h"
+#include "downloadMgr/Curl.h"
+#include "util/JCScriptLiteral.h"
+#include "util/Log.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
     if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);
@@ -38,6 +42,40 @@ void CToObjectCIOS::captureScreen() {
     }
     omsa::JSInput::getInstance()->captureScreenCallBack(bytes, static_cast<int>(pixels.size()), view.drawableWidth(),
                                                         view.drawableHeight());
+}
+
+// --- Web page overlay -------------------------------------------------------------
+
+void CToObjectCIOS::showWebview(const postCmdParam& param) {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host != nullptr && host->m_pWebView) host->m_pWebView->m_pWebView->setHidden(!param.bParam);
+}
+
+void CToObjectCIOS::showExternalWebview(const postCmdString4IntParam& param) {
+    // The query of a page's URL may carry tokens: it is left out of the log line.
+    LOGI(">>>>showExternalWebview url=%s", omsa::urlForLog(param.sBuffer.c_str()).c_str());
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr || !host->m_pWebView) return;
+    host->m_pWebView->showWebView(param.sBuffer, param.iParam0, param.iParam1, param.iParam2, param.iParam3,
+                                  param.bParam4);
+}
+
+void CToObjectCIOS::closeWebview() {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host != nullptr && host->m_pWebView) host->m_pWebView->closeWebView();
+}
+
+void CToObjectCIOS::runtimeJSCallWebviewJS(const postCmd3StringParam& param) {
+    // The JSON text may carry login or payment data: the log line gives its length.
+    LOGE("****runtimeJSCallWebviewJS [%s] [%zu bytes] [%s]", param.sParam0.c_str(), param.sParam1.size(),
+         param.sParam2.c_str());
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host != nullptr && host->m_pWebView && !host->m_pWebView->m_pWebView->isHidden()) {
+        host->m_pWebView->callWebviewJS(param.sParam0, param.sParam1, param.sParam2);
+        return;
+    }
+    const std::string text = param.sParam0 + "(" + omsa::toScriptStringLiteral(param.sParam1) + ");";
+    oskit::NotificationCenter::defaultCenter().postNotification("brennCallOmsaBroswerJS", text);
 }
 
 // --- Screen wake lock and device sensors --------------------------------------------

@@ -39,6 +39,29 @@ struct postCmdParam {
     const std::string sParam;
 };
 
+// --- Web page overlay ------------------------------------------------------------
+
+struct postCmd3StringParam {
+    // Null texts leave their strings empty.
+    postCmd3StringParam(const char* s0, const char* s1, const char* s2)
+        : sParam0(s0 ? s0 : ""), sParam1(s1 ? s1 : ""), sParam2(s2 ? s2 : "") {}
+    const std::string sParam0;
+    const std::string sParam1;
+    const std::string sParam2;
+};
+
+struct postCmdString4IntParam {
+    // A null text leaves the string empty.
+    postCmdString4IntParam(const char* s, int p0, int p1, int p2, int p3, bool p4)
+        : sBuffer(s ? s : ""), iParam0(p0), iParam1(p1), iParam2(p2), iParam3(p3), bParam4(p4) {}
+    const std::string sBuffer;
+    const int iParam0;
+    const int iParam1;
+    const int iParam2;
+    const int iParam3;
+    const bool bParam4;
+};
+
 class CToObjectCIOS {
 public:
     // Main thread: runs the engine's command.
@@ -49,6 +72,20 @@ public:
     static void callMethod(const postCmdToReflectionParam& param);
     // Main thread: snapshots the host's GL view and hands the pixels to the script input.
     static void captureScreen();
+
+    // --- Web page overlay ---
+    // Main thread: shows (bParam set) or hides the host's web view; hiding keeps the page.
+    static void showWebview(const postCmdParam& param);
+    // Main thread: opens sBuffer in the host's web view at the rectangle iParam0 to
+    // iParam3 (script pixels), with the close button when bParam4 is set.
+    static void showExternalWebview(const postCmdString4IntParam& param);
+    // Main thread: hides the host's web view and drops its page.
+    static void closeWebview();
+    // Main thread: a call of the function sParam0 with the JSON text sParam1 (and the
+    // callback name sParam2). A shown web view is handed the call; otherwise it goes out
+    // as the notification "brennCallOmsaBroswerJS" with the text name("json"); the JSON
+    // text is written as a script string literal, so it stays one string value.
+    static void runtimeJSCallWebviewJS(const postCmd3StringParam& param);
 
     // --- Screen wake lock and device sensors ---
     // Main thread: the shared application's idle timer is disabled while bParam is set.

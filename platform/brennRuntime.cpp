@@ -83,6 +83,7 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
         onGLReady(static_cast<int>(m_pResolution->x * scale), static_cast<int>(m_pResolution->y * scale),
                   downloadThreadNum);
     }
+    initExternalWebview();
 }
 
 void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
@@ -115,6 +116,11 @@ void brennRuntime::destory() {
 void brennRuntime::initNetworkListener() {
     m_pNetworkListener = oskit::Reachability::forInternetConnection();
     m_pNetworkListener->startNotifier([this] { networkStateChange(); });
+}
+
+void brennRuntime::initExternalWebview() {
+    m_pWebView = std::make_unique<OmsaWebView>();
+    if (m_pGLKView != nullptr) m_pGLKView->addSubview(m_pWebView->m_pWebView);
 }
 
 int brennRuntime::checkNetworkState() {

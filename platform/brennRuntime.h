@@ -13,6 +13,7 @@
 
 #include "ClassRegistry.h"
 #include "OmsaAlert.h"
+#include "OmsaWebView.h"
 #include "Reachability.h"
 #include "RunLoop.h"
 #include "Touch.h"
@@ -144,9 +145,15 @@ public:
     // The bundle file source installed as the engine's asset source.
     std::unique_ptr<omsa::JCIosFileSource> m_pAssetsFiles;
 
+    // ---- Web page overlay ----
+    // Created with the host and kept for its life; its view sits over the GL view (when
+    // the host has one).
+    std::unique_ptr<OmsaWebView> m_pWebView;
+
 private:
     void setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum);
     void initNetworkListener();
+    void initExternalWebview();
 
     mutable std::mutex m_kLoopLock;
     std::shared_ptr<oskit::RunLoop> m_pJSRunLoop;  // guarded by m_kLoopLock

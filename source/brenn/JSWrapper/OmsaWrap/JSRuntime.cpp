@@ -282,12 +282,6 @@ void JSRuntime::captureScreen(JSValueRef func) {
     CToObjectCCaptureScreen();
 }
 
-void JSRuntime::callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
-    LOGI("JSRuntime::callWebviewJS functionName=%s,sJsonParam=[%zu bytes],sCallbackFunction=%s",
-         functionName ? functionName : "", jsonParam ? std::strlen(jsonParam) : size_t{0},
-         callbackFunction ? callbackFunction : "");
-}
-
 void JSRuntime::setScreenWakeLock(bool on) { CToObjectCSetScreenWakeLock(on); }
 
 void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
@@ -295,13 +289,27 @@ void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
 // The floating assistant button: shown or hidden on the main thread.
 void JSRuntime::showAssistantTouch(bool show) { CToObjectCShowAssistantTouch(show); }
 
-// The web view and the image manager are not part of the platform layer yet: these
-// accept their arguments and change nothing.
-void JSRuntime::setExternalLink(const char*) {}
-void JSRuntime::setExternalLinkEx(const char*, int, int, int, int, bool) {}
-void JSRuntime::closeExternalLink() {}
-void JSRuntime::hideWebview() {}
-void JSRuntime::showWebView() {}
+// The image manager is not part of the platform layer yet: this changes nothing.
 void JSRuntime::printCorpseImages() {}
+
+// ---- Web page overlay ----
+
+void JSRuntime::setExternalLink(const char* url) { CToObjectCSetExternalLink(url, 0, 0, 0, 0, true); }
+
+void JSRuntime::setExternalLinkEx(const char* url, int x, int y, int width, int height, bool showClose) {
+    CToObjectCSetExternalLink(url, x, y, width, height, showClose);
+}
+
+void JSRuntime::closeExternalLink() { CToObjectCCloseExternalLink(); }
+void JSRuntime::hideWebview() { CToObjectCHideWebView(); }
+void JSRuntime::showWebView() { CToObjectCShowWebView(); }
+
+void JSRuntime::callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
+    // The JSON text may carry login or payment data: the log line gives its length.
+    LOGI("JSRuntime::callWebviewJS functionName=%s,sJsonParam=[%zu bytes],sCallbackFunction=%s",
+         functionName ? functionName : "", jsonParam ? std::strlen(jsonParam) : size_t{0},
+         callbackFunction ? callbackFunction : "");
+    CToObjectCCallWebviewJS(functionName, jsonParam, callbackFunction);
+}
 
 }  // namespace omsa

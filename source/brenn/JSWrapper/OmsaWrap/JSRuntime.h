@@ -5,7 +5,7 @@
 // and appends raw bytes to the render command stream; sets the page URL; reads assets;
 // turns strings and pixels into ArrayBuffers, PNG and JPEG data or image files; registers
 // shader defines; reaches the platform (reflective calls, screen capture, the screen wake
-// lock, the motion sensors) and reads the render counters.
+// lock, the motion sensors, the web page overlay) and reads the render counters.
 //
 // One instance per script-thread start, created and bound by JSGlobalExportC before any
 // script runs. The callbacks it stores live in the script runtime's handles with this
@@ -105,8 +105,6 @@ public:
     std::string callMethod(int objId, bool isSync, const char* className, const char* methodName, const char* param);
     // Stores the capture callback, then asks the platform to capture the GL view.
     void captureScreen(JSValueRef func);
-    // Logs the call (the parameter by its length).
-    void callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
     // Keeps the screen from dimming while set (the platform's idle timer).
     void setScreenWakeLock(bool on);
     // Turns the motion sensors on or off; while on, device-motion and device-orientation
@@ -114,14 +112,21 @@ public:
     void setSensorAble(bool on);
     // Shows or hides the floating assistant button (on the main thread, not waited for).
     void showAssistantTouch(bool show);
-    // The web view and the image manager are not in the platform layer yet: these take
-    // their arguments and change nothing.
+    // The image manager is not in the platform layer yet: this changes nothing.
+    void printCorpseImages();
+
+    // ---- Web page overlay (posted to the platform) ----
+    // Opens the URL over the whole screen, with the close button.
     void setExternalLink(const char* url);
+    // Opens the URL in the rectangle (pixels; a width or height of 0 takes the screen's).
     void setExternalLinkEx(const char* url, int x, int y, int width, int height, bool showClose);
+    // Hides the web view and drops its page.
     void closeExternalLink();
+    // Hides the web view and keeps its page; showWebView shows it again.
     void hideWebview();
     void showWebView();
-    void printCorpseImages();
+    // Logs the call (the parameter by its length) and posts it to the platform.
+    void callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
 
     // ---- Accepted and ignored ----
     void disableBrennResManager() {}

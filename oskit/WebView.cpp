@@ -1,0 +1,250 @@
+#include "WebView.h"
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "RunLoop.h"
+
+namespace oskit {
+
+namespace {
+
+constexpr long kMaxRedirects = 20;
+constexpr const char* kProtocols = "http,https";
+constexpr long kConnectTimeoutSeconds = 30;
+// A reply that sends nothing for this long fails, as a request's default timeout does.
+constexpr long kIdleTimeoutSeconds = 60;
+
+size_t appendBody(char* data, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+// What a fetch brought back, handed from the worker to the main thread.
+struct WebView::Reply {
+    uint64_t id = 0;
+    std::string url;
+    long status = 0;
+    std::string body;
+    std::string error;
+};
+
+// The worker thread that fetches one URL at a time. The view names the fetch it wants;
+// a fetch that is no longer wanted is abandoned at once (the multi handle is woken).
+struct WebView::Loader {
+    explicit Loader(std::weak_ptr<WebView*> view) : m_pView(std::move(view)) {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        m_pMulti = curl_multi_init();
+        m_kThread = std::thread([this] { run(); });
+    }
+
+    ~Loader() {
+        {
+            std::lock_guard<std::mutex> lock(m_kLock);
+            m_bQuit = true;
+        }
+        m_kWake.notify_all();
+        if (m_pMulti) curl_multi_wakeup(m_pMulti);
+        m_kThread.join();
+        if (m_pMulti) curl_multi_cleanup(m_pMulti);
+    }
+
+    // Main thread: the fetch to run next, replacing any other.
+    void request(uint64_t id, std::string url) {
+        {
+            std::lock_guard<std::mutex> lock(m_kLock);
+            m_nWanted = id;
+            m_sURL = std::move(url);
+        }
+        m_kWake.notify_all();
+        if (m_pMulti) curl_multi_wakeup(m_pMulti);
+    }
+
+    // Main thread: no fetch is wanted any more.
+    void cancel() { request(0, std::string()); }
+
+    bool stillWanted(uint64_t id) {
+        std::lock_guard<std::mutex> lock(m_kLock);
+        return !m_bQuit && m_nWanted == id;
+    }
+
+    void run() {
+        uint64_t taken = 0;
+        for (;;) {
+            uint64_t id = 0;
+            std::string url;
+            {
+                std::unique_lock<std::mutex> lock(m_kLock);
+                m_kWake.wait(lock, [&] { return m_bQuit || m_nWanted != taken; });
+                if (m_bQuit) return;
+                id = taken = m_nWanted;
+                url = m_sURL;
+            }
+            if (id == 0) continue;
+            Reply reply;
+            reply.id = id;
+            if (!fetch(url, reply)) continue;  // abandoned: the view recorded it already
+            auto loop = RunLoop::main();
+            if (!loop) continue;
+            loop->post([view = m_pView, reply = std::move(reply)] {
+                if (auto self = view.lock()) (*self)->deliver(reply);
+            });
+        }
+    }
+
+    // Runs the transfer; false when it was abandoned before it ended.
+    bool fetch(const std::string& url, Reply& reply) {
+        CURL* easy = m_pMulti ? curl_easy_init() : nullptr;
+        if (easy == nullptr) {
+            reply.error = "the transfer could not be set up";
+            return true;
+        }
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
+
+        bool done = false;
+        bool abandoned = false;
+        CURLcode result = CURLE_OK;
+        if (curl_multi_add_handle(m_pMulti, easy) != CURLM_OK) {
+            done = true;
+            result = CURLE_FAILED_INIT;
+        }
+        while (!done) {
+            int running = 0;
+            if (curl_multi_perform(m_pMulti, &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(m_pMulti, &left)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                    result = msg->data.result;
+                    done = true;
+                }
+            }
+            if (done) break;
+            if (!stillWanted(reply.id)) {
+                abandoned = true;
+                break;
+            }
+            curl_multi_poll(m_pMulti, nullptr, 0, 1000, nullptr);
+        }
+        curl_multi_remove_handle(m_pMulti, easy);
+        if (!abandoned) {
+            if (result == CURLE_OK) {
+                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
+                char* effective = nullptr;
+                curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+                reply.url = effective ? effective : url;
+            } else {
+                reply.error = curl_easy_strerror(result);
+                reply.body.clear();
+            }
+        }
+        curl_easy_cleanup(easy);
+        return !abandoned;
+    }
+
+    const std::weak_ptr<WebView*> m_pView;
+    CURLM* m_pMulti = nullptr;
+    std::thread m_kThread;
+    std::mutex m_kLock;
+    std::condition_variable m_kWake;
+    uint64_t m_nWanted = 0;  // guarded by m_kLock
+    std::string m_sURL;      // guarded by m_kLock
+    bool m_bQuit = false;    // guarded by m_kLock
+};
+
+WebView::WebView(const Rect& frame, const WebViewConfiguration& configuration)
+    : View(frame), m_kConfiguration(configuration), m_pSelf(std::make_shared<WebView*>(this)) {}
+
+WebView::~WebView() {
+    m_pSelf.reset();   // replies still on their way find no view
+    m_pLoader.reset(); // ends the worker
+}
+
+WebView::Navigation& WebView::record(std::string url) {
+    Navigation nav;
+    nav.id = m_nNextId++;
+    nav.url = std::move(url);
+    m_vNavigations.push_back(std::move(nav));
+    return m_vNavigations.back();
+}
+
+void WebView::finish(Navigation& nav) {
+    nav.finished = true;
+    if (m_fnNavigation) {
+        const Navigation copy = nav;  // the handler may start a navigation of its own
+        m_fnNavigation(copy);
+    }
+}
+
+void WebView::cancelLoading() {
+    if (m_nLoadingId == 0) return;
+    const uint64_t id = std::exchange(m_nLoadingId, 0);
+    m_pLoader->cancel();
+    for (auto it = m_vNavigations.rbegin(); it != m_vNavigations.rend(); ++it) {
+        if (it->id == id) {
+            it->error = "cancelled";
+            finish(*it);
+            break;
+        }
+    }
+}
+
+void WebView::loadRequest(const std::string& url) {
+    cancelLoading();
+    const uint64_t id = record(url).id;
+    m_nLoadingId = id;
+    if (!m_pLoader) m_pLoader = std::make_shared<Loader>(m_pSelf);
+    m_pLoader->request(id, url);
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    cancelLoading();
+    Navigation& nav = record(baseURL.empty() ? "about:blank" : baseURL);
+    nav.html = html;
+    m_sURL = nav.url;
+    m_sHtml = html;
+    finish(nav);
+}
+
+void WebView::deliver(const Reply& reply) {
+    if (reply.id != m_nLoadingId) return;  // replaced meanwhile
+    m_nLoadingId = 0;
+    for (auto it = m_vNavigations.rbegin(); it != m_vNavigations.rend(); ++it) {
+        if (it->id != reply.id) continue;
+        if (reply.error.empty()) {
+            it->url = reply.url;
+            it->status = reply.status;
+            it->html = reply.body;
+            m_sURL = reply.url;
+            m_sHtml = reply.body;
+        } else {
+            it->error = reply.error;
+        }
+        finish(*it);
+        break;
+    }
+}
+
+}  // namespace oskit

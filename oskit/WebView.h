@@ -1,0 +1,103 @@
+#pragma once
+// Stands in for WKWebView: a view that shows one page. On Linux a URL is fetched over
+// HTTP or HTTPS with libcurl on the view's own worker thread, and the reply is handed
+// back on the main run loop, where its text becomes the page; an HTML text becomes the
+// page at once. Nothing is rendered and no script runs in the page. Every navigation is
+// recorded (URL, HTTP status, the text that was loaded) for tests and the harness.
+//
+// As WKWebView does, a new load replaces one still in flight: the older one is recorded
+// as cancelled and its reply, should it still come, is dropped. A transfer that fails
+// leaves the page as it was. TLS certificates and host names are verified; at most 20
+// redirects are followed, over http and https only.
+//
+// The view belongs to the main thread: every member is called there, and the navigation
+// handler runs there. Replies come back only while a main run loop is named.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "View.h"
+
+namespace oskit {
+
+// WKWebViewConfiguration's switches that the platform layer sets. They are kept, not
+// acted on: no script runs in a page here.
+struct WebViewConfiguration {
+    bool javaScriptEnabled = true;
+    bool javaScriptCanOpenWindowsAutomatically = false;
+};
+
+class WebView : public View {
+public:
+    // One navigation, in the order they were asked for.
+    struct Navigation {
+        uint64_t id = 0;
+        // What was asked for: the URL, or for an HTML text its base URL ("about:blank"
+        // without one). Once a reply came, the URL it came from (after redirects).
+        std::string url;
+        bool finished = false;
+        // The reply's HTTP status; 0 for an HTML text and while no reply came.
+        long status = 0;
+        // The text that became the page.
+        std::string html;
+        // Why the navigation did not load: libcurl's description, or "cancelled" when a
+        // later load replaced it. Empty when it loaded.
+        std::string error;
+    };
+
+    explicit WebView(const Rect& frame = {}, const WebViewConfiguration& configuration = {});
+    ~WebView() override;
+
+    const WebViewConfiguration& configuration() const { return m_kConfiguration; }
+    // Back and forward swipes and the scroll view's bouncing: switches kept for the
+    // reader; there are no gestures or scrolling here.
+    bool allowsBackForwardNavigationGestures() const { return m_bBackForwardGestures; }
+    void setAllowsBackForwardNavigationGestures(bool on) { m_bBackForwardGestures = on; }
+    bool bounces() const { return m_bBounces; }
+    void setBounces(bool on) { m_bBounces = on; }
+    bool bouncesZoom() const { return m_bBouncesZoom; }
+    void setBouncesZoom(bool on) { m_bBouncesZoom = on; }
+
+    // Starts fetching the URL; its reply becomes the page when it arrives.
+    void loadRequest(const std::string& url);
+    // Makes the text the page at once; the base URL may be empty.
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
+
+    // The current page: its URL ("" before the first page) and its text.
+    const std::string& URL() const { return m_sURL; }
+    const std::string& html() const { return m_sHtml; }
+    // Whether a fetch is in flight.
+    bool isLoading() const { return m_nLoadingId != 0; }
+    // Every navigation so far, oldest first.
+    const std::vector<Navigation>& navigations() const { return m_vNavigations; }
+    // Called on the main thread whenever a navigation ends (loaded, failed or cancelled).
+    void setNavigationHandler(std::function<void(const Navigation&)> handler) { m_fnNavigation = std::move(handler); }
+
+private:
+    struct Loader;
+    struct Reply;
+
+    Navigation& record(std::string url);
+    void finish(Navigation& nav);
+    void cancelLoading();
+    void deliver(const Reply& reply);
+
+    WebViewConfiguration m_kConfiguration;
+    bool m_bBackForwardGestures = false;
+    bool m_bBounces = true;
+    bool m_bBouncesZoom = true;
+    std::string m_sURL;
+    std::string m_sHtml;
+    uint64_t m_nNextId = 1;
+    uint64_t m_nLoadingId = 0;  // the fetch in flight, 0 for none
+    std::vector<Navigation> m_vNavigations;
+    std::function<void(const Navigation&)> m_fnNavigation;
+    // The worker that fetches; created with the first request.
+    std::shared_ptr<Loader> m_pLoader;
+    // Replies posted to the main loop find the view through this while it lives.
+    std::shared_ptr<WebView*> m_pSelf;
+};
+
+}  // namespace oskit

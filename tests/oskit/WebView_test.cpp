@@ -1,0 +1,123 @@
+// The web view stand-in: pages fetched over HTTP on a worker thread and handed back on
+// the main loop, every navigation recorded, a new load replacing one in flight.
+#include "WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "servers/LoopbackServer.h"
+#include "support/MainThread.h"
+#include "support/NavigationLog.h"
+
+using oskit::WebView;
+using Navigation = oskit::WebView::Navigation;
+
+namespace {
+
+class WebViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_server.http().Get("/page", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<p>page</p>", "text/html");
+        });
+        m_server.http().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("gone", "text/html");
+        });
+        m_server.http().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/page");
+        });
+        omsa_test::addStallingRoute(m_server, "/stall", 100, 10);
+        ASSERT_TRUE(m_server.start());
+        m_main.run([this] {
+            m_view = std::make_shared<WebView>(oskit::Rect{0, 0, 320, 200});
+            m_log.attach(*m_view);
+        });
+    }
+    void TearDown() override {
+        m_main.run([this] { m_view.reset(); });
+    }
+
+    // The view's page: its URL and its text.
+    std::pair<std::string, std::string> page() {
+        return m_main.run([this] { return std::make_pair(m_view->URL(), m_view->html()); });
+    }
+
+    omsa_test::LoopbackServer m_server;
+    omsa_test::RefusedPort m_refused;
+    omsa_test::MainThread m_main;
+    omsa_test::NavigationLog m_log;
+    std::shared_ptr<WebView> m_view;
+};
+
+}  // namespace
+
+TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
+    struct Case {
+        std::string url;
+        std::string finalURL;  // empty: the load fails and the page stays as it was
+        long status;
+        std::string html;
+    };
+    const Case cases[] = {
+        {m_server.url("/page"), m_server.url("/page"), 200, "<p>page</p>"},
+        {m_server.url("/missing"), m_server.url("/missing"), 404, "gone"},  // the server's page still shows
+        {m_server.url("/moved"), m_server.url("/page"), 200, "<p>page</p>"},
+        {m_refused.url("/page"), "", 0, ""},
+        {"file:///etc/hostname", "", 0, ""},  // only http and https are fetched
+    };
+    size_t ended = 0;
+    auto before = page();
+    for (const Case& c : cases) {
+        m_main.run([&] { m_view->loadRequest(c.url); });
+        const Navigation nav = m_log.waitFor(++ended).back();
+        EXPECT_TRUE(nav.finished) << c.url;
+        EXPECT_EQ(nav.status, c.status) << c.url;
+        EXPECT_EQ(nav.html, c.html) << c.url;
+        if (c.finalURL.empty()) {
+            EXPECT_FALSE(nav.error.empty()) << c.url;
+            EXPECT_EQ(page(), before) << c.url;
+        } else {
+            EXPECT_EQ(nav.error, "") << c.url;
+            EXPECT_EQ(nav.url, c.finalURL);
+            EXPECT_EQ(page(), std::make_pair(c.finalURL, c.html));
+        }
+        before = page();
+    }
+    EXPECT_EQ(m_main.run([this] { return m_view->navigations().size(); }), std::size(cases));
+}
+
+TEST_F(WebViewTest, ANewLoadReplacesOneInFlight) {
+    // An HTML text replaces a fetch that hangs: the fetch ends as cancelled, the text is
+    // the page at once and nothing is loading any more.
+    m_main.run([this] {
+        m_view->loadRequest(m_server.url("/stall"));
+        EXPECT_TRUE(m_view->isLoading());
+        m_view->loadHTMLString("", "");
+        EXPECT_FALSE(m_view->isLoading());
+    });
+    auto ended = m_log.waitFor(2);
+    EXPECT_EQ(ended[0].url, m_server.url("/stall"));
+    EXPECT_EQ(ended[0].error, "cancelled");
+    EXPECT_EQ(ended[1].url, "about:blank");
+    EXPECT_EQ(ended[1].error, "");
+    EXPECT_EQ(page(), std::make_pair(std::string("about:blank"), std::string()));
+
+    // A fetch replaced by another fetch: only the later one becomes the page.
+    m_main.run([this] {
+        m_view->loadRequest(m_server.url("/stall"));
+        m_view->loadRequest(m_server.url("/page"));
+    });
+    ended = m_log.waitFor(4);
+    EXPECT_EQ(ended[2].error, "cancelled");
+    EXPECT_EQ(ended[3].url, m_server.url("/page"));
+    EXPECT_EQ(page().second, "<p>page</p>");
+
+    // A view that goes while its fetch hangs does not wait for the server.
+    m_main.run([this] {
+        m_view->loadRequest(m_server.url("/stall"));
+        m_view.reset();
+    });
+}
