@@ -18,6 +18,7 @@
 #include "Font.h"
 #include "JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "RunLoop.h"
+#include "UIAssistantTouch.h"
 #include "brennConfig.h"
 #include "brennRuntime.h"
 #include "util/Log.h"
@@ -317,4 +318,13 @@ float CToObjectCGetDeviceSystemVersion() {
 std::unique_ptr<char[]> CToObjectCGetFontBuffer(int64_t& size) {
     std::shared_ptr<oskit::Font> font = oskit::Font::createWithFontName("STHeitiSC-Medium");
     return CToObjectCIOS::fontDataForCGFont(font.get(), &size);
+}
+
+// --- The floating assistant button ------------------------------------------------
+
+void CToObjectCShowAssistantTouch(bool show) {
+    performOnMainThread([show] {
+        brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+        if (host != nullptr && host->m_pAssistantTouch) host->m_pAssistantTouch->setHidden(!show);
+    });
 }

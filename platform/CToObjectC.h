@@ -109,3 +109,9 @@ float CToObjectCGetDeviceSystemVersion();
 // Any thread: the system font "STHeitiSC-Medium" rebuilt as a font file in memory; size
 // receives its length. Null, size untouched, when there is no such font.
 std::unique_ptr<char[]> CToObjectCGetFontBuffer(int64_t& size);
+
+// --- The floating assistant button ------------------------------------------------
+
+// Any thread: shows (true) or hides (false) the host's assistant button; the change is
+// posted to the main thread and not waited for.
+void CToObjectCShowAssistantTouch(bool show);

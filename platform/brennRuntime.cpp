@@ -14,6 +14,7 @@
 #include "JCScriptRuntime.h"
 #include "JCTouchFilter.h"
 #include "Reflection.h"
+#include "UIAssistantTouch.h"
 #include "brennConfig.h"
 #include "util/Log.h"
 
@@ -35,6 +36,8 @@ brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadT
 brennRuntime::~brennRuntime() {
     destory();
     if (m_pNetworkListener) m_pNetworkListener->stopNotifier();
+    // The view outlives the host: its assistant leaves with the host.
+    if (m_pAssistantTouch) m_pAssistantTouch->removeFromSuperview();
     brennRuntime* self = this;
     g_pIOSBrennRuntime.compare_exchange_strong(self, nullptr);
 }
@@ -64,6 +67,12 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
         *m_pResolution = {std::max(w, h), std::min(w, h)};
     } else if (mask & (2 | 4)) {
         *m_pResolution = {std::min(w, h), std::max(w, h)};
+    }
+
+    // The assistant button floats over the GL view, hidden unless config.ini enables it.
+    if (view != nullptr) {
+        m_pAssistantTouch = UIAssistantTouch::initWithParentView(*view);
+        m_pAssistantTouch->setHidden(!config->m_bShowAssistantTouch);
     }
 
     initNetworkListener();
@@ -306,6 +315,10 @@ void brennRuntime::runFunc(oskit::Timer& timer, const FuncObj* obj) {
 
 void brennRuntime::reset() {
     if (m_pOmsaAlert) m_pOmsaAlert->reset();
+    if (m_pAssistantTouch) {
+        m_pAssistantTouch->showButtonPanel(false);
+        m_pAssistantTouch->resetPosition();
+    }
     if (m_pReflection) m_pReflection->clearReflectionObjects();
 }
 

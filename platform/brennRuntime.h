@@ -23,6 +23,7 @@ namespace oskit {
 class GlView;
 }
 class Reflection;
+class UIAssistantTouch;
 namespace omsa {
 class JCBrenn;
 class JCIosFileSource;
@@ -128,6 +129,9 @@ public:
     Rect m_initFrame;
     Rect m_currentFrame;
     std::shared_ptr<oskit::Reachability> m_pNetworkListener;
+    // The floating assistant button over the GL view (held by the view too); null
+    // without a GL view. Main thread only.
+    std::shared_ptr<UIAssistantTouch> m_pAssistantTouch;
     // Main thread only: the touch filter, the touch slots and the number taken.
     std::unique_ptr<omsa::JCTouchFilter> m_pTouchFilter;
     std::array<std::shared_ptr<oskit::Touch>, 10> m_vTouch;

@@ -185,3 +185,29 @@ TEST(tarkoBT, ABadSimulationScriptEndsBeforePlaying) {
         EXPECT_EQ(r.output.find("onGLReady"), std::string::npos) << r.output;
     }
 }
+
+// Simulated touches go through the view tree: a tap on the assistant button (config.ini
+// enables it) opens its panel and one on the panel's back button reaches the script's
+// history, without either reaching the game; a tap beside them reaches the game.
+TEST(tarkoBT, SimulatedTouchesOverTheAssistantReachItAndTheRestReachTheGame) {
+    omsa_test::TempDir dir;
+    const std::filesystem::path from = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/assistant";
+    std::filesystem::copy(from, dir / "bundle", std::filesystem::copy_options::recursive);
+    omsa_test::writeFile(dir / "bundle/config.ini", "orientation=24\nassistantTouch=1\n");
+    const std::string report = dir / "report.json";
+    // The 48 x 48 button sits at (24, 100); its 180 x 60 panel opens to its right, centred
+    // at x = 24 + 24 + 90 + 0.96, with the back button in its first cell (x 18 to 66).
+    omsa_test::writeFile(dir / "assistant.sim",
+                         "touch down 1:24,100\n"
+                         "touch up 1:24,100\n"
+                         "touch down 1:91,100\n"
+                         "touch up 1:91,100\n"
+                         "touch down 2:600,400\n"
+                         "touch up 2:600,400\n"
+                         "eval report(\"" + report + "\")\n"
+                         "quit\n");
+    RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + (dir / "home") +
+                             " --size 1024x768 --seconds 60 --sim " + (dir / "assistant.sim"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(omsa_test::readFile(report), R"({"touches":"touchstart,touchend","backs":1})") << r.output;
+}

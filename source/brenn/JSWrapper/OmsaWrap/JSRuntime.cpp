@@ -310,9 +310,10 @@ void JSRuntime::setScreenWakeLock(bool on) { CToObjectCSetScreenWakeLock(on); }
 
 void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
 
-// The assistant button and the image manager are not part of the platform layer yet:
-// these accept their arguments and change nothing.
-void JSRuntime::showAssistantTouch(bool) {}
+// The floating assistant button: shown or hidden on the main thread.
+void JSRuntime::showAssistantTouch(bool show) { CToObjectCShowAssistantTouch(show); }
+
+// The image manager is not part of the platform layer yet: this changes nothing.
 void JSRuntime::printCorpseImages() {}
 
 // ---- Web page overlay ----

@@ -110,9 +110,9 @@ public:
     // Turns the motion sensors on or off; while on, device-motion and device-orientation
     // events reach the device-motion handler sixty times a second.
     void setSensorAble(bool on);
-    // The assistant button and the image manager are not in the platform layer yet:
-    // these take their arguments and change nothing.
+    // Shows or hides the floating assistant button (on the main thread, not waited for).
     void showAssistantTouch(bool show);
+    // The image manager is not in the platform layer yet: this changes nothing.
     void printCorpseImages();
 
     // ---- Web page overlay (posted to the platform) ----

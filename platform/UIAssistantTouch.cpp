@@ -1,0 +1,136 @@
+#include "UIAssistantTouch.h"
+
+#include <filesystem>
+
+#include "Button.h"
+#include "Home.h"
+#include "JCScriptRuntime.h"
+#include "UIAssistantTouchMainButton.h"
+#include "brennConfig.h"
+#include "brennRuntime.h"
+
+namespace {
+
+// The host's logical resolution as a frame at the origin; empty without a host.
+oskit::Rect screenFrame() {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr || !host->m_pResolution) return {};
+    return {0, 0, host->m_pResolution->x, host->m_pResolution->y};
+}
+
+oskit::Size sizeOf(const std::shared_ptr<const oskit::Image>& image) { return image ? image->size() : oskit::Size{}; }
+
+}  // namespace
+
+std::shared_ptr<UIAssistantTouch> UIAssistantTouch::initWithParentView(oskit::View& parent) {
+    std::shared_ptr<UIAssistantTouch> self(new UIAssistantTouch(parent));
+    parent.addSubview(self);
+    return self;
+}
+
+UIAssistantTouch::UIAssistantTouch(oskit::View& parent) : oskit::View(screenFrame()), m_pGLView(&parent) {
+    // Rounded corners (radius 4) and clipping change nothing in a tree that is not drawn.
+    m_pImageMainButtonNormal = imagesNamedFromCustomBundle("small_view.png");
+    m_pImageMainButtonLeft = imagesNamedFromCustomBundle("left.png");
+    m_pImageMainButtonRight = imagesNamedFromCustomBundle("right.png");
+
+    const oskit::Size buttonSize = sizeOf(m_pImageMainButtonNormal);
+    m_pMainButton = std::make_shared<UIAssistantTouchMainButton>(
+        oskit::Rect{0, 0, buttonSize.width, buttonSize.height}, this);
+    m_pMainButton->setCenter({buttonSize.width / 2, 100});
+    updateMainButtonImage();
+    m_pMainButton->addTouchUpInsideAction([this](oskit::Button&) { buttonClick(); });
+    addSubview(m_pMainButton);
+
+    m_pPanelView = std::make_shared<oskit::ImageView>(imagesNamedFromCustomBundle("background.png"));
+    m_pPanelView->setHidden(true);
+    m_pPanelView->setUserInteractionEnabled(true);
+    addSubview(m_pPanelView);
+
+    // Three buttons the size of "back.png", evenly spread over the panel: a margin of a
+    // tenth of its width on either side, the rest cut into three equal cells, each
+    // button centred in its cell.
+    const oskit::Size size = sizeOf(imagesNamedFromCustomBundle("back.png"));
+    const oskit::Rect panel = m_pPanelView->bounds();
+    const double margin = panel.width / 10;
+    const double cell = (panel.width - 2 * margin) / 3;
+    struct Entry {
+        const char* image;
+        void (UIAssistantTouch::*action)();
+    };
+    const Entry entries[] = {{"back.png", &UIAssistantTouch::buttonClickBack},
+                             {"plush.png", &UIAssistantTouch::buttonClickRefresh},
+                             {"cancel.png", &UIAssistantTouch::buttonClickDesktop}};
+    for (int i = 0; i < 3; ++i) {
+        auto button = std::make_shared<oskit::Button>(oskit::Rect{0, 0, size.width, size.height});
+        button->setBackgroundImage(imagesNamedFromCustomBundle(entries[i].image), oskit::ControlState::Normal);
+        button->setCenter({margin + cell * (i + 0.5), panel.height / 2});
+        button->addTouchUpInsideAction([this, action = entries[i].action](oskit::Button&) { (this->*action)(); });
+        m_pPanelView->addSubview(button);
+    }
+}
+
+UIAssistantTouch::~UIAssistantTouch() {
+    // The button may be held a moment longer (by a touch on it): it no longer reaches us.
+    if (m_pMainButton) m_pMainButton->m_pTouchView = nullptr;
+}
+
+void UIAssistantTouch::onSetScreenOrientation() { setFrame(screenFrame()); }
+
+void UIAssistantTouch::resetPosition() {
+    m_pMainButton->setCenter({m_pMainButton->bounds().width / 2, 100});
+    updateMainButtonImage();
+    m_pMainButton->setSelected(false);
+    m_pPanelView->setHidden(true);
+}
+
+void UIAssistantTouch::showButtonPanel(bool show) {
+    updateMainButtonImage();
+    m_pPanelView->setHidden(!show);
+    m_pMainButton->setSelected(show);
+}
+
+void UIAssistantTouch::buttonClick() {
+    // The panel sits at the button's height, beside it on the side with more room.
+    const oskit::Point centre = m_pMainButton->center();
+    const double buttonWidth = m_pMainButton->bounds().width;
+    const double distance = buttonWidth / 2 + m_pPanelView->bounds().width / 2 + 0.02 * buttonWidth;
+    const bool onTheLeft = centre.x < bounds().width / 2;
+    m_pPanelView->setCenter({onTheLeft ? centre.x + distance : centre.x - distance, centre.y});
+    updateMainButtonImage();
+    m_pMainButton->setSelected(!m_pMainButton->isSelected());
+    m_pPanelView->setHidden(!m_pMainButton->isSelected());
+}
+
+void UIAssistantTouch::buttonClickBack() {
+    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->jsUrlback();
+}
+
+void UIAssistantTouch::buttonClickRefresh() {
+    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->jsReloadUrl();
+}
+
+void UIAssistantTouch::buttonClickDesktop() {
+    m_pVersionAlert = std::make_unique<oskit::AlertView>("版本号", brennConfig::GetInstance()->m_sAppVersion, this, "OK");
+    m_pVersionAlert->show();
+}
+
+void UIAssistantTouch::updateMainButtonImage() {
+    m_pMainButton->setBackgroundImage(m_pImageMainButtonNormal, oskit::ControlState::Normal);
+    const bool left = m_pMainButton->center().x < bounds().width / 2;
+    m_pMainButton->setBackgroundImage(left ? m_pImageMainButtonLeft : m_pImageMainButtonRight,
+                                      oskit::ControlState::Selected);
+}
+
+std::shared_ptr<const oskit::Image> UIAssistantTouch::imagesNamedFromCustomBundle(const std::string& name) {
+    const std::filesystem::path path =
+        std::filesystem::path(oskit::Bundle::main().resourcePath()) / "libbrennRuntime.bundle" / name;
+    return oskit::Image::withContentsOfFile(path.string());
+}
+
+oskit::View* UIAssistantTouch::hitTest(oskit::Point p) {
+    oskit::View* hit = oskit::View::hitTest(p);
+    if (hit != this) return hit;
+    showButtonPanel(false);
+    return nullptr;
+}
