@@ -1,7 +1,6 @@
 // Images, image views, buttons and pan gestures, and how a platform touch finds its way
 // through the view tree: the root's own touches to the root handler (the game), an
 // overlay's to the overlay.
-#include <png.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "ImageView.h"
 #include "TouchDispatcher.h"
 #include "View.h"
+#include "support/SolidPng.h"
 
 using namespace oskit;
 
@@ -38,17 +38,7 @@ private:
 };
 
 void writePng(const std::string& path, int width, int height, uint8_t red) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width * height * 4), 0);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = red;
-        rgba[i + 3] = 255;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+    ASSERT_TRUE(omsa_test::writeSolidPng(path, width, height, {red, 0, 0, 255}));
 }
 
 // One finger's events through the dispatcher.

@@ -3,7 +3,6 @@
 // into the page go out as a notification while the overlay is hidden.
 #include "OmsaWebView.h"
 
-#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "servers/LoopbackServer.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
+#include "support/SolidPng.h"
 #include "support/TempDir.h"
 
 using oskit::Rect;
@@ -31,13 +31,7 @@ namespace {
 void writeCloseIcon(const std::string& resources) {
     const std::string dir = resources + "/libbrennRuntime.bundle";
     std::filesystem::create_directories(dir);
-    std::vector<uint8_t> rgba(32 * 32 * 4, 255);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 32;
-    image.height = 32;
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(png_image_write_to_file(&image, (dir + "/close.png").c_str(), 0, rgba.data(), 0, nullptr));
+    ASSERT_TRUE(omsa_test::writeSolidPng(dir + "/close.png", 32, 32));
 }
 
 class OmsaWebViewTest : public testing::Test {

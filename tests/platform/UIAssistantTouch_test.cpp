@@ -4,7 +4,6 @@
 // the bridge.
 #include "UIAssistantTouch.h"
 
-#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include "TouchDispatcher.h"
 #include "UIAssistantTouchMainButton.h"
 #include "brennConfig.h"
+#include "support/SolidPng.h"
 #include "support/TempDir.h"
 
 using oskit::Point;
@@ -28,13 +28,7 @@ using oskit::Rect;
 namespace {
 
 void writePng(const std::string& path, int width, int height) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width * height * 4), 255);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+    ASSERT_TRUE(omsa_test::writeSolidPng(path, width, height));
 }
 
 // The host's screen is 1024 x 768 points. The pictures: a 60 x 60 button, a 200 x 80

@@ -56,6 +56,14 @@ protected:
         oskit::RunLoop::setMain(nullptr);
     }
 
+    // The same over a real GL view of the engine's size, which the host gets (GL tests:
+    // ThreadSanitizer cannot see into Mesa). Fails the test when no context can be had.
+    void startEngineWithGLView(const std::string& bundleName, int width, int height) {
+        m_bWithGLView = true;
+        startEngine(bundleName, width, height);
+        ASSERT_TRUE(m_pView) << "no GL context";
+    }
+
     // Builds the host on the main thread and starts the engine on the bundle.
     void startEngine(const std::string& bundleName, int width = 1024, int height = 768) {
         omsa::setTypedArrayAPIVersion(m_fOSVersion);
@@ -175,8 +183,7 @@ protected:
 
     // The OS version that picks the typed-array path: the C interface from 10.0 on.
     float m_fOSVersion = 12.0f;
-    // Set before startEngine: the host gets a GL view of the engine's size (a GL test;
-    // ThreadSanitizer cannot see into Mesa).
+    // Set by startEngineWithGLView.
     bool m_bWithGLView = false;
     std::unique_ptr<oskit::GlView> m_pView;
     omsa_test::TempDir m_home;

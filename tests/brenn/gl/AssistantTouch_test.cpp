@@ -16,9 +16,7 @@ class AssistantTouchTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        m_bWithGLView = true;
-        startEngine("assistant", 1024, 768);
-        ASSERT_TRUE(m_pView) << "no GL context";
+        ASSERT_NO_FATAL_FAILURE(startEngineWithGLView("assistant", 1024, 768));
         onMain([this] {
             m_pTouches = std::make_unique<oskit::TouchDispatcher>(
                 *m_pView, [this](oskit::TouchPhase phase, const oskit::TouchSet& touches, const oskit::TouchEvent& event) {

@@ -11,9 +11,7 @@ class WebViewOverlayTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        m_bWithGLView = true;
-        startEngine("brenn", 64, 48);
-        ASSERT_TRUE(m_pView) << "no GL context";
+        ASSERT_NO_FATAL_FAILURE(startEngineWithGLView("brenn", 64, 48));
     }
 };
 
