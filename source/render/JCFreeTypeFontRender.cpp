@@ -1,7 +1,10 @@
 #include "JCFreeTypeFontRender.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "BitmapData.h"
 
 #include "JCFontInfo.h"
 #include "JCIOSFTInterface.h"
@@ -18,7 +21,18 @@ constexpr int kMeasureUnits = 8;
 // The outline adds at most this many pixels on each side.
 int borderPad(const JCFontInfo* font) { return 2 * std::min<int>(font->m_nBorderSize, 4); }
 
+// floor(x + 0.5)
+int nearest(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+
+// The colour channels of 0x..RRGGBB, in memory order.
+struct Rgb {
+    explicit Rgb(uint32_t c) : r((c >> 16) & 0xFF), g((c >> 8) & 0xFF), b(c & 0xFF) {}
+    unsigned r, g, b;
+};
+
 }  // namespace
+
+uint16_t JCFreeTypeFontRender::m_pWordBmpBorder[kWordBuffSize * kWordBuffSize];
 
 JCFreeTypeFontRender::JCFreeTypeFontRender() {
     if (FT_Init_FreeType(&m_pLibrary) != 0) {
@@ -184,24 +198,30 @@ FT_Face JCFreeTypeFontRender::faceFor(int code) const {
 
 // ---- Measuring ----
 
-void JCFreeTypeFontRender::getMetric(int code, int& width, int& height) {
-    width = 0;
-    height = 0;
+FT_Face JCFreeTypeFontRender::loadGlyph(int code, const char* caller) {
     FT_Face face = faceFor(code);
     if (face == nullptr) {
-        LOGW("JCFreeTypeFontRender::getMetric Cannot find the specified character in all fonts:%x", code);
-        return;
+        LOGW("JCFreeTypeFontRender::%s Cannot find the specified character in all fonts:%x", caller, code);
+        return nullptr;
     }
     const FT_Error error = FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(code)),
                                          FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
     if (error == FT_Err_Invalid_Size_Handle) {
-        LOGE("JCFreeTypeFontRender::getMetric Not set font size yet");
-        return;
+        LOGE("JCFreeTypeFontRender::%s Not set font size yet", caller);
+        return nullptr;
     }
-    if (error != 0) return;
+    if (error != 0) return nullptr;
     FT_GlyphSlot glyph = face->glyph;
-    if (glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL) != 0) return;
-    width = glyph->bitmap_left + static_cast<int>(glyph->bitmap.width);
+    if (glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
+    return face;
+}
+
+void JCFreeTypeFontRender::getMetric(int code, int& width, int& height) {
+    width = 0;
+    height = 0;
+    FT_Face face = loadGlyph(code, "getMetric");
+    if (face == nullptr) return;
+    width = face->glyph->bitmap_left + static_cast<int>(face->glyph->bitmap.width);
     height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) / 64);
 }
 
@@ -243,6 +263,146 @@ void JCFreeTypeFontRender::measureTexts(const char* utf8, const JCFontInfo* font
         width += w + pad;
         height = std::max(height, h + pad);
     }
+}
+
+// ---- Drawing ----
+
+void JCFreeTypeFontRender::getBitmapData(int code, GlyphBitmap& glyph) {
+    glyph = GlyphBitmap();
+    FT_Face face = loadGlyph(code, "getBitmapData");
+    if (face == nullptr) return;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.width > 0) return;
+    glyph.m_nWidth = static_cast<int>(bitmap.width);
+    glyph.m_nRows = static_cast<int>(bitmap.rows);
+    glyph.m_pCoverage = std::make_unique<unsigned char[]>(static_cast<size_t>(glyph.m_nWidth) * glyph.m_nRows);
+    // The top row is where the rows start in memory only when they flow downwards.
+    const unsigned char* top = bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - (glyph.m_nRows - 1) * bitmap.pitch;
+    for (int i = 0; i < glyph.m_nRows; ++i) {
+        std::memcpy(glyph.m_pCoverage.get() + static_cast<size_t>(i) * glyph.m_nWidth, top + i * bitmap.pitch,
+                    static_cast<size_t>(glyph.m_nWidth));
+    }
+    const FT_Size_Metrics& metrics = face->size->metrics;
+    glyph.m_nLeft = face->glyph->bitmap_left;
+    glyph.m_nAdvance = glyph.m_nLeft + glyph.m_nWidth;
+    glyph.m_nLineHeight = static_cast<int>((metrics.ascender - metrics.descender) / 64);
+    glyph.m_nTop = static_cast<int>(metrics.ascender / 64) - face->glyph->bitmap_top;
+    glyph.m_nUnderlineThickness = std::max(1, nearest(FT_MulFix(face->underline_thickness, metrics.y_scale) / 64.0));
+    glyph.m_nUnderlineRow =
+        nearest(metrics.ascender / 64.0) - nearest(FT_MulFix(face->underline_position, metrics.y_scale) / 64.0);
+}
+
+bool JCFreeTypeFontRender::getTextBitmapData(const char* utf8, BitmapData* bitmap, int colour, const JCFontInfo* font,
+                                             float scaleX, float scaleY) {
+    if (utf8 != nullptr && (utf8[0] == '\r' || utf8[0] == '\n')) {
+        bitmap->m_nWidth = 0;
+        bitmap->m_nHeight = 0;
+        return true;
+    }
+    // A bitmap without pixels holds nothing.
+    const int64_t capacity =
+        bitmap->m_pImageData != nullptr ? int64_t{bitmap->m_nWidth} * bitmap->m_nHeight : 0;
+
+    GlyphBitmap glyph;
+    unsigned short units[2];
+    if (utf8 != nullptr && UTF8StrToUnicodeStr(reinterpret_cast<const unsigned char*>(utf8), units, 1) > 0) {
+        std::lock_guard<std::mutex> hold(m_kLock);
+        setFont(font->m_sFamily);
+        setFontSize(static_cast<int>(std::ceil(font->m_nFontSize * scaleX)),
+                    static_cast<int>(std::ceil(font->m_nFontSize * scaleY)));
+        getBitmapData(units[0], glyph);
+    }
+    const int left = std::max(0, glyph.m_nLeft);
+    const int top = std::max(0, glyph.m_nTop);
+    const int b = std::clamp<int>(font->m_nBorderSize, 0, 4);
+    const int width = std::max(glyph.m_nAdvance, left + glyph.m_nWidth) + 2 * b;
+    int height = std::max(glyph.m_nLineHeight, top + glyph.m_nRows) + 2 * b;
+    // The underline may reach below the line; its rows count before the capacity is
+    // checked, so that they are never written past the bitmap.
+    const bool underline = font->m_nDecoration == 1;
+    const int underlineRow = 2 * b + std::max(0, glyph.m_nUnderlineRow);
+    if (underline) height = std::max(height, underlineRow + glyph.m_nUnderlineThickness);
+    const int outlineWidth = glyph.m_nWidth + 2 * b;
+    const int outlineRows = glyph.m_nRows + 2 * b;
+    if (capacity < int64_t{width} * height || int64_t{outlineWidth} * outlineRows > kWordBuffSize * kWordBuffSize) {
+        LOGW("JCFreeTypeFontRender::getTextBitmapData the buffersize is insufficient.");
+        return false;
+    }
+
+    auto* pixels = reinterpret_cast<unsigned char*>(bitmap->m_pImageData);
+    if (pixels != nullptr) std::memset(pixels, 0, static_cast<size_t>(width) * height * 4);
+    auto pixel = [&](int x, int y) { return pixels + (static_cast<size_t>(y) * width + x) * 4; };
+    const unsigned char* coverage = glyph.m_pCoverage.get();
+    const Rgb text(static_cast<uint32_t>(colour));
+
+    if (b < 1) {
+        for (int i = 0; i < glyph.m_nRows; ++i) {
+            for (int j = 0; j < glyph.m_nWidth; ++j) {
+                const unsigned c = coverage[i * glyph.m_nWidth + j];
+                unsigned char* p = pixel(left + j, top + i);
+                p[0] = static_cast<unsigned char>(text.r * c / 255);
+                p[1] = static_cast<unsigned char>(text.g * c / 255);
+                p[2] = static_cast<unsigned char>(text.b * c / 255);
+                p[3] = static_cast<unsigned char>(c);
+            }
+        }
+    } else {
+        // The outline: eight copies of the glyph shifted by 0, b and 2b each way (all
+        // but the centre one), their coverage summed and capped, in the border colour.
+        uint16_t* sum = m_pWordBmpBorder;
+        std::fill(sum, sum + outlineWidth * outlineRows, 0);
+        for (int i = 0; i < glyph.m_nRows; ++i) {
+            for (int j = 0; j < glyph.m_nWidth; ++j) {
+                const uint16_t c = coverage[i * glyph.m_nWidth + j];
+                if (c == 0) continue;
+                for (int dy = 0; dy <= 2 * b; dy += b) {
+                    for (int dx = 0; dx <= 2 * b; dx += b) {
+                        if (dx != b || dy != b) sum[(i + dy) * outlineWidth + j + dx] += c;
+                    }
+                }
+            }
+        }
+        const Rgb border(font->m_nBorderColor);
+        for (int i = 0; i < outlineRows; ++i) {
+            for (int j = 0; j < outlineWidth; ++j) {
+                const unsigned a = std::min<unsigned>(sum[i * outlineWidth + j], 255);
+                unsigned char* p = pixel(left + j, top + i);
+                p[0] = static_cast<unsigned char>(border.r * a / 255);
+                p[1] = static_cast<unsigned char>(border.g * a / 255);
+                p[2] = static_cast<unsigned char>(border.b * a / 255);
+                p[3] = static_cast<unsigned char>(a);
+            }
+        }
+        // The glyph on top, opaque: text and border colour mixed by its coverage.
+        for (int i = 0; i < glyph.m_nRows; ++i) {
+            for (int j = 0; j < glyph.m_nWidth; ++j) {
+                const unsigned c = coverage[i * glyph.m_nWidth + j];
+                if (c == 0) continue;
+                unsigned char* p = pixel(left + b + j, top + b + i);
+                p[0] = static_cast<unsigned char>((c * text.r + (255 - c) * border.r) / 255);
+                p[1] = static_cast<unsigned char>((c * text.g + (255 - c) * border.g) / 255);
+                p[2] = static_cast<unsigned char>((c * text.b + (255 - c) * border.b) / 255);
+                p[3] = 255;
+            }
+        }
+    }
+    if (underline) {
+        const Rgb line(font->m_nDecorationColor);
+        const auto alpha = static_cast<unsigned char>(font->m_nDecorationColor >> 24);
+        for (int y = underlineRow; y < underlineRow + glyph.m_nUnderlineThickness; ++y) {
+            for (int x = 0; x < width; ++x) {
+                unsigned char* p = pixel(x, y);
+                p[0] = static_cast<unsigned char>(line.r);
+                p[1] = static_cast<unsigned char>(line.g);
+                p[2] = static_cast<unsigned char>(line.b);
+                p[3] = alpha;
+            }
+        }
+    }
+    bitmap->m_nWidth = width;
+    bitmap->m_nHeight = height;
+    bitmap->m_bPremultiplyAlpha = true;
+    return true;
 }
 
 }  // namespace omsa

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's FreeType font renderer: a list of default faces (font files, or the
 // platform's system font copied to a file) and faces that scripts register by name from a
-// file or from bytes; it measures characters and strings with them.
+// file or from bytes; it measures characters and strings with them and draws one
+// character at a time into an RGBA bitmap, optionally outlined and underlined.
 //
 // One instance, owned by the renderer and shared: the script thread registers fonts and
 // measures text, the render thread draws glyphs. One mutex serialises everything that
@@ -9,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +19,7 @@
 
 namespace omsa {
 
+class BitmapData;
 class JCFontInfo;
 class JCIOSFTInterface;
 
@@ -72,6 +75,19 @@ public:
     // line height plus twice the border.
     void measureTexts(const char* utf8, const JCFontInfo* font, int& width, int& height);
 
+    // ---- Drawing; render thread ----
+    // The outline accumulator holds this many positions on each side.
+    static constexpr int kWordBuffSize = 264;
+
+    // Draws the first character of the text, its size scaled, into bitmap as
+    // premultiplied RGBA in rows of the drawn width. On entry bitmap's width and height
+    // give its capacity in pixels; on return the drawn size: the advance by the line
+    // height, grown by twice the border (at most 4) and down to the underline. colour is
+    // 0x..RRGGBB. A line break draws 0 x 0; a drawing larger than the capacity is refused
+    // with a warning and false, the pixels untouched.
+    bool getTextBitmapData(const char* utf8, BitmapData* bitmap, int colour, const JCFontInfo* font, float scaleX,
+                           float scaleY);
+
     // ---- With the mutex held (inside the operations above) ----
     // Makes the face registered under name the current face; false, leaving only the
     // default faces, when there is none.
@@ -84,6 +100,26 @@ public:
     void getMetric(int code, int& width, int& height);
 
 private:
+    // One rasterised glyph: its coverage bytes (rows x width) and where it sits.
+    struct GlyphBitmap {
+        std::unique_ptr<unsigned char[]> m_pCoverage;
+        int m_nAdvance = 0;     // bitmap left + bitmap width
+        int m_nLineHeight = 0;  // ascender - descender, pixels
+        int m_nWidth = 0;
+        int m_nRows = 0;
+        int m_nLeft = 0;
+        int m_nTop = 0;  // from the line top to the glyph top
+        int m_nUnderlineThickness = 0;
+        int m_nUnderlineRow = 0;  // from the line top
+    };
+
+    // Selects the face for code and loads and renders its glyph into the face's slot;
+    // null, with the warning or error of caller, when that fails.
+    FT_Face loadGlyph(int code, const char* caller);
+    // Rasterises code in the current face and size; all zero, with a warning, when no
+    // face has the character.
+    void getBitmapData(int code, GlyphBitmap& glyph);
+
     // Opens a face; null, with nothing kept, when the file or bytes are no font.
     std::unique_ptr<FTFaceRecord> openFace(const char* path);
     std::unique_ptr<FTFaceRecord> openFace(const char* bytes, int length);
@@ -107,6 +143,9 @@ private:
     FTFaceRecord* m_pCurrentFace = nullptr;  // a custom face, not owned
     std::unordered_map<std::string, std::unique_ptr<FTFaceRecord>> m_kCustomFaces;
     JCIOSFTInterface* m_pIOSFTInterface = nullptr;
+
+    // The summed coverage of an outlined glyph's shifted copies; render thread only.
+    static uint16_t m_pWordBmpBorder[kWordBuffSize * kWordBuffSize];
 };
 
 }  // namespace omsa

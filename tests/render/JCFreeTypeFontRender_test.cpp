@@ -1,6 +1,6 @@
 // The FreeType font renderer with Debian's DejaVu fonts: default faces from files, from
-// bytes and from the platform's system-font copy, faces registered by name, and the
-// sizes it measures characters and strings with.
+// bytes and from the platform's system-font copy, faces registered by name, the sizes it
+// measures characters and strings with, and the glyphs it draws.
 #include "JCFreeTypeFontRender.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +8,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BitmapData.h"
 #include "JCFontInfo.h"
 #include "JCIOSFTInterface.h"
 #include "support/TempDir.h"
@@ -303,6 +306,193 @@ TEST(FreeTypeThreads, FacesChangeWhileAnotherThreadMeasures) {
         ASSERT_TRUE(s == kSansW || s == kMonoW) << s;
     }
     script.join();
+}
+
+// ---- Drawing ----
+
+// FreeType's own rasterisation of one character: its coverage and where it sits.
+struct Glyph {
+    int advance = 0, lineHeight = 0, left = 0, top = 0, width = 0, rows = 0, underlineRow = 0, thickness = 0;
+    std::vector<unsigned char> coverage;
+    int at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < rows ? coverage[static_cast<size_t>(y) * width + x] : 0;
+    }
+};
+
+Glyph freeTypeGlyph(const std::string& file, unsigned code, int size) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Glyph g;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+        FT_Set_Char_Size(face, size * 64, 0, 72, 72);
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        const FT_Size_Metrics& m = face->size->metrics;
+        g.width = static_cast<int>(bm.width);
+        g.rows = static_cast<int>(bm.rows);
+        for (int y = 0; y < g.rows; ++y) g.coverage.insert(g.coverage.end(), bm.buffer + y * bm.pitch, bm.buffer + y * bm.pitch + g.width);
+        g.left = face->glyph->bitmap_left;
+        g.advance = g.left + g.width;
+        g.lineHeight = static_cast<int>((m.ascender - m.descender) / 64);
+        g.top = static_cast<int>(m.ascender / 64) - face->glyph->bitmap_top;
+        g.thickness = std::max(1, static_cast<int>(std::floor(FT_MulFix(face->underline_thickness, m.y_scale) / 64.0 + 0.5)));
+        g.underlineRow = static_cast<int>(std::floor(m.ascender / 64.0 + 0.5)) -
+                         static_cast<int>(std::floor(FT_MulFix(face->underline_position, m.y_scale) / 64.0 + 0.5));
+        FT_Done_Face(face);
+    }
+    if (library) FT_Done_FreeType(library);
+    return g;
+}
+
+// A 264 x 264 target whose pixels start as 0xAB bytes.
+struct Target {
+    Target() : pixels(264 * 264 * 4, 0xAB) {
+        bitmap.m_nWidth = 264;
+        bitmap.m_nHeight = 264;
+        bitmap.m_pImageData = reinterpret_cast<char*>(pixels.data());
+    }
+    const unsigned char* px(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * bitmap.m_nWidth + x) * 4; }
+    std::vector<unsigned char> pixels;
+    omsa::BitmapData bitmap;
+};
+
+class FreeTypeDraw : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str())); }
+    bool draw(Target& t, const char* text, int colour, const JCFontInfo& f, float scale = 1.0f) {
+        return fonts.getTextBitmapData(text, &t.bitmap, colour, &f, scale, scale);
+    }
+    JCFreeTypeFontRender fonts;
+    const Glyph w = freeTypeGlyph(kSans, 'W', 16);
+};
+
+TEST_F(FreeTypeDraw, WithoutBorderTheGlyphIsItsCoverageTimesTheColour) {
+    Target t;
+    // Only the first character is drawn; the top byte of the colour is ignored.
+    ASSERT_TRUE(draw(t, "Wx", 0x12FF8040, font(16)));
+    ASSERT_EQ(t.bitmap.m_nWidth, std::max(w.advance, std::max(0, w.left) + w.width));
+    ASSERT_EQ(t.bitmap.m_nHeight, w.lineHeight);
+    EXPECT_TRUE(t.bitmap.m_bPremultiplyAlpha);
+    for (int y = 0; y < t.bitmap.m_nHeight; ++y) {
+        for (int x = 0; x < t.bitmap.m_nWidth; ++x) {
+            const unsigned c = w.at(x - std::max(0, w.left), y - w.top);
+            const unsigned char* p = t.px(x, y);
+            ASSERT_EQ(p[3], c) << x << "," << y;
+            ASSERT_EQ(p[0], c);
+            ASSERT_EQ(p[1], 0x80 * c / 255);
+            ASSERT_EQ(p[2], 0x40 * c / 255);
+        }
+    }
+}
+
+TEST_F(FreeTypeDraw, ABorderIsTheSummedCoverageOfEightShiftedCopiesUnderAnOpaqueGlyph) {
+    JCFontInfo f = font(16, 1);
+    f.m_nBorderColor = 0xFF0000FF;  // blue
+    Target t;
+    ASSERT_TRUE(draw(t, "W", 0xFFFFFF, f));
+    const int left = std::max(0, w.left);
+    ASSERT_EQ(t.bitmap.m_nWidth, std::max(w.advance, left + w.width) + 2);
+    ASSERT_EQ(t.bitmap.m_nHeight, w.lineHeight + 2);
+    int opaque = 0;
+    for (int y = 0; y < t.bitmap.m_nHeight; ++y) {
+        for (int x = 0; x < t.bitmap.m_nWidth; ++x) {
+            const unsigned char* p = t.px(x, y);
+            const unsigned c = w.at(x - left - 1, y - w.top - 1);
+            if (c > 0) {
+                // White over blue by the coverage, fully opaque.
+                ASSERT_EQ(p[0], c) << x << "," << y;
+                ASSERT_EQ(p[1], c);
+                ASSERT_EQ(p[2], 255);
+                ASSERT_EQ(p[3], 255);
+                ++opaque;
+                continue;
+            }
+            unsigned sum = 0;
+            for (int dy = 0; dy <= 2; ++dy) {
+                for (int dx = 0; dx <= 2; ++dx) {
+                    if (dx != 1 || dy != 1) sum += w.at(x - left - dx, y - w.top - dy);
+                }
+            }
+            const unsigned a = std::min(sum, 255u);
+            ASSERT_EQ(p[0], 0) << x << "," << y;
+            ASSERT_EQ(p[1], 0);
+            ASSERT_EQ(p[2], a);
+            ASSERT_EQ(p[3], a);
+        }
+    }
+    EXPECT_GT(opaque, 0);
+}
+
+TEST_F(FreeTypeDraw, AnUnderlineFillsItsRowsAcrossTheWholeWidth) {
+    for (int border : {0, 2}) {
+        SCOPED_TRACE(border);
+        JCFontInfo f = font(16, border);
+        f.m_nBorderColor = 0xFFFFFFFF;
+        f.m_nDecoration = 1;
+        f.m_nDecorationColor = 0x8000FF00;  // written as it is: 0, 255, 0, 128
+        Target t;
+        ASSERT_TRUE(draw(t, "W", 0xFF0000, f));
+        const int first = 2 * border + w.underlineRow;
+        EXPECT_EQ(t.bitmap.m_nHeight, std::max(w.lineHeight + 2 * border, first + w.thickness));
+        for (int y = first; y < first + w.thickness; ++y) {
+            for (int x = 0; x < t.bitmap.m_nWidth; ++x) {
+                const unsigned char* p = t.px(x, y);
+                ASSERT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{0, 255, 0, 128})) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(FreeTypeDraw, LineBreaksAndMissingCharactersDrawNothing) {
+    for (const char* text : {"\n", "\r\n", "\rW"}) {
+        Target t;
+        EXPECT_TRUE(draw(t, text, 0xFFFFFF, font(16, 3)));
+        EXPECT_EQ(t.bitmap.m_nWidth, 0);
+        EXPECT_EQ(t.bitmap.m_nHeight, 0);
+    }
+    Target t;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(draw(t, "\xE4\xB8\xAD", 0xFFFFFF, font(16)));  // U+4E2D: no DejaVu face has it
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t.bitmap.m_nWidth, 0);
+    EXPECT_EQ(t.bitmap.m_nHeight, 0);
+    const std::string warning = "JCFreeTypeFontRender::getBitmapData Cannot find the specified character in all fonts:4e2d";
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning), log.rfind(warning));
+}
+
+TEST_F(FreeTypeDraw, ADrawingLargerThanTheBitmapIsRefusedAndWritesNothing) {
+    struct Case {
+        const char* name;
+        int size, border, width, height;
+        bool pixels;
+    };
+    // The capacity is a count of pixels: the drawing's width times one row less is short.
+    const int width = std::max(w.advance, std::max(0, w.left) + w.width);
+    for (const Case& c : {Case{"huge", 300, 4, 264, 264, true}, Case{"small", 16, 0, 4, 4, true},
+                          Case{"one row short", 16, 0, width, w.lineHeight - 1, true},
+                          Case{"no pixels", 16, 0, 264, 264, false}}) {
+        SCOPED_TRACE(c.name);
+        Target t;
+        t.bitmap.m_nWidth = c.width;
+        t.bitmap.m_nHeight = c.height;
+        if (!c.pixels) t.bitmap.m_pImageData = nullptr;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(draw(t, "W", 0xFFFFFF, font(c.size, c.border)));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                      "JCFreeTypeFontRender::getTextBitmapData the buffersize is insufficient."),
+                  std::string::npos);
+        EXPECT_EQ(std::count(t.pixels.begin(), t.pixels.end(), 0xAB), static_cast<long>(t.pixels.size()));
+    }
+}
+
+TEST_F(FreeTypeDraw, TheScaleSetsTheDrawingSize) {
+    Target scaled, big;
+    ASSERT_TRUE(draw(scaled, "W", 0xFFFFFF, font(16), 1.5f));
+    ASSERT_TRUE(draw(big, "W", 0xFFFFFF, font(24)));
+    EXPECT_EQ(scaled.bitmap.m_nWidth, big.bitmap.m_nWidth);
+    EXPECT_EQ(scaled.bitmap.m_nHeight, big.bitmap.m_nHeight);
+    EXPECT_EQ(scaled.pixels, big.pixels);
 }
 
 }  // namespace
