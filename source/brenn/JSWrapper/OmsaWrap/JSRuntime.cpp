@@ -313,7 +313,8 @@ void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
 // The floating assistant button: shown or hidden on the main thread.
 void JSRuntime::showAssistantTouch(bool show) { CToObjectCShowAssistantTouch(show); }
 
-// The image manager is not part of the platform layer yet: this changes nothing.
+// Reports the images the renderer's image manager holds; a renderer without an image
+// manager (none is built yet) has nothing to report.
 void JSRuntime::printCorpseImages() {}
 
 // ---- Web page overlay ----
