@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -40,6 +42,22 @@ protected:
 
     void get(int id, const std::string& url, int priority = 0) {
         mgr->download(url.c_str(), priority, noProgress(), done.make(id), 0, 0);
+    }
+
+    // Starts a GET of /stall, whose server holds the reply after its first bytes, and
+    // returns once they flow (the first progress tick): the transfer is running.
+    void startHeldTransfer(int id) {
+        auto flowing = std::make_shared<std::promise<void>>();
+        auto once = std::make_shared<std::atomic<bool>>(false);
+        std::future<void> started = flowing->get_future();
+        mgr->download(
+            server.url("/stall").c_str(), 0,
+            [flowing, once](unsigned, unsigned, float) {
+                if (!once->exchange(true)) flowing->set_value();
+                return 0;
+            },
+            done.make(id), 0, 0);
+        ASSERT_EQ(started.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     }
 
     LoopbackServer server;
@@ -321,16 +339,7 @@ TEST_F(DownloadMgrRewriteTest, ExtensionReplacementMatchesTheWholeExtensionOfThe
 // tasks queued behind it end without their completions; the next request runs normally.
 TEST_F(DownloadMgrTest, StopCurTaskCancelsTheRunningTransferAndDropsTheQueuedOnes) {
     mgr->init(2);  // every GET goes to thread 1
-    std::promise<void> flowing;
-    std::atomic<bool> once{false};
-    mgr->download(
-        server.url("/stall").c_str(), 0,
-        [&](unsigned, unsigned, float) {
-            if (!once.exchange(true)) flowing.set_value();
-            return 0;
-        },
-        done.make(1), 0, 0);
-    ASSERT_EQ(flowing.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_NO_FATAL_FAILURE(startHeldTransfer(1));
     get(2, server.url("/body"));
     get(3, server.url("/body"));
     testing::internal::CaptureStderr();
@@ -351,16 +360,7 @@ TEST_F(DownloadMgrTest, StopCurTaskCancelsTheRunningTransferAndDropsTheQueuedOne
 
 TEST_F(DownloadMgrTest, ClearAllAsyncTaskDropsQueuedTasksButNotTheRunningOne) {
     mgr->init(2);
-    std::promise<void> flowing;
-    std::atomic<bool> once{false};
-    mgr->download(
-        server.url("/stall").c_str(), 0,
-        [&](unsigned, unsigned, float) {
-            if (!once.exchange(true)) flowing.set_value();
-            return 0;
-        },
-        done.make(1), 0, 0);
-    ASSERT_EQ(flowing.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_NO_FATAL_FAILURE(startHeldTransfer(1));
     get(2, server.url("/body"));
     get(3, server.url("/body"));
     mgr->clearAllAsyncTask();
