@@ -55,20 +55,51 @@ Size measure(JCFreeTypeFontRender& fonts, const char* text, const JCFontInfo& f)
     return s;
 }
 
-// What FreeType itself gives for one character of a font file at a pixel size: the
-// advance (bitmap left + bitmap width) and the line height.
-Size freeTypeMetric(const std::string& file, unsigned code, int size) {
+// FreeType's own rasterisation of one character: its coverage and where it sits.
+struct Glyph {
+    bool loaded = false;  // whether FreeType opened the file
+    int advance = 0, lineHeight = 0, left = 0, top = 0, width = 0, rows = 0, underlineRow = 0, thickness = 0;
+    std::vector<unsigned char> coverage;
+    int at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < rows ? coverage[static_cast<size_t>(y) * width + x] : 0;
+    }
+};
+
+Glyph freeTypeGlyph(const std::string& file, unsigned code, int size) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    Size s;
+    Glyph g;
     if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+        g.loaded = true;
         FT_Set_Char_Size(face, size * 64, 0, 72, 72);
         FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
-        s.width = face->glyph->bitmap_left + static_cast<int>(face->glyph->bitmap.width);
-        s.height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) / 64);
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        const FT_Size_Metrics& m = face->size->metrics;
+        g.width = static_cast<int>(bm.width);
+        g.rows = static_cast<int>(bm.rows);
+        for (int y = 0; y < g.rows; ++y) g.coverage.insert(g.coverage.end(), bm.buffer + y * bm.pitch, bm.buffer + y * bm.pitch + g.width);
+        g.left = face->glyph->bitmap_left;
+        g.advance = g.left + g.width;
+        g.lineHeight = static_cast<int>((m.ascender - m.descender) / 64);
+        g.top = static_cast<int>(m.ascender / 64) - face->glyph->bitmap_top;
+        g.thickness = std::max(1, static_cast<int>(std::floor(FT_MulFix(face->underline_thickness, m.y_scale) / 64.0 + 0.5)));
+        g.underlineRow = static_cast<int>(std::floor(m.ascender / 64.0 + 0.5)) -
+                         static_cast<int>(std::floor(FT_MulFix(face->underline_position, m.y_scale) / 64.0 + 0.5));
         FT_Done_Face(face);
     }
     if (library) FT_Done_FreeType(library);
+    return g;
+}
+
+// What FreeType itself gives for measuring one character of a font file at a pixel size:
+// the advance (bitmap left + bitmap width) and the line height.
+Size freeTypeMetric(const std::string& file, unsigned code, int size) {
+    const Glyph g = freeTypeGlyph(file, code, size);
+    Size s;  // -1 x -1 when the file cannot be opened
+    if (g.loaded) {
+        s.width = g.advance;
+        s.height = g.lineHeight;
+    }
     return s;
 }
 
@@ -310,39 +341,6 @@ TEST(FreeTypeThreads, FacesChangeWhileAnotherThreadMeasures) {
 
 // ---- Drawing ----
 
-// FreeType's own rasterisation of one character: its coverage and where it sits.
-struct Glyph {
-    int advance = 0, lineHeight = 0, left = 0, top = 0, width = 0, rows = 0, underlineRow = 0, thickness = 0;
-    std::vector<unsigned char> coverage;
-    int at(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < rows ? coverage[static_cast<size_t>(y) * width + x] : 0;
-    }
-};
-
-Glyph freeTypeGlyph(const std::string& file, unsigned code, int size) {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    Glyph g;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0) {
-        FT_Set_Char_Size(face, size * 64, 0, 72, 72);
-        FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        const FT_Size_Metrics& m = face->size->metrics;
-        g.width = static_cast<int>(bm.width);
-        g.rows = static_cast<int>(bm.rows);
-        for (int y = 0; y < g.rows; ++y) g.coverage.insert(g.coverage.end(), bm.buffer + y * bm.pitch, bm.buffer + y * bm.pitch + g.width);
-        g.left = face->glyph->bitmap_left;
-        g.advance = g.left + g.width;
-        g.lineHeight = static_cast<int>((m.ascender - m.descender) / 64);
-        g.top = static_cast<int>(m.ascender / 64) - face->glyph->bitmap_top;
-        g.thickness = std::max(1, static_cast<int>(std::floor(FT_MulFix(face->underline_thickness, m.y_scale) / 64.0 + 0.5)));
-        g.underlineRow = static_cast<int>(std::floor(m.ascender / 64.0 + 0.5)) -
-                         static_cast<int>(std::floor(FT_MulFix(face->underline_position, m.y_scale) / 64.0 + 0.5));
-        FT_Done_Face(face);
-    }
-    if (library) FT_Done_FreeType(library);
-    return g;
-}
 
 // A 264 x 264 target whose pixels start as 0xAB bytes.
 struct Target {
