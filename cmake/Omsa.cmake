@@ -1,5 +1,6 @@
-# omsa_library(NAME DIR [EXCLUDE regex...]): a static library of every .cpp under DIR,
-# with DIR as its public include root.
+# omsa_library(NAME DIR [EXCLUDE regex...]): a static library of every .cpp under DIR.
+# Includes name their layer ("common/JCBuffer.h", "platform/CToObjectC.h"), so the
+# include roots are source/ and the top of the tree.
 function(omsa_library name dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -7,7 +8,7 @@ function(omsa_library name dir)
     list(FILTER sources EXCLUDE REGEX ${pattern})
   endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${dir})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/source ${CMAKE_SOURCE_DIR})
   # The engine's libraries use each other in a cycle; the linker walks the cycle this
   # many times, enough for every reference between its members to be resolved.
   set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)

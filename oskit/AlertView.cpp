@@ -1,5 +1,5 @@
 // Alerts that print and are recorded (stand in for UIAlertView); see AlertView.h.
-#include "AlertView.h"
+#include "oskit/AlertView.h"
 
 #include <unistd.h>
 

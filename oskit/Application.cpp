@@ -1,5 +1,5 @@
 // The shared application (stands in for UIApplication); see Application.h.
-#include "Application.h"
+#include "oskit/Application.h"
 
 namespace oskit {
 

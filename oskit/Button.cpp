@@ -1,4 +1,4 @@
-#include "Button.h"
+#include "oskit/Button.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "Image.h"
-#include "View.h"
+#include "oskit/Image.h"
+#include "oskit/View.h"
 
 namespace oskit {
 

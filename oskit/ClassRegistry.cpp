@@ -1,4 +1,4 @@
-#include "ClassRegistry.h"
+#include "oskit/ClassRegistry.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,5 +1,5 @@
 // The steady clock behind every run loop (stands in for the time base of NSRunLoop).
-#include "Clock.h"
+#include "oskit/Clock.h"
 
 namespace oskit {
 

@@ -1,5 +1,5 @@
 // The device and the screen (stand in for UIDevice and UIScreen); see Device.h.
-#include "Device.h"
+#include "oskit/Device.h"
 
 #include <sys/utsname.h>
 
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <random>
 
-#include "Home.h"
+#include "oskit/Home.h"
 
 namespace oskit {
 

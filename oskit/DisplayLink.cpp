@@ -1,5 +1,5 @@
 // The frame timer of the GL view (stands in for the display link); see DisplayLink.h.
-#include "DisplayLink.h"
+#include "oskit/DisplayLink.h"
 
 #include <algorithm>
 

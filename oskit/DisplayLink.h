@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "RunLoop.h"
+#include "oskit/RunLoop.h"
 
 namespace oskit {
 

@@ -1,4 +1,4 @@
-#include "Font.h"
+#include "oskit/Font.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "GestureRecognizer.h"
+#include "oskit/GestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "Touch.h"
-#include "View.h"
+#include "oskit/Touch.h"
+#include "oskit/View.h"
 
 namespace oskit {
 

@@ -1,6 +1,6 @@
 // The headless GL view over EGL on Mesa (stands in for GLKView and EAGLContext); what it
 // does and cannot do is said in GlView.h.
-#include "GlView.h"
+#include "oskit/GlView.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

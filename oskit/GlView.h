@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "View.h"
+#include "oskit/View.h"
 
 namespace oskit {
 

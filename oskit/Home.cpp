@@ -1,6 +1,6 @@
 // The home directory and the main bundle (stand in for NSHomeDirectory and NSBundle);
 // see Home.h.
-#include "Home.h"
+#include "oskit/Home.h"
 
 #include <map>
 #include <mutex>

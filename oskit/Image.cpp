@@ -1,4 +1,4 @@
-#include "Image.h"
+#include "oskit/Image.h"
 
 #include <png.h>
 

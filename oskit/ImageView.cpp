@@ -1,4 +1,4 @@
-#include "ImageView.h"
+#include "oskit/ImageView.h"
 
 namespace oskit {
 

@@ -4,8 +4,8 @@
 // is switched on, as in UIKit.
 #include <memory>
 
-#include "Image.h"
-#include "View.h"
+#include "oskit/Image.h"
+#include "oskit/View.h"
 
 namespace oskit {
 

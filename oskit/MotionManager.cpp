@@ -1,6 +1,6 @@
 // The motion manager over a simulated device (stands in for CMMotionManager); see
 // MotionManager.h.
-#include "MotionManager.h"
+#include "oskit/MotionManager.h"
 
 namespace oskit {
 

@@ -1,4 +1,4 @@
-#include "NotificationCenter.h"
+#include "oskit/NotificationCenter.h"
 
 #include <memory>
 #include <utility>

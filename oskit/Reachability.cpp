@@ -1,11 +1,11 @@
 // The simulated network and its monitors (stand in for SystemConfiguration
 // reachability); see Reachability.h.
-#include "Reachability.h"
+#include "oskit/Reachability.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "RunLoop.h"
+#include "oskit/RunLoop.h"
 
 namespace oskit {
 

@@ -1,6 +1,6 @@
 // Run loops and timers (stand in for NSRunLoop, NSTimer, performSelectorOnMainThread);
 // what they do and cannot do is said in RunLoop.h.
-#include "RunLoop.h"
+#include "oskit/RunLoop.h"
 
 namespace oskit {
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <utility>
 
-#include "Clock.h"
+#include "oskit/Clock.h"
 
 namespace oskit {
 

@@ -1,10 +1,10 @@
-#include "TouchDispatcher.h"
+#include "oskit/TouchDispatcher.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "GestureRecognizer.h"
+#include "oskit/GestureRecognizer.h"
 
 namespace oskit {
 

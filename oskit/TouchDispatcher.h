@@ -17,8 +17,8 @@
 #include <map>
 #include <memory>
 
-#include "Touch.h"
-#include "View.h"
+#include "oskit/Touch.h"
+#include "oskit/View.h"
 
 namespace oskit {
 

@@ -1,8 +1,8 @@
-#include "View.h"
+#include "oskit/View.h"
 
 #include <algorithm>
 
-#include "GestureRecognizer.h"
+#include "oskit/GestureRecognizer.h"
 
 namespace oskit {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Touch.h"
+#include "oskit/Touch.h"
 
 namespace oskit {
 

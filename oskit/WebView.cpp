@@ -1,4 +1,4 @@
-#include "WebView.h"
+#include "oskit/WebView.h"
 
 #include <curl/curl.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "RunLoop.h"
+#include "oskit/RunLoop.h"
 
 namespace oskit {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "View.h"
+#include "oskit/View.h"
 
 namespace oskit {
 

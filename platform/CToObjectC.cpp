@@ -1,4 +1,4 @@
-#include "CToObjectC.h"
+#include "platform/CToObjectC.h"
 
 #include <unistd.h>
 
@@ -13,45 +13,22 @@
 #include <string>
 #include <utility>
 
-#include "CToObjectCIOS.h"
-#include "Device.h"
-#include "Font.h"
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
-#include "RunLoop.h"
-#include "UIAssistantTouch.h"
-#include "brennConfig.h"
-#include "brennRuntime.h"
-#include "util/Log.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "common/util/JCFormat.h"
+#include "common/util/Log.h"
+#include "oskit/Device.h"
+#include "oskit/Font.h"
+#include "oskit/RunLoop.h"
+#include "platform/CToObjectCIOS.h"
+#include "platform/UIAssistantTouch.h"
+#include "platform/brennConfig.h"
+#include "platform/brennRuntime.h"
 
 namespace {
 
-// Formats the text and writes it with one write() so that lines of different threads
-// never interleave. A trailing newline is added unless the text already ends in one.
 void writeLogLine(const char* format, va_list args) {
     if (format == nullptr) return;
-    char small[1024];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0) return;
-    std::string line;
-    if (static_cast<size_t>(n) < sizeof small) {
-        line.assign(small, static_cast<size_t>(n));
-    } else {
-        line.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(line.data(), line.size(), format, args);
-        line.resize(static_cast<size_t>(n));
-    }
-    if (line.empty() || line.back() != '\n') line.push_back('\n');
-    const char* p = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        ssize_t w = ::write(STDERR_FILENO, p, left);
-        if (w <= 0) return;
-        p += w;
-        left -= static_cast<size_t>(w);
-    }
+    omsa::writeStderrLine(omsa::vformatString(format, args));
 }
 
 }  // namespace
@@ -77,7 +54,19 @@ void CToObjectCLogI(const char* format, ...) {
     va_end(args);
 }
 
-void CToObjectCLogIExt(const char* text) { CToObjectCLogI(" %s", text ? text : ""); }
+void CToObjectCLogIExt(const char* text) {
+    omsa::logText(omsa::LogLevel::Info, std::string(" ") + (text ? text : ""));
+}
+
+void CToObjectCLogSink(omsa::LogLevel level, std::string_view text, bool alert) {
+    const std::string line(text);
+    switch (level) {
+        case omsa::LogLevel::Error: CToObjectCLogE("%s", line.c_str()); break;
+        case omsa::LogLevel::Warning: CToObjectCLogW("%s", line.c_str()); break;
+        case omsa::LogLevel::Info: CToObjectCLogI("%s", line.c_str()); break;
+    }
+    if (alert) CToObjectCAlert(line.c_str());
+}
 
 // --- The script thread's run loop -------------------------------------------------
 

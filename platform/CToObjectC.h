@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "common/util/Log.h"
 
 // Error, warning and information sinks: format printf-style (the format is UTF-8) and
 // write one line to the system log (standard error). No level mark and no filtering:
@@ -14,8 +17,12 @@
 void CToObjectCLogE(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CToObjectCLogW(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CToObjectCLogI(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The script console's output line: the text written with the format " %s".
+// The script console's output line: the text written with the format " %s", through
+// the engine's log sink.
 void CToObjectCLogIExt(const char* text);
+// The platform's log sink, installed by the host at start: writes the line with the
+// sink of its level and, when asked, shows it in an alert.
+void CToObjectCLogSink(omsa::LogLevel level, std::string_view text, bool alert);
 
 // --- The script thread's run loop -------------------------------------------------
 

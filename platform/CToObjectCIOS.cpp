@@ -1,21 +1,21 @@
-#include "CToObjectCIOS.h"
+#include "platform/CToObjectCIOS.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "Font.h"
-#include "GlView.h"
-#include "JCBrenn.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
-#include "NotificationCenter.h"
-#include "OmsaDeviceSensor.h"
-#include "brennRuntime.h"
-#include "downloadMgr/Curl.h"
-#include "util/JCScriptLiteral.h"
-#include "util/Log.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "common/downloadMgr/Curl.h"
+#include "common/util/JCScriptLiteral.h"
+#include "common/util/Log.h"
+#include "oskit/Application.h"
+#include "oskit/Font.h"
+#include "oskit/GlView.h"
+#include "oskit/NotificationCenter.h"
+#include "platform/OmsaDeviceSensor.h"
+#include "platform/brennRuntime.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
     if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);

@@ -1,10 +1,10 @@
-#include "JCIOSFreeType.h"
+#include "platform/JCIOSFreeType.h"
 
 #include <cstdio>
 
-#include "CToObjectC.h"
-#include "JCProcessPaths.h"
-#include "util/Log.h"
+#include "brenn/JCProcessPaths.h"
+#include "common/util/Log.h"
+#include "platform/CToObjectC.h"
 
 namespace omsa {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "JCIOSFTInterface.h"
+#include "render/JCIOSFTInterface.h"
 
 namespace omsa {
 

@@ -1,11 +1,11 @@
-#include "JCIosFileSource.h"
+#include "platform/JCIosFileSource.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "util/Log.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "fileSystem/JCFileSource.h"
+#include "common/fileSystem/JCFileSource.h"
 
 namespace omsa {
 

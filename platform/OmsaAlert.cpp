@@ -1,6 +1,6 @@
-#include "OmsaAlert.h"
+#include "platform/OmsaAlert.h"
 
-#include "util/Log.h"
+#include "common/util/Log.h"
 
 void OmsaAlert::alert(const std::string& text) {
     m_vSaveInfo.push_back(text);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "AlertView.h"
+#include "oskit/AlertView.h"
 
 class OmsaAlert : public oskit::AlertViewDelegate {
 public:

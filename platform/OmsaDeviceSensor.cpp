@@ -1,4 +1,4 @@
-#include "OmsaDeviceSensor.h"
+#include "platform/OmsaDeviceSensor.h"
 
 #include <chrono>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <mutex>
 #include <numbers>
 
-#include "JCInputEvent.h"
-#include "JCScriptRuntime.h"
-#include "util/Log.h"
+#include "brenn/JCInputEvent.h"
+#include "brenn/JCScriptRuntime.h"
+#include "common/util/Log.h"
 
 namespace {
 

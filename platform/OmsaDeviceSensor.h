@@ -8,8 +8,8 @@
 #include <atomic>
 #include <memory>
 
-#include "MotionManager.h"
-#include "RunLoop.h"
+#include "oskit/MotionManager.h"
+#include "oskit/RunLoop.h"
 
 class OmsaDeviceSensor {
 public:

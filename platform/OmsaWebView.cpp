@@ -1,8 +1,8 @@
-#include "OmsaWebView.h"
+#include "platform/OmsaWebView.h"
 
-#include "Home.h"
-#include "brennRuntime.h"
-#include "util/Log.h"
+#include "common/util/Log.h"
+#include "oskit/Home.h"
+#include "platform/brennRuntime.h"
 
 namespace {
 

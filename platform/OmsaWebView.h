@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Button.h"
-#include "Image.h"
-#include "WebView.h"
+#include "oskit/Button.h"
+#include "oskit/Image.h"
+#include "oskit/WebView.h"
 
 class OmsaWebView {
 public:

@@ -1,11 +1,11 @@
-#include "Reflection.h"
+#include "platform/Reflection.h"
 
 #include <utility>
 
-#include "IBrennThreadCmdMgr.h"
-#include "JCScriptRuntime.h"
-#include "CToObjectC.h"
-#include "util/Log.h"
+#include "brenn/JCScriptRuntime.h"
+#include "common/IBrennThreadCmdMgr.h"
+#include "common/util/Log.h"
+#include "platform/CToObjectC.h"
 
 Reflection::Reflection(oskit::ClassRegistry& registry) : m_kRegistry(registry) {}
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "ClassRegistry.h"
+#include "oskit/ClassRegistry.h"
 
 class Reflection {
 public:

@@ -1,13 +1,13 @@
-#include "UIAssistantTouch.h"
+#include "platform/UIAssistantTouch.h"
 
 #include <filesystem>
 
-#include "Button.h"
-#include "Home.h"
-#include "JCScriptRuntime.h"
-#include "UIAssistantTouchMainButton.h"
-#include "brennConfig.h"
-#include "brennRuntime.h"
+#include "brenn/JCScriptRuntime.h"
+#include "oskit/Button.h"
+#include "oskit/Home.h"
+#include "platform/UIAssistantTouchMainButton.h"
+#include "platform/brennConfig.h"
+#include "platform/brennRuntime.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "AlertView.h"
-#include "Image.h"
-#include "ImageView.h"
-#include "View.h"
+#include "oskit/AlertView.h"
+#include "oskit/Image.h"
+#include "oskit/ImageView.h"
+#include "oskit/View.h"
 
 class UIAssistantTouchMainButton;
 

@@ -1,8 +1,8 @@
-#include "UIAssistantTouchMainButton.h"
+#include "platform/UIAssistantTouchMainButton.h"
 
 #include <algorithm>
 
-#include "UIAssistantTouch.h"
+#include "platform/UIAssistantTouch.h"
 
 UIAssistantTouchMainButton::UIAssistantTouchMainButton(const oskit::Rect& frame, UIAssistantTouch* touchView)
     : oskit::Button(frame), m_pTouchView(touchView) {

@@ -4,8 +4,8 @@
 // button slides to the nearer side edge. Main thread only.
 #include <memory>
 
-#include "Button.h"
-#include "GestureRecognizer.h"
+#include "oskit/Button.h"
+#include "oskit/GestureRecognizer.h"
 
 class UIAssistantTouch;
 

@@ -1,11 +1,11 @@
-#include "brennConfig.h"
+#include "platform/brennConfig.h"
 
 #include <cstdlib>
 #include <memory>
 
-#include "Home.h"
-#include "util/JCIniFile.h"
-#include "util/Log.h"
+#include "common/util/JCIniFile.h"
+#include "common/util/Log.h"
+#include "oskit/Home.h"
 
 brennConfig* brennConfig::GetInstance() {
     static brennConfig* const g_pBrennConfig = new brennConfig();

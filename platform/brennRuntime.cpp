@@ -1,22 +1,23 @@
-#include "brennRuntime.h"
+#include "platform/brennRuntime.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "Device.h"
-#include "GlView.h"
-#include "Home.h"
-#include "JCBrenn.h"
-#include "JCBrennRender.h"
-#include "JCIosFileSource.h"
-#include "JCProcessPaths.h"
-#include "JCScriptRuntime.h"
-#include "JCTouchFilter.h"
-#include "Reflection.h"
-#include "UIAssistantTouch.h"
-#include "brennConfig.h"
-#include "util/Log.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JCProcessPaths.h"
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JCTouchFilter.h"
+#include "common/util/Log.h"
+#include "oskit/Device.h"
+#include "oskit/GlView.h"
+#include "oskit/Home.h"
+#include "platform/CToObjectC.h"
+#include "platform/JCIosFileSource.h"
+#include "platform/Reflection.h"
+#include "platform/UIAssistantTouch.h"
+#include "platform/brennConfig.h"
+#include "render/JCBrennRender.h"
 
 namespace {
 std::atomic<brennRuntime*> g_pIOSBrennRuntime{nullptr};
@@ -25,6 +26,9 @@ std::atomic<brennRuntime*> g_pIOSBrennRuntime{nullptr};
 brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadThreadNum, const char* url)
     : m_initFrame(frame), m_currentFrame(frame) {
     m_fRetinaValue = 1.0f;
+    // From here on the engine's log lines go to the system log and, at the alert levels,
+    // to the alert queue. The sink holds no state, so it stays after the host.
+    omsa::setLogSink(CToObjectCLogSink);
     g_pIOSBrennRuntime.store(this);
     m_pOmsaAlert = std::make_unique<OmsaAlert>();
     m_pReflection = std::make_unique<Reflection>();

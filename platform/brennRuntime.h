@@ -11,13 +11,13 @@
 #include <mutex>
 #include <string>
 
-#include "ClassRegistry.h"
-#include "OmsaAlert.h"
-#include "OmsaWebView.h"
-#include "Reachability.h"
-#include "RunLoop.h"
-#include "Touch.h"
-#include "View.h"
+#include "oskit/ClassRegistry.h"
+#include "oskit/Reachability.h"
+#include "oskit/RunLoop.h"
+#include "oskit/Touch.h"
+#include "oskit/View.h"
+#include "platform/OmsaAlert.h"
+#include "platform/OmsaWebView.h"
 
 namespace oskit {
 class GlView;

@@ -1,4 +1,4 @@
-#include "SimScript.h"
+#include "tarkoBT/SimScript.h"
 
 #include <algorithm>
 #include <cerrno>

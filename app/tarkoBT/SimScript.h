@@ -30,10 +30,10 @@
 #include <utility>
 #include <vector>
 
-#include "MotionManager.h"
-#include "Reachability.h"
-#include "RunLoop.h"
-#include "Touch.h"
+#include "oskit/MotionManager.h"
+#include "oskit/Reachability.h"
+#include "oskit/RunLoop.h"
+#include "oskit/Touch.h"
 
 class SimScript {
 public:

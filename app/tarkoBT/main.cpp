@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "DisplayLink.h"
-#include "Device.h"
-#include "GlView.h"
-#include "Home.h"
-#include "IBrennThreadCmdMgr.h"
-#include "JCScriptRuntime.h"
-#include "PngCodec.h"
-#include "RunLoop.h"
-#include "SimScript.h"
-#include "TouchDispatcher.h"
-#include "brennConfig.h"
-#include "brennRuntime.h"
-#include "util/Log.h"
+#include "brenn/JCScriptRuntime.h"
+#include "common/IBrennThreadCmdMgr.h"
+#include "common/util/Log.h"
+#include "oskit/Device.h"
+#include "oskit/DisplayLink.h"
+#include "oskit/GlView.h"
+#include "oskit/Home.h"
+#include "oskit/RunLoop.h"
+#include "oskit/TouchDispatcher.h"
+#include "platform/brennConfig.h"
+#include "platform/brennRuntime.h"
+#include "render/PngCodec.h"
+#include "tarkoBT/SimScript.h"
 
 namespace {
 

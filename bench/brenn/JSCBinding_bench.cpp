@@ -7,11 +7,11 @@
 
 #include <chrono>
 
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
-#include "JSWrapper/JSInterface/JSC/JsObjBase.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "util/JCCrc32.h"
-#include "util/JCMD5.h"
+#include "common/util/JCCrc32.h"
+#include "common/util/JCMD5.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "JCFileRes.h"
-#include "JCFileResManager.h"
-#include "JCProcessPaths.h"
-#include "fileSystem/JCServerFileCache.h"
+#include "brenn/JCProcessPaths.h"
+#include "common/JCFileRes.h"
+#include "common/JCFileResManager.h"
+#include "common/fileSystem/JCServerFileCache.h"
 
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "JCMemClass.h"
+#include "common/JCMemClass.h"
 
 namespace {
 

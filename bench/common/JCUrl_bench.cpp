@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "JCUrl.h"
-#include "util/JCCommonMethod.h"
+#include "common/JCUrl.h"
+#include "common/util/JCCommonMethod.h"
 
 namespace {
 

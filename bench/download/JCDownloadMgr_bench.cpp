@@ -9,10 +9,10 @@
 #include <mutex>
 #include <string>
 
-#include "downloadMgr/JCDownloadMgr.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/util/Log.h"
 #include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
-#include "util/Log.h"
 
 using omsa::JCBuffer;
 using omsa::JCDownloadMgr;

@@ -8,13 +8,13 @@
 
 #include <memory>
 
-#include "JCBrenn.h"
-#include "JCBrennRender.h"
-#include "JCScriptRuntime.h"
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
-#include "util/Log.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
+#include "common/util/Log.h"
+#include "render/JCBrennRender.h"
 
 namespace {
 

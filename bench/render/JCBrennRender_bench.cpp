@@ -13,11 +13,11 @@
 #include <mutex>
 #include <thread>
 
-#include "JCBrennRender.h"
-#include "JCCmdDispathManager.h"
-#include "JCICmdDispatch.h"
-#include "JCMemClass.h"
-#include "util/Log.h"
+#include "common/JCMemClass.h"
+#include "common/util/Log.h"
+#include "render/JCBrennRender.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCICmdDispatch.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "BitmapData.h"
-#include "JCFontInfo.h"
-#include "JCFreeTypeFontRender.h"
-#include "util/Log.h"
+#include "common/util/Log.h"
+#include "render/BitmapData.h"
+#include "render/JCFontInfo.h"
+#include "render/JCFreeTypeFontRender.h"
 
 namespace {
 

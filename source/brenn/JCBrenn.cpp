@@ -1,16 +1,16 @@
-#include "JCBrenn.h"
+#include "brenn/JCBrenn.h"
 
 #include <filesystem>
 
-#include "CToObjectC.h"
-#include "JCBrennRender.h"
-#include "JCFileResManager.h"
-#include "JCScriptRuntime.h"
-#include "JCSystemConfig.h"
-#include "JCWorkerThread.h"
-#include "fileSystem/JCServerFileCache.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "util/Log.h"
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JCSystemConfig.h"
+#include "common/JCFileResManager.h"
+#include "common/JCWorkerThread.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/fileSystem/JCServerFileCache.h"
+#include "common/util/Log.h"
+#include "platform/CToObjectC.h"
+#include "render/JCBrennRender.h"
 
 namespace omsa {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "JCProcessPaths.h"
-#include "JCThreadCmdMgr.h"
+#include "brenn/JCProcessPaths.h"
+#include "common/JCThreadCmdMgr.h"
 
 namespace omsa {
 

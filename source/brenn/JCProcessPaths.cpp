@@ -1,4 +1,4 @@
-#include "JCProcessPaths.h"
+#include "brenn/JCProcessPaths.h"
 
 std::string gRedistPath;
 std::string gResourcePath;

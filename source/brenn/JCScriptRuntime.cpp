@@ -1,27 +1,27 @@
-#include "JCScriptRuntime.h"
+#include "brenn/JCScriptRuntime.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "CToObjectC.h"
-#include "JCBrenn.h"
-#include "JCBrennRender.h"
-#include "JCFileResManager.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
-#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
-#include "JSWrapper/OmsaWrap/JSGlobalExportC.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "fileSystem/JCFileSource.h"
-#include "util/JCScriptLiteral.h"
-#include "util/JCTime.h"
-#include "util/Log.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCGlobal.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/OmsaWrap/JSGlobalExportC.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "common/JCFileResManager.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/fileSystem/JCFileSource.h"
+#include "common/util/JCScriptLiteral.h"
+#include "common/util/JCTime.h"
+#include "common/util/Log.h"
+#include "platform/CToObjectC.h"
+#include "render/JCBrennRender.h"
 
 namespace omsa {
 

@@ -20,12 +20,12 @@
 #include <mutex>
 #include <string>
 
-#include "JCEventEmitter.h"
-#include "JCInputEvent.h"
-#include "JCMemClass.h"
-#include "JCUrl.h"
-#include "JSThread.h"
-#include "JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
+#include "brenn/JCInputEvent.h"
+#include "brenn/JSThread.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
+#include "common/JCEventEmitter.h"
+#include "common/JCMemClass.h"
+#include "common/JCUrl.h"
 
 namespace omsa {
 

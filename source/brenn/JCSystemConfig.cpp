@@ -1,8 +1,6 @@
-#include "JCSystemConfig.h"
+#include "brenn/JCSystemConfig.h"
 
 namespace omsa {
-
-std::atomic<int> g_nDebugLevel{3};
 
 bool JCSystemConfig::s_bIsPlug = true;
 bool JCSystemConfig::s_bLocalizable = false;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "util/JCLocked.h"
-#include "util/Log.h"
+#include "common/util/JCLocked.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

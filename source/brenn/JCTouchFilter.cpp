@@ -1,9 +1,9 @@
-#include "JCTouchFilter.h"
+#include "brenn/JCTouchFilter.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 
 namespace omsa {
 

@@ -5,7 +5,7 @@
 // passes every other touch to the input dispatcher as an input record. Main thread only.
 #include <array>
 
-#include "JCInputEvent.h"
+#include "brenn/JCInputEvent.h"
 
 namespace omsa {
 

@@ -1,13 +1,13 @@
-#include "JSThread.h"
+#include "brenn/JSThread.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
-#include "CToObjectC.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "platform/CToObjectC.h"
 
 namespace omsa {
 

@@ -7,7 +7,7 @@
 // that run loop.
 #include <functional>
 
-#include "JCWorkerThread.h"
+#include "common/JCWorkerThread.h"
 
 namespace omsa {
 

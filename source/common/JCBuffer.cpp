@@ -1,6 +1,6 @@
-#include "JCBuffer.h"
+#include "common/JCBuffer.h"
 
-#include "util/Log.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "JCDataThread.h"
+#include "common/JCDataThread.h"
 
 #include <pthread.h>
 

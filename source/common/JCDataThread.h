@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "JCWorkSemaphore.h"
+#include "common/JCWorkSemaphore.h"
 
 namespace omsa {
 

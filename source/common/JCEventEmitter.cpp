@@ -1,9 +1,9 @@
-#include "JCEventEmitter.h"
+#include "common/JCEventEmitter.h"
 
 #include <cstdio>
 
-#include "JCWorkerThread.h"
-#include "util/Log.h"
+#include "common/JCWorkerThread.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

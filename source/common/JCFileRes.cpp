@@ -1,17 +1,17 @@
-#include "JCFileRes.h"
+#include "common/JCFileRes.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "ImageFormat.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "JCFileResManager.h"
-#include "fileSystem/JCFileSystem.h"
-#include "fileSystem/JCServerFileCache.h"
-#include "util/JCCommonMethod.h"
-#include "util/JCEncrypt.h"
-#include "util/Log.h"
+#include "common/JCFileResManager.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/fileSystem/JCFileSystem.h"
+#include "common/fileSystem/JCServerFileCache.h"
+#include "common/util/JCCommonMethod.h"
+#include "common/util/JCEncrypt.h"
+#include "common/util/Log.h"
+#include "render/ImageFormat.h"
 
 namespace omsa {
 

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string>
 
-#include "JCBuffer.h"
-#include "JCResStateDispatcher.h"
-#include "JCUrl.h"
-#include "fileSystem/JCSharedBuffer.h"
+#include "common/JCBuffer.h"
+#include "common/JCUrl.h"
+#include "common/fileSystem/JCSharedBuffer.h"
+#include "render/JCResStateDispatcher.h"
 
 namespace omsa {
 

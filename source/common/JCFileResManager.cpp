@@ -1,8 +1,8 @@
-#include "JCFileResManager.h"
+#include "common/JCFileResManager.h"
 
 #include <utility>
 
-#include "JCFileRes.h"
+#include "common/JCFileRes.h"
 
 namespace omsa {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "IBrennThreadCmdMgr.h"
+#include "common/IBrennThreadCmdMgr.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "JCMemClass.h"
+#include "common/JCMemClass.h"
 
 #include <cstring>
 

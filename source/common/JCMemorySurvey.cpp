@@ -1,11 +1,11 @@
-#include "JCMemorySurvey.h"
+#include "common/JCMemorySurvey.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "fileSystem/JCFileSystem.h"
-#include "util/Log.h"
+#include "common/fileSystem/JCFileSystem.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

@@ -1,6 +1,6 @@
-#include "JCThreadCmdMgr.h"
+#include "common/JCThreadCmdMgr.h"
 
-#include "JCWorkerThread.h"
+#include "common/JCWorkerThread.h"
 
 namespace omsa {
 

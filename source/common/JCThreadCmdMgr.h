@@ -2,7 +2,7 @@
 #include <functional>
 #include <mutex>
 
-#include "IBrennThreadCmdMgr.h"
+#include "common/IBrennThreadCmdMgr.h"
 
 namespace omsa {
 

@@ -1,9 +1,9 @@
-#include "JCUrl.h"
+#include "common/JCUrl.h"
 
 #include <string_view>
 
-#include "util/JCCommonMethod.h"
-#include "util/Log.h"
+#include "common/util/JCCommonMethod.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

@@ -1,8 +1,8 @@
-#include "JCWorkerThread.h"
+#include "common/JCWorkerThread.h"
 
 #include <cstdio>
 
-#include "util/Log.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

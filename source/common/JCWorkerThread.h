@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "JCDataThread.h"
-#include "JCEventEmitter.h"
+#include "common/JCDataThread.h"
+#include "common/JCEventEmitter.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "ImageFormat.h"
+#include "render/ImageFormat.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "JCBrennRender.h"
+#include "render/JCBrennRender.h"
 
 #include <GLES2/gl2.h>
 
@@ -7,10 +7,10 @@
 #include <thread>
 #include <utility>
 
-#include "JCIOSFreeType.h"
-#include "JCSystemConfig.h"
-#include "util/JCTime.h"
-#include "util/Log.h"
+#include "brenn/JCSystemConfig.h"
+#include "common/util/JCTime.h"
+#include "common/util/Log.h"
+#include "platform/JCIOSFreeType.h"
 
 namespace omsa {
 

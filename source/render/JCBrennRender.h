@@ -5,12 +5,12 @@
 #include <memory>
 #include <mutex>
 
-#include "JCCmdDispathManager.h"
-#include "JCFreeTypeFontRender.h"
-#include "JCIOSFTInterface.h"
-#include "JCIGLRender.h"
-#include "JCMemClass.h"
-#include "JCWorkSemaphore.h"
+#include "common/JCMemClass.h"
+#include "common/JCWorkSemaphore.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JCIGLRender.h"
+#include "render/JCIOSFTInterface.h"
 
 namespace omsa {
 

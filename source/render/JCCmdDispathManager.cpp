@@ -1,6 +1,6 @@
-#include "JCCmdDispathManager.h"
+#include "render/JCCmdDispathManager.h"
 
-#include "util/Log.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

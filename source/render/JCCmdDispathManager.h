@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "JCICmdDispatch.h"
+#include "render/JCICmdDispatch.h"
 
 namespace omsa {
 

@@ -1,15 +1,15 @@
-#include "JCFreeTypeFontRender.h"
+#include "render/JCFreeTypeFontRender.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "BitmapData.h"
+#include "render/BitmapData.h"
 
-#include "JCFontInfo.h"
-#include "JCIOSFTInterface.h"
-#include "util/JCCommonMethod.h"
-#include "util/Log.h"
+#include "common/util/JCCommonMethod.h"
+#include "common/util/Log.h"
+#include "render/JCFontInfo.h"
+#include "render/JCIOSFTInterface.h"
 
 namespace omsa {
 

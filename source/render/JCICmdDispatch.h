@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "JCMemClass.h"
+#include "common/JCMemClass.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "JCResStateDispatcher.h"
+#include "render/JCResStateDispatcher.h"
 
 #include <utility>
 

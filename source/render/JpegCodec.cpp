@@ -1,4 +1,4 @@
-#include "JpegCodec.h"
+#include "render/JpegCodec.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // process: it fails the call.
 #include <vector>
 
-#include "ImageFormat.h"
+#include "render/ImageFormat.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "PngCodec.h"
+#include "render/PngCodec.h"
 
 #include <png.h>
 

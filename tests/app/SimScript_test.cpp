@@ -1,6 +1,6 @@
 // The harness's simulation script: what it accepts, what it refuses with which line, and
 // the touch events and timing it produces on a run loop.
-#include "SimScript.h"
+#include "tarkoBT/SimScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The script's configuration object in a script context of its own: its members, the
 // facts it reports and the settings it writes. The engine-wide behaviour (frame limiting,
 // logging, downloads, render records) is tested on a whole engine in tests/brenn/engine.
-#include "JSWrapper/OmsaWrap/JSBrennConfig.h"
+#include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <functional>
 #include <string>
 
-#include "CToObjectC.h"
-#include "JCBrenn.h"
-#include "JCFileRes.h"
-#include "JCMemorySurvey.h"
-#include "JCSystemConfig.h"
 #include "JSCTestContext.h"
-#include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
-#include "downloadMgr/JCDownloadMgr.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JCSystemConfig.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "common/JCFileRes.h"
+#include "common/JCMemorySurvey.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "platform/CToObjectC.h"
 #include "support/TempDir.h"
 
 namespace omsa::test {

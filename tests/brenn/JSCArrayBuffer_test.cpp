@@ -1,6 +1,6 @@
 // ArrayBuffers and typed arrays, through the typed-array C interface and through the
 // emulation; the same cases on both paths unless a case says otherwise.
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "JSCTestContext.h"
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 
 namespace omsa::test {
 namespace {

@@ -1,5 +1,5 @@
 // Value conversions, free-function callbacks and the string pool.
-#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "JSCTestContext.h"
-#include "JSWrapper/JSInterface/JSC/JSCFunction.h"
-#include "JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCFunction.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
 
 namespace omsa::test {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "AlertView.h"
 #include "JSCTestContext.h"
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "common/util/Log.h"
+#include "oskit/AlertView.h"
 #include "platform/HostFixture.h"
-#include "util/Log.h"
 
 namespace omsa::test {
 namespace {

@@ -1,6 +1,6 @@
 // The global function registry in a test context: how a registered function and a
 // registered constant behave on the global object, and what a reset leaves behind.
-#include "JSWrapper/JSInterface/JSC/JSCGlobal.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCGlobal.h"
 
 #include <gtest/gtest.h>
 

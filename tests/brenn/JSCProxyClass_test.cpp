@@ -1,5 +1,5 @@
 // The class binding template: registration, dispatch, errors, wrappers and their end.
-#include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "JSCTestContext.h"
-#include "JSWrapper/JSInterface/JSC/JsObjBase.h"
-#include "JSWrapper/JSInterface/JSC/JSObjNode.h"
-#include "util/JCBKDRHash.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
+#include "common/util/JCBKDRHash.h"
 
 namespace omsa::test {
 namespace {

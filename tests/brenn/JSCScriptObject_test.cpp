@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "JSCTestContext.h"
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
-#include "JSWrapper/JSInterface/JSC/JSCThrow.h"
-#include "JSWrapper/JSInterface/JSC/JSLiveToken.h"
-#include "JSWrapper/JSInterface/JSC/JSObjNode.h"
-#include "JSWrapper/JSInterface/JSC/JsObjBase.h"
-#include "JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
-#include "util/Log.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCThrow.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSLiveToken.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
+#include "common/util/Log.h"
 
 namespace omsa::test {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "JSWrapper/JSInterface/JSC/JSCFunction.h"
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
-#include "JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCFunction.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
 
 // Exported by the engine library for tests: a full, synchronous collection.
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);

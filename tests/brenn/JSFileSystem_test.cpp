@@ -1,6 +1,6 @@
 // The script's fs_ functions, called from script in a test context, against a fresh
 // directory of files per test.
-#include "JSWrapper/OmsaWrap/JSFileSystem.h"
+#include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "JSCTestContext.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 #include "support/TempDir.h"
 
 namespace omsa::test {

@@ -1,4 +1,4 @@
-#include "util/JCBKDRHash.h"
+#include "common/util/JCBKDRHash.h"
 
 #include <gtest/gtest.h>
 

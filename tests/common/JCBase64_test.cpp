@@ -1,4 +1,4 @@
-#include "util/JCBase64.h"
+#include "common/util/JCBase64.h"
 
 #include <gtest/gtest.h>
 

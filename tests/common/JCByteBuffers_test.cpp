@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "JCBuffer.h"
-#include "JCMemClass.h"
+#include "common/JCBuffer.h"
+#include "common/JCMemClass.h"
 
 using omsa::JCBuffer;
 using omsa::JCMemClass;

@@ -1,4 +1,4 @@
-#include "util/JCCommonMethod.h"
+#include "common/util/JCCommonMethod.h"
 
 #include <gtest/gtest.h>
 

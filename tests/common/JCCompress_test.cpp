@@ -1,4 +1,4 @@
-#include "util/JCCompress.h"
+#include "common/util/JCCompress.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "util/JCCrc32.h"
+#include "common/util/JCCrc32.h"
 
 namespace {
 

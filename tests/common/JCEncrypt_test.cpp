@@ -1,4 +1,4 @@
-#include "util/JCEncrypt.h"
+#include "common/util/JCEncrypt.h"
 
 #include <gtest/gtest.h>
 

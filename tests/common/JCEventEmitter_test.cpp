@@ -1,4 +1,4 @@
-#include "JCEventEmitter.h"
+#include "common/JCEventEmitter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "JCWorkerThread.h"
+#include "common/JCWorkerThread.h"
 
 using omsa::JCEventBase;
 using omsa::JCEventEmitter;

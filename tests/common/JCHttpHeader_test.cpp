@@ -1,5 +1,5 @@
-#include "util/JCHttpHeader.h"
-#include "util/JCBKDRHash.h"
+#include "common/util/JCBKDRHash.h"
+#include "common/util/JCHttpHeader.h"
 
 #include <gtest/gtest.h>
 

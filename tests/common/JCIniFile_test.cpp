@@ -1,4 +1,4 @@
-#include "util/JCIniFile.h"
+#include "common/util/JCIniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/JCMD5.h"
+#include "common/util/JCMD5.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "util/JCMaskCredentials.h"
+#include "common/util/JCMaskCredentials.h"
 
 #include <gtest/gtest.h>
 

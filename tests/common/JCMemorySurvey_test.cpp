@@ -1,4 +1,4 @@
-#include "JCMemorySurvey.h"
+#include "common/JCMemorySurvey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Native text written into script source as a string literal.
-#include "util/JCScriptLiteral.h"
+#include "common/util/JCScriptLiteral.h"
 
 #include <gtest/gtest.h>
 

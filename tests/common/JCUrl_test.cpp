@@ -1,11 +1,11 @@
-#include "JCUrl.h"
+#include "common/JCUrl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "util/JCCommonMethod.h"
+#include "common/util/JCCommonMethod.h"
 
 using omsa::JCUrl;
 using Segments = std::vector<std::string>;

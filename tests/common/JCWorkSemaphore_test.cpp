@@ -1,4 +1,4 @@
-#include "JCWorkSemaphore.h"
+#include "common/JCWorkSemaphore.h"
 
 #include <gtest/gtest.h>
 

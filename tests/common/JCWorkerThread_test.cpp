@@ -1,4 +1,4 @@
-#include "JCWorkerThread.h"
+#include "common/JCWorkerThread.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "JCThreadCmdMgr.h"
+#include "common/JCThreadCmdMgr.h"
 
 using omsa::JCEventBase;
 using omsa::JCThreadCmdMgr;

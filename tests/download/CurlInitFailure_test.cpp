@@ -6,8 +6,8 @@
 
 #include <atomic>
 
+#include "common/downloadMgr/JCDownloadMgr.h"
 #include "download/DownloadTestSupport.h"
-#include "downloadMgr/JCDownloadMgr.h"
 
 namespace {
 std::atomic<bool> g_failCurlInit{false};

@@ -1,4 +1,4 @@
-#include "downloadMgr/Curl.h"
+#include "common/downloadMgr/Curl.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "JCBuffer.h"
-#include "downloadMgr/JCDownloadMgr.h"
+#include "common/JCBuffer.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
 #include "servers/LoopbackServer.h"
 
 namespace omsa_test {

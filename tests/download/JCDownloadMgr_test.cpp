@@ -1,4 +1,4 @@
-#include "downloadMgr/JCDownloadMgr.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 // certificate and host name is on unless switched off for development.
 #include <gtest/gtest.h>
 
+#include "common/downloadMgr/Curl.h"
 #include "download/DownloadTestSupport.h"
-#include "downloadMgr/Curl.h"
 #include "servers/TestPki.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "JCFileRes.h"
+#include "common/JCFileRes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 #include <string>
 #include <thread>
 
-#include "JCFileResManager.h"
-#include "JCProcessPaths.h"
-#include "JCThreadCmdMgr.h"
-#include "JCWorkerThread.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "fileSystem/JCServerFileCache.h"
+#include "brenn/JCProcessPaths.h"
+#include "common/JCFileResManager.h"
+#include "common/JCThreadCmdMgr.h"
+#include "common/JCWorkerThread.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/fileSystem/JCServerFileCache.h"
+#include "common/util/JCEncrypt.h"
 #include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
-#include "util/JCEncrypt.h"
 
 using omsa::JCCachedFileSys;
 using omsa::JCDownloadMgr;

@@ -1,4 +1,4 @@
-#include "AlertView.h"
+#include "oskit/AlertView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Classes reached by name: only registered classes exist, selectors carry their argument
 // count in their colons, subclasses inherit methods and are kinds of their superclasses,
 // and a message with the wrong number of arguments is not sent.
-#include "ClassRegistry.h"
+#include "oskit/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 

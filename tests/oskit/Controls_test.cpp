@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Button.h"
-#include "GestureRecognizer.h"
-#include "Image.h"
-#include "ImageView.h"
-#include "TouchDispatcher.h"
-#include "View.h"
+#include "oskit/Button.h"
+#include "oskit/GestureRecognizer.h"
+#include "oskit/Image.h"
+#include "oskit/ImageView.h"
+#include "oskit/TouchDispatcher.h"
+#include "oskit/View.h"
 #include "support/SolidPng.h"
 
 using namespace oskit;

@@ -1,8 +1,8 @@
-#include "Device.h"
+#include "oskit/Device.h"
 
 #include <gtest/gtest.h>
 
-#include "Home.h"
+#include "oskit/Home.h"
 #include "support/TempDir.h"
 
 using oskit::Device;

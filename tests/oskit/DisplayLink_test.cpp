@@ -1,4 +1,4 @@
-#include "DisplayLink.h"
+#include "oskit/DisplayLink.h"
 
 #include <gtest/gtest.h>
 

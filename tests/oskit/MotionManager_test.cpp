@@ -1,6 +1,6 @@
 // The motion manager over the simulated device: samples flow only while updates run on
 // a device that has motion sensors, and the simulated reading is what they carry.
-#include "MotionManager.h"
+#include "oskit/MotionManager.h"
 
 #include <gtest/gtest.h>
 

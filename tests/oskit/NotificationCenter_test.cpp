@@ -1,6 +1,6 @@
 // The notification centre stand-in: observers by name, called on the posting thread in
 // the order they were added; the latest posts are kept for readers.
-#include "NotificationCenter.h"
+#include "oskit/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Reachability.h"
+#include "oskit/Reachability.h"
 
 #include <gtest/gtest.h>
 
-#include "RunLoop.h"
+#include "oskit/RunLoop.h"
 #include "oskit/VirtualClock.h"
 
 using oskit::NetworkStatus;

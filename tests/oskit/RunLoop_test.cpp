@@ -1,4 +1,4 @@
-#include "RunLoop.h"
+#include "oskit/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The headless view tree: parents hold their subviews, and a touch reaches the deepest
 // visible, interactive view under it, the top one first.
-#include "View.h"
+#include "oskit/View.h"
 
 #include <gtest/gtest.h>
 

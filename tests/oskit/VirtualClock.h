@@ -4,7 +4,7 @@
 // ticks, skipped ticks and posting order are checked without sleeping.
 #include <atomic>
 
-#include "Clock.h"
+#include "oskit/Clock.h"
 
 namespace oskit::test {
 

@@ -1,6 +1,6 @@
 // The web view stand-in: pages fetched over HTTP on a worker thread and handed back on
 // the main loop, every navigation recorded, a new load replacing one in flight.
-#include "WebView.h"
+#include "oskit/WebView.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <thread>
 
-#include "AlertView.h"
-#include "CToObjectC.h"
 #include "HostFixture.h"
-#include "JSGlobalMessage.h"
-#include "util/Log.h"
+#include "brenn/JSGlobalMessage.h"
+#include "common/util/Log.h"
+#include "oskit/AlertView.h"
+#include "platform/CToObjectC.h"
 
 namespace {
 // The messages shown while fn and the main loop ran.

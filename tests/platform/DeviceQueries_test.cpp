@@ -1,11 +1,11 @@
 // The bridge's device queries, answered from Linux sources.
 #include <gtest/gtest.h>
 
-#include "CToObjectC.h"
-#include "Device.h"
 #include "HostFixture.h"
-#include "Reachability.h"
-#include "brennConfig.h"
+#include "oskit/Device.h"
+#include "oskit/Reachability.h"
+#include "platform/CToObjectC.h"
+#include "platform/brennConfig.h"
 #include "support/TempDir.h"
 
 TEST(DeviceQueries, MemoryComesFromProc) {

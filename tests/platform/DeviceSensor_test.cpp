@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "Application.h"
-#include "CToObjectC.h"
-#include "CToObjectCIOS.h"
-#include "MotionManager.h"
-#include "OmsaDeviceSensor.h"
-#include "RunLoop.h"
+#include "oskit/Application.h"
+#include "oskit/MotionManager.h"
+#include "oskit/RunLoop.h"
+#include "platform/CToObjectC.h"
+#include "platform/CToObjectCIOS.h"
+#include "platform/OmsaDeviceSensor.h"
 
 namespace {
 

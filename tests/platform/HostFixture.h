@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "Home.h"
-#include "RunLoop.h"
-#include "brennRuntime.h"
+#include "oskit/Home.h"
+#include "oskit/RunLoop.h"
+#include "platform/brennRuntime.h"
 
 class HostTest : public testing::Test {
 protected:

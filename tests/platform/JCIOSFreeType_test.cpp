@@ -1,7 +1,7 @@
 // The system font copy: the bridge rebuilds the system font as a font file from its
 // tables, the platform's font source writes it to ios.ttf in the writable root, and the
 // font renderer opens that copy when a script names no default font.
-#include "JCIOSFreeType.h"
+#include "platform/JCIOSFreeType.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "CToObjectC.h"
-#include "Font.h"
-#include "JCFontInfo.h"
-#include "JCFreeTypeFontRender.h"
-#include "JCProcessPaths.h"
+#include "brenn/JCProcessPaths.h"
+#include "common/util/Log.h"
+#include "oskit/Font.h"
+#include "platform/CToObjectC.h"
+#include "render/JCFontInfo.h"
+#include "render/JCFreeTypeFontRender.h"
 #include "support/TempDir.h"
-#include "util/Log.h"
 
 namespace {
 

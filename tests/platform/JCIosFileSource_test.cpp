@@ -1,4 +1,4 @@
-#include "JCIosFileSource.h"
+#include "platform/JCIosFileSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "OmsaAlert.h"
+#include "platform/OmsaAlert.h"
 
 #include <gtest/gtest.h>
 

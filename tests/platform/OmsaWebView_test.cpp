@@ -1,7 +1,7 @@
 // The web page overlay through the bridge: pages open at a rectangle of script pixels
 // divided by the scale, hide and show keeping their page, close dropping it, and calls
 // into the page go out as a notification while the overlay is hidden.
-#include "OmsaWebView.h"
+#include "platform/OmsaWebView.h"
 
 
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "CToObjectC.h"
-#include "Home.h"
-#include "NotificationCenter.h"
-#include "TouchDispatcher.h"
-#include "brennRuntime.h"
+#include "oskit/Home.h"
+#include "oskit/NotificationCenter.h"
+#include "oskit/TouchDispatcher.h"
+#include "platform/CToObjectC.h"
+#include "platform/brennRuntime.h"
 #include "servers/LoopbackServer.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"

@@ -2,16 +2,16 @@
 // their methods, every refusal with its log line, the result object sent back to the
 // script, and the bridge call that carries a call to the main thread. The argument text
 // (login and payment data travel in it) never reaches the log.
-#include "Reflection.h"
+#include "platform/Reflection.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "CToObjectC.h"
-#include "ClassRegistry.h"
 #include "HostFixture.h"
+#include "oskit/ClassRegistry.h"
+#include "platform/CToObjectC.h"
 
 using oskit::ClassRegistry;
 using oskit::Value;

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "CToObjectC.h"
 #include "HostFixture.h"
+#include "platform/CToObjectC.h"
 
 TEST_F(HostTest, ScriptLoopRunsPostsInOrderAndEndsAtTheTickAfterTheStopFlag) {
     std::vector<int> ran;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "HostFixture.h"
-#include "JCInputEvent.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
-#include "Touch.h"
+#include "brenn/JCInputEvent.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "oskit/Touch.h"
 
 namespace omsa {
 bool operator==(const TouchEventInfo& a, const TouchEventInfo& b) {

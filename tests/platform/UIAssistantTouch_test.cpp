@@ -2,7 +2,7 @@
 // from its pictures, the panel opening beside it, dragging and snapping to a side, the
 // empty area letting touches through to the game, and showing and hiding it through
 // the bridge.
-#include "UIAssistantTouch.h"
+#include "platform/UIAssistantTouch.h"
 
 
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "AlertView.h"
-#include "Button.h"
-#include "CToObjectC.h"
 #include "HostFixture.h"
-#include "TouchDispatcher.h"
-#include "UIAssistantTouchMainButton.h"
-#include "brennConfig.h"
+#include "oskit/AlertView.h"
+#include "oskit/Button.h"
+#include "oskit/TouchDispatcher.h"
+#include "platform/CToObjectC.h"
+#include "platform/UIAssistantTouchMainButton.h"
+#include "platform/brennConfig.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 

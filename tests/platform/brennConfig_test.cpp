@@ -1,8 +1,8 @@
-#include "brennConfig.h"
+#include "platform/brennConfig.h"
 
 #include <gtest/gtest.h>
 
-#include "Home.h"
+#include "oskit/Home.h"
 #include "support/TempDir.h"
 
 namespace {

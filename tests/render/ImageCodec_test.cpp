@@ -14,9 +14,9 @@
 
 #include <jpeglib.h>
 
-#include "ImageFormat.h"
-#include "JpegCodec.h"
-#include "PngCodec.h"
+#include "render/ImageFormat.h"
+#include "render/JpegCodec.h"
+#include "render/PngCodec.h"
 #include "support/TempDir.h"
 
 namespace {

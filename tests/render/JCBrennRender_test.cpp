@@ -1,4 +1,4 @@
-#include "JCBrennRender.h"
+#include "render/JCBrennRender.h"
 
 #include <gtest/gtest.h>
 

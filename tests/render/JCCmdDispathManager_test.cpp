@@ -1,4 +1,4 @@
-#include "JCCmdDispathManager.h"
+#include "render/JCCmdDispathManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "JCResStateDispatcher.h"
+#include "render/JCResStateDispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ImageFormat.h"
+#include "render/ImageFormat.h"
 
 using omsa::JCResStateDispatcher;
 

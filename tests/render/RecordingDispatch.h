@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "JCCmdDispathManager.h"
-#include "JCICmdDispatch.h"
-#include "util/Log.h"
+#include "common/util/Log.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCICmdDispatch.h"
 
 namespace omsa::test {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "RunLoop.h"
+#include "oskit/RunLoop.h"
 
 namespace omsa_test {
 

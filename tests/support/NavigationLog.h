@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "WebView.h"
+#include "oskit/WebView.h"
 
 namespace omsa_test {
 

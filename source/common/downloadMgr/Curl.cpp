@@ -1,4 +1,4 @@
-#include "downloadMgr/Curl.h"
+#include "common/downloadMgr/Curl.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,10 +11,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "JCBuffer.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "util/JCTime.h"
-#include "util/Log.h"
+#include "common/JCBuffer.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/util/JCTime.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

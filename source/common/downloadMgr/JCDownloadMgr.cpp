@@ -1,14 +1,14 @@
-#include "downloadMgr/JCDownloadMgr.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
-#include "downloadMgr/_QueryDownload.h"
-#include "downloadMgr/_QueryTasks.h"
-#include "util/JCCommonMethod.h"
-#include "util/Log.h"
+#include "common/downloadMgr/_QueryDownload.h"
+#include "common/downloadMgr/_QueryTasks.h"
+#include "common/util/JCCommonMethod.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "JCBuffer.h"
-#include "downloadMgr/Curl.h"
-#include "downloadMgr/JCThreadPool.h"
-#include "downloadMgr/_QueryBase.h"
-#include "util/JCLocked.h"
+#include "common/JCBuffer.h"
+#include "common/downloadMgr/Curl.h"
+#include "common/downloadMgr/JCThreadPool.h"
+#include "common/downloadMgr/_QueryBase.h"
+#include "common/util/JCLocked.h"
 
 namespace omsa {
 

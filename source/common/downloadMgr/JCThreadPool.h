@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "JCDataThread.h"
+#include "common/JCDataThread.h"
 
 namespace omsa {
 

@@ -1,10 +1,10 @@
-#include "downloadMgr/_QueryDownload.h"
+#include "common/downloadMgr/_QueryDownload.h"
 
 #include <cstring>
 
-#include "downloadMgr/Curl.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "util/Log.h"
+#include "common/downloadMgr/Curl.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

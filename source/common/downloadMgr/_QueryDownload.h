@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "JCBuffer.h"
-#include "downloadMgr/_QueryBase.h"
+#include "common/JCBuffer.h"
+#include "common/downloadMgr/_QueryBase.h"
 
 namespace omsa {
 

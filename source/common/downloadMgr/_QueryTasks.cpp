@@ -1,8 +1,8 @@
-#include "downloadMgr/_QueryTasks.h"
+#include "common/downloadMgr/_QueryTasks.h"
 
 #include <chrono>
 
-#include "downloadMgr/Curl.h"
+#include "common/downloadMgr/Curl.h"
 
 namespace omsa {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "downloadMgr/_QueryBase.h"
+#include "common/downloadMgr/_QueryBase.h"
 
 namespace omsa {
 

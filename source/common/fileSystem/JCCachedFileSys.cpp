@@ -1,4 +1,4 @@
-#include "fileSystem/JCCachedFileSys.h"
+#include "common/fileSystem/JCCachedFileSys.h"
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "util/Log.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

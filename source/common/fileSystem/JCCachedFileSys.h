@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "fileSystem/JCSharedBuffer.h"
+#include "common/fileSystem/JCSharedBuffer.h"
 
 namespace omsa {
 

@@ -1,9 +1,9 @@
-#include "JCFileSystem.h"
+#include "common/fileSystem/JCFileSystem.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "fileSystem/JCCachedFileSys.h"
+#include "common/fileSystem/JCCachedFileSys.h"
 
 namespace omsa {
 

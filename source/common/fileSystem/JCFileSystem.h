@@ -2,7 +2,7 @@
 // Whole-file reads and writes. They never throw; failures come back as false or "".
 #include <string>
 
-#include "JCBuffer.h"
+#include "common/JCBuffer.h"
 
 namespace omsa {
 

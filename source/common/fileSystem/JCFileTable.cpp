@@ -1,4 +1,4 @@
-#include "fileSystem/JCFileTable.h"
+#include "common/fileSystem/JCFileTable.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,4 +1,4 @@
-#include "fileSystem/JCServerFileCache.h"
+#include "common/fileSystem/JCServerFileCache.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "JCIosFileSource.h"
-#include "JCProcessPaths.h"
-#include "fileSystem/JCFileSystem.h"
-#include "util/JCEncrypt.h"
-#include "util/Log.h"
+#include "brenn/JCProcessPaths.h"
+#include "common/fileSystem/JCFileSystem.h"
+#include "common/util/JCEncrypt.h"
+#include "common/util/Log.h"
+#include "platform/JCIosFileSource.h"
 
 namespace omsa {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "JCBuffer.h"
-#include "fileSystem/JCCachedFileSys.h"
-#include "fileSystem/JCFileSource.h"
-#include "fileSystem/JCFileTable.h"
-#include "fileSystem/JCSharedBuffer.h"
+#include "common/JCBuffer.h"
+#include "common/fileSystem/JCCachedFileSys.h"
+#include "common/fileSystem/JCFileSource.h"
+#include "common/fileSystem/JCFileTable.h"
+#include "common/fileSystem/JCSharedBuffer.h"
 
 namespace omsa {
 

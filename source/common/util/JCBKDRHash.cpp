@@ -1,4 +1,4 @@
-#include "JCBKDRHash.h"
+#include "common/util/JCBKDRHash.h"
 
 #include <cstdint>
 

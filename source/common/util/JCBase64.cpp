@@ -1,4 +1,4 @@
-#include "JCBase64.h"
+#include "common/util/JCBase64.h"
 
 namespace omsa {
 

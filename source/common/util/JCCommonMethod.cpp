@@ -1,12 +1,12 @@
-#include "JCCommonMethod.h"
+#include "common/util/JCCommonMethod.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "JCUrl.h"
-#include "util/Log.h"
+#include "common/JCUrl.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "JCCompress.h"
+#include "common/util/JCCompress.h"
 
 #include <zlib.h>
 

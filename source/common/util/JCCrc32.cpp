@@ -1,4 +1,4 @@
-#include "JCCrc32.h"
+#include "common/util/JCCrc32.h"
 
 #include <zlib.h>
 

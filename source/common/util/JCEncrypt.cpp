@@ -1,10 +1,10 @@
-#include "JCEncrypt.h"
+#include "common/util/JCEncrypt.h"
 
 #include <cstring>
 #include <mutex>
 
-#include "util/JCMD5.h"
-#include "util/Log.h"
+#include "common/util/JCMD5.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

@@ -1,11 +1,11 @@
-#include "JCHttpHeader.h"
+#include "common/util/JCHttpHeader.h"
 
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "util/JCBKDRHash.h"
-#include "util/Log.h"
+#include "common/util/JCBKDRHash.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 

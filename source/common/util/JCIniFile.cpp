@@ -1,4 +1,4 @@
-#include "JCIniFile.h"
+#include "common/util/JCIniFile.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "JCMD5.h"
+#include "common/util/JCMD5.h"
 
 #include <cstring>
 

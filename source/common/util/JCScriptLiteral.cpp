@@ -1,4 +1,4 @@
-#include "util/JCScriptLiteral.h"
+#include "common/util/JCScriptLiteral.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "JCTime.h"
+#include "common/util/JCTime.h"
 
 #include <cstdint>
 #include <ctime>

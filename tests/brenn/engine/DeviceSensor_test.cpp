@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "CToObjectCIOS.h"
 #include "EngineFixture.h"
-#include "MotionManager.h"
-#include "OmsaDeviceSensor.h"
+#include "oskit/Application.h"
+#include "oskit/MotionManager.h"
+#include "platform/CToObjectCIOS.h"
+#include "platform/OmsaDeviceSensor.h"
 
 namespace {
 

@@ -16,17 +16,17 @@
 #include <string>
 #include <thread>
 
-#include "CToObjectC.h"
-#include "GlView.h"
-#include "Home.h"
-#include "JCBrenn.h"
-#include "JCBrennRender.h"
-#include "JCScriptRuntime.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "RunLoop.h"
-#include "brennRuntime.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "oskit/GlView.h"
+#include "oskit/Home.h"
+#include "oskit/RunLoop.h"
+#include "platform/CToObjectC.h"
+#include "platform/brennRuntime.h"
+#include "render/JCBrennRender.h"
 #include "support/TempDir.h"
 
 class EngineTest : public testing::Test {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
-#include "OmsaAlert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "platform/OmsaAlert.h"
 #include "servers/LoopbackServer.h"
 
 namespace {

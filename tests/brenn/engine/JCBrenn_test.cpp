@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "JCProcessPaths.h"
-#include "JCSystemConfig.h"
+#include "brenn/JCProcessPaths.h"
+#include "brenn/JCSystemConfig.h"
 
 namespace {
 

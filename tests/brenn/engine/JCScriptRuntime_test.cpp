@@ -13,8 +13,8 @@
 
 #include "EngineFixture.h"
 #include "PublicRecorder.h"
-#include "JCCmdDispathManager.h"
-#include "JCICmdDispatch.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCICmdDispatch.h"
 #include "render/RecordingDispatch.h"
 
 namespace {

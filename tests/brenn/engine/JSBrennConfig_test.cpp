@@ -12,18 +12,18 @@
 
 #include "EngineFixture.h"
 #include "PublicRecorder.h"
-#include "JCCmdDispathManager.h"
-#include "JCFileResManager.h"
-#include "JCICmdDispatch.h"
-#include "JCMemorySurvey.h"
-#include "JCSystemConfig.h"
-#include "JSWrapper/OmsaWrap/JSBrennConfig.h"
+#include "brenn/JCSystemConfig.h"
+#include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
+#include "common/JCFileResManager.h"
+#include "common/JCMemorySurvey.h"
+#include "common/util/JCBase64.h"
 #include "download/DownloadTestSupport.h"
-#include "AlertView.h"
+#include "oskit/AlertView.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCICmdDispatch.h"
 #include "render/RecordingDispatch.h"
 #include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
-#include "util/JCBase64.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "ClassRegistry.h"
 #include "EngineFixture.h"
-#include "JCFontInfo.h"
-#include "JCFreeTypeFontRender.h"
-#include "JCSystemConfig.h"
-#include "JSWrapper/OmsaWrap/JSRuntime.h"
-#include "JpegCodec.h"
-#include "PngCodec.h"
-#include "Reflection.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "util/JCEncrypt.h"
+#include "brenn/JCSystemConfig.h"
+#include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/util/JCEncrypt.h"
+#include "oskit/ClassRegistry.h"
+#include "platform/Reflection.h"
+#include "render/JCFontInfo.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JpegCodec.h"
+#include "render/PngCodec.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "EngineFixture.h"
-#include "JCInputEvent.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/JCInputEvent.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 
 namespace {
 

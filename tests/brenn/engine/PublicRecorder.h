@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "JCCmdDispathManager.h"
-#include "JCICmdDispatch.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCICmdDispatch.h"
 
 namespace omsa::test {
 

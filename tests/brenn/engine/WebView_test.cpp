@@ -5,8 +5,8 @@
 #include <string>
 
 #include "EngineFixture.h"
-#include "NotificationCenter.h"
-#include "OmsaWebView.h"
+#include "oskit/NotificationCenter.h"
+#include "platform/OmsaWebView.h"
 #include "servers/LoopbackServer.h"
 #include "support/NavigationLog.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "EngineFixture.h"
-#include "TouchDispatcher.h"
-#include "UIAssistantTouch.h"
-#include "UIAssistantTouchMainButton.h"
+#include "oskit/TouchDispatcher.h"
+#include "platform/UIAssistantTouch.h"
+#include "platform/UIAssistantTouchMainButton.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "OmsaWebView.h"
+#include "platform/OmsaWebView.h"
 
 namespace {
 

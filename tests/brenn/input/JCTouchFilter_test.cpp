@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "JCTouchFilter.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/JCTouchFilter.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 
 namespace omsa {
 

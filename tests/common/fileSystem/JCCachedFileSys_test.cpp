@@ -1,4 +1,4 @@
-#include "fileSystem/JCCachedFileSys.h"
+#include "common/fileSystem/JCCachedFileSys.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -1,4 +1,4 @@
-#include "fileSystem/JCFileSystem.h"
+#include "common/fileSystem/JCFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "fileSystem/JCCachedFileSys.h"
+#include "common/fileSystem/JCCachedFileSys.h"
+#include "common/util/JCTime.h"
 #include "support/TempDir.h"
-#include "util/JCTime.h"
 
 namespace fs = std::filesystem;
 using omsa::JCBuffer;

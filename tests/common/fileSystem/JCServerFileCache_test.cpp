@@ -1,4 +1,4 @@
-#include "fileSystem/JCServerFileCache.h"
+#include "common/fileSystem/JCServerFileCache.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "JCProcessPaths.h"
+#include "brenn/JCProcessPaths.h"
+#include "common/util/JCEncrypt.h"
 #include "support/TempDir.h"
-#include "util/JCEncrypt.h"
 
 
 using omsa::fileShell;

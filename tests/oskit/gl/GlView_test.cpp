@@ -1,4 +1,4 @@
-#include "GlView.h"
+#include "oskit/GlView.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "GlView.h"
-#include "JCBrennRender.h"
+#include "oskit/GlView.h"
+#include "render/JCBrennRender.h"
 
 namespace {
 

@@ -1,25 +1,25 @@
-#include "JSWrapper/OmsaWrap/JSBrennConfig.h"
+#include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
 
-#include "CToObjectC.h"
-#include "JCBrenn.h"
-#include "JCBrennRender.h"
-#include "JCFileRes.h"
-#include "JCFileResManager.h"
-#include "JCMemClass.h"
-#include "JCMemorySurvey.h"
-#include "JCScriptRuntime.h"
-#include "JCSystemConfig.h"
-#include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
-#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
-#include "JSWrapper/OmsaWrap/JSInput.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "util/JCMaskCredentials.h"
-#include "util/Log.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JCSystemConfig.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "common/JCFileRes.h"
+#include "common/JCFileResManager.h"
+#include "common/JCMemClass.h"
+#include "common/JCMemorySurvey.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/util/JCMaskCredentials.h"
+#include "common/util/Log.h"
+#include "platform/CToObjectC.h"
+#include "render/JCBrennRender.h"
 
 namespace omsa {
 

@@ -9,8 +9,8 @@
 // Every member runs on the script thread.
 #include <string>
 
-#include "JSWrapper/JSInterface/JSC/JSObjNode.h"
-#include "JSWrapper/JSInterface/JSC/JsObjBase.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
 
 namespace omsa {
 

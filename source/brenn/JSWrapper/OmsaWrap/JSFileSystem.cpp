@@ -1,4 +1,4 @@
-#include "JSWrapper/OmsaWrap/JSFileSystem.h"
+#include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 
 #include <chrono>
 #include <filesystem>
@@ -6,13 +6,13 @@
 #include <system_error>
 #include <vector>
 
-#include "JCBuffer.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCThrow.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "fileSystem/JCFileSystem.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCThrow.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "common/JCBuffer.h"
+#include "common/fileSystem/JCFileSystem.h"
 
 namespace omsa {
 

@@ -1,15 +1,15 @@
-#include "JSWrapper/OmsaWrap/JSFuncWrapper.h"
+#include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <utility>
 
-#include "IBrennThreadCmdMgr.h"
-#include "JCBuffer.h"
-#include "JCScriptRuntime.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "downloadMgr/JCDownloadMgr.h"
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "common/IBrennThreadCmdMgr.h"
+#include "common/JCBuffer.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
 
 namespace omsa {
 

@@ -17,10 +17,10 @@
 #include <atomic>
 #include <memory>
 
-#include "JSWrapper/JSInterface/JSC/JSLiveToken.h"
-#include "JSWrapper/JSInterface/JSC/JSObjNode.h"
-#include "JSWrapper/JSInterface/JSC/JsObjBase.h"
-#include "JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSLiveToken.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
 
 namespace omsa {
 

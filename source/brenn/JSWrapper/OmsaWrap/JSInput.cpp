@@ -1,16 +1,16 @@
-#include "JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 
 #include <cstring>
 #include <memory>
 
-#include "IBrennThreadCmdMgr.h"
-#include "JCBrenn.h"
-#include "JCBrennRender.h"
-#include "JCScriptRuntime.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
-#include "util/JCTime.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "common/IBrennThreadCmdMgr.h"
+#include "common/util/JCTime.h"
+#include "render/JCBrennRender.h"
 
 namespace omsa {
 

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include "JCInputEvent.h"
-#include "JSWrapper/JSInterface/JSC/JSObjNode.h"
-#include "JSWrapper/JSInterface/JSC/JsObjBase.h"
+#include "brenn/JCInputEvent.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
 
 namespace omsa {
 

@@ -1,26 +1,26 @@
-#include "JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "CToObjectC.h"
-#include "JCBrenn.h"
-#include "JCFreeTypeFontRender.h"
-#include "JCScriptRuntime.h"
-#include "JCSystemConfig.h"
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
-#include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
-#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
-#include "JSWrapper/JSInterface/JSC/JsStrBuff.h"
-#include "JpegCodec.h"
-#include "PngCodec.h"
-#include "downloadMgr/JCDownloadMgr.h"
-#include "fileSystem/JCFileSource.h"
-#include "util/JCEncrypt.h"
-#include "util/Log.h"
+#include "brenn/JCBrenn.h"
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JCSystemConfig.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/fileSystem/JCFileSource.h"
+#include "common/util/JCEncrypt.h"
+#include "common/util/Log.h"
+#include "platform/CToObjectC.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JpegCodec.h"
+#include "render/PngCodec.h"
 
 namespace omsa {
 

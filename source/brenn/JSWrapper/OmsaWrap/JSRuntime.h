@@ -16,8 +16,8 @@
 
 #include <string>
 
-#include "JSWrapper/JSInterface/JSC/JSObjNode.h"
-#include "JSWrapper/JSInterface/JSC/JsObjBase.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 
 #include <JavaScriptCore/JSTypedArray.h>
 
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "CToObjectC.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "platform/CToObjectC.h"
 
 namespace omsa {
 

@@ -1,8 +1,8 @@
-#include "JSWrapper/JSInterface/JSC/JSCAssert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCAssert.h"
 
 #include <cstdlib>
 
-#include "CToObjectC.h"
+#include "platform/CToObjectC.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/JSCCallback.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCCallback.h"
 
 namespace omsa {
 

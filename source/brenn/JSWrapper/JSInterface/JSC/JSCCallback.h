@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "JSWrapper/JSInterface/JSC/JSCAssert.h"
-#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
-#include "JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCAssert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
 
 namespace omsa {
 

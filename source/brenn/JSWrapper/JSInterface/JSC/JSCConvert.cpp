@@ -1,9 +1,9 @@
-#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 
 #include <cmath>
 #include <limits>
 
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 
 namespace omsa {
 

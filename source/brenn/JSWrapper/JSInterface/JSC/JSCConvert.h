@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
 
 namespace omsa {
 

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "JSWrapper/JSInterface/JSC/JSCCallback.h"
-#include "JSWrapper/JSInterface/JSC/JSCThrow.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCCallback.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCThrow.h"
 
 namespace omsa {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "JSWrapper/JSInterface/JSC/JSCAssert.h"
-#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
-#include "JSWrapper/JSInterface/JSC/JSCFunction.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCAssert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCFunction.h"
 
 namespace omsa {
 

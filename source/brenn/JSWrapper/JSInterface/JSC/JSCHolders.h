@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 
 namespace omsa {
 

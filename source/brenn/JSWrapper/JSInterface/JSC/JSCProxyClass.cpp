@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 
 namespace omsa {
 

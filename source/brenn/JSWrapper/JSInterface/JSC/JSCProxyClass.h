@@ -29,15 +29,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "JSWrapper/JSInterface/JSC/JSCAssert.h"
-#include "JSWrapper/JSInterface/JSC/JSCCallback.h"
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCThrow.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
-#include "JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
-#include "JSWrapper/JSInterface/JSC/JsStrBuff.h"
-#include "util/JCBKDRHash.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCAssert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCCallback.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCThrow.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "common/util/JCBKDRHash.h"
 
 namespace omsa {
 

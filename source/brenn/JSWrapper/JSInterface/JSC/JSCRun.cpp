@@ -1,14 +1,14 @@
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 
 #include <cstdio>
 #include <string>
 
-#include "CToObjectC.h"
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
-#include "util/JCCommonMethod.h"
-#include "util/Log.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "common/util/JCCommonMethod.h"
+#include "common/util/Log.h"
+#include "platform/CToObjectC.h"
 
 namespace omsa {
 

@@ -1,7 +1,7 @@
-#include "JSWrapper/JSInterface/JSC/JSCThrow.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCThrow.h"
 
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 
 namespace omsa {
 

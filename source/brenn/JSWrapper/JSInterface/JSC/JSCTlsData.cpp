@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 
 namespace omsa {
 

@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 
 namespace omsa {
 

@@ -1,6 +1,6 @@
-#include "JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
 
-#include "JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 
 using omsa::__JSRun;
 using omsa::__TlsData;

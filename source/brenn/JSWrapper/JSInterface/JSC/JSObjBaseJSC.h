@@ -8,9 +8,9 @@
 
 #include <utility>
 
-#include "JSWrapper/JSInterface/JSC/JSCConvert.h"
-#include "JSWrapper/JSInterface/JSC/JSCRun.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 
 class JSObjBaseJSC {
 public:

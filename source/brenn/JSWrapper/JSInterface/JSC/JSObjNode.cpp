@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/JSObjNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
 
 namespace omsa {
 

@@ -4,7 +4,7 @@
 // source file (makeJSClassInfo); nothing in the engine reads them.
 #include <cstdint>
 
-#include "JSWrapper/JSInterface/JSC/ListNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/ListNode.h"
 
 namespace omsa {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The first base of every script-visible class of the engine.
-#include "JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
 
 namespace omsa {
 

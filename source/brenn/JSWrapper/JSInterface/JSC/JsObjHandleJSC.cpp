@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
 
 namespace omsa {
 

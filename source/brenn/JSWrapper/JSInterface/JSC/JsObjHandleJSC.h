@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSObjBaseJSC.h"
 
 namespace omsa {
 

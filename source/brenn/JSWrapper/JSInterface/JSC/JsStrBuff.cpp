@@ -1,9 +1,9 @@
-#include "JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
 
 #include <cstdint>
 
-#include "JSWrapper/JSInterface/JSC/JSCHolders.h"
-#include "JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 
 namespace omsa {
 

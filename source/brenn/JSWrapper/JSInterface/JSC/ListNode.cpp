@@ -1,4 +1,4 @@
-#include "JSWrapper/JSInterface/JSC/ListNode.h"
+#include "brenn/JSWrapper/JSInterface/JSC/ListNode.h"
 
 #include <atomic>
 
