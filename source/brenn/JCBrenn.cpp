@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "brenn/JCScriptRuntime.h"
-#include "brenn/JCSystemConfig.h"
 #include "common/JCFileResManager.h"
+#include "common/JCSystemConfig.h"
 #include "common/JCWorkerThread.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCServerFileCache.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "brenn/JCSystemConfig.h"
+#include "common/JCSystemConfig.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
 #include "platform/JCIOSFreeType.h"

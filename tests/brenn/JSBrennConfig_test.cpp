@@ -11,11 +11,11 @@
 
 #include "JSCTestContext.h"
 #include "brenn/JCBrenn.h"
-#include "brenn/JCSystemConfig.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 #include "common/JCFileRes.h"
 #include "common/JCMemorySurvey.h"
+#include "common/JCSystemConfig.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "platform/CToObjectC.h"
 #include "support/TempDir.h"

@@ -9,7 +9,7 @@
 
 #include "EngineFixture.h"
 #include "brenn/JCProcessPaths.h"
-#include "brenn/JCSystemConfig.h"
+#include "common/JCSystemConfig.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "EngineFixture.h"
 #include "PublicRecorder.h"
-#include "brenn/JCSystemConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "common/JCFileResManager.h"
 #include "common/JCMemorySurvey.h"
+#include "common/JCSystemConfig.h"
 #include "common/util/JCBase64.h"
 #include "download/DownloadTestSupport.h"
 #include "oskit/AlertView.h"

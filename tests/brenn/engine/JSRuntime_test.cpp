@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "brenn/JCSystemConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "common/JCSystemConfig.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/util/JCEncrypt.h"
 #include "oskit/ClassRegistry.h"

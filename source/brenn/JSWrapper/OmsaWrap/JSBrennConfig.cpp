@@ -7,7 +7,6 @@
 
 #include "brenn/JCBrenn.h"
 #include "brenn/JCScriptRuntime.h"
-#include "brenn/JCSystemConfig.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
@@ -15,6 +14,7 @@
 #include "common/JCFileResManager.h"
 #include "common/JCMemClass.h"
 #include "common/JCMemorySurvey.h"
+#include "common/JCSystemConfig.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"

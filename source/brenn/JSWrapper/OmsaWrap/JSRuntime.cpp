@@ -7,12 +7,12 @@
 
 #include "brenn/JCBrenn.h"
 #include "brenn/JCScriptRuntime.h"
-#include "brenn/JCSystemConfig.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "common/JCSystemConfig.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/util/JCEncrypt.h"

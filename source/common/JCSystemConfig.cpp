@@ -1,4 +1,4 @@
-#include "brenn/JCSystemConfig.h"
+#include "common/JCSystemConfig.h"
 
 namespace omsa {
 
