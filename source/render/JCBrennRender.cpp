@@ -10,7 +10,6 @@
 #include "common/JCSystemConfig.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
-#include "platform/JCIOSFreeType.h"
 
 namespace omsa {
 
@@ -19,12 +18,12 @@ constexpr int kRenderCmdSize = 256000;
 constexpr int kRenderCmdStep = 59392;
 }  // namespace
 
-JCBrennRender::JCBrennRender()
+JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
     : m_pCmdDispathManager(std::make_unique<JCCmdDispathManager>(
           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)),
       m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)),
       m_pFreeTypeRender(std::make_unique<JCFreeTypeFontRender>()),
-      m_pIOSFreeType(std::make_unique<JCIOSFreeType>()) {
+      m_pIOSFreeType(std::move(systemFont)) {
     m_pRenderCmd->setAlign(true);
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
 }

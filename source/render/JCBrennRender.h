@@ -29,7 +29,9 @@ public:
     // that a script which hands over no frames never blocks the render thread for good.
     static constexpr int kFrameWaitMs = 100;
 
-    JCBrennRender();
+    // systemFont is the platform's source of its system font for the font renderer; the
+    // renderer keeps it as long as the font renderer. Null: no system font.
+    explicit JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont = nullptr);
     ~JCBrennRender();
     JCBrennRender(const JCBrennRender&) = delete;
     JCBrennRender& operator=(const JCBrennRender&) = delete;
