@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <httplib.h>
 
 #include "common/JCFileResManager.h"
 #include "common/JCThreadCmdMgr.h"
