@@ -16,7 +16,7 @@ build-release: deps
 	cmake --build build/release -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B build/asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DOMSA_SANITIZE=address,undefined
+	cmake -S . -B build/asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DOMSA_SANITIZE=address,undefined -DOMSA_WERROR=ON
 	cmake --build build/asan -j $(JOBS)
 
 build-tsan: deps
@@ -35,6 +35,7 @@ tsan: build-tsan
 		ctest $(CTEST_FLAGS) -L threads
 
 bench: build-release
+	cmake --build build/release -j $(JOBS) --target benchmarks
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:

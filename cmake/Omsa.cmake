@@ -30,10 +30,12 @@ function(omsa_test name dir)
   gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# omsa_bench(NAME DIR [LIBS lib...]): one Google Benchmark program of every *_bench.cpp under DIR.
+# omsa_bench(NAME DIR [LIBS lib...]): one Google Benchmark program of every *_bench.cpp under
+# DIR. Benchmarks are not part of the default build; the target "benchmarks" builds them.
 function(omsa_bench name dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_bench.cpp)
-  add_executable(${name} ${sources})
+  add_executable(${name} EXCLUDE_FROM_ALL ${sources})
+  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()

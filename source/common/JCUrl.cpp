@@ -214,7 +214,7 @@ std::string JCUrl::toString() const {
 std::string JCUrl::encode2() const {
     if (m_nProtocol == PROTOCOL_FILE || m_vPath.empty()) return toString();
     std::string out = m_strPath + "/" + UrlEncode(m_vPath.back().c_str());
-    if (!m_strQuery.empty()) out += "?" + UrlEncode(m_strQuery.c_str() + 1);
+    if (!m_strQuery.empty()) out.append("?").append(UrlEncode(m_strQuery.c_str() + 1));
     return out;
 }
 

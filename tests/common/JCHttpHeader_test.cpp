@@ -123,7 +123,7 @@ TEST(JCHttpHeader, MalformedLinesKeepWhatWasParsed) {
 
 TEST(JCHttpHeader, OnlyTheFirst26LinesAreRecorded) {
     std::string text = "HTTP/1.1 200 OK\r\n";
-    for (int i = 0; i < 30; ++i) text += "H" + std::to_string(i) + ": v" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 30; ++i) text.append("H").append(std::to_string(i)).append(": v").append(std::to_string(i)).append("\r\n");
     text += "\r\n";
     Parsed p = parseHeader(text);
     const RequestHeader& r = p.header;

@@ -211,7 +211,7 @@ void JCDownloadMgr::setFinalReplacePath(const char* from, const char* to) {
     if (!pattern.empty()) {
         _addsplitchar(pattern);
         // An empty replacement becomes "/", so the path keeps its separator.
-        if (replacement.empty()) replacement = "/";
+        if (replacement.empty()) replacement.append("/");
         _addsplitchar(replacement);
     }
     {
