@@ -1,6 +1,16 @@
 #pragma once
+#include <cstddef>
 
 namespace omsa {
+
+// The longest side, in pixels, of an image the engine encodes or decodes. Sizes come from
+// scripts and files: a side beyond it is refused before anything is allocated.
+constexpr int kMaxImageSide = 16384;
+
+// The bytes that width x height pixels of bytesPerPixel bytes take, in bytes. False for a
+// side that is not positive or is beyond kMaxImageSide, for a pixel size that is not
+// positive, and for a product that does not fit; bytes is then left as it was.
+bool imageByteSize(int width, int height, int bytesPerPixel, size_t& bytes);
 
 // True when the bytes hold a PowerVR texture container of version 3: at least 52 bytes
 // (its header) whose first little-endian word is 0x03525650.

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <iterator>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,11 +48,23 @@ public:
         return true;
     }
 
-    // Destroys the items queued on thread index without running them.
-    void ClearDataOfThread(int index) {
-        std::lock_guard<std::recursive_mutex> lock(m_kLock);
-        if (index < 0 || index >= static_cast<int>(m_vThreads.size())) return;
-        m_vThreads[index]->withLockedQueue([](auto& queue) { queue.clear(); });
+    // Takes the items queued on thread index off the queue without running them, except
+    // those for which keep(item) is true, which stay queued in their order. keep runs
+    // under the queue lock; the items taken off are destroyed after it is released.
+    template <typename Keep>
+    void ClearDataOfThread(int index, Keep&& keep) {
+        std::list<T> dropped;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_kLock);
+            if (index < 0 || index >= static_cast<int>(m_vThreads.size())) return;
+            m_vThreads[index]->withLockedQueue([&](std::list<T>& queue) {
+                for (auto it = queue.begin(); it != queue.end();) {
+                    auto next = std::next(it);
+                    if (!keep(*it)) dropped.splice(dropped.end(), queue, it);
+                    it = next;
+                }
+            });
+        }
     }
 
     // Wakes every thread and joins it. The threads leave the array under the lock but are
