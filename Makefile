@@ -2,11 +2,14 @@
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer, then run ctest
 # make tsan   build with ThreadSanitizer and run the threaded tests
 # make bench  build (Release) and run the benchmarks
+# make fuzz   build the libFuzzer binaries (clang, AddressSanitizer and UBSan) and run
+#             each for FUZZ_SECONDS (default 60)
 GENERATOR := -G Ninja
 JOBS ?= $(shell nproc)
 CTEST_FLAGS := --output-on-failure -j $(JOBS) --timeout 600
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps run test tsan bench build-release build-asan build-tsan clean
+.PHONY: deps run test tsan bench fuzz build-release build-asan build-tsan build-fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +26,13 @@ build-tsan: deps
 	cmake -S . -B build/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMSA_SANITIZE=thread
 	cmake --build build/tsan -j $(JOBS)
 
+# Coverage for libFuzzer reaches the whole engine: every library is built instrumented.
+build-fuzz: deps
+	cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
+		-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DOMSA_SANITIZE=address,undefined -DOMSA_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+
 run: build-release
 	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello --seconds 3
 
@@ -33,6 +43,9 @@ test: build-asan
 tsan: build-tsan
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest $(CTEST_FLAGS) -L threads
+
+fuzz: build-fuzz
+	bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 bench: build-release
 	cmake --build build/release -j $(JOBS) --target benchmarks

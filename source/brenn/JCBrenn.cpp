@@ -92,7 +92,13 @@ void JCBrenn::onRunCmdInMainThread(int cmd, int, int) {
     }
 }
 
-void JCBrenn::postCmdToMainThread(int cmd, int param1, int param2) { CToObjectCPostMainThread(cmd, param1, param2); }
+void JCBrenn::postCmdToMainThread(int cmd, int param1, int param2) {
+    if (cmd == CMD_RELOAD) {
+        JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+        if (runtime != nullptr && !runtime->claimReload()) return;
+    }
+    CToObjectCPostMainThread(cmd, param1, param2);
+}
 
 void JCBrenn::onAppDestory() {
     m_kThreadCmdMgr.stop();

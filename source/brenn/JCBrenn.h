@@ -47,7 +47,9 @@ public:
     // was started. Whoever leads here has raised the host's stop flag.
     void reload();
     void onRunCmdInMainThread(int cmd, int param1, int param2);
-    // Any thread: queues a command to the main thread without waiting.
+    // Any thread: queues a command to the main thread without waiting. A reload (4459)
+    // is queued only when none is pending for the running generation; later requests
+    // are dropped, so a burst of them restarts the script once.
     static void postCmdToMainThread(int cmd, int param1, int param2);
     // A memory-pressure hook that does nothing.
     void onClearMemory() {}

@@ -101,6 +101,8 @@ void JCScriptRuntime::start(const char* startScript) {
     LOGI("Start js %s", startScript ? startScript : "");
     if (startScript != nullptr) m_sStartScript = startScript;
     m_bStopRequested = false;
+    // The generation before has stopped: a reload asked for from here on is this one's.
+    m_nReloadRequests = 0;
     m_kScriptThread.setLoopFunc([this] { return onUpdate(); });
     setThreadState(THREAD_STARTING);
     m_kScriptThread.start();
@@ -151,6 +153,12 @@ void JCScriptRuntime::reload() {
     if (m_pFileResManager != nullptr) m_pFileResManager->clear();
     const std::string script = m_sStartScript;
     start(script.c_str());
+}
+
+bool JCScriptRuntime::claimReload() {
+    const int before = m_nReloadRequests.fetch_add(1);
+    if (before == 1) LOGI("JCScriptRuntime: a reload is already pending; further requests are dropped until it runs");
+    return before == 0;
 }
 
 // ---- Script thread start and exit ----

@@ -66,6 +66,10 @@ public:
     // Main thread: stop, reset the downloads and file resources, and start a new
     // generation with the same start script.
     void reload();
+    // Any thread: claims the one reload of the running generation. True for the first
+    // request; false (the first of them logged) for every later one until the next
+    // generation starts, so that a burst of requests restarts the script once.
+    bool claimReload();
 
     // Script thread: one frame update; the thread's loop function.
     bool onUpdate();
@@ -211,6 +215,8 @@ private:
     std::unique_ptr<char[]> m_pNativeDataBuffer;
     // stop() was called for the running generation.
     std::atomic<bool> m_bStopRequested{false};
+    // The reload requests made since the running generation was started.
+    std::atomic<int> m_nReloadRequests{0};
 };
 
 }  // namespace omsa

@@ -11,6 +11,7 @@
 #include "common/util/ImageSignature.h"
 #include "common/util/JCCommonMethod.h"
 #include "common/util/JCEncrypt.h"
+#include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 
 namespace omsa {
@@ -227,7 +228,8 @@ void JCFileRes::onDownloaded(JCBuffer& data, const std::string& localIP, const s
                              int status, const std::string& headers, uint32_t expectedChksum) {
     m_nLoadStage = 4;
     m_strSvIP = serverIP;
-    LOGI("Downloaded %s@%s s=%x l=%d", m_strUrl.c_str(), serverIP.c_str(), expectedChksum, data.length());
+    LOGI("Downloaded %s@%s s=%x l=%d", urlForLog(m_strUrl.c_str()).c_str(), serverIP.c_str(), expectedChksum,
+         data.length());
     if (code != 0 || status < 200 || status > 299) {
         onDownloadError(code, status);
         m_bDownloading = false;
@@ -269,7 +271,7 @@ void JCFileRes::storeDownload(JCServerFileCache& cache, const char* data, int le
 
 void JCFileRes::onDownloadError(int code, int status) {
     releaseData();
-    if (!m_bIgnoreError) LOGE("JCFileRes::onDownloadError file error[%d]:%s", code, m_strUrl.c_str());
+    if (!m_bIgnoreError) LOGE("JCFileRes::onDownloadError file error[%d]:%s", code, urlForLog(m_strUrl.c_str()).c_str());
     IBrennThreadCmdMgr* cmd = m_pResManager->m_pThreadCmdMgr;
     if (cmd == nullptr) {
         onResDownloadErr_JSThread(code, status);

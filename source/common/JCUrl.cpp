@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/util/JCCommonMethod.h"
+#include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 
 namespace omsa {
@@ -186,7 +187,7 @@ bool JCUrl::parse(const char* url) {
         }
         return true;
     } catch (int code) {
-        LOGE("JCUrl::parse error [%d]:%s", code, url);
+        LOGE("JCUrl::parse error [%d]:%s", code, urlForLog(url).c_str());
         return false;
     }
 }
@@ -224,8 +225,11 @@ std::string JCUrl::resolve(const char* url) const {
     if (std::string_view(url).find("://") != std::string_view::npos) {
         u.parse(url);
         const std::string last = u.m_vPath.empty() ? std::string() : u.m_vPath.back();
-        // file:///a.txt: the directory URL "file:///" already ends in a slash.
-        if (u.m_vPath.size() == 1 && u.m_strHost.empty()) return u.m_strPath + last + u.m_strQuery;
+        // file:///a.txt: the directory URL "file:///" already ends in a slash. Other
+        // schemes keep an empty authority empty: "http:///x" must not make "x" the host.
+        if (u.m_nProtocol == PROTOCOL_FILE && u.m_vPath.size() == 1 && u.m_strHost.empty()) {
+            return u.m_strPath + last + u.m_strQuery;
+        }
         return u.m_strPath + "/" + last + u.m_strQuery;
     }
     u.parsePath(url);

@@ -13,8 +13,12 @@ JCCmdDispathManager::~JCCmdDispathManager() = default;
 void JCCmdDispathManager::putPublicDispath() { m_vDispaths.resize(1); }
 
 bool JCCmdDispathManager::pushCmdDispaths(int id, std::unique_ptr<JCICmdDispatch> d) {
-    // Ids come from the stream; a negative one would index before the table.
-    if (id < 0) return false;
+    // Ids come from the stream; a negative one would index before the table, a huge one
+    // would make it huge.
+    if (id < 0 || id >= kMaxDispatchId) {
+        LOGE("JCCmdDispathManager::pushCmdDispaths refused the id %d", id);
+        return false;
+    }
     const size_t slot = static_cast<size_t>(id);
     if (slot >= m_vDispaths.size()) m_vDispaths.resize(slot + 1);
     // The old dispatcher is deleted only after the new one took its place, so that a
@@ -57,13 +61,16 @@ bool JCCmdDispathManager::dispatchRenderCmdWhenLostedDevice(JCMemClass& stream, 
 
 void JCCmdDispathManager::dispatchLoop(JCMemClass& stream, int frame, DispatchFn fn,
                                        const char* idError) {
+    // A garbage stream holds an id error in nearly every word: a few lines say so, the
+    // rest are counted, so that one bad buffer does not flood the log and the alerts.
+    int idErrors = 0;
     while (stream.m_pBuffer != nullptr && stream.m_nReadPos < stream.m_nDataSize) {
         // A trailing partial word is no record: the dispatch of this stream ends there.
         if (!cmdRecordFits(stream, 4)) break;
         const int32_t id = cmdRead<int32_t>(stream, 0);
         stream.m_nReadPos += 4;
         if (id < 0 || static_cast<size_t>(id) >= m_vDispaths.size()) {
-            LOGE("%s", idError);
+            if (++idErrors <= kMaxIdErrorLines) LOGE("%s", idError);
             continue;
         }
         // An empty slot consumes only the id; the command word is read next as an id.
@@ -71,6 +78,9 @@ void JCCmdDispathManager::dispatchLoop(JCMemClass& stream, int frame, DispatchFn
         if (d == nullptr) continue;
         // The dispatcher may reset the table (and so delete itself): it is not used after.
         (d->*fn)(stream, frame);
+    }
+    if (idErrors > kMaxIdErrorLines) {
+        LOGE("%s: %d more in this buffer not logged", idError, idErrors - kMaxIdErrorLines);
     }
 }
 

@@ -19,8 +19,15 @@ public:
     JCCmdDispathManager(const JCCmdDispathManager&) = delete;
     JCCmdDispathManager& operator=(const JCCmdDispathManager&) = delete;
 
+    // The ids a dispatcher may take are below this. Ids come from the command stream, and
+    // the table grows to the largest one: a garbage id must not make it gigabytes long.
+    static constexpr int kMaxDispatchId = 1 << 22;
+    // The id error lines one stream may log; the rest are counted in one line at its end.
+    static constexpr int kMaxIdErrorLines = 4;
+
     // Puts d into slot id, deleting a dispatcher already there; an id beyond the table
-    // grows it, leaving the slots in between empty. A negative id is refused (d deleted).
+    // grows it, leaving the slots in between empty. A negative id, or one of
+    // kMaxDispatchId or more, is refused (logged, d deleted).
     bool pushCmdDispaths(int id, std::unique_ptr<JCICmdDispatch> d);
     // Deletes the dispatcher of slot id; false for slot 0, ids outside the table and
     // empty slots.
@@ -29,7 +36,9 @@ public:
     void reset();
 
     // Walks the stream from its read position to its write position, handing every
-    // record to the dispatcher its first word names.
+    // record to the dispatcher its first word names. A word that names no dispatcher is
+    // skipped with an error line; after kMaxIdErrorLines of them, one line at the end
+    // gives the count of those not logged.
     bool dispatchRenderCmd(JCMemClass& stream, int frame);
     bool dispatchRenderCmdWhenLostedDevice(JCMemClass& stream, int frame);
 

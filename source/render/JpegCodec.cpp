@@ -68,6 +68,12 @@ bool encodeJpeg(FILE* file, unsigned char** memOut, unsigned long* memSize, int 
     return true;
 }
 
+// Width and height within kMaxImageSide, the pixels' size representable.
+bool sizeAccepted(int width, int height) {
+    size_t bytes = 0;
+    return imageByteSize(width, height, 4, bytes);
+}
+
 // An RGB copy of RGBA pixels.
 std::vector<unsigned char> dropAlpha(const char* rgba, int width, int height) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -85,7 +91,7 @@ std::vector<unsigned char> dropAlpha(const char* rgba, int width, int height) {
 
 bool saveJpeg(int width, int height, int bitsPerPixel, const char* pixels, int quality, const char* path) {
     const int components = componentsOf(bitsPerPixel);
-    if (components == 0 || pixels == nullptr || path == nullptr || width <= 0 || height <= 0) return false;
+    if (components == 0 || pixels == nullptr || path == nullptr || !sizeAccepted(width, height)) return false;
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return false;
     const bool ok = encodeJpeg(file, nullptr, nullptr, width, height, components,
@@ -96,7 +102,7 @@ bool saveJpeg(int width, int height, int bitsPerPixel, const char* pixels, int q
 std::vector<char> convertBitmapToJpeg(int width, int height, int bitsPerPixel, const unsigned char* pixels,
                                       int quality) {
     const int components = componentsOf(bitsPerPixel);
-    if (components == 0 || pixels == nullptr || width <= 0 || height <= 0) return {};
+    if (components == 0 || pixels == nullptr || !sizeAccepted(width, height)) return {};
     unsigned char* mem = nullptr;
     unsigned long size = 0;
     const bool ok = encodeJpeg(nullptr, &mem, &size, width, height, components, pixels, quality);
@@ -107,14 +113,14 @@ std::vector<char> convertBitmapToJpeg(int width, int height, int bitsPerPixel, c
 }
 
 bool saveAsJpeg(const char* pixels, const ImageBaseInfo& info, const char* path) {
-    if (pixels == nullptr || info.m_nWidth <= 0 || info.m_nHeight <= 0) return false;
+    if (pixels == nullptr || !sizeAccepted(info.m_nWidth, info.m_nHeight)) return false;
     if (info.m_nBpp != 32) return saveJpeg(info.m_nWidth, info.m_nHeight, info.m_nBpp, pixels, kQuality, path);
     std::vector<unsigned char> rgb = dropAlpha(pixels, info.m_nWidth, info.m_nHeight);
     return saveJpeg(info.m_nWidth, info.m_nHeight, 24, reinterpret_cast<const char*>(rgb.data()), kQuality, path);
 }
 
 std::vector<char> convertBitmapToJpeg(const char* pixels, int width, int height, int bitsPerPixel) {
-    if (pixels == nullptr || width <= 0 || height <= 0) return {};
+    if (pixels == nullptr || !sizeAccepted(width, height)) return {};
     if (bitsPerPixel != 32) {
         return convertBitmapToJpeg(width, height, bitsPerPixel, reinterpret_cast<const unsigned char*>(pixels),
                                    kQuality);

@@ -2,7 +2,8 @@
 // JPEG through libjpeg(-turbo). Pixels are rows top to bottom without gaps. The encoders
 // take 8 bits a pixel (greyscale) or 24 (RGB); the 32-bit RGBA forms drop the alpha into
 // a temporary RGB copy first. Quality 80, baseline. A libjpeg error never ends the
-// process: it fails the call.
+// process: it fails the call, and so does a side that is not positive or is beyond
+// kMaxImageSide (ImageFormat.h).
 #include <vector>
 
 #include "render/ImageFormat.h"

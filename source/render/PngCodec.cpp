@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "render/ImageFormat.h"
+
 namespace omsa {
 
 namespace {
@@ -48,6 +50,12 @@ bool writeRgbaPng(FILE* file, std::vector<char>* out, const char* const* rows, i
     return true;
 }
 
+// Width and height within kMaxImageSide, the pixels' size representable.
+bool sizeAccepted(int width, int height) {
+    size_t bytes = 0;
+    return imageByteSize(width, height, 4, bytes);
+}
+
 std::vector<const char*> rowPointers(const char* rgba, int width, int height) {
     std::vector<const char*> rows(static_cast<size_t>(height));
     const size_t stride = static_cast<size_t>(width) * 4;
@@ -58,7 +66,7 @@ std::vector<const char*> rowPointers(const char* rgba, int width, int height) {
 }  // namespace
 
 bool SavePng(const char* path, const char* const* rows, int width, int height, int bitDepth) {
-    if (path == nullptr || rows == nullptr || width <= 0 || height <= 0 || bitDepth != 8) return false;
+    if (path == nullptr || rows == nullptr || !sizeAccepted(width, height) || bitDepth != 8) return false;
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return false;
     const bool ok = writeRgbaPng(file, nullptr, rows, width, height);
@@ -66,14 +74,14 @@ bool SavePng(const char* path, const char* const* rows, int width, int height, i
 }
 
 bool saveAsPng(const char* rgba, int width, int height, const char* path) {
-    if (rgba == nullptr || width <= 0 || height <= 0) return false;
+    if (rgba == nullptr || !sizeAccepted(width, height)) return false;
     std::vector<const char*> rows = rowPointers(rgba, width, height);
     return SavePng(path, rows.data(), width, height, 8);
 }
 
 std::vector<char> convertBitmapToPng(const char* rgba, int width, int height, int) {
     std::vector<char> out;
-    if (rgba == nullptr || width <= 0 || height <= 0) return out;
+    if (rgba == nullptr || !sizeAccepted(width, height)) return out;
     std::vector<const char*> rows = rowPointers(rgba, width, height);
     out.reserve(static_cast<size_t>(width) * 4 * static_cast<size_t>(height));
     if (!writeRgbaPng(nullptr, &out, rows.data(), width, height)) return {};

@@ -1,7 +1,8 @@
 #pragma once
 // PNG through libpng. The writers take RGBA pixels, 4 bytes a pixel, rows top to bottom
 // without gaps, and write 8-bit RGBA (colour type 6), no interlace, default compression
-// and filtering. The caller guarantees that the pixels hold width x height x 4 bytes.
+// and filtering. The caller guarantees that the pixels hold width x height x 4 bytes. A
+// side that is not positive or is beyond kMaxImageSide (ImageFormat.h) fails the call.
 #include <vector>
 
 namespace omsa {

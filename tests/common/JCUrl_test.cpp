@@ -134,6 +134,9 @@ TEST(JCUrl, Resolve) {
         {"http://host/g/main.js", "https://other/x/./y.js?z", "https://other/x/y.js?z"},
         {"http://host/g/main.js", "http://other", "http://other/"},
         {"http://host/g/main.js", "file:///a.txt", "file:///a.txt"},
+        // An empty authority stays empty: the first segment never becomes the host.
+        {"http://host/g/main.js", "http:///x", "http:///x"},
+        {"http://host/g/main.js", "https:///x/y.js?q", "https:///x/y.js?q"},
         {"file:///C:/g/main.js", "/img/a.png", "file:///C:/img/a.png"},
         {"file:///C:/g/main.js", "x.png", "file:///C:/g/x.png"},
         {"file:///var/g/main.js", "/etc/x", "file:///etc/x"},
@@ -143,6 +146,9 @@ TEST(JCUrl, Resolve) {
         const std::string before = base.toString();
         EXPECT_EQ(base.resolve(c.url), c.want) << c.base << " + " << c.url;
         EXPECT_EQ(base.toString(), before);
+    }
+    for (const char* url : {"http:///x", "https:///x/y.js", "http://@/x"}) {
+        EXPECT_EQ(JCUrl(JCUrl("http://host/").resolve(url).c_str()).m_strHost, "") << url;
     }
     // The kept ".." folds when the result is parsed.
     JCUrl base("http://host/a/b/c.js");

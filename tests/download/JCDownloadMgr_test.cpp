@@ -337,8 +337,9 @@ TEST_F(DownloadMgrRewriteTest, ExtensionReplacementMatchesTheWholeExtensionOfThe
 }
 
 // A transfer that is held by the server is cancelled at its next progress tick; the
-// tasks queued behind it end without their completions; the next request runs normally.
-TEST_F(DownloadMgrTest, StopCurTaskCancelsTheRunningTransferAndDropsTheQueuedOnes) {
+// tasks queued behind it end as cancelled without a transfer (their requesters may be
+// waiting); the next request runs normally.
+TEST_F(DownloadMgrTest, StopCurTaskCancelsTheRunningTransferAndTheQueuedOnes) {
     mgr->init(2);  // every GET goes to thread 1
     ASSERT_NO_FATAL_FAILURE(startHeldTransfer(1));
     get(2, server.url("/body"));
@@ -350,16 +351,24 @@ TEST_F(DownloadMgrTest, StopCurTaskCancelsTheRunningTransferAndDropsTheQueuedOne
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(done.get(1).result, CURLE_ABORTED_BY_CALLBACK);
     EXPECT_EQ(done.get(1).status, 200);
+    for (int id : {2, 3}) {
+        ASSERT_TRUE(done.waitFor(id));
+        EXPECT_EQ(done.get(id).result, CURLE_ABORTED_BY_CALLBACK) << id;
+        EXPECT_EQ(done.get(id).status, 0) << id;
+    }
 
     get(4, server.url("/body"));
     ASSERT_TRUE(done.waitFor(4));
     EXPECT_EQ(done.get(4).data, "hello world");
     JCDownloadMgr::delInstance();
-    EXPECT_EQ(done.times(2) + done.times(3), 0u);
-    EXPECT_EQ(done.count(), 2u);
+    EXPECT_EQ(done.times(2) + done.times(3), 2u);
+    EXPECT_EQ(done.count(), 4u);
+    EXPECT_EQ(log.count("GET /body"), 1u);
 }
 
-TEST_F(DownloadMgrTest, ClearAllAsyncTaskDropsQueuedTasksButNotTheRunningOne) {
+// Cleared requests never reach the server but still end, once, as cancelled; the
+// running transfer goes on.
+TEST_F(DownloadMgrTest, ClearAllAsyncTaskEndsQueuedTasksAsCancelledButNotTheRunningOne) {
     mgr->init(2);
     ASSERT_NO_FATAL_FAILURE(startHeldTransfer(1));
     get(2, server.url("/body"));
@@ -368,11 +377,17 @@ TEST_F(DownloadMgrTest, ClearAllAsyncTaskDropsQueuedTasksButNotTheRunningOne) {
     server.release();  // the held reply is cut off
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(done.get(1).result, CURLE_PARTIAL_FILE);
+    for (int id : {2, 3}) {
+        ASSERT_TRUE(done.waitFor(id));
+        EXPECT_EQ(done.get(id).result, CURLE_ABORTED_BY_CALLBACK) << id;
+        EXPECT_EQ(done.get(id).status, 0) << id;
+    }
     get(5, server.url("/body"));
     ASSERT_TRUE(done.waitFor(5));
     JCDownloadMgr::delInstance();
-    EXPECT_EQ(done.times(2) + done.times(3), 0u);
-    EXPECT_EQ(done.count(), 2u);
+    EXPECT_EQ(done.times(2) + done.times(3), 2u);
+    EXPECT_EQ(done.count(), 4u);
+    EXPECT_EQ(log.count("GET /body"), 1u);
 }
 
 TEST_F(DownloadMgrTest, EveryRequestCompletesExactlyOnce) {

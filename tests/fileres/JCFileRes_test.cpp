@@ -21,6 +21,7 @@
 #include "common/fileSystem/JCServerFileCache.h"
 #include "common/util/JCEncrypt.h"
 #include "servers/LoopbackServer.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using omsa::JCCachedFileSys;
@@ -136,6 +137,16 @@ protected:
     // Asks for a URL on the script thread, as a script object does, and waits for the
     // outcome.
     Result load(const std::string& url, JCFileRes** out = nullptr) {
+        std::future<Result> future = request(url, out);
+        if (future.wait_for(kWait) != std::future_status::ready) {
+            ADD_FAILURE() << "no outcome for " << url;
+            return {};
+        }
+        return future.get();
+    }
+
+    // The same without waiting for the outcome.
+    std::future<Result> request(const std::string& url, JCFileRes** out = nullptr) {
         auto promise = std::make_shared<std::promise<Result>>();
         std::future<Result> future = promise->get_future();
         onScript([&] {
@@ -157,11 +168,7 @@ protected:
                 promise->set_value(result);
             });
         });
-        if (future.wait_for(kWait) != std::future_status::ready) {
-            ADD_FAILURE() << "no outcome for " << url;
-            return {};
-        }
-        return future.get();
+        return future;
     }
 
     std::string url(const std::string& path) { return server.appUrl() + path.substr(1); }
@@ -445,4 +452,43 @@ TEST_F(FileRes, LoadFromCacheReadsSynchronously) {
     omsa::JCBuffer buf;
     onScript([&] { EXPECT_TRUE(res->loadFromCache(buf, true)); });
     EXPECT_EQ(std::string(buf.m_pPtr, buf.length()), body);
+}
+
+// A download cleared from its queue before it started still ends once its thread gets
+// to it: the resource waiting for it hears of an error (cancelled) on the script thread,
+// and is not left downloading. Nothing is sent for it.
+TEST_F(FileRes, AResourceWhoseQueuedDownloadIsClearedEndsInAnError) {
+    server.put("/held.bin", "held", 200, true);
+    server.put("/queued.bin", "queued");
+    // Both go to the same download thread, where the held reply keeps the second queued.
+    std::future<Result> held = request(url("/held.bin"));
+    JCFileRes* res = nullptr;
+    std::future<Result> queued = request(url("/queued.bin"), &res);
+    JCDownloadMgr::getInstance()->clearAllAsyncTask();
+    server.release();
+    ASSERT_EQ(held.wait_for(kWait), std::future_status::ready);
+    ASSERT_EQ(queued.wait_for(kWait), std::future_status::ready);
+    const Result outcome = queued.get();
+    EXPECT_FALSE(outcome.ready);
+    EXPECT_EQ(outcome.code, CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_TRUE(outcome.onScriptThread);
+    onScript([&] { EXPECT_FALSE(res->m_bDownloading.load()); });
+    EXPECT_EQ(server.count("/queued.bin"), 0);
+}
+
+// The resource's URL reaches the log without its query and its user information.
+TEST_F(FileRes, LogLinesShowTheUrlWithoutQueryOrCredentials) {
+    omsa_test::LogCapture log;
+    const std::string app = server.appUrl();
+    const std::string withSecrets = "http://player:hunter2@" + app.substr(std::string("http://").size()) +
+                                    "missing.txt?token=abc123";
+    const Result r = load(withSecrets);
+    EXPECT_FALSE(r.ready);
+    EXPECT_EQ(r.http, 404);
+    const std::string text = log.text();
+    EXPECT_TRUE(log.contains("JCFileRes::onDownloadError file error[0]:http://127.0.0.1:")) << text;
+    EXPECT_TRUE(log.contains("/game/missing.txt")) << text;
+    EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("player"), std::string::npos) << text;
+    EXPECT_EQ(text.find("abc123"), std::string::npos) << text;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RecordingDispatch.h"
+#include "support/LogCapture.h"
 
 using omsa::JCCmdDispathManager;
 using omsa::JCMemClass;
@@ -169,6 +170,30 @@ TEST_F(DispatchTable, PushGrowsReplacesAndRefuses) {
     EXPECT_FALSE(table.pushCmdDispaths(-3, std::make_unique<RecordingDispatch>(-3, log, &table, &deleted)));
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(table.getDispathCount(), 9);
+    // So is a huge one, which would have grown the table to gigabytes.
+    for (int id : {JCCmdDispathManager::kMaxDispatchId, 2147483647}) {
+        EXPECT_FALSE(table.pushCmdDispaths(id, std::make_unique<RecordingDispatch>(id, log, &table, &deleted))) << id;
+    }
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(table.getDispathCount(), 9);
+}
+
+// A buffer of garbage names no dispatcher in nearly every word: every word is still
+// walked, but only a few lines are logged for it and one more gives the count left out.
+TEST_F(DispatchTable, AGarbageBufferLogsAFewIdErrorsAndTheCountOfTheRest) {
+    fill(2);
+    for (int i = 0; i < 1000; ++i) putWords(stream, {0x7f7f7f7f});
+    putWords(stream, {1, 0, 5});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        omsa_test::LogCapture lines;
+        EXPECT_TRUE(table.dispatchRenderCmd(stream, 1));
+        EXPECT_EQ(stream.m_nReadPos, stream.m_nDataSize);
+        EXPECT_EQ(lines.count(kIdError), 5u) << lines.text();
+        EXPECT_EQ(lines.count(std::string(kIdError) + ": 996 more in this buffer not logged"), 1u) << lines.text();
+        stream.m_nReadPos = 0;  // the next buffer has its own few lines
+    }
+    EXPECT_EQ(log, (Log{"1:note 5 @1", "1:note 5 @1"}));
 }
 
 TEST_F(DispatchTable, DeleteKeepsSlotZeroAndIgnoresWhatIsNotThere) {

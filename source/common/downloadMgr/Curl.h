@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/util/JCMaskCredentials.h"
+
 namespace omsa {
 
 // The body of a transfer: one block that starts at 16384 bytes and doubles (or starts at
@@ -149,8 +151,5 @@ private:
     std::map<std::string, std::string> m_kCookiesAtBegin;
 };
 
-// The URL as it may appear in a log line: without its query (which may carry tokens)
-// and without user information.
-std::string urlForLog(const char* url);
 
 }  // namespace omsa

@@ -293,7 +293,9 @@ void JCDownloadMgr::stopCurTask() {
 
 void JCDownloadMgr::clearAllAsyncTask() {
     int n = m_Pool.getThreadNum();
-    for (int i = 0; i < n; ++i) m_Pool.ClearDataOfThread(i);
+    for (int i = 0; i < n; ++i) {
+        m_Pool.ClearDataOfThread(i, [](const _QueryPtr& task) { return task && task->cancel(); });
+    }
 }
 
 // ---------------------------------------------------------------------------------------

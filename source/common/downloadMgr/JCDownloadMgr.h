@@ -1,8 +1,9 @@
 #pragma once
 // The process-wide download service: a fixed set of download threads, each with its own
 // transfer handle and queue. Requests come from any thread; every queued request ends in
-// exactly one call of its completion on its download thread, unless the manager cancels
-// or clears it before it starts. Nothing is retried.
+// exactly one call of its completion on its download thread, a request cancelled or
+// cleared before it starts with CURLE_ABORTED_BY_CALLBACK (no transfer is made), so that
+// no requester is left waiting. Nothing is retried.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -90,10 +91,12 @@ public:
     // the script or a new page address does (the unmask table stays).
     void clearUrlRewriting();
 
-    // Cancels the running transfers and waits, at most 3000 ms, until every thread has
-    // reached the marker queued by this call.
+    // Cancels the running transfers and the queued requests (they complete as cancelled)
+    // and waits, at most 3000 ms, until every thread has reached the marker queued by
+    // this call.
     void stopCurTask();
-    // Destroys every queued task without running it.
+    // Takes every queued task off its queue unrun; a request with a completion stays
+    // queued, marked, and completes as cancelled without a transfer.
     void clearAllAsyncTask();
 
     std::string getFinalUrl(const char* url);

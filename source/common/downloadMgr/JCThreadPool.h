@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -11,7 +12,7 @@
 
 namespace omsa {
 
-// A fixed set of data threads with one queue each. The pool's recursive mutex guards the
+// A fixed set of data threads with one queue each. The pool's mutex guards the
 // thread array; each queue has its own lock, always taken after the pool's.
 template <typename T>
 class JCThreadPool {
@@ -47,15 +48,22 @@ public:
         return true;
     }
 
-    // Destroys the items queued on thread index without running them. They are moved
-    // out under the locks and destroyed after, so that what an item does as it goes may
-    // queue new items.
-    void ClearDataOfThread(int index) {
+    // Takes the items queued on thread index off the queue without running them, except
+    // those for which keep(item) is true, which stay queued in their order. keep runs
+    // under the queue lock; the items taken off are destroyed after it is released.
+    template <typename Keep>
+    void ClearDataOfThread(int index, Keep&& keep) {
         std::list<T> dropped;
         {
             std::lock_guard<std::mutex> lock(m_kLock);
             if (index < 0 || index >= static_cast<int>(m_vThreads.size())) return;
-            m_vThreads[index]->withLockedQueue([&dropped](std::list<T>& queue) { dropped.swap(queue); });
+            m_vThreads[index]->withLockedQueue([&](std::list<T>& queue) {
+                for (auto it = queue.begin(); it != queue.end();) {
+                    auto next = std::next(it);
+                    if (!keep(*it)) dropped.splice(dropped.end(), queue, it);
+                    it = next;
+                }
+            });
         }
     }
 

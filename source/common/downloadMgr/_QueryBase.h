@@ -12,6 +12,10 @@ class _QueryBase {
 public:
     virtual ~_QueryBase() = default;
     virtual bool run(Curl* curl) { return true; }
+    // The task is taken off its queue before it ran. True keeps it queued: a requester
+    // waits for it, and its run then ends it as cancelled without a transfer. False lets
+    // it be destroyed unrun.
+    virtual bool cancel() { return false; }
 };
 
 using _QueryPtr = std::unique_ptr<_QueryBase>;

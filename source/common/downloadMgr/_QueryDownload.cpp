@@ -22,9 +22,20 @@ void _QueryDownload::complete(JCBuffer& data, const std::string& localIP, const 
     if (m_funcComplete) m_funcComplete(data, localIP, svIP, ret, status, header);
 }
 
+bool _QueryDownload::cancel() {
+    m_bCancelled = true;
+    return static_cast<bool>(m_funcComplete);
+}
+
 bool _QueryDownload::run(Curl* curl) {
-    if (JCDownloadMgr::m_bCancelTask.load()) return true;
     static const std::string kEmpty;
+    if (m_bCancelled || JCDownloadMgr::m_bCancelTask.load()) {
+        // The requester may still wait for this request (a file resource does): it ends
+        // as cancelled, through the error path its completion already has.
+        JCBuffer none;
+        complete(none, kEmpty, kEmpty, CURLE_ABORTED_BY_CALLBACK, 0, kEmpty);
+        return true;
+    }
     if (curl == nullptr) {
         // This thread has no transfer handle: the request fails at once instead of
         // leaving its requester waiting for a completion that would never come.

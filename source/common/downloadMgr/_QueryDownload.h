@@ -12,7 +12,9 @@ namespace omsa {
 class JCDownloadMgr;
 
 // One request: a single transfer on the thread's handle and one call of its completion,
-// whatever the outcome, unless the manager's cancel flag is set when the thread reaches it.
+// whatever the outcome. A request cancelled before it started (cleared from its queue,
+// or reached while the manager's cancel flag is up) makes no transfer and completes with
+// CURLE_ABORTED_BY_CALLBACK and status 0, as a cancelled transfer does.
 class _QueryDownload : public _QueryBase {
 public:
     using ProgressFunc = std::function<int(unsigned int, unsigned int, float)>;
@@ -21,6 +23,7 @@ public:
 
     _QueryDownload(JCDownloadMgr& mgr, const char* url) : m_strUrl(url ? url : ""), m_kMgr(mgr) {}
     bool run(Curl* curl) override;
+    bool cancel() override;
 
     // Keeps a copy of len bytes of data as the body of a POST.
     void setPostData(const char* data, int len);
@@ -41,6 +44,9 @@ private:
                   const std::string& header);
 
     JCDownloadMgr& m_kMgr;
+    // Set under the queue lock by the clearing thread, read by the download thread after
+    // it took the task from the queue under the same lock.
+    bool m_bCancelled = false;
 };
 
 }  // namespace omsa

@@ -10,6 +10,7 @@
 #include "common/fileSystem/JCFileSystem.h"
 #include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/JCEncrypt.h"
+#include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 
 namespace omsa {
@@ -223,8 +224,8 @@ uint32_t JCServerFileCache::getFileID(const char* url) {
     if ((text.size() > 7 && startsWith(text, "http://")) || (text.size() > 8 && startsWith(text, "https://"))) {
         // Without an application every absolute URL is foreign.
         if (m_strAppUrl.empty() || !startsWith(text, m_strAppUrl.c_str())) {
-            LOGW("Error: %s[%s] does not belong to the same app domain: %s ", url, translated ? translated : "",
-                 m_strAppUrl.c_str());
+            LOGW("Error: %s[%s] does not belong to the same app domain: %s ", urlForLog(url).c_str(),
+                 urlForLog(translated).c_str(), urlForLog(m_strAppUrl.c_str()).c_str());
             return JCCachedFileSys::hashRaw(url);
         }
         text.erase(0, m_strAppUrl.size() - 1);  // keep the '/' that ends the application URL

@@ -19,4 +19,19 @@ std::string maskCredentials(const char* address) {
     return text;
 }
 
+std::string urlForLog(const char* url) {
+    if (url == nullptr) return std::string();
+    std::string text(url);
+    size_t query = text.find_first_of("?#");
+    if (query != std::string::npos) text.resize(query);
+    size_t scheme = text.find("://");
+    size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t slash = text.find('/', authority);
+    size_t at = text.rfind('@', slash == std::string::npos ? std::string::npos : slash);
+    if (at != std::string::npos && at >= authority && (slash == std::string::npos || at < slash)) {
+        text.erase(authority, at + 1 - authority);
+    }
+    return text;
+}
+
 }  // namespace omsa

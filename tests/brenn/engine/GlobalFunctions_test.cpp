@@ -17,6 +17,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "platform/OmsaAlert.h"
 #include "servers/LoopbackServer.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -166,6 +167,16 @@ TEST_F(GlobalsTest, ReloadJSStartsTheNextGeneration) {
     eval("reloadJS(); 0");
     waitForGeneration(before);
     EXPECT_EQ(eval("typeof window.reportWritten"), "boolean");
+}
+
+// A name is the whole script string: one holding U+0000 would be cut at the zero and
+// name another file than the one the script checked, so it is refused.
+TEST_F(GlobalsTest, AssetNamesHoldingAZeroCharacterAreRefused) {
+    startEngine("globals");
+    omsa_test::LogCapture log;
+    EXPECT_EQ(eval("JSON.stringify(readTextAsset('scripts/asset.txt\\u0000.png'))"), "\"\"");
+    EXPECT_EQ(eval("JSON.stringify(readTextAsset('scripts/asset.txt'))"), "\"an asset's text\\n\"");
+    EXPECT_EQ(log.count("holds a zero character"), 1u) << log.text();
 }
 
 TEST_F(GlobalsTest, SimulatedDeviceLossHasNoVisibleEffect) {

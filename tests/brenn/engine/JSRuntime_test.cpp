@@ -24,6 +24,7 @@
 #include "render/JCFreeTypeFontRender.h"
 #include "render/JpegCodec.h"
 #include "render/PngCodec.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -196,6 +197,19 @@ TEST_F(BrennTest, SetHrefMovesThePageUrlCookieFileAndCipherKeyAndDropsUrlRewriti
     // A relative URL is taken against the page set before.
     eval("brenn.setHref('other/page.html?x=1')");
     EXPECT_EQ(eval("brenn.presetUrl"), "http://h:8080/game/other/page.html?x=1");
+
+    // A network URL without a host name is refused: the page, the cookie file and the
+    // key stay those of h:8080.
+    omsa_test::LogCapture log;
+    for (const char* href : {"http:///x/index.html", "https:///x", "http://:80/x", "http://user@/x?token=t"}) {
+        SCOPED_TRACE(href);
+        eval(std::string("brenn.setHref('") + href + "')");
+        EXPECT_EQ(eval("brenn.presetUrl"), "http://h:8080/game/other/page.html?x=1");
+        EXPECT_EQ(decipher(forPage), secret);
+    }
+    EXPECT_EQ(log.count("the URL has no host"), 4u) << log.text();
+    EXPECT_FALSE(log.contains("token=t")) << log.text();
+    EXPECT_FALSE(std::filesystem::exists(engine()->m_sLocalStoragePath + "_curlcookie.txt"));
 }
 
 TEST_P(BrennBufferTest, AppendBufferCopiesAWindowOfABufferOrRefusesWithAnError) {
@@ -270,6 +284,10 @@ TEST_P(BrennBufferTest, ReadFileFromAssetGivesTextForUtf8AndBytesOtherwise) {
     EXPECT_EQ(eval("brenn.readFileFromAsset('data/missing.bin', 'utf8') === null && "
                    "brenn.readFileFromAsset('data/missing.bin', 'bin') === null"),
               "true");
+    // A name holding U+0000 is refused, not cut at the zero into another file's name.
+    EXPECT_EQ(eval("brenn.readFileFromAsset('data/zero.bin\\u0000.png', 'utf8') === null && "
+                   "brenn.readFileFromAsset('data/zero.bin\\u0000', 'bin') === null"),
+              "true");
 }
 
 TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefused) {
@@ -294,8 +312,12 @@ TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefuse
     EXPECT_EQ(omsa_test::readFile(dir + "/a.jpg"), std::string(jpeg.begin(), jpeg.end()));
 
     // Fewer bytes than the pixels need, no pixels, or no buffer: nothing is read or written.
+    // Sizes beyond 16384 a side, whose byte counts overflow or would be allocated before
+    // the buffer is looked at, are refused too.
+    eval("window.wide = new Uint8Array(16385 * 4)");
     for (const char* args : {"px.subarray(0, 15), 2, 2", "px, 3, 2", "px, 0, 2", "px, -2, -2", "px, 65536, 65536",
-                             "'pixels', 1, 1"}) {
+                             "'pixels', 1, 1", "new Uint8Array(4), 2147483647, 2147483647",
+                             "new Uint8Array(4), 2147483647, -2147483648", "wide, 16385, 1", "wide, 1, 16385"}) {
         SCOPED_TRACE(args);
         const std::string a = args;
         EXPECT_EQ(eval("[brenn.saveAsPng(" + a + ", '" + dir + "/b.png'), brenn.saveAsJpeg(" + a + ", '" + dir +

@@ -165,12 +165,12 @@ void writeStrFileSync(const char* path, const char* text) {
     writeFileSync(path, buffer, 0);
 }
 
-std::string readTextAsset(const char* file) {
+std::string readTextAsset(JsName file) {
     JCFileSource* assets = JCBrenn::s_pAssetsFiles;
-    if (assets == nullptr || file == nullptr) return std::string();
+    if (assets == nullptr || file.m_pText == nullptr) return std::string();
     char* data = nullptr;
     int length = 0;
-    if (!assets->loadFileContent(file, data, length) || data == nullptr) {
+    if (!assets->loadFileContent(file.m_pText, data, length) || data == nullptr) {
         delete[] data;
         return std::string();
     }

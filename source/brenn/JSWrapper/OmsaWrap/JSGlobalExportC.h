@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
+
 namespace omsa {
 
 // 1 at start; its value when the globals are exported becomes the constant "enableTouch".
@@ -47,8 +49,8 @@ void PerfUpdateDt(int id, float value);
 // character or less, or a failure, writes nothing.
 void writeStrFileSync(const char* path, const char* text);
 // "readTextAsset": an asset file's text up to its first 0 byte, "" when it cannot be
-// loaded.
-std::string readTextAsset(const char* file);
+// loaded or the name holds a zero character.
+std::string readTextAsset(JsName file);
 // "calcmd5": the MD5 of an ArrayBuffer's or typed array's bytes, "" for other values.
 std::string calcMD5_JSAB(JSValueRef buffer);
 // The MD5 of length bytes as 32 lower-case hexadecimal characters.

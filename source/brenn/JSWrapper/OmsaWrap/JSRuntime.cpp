@@ -16,8 +16,10 @@
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/util/JCEncrypt.h"
+#include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
+#include "render/ImageFormat.h"
 #include "render/JCFreeTypeFontRender.h"
 #include "render/JpegCodec.h"
 #include "render/PngCodec.h"
@@ -42,13 +44,21 @@ std::string cookieFileFor(std::string host) {
 }
 
 // The bytes of a buffer value that holds width x height RGBA pixels; null, with data
-// empty, for a value that is no buffer or holds too few bytes (the latter logged).
+// empty, for a value that is no buffer, a size beyond kMaxImageSide a side, or a buffer
+// with too few bytes (the latter two logged). The size is checked before anything is
+// allocated for it.
 const char* rgbaPixels(const char* method, JSValueRef value, int width, int height, JsArrayBufferData& data) {
     if (!extractJSAB(value, data)) return nullptr;
-    const int64_t needed = int64_t{width} * int64_t{height} * 4;
-    if (width <= 0 || height <= 0 || data.m_nLen < needed) {
-        LOGE("JSRuntime::%s the buffer holds %d bytes, %d x %d pixels need %lld", method, data.m_nLen, width, height,
-             static_cast<long long>(needed));
+    size_t needed = 0;
+    if (!imageByteSize(width, height, 4, needed)) {
+        LOGE("JSRuntime::%s refused the size %d x %d: each side must be 1 to %d", method, width, height,
+             kMaxImageSide);
+        data.free();
+        return nullptr;
+    }
+    if (data.m_nLen < 0 || static_cast<size_t>(data.m_nLen) < needed) {
+        LOGE("JSRuntime::%s the buffer holds %d bytes, %d x %d pixels need %zu", method, data.m_nLen, width, height,
+             needed);
         data.free();
         return nullptr;
     }
@@ -155,6 +165,14 @@ void JSRuntime::setHref(JSValueRef value) {
     if (text == nullptr || *text == '\0') return;
     JCUrl& url = *m_pScrpitRuntime->m_pUrl;
     const std::string resolved = url.resolve(text);
+    // The host picks the cookie file and the cipher key: a network URL without one
+    // ("http:///x", "http://:80/x") is refused and changes nothing.
+    JCUrl page;
+    if (page.parse(resolved.c_str()) && page.m_nProtocol != JCUrl::PROTOCOL_FILE &&
+        page.m_strHost.substr(0, page.m_strHost.find(':')).empty()) {
+        LOGE("JSRuntime::setHref refused %s: the URL has no host", urlForLog(resolved.c_str()).c_str());
+        return;
+    }
     g_kSystemConfig.m_sPresetUrl = resolved;
     JCDownloadMgr* downloads = JCDownloadMgr::getInstance();
     downloads->clearUrlRewriting();
@@ -210,12 +228,12 @@ int JSRuntime::getCountNode() { return m_pScrpitRuntime->m_nNodeCount; }
 
 // ---- Files and buffers ----
 
-JSValueRef JSRuntime::readFileFromAsset(const char* file, const char* encoding) {
+JSValueRef JSRuntime::readFileFromAsset(JsName file, const char* encoding) {
     JCFileSource* assets = m_pScrpitRuntime->m_pAssetSource;
-    if (assets == nullptr || file == nullptr) return jsNull();
+    if (assets == nullptr || file.m_pText == nullptr) return jsNull();
     std::unique_ptr<char[]> block;
     int length = 0;
-    if (!assets->loadFileContent(file, &readAssetAlloc, &block, length) || !block) return jsNull();
+    if (!assets->loadFileContent(file.m_pText, &readAssetAlloc, &block, length) || !block) return jsNull();
     if (encoding != nullptr && std::strcmp(encoding, "utf8") == 0) {
         block[static_cast<size_t>(length)] = '\0';
         return __TransferToJs<const char*>::ToJs(block.get());

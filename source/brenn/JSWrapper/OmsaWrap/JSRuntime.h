@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
 
@@ -53,7 +54,8 @@ public:
     // Resolves a non-empty string against the page URL and makes it the page URL and the
     // preset URL; the download manager loses its URL rewriting, the resource cipher is
     // keyed by the new host and the cookie file becomes
-    // <local storage><host, ':' as '.'>_curlcookie.txt. Anything else does nothing.
+    // <local storage><host, ':' as '.'>_curlcookie.txt. Anything else does nothing, and
+    // so does a network URL without a host name (logged).
     void setHref(JSValueRef value);
     // "presetUrl" (read-only).
     std::string getPresetUrl();
@@ -75,8 +77,9 @@ public:
 
     // ---- Files and buffers ----
     // An asset as a string (encoding "utf8": the text up to its first zero byte) or as an
-    // ArrayBuffer (any other encoding); null when it cannot be read.
-    JSValueRef readFileFromAsset(const char* file, const char* encoding);
+    // ArrayBuffer (any other encoding); null when it cannot be read or the name holds a
+    // zero character.
+    JSValueRef readFileFromAsset(JsName file, const char* encoding);
     std::string getCachePath();
     // The text's bytes and a zero, padded with zeros to a multiple of 4, as an ArrayBuffer.
     JSValueRef strTobufer(const char* text);

@@ -1,9 +1,11 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 
@@ -62,6 +64,22 @@ double __TransferToCpp<double>::ToCpp(JSValueRef value) { return value ? JsValue
 
 bool __TransferToCpp<bool>::ToCpp(JSValueRef value) {
     return value && JSValueToBoolean(__TlsData::GetCurContext(), value);
+}
+
+JsName __TransferToCpp<JsName>::ToCpp(JSValueRef value) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (!value || !ctx) return {};
+    JSValueRef exception = nullptr;
+    JSStringHolder str(JSValueToStringCopy(ctx, value, &exception));
+    if (exception || !str) return {};
+    const JSChar* units = JSStringGetCharactersPtr(str.get());
+    const size_t count = JSStringGetLength(str.get());
+    const char* text = JsCharToC(str.get());
+    if (units != nullptr && std::find(units, units + count, JSChar{0}) != units + count) {
+        LOGE("refused the name [%s...]: it holds a zero character", text ? text : "");
+        return {};
+    }
+    return {text};
 }
 
 bool __TransferToCpp<char*>::is(JSValueRef value) {

@@ -63,6 +63,18 @@ template <>
 struct __TransferToCpp<const char*> {
     static const char* ToCpp(JSValueRef value) { return JsCharToC(value); }
 };
+
+// A script string that names a file or a resource: a bundle file, a resource id, a
+// sourceid name. m_pText is the string form as for const char*, but null (logged) for a
+// string that holds U+0000: its C text would end at the zero and name another file than
+// the one the script's own checks saw ("config.ini\u0000.png").
+struct JsName {
+    const char* m_pText = nullptr;
+};
+template <>
+struct __TransferToCpp<JsName> {
+    static JsName ToCpp(JSValueRef value);
+};
 // The value itself, neither protected nor copied.
 template <>
 struct __TransferToCpp<JSValueRef> {
