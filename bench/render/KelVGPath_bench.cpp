@@ -7,7 +7,9 @@
 //   with a minimal callback set and one tessellator for the run. The set includes combine:
 //   an arc's last point lands a rounding error away from its first, the edges cross, and
 //   without combine GLU gives up on two polygons in three.
-//   Both report the triangle corners they hand out per run.
+//   FillAndStroke: both at once, as a canvas that fills and strokes its path.
+// The counter corners is the vertices handed out per run: records of a triangle list for
+// the API object, GLU's fans and strips as they come for the reference.
 // Goal: Fill within 1.3 x GluDirect.
 #include <benchmark/benchmark.h>
 
