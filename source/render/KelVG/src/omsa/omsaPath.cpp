@@ -1,0 +1,457 @@
+#include "render/KelVG/src/omsa/omsaPath.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "common/util/Log.h"
+#include "render/KelVG/src/kvPaint.h"
+#include "render/KelVG/src/omsa/omsaContext.h"
+
+namespace KelVG {
+
+int32_t vertexCount_ = 0;
+float startVertex_[2] = {0, 0};
+float lastVertex_[2] = {0, 0};
+
+namespace {
+
+struct Point {
+    float x, y;
+};
+
+// Curve parameters s, 2s, 3s, ... with s = 1 / iterations, summed in single precision for
+// as long as t < 1 + s: exactly `iterations` samples for the usual counts, the last at 1.
+template <class F>
+void forEachCurveSample(VGint iterations, F&& sample) {
+    const float step = 1.0f / static_cast<float>(iterations);
+    const float stop = 1.0f + step;
+    for (float t = step; t < stop; t += step) sample(t);
+}
+
+Point quadAt(Point p0, Point k, Point e, float t) {
+    const float u = 1.0f - t;
+    return {e.x * t * t + k.x * 2.0f * t * u + p0.x * u * u, e.y * t * t + k.y * 2.0f * t * u + p0.y * u * u};
+}
+
+Point cubicAt(Point p0, Point k1, Point k2, Point e, float t) {
+    const float u = 1.0f - t;
+    return {e.x * t * t * t + 3.0f * k2.x * u * t * t + 3.0f * k1.x * u * u * t + p0.x * u * u * u,
+            e.y * t * t * t + 3.0f * k2.y * u * t * t + 3.0f * k1.y * u * u * t + p0.y * u * u * u};
+}
+
+// An elliptical arc from p0 to e with radii rh, rv, its x axis turned by rotation
+// degrees, cut into `pieces` points, the last exactly e. Radii too small to reach e are
+// scaled up; a zero radius gives a straight line; equal end points give nothing.
+template <class F>
+void forEachArcPoint(Point p0, float rh, float rv, float rotation, Point e, bool large, bool counterClockwise,
+                     VGint pieces, F&& point) {
+    if (p0.x == e.x && p0.y == e.y) return;
+    double rx = std::fabs(rh), ry = std::fabs(rv);
+    if (rx == 0 || ry == 0) {
+        point(e);
+        return;
+    }
+    const double phi = rotation * std::numbers::pi / 180.0;
+    const double cs = std::cos(phi), sn = std::sin(phi);
+    // The mid-point between the ends in the ellipse's own axes.
+    const double hx = (p0.x - e.x) / 2.0, hy = (p0.y - e.y) / 2.0;
+    const double x1 = cs * hx + sn * hy, y1 = -sn * hx + cs * hy;
+    const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+    if (lambda > 1) {
+        rx *= std::sqrt(lambda);
+        ry *= std::sqrt(lambda);
+    }
+    const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0.0;
+    if (large == counterClockwise) coef = -coef;
+    const double cxp = coef * rx * y1 / ry, cyp = -coef * ry * x1 / rx;
+    const double cx = cs * cxp - sn * cyp + (p0.x + e.x) / 2.0;
+    const double cy = sn * cxp + cs * cyp + (p0.y + e.y) / 2.0;
+    const double start = std::atan2((y1 - cyp) / ry, (x1 - cxp) / rx);
+    double sweep = std::atan2((-y1 - cyp) / ry, (-x1 - cxp) / rx) - start;
+    if (counterClockwise && sweep < 0) sweep += 2 * std::numbers::pi;
+    if (!counterClockwise && sweep > 0) sweep -= 2 * std::numbers::pi;
+    for (VGint i = 1; i < pieces; ++i) {
+        const double a = start + sweep * i / pieces;
+        const double ex = rx * std::cos(a), ey = ry * std::sin(a);
+        point(Point{static_cast<float>(cx + cs * ex - sn * ey), static_cast<float>(cy + sn * ex + cs * ey)});
+    }
+    point(e);
+}
+
+// Walks the segments once, handing every point of the path to the sink: moveTo starts a
+// sub-path, lineTo reaches a point in a straight line (curves as their samples), close
+// ends the sub-path, and endSegment tells where the segment left the current point: its
+// end point, or where it was for a close or a skipped segment. With flattenAll unset,
+// smooth curves and arcs go to sink.unknown and are skipped, coordinates and all.
+template <class Sink>
+void walkSegments(const std::vector<VGubyte>& segments, const std::vector<uint32_t>& words, VGint iterations,
+                  bool flattenAll, Sink& sink) {
+    size_t at = 0;
+    auto word = [&](size_t i) { return std::bit_cast<float>(words[at + i]); };
+    Point current{0, 0};
+    // The last control point of a quadratic or cubic, reflected by the smooth forms.
+    Point control{0, 0};
+    enum { kNone, kQuad, kCubic } lastCurve = kNone;
+    for (const VGubyte segment : segments) {
+        const int command = segment >> 1;
+        const size_t need = segment == VG_POINT_RUN_MNK
+                                ? (at < words.size() ? 2 * static_cast<size_t>(std::bit_cast<int32_t>(words[at])) + 1 : 1)
+                                : static_cast<size_t>(IPath::coordinateCount(segment));
+        if (at + need > words.size()) break;  // appendData keeps the words whole; never taken
+        const Point origin = (segment & VG_RELATIVE) ? current : Point{0, 0};
+        auto at2 = [&](size_t i) { return Point{origin.x + word(i), origin.y + word(i + 1)}; };
+        auto curveKind = kNone;
+        switch (segment & ~VG_RELATIVE) {
+        case VG_CLOSE_PATH: sink.close(); break;
+        case VG_MOVE_TO:
+            current = {word(0), word(1)};
+            sink.moveTo(current);
+            break;
+        case VG_LINE_TO:
+            current = at2(0);
+            sink.lineTo(current);
+            break;
+        case VG_HLINE_TO:
+            current.x = origin.x + word(0);
+            sink.lineTo(current);
+            break;
+        case VG_VLINE_TO:
+            current.y = origin.y + word(0);
+            sink.lineTo(current);
+            break;
+        case VG_QUAD_TO:
+        case VG_SQUAD_TO: {
+            if (command == (VG_SQUAD_TO >> 1) && !flattenAll) {
+                sink.unknown(command);
+                break;
+            }
+            Point k, e;
+            if (command == (VG_QUAD_TO >> 1)) {
+                k = at2(0);
+                e = at2(2);
+            } else {
+                k = lastCurve == kQuad ? Point{2 * current.x - control.x, 2 * current.y - control.y} : current;
+                e = at2(0);
+            }
+            const Point p0 = current;
+            forEachCurveSample(iterations, [&](float t) { sink.lineTo(quadAt(p0, k, e, t)); });
+            current = e;
+            control = k;
+            curveKind = kQuad;
+            break;
+        }
+        case VG_CUBIC_TO:
+        case VG_SCUBIC_TO: {
+            if (command == (VG_SCUBIC_TO >> 1) && !flattenAll) {
+                sink.unknown(command);
+                break;
+            }
+            Point k1, k2, e;
+            if (command == (VG_CUBIC_TO >> 1)) {
+                k1 = at2(0);
+                k2 = at2(2);
+                e = at2(4);
+            } else {
+                k1 = lastCurve == kCubic ? Point{2 * current.x - control.x, 2 * current.y - control.y} : current;
+                k2 = at2(0);
+                e = at2(2);
+            }
+            const Point p0 = current;
+            forEachCurveSample(iterations, [&](float t) { sink.lineTo(cubicAt(p0, k1, k2, e, t)); });
+            current = e;
+            control = k2;
+            curveKind = kCubic;
+            break;
+        }
+        case VG_SCCWARC_TO:
+        case VG_SCWARC_TO:
+        case VG_LCCWARC_TO:
+        case VG_LCWARC_TO: {
+            if (!flattenAll) {
+                sink.unknown(command);
+                break;
+            }
+            const VGubyte kind = segment & ~VG_RELATIVE;
+            const Point e = at2(3);
+            forEachArcPoint(current, word(0), word(1), word(2), e, kind == VG_LCCWARC_TO || kind == VG_LCWARC_TO,
+                            kind == VG_SCCWARC_TO || kind == VG_LCCWARC_TO, iterations,
+                            [&](Point p) { sink.lineTo(p); });
+            current = e;
+            break;
+        }
+        case VG_POINT_RUN_MNK: {
+            const size_t points = (need - 1) / 2;
+            for (size_t i = 0; i < points; ++i) {
+                current = {word(1 + 2 * i), word(2 + 2 * i)};
+                sink.lineTo(current);
+            }
+            break;
+        }
+        default: sink.unknown(command); break;
+        }
+        lastCurve = curveKind;
+        sink.endSegment(current);
+        at += need;
+    }
+}
+
+// Vertices are handed to GLU as double positions; it copies them.
+void tessVertexAt(GLUtesselator* tess, void* data, float x, float y) {
+    GLdouble position[3] = {x, y, 0.0};
+    gluTessVertex(tess, position, data);
+}
+
+}  // namespace
+
+omsaPath::omsaPath(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
+                   VGint coordCapacityHint, VGbitfield capabilities, omsaContext& context)
+    : IPath(format, datatype, scale, bias, segmentCapacityHint, coordCapacityHint, capabilities), m_pContext(&context) {}
+
+omsaPath::~omsaPath() = default;
+
+GLUtesselator* omsaPath::createTessellator() {
+    GLUtesselator* tess = gluNewTess();
+    if (!tess) return nullptr;
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&omsaPath::tessBegin));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&omsaPath::tessVertex));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(&omsaPath::tessEnd));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&omsaPath::tessCombine));
+    gluTessCallback(tess, GLU_TESS_ERROR, reinterpret_cast<_GLUfuncptr>(&omsaPath::tessError));
+    gluTessProperty(tess, GLU_TESS_TOLERANCE, 0.5);
+    return tess;
+}
+
+void omsaPath::deleteTessellator(GLUtesselator* tess) {
+    if (tess) gluDeleteTess(tess);
+}
+
+bool omsaPath::draw(VGbitfield paintModes) {
+    if (paintModes == 0) return false;
+    if (paintModes & VG_FILL_PATH) buildFillIfDirty();
+    if ((paintModes & VG_STROKE_PATH) && m_bStrokeDirty) {
+        buildStroke();
+        m_bStrokeDirty = false;
+    }
+    endOfTesselation();
+    m_pContext->render(paintModes, m_vFillRecords, m_vStrokeRecords);
+    m_vFillRecords.clear();
+    m_vStrokeRecords.clear();
+    return true;
+}
+
+void omsaPath::clear(VGbitfield capabilities) {
+    IPath::clear(capabilities);
+    m_vFillRecords.clear();
+}
+
+void omsaPath::buildFillIfDirty() {
+    if (m_pContext->getFillPaint() != m_pCapturedFillPaint) {
+        m_pCapturedFillPaint = m_pContext->getFillPaint();
+        m_bFillDirty = true;
+    }
+    if (!m_bFillDirty) return;
+    buildFill();
+    m_bFillDirty = false;
+}
+
+void omsaPath::tessellate(float x, float y) {
+    TessVertex& vertex = m_vVertexStore.emplace_back(TessVertex{x, y, 0.0f});
+    tessVertexAt(m_pTess, &vertex, x, y);
+}
+
+void omsaPath::emit(float x, float y) {
+    m_fBounds[kMinX] = std::min(m_fBounds[kMinX], x);
+    m_fBounds[kMinY] = std::min(m_fBounds[kMinY], y);
+    m_fBounds[kMaxX] = std::max(m_fBounds[kMaxX], x);
+    m_fBounds[kMaxY] = std::max(m_fBounds[kMaxY], y);
+    VertexInfo& record = m_vFillRecords.emplace_back(m_kFillRecord);
+    record.x = x;
+    record.y = y;
+}
+
+void omsaPath::buildFill() {
+    m_vFillRecords.clear();
+    // Corners become records as they come: the fill paint's colour with alpha 1 for a
+    // colour paint, white for a gradient (its u and v follow once the bounds are known).
+    const VGint type = m_pCapturedFillPaint ? m_pCapturedFillPaint->getPaintType() : -1;
+    m_kFillRecord = {0, 0, 0, 0, 1.0f, 1.0f, 1.0f, 1.0f};
+    if (type == VG_PAINT_TYPE_COLOR) {
+        const float* rgb = m_pCapturedFillPaint->getColor();
+        m_kFillRecord.r = rgb[0];
+        m_kFillRecord.g = rgb[1];
+        m_kFillRecord.b = rgb[2];
+    }
+    m_fBounds[kMinX] = m_fBounds[kMinY] = kBoundsSentinel;
+    m_fBounds[kMaxX] = m_fBounds[kMaxY] = -kBoundsSentinel;
+
+    m_pTess = m_pContext->getTessellator();
+    if (!m_pTess) {
+        LOGE("KelVG::omsaPath::buildFill: no tessellator");
+        return;
+    }
+    // Non-zero, or the odd rule: for even-odd and, as GLU's default, for any other rule.
+    gluTessProperty(m_pTess, GLU_TESS_WINDING_RULE,
+                    m_pContext->getFillRule() == VG_NON_ZERO ? GLU_TESS_WINDING_NONZERO : GLU_TESS_WINDING_ODD);
+
+    struct FillSink {
+        omsaPath& path;
+        bool open = false;
+        void moveTo(Point p) {
+            if (open) gluTessEndContour(path.m_pTess);
+            gluTessBeginContour(path.m_pTess);
+            open = true;
+            path.tessellate(p.x, p.y);
+        }
+        void lineTo(Point p) { path.tessellate(p.x, p.y); }
+        void close() {
+            if (open) gluTessEndContour(path.m_pTess);
+            open = false;
+        }
+        void unknown(int command) { std::printf("unkwown command: %d\n", command); }
+        void endSegment(Point) {}
+    } sink{*this};
+
+    gluTessBeginPolygon(m_pTess, this);
+    walkSegments(m_vSegments, m_vCoordinates, m_pContext->getTessellationIterations(), true, sink);
+    if (sink.open) gluTessEndContour(m_pTess);
+    gluTessEndPolygon(m_pTess);
+    m_pTess = nullptr;
+    // The emitted corners are copies; the tessellator's vertices are not needed any more.
+    m_vVertexStore.clear();
+
+    m_fBounds[kHeight] = std::fabs(m_fBounds[kMaxY] - m_fBounds[kMinY]);
+    m_fBounds[kWidth] = std::fabs(m_fBounds[kMaxX] - m_fBounds[kMinX]);
+}
+
+void omsaPath::tessBegin(unsigned int type, void* path) {
+    static_cast<omsaPath*>(path)->m_nPrimitiveType = type;
+    vertexCount_ = 0;
+}
+
+void omsaPath::tessVertex(void* vertex, void* data) {
+    auto* path = static_cast<omsaPath*>(data);
+    const auto* v = static_cast<const TessVertex*>(vertex);
+    const int32_t k = vertexCount_++;
+    switch (path->m_nPrimitiveType) {
+    case GL_TRIANGLES: path->emit(v->x, v->y); break;
+    case GL_TRIANGLE_STRIP:
+        if (k >= 3) {
+            path->emit(startVertex_[0], startVertex_[1]);
+            path->emit(lastVertex_[0], lastVertex_[1]);
+            path->emit(v->x, v->y);
+            startVertex_[0] = lastVertex_[0];
+            startVertex_[1] = lastVertex_[1];
+            lastVertex_[0] = v->x;
+            lastVertex_[1] = v->y;
+            break;
+        }
+        if (k == 1) {
+            startVertex_[0] = v->x;
+            startVertex_[1] = v->y;
+        } else if (k == 2) {
+            lastVertex_[0] = v->x;
+            lastVertex_[1] = v->y;
+        }
+        path->emit(v->x, v->y);
+        break;
+    case GL_TRIANGLE_FAN:
+        if (k == 0) {
+            startVertex_[0] = v->x;
+            startVertex_[1] = v->y;
+        } else if (k == 1) {
+            lastVertex_[0] = v->x;
+            lastVertex_[1] = v->y;
+        } else {
+            path->emit(startVertex_[0], startVertex_[1]);
+            path->emit(lastVertex_[0], lastVertex_[1]);
+            path->emit(v->x, v->y);
+            lastVertex_[0] = v->x;
+            lastVertex_[1] = v->y;
+        }
+        break;
+    default: break;
+    }
+}
+
+void omsaPath::tessEnd(void*) {}
+
+void omsaPath::tessCombine(double coords[3], void*[4], float[4], void** out, void* data) {
+    auto* path = static_cast<omsaPath*>(data);
+    TessVertex& vertex = path->m_vVertexStore.emplace_back(
+        TessVertex{static_cast<float>(coords[0]), static_cast<float>(coords[1]), static_cast<float>(coords[2])});
+    *out = &vertex;
+}
+
+void omsaPath::tessError(unsigned int code) {
+    std::printf("tesselator error: [%d] %s\n", static_cast<int>(code),
+                reinterpret_cast<const char*>(gluErrorString(code)));
+}
+
+void omsaPath::endOfTesselation() {
+    if (m_vFillRecords.empty()) return;
+    const VGint type = m_pCapturedFillPaint ? m_pCapturedFillPaint->getPaintType() : -1;
+    switch (type) {
+    case VG_PAINT_TYPE_COLOR: break;  // complete as emitted
+    case VG_PAINT_TYPE_LINEAR_GRADIENT:
+    case VG_PAINT_TYPE_RADIAL_GRADIENT:
+    case VG_PAINT_TYPE_LINEAR_2x3_GRADIENT_MNK:
+    case VG_PAINT_TYPE_RADIAL_2x3_GRADIENT_MNK:
+        for (VertexInfo& record : m_vFillRecords) {
+            record.u = std::fabs(record.x - m_fBounds[kMinX]) / m_fBounds[kWidth];
+            record.v = std::fabs(record.y - m_fBounds[kMinY]) / m_fBounds[kHeight];
+        }
+        break;
+    default:  // no paint, or a pattern: as many records, all zero
+        std::fill(m_vFillRecords.begin(), m_vFillRecords.end(), VertexInfo{});
+        break;
+    }
+}
+
+void omsaPath::buildStroke() {
+    m_vStrokeRecords.clear();
+    m_vStrokeRecords.reserve(100);
+    if (m_pContext->getStrokePaint() != m_pCapturedStrokePaint) m_pCapturedStrokePaint = m_pContext->getStrokePaint();
+    static const float sColor[3] = {1.0f, 1.0f, 1.0f};
+    const float* rgb = m_pCapturedStrokePaint ? m_pCapturedStrokePaint->getColor() : sColor;
+    const float halfWidth = m_pContext->getStrokeLineWidth() / 2.0f;
+
+    // S: the sub-path's start; P: where the next piece starts.
+    struct StrokeSink {
+        omsaPath& path;
+        float halfWidth;
+        const float* rgb;
+        Point start{0, 0}, piece{0, 0}, current{0, 0};
+        void moveTo(Point p) { start = piece = current = p; }
+        void lineTo(Point p) {
+            path.buildFatLineSegment(piece.x, piece.y, p.x, p.y, halfWidth, rgb);
+            piece = current = p;
+        }
+        void close() { path.buildFatLineSegment(current.x, current.y, start.x, start.y, halfWidth, rgb); }
+        void unknown(int command) { std::printf("unkwown command: %d\n", command); }
+        // A curve's next piece starts at its end point, not at its last sample.
+        void endSegment(Point p) { piece = current = p; }
+    } sink{*this, halfWidth, rgb};
+    walkSegments(m_vSegments, m_vCoordinates, m_pContext->getTessellationIterations(), false, sink);
+}
+
+void omsaPath::buildFatLineSegment(float ax, float ay, float bx, float by, float halfWidth, const float* rgb) {
+    if (ax == bx && ay == by) return;
+    const float dx = bx - ax, dy = by - ay;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float nx = halfWidth * dy / length, ny = halfWidth * -dx / length;
+    const float r = rgb[0], g = rgb[1], b = rgb[2];
+    m_vStrokeRecords.push_back({ax + nx, ay + ny, 0, 0, r, g, b, 1.0f});
+    m_vStrokeRecords.push_back({ax - nx, ay - ny, 0, 0, r, g, b, 1.0f});
+    m_vStrokeRecords.push_back({bx + nx, by + ny, 0, 0, r, g, b, 1.0f});
+    m_vStrokeRecords.push_back({bx - nx, by - ny, 0, 0, r, g, b, 1.0f});
+}
+
+}  // namespace KelVG
