@@ -11,6 +11,7 @@
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
 #include "platform/JCIOSFreeType.h"
+#include "render/JCResManager.h"
 
 namespace omsa {
 
@@ -24,7 +25,8 @@ JCBrennRender::JCBrennRender()
           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)),
       m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)),
       m_pFreeTypeRender(std::make_unique<JCFreeTypeFontRender>()),
-      m_pIOSFreeType(std::make_unique<JCIOSFreeType>()) {
+      m_pIOSFreeType(std::make_unique<JCIOSFreeType>()),
+      m_pResManager(std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize)) {
     m_pRenderCmd->setAlign(true);
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
 }
