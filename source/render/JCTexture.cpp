@@ -17,9 +17,15 @@ namespace omsa {
 
 namespace {
 
-// The left and right edge columns of a bordered upload, one RGBA pixel per row.
-uint32_t s_aLeftColumn[JCTexture::kMaxBorderSize];
-uint32_t s_aRightColumn[JCTexture::kMaxBorderSize];
+// A framed image of at most this many pixels goes up in one piece; larger ones go up
+// part by part, which saves copying them once more.
+constexpr int64_t kOnePieceMaxPixels = 512 * 512;
+
+// Scratch pixels of the render thread's framed uploads: the whole frame, or a copied
+// row and the two copied columns.
+thread_local std::vector<uint32_t> t_vFrame;
+thread_local std::vector<uint32_t> t_vLeftColumn;
+thread_local std::vector<uint32_t> t_vRightColumn;
 
 int nextPowerOfTwo(int n) {
     if (n <= 0) return 0;
@@ -36,6 +42,68 @@ int rgbaBytes(int64_t w, int64_t h, int64_t bytesPerPixel) {
 
 void uploadRect(int x, int y, int w, int h, const void* pixels) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
+uint32_t pixelAt(const uint8_t* pixels, int width, int x, int y) {
+    uint32_t p;
+    std::memcpy(&p, pixels + (static_cast<size_t>(y) * width + x) * 4, 4);
+    return p;
+}
+
+// One row of a frame: the image's row `row`, with its first and last pixel repeated on
+// the sides that get a copy.
+void frameRow(uint32_t* out, const uint8_t* pixels, int width, int row, bool left, bool right) {
+    if (left) *out++ = pixelAt(pixels, width, 0, row);
+    std::memcpy(out, pixels + static_cast<size_t>(row) * width * 4, static_cast<size_t>(width) * 4);
+    if (right) out[width] = pixelAt(pixels, width, width - 1, row);
+}
+
+// Uploads the image with a one-pixel copy of its outer rows and columns on the sides
+// the border names. With the left (top) side the image itself starts one pixel right
+// of (below) x, y. A copy that would lie outside the texture is left out, and where two
+// copies meet, the corner repeats the image's corner pixel. Images over
+// JCTexture::kMaxBorderSize a side get no column copies (nor corners).
+void uploadFramed(const uint8_t* pixels, int width, int height, BOARDER_TYPE border, int x, int y, int texW,
+                  int texH) {
+    const int ox = (border & BOARDER_TYPE_LEFT) ? x + 1 : x;
+    const int oy = (border & BOARDER_TYPE_TOP) ? y + 1 : y;
+    const bool top = (border & BOARDER_TYPE_TOP) && y >= 0;
+    const bool bottom = (border & BOARDER_TYPE_BOTTOM) && oy + height < texH;
+    const bool columns = width <= JCTexture::kMaxBorderSize && height <= JCTexture::kMaxBorderSize;
+    const bool left = columns && (border & BOARDER_TYPE_LEFT) && x >= 0;
+    const bool right = columns && (border & BOARDER_TYPE_RIGHT) && ox + width < texW;
+    const int frameX = left ? x : ox;
+    const int frameW = width + left + right;
+    const int frameH = height + top + bottom;
+
+    if (columns && int64_t{frameW} * frameH <= kOnePieceMaxPixels) {
+        t_vFrame.resize(static_cast<size_t>(frameW) * frameH);
+        uint32_t* out = t_vFrame.data();
+        for (int row = -static_cast<int>(top); row < height + static_cast<int>(bottom); ++row, out += frameW)
+            frameRow(out, pixels, width, std::clamp(row, 0, height - 1), left, right);
+        uploadRect(frameX, top ? y : oy, frameW, frameH, t_vFrame.data());
+        return;
+    }
+
+    uploadRect(ox, oy, width, height, pixels);
+    t_vFrame.resize(static_cast<size_t>(frameW));
+    if (top) {
+        frameRow(t_vFrame.data(), pixels, width, 0, left, right);
+        uploadRect(frameX, y, frameW, 1, t_vFrame.data());
+    }
+    if (bottom) {
+        frameRow(t_vFrame.data(), pixels, width, height - 1, left, right);
+        uploadRect(frameX, oy + height, frameW, 1, t_vFrame.data());
+    }
+    if (!left && !right) return;
+    t_vLeftColumn.resize(static_cast<size_t>(height));
+    t_vRightColumn.resize(static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        t_vLeftColumn[row] = pixelAt(pixels, width, 0, row);
+        t_vRightColumn[row] = pixelAt(pixels, width, width - 1, row);
+    }
+    if (left) uploadRect(x, oy, 1, height, t_vLeftColumn.data());
+    if (right) uploadRect(ox + width, oy, 1, height, t_vRightColumn.data());
 }
 
 }  // namespace
@@ -200,24 +268,12 @@ bool JCTexture::internalMergeTexture(BitmapData* bitmap, BOARDER_TYPE border, in
     if (width <= 0 || height <= 0) {
         // An empty image (a glyph no face has): nothing to send.
     } else if (border != BOARDER_TYPE_NO) {
-        const int ox = (border & BOARDER_TYPE_LEFT) ? x + 1 : x;
-        const int oy = (border & BOARDER_TYPE_TOP) ? y + 1 : y;
-        uploadRect(ox, oy, width, height, pixels);
-        if ((border & BOARDER_TYPE_TOP) && y >= 0) uploadRect(ox, y, width, 1, pixels);
-        if ((border & BOARDER_TYPE_BOTTOM) && oy + height < texH)
-            uploadRect(ox, oy + height, width, 1, pixels + rowBytes * (height - 1));
+        uploadFramed(pixels, width, height, border, x, y, texW, texH);
         if (width > kMaxBorderSize || height > kMaxBorderSize) {
             LOGE("错误：图片大小超过2048，无法处理！！！");
             glBindTexture(GL_TEXTURE_2D, 0);
             return false;
         }
-        for (int row = 0; row < height; ++row) {
-            const uint8_t* line = pixels + rowBytes * row;
-            std::memcpy(&s_aLeftColumn[row], line, 4);
-            std::memcpy(&s_aRightColumn[row], line + rowBytes - 4, 4);
-        }
-        if ((border & BOARDER_TYPE_LEFT) && x >= 0) uploadRect(x, oy, 1, height, s_aLeftColumn);
-        if ((border & BOARDER_TYPE_RIGHT) && ox + width < texW) uploadRect(ox + width, oy, 1, height, s_aRightColumn);
     } else if (x + width <= texW && y + height <= texH) {
         uploadRect(x, y, width, height, pixels);
     } else {
@@ -233,7 +289,6 @@ bool JCTexture::internalMergeTexture(BitmapData* bitmap, BOARDER_TYPE border, in
         }
     }
 
-    applySampling();
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }

@@ -8,8 +8,10 @@
 //
 // Storage is the next power of two of the size asked for, or exactly that size with an
 // OpenGL ES 3 context (capability bit 0x10). Uploads always send premultiplied RGBA
-// bytes, optionally with one-pixel copies of the outer rows and columns around them.
-// Sampling is linear and clamped to the edge.
+// bytes, optionally with one-pixel copies of the outer rows and columns around them
+// (where two copies meet, the corner repeats the image's corner pixel), so that linear
+// sampling at the image's edge reads the image and not its neighbours. Sampling is
+// linear and clamped to the edge.
 //
 // Render thread only, with the GL context current.
 #include <atomic>
@@ -99,7 +101,8 @@ public:
 protected:
     // Uploads premultiplied pixels at (x, y), with the border's edge copies around them.
     bool internalMergeTexture(BitmapData* bitmap, BOARDER_TYPE border, int x, int y);
-    // Binds the texture and applies the sampling settings.
+    // Sets the sampling fields on the bound texture. They never change, so they are
+    // set where its storage is made and stay through later uploads.
     void applySampling();
 };
 

@@ -84,18 +84,37 @@ TEST_F(JCTextureGl, EdgeCopiesThatWouldLieOutsideAreSkipped) {
     EXPECT_EQ(texel(t.getGpuTexture(), 99, 59), image.at(99, 59));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    // All four sides inside the texture: the copies surround the image, corners excepted.
-    TestBitmap small(10, 8);
-    ASSERT_TRUE(t.mergeBitmapDataToTexture(small.get(), omsa::BOARDER_TYPE_ALL, 20, 30));
-    const auto block = readTexture(t.getGpuTexture(), 20, 30, 12, 10);
-    auto at = [&](int x, int y) { return block[y * 12 + x]; };
-    EXPECT_EQ(at(1, 1), small.at(0, 0));
-    EXPECT_EQ(at(10, 8), small.at(9, 7));
-    EXPECT_EQ(at(0, 4), small.at(0, 3));   // left copy
-    EXPECT_EQ(at(11, 4), small.at(9, 3));  // right copy
-    EXPECT_EQ(at(5, 0), small.at(4, 0));   // top copy
-    EXPECT_EQ(at(5, 9), small.at(4, 7));   // bottom copy
-    EXPECT_EQ(at(0, 0), image.at(20, 30)); // the corner keeps what was there
+}
+
+// All four sides inside the texture: the copies surround the image and the corners
+// repeat its corner pixels. Small images go up in one piece, large ones part by part;
+// both give the same frame.
+TEST_F(JCTextureGl, AllFourCopiesFrameTheImage) {
+    for (int side : {10, 600}) {
+        TestBitmap image(side, side - 2);
+        JCTexture t(&m_kManager, omsa::TEXTURE_TYPE_IMAGE, 1024, 1024, GL_RGBA, nullptr);
+        TestBitmap filler(1, 1);
+        ASSERT_TRUE(t.mergeBitmapDataToTexture(filler.get(), omsa::BOARDER_TYPE_NO, 0, 0));
+        watch(t.getGpuTexture());
+        ASSERT_TRUE(t.mergeBitmapDataToTexture(image.get(), omsa::BOARDER_TYPE_ALL, 20, 30));
+        const int w = image.width, h = image.height;
+        const auto block = readTexture(t.getGpuTexture(), 20, 30, w + 2, h + 2);
+        auto at = [&](int x, int y) { return block[static_cast<size_t>(y) * (w + 2) + x]; };
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(at(0, y + 1), image.at(0, y)) << side << " left copy " << y;
+            ASSERT_EQ(at(1, y + 1), image.at(0, y)) << side << " " << y;
+            ASSERT_EQ(at(w, y + 1), image.at(w - 1, y)) << side << " " << y;
+            ASSERT_EQ(at(w + 1, y + 1), image.at(w - 1, y)) << side << " right copy " << y;
+        }
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(at(x + 1, 0), image.at(x, 0)) << side << " top copy " << x;
+            ASSERT_EQ(at(x + 1, h + 1), image.at(x, h - 1)) << side << " bottom copy " << x;
+        }
+        EXPECT_EQ(at(0, 0), image.at(0, 0)) << side;
+        EXPECT_EQ(at(w + 1, 0), image.at(w - 1, 0)) << side;
+        EXPECT_EQ(at(0, h + 1), image.at(0, h - 1)) << side;
+        EXPECT_EQ(at(w + 1, h + 1), image.at(w - 1, h - 1)) << side;
+    }
 }
 
 TEST_F(JCTextureGl, ABitmapOfTheStorageSizeGoesUpWholeOnTheFirstUpload) {
