@@ -1,17 +1,19 @@
-# omsa_library(NAME DIR [EXCLUDE regex...]): a static library of every .cpp under DIR.
-# Includes name their layer ("common/JCBuffer.h", "platform/CToObjectC.h"), so the
-# include roots are source/ and the top of the tree.
-function(omsa_library name dir)
+# omsa_library(NAME DIR... [EXCLUDE regex...]): a static library of every .cpp under the
+# DIRs. Includes name their layer ("common/JCBuffer.h", "platform/CToObjectC.h"), so the
+# include roots are source/ and the top of the tree; scripts/check-layers.py keeps the
+# includes in layer order.
+function(omsa_library name)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(sources)
+  foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX ${pattern})
   endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/source ${CMAKE_SOURCE_DIR})
-  # The engine's libraries use each other in a cycle; the linker walks the cycle this
-  # many times, enough for every reference between its members to be resolved.
-  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...]): one GoogleTest

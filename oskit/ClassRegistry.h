@@ -12,7 +12,7 @@
 //
 // Thread-safe: registration and lookups take a lock, which is not held while a method or
 // an initialiser runs.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>

@@ -1,6 +1,7 @@
 #include "platform/Reflection.h"
 
 #include <utility>
+#include <nlohmann/json.hpp>
 
 #include "brenn/JCScriptRuntime.h"
 #include "common/IBrennThreadCmdMgr.h"

@@ -8,12 +8,13 @@
 #include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JCTouchFilter.h"
+#include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/Log.h"
 #include "oskit/Device.h"
 #include "oskit/GlView.h"
 #include "oskit/Home.h"
 #include "platform/CToObjectC.h"
-#include "platform/JCIosFileSource.h"
+#include "platform/JCIOSFreeType.h"
 #include "platform/Reflection.h"
 #include "platform/UIAssistantTouch.h"
 #include "platform/brennConfig.h"
@@ -100,7 +101,7 @@ void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
     gAssetRootPath = gResourcePath + "/cache/";
     m_pAssetsFiles = std::make_unique<omsa::JCIosFileSource>(gResourcePath);
     omsa::JCBrenn::s_pAssetsFiles = m_pAssetsFiles.get();
-    m_pBrennEngine = std::make_unique<omsa::JCBrenn>(downloadThreadNum);
+    m_pBrennEngine = std::make_unique<omsa::JCBrenn>(downloadThreadNum, std::make_unique<omsa::JCIOSFreeType>());
     m_pBrennEngine->onAppStart();
     omsa::JCBrenn::s_pBrennRender->onGLReady();
     m_bEngineInited = true;

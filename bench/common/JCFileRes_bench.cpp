@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "brenn/JCProcessPaths.h"
 #include "common/JCFileRes.h"
 #include "common/JCFileResManager.h"
 #include "common/fileSystem/JCServerFileCache.h"
@@ -34,7 +33,6 @@ struct CachedFiles {
     CachedFiles() {
         char pattern[] = "/tmp/omsa-bench-XXXXXX";
         root = mkdtemp(pattern);
-        gAssetRootPath = root + "/assets";
         cache.setCachePath((root + "/appCache").c_str());
         cache.switchToApp(kAppUrl);
         std::mt19937 rng(1);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <httplib.h>
 
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/util/Log.h"

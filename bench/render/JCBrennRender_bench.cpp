@@ -56,13 +56,12 @@ void fillFrame(omsa::JCMemClass& s) {
 
 void BM_EmptyFrameOneThread(benchmark::State& state) {
     omsa::JCBrennRender render;
-    omsa::JCMemClass* script = newStream().release();
+    std::unique_ptr<omsa::JCMemClass> script = newStream();
     int groups = 0, vertices = 0, nodes = 0;
     for (auto _ : state) {
         render.setRenderData(script, groups, vertices, nodes);
         render.renderFrame(0, false);
     }
-    delete script;
 }
 BENCHMARK(BM_EmptyFrameOneThread);
 
@@ -73,21 +72,20 @@ void BM_EmptyFrameTwoThreads(benchmark::State& state) {
     std::thread renderThread([&] {
         while (!done.load()) render.renderFrame(0, false);
     });
-    omsa::JCMemClass* script = newStream().release();
+    std::unique_ptr<omsa::JCMemClass> script = newStream();
     int groups = 0, vertices = 0, nodes = 0;
     for (auto _ : state) render.setRenderData(script, groups, vertices, nodes);
     render.m_kRenderSemaphore.waitUntilNoData();
     done = true;
     render.willExit();
     renderThread.join();
-    delete script;
 }
 BENCHMARK(BM_EmptyFrameTwoThreads)->UseRealTime();
 
 void BM_HandOverSwap256000(benchmark::State& state) {
     omsa::JCBrennRender render;
     render.getCmdDispathManager().pushCmdDispaths(1, std::make_unique<SkipDispatch>());
-    omsa::JCMemClass* script = newStream().release();
+    std::unique_ptr<omsa::JCMemClass> script = newStream();
     fillFrame(*script);
     fillFrame(*render.getRenderCmdBuffer());
     int groups = 0, vertices = 0, nodes = 0;
@@ -97,13 +95,11 @@ void BM_HandOverSwap256000(benchmark::State& state) {
         render.renderFrame(0, false);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStreamSize);
-    delete script;
 }
 BENCHMARK(BM_HandOverSwap256000);
 
 void BM_HandOverCopy256000(benchmark::State& state) {
-    omsa::JCCmdDispathManager table(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr);
+    omsa::JCCmdDispathManager table;
     table.pushCmdDispaths(1, std::make_unique<SkipDispatch>());
     auto script = newStream();
     auto renderSide = newStream();

@@ -1,6 +1,7 @@
 #include "brenn/JCBrenn.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "brenn/JCScriptRuntime.h"
 #include "common/JCFileResManager.h"
@@ -23,7 +24,7 @@ JCBrenn* JCBrenn::s_pBrenn = nullptr;
 std::shared_ptr<JCBrennRender> JCBrenn::s_pBrennRender;
 JCFileSource* JCBrenn::s_pAssetsFiles = nullptr;
 
-JCBrenn::JCBrenn(int nDownloadThreadNum) {
+JCBrenn::JCBrenn(int nDownloadThreadNum, std::unique_ptr<JCIOSFTInterface> systemFont) {
     s_pBrenn = this;
     m_sAppCachePath = gRedistPath + "/appCache";
 
@@ -38,7 +39,7 @@ JCBrenn::JCBrenn(int nDownloadThreadNum) {
     m_pFileResManager = std::make_unique<JCFileResManager>(downloadMgr);
     m_pFileResManager->m_pThreadCmdMgr = &m_kThreadCmdMgr;
 
-    s_pBrennRender = std::make_shared<JCBrennRender>();
+    s_pBrennRender = std::make_shared<JCBrennRender>(std::move(systemFont));
     m_pAssetSource = s_pAssetsFiles;
     m_sStartScript = "scripts/apploader.js";
 

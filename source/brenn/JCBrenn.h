@@ -18,6 +18,7 @@ namespace omsa {
 class JCBrennRender;
 class JCFileResManager;
 class JCFileSource;
+class JCIOSFTInterface;
 class JCScriptRuntime;
 class JCWorkerThread;
 
@@ -34,7 +35,8 @@ class JCBrenn {
 public:
     enum { CMD_RELOAD = 4459, CMD_URL_BACK = 4461 };
 
-    explicit JCBrenn(int nDownloadThreadNum);
+    // systemFont: the platform's source of its system font, handed to the renderer.
+    JCBrenn(int nDownloadThreadNum, std::unique_ptr<JCIOSFTInterface> systemFont);
     ~JCBrenn();
     JCBrenn(const JCBrenn&) = delete;
     JCBrenn& operator=(const JCBrenn&) = delete;

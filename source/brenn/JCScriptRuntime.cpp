@@ -53,7 +53,7 @@ void writeFillPosition(char* area, int32_t n) { std::memcpy(area, &n, sizeof n);
 }  // namespace
 
 JCScriptRuntime::JCScriptRuntime()
-    : m_pRenderCmdBuffer(new JCMemClass(kRenderCmdBufferSize, kRenderCmdBufferSize)),
+    : m_pRenderCmdBuffer(std::make_unique<JCMemClass>(kRenderCmdBufferSize, kRenderCmdBufferSize)),
       m_pDeferredCmdBuffer(std::make_unique<JCMemClass>(kDeferredCmdBufferSize, kDeferredCmdBufferSize)),
       m_pUrl(std::make_unique<JCUrl>()) {
     s_JSRT = this;
@@ -80,8 +80,6 @@ JCScriptRuntime::~JCScriptRuntime() {
     s_JSRT = nullptr;
     m_pFileResManager = nullptr;
     m_pAssetSource = nullptr;
-    delete m_pRenderCmdBuffer;
-    m_pRenderCmdBuffer = nullptr;
 }
 
 void JCScriptRuntime::init(JCFileResManager* fileRes, JCFileSource* assets, IBrennThreadCmdMgr* cmdMgr,
@@ -129,7 +127,7 @@ void JCScriptRuntime::stop() {
             const bool released =
                 sem.waitUntilHasDataOr([this] { return m_nThreadState.load() == THREAD_STOPPED; });
             if (released) break;
-            if (sem.getDataNum() >= 1) {
+            if (sem.getDataNum() != JCBrennRender::Idle) {
                 render->renderFrame(0, false);
             } else if (m_nThreadState.load() == THREAD_STOPPED) {
                 break;
@@ -163,9 +161,8 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     m_nDispatchGlobalID = 0;
     // The first record of every generation: public dispatcher, start of a script thread.
     rewind(*m_pRenderCmdBuffer);
-    const int32_t startRecord[2] = {0, 0};
-    m_pRenderCmdBuffer->append(startRecord, sizeof startRecord);
     rewind(*m_pDeferredCmdBuffer);
+    appendPublicCmd(JCPublicCmd::startJSThread);
 
     JSGlobalExportC();
 
@@ -252,6 +249,11 @@ void JCScriptRuntime::runBrennCmd() {
         rewind(*m_pDeferredCmdBuffer);
     }
     render->setRenderData(m_pRenderCmdBuffer, m_nGroupCount, m_nVertexCount, m_nNodeCount);
+}
+
+void JCScriptRuntime::appendRenderCmd(const void* bytes, int length) {
+    flushSharedCmdBuffer();
+    if (length > 0) m_pRenderCmdBuffer->append(bytes, length);
 }
 
 void JCScriptRuntime::flushSharedCmdBuffer() {

@@ -8,7 +8,8 @@
 // emptied (JCBrennRender::setRenderData); nothing is copied. The script writes most of
 // its commands into a shared command area, an ArrayBuffer whose first word is the fill
 // position in bytes (4 when empty); the area is flushed into the command buffer before
-// every native write and at the hand-over.
+// every native write (appendRenderCmd, the one writer of native records) and at the
+// hand-over, so records stay in the order the script made them.
 //
 // One instance per process (s_JSRT), created and owned by the engine object. A script-
 // thread generation lasts from start() to the end of the following stop(): it has its own
@@ -16,6 +17,8 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +29,7 @@
 #include "common/JCEventEmitter.h"
 #include "common/JCMemClass.h"
 #include "common/JCUrl.h"
+#include "render/JCPublicCmd.h"
 
 namespace omsa {
 
@@ -68,6 +72,21 @@ public:
     void onUpdateDraw(double frameTime);
     void runBrennCmd();
     void flushSharedCmdBuffer();
+    // Script thread: the one way native code writes into the frame's command buffer. The
+    // shared command area is flushed first, so the bytes follow everything the script
+    // wrote before them.
+    void appendRenderCmd(const void* bytes, int length);
+    // A public record: dispatcher 0, the command id, then the 32-bit words as they are.
+    template <class... W>
+    void appendPublicCmd(JCPublicCmd cmd, W... words) {
+        static_assert(((sizeof(W) == 4) && ...), "public records are made of 32-bit words");
+        const int32_t head[2] = {0, static_cast<int32_t>(cmd)};
+        char record[sizeof head + sizeof...(W) * 4];
+        std::memcpy(record, head, sizeof head);
+        size_t at = sizeof head;
+        ((std::memcpy(record + at, &words, 4), at += 4), ...);
+        appendRenderCmd(record, static_cast<int>(sizeof record));
+    }
     // Script thread: bind the script's shared command area and shared data buffer. A
     // value that cannot be used is refused with an error and the old binding stays.
     void setCmdBuffer(JSValueRef value);
@@ -144,8 +163,8 @@ public:
     JCFileResManager* m_pFileResManager = nullptr;
     JCFileSource* m_pAssetSource = nullptr;
     // The command buffer of the frame being built; the hand-over puts the one the render
-    // side emptied in its place, so the runtime owns whichever buffer it holds.
-    JCMemClass* m_pRenderCmdBuffer = nullptr;
+    // side emptied in its place. Written only through appendRenderCmd.
+    std::unique_ptr<JCMemClass> m_pRenderCmdBuffer;
     // Commands that must follow everything else of the frame (destructors' deletes).
     std::unique_ptr<JCMemClass> m_pDeferredCmdBuffer;
     IBrennThreadCmdMgr* m_pThreadCmdMgr = nullptr;

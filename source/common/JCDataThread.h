@@ -63,7 +63,7 @@ public:
     void SendData(T item) {
         int n;
         {
-            std::lock_guard<std::recursive_mutex> lock(m_kQueueLock);
+            std::lock_guard<std::mutex> lock(m_kQueueLock);
             m_Queue.push_back(std::move(item));
             n = static_cast<int>(m_Queue.size());
         }
@@ -75,7 +75,7 @@ public:
         m_kSemaphore.waitUntilHasData();
         int n;
         {
-            std::lock_guard<std::recursive_mutex> lock(m_kQueueLock);
+            std::lock_guard<std::mutex> lock(m_kQueueLock);
             if (m_Queue.empty()) return false;
             *out = std::move(m_Queue.front());
             m_Queue.pop_front();
@@ -86,16 +86,17 @@ public:
     }
 
     size_t queueSize() {
-        std::lock_guard<std::recursive_mutex> lock(m_kQueueLock);
+        std::lock_guard<std::mutex> lock(m_kQueueLock);
         return m_Queue.size();
     }
 
-    // Hands the queued items to fn under the queue lock (used to drain or inspect).
+    // Hands the queued items to fn under the queue lock (used to drain or inspect); fn
+    // must not call back into this thread's queue.
     template <typename Fn>
     void withLockedQueue(Fn&& fn) {
         int n;
         {
-            std::lock_guard<std::recursive_mutex> lock(m_kQueueLock);
+            std::lock_guard<std::mutex> lock(m_kQueueLock);
             fn(m_Queue);
             n = static_cast<int>(m_Queue.size());
         }
@@ -114,7 +115,7 @@ private:
     }
 
     JCWorkSemaphore m_kSemaphore;
-    std::recursive_mutex m_kQueueLock;
+    std::mutex m_kQueueLock;
     std::list<T> m_Queue;
     std::function<void()> m_Body;
     std::unique_ptr<std::thread> m_pThread;

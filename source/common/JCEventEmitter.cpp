@@ -8,12 +8,12 @@
 namespace omsa {
 
 void JCEventEmitter::setEventNum(int n) {
-    std::lock_guard<std::recursive_mutex> lock(m_kLock);
+    std::lock_guard<std::mutex> lock(m_kLock);
     m_vEvents.resize(static_cast<size_t>(n));
 }
 
 int JCEventEmitter::eventNum() {
-    std::lock_guard<std::recursive_mutex> lock(m_kLock);
+    std::lock_guard<std::mutex> lock(m_kLock);
     return static_cast<int>(m_vEvents.size());
 }
 
@@ -25,7 +25,7 @@ int JCEventEmitter::addEventListener(int eventId, const EventFunc& fn, bool once
         throw -1;
     }
     EvtHandlerPack pack{fn, thread, listenerId, false};
-    std::lock_guard<std::recursive_mutex> lock(m_kLock);
+    std::lock_guard<std::mutex> lock(m_kLock);
     EventData& data = m_vEvents[static_cast<size_t>(eventId)];
     // The delivery order tags once-listeners with 0x8000, so each list holds at most 32768.
     if ((once ? data.m_vOnceHandlers.size() : data.m_vHandlers.size()) >= kOnceTag) {
@@ -58,7 +58,7 @@ bool JCEventEmitter::emit(std::shared_ptr<JCEventBase> event) {
     std::vector<EvtHandlerPack> persistent;
     std::vector<EvtHandlerPack> onceHandlers;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_kLock);
+        std::lock_guard<std::mutex> lock(m_kLock);
         EventData& data = m_vEvents[static_cast<size_t>(eventId)];
         if (data.m_vOrder.empty()) return false;
         order.swap(data.m_vOrder);
@@ -86,7 +86,7 @@ bool JCEventEmitter::emit(std::shared_ptr<JCEventBase> event) {
 
 int JCEventEmitter::removeEventListener(int eventId, int listenerId) {
     if (eventId < 0 || eventId >= eventNum()) return 0;
-    std::lock_guard<std::recursive_mutex> lock(m_kLock);
+    std::lock_guard<std::mutex> lock(m_kLock);
     EventData& data = m_vEvents[static_cast<size_t>(eventId)];
     for (auto* list : {&data.m_vHandlers, &data.m_vOnceHandlers}) {
         for (EvtHandlerPack& pack : *list) {
@@ -98,7 +98,7 @@ int JCEventEmitter::removeEventListener(int eventId, int listenerId) {
 
 void JCEventEmitter::removeEventListener(int eventId) {
     if (eventId < 0 || eventId >= eventNum()) return;
-    std::lock_guard<std::recursive_mutex> lock(m_kLock);
+    std::lock_guard<std::mutex> lock(m_kLock);
     EventData& data = m_vEvents[static_cast<size_t>(eventId)];
     data.m_vOrder.clear();
     data.m_vHandlers.clear();

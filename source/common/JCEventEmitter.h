@@ -64,7 +64,7 @@ private:
     int eventNum();
 
     std::vector<EventData> m_vEvents;
-    std::recursive_mutex m_kLock;
+    std::mutex m_kLock;
 };
 
 }  // namespace omsa

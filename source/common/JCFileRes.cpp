@@ -8,10 +8,10 @@
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCFileSystem.h"
 #include "common/fileSystem/JCServerFileCache.h"
+#include "common/util/ImageSignature.h"
 #include "common/util/JCCommonMethod.h"
 #include "common/util/JCEncrypt.h"
 #include "common/util/Log.h"
-#include "render/ImageFormat.h"
 
 namespace omsa {
 

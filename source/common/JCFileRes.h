@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/JCBuffer.h"
+#include "common/JCResStateDispatcher.h"
 #include "common/JCUrl.h"
 #include "common/fileSystem/JCSharedBuffer.h"
-#include "render/JCResStateDispatcher.h"
 
 namespace omsa {
 

@@ -21,9 +21,7 @@ void JCSystemConfig::reset() {
     m_nAtlasGridSize = 16;
     m_nAtlasNum = 10;
     m_sPresetUrl.clear();
-    m_nFrameMode = 1;
-    m_dMouseFrameTime = 2000.0;
-    m_nFrameInterval = 0;
+    m_kFrameLimit.set(FrameLimit{});
     m_sJsonparamExt.clear();
     m_bShowInternalPerfBar = false;
     m_bUseChoreographer = false;

@@ -10,9 +10,9 @@
 
 namespace omsa {
 
-// One instance, g_kSystemConfig, built at program start. The frame-limiter fields are
-// written by the script thread and read by the render thread every frame, so they are
-// atomic; the other fields are set before the render side reads them.
+// One instance, g_kSystemConfig, built at program start. The frame limiter is written by
+// the script thread and read by the render thread every frame, so it is one locked
+// value; the other fields are set before the render side reads them.
 class JCSystemConfig {
 public:
     JCSystemConfig() { reset(); }
@@ -27,12 +27,16 @@ public:
     int32_t m_nAtlasGridSize = 0;
     int32_t m_nAtlasNum = 0;
     std::string m_sPresetUrl;
-    // Frame limiting: 0 every frame is limited, 1 no limiting, 2 limited except within
-    // m_dMouseFrameTime milliseconds of the last touch.
-    std::atomic<int32_t> m_nFrameMode{1};
-    std::atomic<double> m_dMouseFrameTime{2000.0};
-    // The shortest frame the limiter lets through, in milliseconds.
-    std::atomic<int32_t> m_nFrameInterval{0};
+    struct FrameLimit {
+        // 0 every frame is limited, 1 no limiting, 2 limited except within
+        // m_dMouseFrameTime milliseconds of the last touch.
+        int32_t m_nFrameMode = 1;
+        double m_dMouseFrameTime = 2000.0;
+        // The shortest frame the limiter lets through, in milliseconds.
+        int32_t m_nFrameInterval = 0;
+    };
+    // Written as a group, so that a frame never sees half of a change.
+    JCLocked<FrameLimit> m_kFrameLimit;
     std::string m_sJsonparamExt;
     bool m_bShowInternalPerfBar = false;
     bool m_bUseChoreographer = false;

@@ -32,7 +32,7 @@ public:
 private:
     JCWorkerThread* m_pThreads[SLOT_NUM] = {nullptr, nullptr, nullptr};
     bool m_bStopped = false;
-    std::recursive_mutex m_kLock;
+    std::mutex m_kLock;
 };
 
 }  // namespace omsa

@@ -1,10 +1,8 @@
 #pragma once
 
-namespace omsa {
+#include "common/util/ImageSignature.h"
 
-// True when the bytes hold a PowerVR texture container of version 3: at least 52 bytes
-// (its header) whose first little-endian word is 0x03525650.
-bool isPvrV3(const char* data, int length);
+namespace omsa {
 
 // Describes raw pixels handed to an encoder.
 struct ImageBaseInfo {

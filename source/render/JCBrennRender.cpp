@@ -10,7 +10,6 @@
 #include "common/JCSystemConfig.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
-#include "platform/JCIOSFreeType.h"
 #include "render/JCResManager.h"
 
 namespace omsa {
@@ -20,12 +19,11 @@ constexpr int kRenderCmdSize = 256000;
 constexpr int kRenderCmdStep = 59392;
 }  // namespace
 
-JCBrennRender::JCBrennRender()
-    : m_pCmdDispathManager(std::make_unique<JCCmdDispathManager>(
-          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)),
+JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
+    : m_pCmdDispathManager(std::make_unique<JCCmdDispathManager>()),
       m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)),
       m_pFreeTypeRender(std::make_unique<JCFreeTypeFontRender>()),
-      m_pIOSFreeType(std::make_unique<JCIOSFreeType>()),
+      m_pIOSFreeType(std::move(systemFont)),
       m_pResManager(std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize)) {
     m_pRenderCmd->setAlign(true);
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
@@ -41,16 +39,12 @@ void JCBrennRender::onGLReady() {
 // No render manager holds GL objects yet; each one that does is released here.
 void JCBrennRender::invalidGLRes() {}
 
-void JCBrennRender::setRenderData(JCMemClass*& buffer, int& groups, int& vertices, int& nodes) {
+void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes) {
     // Released: the renderer is exiting and the frame is never drawn. The render side may
     // still be inside its last frame, so the buffers must not change places.
     if (m_kRenderSemaphore.waitUntilNoData()) return;
-    if (buffer != nullptr) {
-        JCMemClass* emptied = m_pRenderCmd.release();
-        m_pRenderCmd.reset(buffer);
-        buffer = emptied;
-    }
-    m_kRenderSemaphore.setDataNum(1);
+    if (buffer) m_pRenderCmd.swap(buffer);
+    m_kRenderSemaphore.setDataNum(FrameReady);
 }
 
 void JCBrennRender::setInterruptFunc(std::function<void()> fn) {
@@ -59,7 +53,7 @@ void JCBrennRender::setInterruptFunc(std::function<void()> fn) {
         std::lock_guard<std::mutex> hold(m_kInterruptLock);
         m_kInterruptFunc = std::move(fn);
     }
-    m_kRenderSemaphore.setDataNum(2);
+    m_kRenderSemaphore.setDataNum(InterruptWaiting);
     if (m_kRenderSemaphore.waitUntilNoData()) {
         // Released by willExit: the function may be running on the render thread right
         // now, and it may use the caller's data. Wait for it to end, or take it back
@@ -76,7 +70,7 @@ void JCBrennRender::runInterruptFunc() {
         m_kInterruptFunc = nullptr;
         if (fn) fn();
     }
-    m_kRenderSemaphore.setDataNum(0);
+    m_kRenderSemaphore.setDataNum(Idle);
 }
 
 bool JCBrennRender::waitForFrame() {
@@ -84,19 +78,19 @@ bool JCBrennRender::waitForFrame() {
     for (;;) {
         if (m_kRenderSemaphore.waitUntilHasDataUntil(deadline)) return false;
         const int n = m_kRenderSemaphore.getDataNum();
-        if (n == 2) {
+        if (n == InterruptWaiting) {
             runInterruptFunc();
             continue;
         }
-        return n == 1;
+        return n == FrameReady;
     }
 }
 
 bool JCBrennRender::renderFrame(long, bool) {
     if (m_bExit) return false;
     const double t0 = tmGetCurms();
-    // Whether this frame owns a handed-over buffer (count 1). Only then may it read and
-    // rewind the render-side buffer and give the count back to the script thread.
+    // Whether this frame owns a handed-over buffer (FrameReady). Only then may it read
+    // and rewind the render-side buffer and give the count back to the script thread.
     bool handedOver = false;
     if (!m_bReloadPause) {
         if (!waitForFrame()) return false;
@@ -104,8 +98,8 @@ bool JCBrennRender::renderFrame(long, bool) {
     } else {
         // Paused for a reload or a stop: no waiting, but a script thread blocked in
         // setInterruptFunc is served, or it could never be joined.
-        while (m_kRenderSemaphore.getDataNum() == 2) runInterruptFunc();
-        handedOver = m_kRenderSemaphore.getDataNum() == 1;
+        while (m_kRenderSemaphore.getDataNum() == InterruptWaiting) runInterruptFunc();
+        handedOver = m_kRenderSemaphore.getDataNum() == FrameReady;
     }
     ++m_nFrameCount;
 
@@ -116,12 +110,12 @@ bool JCBrennRender::renderFrame(long, bool) {
         m_pCmdDispathManager->dispatchRenderCmd(*m_pRenderCmd, static_cast<int>(m_nFrameCount));
         m_pRenderCmd->m_nDataSize = 0;
         m_pRenderCmd->m_nReadPos = 0;
-        m_kRenderSemaphore.setDataNum(0);
+        m_kRenderSemaphore.setDataNum(Idle);
     }
 
-    const int sleepMs = frameLimitSleepMs(g_kSystemConfig.m_nFrameMode, g_kSystemConfig.m_dMouseFrameTime,
-                                          g_kSystemConfig.m_nFrameInterval, t0, m_dLastTouchTime,
-                                          tmGetCurms());
+    const JCSystemConfig::FrameLimit limit = g_kSystemConfig.m_kFrameLimit.get();
+    const int sleepMs = frameLimitSleepMs(limit.m_nFrameMode, limit.m_dMouseFrameTime, limit.m_nFrameInterval, t0,
+                                          m_dLastTouchTime, tmGetCurms());
     if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
     return true;
 }
@@ -141,7 +135,5 @@ void JCBrennRender::willExit() {
 }
 
 void JCBrennRender::onTouchStart(double ms) { m_dLastTouchTime = ms; }
-
-void JCBrennRender::onGLDeviceLosted() { m_bDeviceLost = true; }
 
 }  // namespace omsa

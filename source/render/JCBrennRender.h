@@ -19,11 +19,13 @@ class JCResManager;
 // The renderer: takes each frame's command buffer from the script thread and draws the
 // frame on the render thread, which is the platform's main (GL) thread.
 //
-// Hand-over through m_kRenderSemaphore's count:
-//   0  idle: the script thread may hand over a frame or ask for an interrupt function;
-//   1  a frame is handed over: the render side owns the render-side buffer until it
-//      sets the count back to 0;
-//   2  the script thread waits for one interrupt function to run on the render side.
+// Hand-over through m_kRenderSemaphore's count, one of the HandOver states:
+//   Idle              the script thread may hand over a frame or ask for an interrupt
+//                     function;
+//   FrameReady        a frame is handed over: the render side owns the render-side
+//                     buffer until it sets the count back to Idle;
+//   InterruptWaiting  the script thread waits for one interrupt function to run on the
+//                     render side.
 // The two command buffers change places by pointer; nothing is copied.
 class JCBrennRender : public JCIGLRender {
 public:
@@ -31,7 +33,11 @@ public:
     // that a script which hands over no frames never blocks the render thread for good.
     static constexpr int kFrameWaitMs = 100;
 
-    JCBrennRender();
+    enum HandOver : int { Idle = 0, FrameReady = 1, InterruptWaiting = 2 };
+
+    // systemFont is the platform's source of its system font for the font renderer; the
+    // renderer keeps it as long as the font renderer. Null: no system font.
+    explicit JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont = nullptr);
     ~JCBrennRender();
     JCBrennRender(const JCBrennRender&) = delete;
     JCBrennRender& operator=(const JCBrennRender&) = delete;
@@ -44,14 +50,15 @@ public:
 
     // Script thread: hands over the filled buffer and gets back the one the render side
     // emptied. A null buffer exchanges nothing but still marks a frame as waiting.
-    void setRenderData(JCMemClass*& buffer, int& groups, int& vertices, int& nodes);
+    void setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes);
     // Script thread: runs fn on the render thread and returns once it has run.
     void setInterruptFunc(std::function<void()> fn);
     // Any thread: later frames return at once and nobody stays blocked in the hand-over.
     void willExit();
     // Input layer: the time of the last touch in milliseconds, for the frame limiter.
     void onTouchStart(double ms);
-    void onGLDeviceLosted();
+    // A simulated loss of the GL device; nothing in the renderer depends on it.
+    void onGLDeviceLosted() {}
 
     // Milliseconds the limiter sleeps after a frame that began at t0 and ends at now, for
     // limiter mode `mode` (0 always limit, 2 limit outside the touch window, any other
@@ -76,8 +83,6 @@ public:
     // Set by the script runtime while it reloads: frames neither wait nor draw a scene.
     std::atomic<bool> m_bReloadPause{false};
     std::atomic<bool> m_bExit{false};
-    // Set by onGLDeviceLosted; nothing reads it.
-    std::atomic<bool> m_bDeviceLost{false};
 
 private:
     // Runs the pending interrupt function and gives the script thread back the count.

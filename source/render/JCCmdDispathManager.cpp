@@ -4,25 +4,7 @@
 
 namespace omsa {
 
-JCCmdDispathManager::JCCmdDispathManager(JCResManager* resManager, JCImageManager* imageManager,
-                                         JCTextMemoryCanvas* textMemoryCanvas,
-                                         JC2DShaderManager* shaderManager2D,
-                                         WebGLRenderingContext* webGLContext,
-                                         JCHtml5RenderManager* html5RenderManager,
-                                         JCTextManager* textManager, JCFontManager* fontManager,
-                                         JCBufferManager* bufferManager, JCShaderManager* shaderManager)
-    : m_pResManager(resManager),
-      m_pImageManager(imageManager),
-      m_pTextMemoryCanvas(textMemoryCanvas),
-      m_p2DShaderManager(shaderManager2D),
-      m_pWebGLContext(webGLContext),
-      m_pHtml5RenderManager(html5RenderManager),
-      m_pTextManager(textManager),
-      m_pFontManager(fontManager),
-      m_pBufferManager(bufferManager),
-      m_pShaderManager(shaderManager) {
-    putPublicDispath();
-}
+JCCmdDispathManager::JCCmdDispathManager() { putPublicDispath(); }
 
 JCCmdDispathManager::~JCCmdDispathManager() = default;
 

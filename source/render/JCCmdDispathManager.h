@@ -6,30 +6,15 @@
 
 namespace omsa {
 
-class JCResManager;
-class JCImageManager;
-class JCTextMemoryCanvas;
-class JC2DShaderManager;
-class WebGLRenderingContext;
-class JCHtml5RenderManager;
-class JCTextManager;
-class JCFontManager;
-class JCBufferManager;
-class JCShaderManager;
-
 // The dispatcher table of the renderer: slot i holds the dispatcher of render object i,
 // slot 0 the public dispatcher. It owns every dispatcher in it and only grows within a
 // script-thread run, since ids are never reused; the slots of deleted objects stay empty.
 // Render thread only.
 class JCCmdDispathManager {
 public:
-    // The renderer's shared managers, which the public dispatcher hands to the
-    // dispatchers it creates. None is owned.
-    JCCmdDispathManager(JCResManager* resManager, JCImageManager* imageManager,
-                        JCTextMemoryCanvas* textMemoryCanvas, JC2DShaderManager* shaderManager2D,
-                        WebGLRenderingContext* webGLContext, JCHtml5RenderManager* html5RenderManager,
-                        JCTextManager* textManager, JCFontManager* fontManager,
-                        JCBufferManager* bufferManager, JCShaderManager* shaderManager);
+    // The renderer's shared managers join the table, as pointers it hands to the
+    // dispatchers the public dispatcher creates, with the changes that build them.
+    JCCmdDispathManager();
     ~JCCmdDispathManager();
     JCCmdDispathManager(const JCCmdDispathManager&) = delete;
     JCCmdDispathManager& operator=(const JCCmdDispathManager&) = delete;
@@ -51,17 +36,6 @@ public:
     int getDispathCount() const { return static_cast<int>(m_vDispaths.size()); }
     // The dispatcher of slot id, or null for an empty slot or an id outside the table.
     JCICmdDispatch* getDispath(int id) const;
-
-    JCResManager* m_pResManager;
-    JCImageManager* m_pImageManager;
-    JCTextMemoryCanvas* m_pTextMemoryCanvas;
-    JC2DShaderManager* m_p2DShaderManager;
-    WebGLRenderingContext* m_pWebGLContext;
-    JCHtml5RenderManager* m_pHtml5RenderManager;
-    JCTextManager* m_pTextManager;
-    JCFontManager* m_pFontManager;
-    JCBufferManager* m_pBufferManager;
-    JCShaderManager* m_pShaderManager;
 
 private:
     using DispatchFn = bool (JCICmdDispatch::*)(JCMemClass&, int);

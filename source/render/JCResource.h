@@ -4,7 +4,7 @@
 // operations restore, free and touch. Render thread only.
 #include <cstdint>
 
-#include "render/JCResStateDispatcher.h"
+#include "common/JCResStateDispatcher.h"
 #include "render/ListNode.h"
 
 namespace omsa {

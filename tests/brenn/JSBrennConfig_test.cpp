@@ -27,9 +27,7 @@ namespace {
 // process-wide and outlive the script context.
 struct SavedSettings {
     int debugLevel = g_nDebugLevel.load();
-    int frameMode = g_kSystemConfig.m_nFrameMode.load();
-    double mouseFrameTime = g_kSystemConfig.m_dMouseFrameTime.load();
-    int frameInterval = g_kSystemConfig.m_nFrameInterval.load();
+    JCSystemConfig::FrameLimit frameLimit = g_kSystemConfig.m_kFrameLimit.get();
     int maxTextureMemSize = g_kSystemConfig.m_nMaxTextureMemSize;
     int atlasNum = g_kSystemConfig.m_nAtlasNum;
     bool showPerfBar = g_kSystemConfig.m_bShowInternalPerfBar;
@@ -51,9 +49,7 @@ struct SavedSettings {
 
     ~SavedSettings() {
         g_nDebugLevel = debugLevel;
-        g_kSystemConfig.m_nFrameMode = frameMode;
-        g_kSystemConfig.m_dMouseFrameTime = mouseFrameTime;
-        g_kSystemConfig.m_nFrameInterval = frameInterval;
+        g_kSystemConfig.m_kFrameLimit.set(frameLimit);
         g_kSystemConfig.m_nMaxTextureMemSize = maxTextureMemSize;
         g_kSystemConfig.m_nAtlasNum = atlasNum;
         g_kSystemConfig.m_bShowInternalPerfBar = showPerfBar;
@@ -174,7 +170,7 @@ TEST_F(BrennConfigTest, ReportsThePlatformsAnswersAndItsOwnFixedFacts) {
 }
 
 TEST_F(BrennConfigTest, FrameLimitingSettersWriteModeTouchWindowAndInterval) {
-    g_kSystemConfig.m_nFrameInterval = 7;
+    g_kSystemConfig.m_kFrameLimit.set({1, 2000, 7});
     struct {
         const char* call;
         int mode;
@@ -187,12 +183,12 @@ TEST_F(BrennConfigTest, FrameLimitingSettersWriteModeTouchWindowAndInterval) {
         {"setSlowFrame(false)", 1, 32, 2000}, {"setMouseFrame(750.5)", 2, 32, 750.5},
         {"setLimitFPS(20)", 0, 49, 750.5},
     };
-    g_kSystemConfig.m_dMouseFrameTime = 2000;
     for (const auto& c : cases) {
         eval(std::string("brennConfig.") + c.call);
-        EXPECT_EQ(g_kSystemConfig.m_nFrameMode.load(), c.mode) << c.call;
-        EXPECT_EQ(g_kSystemConfig.m_nFrameInterval.load(), c.interval) << c.call;
-        EXPECT_EQ(g_kSystemConfig.m_dMouseFrameTime.load(), c.touchWindow) << c.call;
+        const JCSystemConfig::FrameLimit limit = g_kSystemConfig.m_kFrameLimit.get();
+        EXPECT_EQ(limit.m_nFrameMode, c.mode) << c.call;
+        EXPECT_EQ(limit.m_nFrameInterval, c.interval) << c.call;
+        EXPECT_EQ(limit.m_dMouseFrameTime, c.touchWindow) << c.call;
     }
 }
 

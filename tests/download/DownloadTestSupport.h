@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <httplib.h>
 
 #include "common/JCBuffer.h"
 #include "common/downloadMgr/JCDownloadMgr.h"

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include <httplib.h>
 
 #include "download/DownloadTestSupport.h"
 #include "support/TempDir.h"

@@ -1,6 +1,7 @@
 // HTTPS on loopback with certificates made for the test: verification of the server's
 // certificate and host name is on unless switched off for development.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "common/downloadMgr/Curl.h"
 #include "download/DownloadTestSupport.h"

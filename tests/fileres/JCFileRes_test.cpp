@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <httplib.h>
 
-#include "brenn/JCProcessPaths.h"
 #include "common/JCFileResManager.h"
 #include "common/JCThreadCmdMgr.h"
 #include "common/JCWorkerThread.h"
@@ -103,7 +103,6 @@ struct Result {
 class FileRes : public testing::Test {
 protected:
     void SetUp() override {
-        gAssetRootPath = tmp / "assets";
         JCDownloadMgr::getInstance()->init(2);
         script.setThreadName("JavaScript Main");
         script.start();
@@ -121,7 +120,6 @@ protected:
         onScript([this] { manager.reset(); });
         cmd.stop();
         script.stop();
-        gAssetRootPath.clear();
         JCFileRes::s_strExtVersion.clear();
     }
 
@@ -182,7 +180,7 @@ protected:
     GameServer server;
     omsa::JCWorkerThread script;
     omsa::JCThreadCmdMgr cmd;
-    JCServerFileCache cache;
+    JCServerFileCache cache{tmp / "assets"};
     std::unique_ptr<JCFileResManager> manager;
 };
 

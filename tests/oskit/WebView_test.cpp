@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <httplib.h>
 
 #include "servers/LoopbackServer.h"
 #include "support/MainThread.h"

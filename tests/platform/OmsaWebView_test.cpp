@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <httplib.h>
 
 #include "oskit/Home.h"
 #include "oskit/NotificationCenter.h"

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "HostFixture.h"
 #include "oskit/ClassRegistry.h"

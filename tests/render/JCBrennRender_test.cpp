@@ -31,11 +31,10 @@ bool stillBlocked(std::future<T>& f) {
 // The test body is the render thread; script-thread work runs on std::async threads.
 class FrameDriver : public ::testing::Test {
 protected:
-    FrameDriver() : script(new JCMemClass(256000, 59392)) {
+    FrameDriver() : script(std::make_unique<JCMemClass>(256000, 59392)) {
         script->setAlign(true);
         render.getCmdDispathManager().pushCmdDispaths(1, std::make_unique<RecordingDispatch>(1, log));
     }
-    ~FrameDriver() override { delete script; }
 
     // Script thread: one frame of notes, handed over.
     void handOver(std::initializer_list<int> notes) {
@@ -48,7 +47,7 @@ protected:
 
     Log log;  // before the renderer, whose dispatcher writes to it
     JCBrennRender render;
-    JCMemClass* script;  // owned: whichever buffer the script side holds
+    std::unique_ptr<JCMemClass> script;  // whichever buffer the script side holds
 };
 
 TEST_F(FrameDriver, BuffersChangePlacesAndFramesRunInOrder) {
@@ -57,10 +56,10 @@ TEST_F(FrameDriver, BuffersChangePlacesAndFramesRunInOrder) {
     constexpr int kFrames = 100;
     auto scriptThread = std::async(std::launch::async, [&] {
         for (int f = 1; f <= kFrames; ++f) {
-            JCMemClass* filled = script;
+            const JCMemClass* filled = script.get();
             handOver({f, -f});
             // The buffer came back is another one, emptied by the render side.
-            EXPECT_NE(script, filled);
+            EXPECT_NE(script.get(), filled);
             EXPECT_EQ(script->m_nDataSize, 0u);
             EXPECT_EQ(script->m_nReadPos, 0u);
         }
@@ -93,7 +92,7 @@ TEST_F(FrameDriver, AtMostOneFrameInFlight) {
 
 TEST_F(FrameDriver, NullBufferExchangesNothingButHandsOverAFrame) {
     JCMemClass* held = render.getRenderCmdBuffer();
-    JCMemClass* none = nullptr;
+    std::unique_ptr<JCMemClass> none;
     int groups = 0, vertices = 0, nodes = 0;
     render.setRenderData(none, groups, vertices, nodes);
     EXPECT_EQ(none, nullptr);
@@ -129,7 +128,7 @@ TEST_F(FrameDriver, InterruptFunctionsRunOnTheRenderThreadBeforeTheFrame) {
 TEST_F(FrameDriver, ExitReleasesTheScriptThreadAndDrawsNoMore) {
     handOver({1});
     JCMemClass* pending = render.getRenderCmdBuffer();
-    JCMemClass* mine = script;
+    const JCMemClass* mine = script.get();
     auto blocked = std::async(std::launch::async, [&] { handOver({2}); });
     EXPECT_TRUE(stillBlocked(blocked));
 
@@ -139,7 +138,7 @@ TEST_F(FrameDriver, ExitReleasesTheScriptThreadAndDrawsNoMore) {
     blocked.get();
     EXPECT_NE(err.find("render will exit"), std::string::npos);
     // The released hand-over exchanged nothing: the script keeps its buffer.
-    EXPECT_EQ(script, mine);
+    EXPECT_EQ(script.get(), mine);
     EXPECT_EQ(render.getRenderCmdBuffer(), pending);
 
     EXPECT_FALSE(render.renderFrame(0, false));

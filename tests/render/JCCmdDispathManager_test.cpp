@@ -28,8 +28,7 @@ int countOf(const std::string& text, const std::string& what) {
 class DispatchTable : public ::testing::Test {
 protected:
     DispatchTable()
-        : table(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-          stream(256, 64) {
+        : stream(256, 64) {
         stream.setAlign(true);
     }
 
@@ -191,8 +190,7 @@ TEST_F(DispatchTable, DeleteKeepsSlotZeroAndIgnoresWhatIsNotThere) {
 TEST_F(DispatchTable, TableDeletesItsDispatchersWithItself) {
     int gone = 0;
     {
-        JCCmdDispathManager owner(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr);
+        JCCmdDispathManager owner;
         for (int id : {1, 4})
             owner.pushCmdDispaths(id, std::make_unique<RecordingDispatch>(id, log, &owner, &gone));
     }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <httplib.h>
 
 namespace omsa_test {
 

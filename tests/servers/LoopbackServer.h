@@ -3,15 +3,18 @@
 // a port of its own, serves from its own threads (cpp-httplib, in process) and is stopped
 // and joined when destroyed. Handlers that must stall (a reply cut off mid-body, a server
 // that never answers) wait on the server's release, which the destructor opens first,
-// so that no test can hang on a stalled handler.
-#include <httplib.h>
-
+// so that no test can hang on a stalled handler. A test that adds routes includes
+// <httplib.h> itself; the header stays out of everything else.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+namespace httplib {
+class Server;
+}
 
 namespace omsa_test {
 

@@ -5,12 +5,12 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
-#include "brenn/JCProcessPaths.h"
 #include "common/fileSystem/JCFileSystem.h"
+#include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/JCEncrypt.h"
 #include "common/util/Log.h"
-#include "platform/JCIosFileSource.h"
 
 namespace omsa {
 
@@ -78,7 +78,7 @@ bool _after_cache_loaded(const char* url, char* data, int len, char*& outData, i
     return true;
 }
 
-JCServerFileCache::JCServerFileCache() = default;
+JCServerFileCache::JCServerFileCache(std::string assetRoot) : m_strAssetRoot(std::move(assetRoot)) {}
 JCServerFileCache::~JCServerFileCache() = default;
 
 void JCServerFileCache::setCachePath(const char* root) {
@@ -99,7 +99,7 @@ void JCServerFileCache::switchToApp(const char* appUrl) {
     m_cachedFileSys.setCachePath(m_strFilesPath.c_str());
     makeDirs(getAppPath() + "/" + kSourceIdDir + "/");
 
-    setAssets(new JCIosFileSource(gAssetRootPath + "/" + assetFolderName(m_strAppUrl)));
+    setAssets(new JCIosFileSource(m_strAssetRoot + "/" + assetFolderName(m_strAppUrl)));
 
     m_pFileTable.reset();
     const std::string path = tablePath();

@@ -32,7 +32,9 @@ public:
     // when written at or after the last switchToApp, 2 never.
     static int s_bSessionCacheType;
 
-    JCServerFileCache();
+    // assetRoot is the folder that holds the packaged assets of every application (the
+    // process's asset root); switchToApp opens the application's folder under it.
+    explicit JCServerFileCache(std::string assetRoot = std::string());
     ~JCServerFileCache();
     JCServerFileCache(const JCServerFileCache&) = delete;
     JCServerFileCache& operator=(const JCServerFileCache&) = delete;
@@ -78,6 +80,7 @@ private:
     std::string tablePath() const;
     static bool isSafeName(const char* name);
 
+    const std::string m_strAssetRoot;
     int64_t m_tmSwitchTime = 0;
     std::unique_ptr<JCFileTable> m_pFileTable;
     std::string m_strRootPath;

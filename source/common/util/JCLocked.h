@@ -22,6 +22,12 @@ public:
         std::lock_guard<std::mutex> lock(m_kLock);
         m_Value = std::move(value);
     }
+    // Changes the value in place under the lock: fn(T&) sees and leaves a whole value.
+    template <typename F>
+    void update(F&& fn) {
+        std::lock_guard<std::mutex> lock(m_kLock);
+        fn(m_Value);
+    }
 
 private:
     mutable std::mutex m_kLock;

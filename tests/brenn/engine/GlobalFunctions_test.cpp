@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <httplib.h>
 
 #include "EngineFixture.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
@@ -41,7 +42,7 @@ protected:
     // The words from byte offset `from` of the frame's command buffer, on the script thread.
     std::vector<uint32_t> commandWords(size_t from) {
         return onScript<std::vector<uint32_t>>([from] {
-            const omsa::JCMemClass* buffer = omsa::JCScriptRuntime::s_JSRT->m_pRenderCmdBuffer;
+            const omsa::JCMemClass* buffer = omsa::JCScriptRuntime::s_JSRT->m_pRenderCmdBuffer.get();
             std::vector<uint32_t> words((buffer->m_nDataSize - from) / 4);
             std::memcpy(words.data(), buffer->m_pBuffer + from, words.size() * 4);
             return words;
@@ -116,11 +117,11 @@ TEST_F(GlobalsTest, EveryStartExportsTheGlobalsInOrderWithTheirBehaviour) {
     }
 }
 
-TEST_F(GlobalsTest, PerformanceRecordsGoStraightIntoTheFrameBuffer) {
+TEST_F(GlobalsTest, PerformanceRecordsFollowWhatTheScriptWroteBeforeThem) {
     startEngine("globals");
     ASSERT_TRUE(evalUntil("window.reportWritten === true"));
-    // A shared command area holding one pending word: the performance records do not
-    // flush it, so they come before it in the stream.
+    // A shared command area holding one pending word: the performance records flush it
+    // first, so they follow it in the stream, as the script made them.
     onScript<bool>([] {
         omsa::__JSRun::Run("window.area = new ArrayBuffer(64); new Int32Array(window.area).set([8, 77]);");
         JSValueRef area = nullptr;
@@ -130,9 +131,10 @@ TEST_F(GlobalsTest, PerformanceRecordsGoStraightIntoTheFrameBuffer) {
     });
     const size_t before = commandBytes();
     eval("PerfAddData(300, 0x11223344, 1.5, -2.5); PerfUpdateDt(7, 0.25); 0");
-    const std::vector<uint32_t> want = {0, 25, 300, 0x11223344, bitsOf(1.5f), bitsOf(-2.5f), 0, 26, 7, bitsOf(0.25f)};
+    const std::vector<uint32_t> want = {77, 0, 25, 300, 0x11223344, bitsOf(1.5f), bitsOf(-2.5f),
+                                        0,  26, 7,   bitsOf(0.25f)};
     EXPECT_EQ(commandWords(before), want);
-    EXPECT_EQ(eval("new Int32Array(window.area)[0]"), "8");
+    EXPECT_EQ(eval("new Int32Array(window.area)[0]"), "4");
     // PerfShow switches the renderer's performance display.
     EXPECT_FALSE(render()->m_bShowPerfHUD.load());
     EXPECT_EQ(eval("PerfShow(2)"), "undefined");
@@ -166,12 +168,10 @@ TEST_F(GlobalsTest, ReloadJSStartsTheNextGeneration) {
     EXPECT_EQ(eval("typeof window.reportWritten"), "boolean");
 }
 
-TEST_F(GlobalsTest, SimulatedDeviceLossOnlyMarksTheRenderer) {
+TEST_F(GlobalsTest, SimulatedDeviceLossHasNoVisibleEffect) {
     startEngine("globals");
-    eval("simAndroidDeviceLosted(); 0");
-    bool lost = false;
-    onMain([&] { lost = render()->m_bDeviceLost.load(); });
-    EXPECT_TRUE(lost);
+    EXPECT_EQ(eval("simAndroidDeviceLosted(); 'still running'"), "still running");
+    EXPECT_EQ(eval("typeof window.reportWritten"), "boolean");
 }
 
 TEST_F(GlobalsTest, ShowAlertOnJsExceptionSwitchesExceptionAlerts) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <httplib.h>
 
 #include "EngineFixture.h"
 #include "PublicRecorder.h"
@@ -48,9 +49,7 @@ protected:
         EngineTest::TearDown();
         // Process-wide settings: the next test starts from the defaults.
         omsa::g_nDebugLevel = 3;
-        omsa::g_kSystemConfig.m_nFrameMode = 1;
-        omsa::g_kSystemConfig.m_nFrameInterval = 0;
-        omsa::g_kSystemConfig.m_dMouseFrameTime = 2000.0;
+        omsa::g_kSystemConfig.m_kFrameLimit.set({});
         omsa::g_kSystemConfig.m_nAtlasNum = 10;
         omsa::g_kSystemConfig.m_nMaxTextureMemSize = 64 * 1024 * 1024;
         omsa::JCMemorySurvey::GetInstance()->setEnable(false);
@@ -105,7 +104,7 @@ TEST_F(BrennConfigEngineTest, TheLimiterPacesFramesToTheRateTheScriptAsksFor) {
     const double free = measureRate(30);
 
     eval("brennConfig.setLimitFPS(10)");
-    EXPECT_EQ(omsa::g_kSystemConfig.m_nFrameInterval.load(), 99);
+    EXPECT_EQ(omsa::g_kSystemConfig.m_kFrameLimit.get().m_nFrameInterval, 99);
     // About two seconds; the limiter's 99 ms plus the wait for the next render tick.
     const double limited = measureRate(20);
     EXPECT_GT(limited, 5.0);
@@ -238,7 +237,7 @@ TEST_F(BrennConfigEngineTest, AfterAReloadANewObjectReportsTheSettingsMadeBefore
     EXPECT_EQ(eval("[brennConfig.atlasNum, brennConfig.pushAtlasLimitSize, brennConfig.getScreenScaleW(),"
                    " brennConfig.urlIgnoreCase, brennConfig.getTouchMode()].join()"),
               "3,128,1,true,true");
-    EXPECT_EQ(omsa::g_kSystemConfig.m_nFrameInterval.load(), 24);
+    EXPECT_EQ(omsa::g_kSystemConfig.m_kFrameLimit.get().m_nFrameInterval, 24);
     // The new object registered itself while the survey was recording: one of its class.
     eval("brennConfig.printAllMemorySurvey('" + dir.path() + "')");
     const std::string report = omsa_test::readFile(dir / "memoryStatis.txt");

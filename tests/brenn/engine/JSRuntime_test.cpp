@@ -11,6 +11,7 @@
 #include <future>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "EngineFixture.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
@@ -224,17 +225,21 @@ TEST_P(BrennBufferTest, AppendBufferCopiesAWindowOfABufferOrRefusesWithAnError) 
     }
 }
 
-TEST_F(BrennTest, RegShaderDefineFollowsTheSharedAreasCommandsWithOneRecord) {
+TEST_F(BrennTest, NativeRecordsFollowTheSharedAreasCommands) {
     // The shared area holds one pending record (7, 8): its fill position is 12.
     eval("window.area = new ArrayBuffer(64); var v = new Int32Array(area); v[0] = 12; v[1] = 7; v[2] = 8; "
          "brenn.setCmdBuffer(area)");
     const std::vector<int32_t> words = appendedBy("brenn.regShaderDefine('BLUR', 0x100000003)");
-    EXPECT_EQ(words, (std::vector<int32_t>{7, 8, 0, omsa::JSRuntime::kRegistShaderDefineCmd, 4,
+    EXPECT_EQ(words, (std::vector<int32_t>{7, 8, 0, static_cast<int32_t>(omsa::JCPublicCmd::registShaderDefine), 4,
                                            0x52554C42 /* "BLUR" */, 3, 1}));
     EXPECT_EQ(eval("new Int32Array(area)[0]"), "4");
     // A name of five bytes is padded to eight.
     EXPECT_EQ(appendedBy("brenn.regShaderDefine('ALPHA', 2)"),
               (std::vector<int32_t>{0, 22, 5, 0x48504C41 /* "ALPH" */, 'A', 2, 0}));
+    // Raw bytes from the script follow the area's pending record as well.
+    EXPECT_EQ(appendedBy("var u = new Int32Array(area); u[0] = 8; u[1] = 6; "
+                         "brenn.appendBuffer(new Int32Array([5]).buffer, 4, 0)"),
+              (std::vector<int32_t>{6, 5}));
     // flushRenderCommands moves the shared area on its own.
     EXPECT_EQ(appendedBy("var w = new Int32Array(area); w[0] = 8; w[1] = 9; brenn.flushRenderCommands()"),
               (std::vector<int32_t>{9}));

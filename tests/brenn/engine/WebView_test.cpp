@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <httplib.h>
 
 #include "EngineFixture.h"
 #include "oskit/NotificationCenter.h"

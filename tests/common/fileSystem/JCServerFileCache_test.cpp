@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "brenn/JCProcessPaths.h"
 #include "common/util/JCEncrypt.h"
 #include "support/TempDir.h"
 
@@ -82,11 +81,9 @@ public:
 class ServerFileCache : public testing::Test {
 protected:
     void SetUp() override {
-        gAssetRootPath = tmp / "assets";
         cache.setCachePath((tmp / "appCache").c_str());
     }
     void TearDown() override {
-        gAssetRootPath.clear();
         JCServerFileCache::s_bSessionCacheType = 1;
     }
     std::string appDir() { return tmp / ("appCache/" + hex8(crc(kAppUrl))); }
@@ -103,7 +100,7 @@ protected:
     }
 
     TempDir tmp;
-    JCServerFileCache cache;
+    JCServerFileCache cache{tmp / "assets"};
 };
 
 }  // namespace
@@ -118,7 +115,7 @@ TEST_F(ServerFileCache, SwitchToAppLaysOutTheApplicationDirectory) {
     EXPECT_GT(cache.getSwitchTime(), 0);
 
     // Without the final '/' the name differs (hashed as passed) but the URL does not.
-    JCServerFileCache other;
+    JCServerFileCache other(tmp / "assets");
     other.setCachePath((tmp / "appCache").c_str());
     other.switchToApp("http://game.test:8080/g1");
     EXPECT_NE(other.getAppName(), cache.getAppName());
@@ -142,7 +139,7 @@ TEST_F(ServerFileCache, AssetFolderNameFollowsTheApplicationUrl) {
     };
     for (const auto& c : cases) {
         writeFile(tmp / (std::string("assets/") + c.folder + "/00000001"), c.url);
-        JCServerFileCache fc;
+        JCServerFileCache fc(tmp / "assets");
         fc.setCachePath((tmp / "appCache").c_str());
         fc.switchToApp(c.url);
         JCSharedBuffer buf;
@@ -316,7 +313,7 @@ TEST_F(ServerFileCache, FileTableIsSavedAndReloaded) {
     EXPECT_EQ(readFile(appDir() + "/filetable.txt"), "1 2\n3 4\n");
     EXPECT_EQ(cache.reloadDccFile(), 2);
     // A new switch reads the saved table back.
-    JCServerFileCache again;
+    JCServerFileCache again(tmp / "assets");
     again.setCachePath((tmp / "appCache").c_str());
     again.switchToApp(kAppUrl);
     uint32_t sum = 0;

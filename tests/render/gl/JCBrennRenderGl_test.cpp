@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 #include "oskit/GlView.h"
@@ -40,7 +42,7 @@ TEST(JCBrennRenderGl, FrameClearsToOpaqueBlackAndAnUndrawnFrameKeepsThePicture) 
     EXPECT_FALSE(drawn);
     EXPECT_TRUE(allPixels(view->snapshotRGBA(), 255, 0, 0, 255));
 
-    omsa::JCMemClass* none = nullptr;
+    std::unique_ptr<omsa::JCMemClass> none;
     int groups = 0, vertices = 0, nodes = 0;
     render.setRenderData(none, groups, vertices, nodes);
     view->display();

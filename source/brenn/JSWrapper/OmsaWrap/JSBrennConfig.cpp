@@ -30,12 +30,8 @@ constexpr const char* kSurveyName = "brennConfig";
 constexpr int kSurveySize = 128;
 
 // Public render commands that the configuration object writes (dispatcher 0).
-constexpr int32_t kPublicDispatcher = 0;
-constexpr int32_t kCmdSetMainCanvasScaleInfo = 16;
-constexpr int32_t kCmdSetTransparentMode = 23;
-constexpr int32_t kCmdSetImageReleaseSpaceTime = 24;
 
-// Frame limiting (g_kSystemConfig.m_nFrameMode).
+// Frame limiting (g_kSystemConfig.m_kFrameLimit's m_nFrameMode).
 constexpr int32_t kFrameModeLimited = 0;
 constexpr int32_t kFrameModeFree = 1;
 constexpr int32_t kFrameModeTouchFree = 2;
@@ -263,11 +259,8 @@ void JSBrennConfig::setScreenScale(float w, float h, float tx, float ty) {
     m_fScreenScaleH = h;
     m_fTranslateX = tx;
     m_fTranslateY = ty;
-    struct {
-        int32_t dispatcher, cmd;
-        float w, h, tx, ty;
-    } record{kPublicDispatcher, kCmdSetMainCanvasScaleInfo, w, h, tx, ty};
-    appendRenderCmd(&record, sizeof record);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+        runtime->appendPublicCmd(JCPublicCmd::setMainCanvasScaleInfo, w, h, tx, ty);
 }
 
 void JSBrennConfig::setDownloadTryNum(int first, int second) {
@@ -303,24 +296,30 @@ void JSBrennConfig::setDownloadVersionString(const char* name) {
 }
 
 void JSBrennConfig::setLimitFPS(int fps) {
-    if (fps >= 60) {
-        g_kSystemConfig.m_nFrameMode = kFrameModeFree;
-        return;
-    }
-    g_kSystemConfig.m_nFrameMode = kFrameModeLimited;
-    // A rate of 0 gives the quotient 0, so an interval of -1: the limiter never waits.
-    g_kSystemConfig.m_nFrameInterval = (fps == 0 ? 0 : 1000 / fps) - 1;
+    g_kSystemConfig.m_kFrameLimit.update([fps](JCSystemConfig::FrameLimit& limit) {
+        if (fps >= 60) {
+            limit.m_nFrameMode = kFrameModeFree;
+            return;
+        }
+        limit.m_nFrameMode = kFrameModeLimited;
+        // A rate of 0 gives the quotient 0, so an interval of -1: the limiter never waits.
+        limit.m_nFrameInterval = (fps == 0 ? 0 : 1000 / fps) - 1;
+    });
 }
 
 void JSBrennConfig::setMouseFrame(double ms) {
-    g_kSystemConfig.m_nFrameMode = kFrameModeTouchFree;
-    g_kSystemConfig.m_dMouseFrameTime = ms;
-    g_kSystemConfig.m_nFrameInterval = kSlowFrameInterval;
+    g_kSystemConfig.m_kFrameLimit.update([ms](JCSystemConfig::FrameLimit& limit) {
+        limit.m_nFrameMode = kFrameModeTouchFree;
+        limit.m_dMouseFrameTime = ms;
+        limit.m_nFrameInterval = kSlowFrameInterval;
+    });
 }
 
 void JSBrennConfig::setSlowFrame(bool slow) {
-    g_kSystemConfig.m_nFrameMode = slow ? kFrameModeLimited : kFrameModeFree;
-    g_kSystemConfig.m_nFrameInterval = kSlowFrameInterval;
+    g_kSystemConfig.m_kFrameLimit.update([slow](JCSystemConfig::FrameLimit& limit) {
+        limit.m_nFrameMode = slow ? kFrameModeLimited : kFrameModeFree;
+        limit.m_nFrameInterval = kSlowFrameInterval;
+    });
 }
 
 void JSBrennConfig::setCurlProxy(const char* proxy) {
@@ -340,18 +339,15 @@ void JSBrennConfig::setWebsocketProxy(const char* proxy) {
 void JSBrennConfig::setTouchMode(bool on) { JSInput::getInstance()->setTouchMode(on); }
 
 void JSBrennConfig::setTransparentMode() {
-    struct {
-        int32_t dispatcher, cmd;
-        float value;
-    } record{kPublicDispatcher, kCmdSetTransparentMode, 0.5f};
-    appendRenderCmd(&record, sizeof record);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+        runtime->appendPublicCmd(JCPublicCmd::setTransparentMode, 0.5f);
 }
 
 void JSBrennConfig::setDebugLevel(int level) { g_nDebugLevel.store(level); }
 
 void JSBrennConfig::setImageReleaseSpaceTime(int ms) {
-    const int32_t record[] = {kPublicDispatcher, kCmdSetImageReleaseSpaceTime, ms};
-    appendRenderCmd(record, sizeof record);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+        runtime->appendPublicCmd(JCPublicCmd::setImageReleaseSpaceTime, static_cast<int32_t>(ms));
 }
 
 void JSBrennConfig::enableMemorySurvey(bool on) { JCMemorySurvey::GetInstance()->setEnable(on); }
@@ -405,11 +401,5 @@ void JSBrennConfig::enableEncodeURI(bool on) { JCDownloadMgr::s_bEncodeURI.store
 
 void JSBrennConfig::setSoundGarbageCollectionTime(int ms) { JCSystemConfig::s_nGarbageCollectionTime.store(ms); }
 
-void JSBrennConfig::appendRenderCmd(const void* record, int bytes) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    if (runtime == nullptr || runtime->m_pRenderCmdBuffer == nullptr) return;
-    runtime->flushSharedCmdBuffer();
-    runtime->m_pRenderCmdBuffer->append(record, bytes);
-}
 
 }  // namespace omsa

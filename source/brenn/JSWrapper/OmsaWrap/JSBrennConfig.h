@@ -112,10 +112,6 @@ public:
 private:
     JSBrennConfig();
 
-    // Flushes the shared command area, then appends one record to the runtime's render
-    // command buffer, so the record keeps its place among the script's commands.
-    void appendRenderCmd(const void* record, int bytes);
-
     // The texts the last call of each query returned; they stay valid until the next
     // call of the same query.
     std::string m_sGuid;

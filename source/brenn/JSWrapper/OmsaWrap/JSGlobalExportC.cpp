@@ -30,23 +30,6 @@ int g_bEnableTouch = 1;
 
 namespace {
 
-// The public dispatcher's records of the performance display.
-constexpr int32_t kPublicDispatcher = 0;
-constexpr int32_t kCmdPerfAddData = 25;
-constexpr int32_t kCmdPerfUpdateDt = 26;
-
-// Appends the words of one record to the frame's command buffer as they are.
-template <class... W>
-void appendRecord(W... words) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    if (runtime == nullptr || runtime->m_pRenderCmdBuffer == nullptr) return;
-    static_assert(((sizeof(W) == 4) && ...), "records are made of 32-bit words");
-    char record[sizeof...(W) * 4];
-    size_t at = 0;
-    ((std::memcpy(record + at, &words, 4), at += 4), ...);
-    runtime->m_pRenderCmdBuffer->append(record, static_cast<int>(sizeof record));
-}
-
 void exportGlobalFunctions() {
     JSCGlobal* global = JSCGlobal::getInstance();
     global->addFunction("setTouchEvtFunction", &setTouchEvtFunc);
@@ -165,11 +148,13 @@ void PerfShow(int show) {
 }
 
 void PerfAddData(int id, int colour, float a, float b) {
-    appendRecord(kPublicDispatcher, kCmdPerfAddData, static_cast<int32_t>(id), static_cast<int32_t>(colour), a, b);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+        runtime->appendPublicCmd(JCPublicCmd::PerfAddData, static_cast<int32_t>(id), static_cast<int32_t>(colour), a, b);
 }
 
 void PerfUpdateDt(int id, float value) {
-    appendRecord(kPublicDispatcher, kCmdPerfUpdateDt, static_cast<int32_t>(id), value);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+        runtime->appendPublicCmd(JCPublicCmd::PerfUpdateDt, static_cast<int32_t>(id), value);
 }
 
 void writeStrFileSync(const char* path, const char* text) {

@@ -37,8 +37,8 @@ void JSPrint(const char* text);
 // error report, and the value is dropped.
 void evalJS(const char* source);
 // "PerfShow", "PerfAddData", "PerfUpdateDt": the performance display. The two data
-// functions append their public command (25, 26) to the frame's command buffer without
-// flushing the shared command area first.
+// functions append their public command (25, 26) to the frame's command buffer, after
+// what the script wrote before them.
 void PerfShow(int show);
 void PerfAddData(int id, int colour, float a, float b);
 void PerfUpdateDt(int id, float value);

@@ -36,7 +36,7 @@ bool JSInput::activeCall(const inputEvent& e) {
     if (e.type > inputEvent::MAX_TYPE) return false;
     if (e.type <= inputEvent::LAST_TOUCH_TYPE) {
         if (m_bTouchMode.load()) {
-            std::lock_guard<std::recursive_mutex> lock(m_kTouchLock);
+            std::lock_guard<std::mutex> lock(m_kTouchLock);
             m_vIncomingTouches.push_back({e.code, e.id, e.x, e.y});
             return true;
         }
@@ -77,7 +77,7 @@ void JSInput::captureScreenCallBack(char* data, int length, int width, int heigh
 }
 
 void JSInput::swapCurrentTouchEvent() {
-    std::lock_guard<std::recursive_mutex> lock(m_kTouchLock);
+    std::lock_guard<std::mutex> lock(m_kTouchLock);
     m_vIncomingTouches.swap(m_vDeliveryTouches);
     m_vIncomingTouches.clear();
 }

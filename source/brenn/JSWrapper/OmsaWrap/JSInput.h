@@ -64,7 +64,7 @@ private:
 
     // Written on the script thread ("brennConfig"), read by the touch producer.
     std::atomic<bool> m_bTouchMode{false};
-    std::recursive_mutex m_kTouchLock;
+    std::mutex m_kTouchLock;
     std::vector<TouchEventInfo> m_vIncomingTouches;  // guarded by m_kTouchLock
     std::vector<TouchEventInfo> m_vDeliveryTouches;  // script thread, after the swap
 };

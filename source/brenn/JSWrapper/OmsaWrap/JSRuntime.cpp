@@ -188,18 +188,20 @@ void JSRuntime::appendBuffer(JSValueRef buffer, int length, int offset) {
         LOGE("JSRuntime::appendBuffer error dataSize > ArrayBuffer size");
         return;
     }
-    if (length > 0) m_pScrpitRuntime->m_pRenderCmdBuffer->append(data.m_pBuffer + offset, length);
+    if (length > 0) m_pScrpitRuntime->appendRenderCmd(data.m_pBuffer + offset, length);
 }
 
 void JSRuntime::regShaderDefine(const char* name, long long value) {
-    m_pScrpitRuntime->flushSharedCmdBuffer();
-    JCMemClass& cmd = *m_pScrpitRuntime->m_pRenderCmdBuffer;
+    // 0, the command, the name's length, the name padded to 4 bytes, the 64-bit value.
     const int32_t length = name ? static_cast<int32_t>(std::strlen(name)) : 0;
-    const int32_t head[3] = {0, kRegistShaderDefineCmd, length};
-    cmd.append(head, sizeof head);
-    if (length > 0) cmd.append(name, length);
+    const int32_t head[3] = {0, static_cast<int32_t>(JCPublicCmd::registShaderDefine), length};
+    const size_t padded = (static_cast<size_t>(length) + 3) & ~size_t{3};
     const int64_t v = value;
-    cmd.append(&v, sizeof v);
+    std::vector<char> record(sizeof head + padded + sizeof v, '\0');
+    std::memcpy(record.data(), head, sizeof head);
+    if (length > 0) std::memcpy(record.data() + sizeof head, name, static_cast<size_t>(length));
+    std::memcpy(record.data() + sizeof head + padded, &v, sizeof v);
+    m_pScrpitRuntime->appendRenderCmd(record.data(), static_cast<int>(record.size()));
 }
 
 int JSRuntime::getCountVertext() { return m_pScrpitRuntime->m_nVertexCount; }

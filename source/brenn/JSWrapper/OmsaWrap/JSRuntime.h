@@ -25,9 +25,6 @@ class JCScriptRuntime;
 
 class JSRuntime : public JsObjBase, public JSObjNode {
 public:
-    // The public dispatcher's command that registers a shader define.
-    static constexpr int32_t kRegistShaderDefineCmd = 22;
-
     JSRuntime();
     ~JSRuntime() override;
 

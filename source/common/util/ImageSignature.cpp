@@ -1,4 +1,4 @@
-#include "render/ImageFormat.h"
+#include "common/util/ImageSignature.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/JCIosFileSource.h"
+#include "common/fileSystem/JCIosFileSource.h"
 
 #include <gtest/gtest.h>
 

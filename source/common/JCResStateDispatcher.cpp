@@ -1,4 +1,4 @@
-#include "render/JCResStateDispatcher.h"
+#include "common/JCResStateDispatcher.h"
 
 #include <utility>
 

@@ -1,11 +1,10 @@
-#include "render/JCResStateDispatcher.h"
+#include "common/JCResStateDispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "render/ImageFormat.h"
 
 using omsa::JCResStateDispatcher;
 
@@ -142,15 +141,4 @@ TEST(JCResStateDispatcher, CallbackRegisteredDuringDeliveryWaitsForTheNextChange
     EXPECT_EQ(e.getState(), JCResStateDispatcher::STATE_NONE);
     e.setState(JCResStateDispatcher::STATE_FREED);
     EXPECT_EQ(freed, 1);
-}
-
-TEST(ImageFormat, IsPvrV3NeedsTheVersionWordAndAFullHeader) {
-    std::string pvr(52, '\0');
-    pvr[0] = 0x50, pvr[1] = 0x56, pvr[2] = 0x52, pvr[3] = 0x03;
-    EXPECT_TRUE(omsa::isPvrV3(pvr.data(), 52));
-    EXPECT_FALSE(omsa::isPvrV3(pvr.data(), 51));
-    std::string bigEndian = pvr;
-    bigEndian[0] = 0x03, bigEndian[3] = 0x50;
-    EXPECT_FALSE(omsa::isPvrV3(bigEndian.data(), 52));
-    EXPECT_FALSE(omsa::isPvrV3(nullptr, 60));
 }

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Fails when an include runs against the engine's layers.
+
+The layers, lowest first: oskit, common, render, brenn, platform, tarkoBT (the program).
+A file includes headers of its own layer and of lower ones, and names every quoted
+include by its layer ("common/util/Log.h"). The few upward includes the design needs
+are listed below with their reasons; anything else is an error.
+
+Usage: check-layers.py [ROOT]   (ROOT defaults to the top of the tree)
+"""
+import os
+import re
+import sys
+
+# Folder of each layer, in order from the bottom.
+LAYERS = [
+    ("oskit", "oskit"),
+    ("common", "source/common"),
+    ("render", "source/render"),
+    ("brenn", "source/brenn"),
+    ("platform", "platform"),
+    ("tarkoBT", "app/tarkoBT"),
+]
+
+# (including layer, included header): why the design needs the edge.
+EXCEPTIONS = {
+    ("brenn", "platform/CToObjectC.h"):
+        "the C bridge: the engine reaches the platform only through these plain functions, "
+        "which the platform defines; the two are built as one library (omsa_runtime)",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    order = {name: i for i, (name, _) in enumerate(LAYERS)}
+    errors = []
+    for layer, folder in LAYERS:
+        for dirpath, _, files in os.walk(os.path.join(root, folder)):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(dirpath, name)
+                shown = os.path.relpath(path, root)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        header = m.group(1)
+                        target = header.split("/", 1)[0]
+                        if target not in order or "/" not in header:
+                            errors.append(f"{shown}:{number}: \"{header}\" does not name its layer")
+                        elif order[target] > order[layer] and (layer, header) not in EXCEPTIONS:
+                            errors.append(f"{shown}:{number}: {layer} includes \"{header}\" of the higher layer {target}")
+    for e in errors:
+        print(e)
+    if errors:
+        print(f"{len(errors)} include(s) against the layers; see scripts/check-layers.py")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
