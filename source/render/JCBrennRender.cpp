@@ -10,6 +10,7 @@
 #include "common/JCSystemConfig.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
+#include "render/JCResManager.h"
 
 namespace omsa {
 
@@ -22,7 +23,8 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
     : m_pCmdDispathManager(std::make_unique<JCCmdDispathManager>()),
       m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)),
       m_pFreeTypeRender(std::make_unique<JCFreeTypeFontRender>()),
-      m_pIOSFreeType(std::move(systemFont)) {
+      m_pIOSFreeType(std::move(systemFont)),
+      m_pResManager(std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize)) {
     m_pRenderCmd->setAlign(true);
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
 }

@@ -14,6 +14,8 @@
 
 namespace omsa {
 
+class JCResManager;
+
 // The renderer: takes each frame's command buffer from the script thread and draws the
 // frame on the render thread, which is the platform's main (GL) thread.
 //
@@ -70,6 +72,9 @@ public:
     // The font renderer shared by the script thread (fonts, measuring) and the render
     // thread (glyphs); it lives as long as the renderer.
     JCFreeTypeFontRender* getFreeTypeRender() const { return m_pFreeTypeRender.get(); }
+    // The manager of the GPU resources (textures, render targets), under the texture
+    // memory limit the system configuration had when the renderer was built.
+    JCResManager* getResManager() const { return m_pResManager.get(); }
 
     JCWorkSemaphore m_kRenderSemaphore;
     // Whether the performance display is drawn at the end of each frame; the script's
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<JCFreeTypeFontRender> m_pFreeTypeRender;
     // The platform's system-font source handed to the font renderer; goes before it.
     std::unique_ptr<JCIOSFTInterface> m_pIOSFreeType;
+    std::unique_ptr<JCResManager> m_pResManager;
     std::atomic<double> m_dLastTouchTime{0.0};
     // The pending interrupt function. The lock is held while it runs, so that a script
     // thread released by willExit cannot return while its function still runs.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "RecordingDispatch.h"
+#include "common/JCSystemConfig.h"
+#include "render/JCResManager.h"
 
 using omsa::JCBrennRender;
 using omsa::JCMemClass;
@@ -250,3 +252,15 @@ TEST(FrameLimiter, SleepsToTheIntervalByMode) {
 }
 
 }  // namespace
+
+TEST(JCBrennRenderResources, TheResourceManagerTakesTheConfiguredTextureLimit) {
+    const int saved = omsa::g_kSystemConfig.m_nMaxTextureMemSize;
+    omsa::g_kSystemConfig.m_nMaxTextureMemSize = 12345;
+    {
+        JCBrennRender render;
+        ASSERT_NE(render.getResManager(), nullptr);
+        EXPECT_EQ(render.getResManager()->getMemLimit(), 12345);
+        EXPECT_EQ(render.getResManager()->getUsedSize(), 0u);
+    }
+    omsa::g_kSystemConfig.m_nMaxTextureMemSize = saved;
+}

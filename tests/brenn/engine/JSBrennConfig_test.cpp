@@ -22,8 +22,11 @@
 #include "oskit/AlertView.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCICmdDispatch.h"
+#include "render/JCResManager.h"
+#include "render/JCResource.h"
 #include "render/RecordingDispatch.h"
 #include "servers/LoopbackServer.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -48,6 +51,7 @@ protected:
         omsa::g_nDebugLevel = 3;
         omsa::g_kSystemConfig.m_kFrameLimit.set({});
         omsa::g_kSystemConfig.m_nAtlasNum = 10;
+        omsa::g_kSystemConfig.m_nMaxTextureMemSize = 64 * 1024 * 1024;
         omsa::JCMemorySurvey::GetInstance()->setEnable(false);
         omsa::JCSystemConfig::s_strWebSocketProxy.set("");
         omsa_test::resetDownloadSettings();
@@ -241,6 +245,40 @@ TEST_F(BrennConfigEngineTest, AfterAReloadANewObjectReportsTheSettingsMadeBefore
     EXPECT_NE(report.find("Reserve atlas size=12.00MB"), std::string::npos) << report;
     omsa::JCSystemConfig::s_nPushAtlasLimitSize = 512;
     eval("brennConfig.setTouchMode(false)");
+}
+
+// A resource that counts bytes in the renderer's manager without any GPU work.
+class CountedBytes : public omsa::JCResource {
+public:
+    explicit CountedBytes(omsa::JCResManager* manager) { m_pResManager = manager; }
+};
+
+TEST_F(BrennConfigEngineTest, TheTextureLimitCanOnlyBeSetBeforeAnythingIsCounted) {
+    startEngine("config");
+    omsa::JCResManager* manager = render()->getResManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->getMemLimit(), omsa::g_kSystemConfig.m_nMaxTextureMemSize);
+    const int defaultLimit = omsa::g_kSystemConfig.m_nMaxTextureMemSize;
+
+    eval("brennConfig.maxTextureMemSize = 4000000");
+    EXPECT_EQ(manager->getMemLimit(), 4000000);
+    EXPECT_EQ(eval("brennConfig.maxTextureMemSize"), "4000000");
+
+    std::unique_ptr<CountedBytes> counted;
+    onMain([&] {
+        counted = std::make_unique<CountedBytes>(manager);
+        counted->setResSize(4096);
+    });
+    omsa_test::LogCapture capture;
+    eval("brennConfig.maxTextureMemSize = 8000000");
+    EXPECT_EQ(capture.count("JSBrennConfig::setMaxTextureMemSize Failed，必须在程序开始前设置"), 1u) << capture.text();
+    EXPECT_EQ(manager->getMemLimit(), 4000000);
+    EXPECT_EQ(eval("brennConfig.maxTextureMemSize"), "4000000");
+
+    onMain([&] { counted.reset(); });
+    EXPECT_EQ(manager->getUsedSize(), 0u);
+    eval("brennConfig.maxTextureMemSize = " + std::to_string(defaultLimit));
+    EXPECT_EQ(manager->getMemLimit(), defaultLimit);
 }
 
 TEST_F(BrennConfigEngineTest, StorageAndReportsUseTheEnginesDirectories) {

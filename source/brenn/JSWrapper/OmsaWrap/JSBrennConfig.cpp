@@ -20,6 +20,7 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
+#include "render/JCResManager.h"
 
 namespace omsa {
 
@@ -165,10 +166,17 @@ void JSBrennConfig::setUrlIgnoreCase(bool ignore) {
 int JSBrennConfig::getMaxTextureMemSize() { return g_kSystemConfig.m_nMaxTextureMemSize; }
 
 void JSBrennConfig::setMaxTextureMemSize(int bytes) {
-    if (!JCBrenn::s_pBrennRender) return;
-    // The renderer has no GPU resource manager yet, so no GPU memory is counted and the
-    // limit can always be set; the manager takes it when the renderer is built.
+    JCBrennRender* render = JCBrenn::s_pBrennRender.get();
+    if (render == nullptr) return;
+    JCResManager* manager = render->getResManager();
+    // Only before the first GPU resource is counted: the manager would otherwise judge
+    // resources loaded under one limit by another.
+    if (manager->getUsedSize() != 0) {
+        LOGE("JSBrennConfig::setMaxTextureMemSize Failed，必须在程序开始前设置");
+        return;
+    }
     g_kSystemConfig.m_nMaxTextureMemSize = bytes;
+    manager->setFreeSize(static_cast<unsigned>(bytes));
 }
 
 int JSBrennConfig::getPushAtlasLimitSize() { return JCSystemConfig::s_nPushAtlasLimitSize.load(); }

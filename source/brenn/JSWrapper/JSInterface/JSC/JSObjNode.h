@@ -4,7 +4,7 @@
 // source file (makeJSClassInfo); nothing in the engine reads them.
 #include <cstdint>
 
-#include "brenn/JSWrapper/JSInterface/JSC/ListNode.h"
+#include "render/ListNode.h"
 
 namespace omsa {
 

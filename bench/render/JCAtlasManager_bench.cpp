@@ -1,0 +1,131 @@
+// 1000 images of 32 x 32 onto 1024 x 1024 atlas pages, on Mesa's GL:
+//   AtlasPushData: JCAtlasManager::pushData for each, the cell search and the bordered
+//   upload (the image and the copies of its four edges).
+//   PlainTexSubImage: the reference, one glTexSubImage2D of each image at the place the
+//   atlas gave it, into textures of the same size.
+// Both keep their GL storage between iterations and end each one with glFinish. The
+// pixels are opaque and already premultiplied, so neither side converts them.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/JCSystemConfig.h"
+#include "common/util/Log.h"
+#include "oskit/GlView.h"
+#include "render/BitmapData.h"
+#include "render/JCAtlas.h"
+#include "render/JCAtlasManager.h"
+#include "render/JCInAtlasRes.h"
+#include "render/JCTexture.h"
+
+namespace {
+
+constexpr int kImages = 1000;
+constexpr int kSide = 32;
+constexpr int kPage = 1024;
+constexpr int kPages = 3;  // 441 images of 34 x 34 (three cells a side) fit a page
+
+struct Images {
+    Images() : pixels(static_cast<size_t>(kImages) * kSide * kSide * 4), bitmaps(kImages) {
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(i * 31);
+        for (int i = 0; i < kImages; ++i) {
+            omsa::BitmapData& b = bitmaps[i];
+            b.m_nWidth = b.m_nHeight = kSide;
+            b.m_pImageData = reinterpret_cast<char*>(&pixels[static_cast<size_t>(i) * kSide * kSide * 4]);
+            b.m_bPremultiplyAlpha = true;
+        }
+    }
+    std::vector<uint8_t> pixels;
+    std::vector<omsa::BitmapData> bitmaps;
+};
+
+std::unique_ptr<oskit::GlView> makeView(benchmark::State& state) {
+    omsa::g_nDebugLevel = 1;  // errors only
+    std::string error;
+    auto view = oskit::GlView::create({.width = 16, .height = 16}, &error);
+    if (!view) state.SkipWithError(error.c_str());
+    return view;
+}
+
+// Empties every page's grid and entry list; the pages keep their GL storage.
+void emptyPages(omsa::JCAtlasManager& atlases) {
+    for (int p = 0; p < atlases.getPageCount(); ++p) {
+        atlases.getPage(p)->clear();
+        atlases.getPage(p)->reset();
+    }
+}
+
+void AtlasPushData(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    Images images;
+    std::vector<omsa::JCInAtlasRes> entries(kImages);
+    omsa::JCAtlasManager atlases(kPage, kPage, 16, kPages);
+    // A first pass gives the pages their storage.
+    for (int i = 0; i < kImages; ++i) atlases.pushData(&entries[i], &images.bitmaps[i]);
+    glFinish();
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyPages(atlases);
+        state.ResumeTiming();
+        for (int i = 0; i < kImages; ++i) atlases.pushData(&entries[i], &images.bitmaps[i]);
+        glFinish();
+    }
+    if (atlases.getPageCount() != kPages) state.SkipWithError("pages were added");
+    state.SetItemsProcessed(state.iterations() * kImages);
+    emptyPages(atlases);
+}
+
+void PlainTexSubImage(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    Images images;
+    // The places the atlas gives the images, from one placement.
+    struct Place {
+        int page, x, y;
+    };
+    std::vector<Place> places;
+    {
+        std::vector<omsa::JCInAtlasRes> entries(kImages);
+        omsa::JCAtlasManager atlases(kPage, kPage, 16, kPages);
+        for (int i = 0; i < kImages; ++i) {
+            atlases.pushData(&entries[i], &images.bitmaps[i]);
+            int page = 0;
+            while (atlases.getPage(page) != entries[i].m_pAtlas) ++page;
+            places.push_back({page, static_cast<int>(entries[i].m_kRect.x), static_cast<int>(entries[i].m_kRect.y)});
+        }
+        emptyPages(atlases);
+    }
+    GLuint textures[kPages];
+    glGenTextures(kPages, textures);
+    for (GLuint t : textures) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPage, kPage, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glFinish();
+    for (auto _ : state) {
+        for (int i = 0; i < kImages; ++i) {
+            const Place& at = places[i];
+            glBindTexture(GL_TEXTURE_2D, textures[at.page]);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE,
+                            images.bitmaps[i].m_pImageData);
+        }
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kImages);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(kPages, textures);
+}
+
+}  // namespace
+
+// The fastest of the repetitions: on a shared machine the least disturbed run.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(AtlasPushData)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", fastest);
+BENCHMARK(PlainTexSubImage)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", fastest);
