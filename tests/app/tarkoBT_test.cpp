@@ -225,7 +225,7 @@ TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
 
 TEST(tarkoBT, PlaysTheSampleBundleThroughTheScriptThread) {
     omsa_test::TempDir dir;
-    // 70 drawn frames: the render side draws a frame only once the script handed it over.
+    // 70 ticks of the script's frame loop: the sample reports after its 60th frame.
     RunResult r = runTarkoBT("--bundle " + std::string(OMSA_SOURCE_DIR) + "/examples/hello --home " + (dir / "home") +
                              " --frames 70");
     EXPECT_EQ(r.status, 0) << r.output;
