@@ -7,7 +7,9 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace oskit {
 
@@ -45,16 +47,53 @@ EGLDisplay openDisplay() {
     return EGL_NO_DISPLAY;
 }
 
-EGLContext createContext(EGLDisplay d, int version, bool surfaceless, EGLConfig* config) {
+// The name of EGL's last error on this thread, such as "EGL_BAD_MATCH".
+std::string eglErrorName() {
+    const EGLint code = eglGetError();
+    switch (code) {
+        case EGL_SUCCESS: return "EGL_SUCCESS";
+        case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
+        case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
+        case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
+        case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
+        case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
+        case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
+        case EGL_BAD_CURRENT_SURFACE: return "EGL_BAD_CURRENT_SURFACE";
+        case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
+        case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
+        case EGL_BAD_NATIVE_PIXMAP: return "EGL_BAD_NATIVE_PIXMAP";
+        case EGL_BAD_NATIVE_WINDOW: return "EGL_BAD_NATIVE_WINDOW";
+        case EGL_BAD_PARAMETER: return "EGL_BAD_PARAMETER";
+        case EGL_BAD_SURFACE: return "EGL_BAD_SURFACE";
+        case EGL_CONTEXT_LOST: return "EGL_CONTEXT_LOST";
+        default: {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%04x", static_cast<unsigned>(code));
+            return std::string("EGL error ") + hex;
+        }
+    }
+}
+
+// A context of the version, or EGL_NO_CONTEXT with the reason in why.
+EGLContext createContext(EGLDisplay d, int version, bool surfaceless, EGLConfig* config, std::string& why) {
     const EGLint renderable = version >= 3 ? EGL_OPENGL_ES3_BIT_KHR : EGL_OPENGL_ES2_BIT;
     const EGLint attrs[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
                             EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
                             EGL_RENDERABLE_TYPE, renderable,
                             EGL_SURFACE_TYPE, surfaceless ? 0 : EGL_PBUFFER_BIT, EGL_NONE};
     EGLint count = 0;
-    if (!eglChooseConfig(d, attrs, config, 1, &count) || count < 1) return EGL_NO_CONTEXT;
+    if (!eglChooseConfig(d, attrs, config, 1, &count)) {
+        why = "eglChooseConfig failed with " + eglErrorName();
+        return EGL_NO_CONTEXT;
+    }
+    if (count < 1) {
+        why = "no EGL config with RGBA8, depth 24 and stencil 8";
+        return EGL_NO_CONTEXT;
+    }
     const EGLint ctxAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, version, EGL_NONE};
-    return eglCreateContext(d, *config, EGL_NO_CONTEXT, ctxAttrs);
+    EGLContext context = eglCreateContext(d, *config, EGL_NO_CONTEXT, ctxAttrs);
+    if (context == EGL_NO_CONTEXT) why = "eglCreateContext failed with " + eglErrorName();
+    return context;
 }
 
 }  // namespace
@@ -66,7 +105,7 @@ std::unique_ptr<GlView> GlView::create(const Options& options, std::string* erro
 }
 
 bool GlView::init(const Options& options, std::string* error) {
-    auto fail = [error](const char* why) {
+    auto fail = [error](const std::string& why) {
         if (error) *error = why;
         return false;
     };
@@ -74,25 +113,39 @@ bool GlView::init(const Options& options, std::string* error) {
     m_pEgl = std::make_unique<Egl>();
     Egl& egl = *m_pEgl;
     egl.display = openDisplay();
-    if (egl.display == EGL_NO_DISPLAY) return fail("no EGL display");
-    if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail("EGL cannot bind OpenGL ES");
+    if (egl.display == EGL_NO_DISPLAY) return fail("no EGL display (" + eglErrorName() + ")");
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail("EGL cannot bind OpenGL ES (" + eglErrorName() + ")");
     const bool surfaceless = hasExtension(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
 
+    // The reason names every version tried: "OpenGL ES 3: why; OpenGL ES 2: why".
     EGLConfig config = nullptr;
+    std::string why;
     for (int version : options.glesVersion == 2 ? std::vector<int>{2} : std::vector<int>{3, 2}) {
-        egl.context = createContext(egl.display, version, surfaceless, &config);
+        std::string versionWhy;
+        egl.context = createContext(egl.display, version, surfaceless, &config, versionWhy);
         if (egl.context != EGL_NO_CONTEXT) {
             m_nApiVersion = version;
             break;
         }
+        why += (why.empty() ? "" : "; ") + std::string("OpenGL ES ") + std::to_string(version) + ": " + versionWhy;
     }
-    if (egl.context == EGL_NO_CONTEXT) return fail("no OpenGL ES 3 or 2 context");
+    if (egl.context == EGL_NO_CONTEXT) return fail("no context: " + why);
     if (!surfaceless) {
         const EGLint pbAttrs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         egl.surface = eglCreatePbufferSurface(egl.display, config, pbAttrs);
-        if (egl.surface == EGL_NO_SURFACE) return fail("no EGL pbuffer");
+        if (egl.surface == EGL_NO_SURFACE) return fail("no EGL pbuffer (" + eglErrorName() + ")");
     }
-    if (!eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) return fail("cannot make the context current");
+    if (!eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) {
+        return fail("cannot make the context current (" + eglErrorName() + ")");
+    }
+    // A drawable beyond the largest renderbuffer would only show as an incomplete
+    // framebuffer: say what the limit is.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (options.width > maxSize || options.height > maxSize) {
+        return fail("the drawable " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                    " pixels is larger than OpenGL ES allows here (" + std::to_string(maxSize) + " a side)");
+    }
 
     m_nWidth = options.width;
     m_nHeight = options.height;

@@ -105,6 +105,10 @@ void CToObjectCRunJS(const char* text) {
     if (text != nullptr) omsa::__JSRun::Run(text);
 }
 
+void CToObjectCScriptException(const char* line) {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->scriptException(line != nullptr ? line : "");
+}
+
 // --- Posts to the main thread -----------------------------------------------------
 
 namespace {

@@ -43,6 +43,10 @@ void CToObjectCPostFunc(std::function<void()> fn);
 // Script thread: evaluates the text in the script context; an exception is reported
 // as every script exception is. The task that the host's runJS posts.
 void CToObjectCRunJS(const char* text);
+// Any thread: an uncaught script exception, as the line that names it ("FILE:LINE:
+// TEXT"). While a host exists the host logs the line, whatever the debug level, and
+// counts the exception; without one nothing happens.
+void CToObjectCScriptException(const char* line);
 
 // --- Posts to the main thread -----------------------------------------------------
 

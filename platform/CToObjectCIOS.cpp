@@ -23,7 +23,7 @@ void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
 
 void CToObjectCIOS::postCmdToAlert(const postCmdStringParam& param) {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
-    if (host != nullptr && host->m_pOmsaAlert) host->m_pOmsaAlert->alert(param.sParam);
+    if (host != nullptr) host->showAlert(param.sParam);
 }
 
 void CToObjectCIOS::callMethod(const postCmdToReflectionParam& param) {

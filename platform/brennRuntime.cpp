@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "brenn/JCBrenn.h"
@@ -25,7 +26,7 @@ std::atomic<brennRuntime*> g_pIOSBrennRuntime{nullptr};
 }  // namespace
 
 brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadThreadNum, const char* url)
-    : m_initFrame(frame), m_currentFrame(frame) {
+    : m_initFrame(frame), m_currentFrame(frame), m_nTickTarget(std::numeric_limits<long>::max()) {
     m_fRetinaValue = 1.0f;
     // From here on the engine's log lines go to the system log and, at the alert levels,
     // to the alert queue. The sink holds no state, so it stays after the host.
@@ -302,6 +303,7 @@ void brennRuntime::runJsLoop() {
         runtime->m_kScriptThread.runQueue();
         runtime->m_kScriptThread.callLoopFunc();
     }
+    if (++m_nFrameTicks >= m_nTickTarget.load()) checkFrameTicks();
     if (!m_bStopEngine.load()) return;
     if (auto main = oskit::RunLoop::main()) {
         main->post([] {
@@ -311,6 +313,57 @@ void brennRuntime::runJsLoop() {
     if (m_pNSTimer) m_pNSTimer->invalidate();
     m_pNSTimer.reset();
     oskit::RunLoop::current()->stop();
+}
+
+void brennRuntime::whenFrameTicks(long n, std::function<void()> done) {
+    {
+        std::lock_guard<std::mutex> lock(m_kTickLock);
+        m_fnTicksReached = std::move(done);
+        m_nTickTarget.store(n);
+    }
+    if (m_nFrameTicks.load() >= n) checkFrameTicks();
+}
+
+void brennRuntime::checkFrameTicks() {
+    std::function<void()> done;
+    {
+        std::lock_guard<std::mutex> lock(m_kTickLock);
+        if (!m_fnTicksReached || m_nFrameTicks.load() < m_nTickTarget.load()) return;
+        done = std::move(m_fnTicksReached);
+        m_fnTicksReached = nullptr;
+        m_nTickTarget.store(std::numeric_limits<long>::max());
+    }
+    if (auto main = oskit::RunLoop::main()) main->post(std::move(done));
+}
+
+void brennRuntime::showAlert(const std::string& text) {
+    if (!m_pOmsaAlert) return;
+    m_pOmsaAlert->alert(text);
+    if (m_bPressesAlerts) {
+        // Each press shows the next waiting message, which is pressed in turn.
+        while (pressAlertOK()) {
+        }
+    }
+}
+
+void brennRuntime::setPressesAlerts(bool on) {
+    m_bPressesAlerts = on;
+    if (on) {
+        while (pressAlertOK()) {
+        }
+    }
+}
+
+bool brennRuntime::pressAlertOK() {
+    oskit::AlertView* view = m_pOmsaAlert ? m_pOmsaAlert->alertView() : nullptr;
+    if (view == nullptr || !view->isVisible()) return false;
+    view->dismissWithClickedButtonIndex(0);
+    return true;
+}
+
+void brennRuntime::scriptException(const std::string& line) {
+    ++m_nScriptExceptions;
+    omsa::logText(omsa::LogLevel::Error, line);
 }
 
 void brennRuntime::runFunc(oskit::Timer& timer, const FuncObj* obj) {

@@ -112,6 +112,26 @@ public:
     std::shared_ptr<oskit::RunLoop> jsRunLoop() const;
     void setJSRunLoop(std::shared_ptr<oskit::RunLoop> loop);
 
+    // ---- What the program that plays a bundle needs of its host ----
+    // Main thread: queues the text in the alert queue. While the host presses alerts
+    // itself, it presses "OK" on each one right after it is shown, so that no alert
+    // waits behind one nobody can press.
+    void showAlert(const std::string& text);
+    // Main thread: whether the host presses "OK" on every alert itself (off at first);
+    // turning it on presses the alert on screen.
+    void setPressesAlerts(bool on);
+    // Main thread: presses "OK" on the alert on screen; false when none is.
+    bool pressAlertOK();
+    // Any thread: an uncaught script exception, as the line that names it. The line is
+    // logged whatever the debug level, and counted.
+    void scriptException(const std::string& line);
+    // Any thread: the uncaught script exceptions so far.
+    int scriptExceptionCount() const { return m_nScriptExceptions.load(); }
+    // Any thread: once the script frame loop has ticked n times since the host was made
+    // (counting every generation), done is posted to the main run loop; at once when it
+    // has ticked that often already. A later call replaces a waiting one.
+    void whenFrameTicks(long n, std::function<void()> done);
+
     oskit::GlView* m_pGLKView = nullptr;
     bool m_bEngineInited = false;
     float m_fRetinaValue = 1.0f;
@@ -155,6 +175,17 @@ private:
     void initNetworkListener();
     void initExternalWebview();
 
+    // Posts the waiting done of whenFrameTicks once the ticks have reached its count.
+    void checkFrameTicks();
+
     mutable std::mutex m_kLoopLock;
     std::shared_ptr<oskit::RunLoop> m_pJSRunLoop;  // guarded by m_kLoopLock
+
+    bool m_bPressesAlerts = false;  // main thread only
+    std::atomic<int> m_nScriptExceptions{0};
+    std::atomic<long> m_nFrameTicks{0};
+    // The count whenFrameTicks waits for (none: the largest long) and what it then posts.
+    std::atomic<long> m_nTickTarget;
+    std::mutex m_kTickLock;
+    std::function<void()> m_fnTicksReached;  // guarded by m_kTickLock
 };

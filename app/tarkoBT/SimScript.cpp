@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -178,6 +178,13 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             c.kind = Command::SNAPSHOT;
             if (rest.empty()) return fail("snapshot needs a file name");
             c.text = rest;
+        } else if (word == "alerts") {
+            c.kind = Command::ALERTS;
+            if (rest != "auto" && rest != "manual") return fail("alerts takes auto or manual");
+            c.hostPressesAlerts = rest == "auto";
+        } else if (word == "alert") {
+            c.kind = Command::ALERT_OK;
+            if (rest != "ok") return fail("alert takes ok");
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
         } else {
@@ -189,14 +196,22 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
 }
 
 bool SimScript::load(const std::string& path, std::vector<Command>& commands, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    bool ok = f != nullptr;
+    if (ok) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        ok = !std::ferror(f);  // a directory opens, and fails on the first read
+    }
+    const int why = errno;
+    if (f != nullptr) std::fclose(f);
+    if (!ok) {
+        error = "cannot read " + path + ": " + std::strerror(why);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parse(text.str(), commands, error)) {
+    if (!parse(text, commands, error)) {
         error = path + " " + error;
         return false;
     }
@@ -247,6 +262,16 @@ void SimScript::runFrom(size_t index) {
         case Command::SNAPSHOT: {
             std::string error;
             if (m_kTarget.snapshot && !m_kTarget.snapshot(c.text, error)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
+            }
+            break;
+        }
+        case Command::ALERTS:
+            if (m_kTarget.alerts) m_kTarget.alerts(c.hostPressesAlerts);
+            break;
+        case Command::ALERT_OK: {
+            std::string error;
+            if (m_kTarget.pressAlert && !m_kTarget.pressAlert(error)) {
                 std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
             }
             break;

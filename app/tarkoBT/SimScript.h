@@ -19,7 +19,10 @@
 //                                     attitude (pitch,roll,yaw, radians); the other
 //                                     parts keep what the lines before gave them
 //   eval JS                           the script text runs on the script thread
-//   snapshot FILE.png                 the GL view's pixels are written as a PNG
+//   snapshot FILE.png                 what the screen shows is written as a PNG
+//   alerts auto|manual                the host presses "OK" on every alert itself (the
+//                                     harness's default), or leaves them on screen
+//   alert ok                          "OK" is pressed on the alert on screen
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -43,7 +46,7 @@ public:
         double y = 0;
     };
     struct Command {
-        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION };
+        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK };
         Kind kind = QUIT;
         int line = 0;
         double seconds = 0;                                       // WAIT
@@ -52,6 +55,7 @@ public:
         oskit::NetworkStatus network = oskit::NetworkStatus::NotReachable;  // NET
         std::string text;                                         // EVAL: script, SNAPSHOT: path
         bool motionAvailable = true;                              // MOTION
+        bool hostPressesAlerts = true;                            // ALERTS
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
     };
 
@@ -64,6 +68,9 @@ public:
         std::function<void(const std::string& script)> eval;
         // False, with the reason, when the file cannot be written.
         std::function<bool(const std::string& path, std::string& error)> snapshot;
+        std::function<void(bool hostPresses)> alerts;
+        // False, with the reason, when no alert is on screen.
+        std::function<bool(std::string& error)> pressAlert;
         std::function<void()> quit;
     };
 
@@ -71,7 +78,8 @@ public:
     // Touches are checked in order: a finger goes down once and is moved, lifted or
     // cancelled only while down.
     static bool parse(const std::string& text, std::vector<Command>& commands, std::string& error);
-    // Reads and parses a file; false with the reason in error.
+    // Reads and parses a file; false with the reason in error ("cannot read PATH: why"
+    // or "PATH line N: why").
     static bool load(const std::string& path, std::vector<Command>& commands, std::string& error);
 
     SimScript(std::vector<Command> commands, Target target);

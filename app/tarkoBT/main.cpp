@@ -1,17 +1,18 @@
 // tarkoBT: plays a game bundle on the Brenn runtime, headless. It reads the bundle's
 // config.ini, creates the GL view and the runtime host, and runs the main loop (posted
 // main-thread work and the view's drawing at its preferred rate) until the time given
-// by --seconds or --frames is up, the --sim script quits, or forever without them.
+// by --seconds or --frames is up, the --sim script quits, or SIGINT or SIGTERM comes.
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,90 +28,15 @@
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "render/PngCodec.h"
+#include "tarkoBT/HomeLock.h"
+#include "tarkoBT/Options.h"
 #include "tarkoBT/SimScript.h"
+#include "tarkoBT/StopSignals.h"
 
 namespace {
 
-struct Options {
-    std::string bundle = "examples/hello";
-    std::string home;
-    int width = 1024;  // points; the scale is 1
-    int height = 768;
-    std::string osVersion = "12.0";
-    int gles = 3;
-    std::optional<double> seconds;
-    std::optional<long> frames;
-    std::string sim;
-};
-
-const char* const kUsage =
-    "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH] [--os-version V] [--gles 2|3]\n"
-    "               [--seconds S] [--frames N] [--sim FILE]\n";
-
-bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (i + 1 >= argc) {
-            error = name.rfind("--", 0) == 0 ? "the option " + name + " needs a value" : "unknown argument " + name;
-            return false;
-        }
-        const std::string value = argv[++i];
-        char* end = nullptr;
-        errno = 0;
-        if (name == "--bundle") {
-            o.bundle = value;
-        } else if (name == "--home") {
-            o.home = value;
-        } else if (name == "--os-version") {
-            o.osVersion = value;
-        } else if (name == "--size") {
-            int w = 0, h = 0;
-            char tail = 0;
-            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
-                error = "--size takes WxH in points, such as 1024x768";
-                return false;
-            }
-            o.width = w;
-            o.height = h;
-        } else if (name == "--gles") {
-            if (value != "2" && value != "3") {
-                error = "--gles takes 2 or 3";
-                return false;
-            }
-            o.gles = value[0] - '0';
-        } else if (name == "--sim") {
-            o.sim = value;
-        } else if (name == "--seconds") {
-            const double s = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || errno != 0 || !(s >= 0)) {
-                error = "--seconds takes a number of seconds";
-                return false;
-            }
-            o.seconds = s;
-        } else if (name == "--frames") {
-            const long n = std::strtol(value.c_str(), &end, 10);
-            if (end == value.c_str() || *end != '\0' || errno != 0 || n < 0) {
-                error = "--frames takes a number of frames";
-                return false;
-            }
-            o.frames = n;
-        } else {
-            error = "unknown option " + name;
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string defaultHome() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        return std::string(xdg) + "/tarkoBT";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/share/tarkoBT";
-}
-
 // A bundle can be played when its directory can be listed and its start script read.
+// One without a readable config.ini plays with the defaults, and says so.
 bool checkBundle(const std::string& dir, std::string& reason) {
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) {
@@ -122,6 +48,10 @@ bool checkBundle(const std::string& dir, std::string& reason) {
     if (access(start.c_str(), R_OK) != 0 || !std::filesystem::is_regular_file(start)) {
         reason = "the bundle " + dir + " has no readable scripts/apploader.js";
         return false;
+    }
+    const std::string config = dir + "/config.ini";
+    if (access(config.c_str(), R_OK) != 0 || !std::filesystem::is_regular_file(config)) {
+        std::fprintf(stderr, "tarkoBT: the bundle %s has no readable config.ini: the defaults are used\n", dir.c_str());
     }
     return true;
 }
@@ -164,13 +94,21 @@ SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::Touc
         }
     };
     t.memoryWarning = [&host] { host.didReceiveMemoryWarning(); };
+    t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
+    t.pressAlert = [&host](std::string& error) {
+        if (host.pressAlertOK()) return true;
+        error = "no alert on screen to press OK on";
+        return false;
+    };
     t.eval = [&host](const std::string& script) { host.runJS(script.c_str()); };
     t.snapshot = [view](const std::string& path, std::string& error) {
         if (view == nullptr) {
             error = "no GL view to take a snapshot of";
             return false;
         }
-        const std::vector<uint8_t> pixels = view->snapshotRGBA();
+        std::vector<uint8_t> pixels = view->snapshotRGBA();
+        // The GL view is an opaque layer: the screen shows no alpha.
+        for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
         if (!omsa::saveAsPng(reinterpret_cast<const char*>(pixels.data()), view->drawableWidth(),
                              view->drawableHeight(), path.c_str())) {
             error = "cannot write the snapshot " + path;
@@ -198,15 +136,23 @@ SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::Touc
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so that every thread inherits the mask and the signals
+    // reach the watcher only.
+    StopSignals::blockInThisThread();
     std::printf("tarkoBT %s (Brenn runtime, Linux)\n", TARKOBT_VERSION);
     std::fflush(stdout);
 
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "tarkoBT: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "tarkoBT: %s\n%s", error.c_str(), kUsageLine);
         return 2;
     }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) return 0;
     std::vector<SimScript::Command> simCommands;
     if (!options.sim.empty() && !SimScript::load(options.sim, simCommands, error)) {
         std::fprintf(stderr, "tarkoBT: --sim %s\n", error.c_str());
@@ -225,6 +171,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarkoBT: cannot create the writable root %s: %s\n", writableRoot.c_str(), ec.message().c_str());
         return 1;
     }
+    HomeLock homeLock;
+    if (!homeLock.acquire(home, error)) {
+        std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
+        return 1;
+    }
 
     oskit::setHomeDirectory(std::filesystem::absolute(home).string());
     oskit::Bundle::main().setResourcePath(bundle.lexically_normal().string());
@@ -236,34 +187,45 @@ int main(int argc, char** argv) {
     std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current();
     oskit::RunLoop::setMain(mainLoop);
 
-    // The GL view: ES 3, else ES 2, drawn at the display's full rate.
+    // SIGINT and SIGTERM end the main loop as the time limit does; the engine then
+    // stops the clean way below. A stop that comes before the loop runs ends it at once.
+    StopSignals stopSignals([loop = mainLoop](int signal) {
+        std::fprintf(stderr, "tarkoBT: %s: stopping\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+        loop->stop();
+    });
+
+    // The GL view: ES 3, else ES 2, drawn at the display's full rate. Without one there
+    // is no screen to play on: the program ends.
     const double scale = oskit::Screen::main().scale();
     std::unique_ptr<oskit::GlView> view = oskit::GlView::create(
         {static_cast<int>(options.width * scale), static_cast<int>(options.height * scale), options.gles}, &error);
     if (!view) {
         LOGE("iOS OpenGL ES 2.0 context created failed");
-    } else if (view->apiVersion() == 3) {
+        std::fprintf(stderr, "tarkoBT: cannot make the GL view (OpenGL ES %s asked for): %s\n",
+                     options.gles == 2 ? "2" : "3 or 2", error.c_str());
+        oskit::RunLoop::setMain(nullptr);
+        return 1;
+    }
+    if (view->apiVersion() == 3) {
         LOGI("iOS OpenGL ES 3.0 context created");
     } else {
         LOGI("iOS OpenGL ES 2.0 context created");
     }
 
     auto host = std::make_unique<brennRuntime>(view.get(), brennRuntime::Rect{0, 0, double(options.width), double(options.height)}, 3);
+    // Nobody can press an alert's button in headless play: the host presses "OK" itself.
+    host->setPressesAlerts(true);
 
-    long framesDrawn = 0;
-    std::unique_ptr<oskit::DisplayLink> displayLink;
-    if (view) {
-        // Every draw of the view renders one frame of the engine.
-        view->setDrawHandler([h = host.get()] { h->renderFrame(); });
-        view->setPreferredFramesPerSecond(10000);
-        displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(), [&] {
-            view->display();
-            if (options.frames && ++framesDrawn >= *options.frames) mainLoop->stop();
-        });
-    }
-    if (options.frames && *options.frames == 0) mainLoop->stop();
+    // Every draw of the view renders one frame of the engine.
+    view->setDrawHandler([h = host.get()] { h->renderFrame(); });
+    view->setPreferredFramesPerSecond(10000);
+    auto displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(),
+                                                            [&view] { view->display(); });
+    if (options.frames) host->whenFrameTicks(*options.frames, [loop = mainLoop] { loop->stop(); });
     if (options.seconds) {
-        const auto limit = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(*options.seconds));
+        // Beyond some 30 years the limit is as good as none (and would overflow the clock).
+        const double seconds = std::min(*options.seconds, 1e9);
+        const auto limit = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(seconds));
         mainLoop->addTimer(limit, false, [&](oskit::Timer&) { mainLoop->stop(); });
     }
 
@@ -271,17 +233,14 @@ int main(int argc, char** argv) {
     // what it hands to the script arrives after the start scripts have run.
     std::unique_ptr<SimScript> sim;
     std::shared_ptr<oskit::Timer> simStart;
-    std::unique_ptr<oskit::TouchDispatcher> touchDispatcher;
-    if (view) {
-        touchDispatcher = std::make_unique<oskit::TouchDispatcher>(
-            *view, [h = host.get()](oskit::TouchPhase phase, const oskit::TouchSet& touches,
-                                    const oskit::TouchEvent& event) { hostTouches(*h, phase, touches, event); });
-    }
+    auto touchDispatcher = std::make_unique<oskit::TouchDispatcher>(
+        *view, [h = host.get()](oskit::TouchPhase phase, const oskit::TouchSet& touches,
+                                const oskit::TouchEvent& event) { hostTouches(*h, phase, touches, event); });
     if (!options.sim.empty()) {
         sim = std::make_unique<SimScript>(std::move(simCommands),
                                           simTarget(*host, view.get(), touchDispatcher.get(), *mainLoop));
         simStart = mainLoop->addTimer(std::chrono::milliseconds(1), true, [&](oskit::Timer& timer) {
-            if (view && !host->jsRunLoop()) return;
+            if (!host->jsRunLoop()) return;
             timer.invalidate();
             sim->start(mainLoop);
         });
@@ -292,8 +251,16 @@ int main(int argc, char** argv) {
     sim.reset();
     touchDispatcher.reset();
     displayLink.reset();
+    // The engine ends first: its script thread may still report exceptions.
+    host->destory();
+    const int exceptions = host->scriptExceptionCount();
     host.reset();
     view.reset();
     oskit::RunLoop::setMain(nullptr);
-    return 0;
+
+    if (exceptions > 0) {
+        std::fprintf(stderr, "tarkoBT: %d uncaught script exception%s\n", exceptions, exceptions == 1 ? "" : "s");
+    }
+    if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
+    return exceptions > 0 ? 3 : 0;
 }

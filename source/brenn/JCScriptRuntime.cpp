@@ -31,7 +31,9 @@ namespace {
 
 constexpr const char* kRuntimeInitScript = "scripts/runtimeInit.js";
 // The start script runs in strict mode as the body of a function of the global window.
-constexpr const char* kStartScriptPrefix = "(function(window){\n'use strict';\n";
+// The wrapper's opening shares the file's first line, so that the lines of exceptions
+// are the file's own.
+constexpr const char* kStartScriptPrefix = "(function(window){'use strict';";
 constexpr const char* kStartScriptSuffix = "\n})(window);\n//@ sourceURL=apploader.js";
 
 JCBrennRender* renderer() { return JCBrenn::s_pBrennRender.get(); }
@@ -199,7 +201,7 @@ void JCScriptRuntime::runAssetScript(const char* name, const char* prefix, const
     source.reserve(std::strlen(prefix) + static_cast<size_t>(length) + std::strlen(suffix));
     source.append(prefix).append(text).append(suffix);
     delete[] text;
-    __JSRun::Run(source.c_str());
+    __JSRun::Run(source.c_str(), nullptr, name);
 }
 
 void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {

@@ -205,8 +205,8 @@ private:
         &m_kDataBufferHandle};
 
     void setThreadState(int state);
-    // Evaluates an asset file's text, wrapped in prefix and suffix; nothing when the
-    // file cannot be read.
+    // Evaluates an asset file's text, wrapped in prefix and suffix, under the file's
+    // name (its exceptions name it); nothing when the file cannot be read.
     void runAssetScript(const char* name, const char* prefix, const char* suffix);
 
     std::atomic<int> m_nThreadState{THREAD_STOPPED};

@@ -27,10 +27,13 @@ TEST(SimScript, ParsesEveryCommand) {
                                  "memory-warning\n"
                                  "eval window.a = \"x y\";  \n"
                                  "snapshot out dir/shot.png\n"
+                                 "alerts manual\n"
+                                 "alert ok\n"
+                                 "alerts auto\n"
                                  "quit\n",
                                  cmds, error))
         << error;
-    ASSERT_EQ(cmds.size(), 12u);
+    ASSERT_EQ(cmds.size(), 15u);
     EXPECT_EQ(cmds[0].kind, Command::WAIT);
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 0.25);
     EXPECT_EQ(cmds[0].line, 2);
@@ -52,7 +55,11 @@ TEST(SimScript, ParsesEveryCommand) {
     EXPECT_EQ(cmds[9].text, "window.a = \"x y\";");
     EXPECT_EQ(cmds[10].kind, Command::SNAPSHOT);
     EXPECT_EQ(cmds[10].text, "out dir/shot.png");
-    EXPECT_EQ(cmds[11].kind, Command::QUIT);
+    EXPECT_EQ(cmds[11].kind, Command::ALERTS);
+    EXPECT_FALSE(cmds[11].hostPressesAlerts);
+    EXPECT_EQ(cmds[12].kind, Command::ALERT_OK);
+    EXPECT_TRUE(cmds[13].hostPressesAlerts);
+    EXPECT_EQ(cmds[14].kind, Command::QUIT);
 }
 
 TEST(SimScript, RefusesABadLineWithItsNumber) {
@@ -80,6 +87,10 @@ TEST(SimScript, RefusesABadLineWithItsNumber) {
         {"eval", "line 1: eval needs script text"},
         {"snapshot", "line 1: snapshot needs a file name"},
         {"quit later", "line 1: unknown command quit later"},
+        {"alerts", "line 1: alerts takes auto or manual"},
+        {"alerts off", "line 1: alerts takes auto or manual"},
+        {"alert", "line 1: alert takes ok"},
+        {"alert cancel", "line 1: alert takes ok"},
         {"motion", "line 1: motion takes none, flat or acceleration, gravity, rotation, attitude"},
         {"motion shake 1,2,3", "line 1: motion takes none, flat or acceleration, gravity, rotation, attitude, not shake"},
         {"motion gravity", "line 1: gravity needs X,Y,Z"},

@@ -1,6 +1,8 @@
-// The program as outside checks run it: options, exit status, the writable root, the
-// simulation script.
+// The program as outside checks and new users run it: options, exit status, the
+// writable root, the simulation script, script errors, signals and the home's lock.
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,11 +20,18 @@ namespace {
 struct RunResult {
     int status = -1;
     std::string output;  // standard output and standard error
+
+    size_t count(const std::string& text) const {
+        size_t n = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++n;
+        return n;
+    }
 };
 
-RunResult runTarkoBT(const std::string& args) {
+// Runs the program to its end; env is put before it on the shell's command line.
+RunResult runTarkoBT(const std::string& args, const std::string& env = "") {
     RunResult r;
-    const std::string cmd = std::string(TARKOBT_BIN) + " " + args + " 2>&1";
+    const std::string cmd = env + " " + std::string(TARKOBT_BIN) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;
     char buf[4096];
@@ -33,12 +42,96 @@ RunResult runTarkoBT(const std::string& args) {
     return r;
 }
 
+// The program running beside the test, its standard output and error in one pipe.
+class Running {
+public:
+    explicit Running(const std::vector<std::string>& args) {
+        std::vector<char*> argv{const_cast<char*>(TARKOBT_BIN)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            execv(TARKOBT_BIN, argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        m_nFd = fds[0];
+    }
+    ~Running() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            finish();
+        }
+    }
+
+    pid_t pid() const { return m_pid; }
+    const std::string& output() const { return m_sOutput; }
+    // Reads the output until it holds text; false when the program's output ended first.
+    bool waitFor(const std::string& text) {
+        while (m_sOutput.find(text) == std::string::npos) {
+            if (!readSome()) return false;
+        }
+        return true;
+    }
+    // Reads the rest of the output and gives the exit status (-1 when killed).
+    int finish() {
+        while (readSome()) {
+        }
+        int st = 0;
+        if (m_pid <= 0 || waitpid(m_pid, &st, 0) != m_pid) return -1;
+        m_pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+private:
+    bool readSome() {
+        if (m_nFd < 0) return false;
+        char buf[4096];
+        const ssize_t n = read(m_nFd, buf, sizeof buf);
+        if (n <= 0) {
+            close(m_nFd);
+            m_nFd = -1;
+            return false;
+        }
+        m_sOutput.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_nFd = -1;
+    std::string m_sOutput;
+};
+
+// Each text is found in the output after the one before it.
+void expectInOrder(const std::string& output, const std::vector<std::string>& texts) {
+    size_t at = 0;
+    for (const std::string& text : texts) {
+        const size_t found = output.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << text << "\n" << output;
+        at = found + text.size();
+    }
+}
+
+std::string lastLine(std::string output) {
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    const size_t nl = output.rfind('\n');
+    return nl == std::string::npos ? output : output.substr(nl + 1);
+}
+
 void makeBundle(const omsa_test::TempDir& dir) {
     omsa_test::writeFile(dir / "bundle/config.ini", "gameID=t\nplatformClassName=MarketAppStore\nbackgroundColor=#000000\n"
                          "checkNetwork=1\norientation=24\nloginType=0\nenterPlatformType=0\nOmsa8Url=http://x/\n"
                          "notification=0\nassistantTouch=0\n");
     omsa_test::writeFile(dir / "bundle/scripts/apploader.js", "");
-    omsa_test::writeFile(dir / "bundle/scripts/runtimeInit.js", "");
+    // The start script's wrapper hands it the global window, which the bundle's own
+    // library defines.
+    omsa_test::writeFile(dir / "bundle/scripts/runtimeInit.js", "var window = this;\n");
 }
 
 int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -61,22 +154,45 @@ bool readPng(const std::string& path, int& width, int& height, std::vector<uint8
 TEST(tarkoBT, PlaysABundleUntilTheTimeIsUpAndExitsCleanly) {
     omsa_test::TempDir dir;
     makeBundle(dir);
+    omsa_test::writeFile(dir / "plain/scripts/apploader.js", "");
+    omsa_test::writeFile(dir / "plain/scripts/runtimeInit.js", "var window = this;\n");
+    const std::string defaults = "tarkoBT: the bundle " + (dir / "plain") + " has no readable config.ini: the defaults are used\n";
     struct Case {
         std::string args;
         std::string context;
+        bool config;  // the bundle has a config.ini
     } cases[] = {
-        {"--seconds 0.2", "iOS OpenGL ES 3.0 context created\n"},
-        {"--frames 3 --gles 2 --size 320x480 --os-version 9.3", "iOS OpenGL ES 2.0 context created\n"},
+        {"--bundle " + (dir / "bundle") + " --seconds 0.2", "iOS OpenGL ES 3.0 context created\n", true},
+        {"--bundle=" + (dir / "bundle") + " --frames=3 --gles=2 --size 320x480 --os-version=9.3",
+         "iOS OpenGL ES 2.0 context created\n", true},
+        {"--bundle " + (dir / "plain") + " --frames 0", "iOS OpenGL ES 3.0 context created\n", false},
     };
     for (const auto& c : cases) {
         const std::string home = dir / ("home" + std::to_string(&c - cases));
-        RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + home + " " + c.args);
+        RunResult r = runTarkoBT("--home " + home + " " + c.args);
         EXPECT_EQ(r.status, 0) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.context), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("AppVersion="), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("读取ini"), std::string::npos) << "all ten keys are in the bundle's config.ini\n" << r.output;
+        EXPECT_EQ(r.output.find(defaults) != std::string::npos, !c.config) << r.output;
         EXPECT_TRUE(std::filesystem::is_directory(home + "/Library/Caches")) << c.args;
     }
+}
+
+TEST(tarkoBT, HelpAndVersionPrintAndExit) {
+    RunResult help = runTarkoBT("--help");
+    EXPECT_EQ(help.status, 0) << help.output;
+    for (const char* named : {"--bundle DIR", "--home DIR", "--seconds S", "--frames N", "--size WxH", "--os-version V",
+                              "--gles 2|3", "--sim FILE", "--version", "--option=value", "touch down|move|up|cancel",
+                              "net none|wifi|wwan", "memory-warning", "motion PART", "eval JS", "snapshot FILE.png",
+                              "alerts auto|manual", "alert ok", "quit", "143 after SIGTERM"}) {
+        EXPECT_NE(help.output.find(named), std::string::npos) << named;
+    }
+    RunResult version = runTarkoBT("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("tarkoBT ", 0), 0u) << version.output;
+    EXPECT_EQ(countLines(version.output), 1) << version.output;
+    EXPECT_NE(version.output.find(" (Brenn runtime, Linux)\n"), std::string::npos) << version.output;
 }
 
 TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
@@ -92,6 +208,8 @@ TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
         {"--size 10", 2, "tarkoBT: --size takes WxH"},
         {"--gles 4", 2, "tarkoBT: --gles takes 2 or 3"},
         {"--seconds", 2, "tarkoBT: the option --seconds needs a value"},
+        {"--frames=-1", 2, "tarkoBT: --frames takes a number of frames"},
+        {"--help=yes", 2, "tarkoBT: the option --help takes no value"},
     };
     for (const auto& c : cases) {
         RunResult r = runTarkoBT("--home " + (dir / "home") + " " + c.args);
@@ -107,7 +225,7 @@ TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
 
 TEST(tarkoBT, PlaysTheSampleBundleThroughTheScriptThread) {
     omsa_test::TempDir dir;
-    // 70 drawn frames: the render side draws a frame only once the script handed it over.
+    // 70 ticks of the script's frame loop: the sample reports after its 60th frame.
     RunResult r = runTarkoBT("--bundle " + std::string(OMSA_SOURCE_DIR) + "/examples/hello --home " + (dir / "home") +
                              " --frames 70");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -161,7 +279,9 @@ TEST(tarkoBT, ASimulationScriptDrivesTheScriptThroughTheHost) {
     ASSERT_TRUE(readPng(shot, width, height, pixels)) << r.output;
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 200);
-    // Nothing but the renderer's clear colour is drawn: every pixel is the same.
+    // Nothing but the renderer's clear colour is drawn: every pixel is the same, and
+    // opaque as the screen is.
+    EXPECT_EQ(pixels[3], 255);
     for (size_t i = 4; i < pixels.size(); ++i) {
         ASSERT_EQ(pixels[i], pixels[i % 4]) << "byte " << i;
     }
@@ -176,7 +296,8 @@ TEST(tarkoBT, ABadSimulationScriptEndsBeforePlaying) {
         std::string reason;
     } cases[] = {
         {dir / "bad.sim", "tarkoBT: --sim " + (dir / "bad.sim") + " line 2: the touch 3 is not down\n"},
-        {dir / "missing.sim", "tarkoBT: --sim cannot read " + (dir / "missing.sim") + "\n"},
+        {dir / "missing.sim", "tarkoBT: --sim cannot read " + (dir / "missing.sim") + ": No such file or directory\n"},
+        {dir.path(), "tarkoBT: --sim cannot read " + dir.path() + ": Is a directory\n"},
     };
     for (const auto& c : cases) {
         RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + (dir / "home") + " --sim " + c.sim);
@@ -210,4 +331,99 @@ TEST(tarkoBT, SimulatedTouchesOverTheAssistantReachItAndTheRestReachTheGame) {
                              " --size 1024x768 --seconds 60 --sim " + (dir / "assistant.sim"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(omsa_test::readFile(report), R"({"touches":"touchstart,touchend","backs":1})") << r.output;
+}
+
+// Every uncaught exception, at start or in a frame callback, prints one line naming its
+// file and line, reaches the alert (pressed by the program, so none waits behind
+// another) and the script's error hook with the same line, and makes the status 3.
+TEST(tarkoBT, UncaughtScriptExceptionsNameTheirFileAndLineAndEndInStatus3) {
+    omsa_test::TempDir dir;
+    const struct Case {
+        const char* name;
+        std::string apploader;
+        std::string frames;
+        std::vector<std::string> reports;  // the file:line lines, in order
+        std::string hookLine;              // the line the hook and the alert got first
+    } cases[] = {
+        {"syntax error", "var a = 1;\nvar b = 2;\nvar = ;\n", "3",
+         {"scripts/apploader.js:3: SyntaxError: "}, "3"},
+        {"throw at start", "var a = 1;\nthrow new Error('at start');\n", "3",
+         {"scripts/apploader.js:2: Error: at start\n"}, "2"},
+        {"throw every 20 frames",
+         "var frames = 0;\nbrenn.setOnFrame(function () {\n    frames += 1;\n"
+         "    if (frames % 20 === 0) throw new Error('frame ' + frames);\n});\n",
+         "60",
+         {"scripts/apploader.js:4: Error: frame 20\n", "scripts/apploader.js:4: Error: frame 40\n",
+          "scripts/apploader.js:4: Error: frame 60\n"},
+         "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bundle = dir / c.name;
+        omsa_test::writeFile(bundle + "/config.ini", "orientation=24\n");
+        omsa_test::writeFile(bundle + "/scripts/runtimeInit.js",
+                             "var window = this;\n"
+                             "brenn.onerror = function (message, url, line) { print('hook: line ' + line); };\n");
+        omsa_test::writeFile(bundle + "/scripts/apploader.js", c.apploader);
+        RunResult r = runTarkoBT("--bundle '" + bundle + "' --home " + (dir / "home") + " --frames " + c.frames);
+        EXPECT_EQ(r.status, 3) << r.output;
+        // The line and the hook run on the script thread as the exception is reported;
+        // the alert follows on the main thread.
+        std::vector<std::string> expected;
+        for (const std::string& report : c.reports) {
+            expected.push_back(report);
+            expected.push_back("hook: line " + c.hookLine + "\n");
+        }
+        expectInOrder(r.output, expected);
+        const size_t n = c.reports.size();
+        EXPECT_EQ(r.count("[ALERT] exception info: ["), n) << r.output;
+        EXPECT_NE(r.output.find("] at line " + c.hookLine + "\n"), std::string::npos) << r.output;
+        EXPECT_EQ(lastLine(r.output), "tarkoBT: " + std::to_string(n) + " uncaught script exception" + (n == 1 ? "" : "s"));
+    }
+}
+
+// Without a GL view there is no screen to play on: the program says why and ends,
+// though nothing limits its time.
+TEST(tarkoBT, AGLViewThatCannotBeMadeEndsTheProgram) {
+    omsa_test::TempDir dir;
+    makeBundle(dir);
+    const struct {
+        std::string env;
+        std::string args;
+        std::string reason;
+    } cases[] = {
+        // The driver offers no OpenGL ES version that the view asks for.
+        {"MESA_GLES_VERSION_OVERRIDE=1.0", "",
+         "(OpenGL ES 3 or 2 asked for): no context: OpenGL ES 3: eglCreateContext failed with EGL_"},
+        {"", "--size 40000x40", "(OpenGL ES 3 or 2 asked for): the drawable 40000x40 pixels is larger than OpenGL ES allows"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + (dir / "home") + " " + c.args, c.env);
+        EXPECT_EQ(r.status, 1) << r.output;
+        expectInOrder(r.output, {"iOS OpenGL ES 2.0 context created failed\n", "tarkoBT: cannot make the GL view " + c.reason});
+        EXPECT_EQ(lastLine(r.output).rfind("tarkoBT: cannot make the GL view", 0), 0u) << r.output;
+        EXPECT_EQ(r.output.find("onGLReady"), std::string::npos) << r.output;
+    }
+}
+
+// A home serves one program at a time; SIGTERM stops the program the clean way, and
+// its home is free again afterwards.
+TEST(tarkoBT, SigtermStopsCleanlyAndAHomeServesOneProgramAtATime) {
+    omsa_test::TempDir dir;
+    const std::string bundle = std::string(OMSA_SOURCE_DIR) + "/examples/hello";
+    const std::string home = dir / "home";
+    Running first({"--bundle", bundle, "--home", home});
+    ASSERT_TRUE(first.waitFor("js thread started.\n")) << first.output();
+
+    RunResult second = runTarkoBT("--bundle " + bundle + " --home " + home + " --frames 1");
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(lastLine(second.output), "tarkoBT: the home " + home + " is in use by process " + std::to_string(first.pid()));
+    EXPECT_EQ(second.output.find("onGLReady"), std::string::npos) << second.output;
+
+    ASSERT_EQ(kill(first.pid(), SIGTERM), 0);
+    EXPECT_EQ(first.finish(), 143) << first.output();
+    expectInOrder(first.output(), {"tarkoBT: SIGTERM: stopping\n", "render will exit\n", "js thread exiting...\n"});
+
+    RunResult third = runTarkoBT("--bundle " + bundle + " --home " + home + " --frames 1");
+    EXPECT_EQ(third.status, 0) << third.output;
 }

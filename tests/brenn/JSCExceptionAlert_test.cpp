@@ -70,5 +70,30 @@ TEST_F(ExceptionAlerts, AlertFlagShowsTheReportInsteadOfLoggingIt) {
     EXPECT_NE(log.find("==JSERROR:\nexception info: [loud] at line undefined\n"), std::string::npos);
 }
 
+// The host hears of every exception: one line that names where it came from, whatever
+// the debug level, and a count.
+TEST_F(ExceptionAlerts, EveryExceptionIsLoggedWithItsPlaceAndCounted) {
+    std::string log;
+    __JSRun::Run("var brenn = {};");
+    showAlertOnJsException(false);
+    g_nDebugLevel = 0;
+    struct Case {
+        const char* script;
+        const char* file;  // the source URL it runs under
+        const char* line;  // what the log shows
+    } cases[] = {
+        {"var a = 1;\nnull.x;", "scripts/game.js", "scripts/game.js:2: TypeError: null is not an object (evaluating 'null.x')\n"},
+        {"throw new Error('eval')", nullptr, "(script text):1: Error: eval\n"},
+        {"throw 'thrown string'", nullptr, "uncaught exception: thrown string\n"},
+    };
+    const int before = m_host->scriptExceptionCount();
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(__JSRun::Run(c.script, nullptr, c.file));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    EXPECT_EQ(m_host->scriptExceptionCount() - before, 3);
+}
+
 }  // namespace
 }  // namespace omsa::test

@@ -56,6 +56,36 @@ TEST_F(AlertTest, AlertTextIsCopiedAndShownOnTheMainThread) {
     EXPECT_NE(log.find("[ALERT] from another thread\n"), std::string::npos);
 }
 
+// A headless program's host presses "OK" itself, so that no alert waits behind one
+// nobody can press; handed back to a user, alerts wait for their press again.
+TEST_F(AlertTest, AHostThatPressesAlertsShowsEachOneAndLeavesNoneWaiting) {
+    std::vector<std::string> shown = shownBy(this, [&] {
+        m_host->setPressesAlerts(true);
+        CToObjectCAlert("first");
+        CToObjectCAlert("second");
+        drainMain();
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(m_host->m_pOmsaAlert->alertView()->isVisible());
+    EXPECT_EQ(m_host->m_pOmsaAlert->waitingCount(), 0u);
+    EXPECT_FALSE(m_host->pressAlertOK());
+
+    // (The main loop has stopped: the host is called as the bridge calls it.)
+    shown = shownBy(this, [&] {
+        m_host->setPressesAlerts(false);
+        m_host->showAlert("third");
+        m_host->showAlert("fourth");
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{"third"});
+    EXPECT_EQ(m_host->m_pOmsaAlert->waitingCount(), 1u);
+    shown = shownBy(this, [&] { EXPECT_TRUE(m_host->pressAlertOK()); });
+    EXPECT_EQ(shown, std::vector<std::string>{"fourth"});
+    // Pressing itself again presses what is on screen.
+    shown = shownBy(this, [&] { m_host->setPressesAlerts(true); });
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(m_host->m_pOmsaAlert->alertView()->isVisible());
+}
+
 TEST_F(AlertTest, FormattedAlertsUseTwoBuffersAndCutTheLongestTexts) {
     const std::string k1023(1023, 'a'), k1024(1024, 'b'), k5000(5000, 'c');
     std::vector<std::string> shown;

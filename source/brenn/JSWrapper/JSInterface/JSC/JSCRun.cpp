@@ -30,18 +30,29 @@ bool s_bInErrorHook = false;
 
 }  // namespace
 
-bool __JSRun::Run(const char* text, JSValueRef* result) {
+bool __JSRun::Run(const char* text, JSValueRef* result, const char* sourceURL) {
     JSContextRef ctx = __TlsData::GetCurContext();
     if (!ctx || !text) return false;
     JSStringHolder script(text);
     JSValueRef exception = nullptr;
-    JSValueRef value = JSEvaluateScript(ctx, script.get(), nullptr, nullptr, 0, &exception);
+    JSValueRef value;
+    if (sourceURL != nullptr) {
+        JSStringHolder url(sourceURL);
+        value = JSEvaluateScript(ctx, script.get(), nullptr, url.get(), 1, &exception);
+    } else {
+        value = JSEvaluateScript(ctx, script.get(), nullptr, nullptr, 0, &exception);
+    }
     if (exception) {
         OutputException(exception);
         return false;
     }
     if (result && value) *result = value;
     return true;
+}
+
+std::string __JSRun::DescribeException(const char* file, const char* line, const char* text) {
+    if (line == nullptr) return std::string("uncaught exception: ") + text;
+    return std::string(file != nullptr && *file != '\0' ? file : "(script text)") + ":" + line + ": " + text;
 }
 
 std::unique_ptr<char[]> __JSRun::__ToCppString(JSValueRef value, JSContextRef ctx) {
@@ -64,6 +75,7 @@ void __JSRun::OutputException(JSValueRef exception) {
     if (toObjectException) object = nullptr;
     JSValueRef lineValue = GetPropertyNamed(ctx, object, "line");
     JSValueRef columnValue = GetPropertyNamed(ctx, object, "column");
+    JSValueRef fileValue = GetPropertyNamed(ctx, object, "sourceURL");
     if (!lineValue) lineValue = JSValueMakeUndefined(ctx);
     if (!columnValue) columnValue = JSValueMakeUndefined(ctx);
 
@@ -73,6 +85,13 @@ void __JSRun::OutputException(JSValueRef exception) {
     const char* message = messageText ? messageText.get() : kNoText;
     const char* line = lineText ? lineText.get() : kNoText;
     const char* column = columnText ? columnText.get() : kNoText;
+
+    // Where it came from, before the hook runs (its own exception is reported after).
+    std::unique_ptr<char[]> fileText;
+    if (fileValue && JSValueIsString(ctx, fileValue)) fileText = __ToCppString(fileValue, ctx);
+    const bool hasLine = lineValue && JSValueIsNumber(ctx, lineValue);
+    CToObjectCScriptException(
+        DescribeException(fileText ? fileText.get() : nullptr, hasLine ? line : nullptr, message).c_str());
 
     if (!s_bInErrorHook) {
         std::string encodedMessage = UrlEncode(message);

@@ -1,0 +1,141 @@
+#include "tarkoBT/Options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+const char* const kUsageLine =
+    "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH] [--os-version V] [--gles 2|3]\n"
+    "               [--seconds S] [--frames N] [--sim FILE] [--help] [--version]\n";
+
+const char* const kUsage =
+    "usage: tarkoBT [OPTION...]\n"
+    "Plays a game bundle on the Brenn runtime, headless, until the time is up, the\n"
+    "simulation script quits, or SIGINT or SIGTERM comes.\n"
+    "\n"
+    "  --bundle DIR      the bundle: config.ini, scripts/runtimeInit.js, scripts/apploader.js\n"
+    "                    and resources (default examples/hello)\n"
+    "  --home DIR        the application home; the script's writable root is\n"
+    "                    DIR/Library/Caches/ (default $XDG_DATA_HOME/tarkoBT, else\n"
+    "                    ~/.local/share/tarkoBT); one tarkoBT at a time plays in a home\n"
+    "  --seconds S       stop after S seconds\n"
+    "  --frames N        stop after N ticks of the script's frame loop (one each 0.016 s),\n"
+    "                    whether the script draws or not\n"
+    "  --size WxH        the screen in points, scale 1 (default 1024x768)\n"
+    "  --os-version V    the OS version the device reports (default 12.0)\n"
+    "  --gles 2|3        the OpenGL ES version: 3 asks for ES 3, else ES 2 (the default);\n"
+    "                    2 for ES 2 only\n"
+    "  --sim FILE        play the simulation script FILE (below)\n"
+    "  --help            print this and exit\n"
+    "  --version         print the version line and exit\n"
+    "An option's value follows it as --option value or --option=value.\n"
+    "\n"
+    "The simulation script has one command a line, run in order once the script thread\n"
+    "runs, each in a turn of the main loop of its own; blank lines and # lines are skipped:\n"
+    "  wait S                              the next command runs S seconds later\n"
+    "  touch down|move|up|cancel ID:X,Y ...  one touch event, in points; fingers that\n"
+    "                                      stay down take part unchanged\n"
+    "  net none|wifi|wwan                  the network changes\n"
+    "  memory-warning                      the system warns of low memory\n"
+    "  motion none|flat                    no motion sensors, or lying flat and still\n"
+    "  motion PART X,Y,Z ...               the sensors' reading changes: acceleration,\n"
+    "                                      gravity, rotation, attitude\n"
+    "  eval JS                             the text runs on the script thread\n"
+    "  snapshot FILE.png                   what the screen shows is written as a PNG\n"
+    "  alerts auto|manual                  the program presses OK on every alert (the\n"
+    "                                      default), or leaves them on screen\n"
+    "  alert ok                            OK is pressed on the alert on screen\n"
+    "  quit                                the program ends, once the script thread has\n"
+    "                                      run what it was handed\n"
+    "\n"
+    "Exit status: 0 after a clean stop; 1 when the bundle cannot be played (the reason\n"
+    "is the last line); 2 for a bad command line or simulation script; 3 when a script\n"
+    "exception was not caught (each printed as FILE:LINE: TEXT); 130 after SIGINT and\n"
+    "143 after SIGTERM.\n";
+
+namespace {
+
+// The options that take no value.
+bool isFlag(const std::string& name) { return name == "--help" || name == "--version"; }
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        std::optional<std::string> given;
+        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            given = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        if (name.rfind("--", 0) != 0) {
+            error = "unknown argument " + name;
+            return false;
+        }
+        if (isFlag(name)) {
+            if (given) {
+                error = "the option " + name + " takes no value";
+                return false;
+            }
+            (name == "--help" ? o.help : o.version) = true;
+            continue;
+        }
+        if (!given && i + 1 >= argc) {
+            error = "the option " + name + " needs a value";
+            return false;
+        }
+        const std::string value = given ? *given : argv[++i];
+        char* end = nullptr;
+        errno = 0;
+        if (name == "--bundle") {
+            o.bundle = value;
+        } else if (name == "--home") {
+            o.home = value;
+        } else if (name == "--os-version") {
+            o.osVersion = value;
+        } else if (name == "--size") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
+                error = "--size takes WxH in points, such as 1024x768";
+                return false;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (name == "--gles") {
+            if (value != "2" && value != "3") {
+                error = "--gles takes 2 or 3";
+                return false;
+            }
+            o.gles = value[0] - '0';
+        } else if (name == "--sim") {
+            o.sim = value;
+        } else if (name == "--seconds") {
+            const double s = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || errno != 0 || !(s >= 0)) {
+                error = "--seconds takes a number of seconds";
+                return false;
+            }
+            o.seconds = s;
+        } else if (name == "--frames") {
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || errno != 0 || n < 0) {
+                error = "--frames takes a number of frames";
+                return false;
+            }
+            o.frames = n;
+        } else {
+            error = "unknown option " + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string defaultHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return std::string(xdg) + "/tarkoBT";
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/share/tarkoBT";
+}
