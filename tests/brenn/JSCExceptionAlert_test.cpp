@@ -9,6 +9,7 @@
 #include "common/util/Log.h"
 #include "oskit/AlertView.h"
 #include "platform/HostFixture.h"
+#include "support/LogCapture.h"
 
 namespace omsa::test {
 namespace {
@@ -37,10 +38,10 @@ protected:
         m_main = oskit::RunLoop::create();
         oskit::RunLoop::setMain(m_main);
         oskit::AlertView::clearShownMessages();
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         __JSRun::Run(src);
         drainMain();
-        *log = testing::internal::GetCapturedStderr();
+        *log = captured.text();
         if (auto* view = m_host->m_pOmsaAlert->alertView(); view && view->isVisible()) {
             view->dismissWithClickedButtonIndex(0);
         }

@@ -12,9 +12,7 @@ class HostTest : public testing::Test {
 protected:
     void SetUp() override {
         oskit::RunLoop::setMain(m_main);
-        testing::internal::CaptureStderr();  // the host's start-up lines
         m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
-        testing::internal::GetCapturedStderr();
     }
     void TearDown() override {
         m_host.reset();

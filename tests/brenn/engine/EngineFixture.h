@@ -27,6 +27,7 @@
 #include "platform/CToObjectC.h"
 #include "platform/brennRuntime.h"
 #include "render/JCBrennRender.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 class EngineTest : public testing::Test {
@@ -49,6 +50,7 @@ protected:
         onMain([this] {
             if (m_host) m_host->destory();
             m_host.reset();
+            m_pEngineLog.reset();
             m_pView.reset();
         });
         m_main->stop();
@@ -72,7 +74,10 @@ protected:
         onMain([&] {
             // A GL view belongs to the main thread, whose context it makes current.
             if (m_bWithGLView) m_pView = oskit::GlView::create({width, height, 3});
+            m_pEngineLog.reset();
             m_host = std::make_unique<brennRuntime>(m_pView.get(), brennRuntime::Rect{0, 0, 1024, 768}, 3);
+            // After the host, which installs the platform's sink that the capture passes on to.
+            m_pEngineLog = std::make_unique<omsa_test::LogCapture>();
             m_host->onGLReady(width, height, 3);
         });
         // Every later generation's start wakes the waits for a running script thread.
@@ -85,6 +90,9 @@ protected:
         });
         waitForScriptThread();
     }
+
+    // Every log line from the engine's start on.
+    const omsa_test::LogCapture& engineLog() { return *m_pEngineLog; }
 
     omsa::JCBrenn* engine() { return omsa::JCBrenn::s_pBrenn; }
     omsa::JCScriptRuntime* runtime() { return omsa::JCScriptRuntime::s_JSRT; }
@@ -190,6 +198,7 @@ protected:
     std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
     std::thread m_mainThread;
     std::unique_ptr<brennRuntime> m_host;
+    std::unique_ptr<omsa_test::LogCapture> m_pEngineLog;
     std::mutex m_kStartLock;
     std::condition_variable m_kStarted;
     int m_nGenerations = 0;
