@@ -18,6 +18,7 @@ class ExceptionAlerts : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
+        m_kNothingLeftBehind.warmUpScriptEngine();
         m_ctx = JSGlobalContextCreate(nullptr);
         __TlsData::SetCurContext(m_ctx);
         m_savedAlert = gbAlertException;

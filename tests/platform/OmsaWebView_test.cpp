@@ -20,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
+#include "support/NothingLeftBehind.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
@@ -76,6 +77,9 @@ protected:
         return m_main.run([this] { return webView()->navigations().size(); });
     }
 
+    // First: it counts the threads before anything starts and checks after everything
+    // has gone.
+    omsa_test::NothingLeftBehind m_kNothingLeftBehind;
     omsa_test::TempDir m_resources;
     std::string m_sOldResources;
     omsa_test::LoopbackServer m_server;

@@ -3,6 +3,8 @@
 // loop and a frame timer that renders one frame a tick, the runtime host over no GL view
 // and the engine started on a bundle of tests/bundles. The test thread hands work to the
 // main thread and to the script thread and waits for the results with bounded waits.
+// When the test has ended, nothing of the engine is left: no engine object, script
+// runtime, host or thread.
 #include <JavaScriptCore/JavaScript.h>
 
 #include <gtest/gtest.h>
@@ -28,11 +30,16 @@
 #include "platform/brennRuntime.h"
 #include "render/JCBrennRender.h"
 #include "support/LogCapture.h"
+#include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
 class EngineTest : public testing::Test {
 protected:
     static constexpr std::chrono::seconds kBound{30};
+
+    // First: it counts the threads before anything starts and checks after everything,
+    // the members of derived fixtures included, has gone.
+    omsa_test::NothingLeftBehind m_kNothingLeftBehind{omsa_test::NothingLeftBehind::WarmUp::ScriptEngine};
 
     static std::string bundle(const std::string& name) { return std::string(OMSA_TEST_BUNDLES) + "/" + name; }
 
@@ -72,8 +79,11 @@ protected:
         oskit::setHomeDirectory(m_home.path());
         oskit::Bundle::main().setResourcePath(bundle(bundleName));
         onMain([&] {
-            // A GL view belongs to the main thread, whose context it makes current.
-            if (m_bWithGLView) m_pView = oskit::GlView::create({width, height, 3});
+            // A GL view belongs to the main thread, whose context it makes current. The
+            // first one opens Mesa's display, whose threads stay with the process.
+            if (m_bWithGLView) {
+                m_kNothingLeftBehind.allowThreadsStartedBy([&] { m_pView = oskit::GlView::create({width, height, 3}); });
+            }
             m_pEngineLog.reset();
             m_host = std::make_unique<brennRuntime>(m_pView.get(), brennRuntime::Rect{0, 0, 1024, 768}, 3);
             // After the host, which installs the platform's sink that the capture passes on to.
