@@ -124,14 +124,18 @@ struct JpegReadState {
     }
 };
 
-void jpegLogMessage(j_common_ptr cinfo) {
+// libjpeg's warnings (corrupt data it can read past) as warnings, its fatal errors as
+// errors, in libjpeg's own words.
+void jpegLogWarning(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     LOGW("%s", text);
 }
 
 void jpegReadErrorExit(j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    LOGE("%s", text);
     std::longjmp(reinterpret_cast<JpegReadState*>(cinfo->err)->back, 1);
 }
 
@@ -205,7 +209,7 @@ bool decodeJpeg(JpegReadState& state, const unsigned char* data, int length, int
     jpeg_decompress_struct cinfo{};
     cinfo.err = jpeg_std_error(&state.mgr);
     state.mgr.error_exit = jpegReadErrorExit;
-    state.mgr.output_message = jpegLogMessage;
+    state.mgr.output_message = jpegLogWarning;
     if (setjmp(state.back)) {
         jpeg_destroy_decompress(&cinfo);
         return false;

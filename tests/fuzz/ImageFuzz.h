@@ -12,6 +12,13 @@
 
 namespace omsa_fuzz {
 
+// Inputs whose header asks for more pixels than this are skipped: the decoders take
+// sides up to kMaxImageSide, and a few bytes asking for a gigabyte bitmap would only
+// measure how fast memory is cleared. The size checks themselves have their tests.
+constexpr uint64_t kMaxFuzzPixels = uint64_t{1} << 22;
+
+inline bool tooManyPixels(uint64_t width, uint64_t height) { return width * height > kMaxFuzzPixels; }
+
 inline void checkDecoded(bool ok, omsa::BitmapData& out) {
     if (!ok) {
         check(out.m_pImageData == nullptr && out.m_pExtra == nullptr, "a failed decode allocates nothing");

@@ -10,6 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();
     if (size > (1u << 24)) return 0;
+    // The logical screen's size, little-endian after "GIF89a".
+    if (size >= 10 && omsa_fuzz::tooManyPixels(data[6] | data[7] << 8, data[8] | data[9] << 8)) return 0;
     omsa::BitmapData out;
     const int frames = omsa::LoadGif(&out, data, static_cast<int>(size));
     omsa_fuzz::check(frames >= 0, "the frame count is not negative");

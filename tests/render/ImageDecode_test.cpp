@@ -196,15 +196,15 @@ struct Completion {
 
     omsa::ImageDecodedCallback callback() {
         return [this](BitmapData bitmap) {
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                ++calls;
-                hadPixels = bitmap.m_pImageData != nullptr;
-                width = bitmap.m_nWidth;
-                thread = std::this_thread::get_id();
-                worker = omsa::JCWorkerThread::getCurThread();
-            }
+            const bool pixels = bitmap.m_pImageData != nullptr;
             bitmap.releaseData();
+            // Notified under the lock: the waiter may destroy this the moment it wakes.
+            std::lock_guard<std::mutex> hold(lock);
+            ++calls;
+            hadPixels = pixels;
+            width = bitmap.m_nWidth;
+            thread = std::this_thread::get_id();
+            worker = omsa::JCWorkerThread::getCurThread();
             changed.notify_all();
         };
     }

@@ -3,6 +3,7 @@
 // for them), and a corrupt file failing the call, never the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <csetjmp>
@@ -220,7 +221,10 @@ TEST(JpegReader, ACorruptFileFailsWithLibjpegsMessage) {
     EXPECT_FALSE(load(head, out));
     EXPECT_EQ(out.m_pImageData, nullptr);
     EXPECT_EQ(out.m_pExtra, nullptr);
-    EXPECT_FALSE(log.lines().empty());
+    const std::vector<omsa_test::LogCapture::Line> lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const auto& line) { return line.level == omsa::LogLevel::Error && !line.text.empty(); }))
+        << log.text();
 
     // A frame header that claims 0 lines.
     Bytes zero = good;

@@ -54,7 +54,7 @@ inline void gifPutPalette(GifBytes& out, const GifPalette& palette) {
 // "GIF" + version, the logical screen descriptor and the global table.
 inline GifBytes gifHeader(int width, int height, const GifPalette& global, const std::string& version = "89a") {
     GifBytes out = {'G', 'I', 'F'};
-    out.insert(out.end(), version.begin(), version.end());
+    for (char c : version) out.push_back(static_cast<uint8_t>(c));
     gifPut16(out, width);
     gifPut16(out, height);
     out.push_back(global.empty() ? 0 : static_cast<uint8_t>(0x80 | 0x70 | gifTableBits(global.size())));
