@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 using Rgba = std::vector<uint8_t>;
 
 // What a test PNG holds: raw rows as libpng takes them for the colour type and depth.
-struct PngSpec {
+struct PngPicture {
     int width = 1;
     int height = 1;
     int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -40,7 +40,7 @@ void toVector(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-Bytes writePng(const PngSpec& spec) {
+Bytes writePng(const PngPicture& picture) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -50,21 +50,21 @@ Bytes writePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, toVector, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), picture.bitDepth,
+                 picture.colorType, picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (spec.histogram) {
-        std::vector<png_uint_16> hist(spec.palette.size(), 1);
+    if (!picture.palette.empty()) png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (picture.histogram) {
+        std::vector<png_uint_16> hist(picture.palette.size(), 1);
         png_set_hIST(png, info, hist.data());
     }
-    if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
-    } else if (spec.hasKey) {
-        png_set_tRNS(png, info, nullptr, 0, &spec.key);
+    if (!picture.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, picture.paletteAlpha.data(), static_cast<int>(picture.paletteAlpha.size()), nullptr);
+    } else if (picture.hasKey) {
+        png_set_tRNS(png, info, nullptr, 0, &picture.key);
     }
     std::vector<png_text> texts;
-    for (const auto& [keyword, text] : spec.itxt) {
+    for (const auto& [keyword, text] : picture.itxt) {
         png_text t{};
         t.compression = PNG_ITXT_COMPRESSION_NONE;
         t.key = const_cast<char*>(keyword.c_str());
@@ -76,9 +76,9 @@ Bytes writePng(const PngSpec& spec) {
     }
     if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
     png_write_info(png, info);
-    const size_t stride = spec.rows.size() / static_cast<size_t>(spec.height);
+    const size_t stride = picture.rows.size() / static_cast<size_t>(picture.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(spec.rows.data()) + stride * y);
+    for (int y = 0; y < picture.height; ++y) rows.push_back(const_cast<png_bytep>(picture.rows.data()) + stride * y);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -96,14 +96,14 @@ Rgba read(const Bytes& file, omsa::BitmapData& out, bool& ok) {
 
 struct FormatCase {
     const char* name;
-    PngSpec spec;
+    PngPicture picture;
     Rgba expected;
 };
 
 std::vector<FormatCase> formatCases() {
     std::vector<FormatCase> cases;
     {
-        PngSpec s;
+        PngPicture s;
         s.width = 3;
         s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 16;
@@ -113,7 +113,7 @@ std::vector<FormatCase> formatCases() {
         cases.push_back({"grey 16-bit keyed", s, {0x12, 0x12, 0x12, 0, 0x12, 0x12, 0x12, 255, 255, 255, 255, 255}});
     }
     {
-        PngSpec s;
+        PngPicture s;
         s.width = 3;
         s.colorType = PNG_COLOR_TYPE_PALETTE;
         s.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
@@ -123,7 +123,7 @@ std::vector<FormatCase> formatCases() {
         cases.push_back({"palette with alpha", s, {10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255}});
     }
     {
-        PngSpec s;
+        PngPicture s;
         s.width = 4;
         s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 1;
@@ -131,7 +131,7 @@ std::vector<FormatCase> formatCases() {
         cases.push_back({"grey 1-bit", s, {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255}});
     }
     {
-        PngSpec s;
+        PngPicture s;
         s.width = 2;
         s.colorType = PNG_COLOR_TYPE_RGB;
         s.rows = {1, 2, 3, 4, 5, 6};
@@ -142,21 +142,21 @@ std::vector<FormatCase> formatCases() {
         cases.push_back({"rgb keyed", s, {1, 2, 3, 255, 4, 5, 6, 0}});
     }
     {
-        PngSpec s;
+        PngPicture s;
         s.width = 2;
         s.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
         s.rows = {7, 8, 9, 10};
         cases.push_back({"grey with alpha", s, {7, 7, 7, 8, 9, 9, 9, 10}});
     }
     {
-        PngSpec s;
+        PngPicture s;
         s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         s.bitDepth = 16;
         s.rows = {0xAB, 0xCD, 0x01, 0x02, 0x7F, 0xFF, 0x80, 0x00};
         cases.push_back({"rgba 16-bit", s, {0xAB, 0x01, 0x7F, 0x80}});
     }
     {
-        PngSpec s;
+        PngPicture s;
         s.width = 3;
         s.height = 9;
         s.interlaced = true;
@@ -169,15 +169,15 @@ std::vector<FormatCase> formatCases() {
 TEST(PngReader, EveryColourTypeComesOutAsEightBitRgba) {
     for (const FormatCase& c : formatCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes file = writePng(c.spec);
+        const Bytes file = writePng(c.picture);
         omsa::BitmapData out;
         bool ok = false;
         const Rgba got = read(file, out, ok);
         ASSERT_TRUE(ok);
-        EXPECT_EQ(out.m_nWidth, c.spec.width);
-        EXPECT_EQ(out.m_nHeight, c.spec.height);
-        EXPECT_EQ(out.m_fTextureWidth, static_cast<float>(c.spec.width));
-        EXPECT_EQ(out.m_fTextureHeight, static_cast<float>(c.spec.height));
+        EXPECT_EQ(out.m_nWidth, c.picture.width);
+        EXPECT_EQ(out.m_nHeight, c.picture.height);
+        EXPECT_EQ(out.m_fTextureWidth, static_cast<float>(c.picture.width));
+        EXPECT_EQ(out.m_fTextureHeight, static_cast<float>(c.picture.height));
         EXPECT_EQ(out.m_fOffsetX, 0.f);
         EXPECT_FALSE(out.m_bPremultiplyAlpha);
         EXPECT_EQ(out.m_pExtra, nullptr);
@@ -187,7 +187,7 @@ TEST(PngReader, EveryColourTypeComesOutAsEightBitRgba) {
 }
 
 TEST(PngReader, TheOmsaTextRecordBecomesTheExtraBytes) {
-    PngSpec s;
+    PngPicture s;
     s.rows = {1, 2, 3, 4};
     const std::string profile = "{\"frames\":[1,2,3]}!!";
     ASSERT_EQ(profile.size(), 20u);
@@ -214,7 +214,7 @@ TEST(PngReader, TheOmsaTextRecordBecomesTheExtraBytes) {
 }
 
 TEST(PngReader, DamagedDataFailsAndLeavesTheRecordEmpty) {
-    PngSpec s;
+    PngPicture s;
     s.width = 16;
     s.height = 16;
     for (int i = 0; i < 256; ++i) s.rows.insert(s.rows.end(), {uint8_t(i), uint8_t(i * 7), uint8_t(i * 13), 255});
