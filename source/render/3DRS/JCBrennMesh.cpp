@@ -1,5 +1,6 @@
 #include "render/3DRS/JCBrennMesh.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/3DRS/JCMaterialBase.h"
@@ -12,6 +13,17 @@ std::atomic<int32_t> JCBrennMesh::s_nCurrentFrameVertextNum{0};
 
 namespace {
 constexpr int kQuadVertexBytes = 32;
+
+// Makes room for n more bytes by at least doubling the stream, so that a frame of many
+// small pushes copies its stream a few times rather than at nearly every push (a
+// stream grows by only the shortfall and its small step by itself).
+void reserve(JCMemClass* stream, int n) {
+    if (n <= 0) return;
+    const uint32_t need = stream->getDataSize() + static_cast<uint32_t>(n);
+    if (need <= stream->getBufferSize()) return;
+    const uint32_t more = std::max(need - stream->getBufferSize(), stream->getBufferSize());
+    stream->expand(static_cast<int>(more));
+}
 }  // namespace
 
 JCBrennMesh::JCBrennMesh() {
@@ -66,6 +78,7 @@ JCRenderGroupData* JCBrennMesh::pushVertex(int layout, int primitive, JCMaterial
     m_nVertexNum += vertexCount;
     g->m_nVertexNum += vertexCount;
     g->m_nElementNum += vertexCount;
+    reserve(getVertexStream(), bytes);
     getVertexStream()->append(data, bytes);
     return g;
 }
@@ -84,8 +97,10 @@ JCRenderGroupData* JCBrennMesh::pushElements(int layout, JCMaterialBase* materia
     JCMemClass* indexStream = getIndexStream();
     const bool fresh = m_nGroupNum != groupsBefore;
     if (fresh) g->m_nIndexStart = indexStream->getDataSize();
+    reserve(getVertexStream(), vertexBytes);
     getVertexStream()->append(vertices, vertexBytes);
     const int indexCount = indexBytes > 0 && indices != nullptr ? indexBytes / 2 : 0;
+    reserve(indexStream, indexCount * 2);
     if (fresh || g->m_nVertexNum == 0) {
         indexStream->append(indices, indexCount * 2);
     } else {
