@@ -14,6 +14,8 @@ namespace omsa {
 namespace {
 constexpr int kParticleVertices = 4;
 constexpr int kParticleIndexBytes = 12;
+// The bytes of one layout-4 vertex.
+constexpr int kParticleStride = 116;
 }  // namespace
 
 void JCBrennMesh2D::setNamedData(JCNamedData* materialTable, JCNamedData* canvasTable) {
@@ -37,8 +39,7 @@ void JCBrennMesh2D::setNamedData(JCNamedData* materialTable, JCNamedData* canvas
 
 JCRenderGroupData* JCBrennMesh2D::pushParticle2D(int capacity, int, int first, int end, const char* vertexData,
                                                  const char* indexData, const float* matrix, JCMaterial* material) {
-    const int stride = getVertexDesc(kLayoutParticle).m_vDescs.front().m_nStride;
-    const int particleBytes = kParticleVertices * stride;
+    const int particleBytes = kParticleVertices * kParticleStride;
     // Indices name vertices from the ring's start, so the vertices of the particles in
     // front of the range go along.
     auto push = [&](int from, int to) {
