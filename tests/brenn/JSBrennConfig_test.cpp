@@ -18,6 +18,7 @@
 #include "common/JCSystemConfig.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "platform/CToObjectC.h"
+#include "render/JCRenderer.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -143,7 +144,7 @@ TEST_F(BrennConfigTest, ReadOnlyPropertiesRefuseWrites) {
         EXPECT_EQ(thrownBy(std::string("brennConfig.") + name + " = 1"), jscerr::kSetReadOnly) << name;
     }
     EXPECT_TRUE(evalBool("brennConfig.supportTextureCustomData"));
-    EXPECT_EQ(evalNumber("brennConfig.glCaps"), JCSystemConfig::s_nGLCaps.load());
+    EXPECT_EQ(evalNumber("brennConfig.glCaps"), omsa::JCRenderer::s_nGLCaps.load());
     EXPECT_EQ(evalString("brennConfig.paramExt"), g_kSystemConfig.m_sJsonparamExt);
 }
 
