@@ -10,7 +10,10 @@
 #include "common/JCSystemConfig.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
+#include "render/JCAtlasManager.h"
 #include "render/JCResManager.h"
+#include "render/JCTextManager.h"
+#include "render/JCTextMemoryCanvas.h"
 
 namespace omsa {
 
@@ -24,9 +27,15 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
       m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)),
       m_pFreeTypeRender(std::make_unique<JCFreeTypeFontRender>()),
       m_pIOSFreeType(std::move(systemFont)),
-      m_pResManager(std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize)) {
+      m_pResManager(std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize)),
+      m_pAtlasManager(std::make_unique<JCAtlasManager>(g_kSystemConfig.m_nAtlasWidth, g_kSystemConfig.m_nAtlasHeight,
+                                                       static_cast<float>(g_kSystemConfig.m_nAtlasGridSize),
+                                                       g_kSystemConfig.m_nAtlasNum)),
+      m_pTextManager(std::make_unique<JCTextManager>(m_pAtlasManager.get())),
+      m_pTextMemoryCanvas(std::make_unique<JCTextMemoryCanvas>()) {
     m_pRenderCmd->setAlign(true);
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
+    m_pTextManager->setFreeTypeRender(m_pFreeTypeRender.get());
 }
 
 JCBrennRender::~JCBrennRender() = default;
