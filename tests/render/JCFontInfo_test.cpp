@@ -165,10 +165,11 @@ TEST(FontManager, OneFontPerStringWithItsOwnId) {
     EXPECT_EQ(a->m_nWeight, same->m_nWeight);
     EXPECT_EQ(fonts.size(), 2u);
 
+    const int32_t before = same->m_nFontId;
     fonts.clearAllData();
     EXPECT_EQ(fonts.size(), 0u);
     // Built anew, with a new id.
-    EXPECT_NE(fonts.getFontInfoFromText("bold 16px Arial")->m_nFontId, same->m_nFontId);
+    EXPECT_GT(fonts.getFontInfoFromText("bold 16px Arial")->m_nFontId, before);
 }
 
 // The script thread's and the render thread's managers take ids from one counter.
