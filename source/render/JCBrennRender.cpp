@@ -45,8 +45,9 @@ void JCBrennRender::onGLReady() {
     glEnable(GL_BLEND);
 }
 
-// No render manager holds GL objects yet; each one that does is released here.
-void JCBrennRender::invalidGLRes() {}
+// Every render manager that holds GL objects drops them here; their owners rebuild them
+// at their next use.
+void JCBrennRender::invalidGLRes() { m_pAtlasManager->freeGLResource(); }
 
 void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes) {
     // Released: the renderer is exiting and the frame is never drawn. The render side may

@@ -12,6 +12,7 @@
 #include "GlResourceFixture.h"
 #include "render/JCAtlas.h"
 #include "render/JCAtlasManager.h"
+#include "render/JCBrennRender.h"
 #include "render/JCFontInfo.h"
 #include "render/JCFontManager.h"
 #include "render/JCFreeTypeFontRender.h"
@@ -147,6 +148,23 @@ TEST_F(TextManagerGl, AWordComesBackAfterItsPageWasCollectedAndLeavesItsPageWhen
     ASSERT_EQ(page->getInAtlasRes().size(), 1u);
     m_kText.clearAll();
     EXPECT_TRUE(page->getInAtlasRes().empty());
+}
+
+// The renderer's loss of GL resources empties its atlas pages; words come back when used.
+TEST_F(TextManagerGl, TheRendererDropsItsAtlasPagesWithItsGLResources) {
+    omsa::JCBrennRender render;
+    ASSERT_TRUE(render.getFreeTypeRender()->initDefaultFont(kSans));
+    JCWordRes* word = render.getTextManager()->getWordRes(m_pFont, 0xFFFFFF, "R", 1.f, 1.f);
+    ASSERT_NE(word, nullptr);
+    ASSERT_EQ(word->enable(), 2);
+    const uint32_t page = watch(word->getTexture()->getGpuTexture());
+    ASSERT_NE(page, 0u);
+
+    render.invalidGLRes();
+    EXPECT_FALSE(glIsTexture(page));
+    EXPECT_EQ(word->getTexture(), nullptr);
+    EXPECT_EQ(word->enable(), 2);
+    watch(word->getTexture()->getGpuTexture());
 }
 
 }  // namespace
