@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brenn/JCScriptRuntime.h"
@@ -19,6 +19,7 @@
 #include "platform/OmsaEditBox.h"
 #include "platform/brennRuntime.h"
 #include "support/LogCapture.h"
+#include "support/NothingLeftBehind.h"
 
 namespace {
 
@@ -75,9 +76,7 @@ protected:
     void SetUp() override {
         JSCContextTest::SetUp();
         oskit::RunLoop::setMain(m_main);
-        testing::internal::CaptureStderr();  // the host's start-up lines
         m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 375, 667}, 3);
-        testing::internal::GetCapturedStderr();
         m_runtime = std::make_unique<omsa::JCScriptRuntime>();
         omsa::JSIOSEditBox::exportJS();
     }
@@ -96,6 +95,8 @@ protected:
     // The user changes the native box's text.
     void nativeText(const std::string& text) { m_host->m_pEditBox->m_pEditBox->setText(text); }
 
+    // First: when the test has ended, no host, runtime or thread of theirs is left.
+    omsa_test::NothingLeftBehind m_kNothingLeftBehind{omsa_test::NothingLeftBehind::WarmUp::ScriptEngine};
     std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
     std::unique_ptr<brennRuntime> m_host;
     std::unique_ptr<omsa::JCScriptRuntime> m_runtime;
