@@ -275,6 +275,21 @@ TEST_F(AppCacheTest, TheTranslationHookServesItsAppCacheAndNeverOneThatWasCollec
         return true;
     });
     EXPECT_EQ(eval("hooks"), "1");
+
+    // The same when the script thread ends with the AppCache alive: a reload finalises it
+    // with its context, and its cache stays installed for the next generation.
+    eval("window.kept = new AppCache(appUrl);"
+         "kept.transUrlToCachedUrl(function (u) { hooks++; return u; }); kept.loadCachedURL(appUrl + 'k.txt'); 0");
+    EXPECT_EQ(eval("hooks"), "2");
+    const std::weak_ptr<omsa::JCServerFileCache> cache = installed();
+    reload();
+    EXPECT_EQ(liveAppCaches(), 0);
+    ASSERT_FALSE(cache.expired());
+    onScript<bool>([this, url] {
+        engine()->m_pFileResManager->getRes(url + "?after-reload");
+        return true;
+    });
+    EXPECT_EQ(eval("typeof window.hooks"), "undefined");
     onScript<bool>([] {
         omsa::JCMemorySurvey::GetInstance()->setEnable(false);
         return true;
