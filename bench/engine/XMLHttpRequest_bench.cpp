@@ -31,6 +31,9 @@
 #include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
 
+// Exported by the engine library: a full, synchronous collection.
+extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 namespace {
 
 constexpr size_t kBigSize = 100u << 20;
@@ -159,6 +162,12 @@ void BM_XMLHttpRequest100MBAsBytes(benchmark::State& state) {
         std::unique_lock<std::mutex> lock(g_lock);
         g_done.wait(lock, [] { return g_received != -1; });
         if (g_received != static_cast<double>(kBigSize)) state.SkipWithError("the request failed");
+        lock.unlock();
+        // The collector frees the answer's buffer whenever it runs; here it runs between
+        // the timed requests, so that each one starts from the same heap.
+        state.PauseTiming();
+        engine.onScript([] { JSSynchronousGarbageCollectForDebugging(omsa::__TlsData::GetCurContext()); });
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
 }

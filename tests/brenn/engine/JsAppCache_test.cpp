@@ -258,8 +258,11 @@ TEST_F(AppCacheTest, TheTranslationHookServesItsAppCacheAndNeverOneThatWasCollec
          "  c.updateFile(c.hashstr('/real.txt'), 0, bytesOf('the real one'), true);"
          "  c.transUrlToCachedUrl(function (u) { hooks++; return u.replace('alias', 'real'); });"
          "  window.viaAlias = c.loadCachedURL(appUrl + 'alias.txt');"
+         // The cache's own table of URL paths to cached paths, after the hook.
+         "  c.setUrlTransTable('/other.txt /nothing.txt\\n/table.txt /real.txt\\n', 32);"
+         "  window.viaTable = c.loadCachedURL(appUrl + 'table.txt');"
          "})(); 0");
-    EXPECT_EQ(eval("viaAlias + ',' + hooks"), "the real one,1");
+    EXPECT_EQ(eval("viaAlias + ',' + viaTable + ',' + hooks"), "the real one,the real one,2");
     bool collected = false;
     for (int i = 0; i < 10 && !collected; ++i) {
         collectGarbage();
@@ -274,13 +277,13 @@ TEST_F(AppCacheTest, TheTranslationHookServesItsAppCacheAndNeverOneThatWasCollec
         engine()->m_pFileResManager->getRes(url);
         return true;
     });
-    EXPECT_EQ(eval("hooks"), "1");
+    EXPECT_EQ(eval("hooks"), "2");
 
     // The same when the script thread ends with the AppCache alive: a reload finalises it
     // with its context, and its cache stays installed for the next generation.
     eval("window.kept = new AppCache(appUrl);"
          "kept.transUrlToCachedUrl(function (u) { hooks++; return u; }); kept.loadCachedURL(appUrl + 'k.txt'); 0");
-    EXPECT_EQ(eval("hooks"), "2");
+    EXPECT_EQ(eval("hooks"), "3");
     const std::weak_ptr<omsa::JCServerFileCache> cache = installed();
     reload();
     EXPECT_EQ(liveAppCaches(), 0);

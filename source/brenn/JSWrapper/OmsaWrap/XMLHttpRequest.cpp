@@ -179,13 +179,19 @@ JCDownloadMgr::CompleteFunc XMLHttpRequest::makeCompletion() {
             cmdMgr->postToJS(whileAlive(alive, [self, result, status] { self->deliverError(result, status); }));
             return;
         }
+        // The body goes on to the script thread as the download's own block, taken over
+        // without a copy (or copied, when the buffer does not own its bytes).
         const int length = data.m_pPtr != nullptr ? data.length() : 0;
-        // One byte longer: the text forms end at the zero.
-        std::shared_ptr<char[]> copy(new char[static_cast<size_t>(length) + 1]);
-        if (length > 0) std::memcpy(copy.get(), data.m_pPtr, static_cast<size_t>(length));
-        copy[length] = '\0';
-        cmdMgr->postToJS(whileAlive(alive, [self, copy = std::move(copy), length, byteForm] {
-            self->deliverBody(copy.get(), length, byteForm);
+        std::shared_ptr<Body> body = std::make_shared<Body>();
+        body->length = length;
+        if (length > 0 && data.isOwner()) {
+            body->bytes.reset(data.release());
+        } else {
+            body->bytes = std::make_unique<char[]>(static_cast<size_t>(length) + 1);
+            if (length > 0) std::memcpy(body->bytes.get(), data.m_pPtr, static_cast<size_t>(length));
+        }
+        cmdMgr->postToJS(whileAlive(alive, [self, body = std::move(body), byteForm] {
+            self->deliverBody(std::move(body->bytes), body->length, byteForm);
         }));
     };
 }
@@ -194,18 +200,29 @@ void XMLHttpRequest::deliverError(int result, int status) { m_kOnError.Call(resu
 
 void XMLHttpRequest::deliverErrorCode(int result) { m_kOnError.Call(result); }
 
-void XMLHttpRequest::deliverBody(const char* bytes, int length, bool byteForm) {
+void XMLHttpRequest::deliverBody(std::unique_ptr<char[]> bytes, int length, bool byteForm) {
+    const char* data = bytes.get();
+    // The texts end at the first zero byte; a body without one is read whole.
+    std::string whole;
+    auto textOf = [&whole](const char* from, int n) -> const char* {
+        if (n <= 0) return "";
+        if (std::memchr(from, 0, static_cast<size_t>(n)) != nullptr) return from;
+        whole.assign(from, static_cast<size_t>(n));
+        return whole.c_str();
+    };
     if (byteForm) {
-        JSObjectRef buffer = createJSAB(bytes, length);
-        m_kOnComplete.Call(buffer, bytes);
+        // With the typed-array interface the buffer takes the block over (data stays valid
+        // while the buffer lives, which the call below keeps); otherwise it gets a copy.
+        JSObjectRef buffer = isSupportTypedArrayAPI() ? adoptJSAB(bytes.release(), length) : createJSAB(data, length);
+        m_kOnComplete.Call(buffer, textOf(data, length));
         return;
     }
-    const char* text = bytes;
-    if (length > 2 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
-        static_cast<unsigned char>(bytes[2]) == 0xBF) {
-        text += 3;
+    int start = 0;
+    if (length > 2 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
+        static_cast<unsigned char>(data[2]) == 0xBF) {
+        start = 3;
     }
-    m_kOnComplete.Call(text);
+    m_kOnComplete.Call(textOf(data + start, length - start));
 }
 
 void XMLHttpRequest::postNoManagerError() {

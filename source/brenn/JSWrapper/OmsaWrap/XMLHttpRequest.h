@@ -89,8 +89,13 @@ private:
     // Script thread: the error function with (result, status), or with -1 alone.
     void deliverError(int result, int status);
     void deliverErrorCode(int result);
-    // Script thread: the completion function with the body (length bytes and a zero).
-    void deliverBody(const char* bytes, int length, bool byteForm);
+    // A body on its way from a download thread to the script thread.
+    struct Body {
+        std::unique_ptr<char[]> bytes;
+        int length = 0;
+    };
+    // Script thread: the completion function with the body's length bytes.
+    void deliverBody(std::unique_ptr<char[]> bytes, int length, bool byteForm);
     // Posts the error (-1, 0) to the script thread: there is no download manager.
     void postNoManagerError();
 
