@@ -15,6 +15,8 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
+#include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/fileSystem/JCFileSystem.h"
@@ -106,9 +108,11 @@ void JSGlobalExportC() {
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
     //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
     //        FreeType renderer and font manager        "BrennTextCanvas"
-    // The ones built so far, in that order.
-    JSBrennConfig::getInstance()->exportJS();  // 3.5
-    JSIOSEditBox::exportJS();                  // 3.19
+    // Those built so far, in that order.
+    XMLHttpRequest::exportJS();
+    JSBrennConfig::getInstance()->exportJS();
+    JsAppCache::exportJS();
+    JSIOSEditBox::exportJS();
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();
