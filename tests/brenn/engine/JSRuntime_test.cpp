@@ -298,7 +298,7 @@ TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefuse
     const std::vector<char> jpeg = omsa::convertBitmapToJpeg(px.data(), 2, 2, 32);
     auto join = [](const std::vector<char>& bytes) {
         std::string s;
-        for (char c : bytes) s += (s.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
+        for (char c : bytes) s.append(s.empty() ? "" : ",").append(std::to_string(static_cast<unsigned char>(c)));
         return s;
     };
     EXPECT_EQ(eval("Array.from(new Uint8Array(brenn.convertBitmapToPng(px, 2, 2))).join()"), join(png));
