@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <utility>
 
 #include "common/JCBuffer.h"
 #include "common/JCFileRes.h"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,8 @@ struct Eviction {
     bool inAtlas;
     void (*evict)(JCResManager&, JCAtlasManager&);
 };
+
+void PrintTo(const Eviction& eviction, std::ostream* out) { *out << eviction.name; }
 
 class JCImageEvictionGl : public JCImageGl, public ::testing::WithParamInterface<Eviction> {};
 
