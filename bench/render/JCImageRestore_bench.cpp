@@ -78,17 +78,17 @@ void RestoreFromFileCache(benchmark::State& state) {
         return;
     }
     {
-        omsa::JCServerFileCache cache;
-        cache.setCachePath(root.c_str());
-        cache.switchToApp(kAppUrl);
+        auto cache = std::make_shared<omsa::JCServerFileCache>();
+        cache->setCachePath(root.c_str());
+        cache->switchToApp(kAppUrl);
         omsa::JCFileResManager files(nullptr);
-        files.setFileCache(&cache);
+        files.setFileCache(cache);
         omsa::JCResManager resources(0);
         omsa::JCImageManager images;
         std::vector<omsa::JCImage*> all;
         for (int i = 0; i < kImages; ++i) {
-            const uint32_t id = cache.getFileID(url(i).c_str());
-            cache.getCachedFileSys().updateAFile(id, pngs[i].data(), static_cast<int>(pngs[i].size()), 0, false, 0,
+            const uint32_t id = cache->getFileID(url(i).c_str());
+            cache->getCachedFileSys().updateAFile(id, pngs[i].data(), static_cast<int>(pngs[i].size()), 0, false, 0,
                                                  true);
             auto* image = new omsa::JCImage;
             image->setManager(nullptr, &resources, &files, &images);

@@ -54,9 +54,9 @@ class JCImageGl : public omsa_test::GlResourceTest {
 protected:
     void SetUp() override {
         GlResourceTest::SetUp();
-        m_kCache.setCachePath((m_kTmp / "cache").c_str());
-        m_kCache.switchToApp(kAppUrl);
-        m_kFiles.setFileCache(&m_kCache);
+        m_pCache->setCachePath((m_kTmp / "cache").c_str());
+        m_pCache->switchToApp(kAppUrl);
+        m_kFiles.setFileCache(m_pCache);
         m_pResManager = std::make_unique<JCResManager>(0);
         m_pAtlases = std::make_unique<JCAtlasManager>(1024, 1024, 16.f, 1);
         m_pImages = std::make_unique<JCImageManager>([this] { return m_nNow; });
@@ -80,9 +80,9 @@ protected:
 
     // The bytes as a finished download leaves them in the cache.
     void cacheFile(const std::string& url, const std::string& bytes) {
-        const uint32_t id = m_kCache.getFileID(url.c_str());
+        const uint32_t id = m_pCache->getFileID(url.c_str());
         ASSERT_FALSE(
-            m_kCache.getCachedFileSys().updateAFile(id, bytes.data(), static_cast<int>(bytes.size()), 0, false, 0, true)
+            m_pCache->getCachedFileSys().updateAFile(id, bytes.data(), static_cast<int>(bytes.size()), 0, false, 0, true)
                 .empty());
     }
 
@@ -140,7 +140,7 @@ protected:
     }
 
     omsa_test::TempDir m_kTmp;
-    omsa::JCServerFileCache m_kCache;
+    std::shared_ptr<omsa::JCServerFileCache> m_pCache = std::make_shared<omsa::JCServerFileCache>();
     omsa::JCFileResManager m_kFiles{nullptr};
     std::unique_ptr<JCResManager> m_pResManager;
     std::unique_ptr<JCAtlasManager> m_pAtlases;

@@ -14,6 +14,8 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
+#include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/fileSystem/JCFileSystem.h"
@@ -105,8 +107,10 @@ void JSGlobalExportC() {
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
     //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
     //        FreeType renderer and font manager        "BrennTextCanvas"
-    // 3.5, the one of them that is built so far.
+    // Those built so far, in that order.
+    XMLHttpRequest::exportJS();
     JSBrennConfig::getInstance()->exportJS();
+    JsAppCache::exportJS();
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();
