@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -31,6 +32,8 @@ constexpr int kSurveySize = 86;
 constexpr const char* kNotFoundError = "NotFoundError";
 constexpr const char* kUnknownError = "UnknownError";
 constexpr const char* kNotReadableError = "NotReadableError";
+// The first block of inflated output; it doubles as the stream goes on.
+constexpr size_t kInflateStep = size_t{1} << 20;
 constexpr const char* kNotUTF8Prefix = "严重错误 iOS does not support non utf8 format files url=";
 
 JCFileResManager* fileResManager() {
@@ -38,26 +41,42 @@ JCFileResManager* fileResManager() {
     return runtime ? runtime->m_pFileResManager : nullptr;
 }
 
-// Inflates a block of the compressed-data form into out. False when the announced size
-// is not within 1 byte to 1 GB or the stream does not inflate into it; out then holds
-// nothing.
-bool inflateBlock(const char* data, int length, int headerLength, int announced, std::unique_ptr<char[]>& out,
-                  int& outLength) {
-    if (announced <= 0 || announced > JsFileReader::kMaxInflatedSize) return false;
-    std::unique_ptr<char[]> block(new char[static_cast<size_t>(announced)]());
-    uLongf produced = static_cast<uLongf>(announced);
-    const int rc = uncompress(reinterpret_cast<Bytef*>(block.get()), &produced,
-                              reinterpret_cast<const Bytef*>(data + headerLength),
-                              static_cast<uLong>(length - headerLength));
-    if (rc != Z_OK) return false;
-    out = std::move(block);
-    outLength = static_cast<int>(produced);
-    return true;
-}
-
 }  // namespace
 
 const JSClassInfo JsFileReader::JSCLSINFO = makeJSClassInfo("JsFileReader");
+
+JsFileReader::Inflate JsFileReader::inflateCompressed(const char* data, int length, std::vector<char>& out) {
+    int headerLength = 0;
+    const int announced = getKelvradUncompressSize(reinterpret_cast<const unsigned char*>(data), length, headerLength);
+    if (headerLength == 0) return Inflate::NotCompressed;
+    out.clear();
+    if (announced <= 0 || announced > kMaxInflatedSize) return Inflate::Failed;
+    const size_t limit = static_cast<size_t>(announced);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return Inflate::Failed;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data + headerLength));
+    stream.avail_in = static_cast<uInt>(length - headerLength);
+    out.resize(std::min(limit, kInflateStep));
+    size_t produced = 0;
+    int rc = Z_OK;
+    for (;;) {
+        // The output may grow up to the announced size and no further. At that size a
+        // call without room still reads the stream's end, and fails when more follows.
+        if (produced == out.size() && out.size() < limit) out.resize(std::min(limit, out.size() * 2));
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        stream.avail_out = static_cast<uInt>(out.size() - produced);
+        rc = inflate(&stream, Z_NO_FLUSH);
+        produced = out.size() - stream.avail_out;
+        if (rc != Z_OK) break;
+    }
+    inflateEnd(&stream);
+    if (rc != Z_STREAM_END) {
+        out.clear();
+        return Inflate::Failed;
+    }
+    out.resize(produced);
+    return Inflate::Inflated;
+}
 
 JsFileReader::JsFileReader() {
     m_pClassInfo = &JSCLSINFO;
@@ -188,19 +207,19 @@ void JsFileReader::onResError(JCFileRes* res, int code, uint32_t serial) {
 }
 
 void JsFileReader::deliver(const char* data, int length, JsFile* file) {
-    std::unique_ptr<char[]> inflated;
-    int headerLength = 0;
-    const int announced = getKelvradUncompressSize(reinterpret_cast<const unsigned char*>(data), length, headerLength);
-    if (headerLength > 0) {
-        const double start = tmGetCurms();
-        int inflatedLength = 0;
-        if (!inflateBlock(data, length, headerLength, announced, inflated, inflatedLength)) {
+    std::vector<char> inflated;
+    const double start = tmGetCurms();
+    switch (inflateCompressed(data, length, inflated)) {
+        case Inflate::NotCompressed:
+            break;
+        case Inflate::Failed:
             finish(false, nullptr);
             return;
-        }
-        LOGI("OmsaUncompress time=%d fileName=%s", static_cast<int>(tmGetCurms() - start), file->getName());
-        data = inflated.get();
-        length = inflatedLength;
+        case Inflate::Inflated:
+            LOGI("OmsaUncompress time=%d fileName=%s", static_cast<int>(tmGetCurms() - start), file->getName());
+            data = inflated.data();
+            length = static_cast<int>(inflated.size());
+            break;
     }
 
     if (m_nReadMode == READ_ARRAYBUFFER) {
@@ -223,7 +242,7 @@ void JsFileReader::deliver(const char* data, int length, JsFile* file) {
         file->getData()[length] = '\0';
         file->setSize(length);
     }
-    inflated.reset();
+    inflated = {};
     finish(true, nullptr);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSLiveToken.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
@@ -34,8 +35,19 @@ public:
     // The non-UTF-8 error line is cut to fit this many bytes (terminator included).
     static constexpr size_t kLogLineSize = 1024;
 
+    // What inflateCompressed made of a block.
+    enum class Inflate { NotCompressed, Inflated, Failed };
+
     JsFileReader();
     ~JsFileReader() override;
+
+    // A block of the engine's compressed form ("KelvradCompress=true", the inflated size,
+    // a zlib stream) inflated into out: Inflated. NotCompressed (out untouched) for a
+    // block without the form's tag. Failed when the announced size is not within 1 byte
+    // to 1 GB or the stream does not inflate completely within it; a stream that ends
+    // short of the announced size gives what it holds. out grows with the output, so a
+    // block that announces more than it holds costs no more than it holds.
+    static Inflate inflateCompressed(const char* data, int length, std::vector<char>& out);
 
     // Exports the script class "FileReader" into the thread's script context.
     static void RegisterToJS();
