@@ -2,13 +2,17 @@
 // parser's result, malformed text, the nesting limit, and who frees the native nodes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "JSCTestContext.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/OmsaWrap/JSDOMParser.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
+#include "common/JCFileRes.h"
 #include "common/JCMemorySurvey.h"
 #include "support/LogCapture.h"
 
@@ -120,6 +124,32 @@ TEST_F(XmlTest, TheParserHandsOutItsLatestDocument) {
     EXPECT_EQ(evalString("parser.getResult().childNodes[0].nodeName"), "kept");
 }
 
+// The answers of a load reach the parser through the file resource's callbacks: bytes
+// are parsed and end in onload, a resource without bytes in onerror(-1), an error in
+// onerror(code); a parser whose token has gone hears nothing.
+TEST_F(XmlTest, LoadAnswersParseTheBytesOrReportTheCode) {
+    eval("var lp = new _DOMParser(); var got = [];"
+         "lp.onload = function () { got.push('load:' + showDoc(this.getResult())); };"
+         "lp.onerror = function (code) { got.push('error:' + code); };");
+    auto* parser = __TransferToCpp<JSDOMParser*>::ToCpp(eval("lp"));
+    ASSERT_NE(parser, nullptr);
+    auto token = std::make_shared<int>(1);
+    JCFileRes res(nullptr, nullptr);
+    JSDOM_onDownloadOK(parser, &res, token);
+    const char bytes[] = "<a x='1'>b</a>";
+    res.m_spData.reset(new char[sizeof bytes - 1]);
+    std::memcpy(res.m_spData.get(), bytes, sizeof bytes - 1);
+    res.m_nLen = sizeof bytes - 1;
+    JSDOM_onDownloadOK(parser, &res, token);
+    JSDOM_onDownloadError(parser, &res, 28, token);
+    EXPECT_EQ(evalString("got.join('|')"), "error:-1|load:a=b{x=1}[#cdata-section=b]|error:28");
+
+    const std::weak_ptr<int> gone = std::make_shared<int>(1);
+    JSDOM_onDownloadOK(parser, &res, gone);
+    JSDOM_onDownloadError(parser, &res, 7, gone);
+    EXPECT_EQ(evalString("String(got.length)"), "3");
+}
+
 TEST_F(XmlTest, ScriptMadeObjectsAreEmpty) {
     EXPECT_EQ(evalString("var n = new _XmlNode(); n.nodeName + '|' + n.nodeValue + '|' + n.childNodes.length + '|' +"
                          "n.attributes.length + '|' + new _XmlDocument().childNodes.length + '|' +"
@@ -200,31 +230,47 @@ TEST(XmlDepthScan, FindsTheTagThatOpensOneLevelTooMany) {
     }
 }
 
-// Nodes and attributes the script never reached are freed with their parent; those it
-// reached belong to their script objects and go with them, each exactly once.
-TEST_F(XmlTest, EveryNativeNodeIsFreedOnce) {
+// A parse copies the whole tree; script objects are made only for what the script
+// reaches, and each is freed once. The tree outlives its document while a node of it
+// is held.
+TEST_F(XmlTest, ScriptObjectsAreMadeForWhatTheScriptReachesAndFreedOnce) {
     SurveyScope survey;
     {
         JSXmlDocument doc;
         doc.parse("<a x='1'><b y='2'><c/></b>text</a>");
-        EXPECT_EQ(survey.live("XmlNode"), 5);  // the document, a, b, c and the text
-        EXPECT_EQ(survey.live("XmlAttr"), 2);
+        ASSERT_NE(doc.tree(), nullptr);
+        EXPECT_EQ(doc.tree()->nodes.size(), 5u);  // the document, a, b, c and the text
+        EXPECT_EQ(doc.tree()->attributes.size(), 2u);
+        EXPECT_EQ(survey.live("XmlNode"), 1);  // the document alone has a native object
+        EXPECT_EQ(survey.live("XmlAttr"), 0);
     }
     EXPECT_EQ(survey.live("XmlNode"), 0);
-    EXPECT_EQ(survey.live("XmlAttr"), 0);
 
-    // The script reaches b (and so a and the text) but never c or the attributes; the
-    // parser holds a document of its own that nothing reached; a second parser was
-    // loaded but never parsed.
+    // The script reaches a, then b and the text, and b's attribute; the parser parses
+    // again; a second parser has a document of its own.
     eval("var d = parse(\"<a x='1'><b y='2'><c/></b>text</a>\"); var b = d.childNodes[0].childNodes[0];"
-         "var other = new _DOMParser(); other.parseFromString('<q><r/></q>', 'text/xml'); parse('<z/>');");
-    EXPECT_EQ(survey.live("XmlNode"), 5 + 3 + 2);
+         "var y = b.attributes[0]; var other = new _DOMParser(); other.parseFromString('<q><r/></q>', 'text/xml');"
+         "parse('<z/>'); d = null;");
+    EXPECT_EQ(survey.live("XmlNode"), 6);  // three documents, a, b and the text
+    EXPECT_EQ(survey.live("XmlAttr"), 1);
+    collectGarbage();
+    EXPECT_EQ(evalString("b.childNodes[0].nodeName + '|' + y.nodeValue"), "c|2");
     // Releasing the context finalises every script object.
     JSCContextTest::TearDown();
     EXPECT_EQ(survey.live("XmlNode"), 0);
     EXPECT_EQ(survey.live("XmlAttr"), 0);
     EXPECT_EQ(survey.live("DOMParser"), 0);
     JSCContextTest::SetUp();
+}
+
+TEST_F(XmlTest, TextConvertsFromScriptStringsWhole) {
+    // Characters of every UTF-8 length, a pair of surrogates and lone ones.
+    EXPECT_EQ(evalString("var t = parse('<a v=\"\\u00e9\\u4e2d\\ud83d\\ude00\">x\\ud800y\\udc00</a>').childNodes[0];"
+                         "t.attributes[0].nodeValue + '|' + t.nodeValue"),
+              "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80|x\xEF\xBF\xBDy\xEF\xBF\xBD");
+    EXPECT_EQ(evalString("showDoc(parser.parseFromString(42, 'text/xml')) + '|' + showDoc(parse({toString: function () {"
+                         "return '<o/>'; }}))"),
+              "|o=");
 }
 
 }  // namespace

@@ -75,10 +75,13 @@ JSValueRef JSDOMParser::documentObject() {
     return m_kDocument.getFunction();
 }
 
-JSValueRef JSDOMParser::parseFromString(const char* text, const char*) {
+JSValueRef JSDOMParser::parseFromString(JSValueRef text, const char*) {
     auto* doc = new JSXmlDocument();
     setDocument(doc);
-    doc->parse(text);
+    // The text is converted once, into a string the document takes over.
+    std::string utf8;
+    JsValueToUTF8(text, utf8);
+    doc->parseText(std::move(utf8));
     return documentObject();
 }
 
@@ -130,7 +133,7 @@ void JSDOMParser::onLoadedCallJSFunction(std::string& text, std::weak_ptr<int> t
     LOGI("download xml file seccuss! %s\n", m_sSrc.c_str());
     auto* doc = new JSXmlDocument();
     setDocument(doc);
-    doc->parse(text.c_str());
+    doc->parseText(std::move(text));
     m_kOnload.Call();
 }
 

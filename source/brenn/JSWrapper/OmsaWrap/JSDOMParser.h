@@ -31,8 +31,9 @@ public:
     // Exports the script class "_DOMParser" into the thread's script context.
     static void exportJS();
 
-    // A new document of the text (the type is not used); its script object.
-    JSValueRef parseFromString(const char* text, const char* type);
+    // A new document of the text (the value's string form; the type is not used); its
+    // script object.
+    JSValueRef parseFromString(JSValueRef text, const char* type);
     // Loads the URL and parses it: then onload(), or onerror(code) with the resource's
     // error code (-1 for an empty file).
     void setSrc(const char* url);

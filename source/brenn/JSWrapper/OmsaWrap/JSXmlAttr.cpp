@@ -4,6 +4,7 @@
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
 #include "common/JCMemorySurvey.h"
 
 namespace omsa {
@@ -21,9 +22,9 @@ JSXmlAttr::JSXmlAttr() {
     JCMemorySurvey::GetInstance()->newClass(kSurveyName, kSurveySize, this, 0);
 }
 
-JSXmlAttr::JSXmlAttr(std::string name, std::string value) : JSXmlAttr() {
-    m_sName = std::move(name);
-    m_sValue = std::move(value);
+JSXmlAttr::JSXmlAttr(std::shared_ptr<const JSXmlTree> tree, uint32_t index) : JSXmlAttr() {
+    m_pTree = std::move(tree);
+    m_nIndex = index;
 }
 
 JSXmlAttr::~JSXmlAttr() { JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this); }
@@ -37,5 +38,9 @@ void JSXmlAttr::exportJS() {
     binding->finishImpl("_XmlAttr");
     JSClassMgr::GetThreadInstance().push_back(&JSCClass<JSXmlAttr>::reset);
 }
+
+const char* JSXmlAttr::getNodeName() { return m_pTree ? m_pTree->attributes[m_nIndex].name : ""; }
+
+const char* JSXmlAttr::getNodeValue() { return m_pTree ? m_pTree->attributes[m_nIndex].value : ""; }
 
 }  // namespace omsa

@@ -3,8 +3,8 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
@@ -98,8 +98,8 @@ Markup scanMarkup(const char*& p) {
         const char quote = *p;
         if (quote != '\'' && quote != '"') return Markup::Fault;
         ++p;
-        while (*p != quote && *p != '\0') ++p;
-        if (*p != quote) return Markup::Fault;
+        p = std::strchr(p, quote);
+        if (p == nullptr) return Markup::Fault;
         ++p;
         skipSpace(p);
     }
@@ -127,8 +127,8 @@ size_t xmlDepthLimitOffset(const char* text, int maxDepth) {
             if (*p != '<') return length;  // the end, or text rapidxml refuses here
         } else {
             // Contents: text runs to the next '<'.
-            while (*p != '<' && *p != '\0') ++p;
-            if (*p == '\0') return length;
+            p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(text + length - p)));
+            if (p == nullptr) return length;
         }
         const char* tag = p;
         ++p;
@@ -156,9 +156,7 @@ size_t xmlDepthLimitOffset(const char* text, int maxDepth) {
 
 const JSClassInfo JSXmlDocument::JSCLSINFO = makeJSClassInfo("JSXmlDocument", &JSXmlNode::JSCLSINFO);
 
-JSXmlDocument::JSXmlDocument() : m_pDocument(std::make_unique<rapidxml::xml_document<char>>()) {
-    m_pClassInfo = &JSCLSINFO;
-}
+JSXmlDocument::JSXmlDocument() { m_pClassInfo = &JSCLSINFO; }
 
 JSXmlDocument::~JSXmlDocument() = default;
 
@@ -170,21 +168,23 @@ void JSXmlDocument::exportJS() {
     JSClassMgr::GetThreadInstance().push_back(&JSCClass<JSXmlDocument>::reset);
 }
 
-void JSXmlDocument::parse(const char* text) {
-    if (text == nullptr) text = "";
-    // rapidxml parses in place: a private, zero-terminated copy.
-    const size_t length = std::strlen(text);
-    std::vector<char> buffer(text, text + length + 1);
+void JSXmlDocument::parse(const char* text) { parseText(text != nullptr ? std::string(text) : std::string()); }
+
+void JSXmlDocument::parseText(std::string text) {
+    // The parse overwrites the text: what an error line shows is kept first.
+    const std::string start = cutUTF8(text.substr(0, kMaxEchoedText + 4), kMaxEchoedText);
+    auto tree = std::make_shared<JSXmlTree>();
+    tree->text = std::move(text);
+    char* buffer = tree->text.data();
     // Nesting beyond the limit is cut off; the parse then fails at the cut.
-    buffer[xmlDepthLimitOffset(buffer.data(), kMaxDepth)] = '\0';
+    buffer[xmlDepthLimitOffset(buffer, kMaxDepth)] = '\0';
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
     try {
-        m_pDocument->parse<0>(buffer.data());
+        document->parse<0>(buffer);
     } catch (...) {
-        const std::string shown = cutUTF8(text, kMaxEchoedText);
-        LOGE("JSXmlDocument::parse error:%s", shown.c_str());
+        LOGE("JSXmlDocument::parse error:%s", start.c_str());
     }
-    initXmlNode(m_pDocument.get(), true);
-    m_pDocument->clear();
+    initXmlNode(document.get(), true, std::move(tree));
 }
 
 }  // namespace omsa

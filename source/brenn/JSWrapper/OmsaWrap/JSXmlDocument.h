@@ -2,9 +2,9 @@
 // The native half of the script class "_XmlDocument": the result of parsing XML text.
 // The text is parsed by rapidxml (default flags: elements, text and CDATA nodes,
 // entities translated; declarations, comments, processing instructions and document
-// types left out) on a private copy, and the tree is mirrored into native nodes, so
-// nothing of rapidxml's is kept afterwards. The document keeps only its first top-level
-// node. Script thread only.
+// types left out) in a buffer of its own, and the tree is copied out (JSXmlNode.h): only
+// the parsed text is kept, nothing of rapidxml's. The document keeps only its first
+// top-level node. Script thread only.
 //
 // Malformed text is logged ("JSXmlDocument::parse error:" with the start of the text);
 // the document then holds the top-level elements completed before the fault, usually
@@ -12,14 +12,9 @@
 // depth is exceeded, so that the parse (which recurses once a level) stays within the
 // thread's stack.
 #include <cstddef>
-#include <memory>
+#include <string>
 
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
-
-namespace rapidxml {
-template <class Ch>
-class xml_document;
-}
 
 namespace omsa {
 
@@ -36,13 +31,12 @@ public:
     // Exports the script class "_XmlDocument" into the thread's script context.
     static void exportJS();
 
-    // Parses the text (null counts as empty) and mirrors the result.
+    // Parses the text (null counts as empty) and copies out the result.
     void parse(const char* text);
+    // The same for a text the document takes over (up to its first zero byte).
+    void parseText(std::string text);
 
     static const JSClassInfo JSCLSINFO;
-
-private:
-    std::unique_ptr<rapidxml::xml_document<char>> m_pDocument;
 };
 
 // The offset of the first element start tag of text (zero-terminated, read as rapidxml
