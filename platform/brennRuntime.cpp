@@ -117,6 +117,9 @@ void brennRuntime::destory() {
     m_bStopEngine.store(true);
     m_pBrennEngine->onAppDestory();
     m_pBrennEngine.reset();
+    // The bundle's file source was registered for the engine and dies with this host:
+    // no one may find it there afterwards.
+    if (omsa::JCBrenn::s_pAssetsFiles == m_pAssetsFiles.get()) omsa::JCBrenn::s_pAssetsFiles = nullptr;
 }
 
 void brennRuntime::initNetworkListener() {

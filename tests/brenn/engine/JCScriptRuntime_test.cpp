@@ -9,11 +9,15 @@
 #include <latch>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "PublicRecorder.h"
 #include "render/JCCmdDispathManager.h"
+#include "render/JCFontManager.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JCMeasureTextManager.h"
 #include "render/JCICmdDispatch.h"
 #include "render/RecordingDispatch.h"
 
@@ -139,14 +143,13 @@ TEST_F(CommandStreamTest, TheScriptsCommandsFollowTheStartRecordInItsFrame) {
 TEST_F(CommandStreamTest, AFillPositionBeyondTheAreaOrATinyAreaAppendsNothing) {
     startEngine("frameloop");
     recordDispatch();
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     eval("window.bad = new ArrayBuffer(16); (function (v) { v[0] = 1000; v[1] = 1; v[2] = 0; v[3] = 5; })(new Int32Array(bad));");
     bindArea("bad");
     ASSERT_TRUE(evalUntil("new Int32Array(window.bad)[0] === 4"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("JCScriptRuntime::flushSharedCmdBuffer the command area's length 1000 is beyond its size 16"),
-              std::string::npos)
-        << err;
+    EXPECT_TRUE(captured.contains(
+        "JCScriptRuntime::flushSharedCmdBuffer the command area's length 1000 is beyond its size 16"))
+        << captured.text();
 
     eval("window.tiny = new ArrayBuffer(2);");
     EXPECT_EQ(bindArea("tiny").second, 2);
@@ -160,11 +163,10 @@ TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
     recordDispatch();
     eval("window.bf = new ArrayBuffer(64);");
     const auto bound = bindArea("bf");
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     eval("window.notABuffer = 'text';");
     const auto after = bindArea("notABuffer");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!"),
-              std::string::npos);
+    EXPECT_TRUE(captured.contains("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!")) << captured.text();
     EXPECT_EQ(after, bound);
     eval("(function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 9; })(new Int32Array(window.bf));");
     ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
@@ -238,11 +240,10 @@ TEST_F(EngineTest, StoppingServesAnInterruptFunctionRequestedByTheLastTick) {
 }
 
 TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
-    testing::internal::CaptureStderr();
     startEngine("frameloop");
     ASSERT_TRUE(evalUntil("window.frames >= 1"));
     reload();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = engineLog().text();
     // In this order; the new thread's start and the end of the reload may come either way.
     const char* expected[] = {"Start js scripts/apploader.js", "js thread started.", "frameloop started",
                               "JCBrenn::reload start...",       "Stop js start...",   "js thread exiting...",
@@ -255,4 +256,25 @@ TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
     }
     EXPECT_NE(err.find("JCBrenn::reload end.\n", at), std::string::npos) << err;
     EXPECT_NE(err.find("js thread started.\n", at), std::string::npos) << err;
+}
+
+TEST_F(EngineTest, MeasuredSizesAreForgottenWhenTheScriptThreadEnds) {
+    startEngine("frameloop");
+    ASSERT_TRUE(runtime()->m_pFreeTypeRender->initDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    // Measures on the script thread with the runtime's fonts and measuring manager.
+    auto measure = [this](const char* text) {
+        return onScript<std::pair<int, int>>([text] {
+            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+            const omsa::JCFontInfo* font = rt->m_pFontManager->getFontInfoFromText("16px Arial");
+            int width = 0, height = 0;
+            rt->m_pMeasureTextManager->measureText(font, text, width, height);
+            return std::pair{width, height};
+        });
+    };
+    // Within a generation every character outside ASCII has the size of the first one.
+    const std::pair<int, int> first = measure("\u00ed");
+    ASSERT_GT(first.first, 0);
+    EXPECT_EQ(measure("\u0416"), first);
+    reload();
+    EXPECT_NE(measure("\u0416"), first);
 }

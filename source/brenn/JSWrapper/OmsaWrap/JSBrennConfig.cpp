@@ -19,7 +19,9 @@
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
+#include "render/JCAtlasManager.h"
 #include "render/JCBrennRender.h"
+#include "render/JCRenderer.h"
 #include "render/JCResManager.h"
 
 namespace omsa {
@@ -150,7 +152,7 @@ float JSBrennConfig::getCurrentDeviceSystemVersion() { return CToObjectCGetDevic
 
 // ---- Properties ----
 
-int JSBrennConfig::getGLCaps() { return JCSystemConfig::s_nGLCaps.load(); }
+int JSBrennConfig::getGLCaps() { return JCRenderer::s_nGLCaps.load(); }
 
 const char* JSBrennConfig::getParamExt() { return g_kSystemConfig.m_sJsonparamExt.c_str(); }
 
@@ -185,8 +187,11 @@ void JSBrennConfig::setPushAtlasLimitSize(int size) { JCSystemConfig::s_nPushAtl
 
 int JSBrennConfig::getAtlasNum() { return g_kSystemConfig.m_nAtlasNum; }
 
-// The renderer has no atlas manager yet; the count reaches it when it is built.
-void JSBrennConfig::setAtlasNum(int count) { g_kSystemConfig.m_nAtlasNum = count; }
+// The renderer's atlas manager trims its pages to the new count at its next collection.
+void JSBrennConfig::setAtlasNum(int count) {
+    g_kSystemConfig.m_nAtlasNum = count;
+    if (JCBrennRender* render = JCBrenn::s_pBrennRender.get()) render->getAtlasManager()->setAtlasNum(count);
+}
 
 bool JSBrennConfig::getLocalizable() { return JCSystemConfig::s_bLocalizable; }
 
