@@ -1,6 +1,6 @@
 // The notification bridge over the application's notification store: what a schedule
 // carries, replacing and cancelling by id, clearing everything, and the config.ini
-// switch that turns it all off.
+// switch that turns it all off, and the host's clearing at start.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,8 +10,11 @@
 
 #include "oskit/Home.h"
 #include "oskit/LocalNotification.h"
+#include "oskit/RunLoop.h"
 #include "platform/CToObjectC.h"
 #include "platform/brennConfig.h"
+#include "platform/brennRuntime.h"
+#include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -128,6 +131,28 @@ TEST_F(NotifyBridge, WithNotificationsOffNothingChanges) {
     CToObjectCDeleteOnceNotify(1);
     CToObjectCDeleteAllNotify();
     EXPECT_EQ(omsa_test::readFile(LocalNotificationStore::shared().path()), before);
+}
+
+// A host that starts clears what earlier runs scheduled, and the badge; with
+// notifications off it leaves them.
+TEST_F(NotifyBridge, AHostStartClearsWhatEarlierRunsLeft) {
+    omsa_test::NothingLeftBehind nothingLeftBehind;
+    auto main = oskit::RunLoop::create();
+    oskit::RunLoop::setMain(main);
+    auto startHost = [] { brennRuntime host(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 1); };
+
+    CToObjectCSetOnceNotify(1, 60000, "t", "h", "d");
+    LocalNotificationStore::shared().setApplicationIconBadgeNumber(4);
+    brennConfig::GetInstance()->m_bNotification = false;
+    startHost();
+    EXPECT_EQ(scheduled().size(), 1u);
+    EXPECT_EQ(LocalNotificationStore::shared().applicationIconBadgeNumber(), 4);
+
+    brennConfig::GetInstance()->m_bNotification = true;
+    startHost();
+    EXPECT_TRUE(scheduled().empty());
+    EXPECT_EQ(LocalNotificationStore::shared().applicationIconBadgeNumber(), 0);
+    oskit::RunLoop::setMain(nullptr);
 }
 
 }  // namespace
