@@ -22,6 +22,8 @@
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
 #include "brenn/JSWrapper/OmsaWrap/JSZip.h"
+#include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
+#include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/fileSystem/JCFileSystem.h"
@@ -95,6 +97,7 @@ void JSGlobalExportC() {
     //    3.2 JSImage::exportJS                         "image"
     //    3.3 JSWebGLContext::exportJS                  "WebGLContext"
     //    3.4 XMLHttpRequest::exportJS                  "_XMLHttpRequest"
+    XMLHttpRequest::exportJS();
     //    3.5 JSBrennConfig::getInstance()->exportJS()  "brennConfig"
     JSBrennConfig::getInstance()->exportJS();
     //    3.6 JSXmlDocument::exportJS                   "_XmlDocument"
@@ -107,6 +110,7 @@ void JSGlobalExportC() {
     JSDOMParser::exportJS();
     //    3.10 JSAudio::exportJS                        "BrennAudio"
     //    3.11 JsAppCache::exportJS                     "AppCache"
+    JsAppCache::exportJS();
     //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
