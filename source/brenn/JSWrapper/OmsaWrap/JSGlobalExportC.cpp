@@ -16,6 +16,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSHistory.h"
+#include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
@@ -121,6 +122,7 @@ void JSGlobalExportC() {
     JSNotify::GetInstance()->exportJS();
     //    3.18 JSOmsaContext::exportJS                  "context"
     //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
+    JSIOSEditBox::exportJS();
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
