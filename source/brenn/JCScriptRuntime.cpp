@@ -25,6 +25,7 @@
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
 #include "render/JCFontManager.h"
+#include "render/JCImageManager.h"
 #include "render/JCMeasureTextManager.h"
 
 namespace omsa {
@@ -175,6 +176,8 @@ bool JCScriptRuntime::claimReload() {
 void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread started.");
     setThreadState(THREAD_RUNNING);
+    // The new run's images take ids from 0 again.
+    if (JCBrennRender* render = renderer()) render->getImageManager()->resetJSThread();
     m_nDispatchGlobalID = 0;
     // The first record of every generation: public dispatcher, start of a script thread.
     rewind(*m_pRenderCmdBuffer);
