@@ -14,6 +14,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/fileSystem/JCFileSystem.h"
@@ -91,7 +92,7 @@ void JSGlobalExportC() {
     //    3.9 JSDOMParser::exportJS                     "_DOMParser"
     //    3.10 JSAudio::exportJS                        "BrennAudio"
     //    3.11 JsAppCache::exportJS                     "AppCache"
-    //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"
+    //    3.12 JSWebSocket::exportJS                    "BrennWebSocket" (built: below)
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
     //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's m_pMarket)
@@ -105,8 +106,9 @@ void JSGlobalExportC() {
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
     //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
     //        FreeType renderer and font manager        "BrennTextCanvas"
-    // 3.5, the one of them that is built so far.
-    JSBrennConfig::getInstance()->exportJS();
+    // Those built so far, in the table's order.
+    JSBrennConfig::getInstance()->exportJS();  // 3.5
+    JSWebSocket::exportJS();                   // 3.12
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();
