@@ -160,10 +160,10 @@ TEST_F(JSWebSocketTest, ACollectedSocketGetsNoDeliveries) {
          "})()");
     ASSERT_TRUE(evalUntil("count('open') === 1"));
     omsa_test::LogCapture log;
-    eval("ws.send('a'); ws.send('b'); ws.send('peer:close')");
-    // In one turn of the script thread: wait until the echoes and the close have been
-    // posted to this thread, then collect the socket before they run.
+    // In one turn of the script thread: send, wait until the echoes and the close have
+    // been posted to this thread, then collect the socket before they run.
     const bool collected = onScript<bool>([&log] {
+        omsa::__JSRun::Run("ws.send('a'); ws.send('b'); ws.send('peer:close');");
         if (!log.waitFor("JSWebSocketDelegate::onClose()")) return false;
         omsa::__JSRun::Run("window.ws = null;");
         JSSynchronousGarbageCollectForDebugging(omsa::__TlsData::GetCurContext());
