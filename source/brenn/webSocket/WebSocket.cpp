@@ -95,7 +95,7 @@ WebSocket::UrlParts WebSocket::parseUrl(const std::string& url) {
         parts.port = static_cast<int>(value);
     }
     const size_t slash = rest.find('/');
-    parts.path = slash == std::string::npos ? "/" : "/" + rest.substr(slash + 1);
+    if (slash != std::string::npos) parts.path.append(rest, slash + 1, std::string::npos);  // after its "/"
     parts.host = rest.substr(0, colon != std::string::npos ? colon : slash);
     return parts;
 }
