@@ -46,6 +46,8 @@ brennRuntime::~brennRuntime() {
     if (m_pAssistantTouch) m_pAssistantTouch->removeFromSuperview();
     brennRuntime* self = this;
     g_pIOSBrennRuntime.compare_exchange_strong(self, nullptr);
+    // The engine's pointer to the bundle's files must not outlive them.
+    if (omsa::JCBrenn::s_pAssetsFiles == m_pAssetsFiles.get()) omsa::JCBrenn::s_pAssetsFiles = nullptr;
 }
 
 brennRuntime* brennRuntime::GetIOSBrennRuntime() { return g_pIOSBrennRuntime.load(); }

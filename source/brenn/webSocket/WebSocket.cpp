@@ -114,6 +114,9 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     m_nPort = parts.port;
     m_strPath = parts.path;
     m_nSSLFlags = parts.tls ? LCCSCF_USE_SSL : 0;
+    m_strCaPath = gResourcePath + kCaFile;
+    JCFileSource* assets = JCBrenn::s_pAssetsFiles;
+    m_bHaveCaFile = assets != nullptr && assets->isFileExist(kCaFile);
     LOGI("WebSocket::init m_host: %s, m_port: %d, m_path: %s", m_strHost.c_str(), m_nPort, m_strPath.c_str());
 
     if (protocols != nullptr) {
@@ -209,9 +212,8 @@ void WebSocket::onSubThreadStarted() {
         m_pContext = context;
     }
 
-    const std::string caPath = gResourcePath + kCaFile;
-    JCFileSource* assets = JCBrenn::s_pAssetsFiles;
-    const bool haveCa = assets != nullptr && assets->isFileExist(kCaFile);
+    const std::string& caPath = m_strCaPath;
+    const bool haveCa = m_bHaveCaFile;
     info.options = haveCa ? kContextOptions : kNoCaFileOptions;
     if (m_nSSLFlags & LCCSCF_USE_SSL) {
         if (haveCa) {

@@ -136,6 +136,9 @@ private:
     // Read and written under the helper's event mutex.
     Delegate* m_pDelegate = nullptr;
     int m_nSSLFlags = 0;
+    // Looked up by init on the owner's thread, while the engine's bundle files exist.
+    std::string m_strCaPath;
+    bool m_bHaveCaFile = false;
     std::vector<std::string> m_vProtocolNames;
     std::unique_ptr<lws_protocols[]> m_pProtocols;
     // Service thread only.

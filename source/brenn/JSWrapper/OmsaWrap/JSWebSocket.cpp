@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
@@ -28,6 +29,9 @@ constexpr int kSurveySize = 1024;
 constexpr int kReady = 1;
 constexpr int kClosing = 2;
 constexpr int kNoUrl = 3;
+
+// The sockets of the calling script thread that have a connection.
+thread_local std::unordered_set<JSWebSocket*> tls_liveSockets;
 
 IBrennThreadCmdMgr* scriptPoster() {
     JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
@@ -61,11 +65,13 @@ JSWebSocket::JSWebSocket(const char* url) : m_pCmdPoster(scriptPoster()) {
         return;
     }
     m_pSocket->init(*m_pDelegate, url, nullptr);
+    tls_liveSockets.insert(this);
     m_nReadyState.store(kReady);
 }
 
 JSWebSocket::~JSWebSocket() {
     LOGI("release JSWebSocket this=%p deletgate=%p", static_cast<void*>(this), static_cast<void*>(m_pDelegate.get()));
+    tls_liveSockets.erase(this);
     if (m_pSocket) {
         m_pSocket->clearDelegate();
         m_pSocket->close();
@@ -94,6 +100,16 @@ void JSWebSocket::exportJS() {
     binding->getConstructors().add(new JSCConstructor1<JSWebSocket, const char*>());
     binding->finishImpl("BrennWebSocket");
     JSClassMgr::GetThreadInstance().push_back(&JSCClass<JSWebSocket>::reset);
+    JSClassMgr::GetThreadInstance().push_back(&JSWebSocket::closeAll);
+}
+
+void JSWebSocket::closeAll() {
+    std::unordered_set<JSWebSocket*> sockets;
+    sockets.swap(tls_liveSockets);
+    for (JSWebSocket* socket : sockets) {
+        socket->m_pSocket->clearDelegate();
+        socket->m_pSocket->close();
+    }
 }
 
 std::string JSWebSocket::getBinaryType() {

@@ -44,6 +44,11 @@ public:
 
     // Registers the class "BrennWebSocket" for the current script context.
     static void exportJS();
+    // Script thread, at its end (from its reset list): closes the connections of every
+    // socket of the thread that the script engine has not finalised yet, so that no
+    // service thread outlives the script thread and the engine. The objects themselves
+    // go when the engine finalises them.
+    static void closeAll();
 
     // ---- Script members ----
     JSValueRef getOnOpen() { return m_kOnOpenHandle.getFunction(); }
