@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "render/simpList.h"
+#include "common/simpList.h"
 
 namespace omsa {
 

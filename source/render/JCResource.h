@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/JCResStateDispatcher.h"
-#include "render/ListNode.h"
+#include "common/ListNode.h"
 
 namespace omsa {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/simpList.h"
 #include "render/JCResource.h"
-#include "render/simpList.h"
 #include "support/LogCapture.h"
 
 using omsa::JCResManager;

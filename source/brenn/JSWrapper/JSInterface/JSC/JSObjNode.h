@@ -4,7 +4,7 @@
 // source file (makeJSClassInfo); nothing in the engine reads them.
 #include <cstdint>
 
-#include "render/ListNode.h"
+#include "common/ListNode.h"
 
 namespace omsa {
 

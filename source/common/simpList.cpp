@@ -1,4 +1,4 @@
-#include "render/simpList.h"
+#include "common/simpList.h"
 
 namespace omsa {
 

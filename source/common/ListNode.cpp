@@ -1,4 +1,4 @@
-#include "render/ListNode.h"
+#include "common/ListNode.h"
 
 namespace omsa {
 

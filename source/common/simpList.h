@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "render/ListNode.h"
+#include "common/ListNode.h"
 
 namespace omsa {
 
