@@ -104,6 +104,9 @@ WebSocket::WebSocket() = default;
 
 WebSocket::~WebSocket() {
     close();
+    // A service thread that ends by itself (the server closed) may still be running:
+    // joined before the helper it uses goes.
+    if (m_pHelper) m_pHelper->joinSubThread();
     m_pHelper.reset();
 }
 
