@@ -183,6 +183,14 @@ GlView::~GlView() {
     }
 }
 
+int GlView::currentApiVersion() {
+    const EGLContext context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT) return 0;
+    EGLint version = 0;
+    if (!eglQueryContext(eglGetCurrentDisplay(), context, EGL_CONTEXT_CLIENT_VERSION, &version)) return 0;
+    return version;
+}
+
 void GlView::makeCurrent() {
     eglMakeCurrent(m_pEgl->display, m_pEgl->surface, m_pEgl->surface, m_pEgl->context);
 }

@@ -35,6 +35,10 @@ public:
 
     // The OpenGL ES version the view's context was created for (3 or 2).
     int apiVersion() const { return m_nApiVersion; }
+    // The same for the context current on the calling thread, whoever made it (as
+    // EAGLContext's API); 0 when none is current. Mesa grants ES 3.2 even to a context
+    // asked for ES 2, so this, not the GL version string, tells an ES 2 context.
+    static int currentApiVersion();
     int drawableWidth() const { return m_nWidth; }
     int drawableHeight() const { return m_nHeight; }
     static constexpr int drawableDepthBits() { return 24; }

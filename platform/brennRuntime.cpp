@@ -46,8 +46,6 @@ brennRuntime::~brennRuntime() {
     if (m_pAssistantTouch) m_pAssistantTouch->removeFromSuperview();
     brennRuntime* self = this;
     g_pIOSBrennRuntime.compare_exchange_strong(self, nullptr);
-    // The engine's pointer to the bundle's files must not outlive them.
-    if (omsa::JCBrenn::s_pAssetsFiles == m_pAssetsFiles.get()) omsa::JCBrenn::s_pAssetsFiles = nullptr;
 }
 
 brennRuntime* brennRuntime::GetIOSBrennRuntime() { return g_pIOSBrennRuntime.load(); }
@@ -119,6 +117,9 @@ void brennRuntime::destory() {
     m_bStopEngine.store(true);
     m_pBrennEngine->onAppDestory();
     m_pBrennEngine.reset();
+    // The bundle's file source was registered for the engine and dies with this host:
+    // no one may find it there afterwards.
+    if (omsa::JCBrenn::s_pAssetsFiles == m_pAssetsFiles.get()) omsa::JCBrenn::s_pAssetsFiles = nullptr;
 }
 
 void brennRuntime::initNetworkListener() {

@@ -9,7 +9,6 @@ std::atomic<int32_t> JCSystemConfig::s_nPushAtlasLimitSize{512};
 std::atomic<int32_t> JCSystemConfig::s_nMisoperationWarningTime{5000};
 std::atomic<int32_t> JCSystemConfig::s_nGarbageCollectionTime{30000};
 std::atomic<int32_t> JCSystemConfig::s_nTextBaseLineType{1};
-std::atomic<int32_t> JCSystemConfig::s_nGLCaps{0};
 JCLocked<std::string> JCSystemConfig::s_strWebSocketProxy;
 
 JCSystemConfig g_kSystemConfig;

@@ -58,8 +58,6 @@ public:
     static std::atomic<int32_t> s_nGarbageCollectionTime;
     // JSGraphics: the text baseline type of new graphics objects.
     static std::atomic<int32_t> s_nTextBaseLineType;
-    // JCRenderer: the GL capability bits, set when the renderer initialises GL.
-    static std::atomic<int32_t> s_nGLCaps;
     // WebSocket: the proxy a WebSocket client uses when its service thread starts.
     static JCLocked<std::string> s_strWebSocketProxy;
 };

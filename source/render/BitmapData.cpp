@@ -1,6 +1,34 @@
 #include "render/BitmapData.h"
 
+#include <cstring>
+#include <new>
+
+#include "render/ImageFormat.h"
+
 namespace omsa {
+
+BitmapData::BitmapData(char* pixels, int width, int height)
+    : m_nWidth(width),
+      m_nHeight(height),
+      m_fTextureHeight(static_cast<float>(height)),
+      m_fTextureWidth(static_cast<float>(width)),
+      m_pImageData(pixels) {}
+
+BitmapData::BitmapData(int width, int height, bool, int fill) {
+    size_t bytes = 0;
+    if (!imageByteSize(width, height, 4, bytes)) return;
+    m_pImageData = new (std::nothrow) char[bytes];
+    if (m_pImageData == nullptr) return;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_fTextureWidth = static_cast<float>(width);
+    m_fTextureHeight = static_cast<float>(height);
+    if (fill == 0) {
+        std::memset(m_pImageData, 0, bytes);
+    } else {
+        for (size_t i = 0; i < bytes; i += 4) std::memcpy(m_pImageData + i, &fill, 4);
+    }
+}
 
 char* BitmapData::premultiplyAlphaData() {
     if (m_bPremultiplyAlpha || m_pImageData == nullptr || m_bCompressed) return m_pImageData;
@@ -20,6 +48,15 @@ char* BitmapData::premultiplyAlphaData() {
     }
     m_bPremultiplyAlpha = true;
     return m_pImageData;
+}
+
+void BitmapData::releaseData() {
+    delete[] m_pImageData;
+    delete[] m_pExtra;
+    m_pImageData = nullptr;
+    m_pExtra = nullptr;
+    m_nExtraLength = 0;
+    m_bPremultiplyAlpha = false;
 }
 
 }  // namespace omsa

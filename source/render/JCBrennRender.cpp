@@ -10,6 +10,7 @@
 #include "common/JCSystemConfig.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
+#include "render/JCRenderer.h"
 #include "render/JCResManager.h"
 
 namespace omsa {
@@ -32,6 +33,7 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
 JCBrennRender::~JCBrennRender() = default;
 
 void JCBrennRender::onGLReady() {
+    JCRenderer::init();
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
 }

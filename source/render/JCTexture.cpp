@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/JCSystemConfig.h"
 #include "common/util/Log.h"
 #include "render/BitmapData.h"
 #include "render/JCResManager.h"
@@ -140,7 +139,7 @@ void JCTexture::setSize(int w, int h) {
     if (w == m_nWidth && h == m_nHeight) return;
     m_nWidth = static_cast<int16_t>(w);
     m_nHeight = static_cast<int16_t>(h);
-    if (JCSystemConfig::s_nGLCaps.load() & kGLCapsNPOT) {
+    if (JCRenderer::s_nGLCaps.load() & kGLCapsNPOT) {
         m_fTextureWidth = m_nWidth;
         m_fTextureHeight = m_nHeight;
     } else {

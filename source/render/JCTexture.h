@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "render/JCDisplayRes.h"
+#include "render/JCRenderer.h"
 #include "render/JCResource.h"
 
 namespace omsa {
@@ -36,7 +37,7 @@ enum TEXTURE_TYPE {
 class JCTexture : public JCResource, public JCDisplayRes {
 public:
     // The capability bit that lifts the power-of-two rule (an OpenGL ES 3 context).
-    static constexpr int kGLCapsNPOT = 0x10;
+    static constexpr int kGLCapsNPOT = JCRenderer::kGLCapsES3;
     // The tallest and widest bitmap whose edge columns a bordered upload can copy.
     static constexpr int kMaxBorderSize = 2048;
 

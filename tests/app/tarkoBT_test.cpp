@@ -287,6 +287,22 @@ TEST(tarkoBT, ASimulationScriptDrivesTheScriptThroughTheHost) {
     }
 }
 
+// The renderer probes GL when the view is ready, and the script reads the capability
+// bits: Mesa grants ES 3 (bit 0x10, sizes need not be powers of two), but a program run
+// with --gles 2 keeps the power-of-two rule of an ES 2 device.
+TEST(tarkoBT, TheScriptSeesTheGLCapabilitiesOfTheContextItAskedFor) {
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "caps.sim", "eval console.log('glCaps=' + brennConfig.glCaps)\nquit\n");
+    for (const auto& [gles, caps] : {std::pair<std::string, std::string>{"3", "glCaps=16\n"}, {"2", "glCaps=0\n"}}) {
+        RunResult r = runTarkoBT("--bundle " + std::string(OMSA_SOURCE_DIR) + "/examples/hello --home " +
+                                 (dir / ("home" + gles)) + " --seconds 60 --gles " + gles + " --sim " + (dir / "caps.sim"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.count(caps), 1u) << "--gles " << gles << "\n" << r.output;
+        EXPECT_EQ(r.count("OpenGL ES version [OpenGL ES 3."), 1u) << r.output;
+        EXPECT_EQ(r.count("INFO:gles 支持的最大顶点属性个数="), 1u) << r.output;
+    }
+}
+
 TEST(tarkoBT, ABadSimulationScriptEndsBeforePlaying) {
     omsa_test::TempDir dir;
     makeBundle(dir);

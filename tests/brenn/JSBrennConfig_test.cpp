@@ -18,6 +18,8 @@
 #include "common/JCSystemConfig.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "platform/CToObjectC.h"
+#include "render/JCRenderer.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace omsa::test {
@@ -142,7 +144,7 @@ TEST_F(BrennConfigTest, ReadOnlyPropertiesRefuseWrites) {
         EXPECT_EQ(thrownBy(std::string("brennConfig.") + name + " = 1"), jscerr::kSetReadOnly) << name;
     }
     EXPECT_TRUE(evalBool("brennConfig.supportTextureCustomData"));
-    EXPECT_EQ(evalNumber("brennConfig.glCaps"), JCSystemConfig::s_nGLCaps.load());
+    EXPECT_EQ(evalNumber("brennConfig.glCaps"), omsa::JCRenderer::s_nGLCaps.load());
     EXPECT_EQ(evalString("brennConfig.paramExt"), g_kSystemConfig.m_sJsonparamExt);
 }
 
@@ -254,10 +256,10 @@ TEST_F(BrennConfigTest, TheVersionParameterGetsItsEqualsSignOrIsCleared) {
 
 TEST_F(BrennConfigTest, ProxiesAreKeptWholeButLoggedWithoutCredentials) {
     g_nDebugLevel = 3;
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     eval("brennConfig.setCurlProxy('http://player:hunter2@127.0.0.1:3128')");
     eval("brennConfig.setWebsocketProxy('ws-user:pa55@127.0.0.1:1080')");
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("setCurlProxy http://***@127.0.0.1:3128\n"), std::string::npos) << log;
     EXPECT_NE(log.find("setWebsocketProxy:***@127.0.0.1:1080\n"), std::string::npos) << log;
     for (const char* secret : {"player", "hunter2", "ws-user", "pa55"}) {
@@ -278,9 +280,9 @@ TEST_F(BrennConfigTest, MemoryReportGoesToTheGivenDirectoryOnlyWhileRecording) {
     omsa_test::TempDir dir;
     g_nDebugLevel = 1;
     eval("brennConfig.enableMemorySurvey(false)");
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     eval("brennConfig.printAllMemorySurvey('" + dir.path() + "')");
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("JCMemorySurvey::printAll error enable=false.\n"), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(dir / "memoryStatis.txt"));
 

@@ -9,6 +9,7 @@
 #include "common/util/Log.h"
 #include "oskit/AlertView.h"
 #include "platform/HostFixture.h"
+#include "support/LogCapture.h"
 
 namespace omsa::test {
 namespace {
@@ -17,6 +18,7 @@ class ExceptionAlerts : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
+        m_kNothingLeftBehind.warmUpScriptEngine();
         m_ctx = JSGlobalContextCreate(nullptr);
         __TlsData::SetCurContext(m_ctx);
         m_savedAlert = gbAlertException;
@@ -37,10 +39,10 @@ protected:
         m_main = oskit::RunLoop::create();
         oskit::RunLoop::setMain(m_main);
         oskit::AlertView::clearShownMessages();
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         __JSRun::Run(src);
         drainMain();
-        *log = testing::internal::GetCapturedStderr();
+        *log = captured.text();
         if (auto* view = m_host->m_pOmsaAlert->alertView(); view && view->isVisible()) {
             view->dismissWithClickedButtonIndex(0);
         }
@@ -88,9 +90,9 @@ TEST_F(ExceptionAlerts, EveryExceptionIsLoggedWithItsPlaceAndCounted) {
     };
     const int before = m_host->scriptExceptionCount();
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture log;
         EXPECT_FALSE(__JSRun::Run(c.script, nullptr, c.file));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(log.text(), c.line);
     }
     EXPECT_EQ(m_host->scriptExceptionCount() - before, 3);
 }

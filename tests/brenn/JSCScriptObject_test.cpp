@@ -14,6 +14,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
 #include "common/util/Log.h"
+#include "support/LogCapture.h"
 
 namespace omsa::test {
 namespace {
@@ -121,9 +122,9 @@ TEST_F(ScriptObjects, ThrowingCallbackIsReportedAndStillCounts) {
     owner.createJSObj();
     JsObjHandleJSC handle;
     handle.set(0, &owner, eval("(function(n) { throw new Error('bad ' + n); })"));
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     EXPECT_TRUE(handle.Call(3));
-    std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_EQ(handle.getLastResult(), nullptr);
     EXPECT_EQ(evalString("errors.length"), "1");
     EXPECT_EQ(evalString("errors[0][0]"), "Error:+bad+3");
@@ -194,9 +195,9 @@ TEST_F(ScriptObjects, ExceptionsReachTheHookEncodedThenTheLog) {
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.script);
         eval("errors = [];");
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         EXPECT_FALSE(__JSRun::Run(c.script));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+        EXPECT_EQ(captured.text(), c.log);
         EXPECT_EQ(evalString("JSON.stringify(errors[0])"), c.hookArgs);
         EXPECT_EQ(evalNumber("errors.length"), 1);
     }
@@ -214,9 +215,9 @@ TEST_F(ScriptObjects, ReportFollowsTheAlertFlagAndDebugLevel) {
         showAlertOnJsException(c.alert);
         g_nDebugLevel = c.level;
         eval("errors = [];");
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         __JSRun::Run("throw 'x'");
-        std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.text();
         EXPECT_EQ(log, c.logged ? "==JSERROR:\nexception info: [x] at line undefined\n" : "");
         EXPECT_EQ(evalNumber("errors.length"), 1);  // the hook runs in every case
     }
@@ -224,25 +225,23 @@ TEST_F(ScriptObjects, ReportFollowsTheAlertFlagAndDebugLevel) {
 
 TEST_F(ScriptObjects, ThrowingHookIsNotCalledForItsOwnException) {
     eval("var hookCalls = 0; brenn.onerror = function() { ++hookCalls; throw 'hook failed'; };");
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     __JSRun::Run("throw 'first'");
-    std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_EQ(evalNumber("hookCalls"), 1);
     // The hook's exception is reported first (inside the first report), then the first.
     EXPECT_EQ(log,
               "==JSERROR:\nexception info: [hook failed] at line undefined\n"
               "==JSERROR:\nexception info: [first] at line undefined\n");
     // The next report calls the hook again.
-    testing::internal::CaptureStderr();
     __JSRun::Run("throw 'second'");
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(evalNumber("hookCalls"), 2);
 }
 
 TEST_F(ScriptObjects, LongMessagesAreCutToTheReportBuffer) {
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     __JSRun::Run("throw 'y'.repeat(20000)");
-    std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     const std::string head = "==JSERROR:\nexception info: [yyy";
     ASSERT_EQ(log.compare(0, head.size(), head), 0);
     // The formatted report holds at most 10239 bytes plus the log line's prefix and end.
@@ -271,9 +270,9 @@ TEST_F(ScriptObjects, RunGivesTheResultAndThrowNeedsASlot) {
 TEST_F(ScriptObjects, CallJsFuncReportsWhatCannotBeCalled) {
     Owner owner;
     owner.createJSObj();
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     EXPECT_EQ(owner.callJsFunc(eval("undefined")), nullptr);
-    std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("==JSERROR:\nexception info: [TypeError"), std::string::npos) << log;
     EXPECT_EQ(text(owner.callJsFunc(eval("(function(a, b) { return a + b; })"), 2, 3)), "5");
 }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LogCapture.h"
+
 using namespace omsa;
 
 namespace {
@@ -254,11 +256,11 @@ TEST(UrlCoding, EncodeAndDecode) {
 }
 
 TEST(UrlCoding, ShortEscapesAndBadDigitsAreLogged) {
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     EXPECT_EQ(UrlDecode("50%"), "50");
     EXPECT_EQ(UrlDecode("5%a"), "5a");
     EXPECT_EQ(_FromHex('#'), 0);
-    std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("UrlDecode length error:50%"), std::string::npos) << log;
     EXPECT_NE(log.find("UrlDecode length error:5%a"), std::string::npos) << log;
     EXPECT_NE(log.find("_FromHex error:35"), std::string::npos) << log;

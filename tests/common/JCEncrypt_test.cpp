@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LogCapture.h"
+
 using omsa::JCEncrypt;
 
 namespace {
@@ -35,15 +37,14 @@ const std::string kExampleMd5 = "5ababd603b22780302dd8d83498e5172";  // MD5 of "
 TEST(JCEncrypt, MarkedDataBeforeAnyKeyStaysAsItIs) {
     std::string data = encipher("secret body", std::string(32, 'k'));
     const std::string before = data;
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     EXPECT_FALSE(JCEncrypt::decrypt(data.data(), static_cast<int>(data.size())));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "JCEncrypt::decrypt error: no key is set, the data stays enciphered\n");
+    EXPECT_EQ(captured.text(), "JCEncrypt::decrypt error: no key is set, the data stays enciphered\n");
     EXPECT_EQ(data, before);
 }
 
 TEST(JCEncrypt, KeyFollowsTheHostAndDeciphersInPlace) {
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     const std::string key = JCEncrypt::getpassCode("example.com");
     EXPECT_EQ(key, keyFrom(kExampleMd5, JCEncrypt::kDefaultPassCode));
 
@@ -60,7 +61,7 @@ TEST(JCEncrypt, KeyFollowsTheHostAndDeciphersInPlace) {
     std::string other = encipher(plain, key);
     EXPECT_TRUE(JCEncrypt::decrypt(other.data(), static_cast<int>(other.size())));
     EXPECT_NE(other.substr(0, plain.size()), plain);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.text(), "");
 }
 
 TEST(JCEncrypt, OnlyTheExactMarkerCounts) {
@@ -82,14 +83,14 @@ TEST(JCEncrypt, OnlyTheExactMarkerCounts) {
 
 TEST(JCEncrypt, PassCodeIsASettingThatIsNeverLogged) {
     const std::string code = "0123456789ABCDEF";
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     EXPECT_FALSE(JCEncrypt::setPassCode("short-code"));
     ASSERT_TRUE(JCEncrypt::setPassCode(code));
     const std::string key = JCEncrypt::getpassCode("example.com");
     std::string data = encipher("abc", key);
     EXPECT_TRUE(JCEncrypt::decrypt(data.data(), static_cast<int>(data.size())));
     ASSERT_TRUE(JCEncrypt::setPassCode(JCEncrypt::kDefaultPassCode));
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
 
     EXPECT_EQ(key, keyFrom(kExampleMd5, code));
     EXPECT_EQ(data.substr(0, 3), "abc");

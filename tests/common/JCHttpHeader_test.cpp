@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "support/LogCapture.h"
+
 using omsa::JCHttpHeader;
 using omsa::RequestHeader;
 
@@ -170,15 +172,14 @@ TEST(JCHttpHeader, CacheControlDirectives) {
 
 TEST(JCHttpHeader, OverlongMaxAgeIsLoggedAndSaturated) {
     const std::string text = "HTTP/1.1 200 OK\r\nCache-Control: max-age=1234567890123456\r\n";
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     JCHttpHeader h(text.c_str());
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "parseCacheControl error\n");
+    EXPECT_EQ(captured.text(), "parseCacheControl error\n");
     EXPECT_EQ(h.m_nMaxAge, static_cast<uint32_t>(INT_MAX));
 
-    testing::internal::CaptureStderr();
+    captured.clear();
     JCHttpHeader fifteen("HTTP/1.1 200 OK\r\nCache-Control: max-age=000000000000060\r\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.text(), "");
     EXPECT_EQ(fifteen.m_nMaxAge, 60u);
 }
 

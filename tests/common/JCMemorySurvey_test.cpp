@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
+
 using omsa::JCMemorySurvey;
 
 namespace {
@@ -56,9 +58,9 @@ TEST_F(MemorySurvey, ObjectsCreatedWhileOffAreNeverCounted) {
     EXPECT_EQ(statistics(), std::string("Dynamic Object memory around= 0.00MB\r\n") + kNoExtras);
 
     // Their release while recording is on is an error.
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     survey->releaseClass("image", &early[0]);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     const int low = static_cast<int>(reinterpret_cast<uintptr_t>(&early[0]));
     EXPECT_EQ(log, "JCMemorySurvey::releaseClass error className=image,p_nThis=" + std::to_string(low) + "\n");
 }
@@ -67,9 +69,9 @@ TEST_F(MemorySurvey, StatisticsReportLinesAreExact) {
     survey->setEnable(true);
     for (int i = 0; i < 3; ++i) survey->newClass("image", 32, &objects[i], 0);
     survey->newClass("audio", 100, &objects[3], 0);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     survey->printAll(dir.c_str(), 64 << 20, 16 << 20, 3 << 19, 2);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
 
     const std::string lines[] = {
         "count=3\t,class=image\t,size=32,countSize=96\r\n",
@@ -92,9 +94,8 @@ TEST_F(MemorySurvey, LargeTotalsDoNotOverflow) {
     survey->setEnable(true);
     std::vector<char> requests(30000);
     for (char& c : requests) survey->newClass("XMLHttpRequest", 100000, &c, 0);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture quiet;  // the report it logs
     survey->printMemoryStatis(dir.c_str(), 0, 0, 0, 0);
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(statistics(),
               std::string("count=30000\t,class=XMLHttpRequest\t,size=100000,countSize=3000000000\r\n"
                           "Dynamic Object memory around=2861.02MB\r\n") +
@@ -103,10 +104,10 @@ TEST_F(MemorySurvey, LargeTotalsDoNotOverflow) {
 
 TEST_F(MemorySurvey, AnAddressIsRegisteredOnce) {
     survey->setEnable(true);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     survey->newClass("image", 32, &objects[0], 0);
     survey->newClass("audio", 100, &objects[0], 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "JCMemorySurvey::newClass error\n");
+    EXPECT_EQ(captured.text(), "JCMemorySurvey::newClass error\n");
     survey->statisticsMemory();
     EXPECT_EQ(survey->getMemoryStatistics("audio"), nullptr);
     ASSERT_NE(survey->getMemoryStatistics("image"), nullptr);
@@ -120,19 +121,19 @@ TEST_F(MemorySurvey, SwitchingOffKeepsRecordsAndIgnoresCalls) {
     survey->setEnable(true);
     survey->newClass("image", 32, &objects[0], 0);
     survey->setEnable(false);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     survey->releaseClass("image", &objects[0]);  // ignored: the record stays
     survey->releaseClass("image", &objects[5]);  // ignored: nothing logged
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.text(), "");
     survey->statisticsMemory();
     ASSERT_NE(survey->getMemoryStatistics("image"), nullptr);
     EXPECT_EQ(survey->getMemoryStatistics("image")->count, 1);
 }
 
 TEST_F(MemorySurvey, PrintAllWhileOffWritesNothing) {
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     survey->printAll(dir.c_str(), 0, 0, 0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured.text(),
               "JCMemorySurvey::printAll error enable=false.\n"
               "You can set it by method. 'brenn.config.enableMemorySurvey(true);'\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "memoryStatis.txt"));

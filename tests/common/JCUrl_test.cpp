@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/util/JCCommonMethod.h"
+#include "support/LogCapture.h"
 
 using omsa::JCUrl;
 using Segments = std::vector<std::string>;
@@ -99,9 +100,9 @@ TEST(JCUrl, BadSchemesAreLoggedAndLeaveTheDirectory) {
     };
     for (auto c : cases) {
         JCUrl url("file:///var/g/main.js");
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         EXPECT_FALSE(url.parse(c.url)) << c.url;
-        std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.text();
         EXPECT_NE(log.find("JCUrl::parse error [" + std::to_string(c.code) + "]:" + c.url), std::string::npos) << log;
         EXPECT_EQ(url.m_nProtocol, c.protocolAfter) << c.url;
         EXPECT_EQ(url.m_strPath, "file:///var/g") << c.url;
@@ -188,9 +189,8 @@ TEST(NormalizePath, CanonicalKeys) {
     };
     for (auto c : cases) {
         int protocol = -1;
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture quiet;
         EXPECT_EQ(omsa::normalizePath(c.url, c.lower, protocol), c.want) << (c.url ? c.url : "null");
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(protocol, c.protocol) << (c.url ? c.url : "null");
     }
 }

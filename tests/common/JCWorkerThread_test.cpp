@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/JCThreadCmdMgr.h"
+#include "support/LogCapture.h"
 
 using omsa::JCEventBase;
 using omsa::JCThreadCmdMgr;
@@ -101,11 +102,10 @@ TEST(JCWorkerThread, SetLoopFuncAfterStartThrowsAndKeepsQueueMode) {
 
 TEST(JCWorkerThread, StopFromItsOwnThreadIsRefused) {
     JCWorkerThread t(true);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     t.post([&] { t.stop(); });
     drain(t);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot stop itself"), std::string::npos);
+    EXPECT_TRUE(captured.contains("cannot stop itself")) << captured.text();
     EXPECT_FALSE(t.isStop());
     t.stop();
     EXPECT_TRUE(t.isStop());

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "download/DownloadTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using omsa::_addsplitchar;
@@ -119,10 +120,9 @@ TEST_F(DownloadMgrTest, RequestsWithoutThreadsOrWithoutUrlNeverComplete) {
     mgr->getHeader(server.url("/body").c_str(), done.make(4), 0, 0);
     mgr->init(2);
     mgr->download(nullptr, 0, noProgress(), done.make(5), 0, 0);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     get(6, "");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error! downloadMgr::download url len=0"), std::string::npos);
+    EXPECT_TRUE(captured.contains("Error! downloadMgr::download url len=0")) << captured.text();
     get(7, server.url("/body"));
     ASSERT_TRUE(done.waitFor(7));
     JCDownloadMgr::delInstance();
@@ -344,10 +344,9 @@ TEST_F(DownloadMgrTest, StopCurTaskCancelsTheRunningTransferAndTheQueuedOnes) {
     ASSERT_NO_FATAL_FAILURE(startHeldTransfer(1));
     get(2, server.url("/body"));
     get(3, server.url("/body"));
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     mgr->stopCurTask();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("stopCurTask end stopnum=0"), std::string::npos) << err;
+    EXPECT_TRUE(captured.contains("stopCurTask end stopnum=0")) << captured.text();
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(done.get(1).result, CURLE_ABORTED_BY_CALLBACK);
     EXPECT_EQ(done.get(1).status, 200);
@@ -468,11 +467,11 @@ TEST_F(DownloadMgrTest, AllThreadsShareOneCookieJarWithoutLosingCookies) {
 TEST_F(DownloadMgrTest, LoggedUrlsCarryNoQuery) {
     mgr->init(2);
     RefusedPort refused;
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     get(1, server.url("/body?token=SECRET"));
     get(2, refused.url("/x?sig=SECRET"));
     ASSERT_TRUE(done.waitForCount(2));
-    std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = captured.text();
     EXPECT_NE(err.find("Download [  ]:" + server.url("/body") + "\n"), std::string::npos) << err;
     EXPECT_NE(err.find("download error: can't connect the server:" + refused.url("/x") + "\n"), std::string::npos)
         << err;

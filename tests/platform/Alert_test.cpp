@@ -1,5 +1,9 @@
 // Alerts from any thread reach the host's alert queue on the main thread; engine log
 // lines at the higher debug levels become alerts too.
+//
+// These tests read standard error itself, not a LogCapture: what they check is the
+// program's log output as the platform's sink writes it, with the "[ALERT] text" records
+// that the alert view prints (not through the log) after the lines.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "oskit/Reachability.h"
 #include "platform/CToObjectC.h"
 #include "platform/brennConfig.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 TEST(DeviceQueries, MemoryComesFromProc) {
@@ -34,9 +35,9 @@ TEST(DeviceQueries, NetworkTypeFollowsReachability) {
     };
     for (auto c : cases) {
         oskit::Reachability::setNetwork(c.network);
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         EXPECT_EQ(CToObjectCGetNetworkType(), c.type);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+        EXPECT_EQ(captured.text(), c.log);
     }
     oskit::Reachability::setNetwork(oskit::NetworkStatus::ReachableViaWiFi);
 }
@@ -86,9 +87,7 @@ TEST_F(DeviceInfoTest, ResolutionFollowsTheAllowedOrientations) {
     const int saved = config->m_nOrientationType;
     for (auto c : cases) {
         config->m_nOrientationType = c.mask;
-        testing::internal::CaptureStderr();
         brennRuntime host(nullptr, brennRuntime::Rect{0, 0, 375, 667}, 3);
-        testing::internal::GetCapturedStderr();
         const std::string info = CToObjectCGetDeviceInfo();
         EXPECT_NE(info.find(std::string("\"resolution\" : \"") + c.resolution + "\""), std::string::npos)
             << "mask " << c.mask << "\n" << info;

@@ -17,6 +17,7 @@
 #include "platform/CToObjectC.h"
 #include "platform/CToObjectCIOS.h"
 #include "platform/OmsaDeviceSensor.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(DeviceSensorTest, SwitchingOffTwiceOrBeforeEverSwitchingOnDoesNothing) {
 
 TEST_F(DeviceSensorTest, WithoutMotionSensorsEachStartLogsOnceAndTheTimerStillRuns) {
     oskit::MotionManager::setSimulatedAvailable(false);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     onMain([] {
         switchTo(true);
         switchTo(true);  // already on: no second line
@@ -136,7 +137,7 @@ TEST_F(DeviceSensorTest, WithoutMotionSensorsEachStartLogsOnceAndTheTimerStillRu
         switchTo(false);
         switchTo(true);
     });
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_EQ(count(log, kNoMotionLine), 2u) << log;
 }
 

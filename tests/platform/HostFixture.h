@@ -1,5 +1,6 @@
 #pragma once
-// A runtime host over no GL view, with a main run loop of its own, for bridge tests.
+// A runtime host over no GL view, with a main run loop of its own, for bridge tests. When
+// the test has ended, no host and no thread of it is left.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,14 +8,13 @@
 #include "oskit/Home.h"
 #include "oskit/RunLoop.h"
 #include "platform/brennRuntime.h"
+#include "support/NothingLeftBehind.h"
 
 class HostTest : public testing::Test {
 protected:
     void SetUp() override {
         oskit::RunLoop::setMain(m_main);
-        testing::internal::CaptureStderr();  // the host's start-up lines
         m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
-        testing::internal::GetCapturedStderr();
     }
     void TearDown() override {
         m_host.reset();
@@ -26,6 +26,9 @@ protected:
         m_main->run();
     }
 
+    // First: it counts the threads before anything starts and checks after everything,
+    // the members of derived fixtures included, has gone.
+    omsa_test::NothingLeftBehind m_kNothingLeftBehind;
     std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
     std::unique_ptr<brennRuntime> m_host;
 };

@@ -18,6 +18,7 @@
 #include "platform/CToObjectC.h"
 #include "render/JCFontInfo.h"
 #include "render/JCFreeTypeFontRender.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -156,10 +157,9 @@ TEST_F(SystemFontTest, TheCopyIsWrittenToIosTtfInTheWritableRoot) {
     int64_t size = 0;
     std::unique_ptr<char[]> expected = omsa::JCIOSFreeType::getFontBuffer(size);
     ASSERT_NE(expected, nullptr);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     EXPECT_EQ(platform.writeIOSFontTTF(), m_root / "ios.ttf");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("wirteIOSFontTTF size=" + std::to_string(size)),
-              std::string::npos);
+    EXPECT_TRUE(captured.contains("wirteIOSFontTTF size=" + std::to_string(size))) << captured.text();
     EXPECT_EQ(readFile(m_root / "ios.ttf"), std::string(expected.get(), static_cast<size_t>(size)));
 
     // Nowhere to write, or nothing to write: no path.

@@ -1,6 +1,11 @@
+// The alert queue. Each shown alert prints its record "[ALERT] text" on standard error,
+// written by the alert view itself and not through the engine's log: the tests that check
+// those records read standard error; log lines are read through a LogCapture.
 #include "platform/OmsaAlert.h"
 
 #include <gtest/gtest.h>
+
+#include "support/LogCapture.h"
 
 TEST(OmsaAlert, ShowsOneMessageAtATimeInArrivalOrder) {
     OmsaAlert queue;
@@ -25,19 +30,14 @@ TEST(OmsaAlert, ShowsOneMessageAtATimeInArrivalOrder) {
 
 TEST(OmsaAlert, TooManyWaitingMessagesAreLoggedAndStillShown) {
     OmsaAlert queue;
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     queue.alert("on screen");
     for (int i = 1; i <= 49; ++i) queue.alert("m" + std::to_string(i));
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.find(">>>>Too much alert"), std::string::npos);  // 49 waiting
-    testing::internal::CaptureStderr();
+    EXPECT_FALSE(captured.contains(">>>>Too much alert"));  // 49 waiting
     queue.alert("m50");
-    log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find(">>>>Too much alert\n"), std::string::npos);
+    EXPECT_EQ(captured.text(), ">>>>Too much alert\n");
     EXPECT_EQ(queue.waitingCount(), 50u);
-    testing::internal::CaptureStderr();
     for (int i = 0; i < 50; ++i) queue.alertView()->dismissWithClickedButtonIndex(0);
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(queue.alertView()->message(), "m50");
 }
 

@@ -3,7 +3,6 @@
 // into the page go out as a notification while the overlay is hidden.
 #include "platform/OmsaWebView.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,8 +18,10 @@
 #include "platform/CToObjectC.h"
 #include "platform/brennRuntime.h"
 #include "servers/LoopbackServer.h"
+#include "support/LogCapture.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
+#include "support/NothingLeftBehind.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
@@ -47,7 +48,6 @@ protected:
         writeCloseIcon(m_resources.path());
         m_sOldResources = oskit::Bundle::main().resourcePath();
         oskit::Bundle::main().setResourcePath(m_resources.path());
-        testing::internal::CaptureStderr();  // the host's start-up lines
         m_main.run([this] {
             m_host = std::make_unique<brennRuntime>(nullptr, Rect{0, 0, 1024, 768}, 3);
             m_host->m_fRetinaValue = 2.0f;
@@ -55,7 +55,6 @@ protected:
             m_log.attach(*webView());
             m_resolution = Rect{0, 0, double(int(m_host->m_pResolution->x)), double(int(m_host->m_pResolution->y))};
         });
-        testing::internal::GetCapturedStderr();
         oskit::NotificationCenter::defaultCenter().clearPostedNotifications();
     }
     void TearDown() override {
@@ -79,6 +78,9 @@ protected:
         return m_main.run([this] { return webView()->navigations().size(); });
     }
 
+    // First: it counts the threads before anything starts and checks after everything
+    // has gone.
+    omsa_test::NothingLeftBehind m_kNothingLeftBehind;
     omsa_test::TempDir m_resources;
     std::string m_sOldResources;
     omsa_test::LoopbackServer m_server;
@@ -110,11 +112,11 @@ TEST_F(OmsaWebViewTest, APageOpensAtItsRectangleInPointsOrOverTheWholeScreen) {
     size_t ended = 0;
     for (const Case& c : cases) {
         const std::string url = m_server.url("/a");
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         CToObjectCSetExternalLink((url + "?token=secret").c_str(), c.x, c.y, c.width, c.height, c.showClose);
         drainMain();
         // The query may carry tokens: the log line leaves it out.
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.text();
         EXPECT_NE(log.find(">>>>showExternalWebview url=" + url + "\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("secret"), std::string::npos) << log;
         EXPECT_EQ(m_log.waitFor(++ended).back().html, "<p>a</p>");
@@ -197,10 +199,10 @@ TEST_F(OmsaWebViewTest, ACallIntoThePageIsANotificationWhileTheOverlayIsHidden) 
     };
     for (const Case& c : cases) {
         center.clearPostedNotifications();
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         CToObjectCCallWebviewJS(c.function, c.param, "cb");
         drainMain();
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.text();
         EXPECT_EQ(center.postedNotifications(), (std::vector<oskit::Notification>{{"brennCallOmsaBroswerJS", c.text}}));
         // The parameter may carry login or payment data: only its length is logged.
         const std::string line = std::string("****runtimeJSCallWebviewJS [") + c.function + "] [" +
@@ -212,10 +214,10 @@ TEST_F(OmsaWebViewTest, ACallIntoThePageIsANotificationWhileTheOverlayIsHidden) 
     CToObjectCSetExternalLink(m_server.url("/a").c_str(), 0, 0, 0, 0, true);
     m_log.waitFor(1);
     center.clearPostedNotifications();
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     CToObjectCCallWebviewJS("f", "x", "cb");
     drainMain();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("callWebviewJS is not implemented\n"), std::string::npos) << log;
     EXPECT_TRUE(center.postedNotifications().empty());
     EXPECT_EQ(navigationCount(), 1u);

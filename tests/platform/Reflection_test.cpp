@@ -13,6 +13,7 @@
 #include "HostFixture.h"
 #include "oskit/ClassRegistry.h"
 #include "platform/CToObjectC.h"
+#include "support/LogCapture.h"
 
 using oskit::ClassRegistry;
 using oskit::Value;
@@ -40,9 +41,9 @@ protected:
 
     // Runs the call and returns what it logged.
     std::string call(int id, const std::string& cls, const std::string& method, const std::string& param) {
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         reflection.callMethod(id, cls, method, param);
-        return testing::internal::GetCapturedStderr();
+        return captured.text();
     }
 
     ClassRegistry registry;
@@ -126,12 +127,12 @@ TEST_F(HostTest, CallMethodPostsToTheHostsReflectionWithoutLoggingTheArguments) 
     ClassRegistry::shared().registerClass("HostBridgeProbe");
     ClassRegistry::shared().addClassMethod("HostBridgeProbe", "login:",
                                            [&](const ClassRegistry::Args& a) { got.push_back(a[0].get<std::string>()); });
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     CToObjectCCallMethod(-1, true, "HostBridgeProbe", "login:", R"(["token-123"])");
     // Posted, not run: the sync flag does not make the call wait.
     EXPECT_TRUE(got.empty());
     drainMain();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     ClassRegistry::shared().unregisterClass("HostBridgeProbe");
     EXPECT_EQ(got, std::vector<std::string>{"token-123"});
     EXPECT_NE(log.find("1 [-1] [1] [HostBridgeProbe] [login:] [13 bytes]"), std::string::npos) << log;

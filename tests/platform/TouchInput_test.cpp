@@ -12,6 +12,7 @@
 #include "brenn/JCInputEvent.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 #include "oskit/Touch.h"
+#include "support/LogCapture.h"
 
 namespace omsa {
 bool operator==(const TouchEventInfo& a, const TouchEventInfo& b) {
@@ -143,13 +144,13 @@ TEST_F(TouchInputTest, AnEndedTouchInNoSlotResetsTheTableAndSendsTheLastUp) {
     auto a = finger(10, 10);
     began({a});
     passed();
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     auto stranger = std::make_shared<oskit::Touch>(5, 5);
     stranger->setPhase(TouchPhase::Ended);
     oskit::TouchEvent e;
     e.allTouches = {stranger};
     m_host->touchesEnded({stranger}, e);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't find this touch pointer！！"), std::string::npos);
+    EXPECT_TRUE(captured.contains("Can't find this touch pointer！！"));
     EXPECT_EQ(m_host->m_nTouchCount, 0);
     // The empty last-up record: id -1 at -100,-100, which the filter clamps to 0.
     EXPECT_EQ(passed(), (Touches{{1, -1, 0, 0}}));

@@ -190,9 +190,7 @@ TEST_F(AssistantTest, TheVersionButtonShowsTheApplicationVersion) {
     oskit::AlertView::clearShownMessages();
     m_kTouches.tap({30, 100});
     oskit::View& version = *panel().subviews()[2];
-    testing::internal::CaptureStderr();
     m_kTouches.tap(version.convertToRoot({20, 20}));
-    testing::internal::GetCapturedStderr();
     ASSERT_NE(m_pAssistant->versionAlert(), nullptr);
     EXPECT_EQ(m_pAssistant->versionAlert()->title(), "版本号");
     EXPECT_EQ(m_pAssistant->versionAlert()->message(), brennConfig::GetInstance()->m_sAppVersion);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "oskit/Home.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -59,9 +60,9 @@ TEST(brennConfig, ReadsTheTenKeysAndLogsEachMissingOne) {
         omsa_test::TempDir bundle;
         if (c.ini) omsa_test::writeFile(bundle / "config.ini", c.ini);
         oskit::Bundle::main().setResourcePath(bundle.path());
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         brennConfig config;
-        std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.text();
         EXPECT_TRUE(fieldsOf(config) == c.want) << c.name;
         EXPECT_EQ(config.readIni(), c.read) << c.name;
         for (const auto& line : c.logged) EXPECT_NE(log.find(line + "\n"), std::string::npos) << c.name << ": " << line;
@@ -73,9 +74,9 @@ TEST(brennConfig, ReadsTheTenKeysAndLogsEachMissingOne) {
 TEST(brennConfig, VersionsComeFromTheBundleInformation) {
     oskit::Bundle::main().setInfoValue("CFBundleShortVersionString", "1.2.3");
     oskit::Bundle::main().setInfoValue("CFBundleVersion", "45");
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     brennConfig config;
-    std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_EQ(config.m_sAppVersion, "1.2.3");
     EXPECT_EQ(config.m_sAppLocalVersion, "45");
     EXPECT_NE(log.find("当前应用软件版本:1.2.3\n"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "RecordingDispatch.h"
 #include "common/JCSystemConfig.h"
 #include "render/JCResManager.h"
+#include "support/LogCapture.h"
 
 using omsa::JCBrennRender;
 using omsa::JCMemClass;
@@ -132,11 +133,10 @@ TEST_F(FrameDriver, ExitReleasesTheScriptThreadAndDrawsNoMore) {
     auto blocked = std::async(std::launch::async, [&] { handOver({2}); });
     EXPECT_TRUE(stillBlocked(blocked));
 
-    ::testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     render.willExit();
-    const std::string err = ::testing::internal::GetCapturedStderr();
     blocked.get();
-    EXPECT_NE(err.find("render will exit"), std::string::npos);
+    EXPECT_TRUE(captured.contains("render will exit")) << captured.text();
     // The released hand-over exchanged nothing: the script keeps its buffer.
     EXPECT_EQ(script.get(), mine);
     EXPECT_EQ(render.getRenderCmdBuffer(), pending);

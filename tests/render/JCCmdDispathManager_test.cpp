@@ -39,11 +39,11 @@ protected:
             table.pushCmdDispaths(id, std::make_unique<RecordingDispatch>(id, log, &table, &deleted));
     }
 
-    // Dispatches the stream with stderr captured; returns what was logged.
+    // Dispatches the stream; returns what was logged.
     std::string dispatch(int frame = 1) {
-        ::testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         EXPECT_TRUE(table.dispatchRenderCmd(stream, frame));
-        return ::testing::internal::GetCapturedStderr();
+        return captured.text();
     }
 
     // Declared first: the table's dispatchers write to them when the table goes.
@@ -226,9 +226,9 @@ TEST_F(DispatchTable, LostDeviceLoopUsesTheLostVariantAndItsMessage) {
     fill(2);
     putWords(stream, {1, 0, 3});
     putWords(stream, {9});
-    ::testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     table.dispatchRenderCmdWhenLostedDevice(stream, 1);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = captured.text();
     EXPECT_EQ(log, (Log{"1:lost", "1:note 3 @1"}));
     EXPECT_EQ(countOf(err, "JCCmdDispathManager::dispatchRenderCmdWhenLostedDevice id error"), 1) << err;
 }

@@ -18,6 +18,7 @@
 #include "render/BitmapData.h"
 #include "render/JCFontInfo.h"
 #include "render/JCIOSFTInterface.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -449,9 +450,9 @@ TEST_F(FreeTypeDraw, LineBreaksAndMissingCharactersDrawNothing) {
         EXPECT_EQ(t.bitmap.m_nHeight, 0);
     }
     Target t;
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     EXPECT_TRUE(draw(t, "\xE4\xB8\xAD", 0xFFFFFF, font(16)));  // U+4E2D: no DejaVu face has it
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_EQ(t.bitmap.m_nWidth, 0);
     EXPECT_EQ(t.bitmap.m_nHeight, 0);
     const std::string warning = "JCFreeTypeFontRender::getBitmapData Cannot find the specified character in all fonts:4e2d";
@@ -475,11 +476,10 @@ TEST_F(FreeTypeDraw, ADrawingLargerThanTheBitmapIsRefusedAndWritesNothing) {
         t.bitmap.m_nWidth = c.width;
         t.bitmap.m_nHeight = c.height;
         if (!c.pixels) t.bitmap.m_pImageData = nullptr;
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         EXPECT_FALSE(draw(t, "W", 0xFFFFFF, font(c.size, c.border)));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                      "JCFreeTypeFontRender::getTextBitmapData the buffersize is insufficient."),
-                  std::string::npos);
+        EXPECT_TRUE(captured.contains("JCFreeTypeFontRender::getTextBitmapData the buffersize is insufficient."))
+            << captured.text();
         EXPECT_EQ(std::count(t.pixels.begin(), t.pixels.end(), 0xAB), static_cast<long>(t.pixels.size()));
     }
 }

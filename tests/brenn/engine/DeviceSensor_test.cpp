@@ -129,14 +129,14 @@ TEST_F(DeviceSensorTest, AttitudesBecomeTheOrientationEventsAngles) {
 
 TEST_F(DeviceSensorTest, WithoutMotionSensorsTheTimerRunsAndSendsNothing) {
     oskit::MotionManager::setSimulatedAvailable(false);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     eval("brenn.setSensorAble(true)");
     onMain([] {});
     EXPECT_TRUE(sensor()->updateTimer());
     sampleOnce();
     sampleOnce();
     EXPECT_EQ(eval("JSON.stringify(window.got)"), "[]");
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("This device do not support deviceMotion\n"), std::string::npos) << log;
 }
 

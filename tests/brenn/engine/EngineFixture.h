@@ -3,6 +3,8 @@
 // loop and a frame timer that renders one frame a tick, the runtime host over no GL view
 // and the engine started on a bundle of tests/bundles. The test thread hands work to the
 // main thread and to the script thread and waits for the results with bounded waits.
+// When the test has ended, nothing of the engine is left: no engine object, script
+// runtime, host or thread.
 #include <JavaScriptCore/JavaScript.h>
 
 #include <gtest/gtest.h>
@@ -27,11 +29,17 @@
 #include "platform/CToObjectC.h"
 #include "platform/brennRuntime.h"
 #include "render/JCBrennRender.h"
+#include "support/LogCapture.h"
+#include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
 class EngineTest : public testing::Test {
 protected:
     static constexpr std::chrono::seconds kBound{30};
+
+    // First: it counts the threads before anything starts and checks after everything,
+    // the members of derived fixtures included, has gone.
+    omsa_test::NothingLeftBehind m_kNothingLeftBehind{omsa_test::NothingLeftBehind::WarmUp::ScriptEngine};
 
     static std::string bundle(const std::string& name) { return std::string(OMSA_TEST_BUNDLES) + "/" + name; }
 
@@ -49,6 +57,7 @@ protected:
         onMain([this] {
             if (m_host) m_host->destory();
             m_host.reset();
+            m_pEngineLog.reset();
             m_pView.reset();
         });
         m_main->stop();
@@ -70,9 +79,15 @@ protected:
         oskit::setHomeDirectory(m_home.path());
         oskit::Bundle::main().setResourcePath(bundle(bundleName));
         onMain([&] {
-            // A GL view belongs to the main thread, whose context it makes current.
-            if (m_bWithGLView) m_pView = oskit::GlView::create({width, height, 3});
+            // A GL view belongs to the main thread, whose context it makes current. The
+            // first one opens Mesa's display, whose threads stay with the process.
+            if (m_bWithGLView) {
+                m_kNothingLeftBehind.allowThreadsStartedBy([&] { m_pView = oskit::GlView::create({width, height, 3}); });
+            }
+            m_pEngineLog.reset();
             m_host = std::make_unique<brennRuntime>(m_pView.get(), brennRuntime::Rect{0, 0, 1024, 768}, 3);
+            // After the host, which installs the platform's sink that the capture passes on to.
+            m_pEngineLog = std::make_unique<omsa_test::LogCapture>();
             m_host->onGLReady(width, height, 3);
         });
         // Every later generation's start wakes the waits for a running script thread.
@@ -85,6 +100,9 @@ protected:
         });
         waitForScriptThread();
     }
+
+    // Every log line from the engine's start on.
+    const omsa_test::LogCapture& engineLog() { return *m_pEngineLog; }
 
     omsa::JCBrenn* engine() { return omsa::JCBrenn::s_pBrenn; }
     omsa::JCScriptRuntime* runtime() { return omsa::JCScriptRuntime::s_JSRT; }
@@ -190,6 +208,7 @@ protected:
     std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
     std::thread m_mainThread;
     std::unique_ptr<brennRuntime> m_host;
+    std::unique_ptr<omsa_test::LogCapture> m_pEngineLog;
     std::mutex m_kStartLock;
     std::condition_variable m_kStarted;
     int m_nGenerations = 0;

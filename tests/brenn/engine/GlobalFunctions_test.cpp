@@ -150,11 +150,11 @@ TEST_F(GlobalsTest, AlertShowsTheTextAndPrintLogsIt) {
     onMain([this] {
         while (m_host->m_pOmsaAlert->isShowing()) m_host->m_pOmsaAlert->alertView()->dismissWithClickedButtonIndex(0);
     });
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     eval("alert('to the user'); print('h\\u00e9 \\u4e2d'); 0");
     std::string shown;
     onMain([&] { shown = m_host->m_pOmsaAlert->alertView()->message(); });
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_EQ(shown, "to the user");
     EXPECT_NE(log.find("alert=to the user\n"), std::string::npos) << log;
     EXPECT_NE(log.find("\nh\xc3\xa9 \xe4\xb8\xad\n"), std::string::npos) << log;

@@ -139,14 +139,13 @@ TEST_F(CommandStreamTest, TheScriptsCommandsFollowTheStartRecordInItsFrame) {
 TEST_F(CommandStreamTest, AFillPositionBeyondTheAreaOrATinyAreaAppendsNothing) {
     startEngine("frameloop");
     recordDispatch();
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     eval("window.bad = new ArrayBuffer(16); (function (v) { v[0] = 1000; v[1] = 1; v[2] = 0; v[3] = 5; })(new Int32Array(bad));");
     bindArea("bad");
     ASSERT_TRUE(evalUntil("new Int32Array(window.bad)[0] === 4"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("JCScriptRuntime::flushSharedCmdBuffer the command area's length 1000 is beyond its size 16"),
-              std::string::npos)
-        << err;
+    EXPECT_TRUE(captured.contains(
+        "JCScriptRuntime::flushSharedCmdBuffer the command area's length 1000 is beyond its size 16"))
+        << captured.text();
 
     eval("window.tiny = new ArrayBuffer(2);");
     EXPECT_EQ(bindArea("tiny").second, 2);
@@ -160,11 +159,10 @@ TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
     recordDispatch();
     eval("window.bf = new ArrayBuffer(64);");
     const auto bound = bindArea("bf");
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     eval("window.notABuffer = 'text';");
     const auto after = bindArea("notABuffer");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!"),
-              std::string::npos);
+    EXPECT_TRUE(captured.contains("JCScriptRuntime::setCmdBuffer param is not an ArrayBuffer!")) << captured.text();
     EXPECT_EQ(after, bound);
     eval("(function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 9; })(new Int32Array(window.bf));");
     ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
@@ -238,11 +236,10 @@ TEST_F(EngineTest, StoppingServesAnInterruptFunctionRequestedByTheLastTick) {
 }
 
 TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
-    testing::internal::CaptureStderr();
     startEngine("frameloop");
     ASSERT_TRUE(evalUntil("window.frames >= 1"));
     reload();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = engineLog().text();
     // In this order; the new thread's start and the end of the reload may come either way.
     const char* expected[] = {"Start js scripts/apploader.js", "js thread started.", "frameloop started",
                               "JCBrenn::reload start...",       "Stop js start...",   "js thread exiting...",

@@ -3,6 +3,7 @@
 // threads and the render command stream, and outlive a reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -136,14 +137,14 @@ TEST_F(BrennConfigEngineTest, TheDebugLevelDecidesWhatIsLoggedAndWhatAlsoAlerts)
         {5, true, true, true, {error, error2, warning}},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         // An error from the script thread, a warning from a download thread and an
         // information line, all under the level the script set.
         eval("brennConfig.setDebugLevel(" + std::to_string(c.level) +
              "); brennConfig.printAllMemorySurvey('/unused'); brennConfig.setWebsocketProxy('127.0.0.1:1')");
         EXPECT_EQ(download(refused.url("/x")).curlResult, 7);
         std::vector<std::string> alerts = tapThroughAlerts();
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.text();
         const std::string at = "level " + std::to_string(c.level) + "\n" + log;
         EXPECT_EQ(log.find(error + "\n") != std::string::npos, c.errors) << at;
         EXPECT_EQ(log.find(error2 + "\n") != std::string::npos, c.errors) << at;
@@ -154,7 +155,13 @@ TEST_F(BrennConfigEngineTest, TheDebugLevelDecidesWhatIsLoggedAndWhatAlsoAlerts)
             if (a.rfind(warning, 0) == 0) a = warning;
         }
         EXPECT_EQ(alerts, c.alerts) << at;
-        for (const auto& a : c.alerts) EXPECT_NE(log.find("[ALERT] " + a), std::string::npos) << at;
+        // Each alert's line reached the sink marked as an alert.
+        const std::vector<omsa_test::LogCapture::Line> lines = captured.lines();
+        for (const auto& a : c.alerts) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const omsa_test::LogCapture::Line& line) {
+                return line.alert && line.text.rfind(a, 0) == 0;
+            })) << a << "\n" << at;
+        }
     }
 }
 
@@ -171,14 +178,13 @@ TEST_F(BrennConfigEngineTest, DownloadsGoThroughTheScriptsProxyWhoseCredentialsN
     omsa_test::RefusedPort origin;  // the address the game asks for refuses connections
     const std::string url = origin.url("/game/res.txt");
 
-    testing::internal::CaptureStderr();
     startEngine("config");
     EXPECT_EQ(download(url).curlResult, 7);  // no proxy yet: refused
 
     const std::string proxyUrl = "http://player:hunter2@127.0.0.1:" + std::to_string(proxy.port());
     eval("brennConfig.setCurlProxy('" + proxyUrl + "')");
     const DownloadResult got = download(url);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = engineLog().text();
 
     EXPECT_EQ(got.curlResult, 0);
     EXPECT_EQ(got.status, 200);

@@ -233,9 +233,9 @@ TEST_P(BrennBufferTest, AppendBufferCopiesAWindowOfABufferOrRefusesWithAnError) 
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.call);
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         EXPECT_TRUE(appendedBy(r.call).empty());
-        EXPECT_NE(testing::internal::GetCapturedStderr().find(r.line), std::string::npos);
+        EXPECT_TRUE(captured.contains(r.line)) << captured.text();
     }
 }
 

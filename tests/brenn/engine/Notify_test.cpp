@@ -79,7 +79,7 @@ TEST_F(NotifyTest, LostGLResourcesCallTheHandlerWithoutArguments) {
 }
 
 TEST_F(NotifyTest, PlatformTextsArriveAsStringArgumentsWhateverTheyHold) {
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     runtime()->callJC("called", "say \"hi\"", "back\\slash\nnew line");
     runtime()->callJC("called", "\");window.injected=1;(\"", "");
     runtime()->callJSString("window.fromText = 6 * 7");
@@ -87,18 +87,18 @@ TEST_F(NotifyTest, PlatformTextsArriveAsStringArgumentsWhateverTheyHold) {
     EXPECT_EQ(eval("typeof window.injected + ' ' + window.fromText"), "undefined 42");
     // The texts may be login or payment results: the log names the function and the
     // lengths only.
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("JCScriptRuntime::callJSFuncton buffer=called([8 bytes],[19 bytes]);"), std::string::npos) << log;
     EXPECT_EQ(log.find("say"), std::string::npos) << log;
 }
 
 TEST_F(NotifyTest, AFailingTextIsReportedAndTheScriptThreadGoesOn) {
     exceptionsToLog();
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     runtime()->callJC("noSuchFunction", "a", "b");
     runtime()->callJSString("window.after = true");
     EXPECT_EQ(eval("window.after"), "true");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("==JSERROR:"), std::string::npos);
+    EXPECT_TRUE(captured.contains("==JSERROR:")) << captured.text();
 }
 
 TEST_F(NotifyTest, TheBackButtonIsTheScriptsOnlyOnceItStoredAHandler) {
@@ -177,11 +177,11 @@ TEST_F(NotifyTest, InputRecordsReachTheirHandlerByType) {
 TEST_F(NotifyTest, AThrowingHandlerIsReportedAndDeliveryGoesOn) {
     exceptionsToLog();
     eval("brenn.setKeyEvtFunction(function (name) { note(['key', name]); if (name === 'bad') throw 'bad key'; })");
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     runtime()->dispatchInputEvent(record(10, "bad"));
     runtime()->dispatchInputEvent(record(11, "good"));
     EXPECT_EQ(got(), R"([["key","bad"],["key","good"]])");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("bad key"), std::string::npos);
+    EXPECT_TRUE(captured.contains("bad key")) << captured.text();
 }
 
 TEST_F(NotifyTest, OrientationPassesItsAnglesAndScreenCapturesTheirBytes) {

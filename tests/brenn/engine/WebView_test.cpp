@@ -100,9 +100,9 @@ TEST_F(WebViewScriptTest, CallsIntoThePageAreNotificationsWhileItIsHidden) {
     run("brenn.setExternalLink('" + m_server.url("/page") + "')");
     m_log.waitFor(1);
 
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     run("brenn.callWebviewJS('f', 'x', 'cb')");
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("JSRuntime::callWebviewJS functionName=f,sJsonParam=[1 bytes],sCallbackFunction=cb\n"),
               std::string::npos)
         << log;

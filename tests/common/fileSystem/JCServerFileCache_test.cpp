@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/util/JCEncrypt.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 
@@ -150,19 +151,17 @@ TEST_F(ServerFileCache, AssetFolderNameFollowsTheApplicationUrl) {
 
 TEST_F(ServerFileCache, FileIdIsTheCrcOfThePathRelativeToTheApplication) {
     cache.switchToApp(kAppUrl);
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     EXPECT_EQ(cache.getFileID("http://game.test:8080/g1/img/a.png?v=2"), crc("/img/a.png?v=2"));
     EXPECT_EQ(cache.getFileID("img/a.png"), crc("/img/a.png"));
     EXPECT_EQ(cache.getFileID("/img/a.png"), crc("/img/a.png"));
     EXPECT_EQ(cache.getFileID(nullptr), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.text(), "");
 
-    testing::internal::CaptureStderr();
     EXPECT_EQ(cache.getFileID("http://elsewhere/img/a.png"), crc("http://elsewhere/img/a.png"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Error: http://elsewhere/img/a.png[] does not belong to the same app domain: "
-                  "http://game.test:8080/g1/"),
-              std::string::npos);
+    EXPECT_TRUE(captured.contains("Error: http://elsewhere/img/a.png[] does not belong to the same app domain: "
+                                  "http://game.test:8080/g1/"))
+        << captured.text();
 
     EXPECT_EQ(cache.hashURLR("a/b"), crc("/a/b"));
     EXPECT_EQ(cache.hashURLR("/a/b"), crc("/a/b"));
@@ -181,9 +180,9 @@ TEST_F(ServerFileCache, TranslationHookAndTableRedirectIds) {
     EXPECT_EQ(cache.getFileID("other/skin.png"), crc("/shared/skin.png"));
     EXPECT_EQ(cache.getFileID("plain.png"), crc("/plain.png"));
 
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     cache.setUrlTransTable("/a.png|cache/x\r\n/b.png|cache/y\n/a.png|cache/z\n/last.png", '|');
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     // The key is hashed as written; the value replaces the id by its own CRC-32.
     EXPECT_EQ(cache.getFileID("a.png"), crc("cache/z"));
     EXPECT_EQ(cache.getFileID("b.png"), crc("cache/y"));
@@ -276,10 +275,10 @@ TEST_F(ServerFileCache, AssetLoadSucceedsWhenItsLinkCannotBeWritten) {
     cache.switchToApp(kAppUrl);
     writeFile(assetPath(60), "asset");
     std::filesystem::create_directories(cachePath(60));  // a directory where the link goes
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     std::string got;
     EXPECT_TRUE(load(60, 0, &got));
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_EQ(got, "asset");
     EXPECT_NE(log.find("link file"), std::string::npos);
 }
@@ -336,10 +335,9 @@ TEST_F(ServerFileCache, ResourceIdNamesThatEscapeAreRefused) {
     cache.switchToApp(kAppUrl);
     writeFile(appDir() + "/filetable.txt", "secret");
     for (const char* bad : {"", "/etc/passwd", "../filetable.txt", "..", "a/b", "a\\b"}) {
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture quiet;  // the refusals it logs
         cache.setResourceID(bad, "x");
         EXPECT_EQ(cache.getResourceID(bad), "") << bad;
-        testing::internal::GetCapturedStderr();
     }
     EXPECT_EQ(readFile(appDir() + "/filetable.txt"), "secret");
     EXPECT_FALSE(std::filesystem::exists(appDir() + "/a"));
@@ -381,9 +379,9 @@ TEST_F(ServerFileCache, PackageWithoutReadableTableKeepsTheSavedTable) {
         auto* pkg = new FakeSource;
         pkg->files["assetsid.txt"] = listed ? "pkg-2" : "pkg-3";
         if (listed) pkg->files["filetable.txt"] = std::nullopt;
-        testing::internal::CaptureStderr();
+        omsa_test::LogCapture captured;
         cache.setAssets(pkg);
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.text();
         EXPECT_EQ(readFile(appDir() + "/filetable.txt"), "b 2\n");
         EXPECT_EQ(cache.getResourceID("assetsid"), "");
         if (listed) {
@@ -413,9 +411,9 @@ TEST(ServerFileCacheClear, RefusesAShortRoot) {
     omsa_test::writeFile("ab/app/files/00/000001", "kept");
     JCServerFileCache fc;
     fc.setCachePath("ab");  // "ab/": three characters
-    testing::internal::CaptureStderr();
+    omsa_test::LogCapture captured;
     fc.clearAllCachedFile();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     std::filesystem::current_path(cwd);
     EXPECT_NE(log.find("clearAllCachedFile error！"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(tmp / "ab/app/files/00/000001"));

@@ -36,6 +36,7 @@ TEST_P(GlViewVersions, DrawsIntoADrawableOfTheAskedSizeAndSnapshotsTopRowFirst) 
     auto view = GlView::create({.width = 64, .height = 30, .glesVersion = GetParam()}, &error);
     ASSERT_NE(view, nullptr) << error;
     EXPECT_EQ(view->apiVersion(), GetParam());
+    EXPECT_EQ(GlView::currentApiVersion(), GetParam());
     EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "OpenGL ES", 9), 0);
 
     int draws = 0;

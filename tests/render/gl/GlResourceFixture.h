@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/JCSystemConfig.h"
 #include "oskit/GlView.h"
 #include "render/BitmapData.h"
+#include "render/JCRenderer.h"
 
 namespace omsa_test {
 
@@ -63,8 +63,8 @@ protected:
         m_pView = oskit::GlView::create({.width = 16, .height = 16}, &error);
         ASSERT_NE(m_pView, nullptr) << error;
         m_pView->bindDrawable();
-        m_nSavedCaps = omsa::JCSystemConfig::s_nGLCaps.load();
-        omsa::JCSystemConfig::s_nGLCaps = 0;
+        m_nSavedCaps = omsa::JCRenderer::s_nGLCaps.load();
+        omsa::JCRenderer::s_nGLCaps = 0;
     }
 
     void TearDown() override {
@@ -72,7 +72,7 @@ protected:
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
             for (GLuint name : m_vWatched) EXPECT_FALSE(glIsTexture(name)) << "texture " << name << " left";
         }
-        omsa::JCSystemConfig::s_nGLCaps = m_nSavedCaps;
+        omsa::JCRenderer::s_nGLCaps = m_nSavedCaps;
         m_pView.reset();
     }
 

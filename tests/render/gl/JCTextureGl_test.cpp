@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "GlResourceFixture.h"
-#include "common/JCSystemConfig.h"
+#include "render/JCRenderer.h"
 #include "render/JCResManager.h"
 #include "support/LogCapture.h"
 
@@ -31,7 +31,7 @@ TEST_F(JCTextureGl, StorageIsAPowerOfTwoUnlessTheContextLiftsIt) {
     JCTexture pot(&m_kManager, omsa::TEXTURE_TYPE_IMAGE, 100, 60, GL_RGBA, nullptr);
     EXPECT_EQ(pot.getTextureWidth(), 128.f);
     EXPECT_EQ(pot.getTextureHeight(), 64.f);
-    omsa::JCSystemConfig::s_nGLCaps = JCTexture::kGLCapsNPOT;
+    omsa::JCRenderer::s_nGLCaps = JCTexture::kGLCapsNPOT;
     JCTexture exact(&m_kManager, omsa::TEXTURE_TYPE_IMAGE, 100, 60, GL_RGBA, nullptr);
     EXPECT_EQ(exact.getTextureWidth(), 100.f);
     EXPECT_EQ(exact.getTextureHeight(), 60.f);

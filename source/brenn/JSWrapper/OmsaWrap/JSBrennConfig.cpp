@@ -20,6 +20,7 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
+#include "render/JCRenderer.h"
 #include "render/JCResManager.h"
 
 namespace omsa {
@@ -150,7 +151,7 @@ float JSBrennConfig::getCurrentDeviceSystemVersion() { return CToObjectCGetDevic
 
 // ---- Properties ----
 
-int JSBrennConfig::getGLCaps() { return JCSystemConfig::s_nGLCaps.load(); }
+int JSBrennConfig::getGLCaps() { return JCRenderer::s_nGLCaps.load(); }
 
 const char* JSBrennConfig::getParamExt() { return g_kSystemConfig.m_sJsonparamExt.c_str(); }
 

@@ -1,0 +1,16 @@
+#pragma once
+// What a render group needs of its material to decide batching: a key that is equal for
+// draws that may share one GL draw, and the table of the uniforms the material carries.
+
+namespace omsa {
+
+class JCNamedData;
+
+class JCMaterialBase {
+public:
+    virtual ~JCMaterialBase() = default;
+    virtual unsigned int getKey() = 0;
+    virtual JCNamedData* getNamedData() = 0;
+};
+
+}  // namespace omsa
