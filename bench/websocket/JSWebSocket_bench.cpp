@@ -32,10 +32,7 @@ constexpr int kCount = 10000;
 constexpr int kSize = 1024;
 constexpr int kRounds = 200;
 
-std::string benchDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/'));
-}
+std::string benchDir() { return OMSA_SOURCE_DIR "/bench/websocket"; }
 
 omsa_test::WsPeer& peer() {
     static omsa_test::WsPeer* s = new omsa_test::WsPeer();
@@ -55,7 +52,7 @@ public:
         });
         omsa::setTypedArrayAPIVersion(12.0f);
         oskit::setHomeDirectory(m_home.path());
-        oskit::Bundle::main().setResourcePath(benchDir() + "/../../tests/bundles/websocket");
+        oskit::Bundle::main().setResourcePath(OMSA_SOURCE_DIR "/tests/bundles/websocket");
         onMain([this] {
             m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
             m_host->onGLReady(1024, 768, 3);

@@ -17,10 +17,7 @@ namespace omsa_test {
 namespace {
 
 // The script beside this file.
-std::string peerScript() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/ws_peer.py";
-}
+std::string peerScript() { return OMSA_TEST_SERVERS_DIR "/ws_peer.py"; }
 
 }  // namespace
 
