@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -177,8 +178,24 @@ struct TlsCase {
     const char* name;
     bool caInBundle;
     bool rightHost;
+    // The test CA stands in for the system's CA store (OpenSSL's SSL_CERT_FILE).
+    bool caInSystemStore;
     bool opens;
     const char* caLog;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_pName(name) {
+        if (!value.empty()) ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { ::unsetenv(m_pName); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_pName;
 };
 
 class JSWebSocketTlsTest : public JSWebSocketTest, public testing::WithParamInterface<TlsCase> {};
@@ -190,6 +207,8 @@ TEST_P(JSWebSocketTlsTest, TheServerIsCheckedAgainstTheBundlesCa) {
     ASSERT_TRUE(pki.make(dir.path())) << "openssl failed";
     WsPeer tlsPeer(c.rightHost ? pki.serverCert : pki.wrongHostCert, c.rightHost ? pki.serverKey : pki.wrongHostKey);
     ASSERT_TRUE(tlsPeer.started());
+    // Before the engine's threads start, which read the environment.
+    ScopedEnv systemStore("SSL_CERT_FILE", c.caInSystemStore ? pki.caCert : "");
     start(bundleCopy(c.caInBundle ? pki.caCert : ""));
     omsa_test::LogCapture log;
     eval("connect(" + quoted(tlsPeer.url("/tls")) + ")");
@@ -206,9 +225,13 @@ TEST_P(JSWebSocketTlsTest, TheServerIsCheckedAgainstTheBundlesCa) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JSWebSocketTlsTest,
-                         testing::Values(TlsCase{"BundleCa", true, true, true, "find ca file in ["},
-                                         TlsCase{"BundleCaWrongHost", true, false, false, "find ca file in ["},
-                                         TlsCase{"SystemCaStore", false, true, false, "can not find ca file in ["}),
+                         testing::Values(TlsCase{"BundleCa", true, true, false, true, "find ca file in ["},
+                                         TlsCase{"BundleCaWrongHost", true, false, false, false, "find ca file in ["},
+                                         TlsCase{"SystemCaStore", false, true, false, false, "can not find ca file in ["},
+                                         TlsCase{"SystemCaStoreHoldingTheCa", false, true, true, true,
+                                                 "can not find ca file in ["},
+                                         TlsCase{"SystemCaStoreWrongHost", false, false, true, false,
+                                                 "can not find ca file in ["}),
                          [](const testing::TestParamInfo<TlsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
