@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "EngineFixture.h"
@@ -174,9 +175,12 @@ TEST_F(JSWebSocketTest, ACollectedSocketGetsNoDeliveries) {
     EXPECT_EQ(got(), R"([["open"]])");
 }
 
+// What the bundle holds as ca/cacert.pem.
+enum class BundleCa { kNone, kTestCa, kNotACertificate };
+
 struct TlsCase {
     const char* name;
-    bool caInBundle;
+    BundleCa caInBundle;
     bool rightHost;
     // The test CA stands in for the system's CA store (OpenSSL's SSL_CERT_FILE).
     bool caInSystemStore;
@@ -209,7 +213,13 @@ TEST_P(JSWebSocketTlsTest, TheServerIsCheckedAgainstTheBundlesCa) {
     ASSERT_TRUE(tlsPeer.started());
     // Before the engine's threads start, which read the environment.
     ScopedEnv systemStore("SSL_CERT_FILE", c.caInSystemStore ? pki.caCert : "");
-    start(bundleCopy(c.caInBundle ? pki.caCert : ""));
+    std::string caFile;
+    if (c.caInBundle == BundleCa::kTestCa) caFile = pki.caCert;
+    if (c.caInBundle == BundleCa::kNotACertificate) {
+        caFile = dir.path() + "/garbage.pem";
+        std::ofstream(caFile) << "-----BEGIN CERTIFICATE-----\nnot base64 at all\n-----END CERTIFICATE-----\n";
+    }
+    start(bundleCopy(caFile));
     omsa_test::LogCapture log;
     eval("connect(" + quoted(tlsPeer.url("/tls")) + ")");
     if (c.opens) {
@@ -225,12 +235,17 @@ TEST_P(JSWebSocketTlsTest, TheServerIsCheckedAgainstTheBundlesCa) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JSWebSocketTlsTest,
-                         testing::Values(TlsCase{"BundleCa", true, true, false, true, "find ca file in ["},
-                                         TlsCase{"BundleCaWrongHost", true, false, false, false, "find ca file in ["},
-                                         TlsCase{"SystemCaStore", false, true, false, false, "can not find ca file in ["},
-                                         TlsCase{"SystemCaStoreHoldingTheCa", false, true, true, true,
+                         testing::Values(TlsCase{"BundleCa", BundleCa::kTestCa, true, false, true, "find ca file in ["},
+                                         TlsCase{"BundleCaWrongHost", BundleCa::kTestCa, false, false, false,
+                                                 "find ca file in ["},
+                                         // A file that holds no certificate trusts no one.
+                                         TlsCase{"BundleCaNotACertificate", BundleCa::kNotACertificate, true, false,
+                                                 false, "find ca file in ["},
+                                         TlsCase{"SystemCaStore", BundleCa::kNone, true, false, false,
                                                  "can not find ca file in ["},
-                                         TlsCase{"SystemCaStoreWrongHost", false, false, true, false,
+                                         TlsCase{"SystemCaStoreHoldingTheCa", BundleCa::kNone, true, true, true,
+                                                 "can not find ca file in ["},
+                                         TlsCase{"SystemCaStoreWrongHost", BundleCa::kNone, false, true, false,
                                                  "can not find ca file in ["}),
                          [](const testing::TestParamInfo<TlsCase>& info) { return std::string(info.param.name); });
 
