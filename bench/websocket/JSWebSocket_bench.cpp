@@ -34,9 +34,10 @@ constexpr int kRounds = 200;
 
 std::string benchDir() { return OMSA_SOURCE_DIR "/bench/websocket"; }
 
+// Ended with the program, so that no peer outlives the benchmark.
 omsa_test::WsPeer& peer() {
-    static omsa_test::WsPeer* s = new omsa_test::WsPeer();
-    return *s;
+    static omsa_test::WsPeer s{omsa_test::WsPeer::Quiet{}};
+    return s;
 }
 
 // A whole engine on the websocket test bundle, as the program runs it headless.
@@ -135,6 +136,9 @@ void BM_BrennWebSocketEcho10000x1KB(benchmark::State& state) {
     engine.eval(kScript);
     engine.eval("connect('" + peer().url("/") + "'); 0");
     engine.waitFor("count('open')");
+    // One burst untimed, so that the timed ones run the script's compiled code.
+    engine.eval("burst(" + std::to_string(kCount) + ", " + std::to_string(kSize) + "); 0");
+    engine.waitFor("window.burstMs");
     double rtt = 0;
     for (auto _ : state) {
         engine.eval("burst(" + std::to_string(kCount) + ", " + std::to_string(kSize) + "); 0");

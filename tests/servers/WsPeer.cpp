@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@ std::string peerScript() { return OMSA_TEST_SERVERS_DIR "/ws_peer.py"; }
 
 WsPeer::WsPeer() { start({}); }
 
+WsPeer::WsPeer(Quiet) { start({"--quiet"}); }
+
 WsPeer::WsPeer(const std::string& certFile, const std::string& keyFile) {
     m_bTls = true;
     start({"--tls", certFile, keyFile});
@@ -39,6 +42,8 @@ void WsPeer::start(const std::vector<std::string>& extra) {
     argv.push_back(nullptr);
     m_nPid = ::fork();
     if (m_nPid == 0) {
+        // The peer ends with the thread that started it, also when the process crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::execv(argv[0], argv.data());
         ::_exit(127);

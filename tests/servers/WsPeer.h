@@ -3,7 +3,9 @@
 // /usr/bin/python3 (python3-websockets) as a child process on a free port of 127.0.0.1.
 // It echoes what it receives and sends frames of given shapes on request (see the
 // script); every handshake and received message is one line of its output, which a test
-// waits for. The child is ended (by its process id) and reaped when the object goes.
+// waits for. The child is ended (by its process id) and reaped when the object goes, and
+// by the kernel when the thread that made the object ends: make it on a thread that
+// outlives its use.
 #include <sys/types.h>
 
 #include <chrono>
@@ -20,6 +22,9 @@ public:
     // A plain peer, or a TLS one presenting certFile with keyFile.
     WsPeer();
     WsPeer(const std::string& certFile, const std::string& keyFile);
+    // A plain peer that writes no line per received message (for benchmarks).
+    struct Quiet {};
+    explicit WsPeer(Quiet);
     ~WsPeer();
     WsPeer(const WsPeer&) = delete;
     WsPeer& operator=(const WsPeer&) = delete;

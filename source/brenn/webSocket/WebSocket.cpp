@@ -145,8 +145,7 @@ void WebSocket::send(const std::string& text) {
     auto message = std::make_unique<WsMessage>();
     message->kind = WsMessage::SEND_TEXT;
     message->data = std::make_unique<Data>(Data{text, false});
-    m_pHelper->sendMessageToSubThread(std::move(message));
-    wakeServiceThread();
+    if (m_pHelper->sendMessageToSubThread(std::move(message))) wakeServiceThread();
 }
 
 void WebSocket::send(const unsigned char* bytes, unsigned int length) {
@@ -156,8 +155,7 @@ void WebSocket::send(const unsigned char* bytes, unsigned int length) {
     message->data = std::make_unique<Data>();
     if (length > 0) message->data->bytes.assign(reinterpret_cast<const char*>(bytes), length);
     message->data->isBinary = true;
-    m_pHelper->sendMessageToSubThread(std::move(message));
-    wakeServiceThread();
+    if (m_pHelper->sendMessageToSubThread(std::move(message))) wakeServiceThread();
 }
 
 void WebSocket::close() {

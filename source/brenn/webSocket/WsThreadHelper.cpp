@@ -31,9 +31,11 @@ void WsThreadHelper::run() {
     m_pSocket->onSubThreadEnded();
 }
 
-void WsThreadHelper::sendMessageToSubThread(std::unique_ptr<WsMessage> message) {
+bool WsThreadHelper::sendMessageToSubThread(std::unique_ptr<WsMessage> message) {
     std::lock_guard<std::mutex> lock(m_kSendQueueLock);
+    const bool wasEmpty = m_kSendQueue.empty();
     m_kSendQueue.push_back(std::move(message));
+    return wasEmpty;
 }
 
 void WsThreadHelper::sendMessageToJSThread(std::unique_ptr<WsMessage> message) {

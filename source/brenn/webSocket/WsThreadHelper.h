@@ -25,8 +25,10 @@ public:
 
     // Starts the service thread for socket.
     void createThread(WebSocket* socket);
-    // Any thread: appends to the send queue.
-    void sendMessageToSubThread(std::unique_ptr<WsMessage> message);
+    // Any thread: appends to the send queue. True when the queue was empty before, the one
+    // case in which the service thread must be told: while it holds messages it asks for
+    // the socket's turn to write, and takes everything queued by then.
+    bool sendMessageToSubThread(std::unique_ptr<WsMessage> message);
     // Service thread: the socket's onJSThreadReceiveMessage under the event mutex.
     void sendMessageToJSThread(std::unique_ptr<WsMessage> message);
     void quitSubThread() { m_nQuit.store(1); }
