@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
+#include "servers/ConnectProxy.h"
 #include "servers/LoopbackServer.h"
 #include "servers/TestPki.h"
 #include "servers/WsPeer.h"
@@ -175,6 +178,23 @@ TEST_F(JSWebSocketTest, ACollectedSocketGetsNoDeliveries) {
     EXPECT_EQ(got(), R"([["open"]])");
 }
 
+TEST_F(JSWebSocketTest, ThroughTheProxyTheScriptSets) {
+    omsa_test::ConnectProxy proxy;
+    ASSERT_GT(proxy.port(), 0);
+    start();
+    omsa_test::LogCapture log;
+    eval("brennConfig.setWebsocketProxy('user:s3cret@127.0.0.1:" + std::to_string(proxy.port()) + "')");
+    eval("connect(" + quoted(m_kPeer.url("/p")) + ")");
+    ASSERT_TRUE(evalUntil("count('open') === 1"));
+    eval("ws.send('tunnelled')");
+    ASSERT_TRUE(evalUntil("count('message') === 1"));
+    EXPECT_EQ(got(), R"([["open","",1,true,1],["message","text","tunnelled",true]])");
+    EXPECT_EQ(proxy.requests(),
+              std::vector<std::string>{"CONNECT 127.0.0.1:" + std::to_string(m_kPeer.port()) + " HTTP/1.1"});
+    EXPECT_FALSE(log.contains("s3cret")) << "the proxy's password was logged";
+    eval("ws.close(); brennConfig.setWebsocketProxy('')");
+}
+
 // What the bundle holds as ca/cacert.pem.
 enum class BundleCa { kNone, kTestCa, kNotACertificate };
 
@@ -188,18 +208,30 @@ struct TlsCase {
     const char* caLog;
 };
 
-// Sets an environment variable for the life of the object.
+// Sets an environment variable (when value is not empty) for the life of the object.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : m_pName(name) {
-        if (!value.empty()) ::setenv(name, value.c_str(), 1);
+        if (value.empty()) return;
+        if (const char* before = std::getenv(name)) m_sBefore = before;
+        m_bSet = true;
+        ::setenv(name, value.c_str(), 1);
     }
-    ~ScopedEnv() { ::unsetenv(m_pName); }
+    ~ScopedEnv() {
+        if (!m_bSet) return;
+        if (m_sBefore) {
+            ::setenv(m_pName, m_sBefore->c_str(), 1);
+        } else {
+            ::unsetenv(m_pName);
+        }
+    }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
     const char* m_pName;
+    std::optional<std::string> m_sBefore;
+    bool m_bSet = false;
 };
 
 class JSWebSocketTlsTest : public JSWebSocketTest, public testing::WithParamInterface<TlsCase> {};
