@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brenn/webSocket/WebSocket.h"
+#include "servers/ConnectProxy.h"
 #include "servers/LoopbackServer.h"
 #include "servers/WsPeer.h"
 #include "support/LogCapture.h"
@@ -115,9 +116,14 @@ TEST_F(WebSocketTest, MessagesGoOutInOrderAndComeBackWhole) {
                                         "RECV text 14", "RECV text 10"}));
 }
 
+// Where a connection goes: the peer, a port that refuses it, or an HTTP server that
+// answers the handshake with an error and hangs up (the CONNECT proxy, asked for a GET).
+enum class Target { kPeer, kRefusedPort, kNoWebSocket };
+
 // How a connection ends, as its delegate hears it.
 struct EndCase {
     const char* name;
+    Target target;
     const char* request;  // sent once open; null: the connection is not to open
     std::vector<std::string> events;
 };
@@ -127,10 +133,12 @@ class WebSocketEndTest : public WebSocketTest, public testing::WithParamInterfac
 TEST_P(WebSocketEndTest, EventsInOrderAndOneClose) {
     const EndCase& c = GetParam();
     omsa_test::RefusedPort refused;
+    omsa_test::ConnectProxy noWebSocket;
+    std::string url = m_kPeer.url("/");
+    if (c.target == Target::kRefusedPort) url = "ws://127.0.0.1:" + std::to_string(refused.port()) + "/";
+    if (c.target == Target::kNoWebSocket) url = "ws://127.0.0.1:" + std::to_string(noWebSocket.port()) + "/";
     WebSocket socket;
-    socket.init(m_kDelegate,
-                c.request != nullptr ? m_kPeer.url("/") : "ws://127.0.0.1:" + std::to_string(refused.port()) + "/",
-                nullptr);
+    socket.init(m_kDelegate, url, nullptr);
     if (c.request != nullptr) {
         ASSERT_TRUE(m_kDelegate.waitFor("open"));
         socket.send(std::string(c.request));
@@ -143,9 +151,10 @@ TEST_P(WebSocketEndTest, EventsInOrderAndOneClose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebSocketEndTest,
-    testing::Values(EndCase{"RefusedPort", nullptr, {"error:1", "close"}},
-                    EndCase{"ServerClose", "peer:close", {"open", "close"}},
-                    EndCase{"TextThatIsNotUtf8", "peer:bad-utf8", {"open", "error:1", "close"}}),
+    testing::Values(EndCase{"RefusedPort", Target::kRefusedPort, nullptr, {"error:1", "close"}},
+                    EndCase{"HandshakeRefused", Target::kNoWebSocket, nullptr, {"error:1", "close"}},
+                    EndCase{"ServerClose", Target::kPeer, "peer:close", {"open", "close"}},
+                    EndCase{"TextThatIsNotUtf8", Target::kPeer, "peer:bad-utf8", {"open", "error:1", "close"}}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WebSocketTest, CloseEndsAHandshakeThatNeverGetsAnAnswer) {
