@@ -22,6 +22,8 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
+#include "render/JCFontManager.h"
+#include "render/JCMeasureTextManager.h"
 
 namespace omsa {
 
@@ -57,6 +59,8 @@ void writeFillPosition(char* area, int32_t n) { std::memcpy(area, &n, sizeof n);
 JCScriptRuntime::JCScriptRuntime()
     : m_pRenderCmdBuffer(std::make_unique<JCMemClass>(kRenderCmdBufferSize, kRenderCmdBufferSize)),
       m_pDeferredCmdBuffer(std::make_unique<JCMemClass>(kDeferredCmdBufferSize, kDeferredCmdBufferSize)),
+      m_pMeasureTextManager(std::make_unique<JCMeasureTextManager>()),
+      m_pFontManager(std::make_unique<JCFontManager>()),
       m_pUrl(std::make_unique<JCUrl>()) {
     s_JSRT = this;
     m_pRenderCmdBuffer->setAlign(true);
@@ -90,6 +94,7 @@ void JCScriptRuntime::init(JCFileResManager* fileRes, JCFileSource* assets, IBre
     m_pAssetSource = assets;
     m_pThreadCmdMgr = cmdMgr;
     m_pFreeTypeRender = fontRender;
+    m_pMeasureTextManager->setFreeTypeFontRender(fontRender);
 }
 
 void JCScriptRuntime::setThreadState(int state) {
@@ -206,6 +211,7 @@ void JCScriptRuntime::runAssetScript(const char* name, const char* prefix, const
 
 void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread exiting...");
+    m_pMeasureTextManager->clearAll();
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
     for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);

@@ -36,7 +36,9 @@ namespace omsa {
 class IBrennThreadCmdMgr;
 class JCFileResManager;
 class JCFileSource;
+class JCFontManager;
 class JCFreeTypeFontRender;
+class JCMeasureTextManager;
 
 class JCScriptRuntime {
 public:
@@ -174,6 +176,10 @@ public:
     IBrennThreadCmdMgr* m_pThreadCmdMgr = nullptr;
     // The renderer's font renderer (not owned): fonts the script registers, text it measures.
     JCFreeTypeFontRender* m_pFreeTypeRender = nullptr;
+    // The script thread's text measuring over that font renderer, and the fonts the
+    // script names; the measured sizes are forgotten when the script thread exits.
+    std::unique_ptr<JCMeasureTextManager> m_pMeasureTextManager;
+    std::unique_ptr<JCFontManager> m_pFontManager;
 
     // The shared data buffer (ten 32-bit motion values) and the shared command area: the
     // script's ArrayBuffers with the typed-array interface, else native copies. Pointers

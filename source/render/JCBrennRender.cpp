@@ -10,8 +10,11 @@
 #include "common/JCSystemConfig.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
+#include "render/JCAtlasManager.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
+#include "render/JCTextManager.h"
+#include "render/JCTextMemoryCanvas.h"
 
 namespace omsa {
 
@@ -25,9 +28,15 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
       m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)),
       m_pFreeTypeRender(std::make_unique<JCFreeTypeFontRender>()),
       m_pIOSFreeType(std::move(systemFont)),
-      m_pResManager(std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize)) {
+      m_pResManager(std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize)),
+      m_pAtlasManager(std::make_unique<JCAtlasManager>(g_kSystemConfig.m_nAtlasWidth, g_kSystemConfig.m_nAtlasHeight,
+                                                       static_cast<float>(g_kSystemConfig.m_nAtlasGridSize),
+                                                       g_kSystemConfig.m_nAtlasNum)),
+      m_pTextManager(std::make_unique<JCTextManager>(m_pAtlasManager.get())),
+      m_pTextMemoryCanvas(std::make_unique<JCTextMemoryCanvas>()) {
     m_pRenderCmd->setAlign(true);
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
+    m_pTextManager->setFreeTypeRender(m_pFreeTypeRender.get());
 }
 
 JCBrennRender::~JCBrennRender() = default;
@@ -38,8 +47,9 @@ void JCBrennRender::onGLReady() {
     glEnable(GL_BLEND);
 }
 
-// No render manager holds GL objects yet; each one that does is released here.
-void JCBrennRender::invalidGLRes() {}
+// Every render manager that holds GL objects drops them here; their owners rebuild them
+// at their next use.
+void JCBrennRender::invalidGLRes() { m_pAtlasManager->freeGLResource(); }
 
 void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes) {
     // Released: the renderer is exiting and the frame is never drawn. The render side may

@@ -14,7 +14,10 @@
 
 namespace omsa {
 
+class JCAtlasManager;
 class JCResManager;
+class JCTextManager;
+class JCTextMemoryCanvas;
 
 // The renderer: takes each frame's command buffer from the script thread and draws the
 // frame on the render thread, which is the platform's main (GL) thread.
@@ -75,6 +78,13 @@ public:
     // The manager of the GPU resources (textures, render targets), under the texture
     // memory limit the system configuration had when the renderer was built.
     JCResManager* getResManager() const { return m_pResManager.get(); }
+    // The atlas pages of glyphs, in the page size and count the system configuration had
+    // when the renderer was built.
+    JCAtlasManager* getAtlasManager() const { return m_pAtlasManager.get(); }
+    // The glyphs of canvas text, drawn by the font renderer into the atlas pages.
+    JCTextManager* getTextManager() const { return m_pTextManager.get(); }
+    // The text scripts draw into their own textures.
+    JCTextMemoryCanvas* getTextMemoryCanvas() const { return m_pTextMemoryCanvas.get(); }
 
     JCWorkSemaphore m_kRenderSemaphore;
     // Whether the performance display is drawn at the end of each frame; the script's
@@ -98,6 +108,10 @@ private:
     // The platform's system-font source handed to the font renderer; goes before it.
     std::unique_ptr<JCIOSFTInterface> m_pIOSFreeType;
     std::unique_ptr<JCResManager> m_pResManager;
+    std::unique_ptr<JCAtlasManager> m_pAtlasManager;
+    // Its word resources sit in the atlas pages: it goes before them.
+    std::unique_ptr<JCTextManager> m_pTextManager;
+    std::unique_ptr<JCTextMemoryCanvas> m_pTextMemoryCanvas;
     std::atomic<double> m_dLastTouchTime{0.0};
     // The pending interrupt function. The lock is held while it runs, so that a script
     // thread released by willExit cannot return while its function still runs.

@@ -18,8 +18,18 @@ namespace {
 // The most characters measureText decodes before it hands the text to measureTexts.
 constexpr int kMeasureUnits = 8;
 
-// The outline adds at most this many pixels on each side.
-int borderPad(const JCFontInfo* font) { return 2 * std::min<int>(font->m_nBorderSize, 4); }
+// The outline adds at most this many pixels on each side; a negative width is none, as
+// when drawing.
+int borderPad(const JCFontInfo* font) { return 2 * std::clamp<int>(font->m_nBorderSize, 0, 4); }
+
+// A scaled pixel size: ceil(size x scale), held within [0, kMaxDrawSize] (a scale that
+// is no number gives 0).
+int drawSize(int size, float scale) {
+    const float scaled = std::ceil(static_cast<float>(size) * scale);
+    if (!(scaled > 0.f)) return 0;
+    return scaled >= JCFreeTypeFontRender::kMaxDrawSize ? JCFreeTypeFontRender::kMaxDrawSize
+                                                        : static_cast<int>(scaled);
+}
 
 // floor(x + 0.5)
 int nearest(double x) { return static_cast<int>(std::floor(x + 0.5)); }
@@ -33,6 +43,7 @@ struct Rgb {
 }  // namespace
 
 uint16_t JCFreeTypeFontRender::m_pWordBmpBorder[kWordBuffSize * kWordBuffSize];
+uint32_t JCFreeTypeFontRender::m_pWordBuff[kWordBuffSize * kWordBuffSize];
 
 JCFreeTypeFontRender::JCFreeTypeFontRender() {
     if (FT_Init_FreeType(&m_pLibrary) != 0) {
@@ -308,8 +319,7 @@ bool JCFreeTypeFontRender::getTextBitmapData(const char* utf8, BitmapData* bitma
     if (utf8 != nullptr && UTF8StrToUnicodeStr(reinterpret_cast<const unsigned char*>(utf8), units, 1) > 0) {
         std::lock_guard<std::mutex> hold(m_kLock);
         setFont(font->m_sFamily);
-        setFontSize(static_cast<int>(std::ceil(font->m_nFontSize * scaleX)),
-                    static_cast<int>(std::ceil(font->m_nFontSize * scaleY)));
+        setFontSize(drawSize(font->m_nFontSize, scaleX), drawSize(font->m_nFontSize, scaleY));
         getBitmapData(units[0], glyph);
     }
     const int left = std::max(0, glyph.m_nLeft);

@@ -76,8 +76,16 @@ public:
     void measureTexts(const char* utf8, const JCFontInfo* font, int& width, int& height);
 
     // ---- Drawing; render thread ----
-    // The outline accumulator holds this many positions on each side.
+    // The shared glyph bitmap and the outline accumulator hold this many pixels on
+    // each side.
     static constexpr int kWordBuffSize = 264;
+    // The largest pixel size a glyph is drawn at; larger scaled sizes are drawn at this
+    // size, which no bitmap of kWordBuffSize can hold, so that they fail with the buffer
+    // warning instead of having FreeType render a glyph of any size.
+    static constexpr int kMaxDrawSize = 2048;
+    // The kWordBuffSize x kWordBuffSize RGBA pixels (32 bits each) that word resources
+    // and the text memory canvas draw glyphs into; render thread only.
+    static uint32_t m_pWordBuff[kWordBuffSize * kWordBuffSize];
 
     // Draws the first character of the text, its size scaled, into bitmap as
     // premultiplied RGBA in rows of the drawn width. On entry bitmap's width and height

@@ -11,7 +11,12 @@
 
 #include "RecordingDispatch.h"
 #include "common/JCSystemConfig.h"
+#include "render/JCAtlas.h"
+#include "render/JCAtlasManager.h"
+#include "render/JCFontInfo.h"
 #include "render/JCResManager.h"
+#include "render/JCTextManager.h"
+#include "render/JCTexture.h"
 #include "support/LogCapture.h"
 
 using omsa::JCBrennRender;
@@ -263,4 +268,29 @@ TEST(JCBrennRenderResources, TheResourceManagerTakesTheConfiguredTextureLimit) {
         EXPECT_EQ(render.getResManager()->getUsedSize(), 0u);
     }
     omsa::g_kSystemConfig.m_nMaxTextureMemSize = saved;
+}
+
+TEST(JCBrennRenderResources, AtlasPagesFollowTheConfigurationAndTextUsesThem) {
+    const int savedWidth = omsa::g_kSystemConfig.m_nAtlasWidth;
+    const int savedNum = omsa::g_kSystemConfig.m_nAtlasNum;
+    omsa::g_kSystemConfig.m_nAtlasWidth = 512;
+    omsa::g_kSystemConfig.m_nAtlasNum = 3;
+    {
+        JCBrennRender render;
+        omsa::JCAtlasManager* atlases = render.getAtlasManager();
+        ASSERT_NE(atlases, nullptr);
+        EXPECT_EQ(atlases->getPageCount(), 3);
+        EXPECT_EQ(atlases->getAtlasNum(), 3);
+        EXPECT_EQ(atlases->getPage(0)->getTexture()->getWidth(), 512);
+        EXPECT_EQ(atlases->getPage(0)->getTexture()->getHeight(), omsa::g_kSystemConfig.m_nAtlasHeight);
+
+        // The text manager draws with the renderer's font renderer: no error, a word.
+        omsa_test::LogCapture log;
+        omsa::JCFontInfo font;
+        ASSERT_NE(render.getTextManager()->getWordRes(&font, 0, "a", 1.f, 1.f), nullptr);
+        EXPECT_EQ(log.count("m_pFreeTypeRender == NULL"), 0u);
+        EXPECT_NE(render.getTextMemoryCanvas(), nullptr);
+    }
+    omsa::g_kSystemConfig.m_nAtlasWidth = savedWidth;
+    omsa::g_kSystemConfig.m_nAtlasNum = savedNum;
 }

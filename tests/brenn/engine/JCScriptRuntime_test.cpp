@@ -9,11 +9,15 @@
 #include <latch>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "PublicRecorder.h"
 #include "render/JCCmdDispathManager.h"
+#include "render/JCFontManager.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JCMeasureTextManager.h"
 #include "render/JCICmdDispatch.h"
 #include "render/RecordingDispatch.h"
 
@@ -252,4 +256,25 @@ TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
     }
     EXPECT_NE(err.find("JCBrenn::reload end.\n", at), std::string::npos) << err;
     EXPECT_NE(err.find("js thread started.\n", at), std::string::npos) << err;
+}
+
+TEST_F(EngineTest, MeasuredSizesAreForgottenWhenTheScriptThreadEnds) {
+    startEngine("frameloop");
+    ASSERT_TRUE(runtime()->m_pFreeTypeRender->initDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    // Measures on the script thread with the runtime's fonts and measuring manager.
+    auto measure = [this](const char* text) {
+        return onScript<std::pair<int, int>>([text] {
+            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+            const omsa::JCFontInfo* font = rt->m_pFontManager->getFontInfoFromText("16px Arial");
+            int width = 0, height = 0;
+            rt->m_pMeasureTextManager->measureText(font, text, width, height);
+            return std::pair{width, height};
+        });
+    };
+    // Within a generation every character outside ASCII has the size of the first one.
+    const std::pair<int, int> first = measure("\u00ed");
+    ASSERT_GT(first.first, 0);
+    EXPECT_EQ(measure("\u0416"), first);
+    reload();
+    EXPECT_NE(measure("\u0416"), first);
 }

@@ -21,6 +21,7 @@
 #include "common/util/JCBase64.h"
 #include "download/DownloadTestSupport.h"
 #include "oskit/AlertView.h"
+#include "render/JCAtlasManager.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCICmdDispatch.h"
 #include "render/JCResManager.h"
@@ -238,6 +239,8 @@ TEST_F(BrennConfigEngineTest, AfterAReloadANewObjectReportsTheSettingsMadeBefore
          "brennConfig.urlIgnoreCase = true; brennConfig.setTouchMode(true)");
     // The case rule lives in the file-resource manager that the script runtime holds.
     EXPECT_TRUE(runtime()->m_pFileResManager->m_bIgnoreCase.load());
+    // The renderer's atlas pages are trimmed to the count at their next collection.
+    EXPECT_EQ(render()->getAtlasManager()->getAtlasNum(), 3);
     reload();
     // The scale belonged to the old object; the settings did not.
     EXPECT_EQ(eval("[brennConfig.atlasNum, brennConfig.pushAtlasLimitSize, brennConfig.getScreenScaleW(),"

@@ -19,6 +19,7 @@
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
+#include "render/JCAtlasManager.h"
 #include "render/JCBrennRender.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
@@ -186,8 +187,11 @@ void JSBrennConfig::setPushAtlasLimitSize(int size) { JCSystemConfig::s_nPushAtl
 
 int JSBrennConfig::getAtlasNum() { return g_kSystemConfig.m_nAtlasNum; }
 
-// The renderer has no atlas manager yet; the count reaches it when it is built.
-void JSBrennConfig::setAtlasNum(int count) { g_kSystemConfig.m_nAtlasNum = count; }
+// The renderer's atlas manager trims its pages to the new count at its next collection.
+void JSBrennConfig::setAtlasNum(int count) {
+    g_kSystemConfig.m_nAtlasNum = count;
+    if (JCBrennRender* render = JCBrenn::s_pBrennRender.get()) render->getAtlasManager()->setAtlasNum(count);
+}
 
 bool JSBrennConfig::getLocalizable() { return JCSystemConfig::s_bLocalizable; }
 

@@ -1,0 +1,56 @@
+#include "render/JCTextManager.h"
+
+#include <cmath>
+#include <functional>
+
+#include "common/util/Log.h"
+#include "render/JCFontInfo.h"
+
+namespace omsa {
+
+namespace {
+
+void hashCombine(size_t& seed, size_t value) { seed ^= value + 0x9e3779b9 + (seed << 6) + (seed >> 2); }
+
+// int(size x scale) as a 16-bit key field; a scale that is no number, or a product
+// beyond 16 bits, is held at the nearest value the field has.
+int16_t scaledSize(int size, float scale) {
+    const float scaled = static_cast<float>(size) * scale;
+    if (std::isnan(scaled)) return 0;
+    if (scaled >= 32767.f) return 32767;
+    if (scaled <= -32768.f) return -32768;
+    return static_cast<int16_t>(scaled);
+}
+
+}  // namespace
+
+size_t WordResKey_Hash::operator()(const WordResKey& key) const {
+    size_t seed = 0;
+    hashCombine(seed, std::hash<int32_t>()(key.m_nFontId));
+    hashCombine(seed, std::hash<int32_t>()(key.m_nColor));
+    hashCombine(seed, std::hash<std::string>()(key.m_sText));
+    hashCombine(seed, std::hash<int16_t>()(key.m_nWidth));
+    hashCombine(seed, std::hash<int16_t>()(key.m_nHeight));
+    return seed;
+}
+
+JCTextManager::JCTextManager(JCAtlasManager* atlases) : m_pAtlasManager(atlases) {}
+
+JCTextManager::~JCTextManager() { clearAll(); }
+
+JCWordRes* JCTextManager::getWordRes(JCFontInfo* font, int colour, const char* text, float scaleX, float scaleY) {
+    if (m_pFreeTypeRender == nullptr) {
+        LOGE("JCTextManager::getWordRes m_pFreeTypeRender == NULL");
+        return nullptr;
+    }
+    if (font == nullptr || text == nullptr) return nullptr;
+    WordResKey key{font->m_nFontId, colour, text, scaledSize(font->m_nFontSize, scaleX),
+                   scaledSize(font->m_nFontSize, scaleY)};
+    std::unique_ptr<JCWordRes>& word = m_mapWords[std::move(key)];
+    if (!word) word = std::make_unique<JCWordRes>(m_pAtlasManager, m_pFreeTypeRender, font, colour, text, scaleX, scaleY);
+    return word.get();
+}
+
+void JCTextManager::clearAll() { m_mapWords.clear(); }
+
+}  // namespace omsa

@@ -1,0 +1,170 @@
+// Word resources on a real GL context, drawn with DejaVu Sans: which requests share a
+// resource, what enable() draws into the atlas page, and how a word comes back after its
+// page lost its GL storage or was collected.
+#include "render/JCTextManager.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "GlResourceFixture.h"
+#include "render/JCAtlas.h"
+#include "render/JCAtlasManager.h"
+#include "render/JCBrennRender.h"
+#include "render/JCFontInfo.h"
+#include "render/JCFontManager.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JCTexture.h"
+#include "render/JCWordRes.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using omsa::JCAtlasManager;
+using omsa::JCFontInfo;
+using omsa::JCTextManager;
+using omsa::JCWordRes;
+
+const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class TextManagerGl : public omsa_test::GlResourceTest {
+protected:
+    void SetUp() override {
+        GlResourceTest::SetUp();
+        ASSERT_TRUE(m_kFreeType.initDefaultFont(kSans));
+        m_kText.setFreeTypeRender(&m_kFreeType);
+        m_pFont = m_kFonts.getFontInfoFromText("16px Arial 1 #0000ff");
+    }
+    void TearDown() override {
+        // Words go before their pages, the pages' textures before the tear-down's check.
+        m_kText.clearAll();
+        for (int i = 0; i < m_kAtlases.getPageCount(); ++i) watch(m_kAtlases.getPage(i)->getTexture()->getGpuTexture());
+        m_kAtlases.freeGLResource();
+        GlResourceTest::TearDown();
+    }
+
+    // The glyph as the font renderer draws it at a scale: size and premultiplied pixels.
+    struct Drawing {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+    };
+    Drawing draw(const char* text, int colour, float scale) {
+        Drawing d;
+        d.pixels.resize(omsa::JCFreeTypeFontRender::kWordBuffSize * omsa::JCFreeTypeFontRender::kWordBuffSize);
+        omsa::BitmapData bitmap;
+        bitmap.m_nWidth = bitmap.m_nHeight = omsa::JCFreeTypeFontRender::kWordBuffSize;
+        bitmap.m_pImageData = reinterpret_cast<char*>(d.pixels.data());
+        EXPECT_TRUE(m_kFreeType.getTextBitmapData(text, &bitmap, colour, m_pFont, scale, scale));
+        d.width = bitmap.m_nWidth;
+        d.height = bitmap.m_nHeight;
+        d.pixels.resize(static_cast<size_t>(d.width) * d.height);
+        return d;
+    }
+
+    // What the word's place in its page holds.
+    std::vector<uint32_t> inPage(JCWordRes* word) {
+        omsa::JCTexture* page = word->getTexture();
+        if (page == nullptr || page->getGpuTexture() == 0) return {};
+        return readTexture(page->getGpuTexture(), static_cast<int>(word->m_kRect.x), static_cast<int>(word->m_kRect.y),
+                           static_cast<int>(word->m_kRect.width), static_cast<int>(word->m_kRect.height));
+    }
+
+    omsa::JCFreeTypeFontRender m_kFreeType;
+    omsa::JCFontManager m_kFonts;
+    JCAtlasManager m_kAtlases{256, 256, 16, 2};
+    JCTextManager m_kText{&m_kAtlases};
+    JCFontInfo* m_pFont = nullptr;
+};
+
+TEST_F(TextManagerGl, RequestsOfTheSameScaledSizeShareAWord) {
+    JCWordRes* word = m_kText.getWordRes(m_pFont, 0xFFFFFF, "A", 1.0f, 1.0f);
+    ASSERT_NE(word, nullptr);
+    // 16 x 1.01 is still 16 pixels.
+    EXPECT_EQ(m_kText.getWordRes(m_pFont, 0xFFFFFF, "A", 1.01f, 1.01f), word);
+    EXPECT_NE(m_kText.getWordRes(m_pFont, 0xFF0000, "A", 1.0f, 1.0f), word);
+    EXPECT_NE(m_kText.getWordRes(m_pFont, 0xFFFFFF, "B", 1.0f, 1.0f), word);
+    EXPECT_NE(m_kText.getWordRes(m_pFont, 0xFFFFFF, "A", 1.0f, 2.0f), word);
+    // The same font under another string has another id.
+    EXPECT_NE(m_kText.getWordRes(m_kFonts.getFontInfoFromText("16px  Arial 1 #0000ff"), 0xFFFFFF, "A", 1.f, 1.f),
+              word);
+    EXPECT_EQ(m_kText.size(), 5u);
+    // Nothing is drawn before the first enable.
+    EXPECT_EQ(word->getTexture(), nullptr);
+}
+
+TEST_F(TextManagerGl, WithoutAFontRendererThereAreNoWords) {
+    JCTextManager unattached(&m_kAtlases);
+    omsa_test::LogCapture log;
+    EXPECT_EQ(unattached.getWordRes(m_pFont, 0, "A", 1.f, 1.f), nullptr);
+    EXPECT_EQ(log.count("JCTextManager::getWordRes m_pFreeTypeRender == NULL"), 1u);
+}
+
+TEST_F(TextManagerGl, EnableDrawsTheWordAtItsScaleIntoAPage) {
+    JCWordRes* word = m_kText.getWordRes(m_pFont, 0x20C040, "g", 2.0f, 2.0f);
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->enable(), 2);
+    EXPECT_EQ(word->enable(), 1);
+
+    const Drawing logical = draw("g", 0x20C040, 1.0f);
+    const Drawing scaled = draw("g", 0x20C040, 2.0f);
+    EXPECT_EQ(word->m_kLogicRect.width, static_cast<float>(logical.width));
+    EXPECT_EQ(word->m_kLogicRect.height, static_cast<float>(logical.height));
+    EXPECT_EQ(word->m_kRect.width, static_cast<float>(scaled.width));
+    EXPECT_EQ(word->m_kRect.height, static_cast<float>(scaled.height));
+    EXPECT_GT(scaled.width, logical.width);
+    ASSERT_EQ(word->m_pAtlas, m_kAtlases.getPage(0));
+    EXPECT_EQ(inPage(word), scaled.pixels);
+}
+
+TEST_F(TextManagerGl, AWordComesBackAfterItsPageLostItsStorage) {
+    JCWordRes* word = m_kText.getWordRes(m_pFont, 0xFFFFFF, "Q", 1.0f, 1.0f);
+    ASSERT_EQ(word->enable(), 2);
+    const Drawing glyph = draw("Q", 0xFFFFFF, 1.0f);
+    ASSERT_EQ(inPage(word), glyph.pixels);
+
+    m_kAtlases.freeGLResource();
+    EXPECT_EQ(word->getTexture(), nullptr);
+    EXPECT_EQ(word->enable(), 2);
+    EXPECT_EQ(inPage(word), glyph.pixels);
+    EXPECT_EQ(word->enable(), 1);
+}
+
+TEST_F(TextManagerGl, AWordComesBackAfterItsPageWasCollectedAndLeavesItsPageWhenDeleted) {
+    JCWordRes* word = m_kText.getWordRes(m_pFont, 0xFFFFFF, "Z", 1.0f, 1.0f);
+    ASSERT_EQ(word->enable(), 2);
+    ASSERT_EQ(word->m_pAtlas, m_kAtlases.getPage(0));
+    watch(m_kAtlases.getPage(0)->getTexture()->getGpuTexture());
+
+    m_kAtlases.setAtlasNum(1);
+    m_kAtlases.toGarbageCollection();  // the oldest page, the word's, goes
+    EXPECT_EQ(word->m_pAtlas, nullptr);
+    EXPECT_EQ(word->enable(), 2);
+    ASSERT_NE(word->m_pAtlas, nullptr);
+    EXPECT_EQ(inPage(word), draw("Z", 0xFFFFFF, 1.0f).pixels);
+
+    omsa::JCAtlas* page = word->m_pAtlas;
+    ASSERT_EQ(page->getInAtlasRes().size(), 1u);
+    m_kText.clearAll();
+    EXPECT_TRUE(page->getInAtlasRes().empty());
+}
+
+// The renderer's loss of GL resources empties its atlas pages; words come back when used.
+TEST_F(TextManagerGl, TheRendererDropsItsAtlasPagesWithItsGLResources) {
+    omsa::JCBrennRender render;
+    ASSERT_TRUE(render.getFreeTypeRender()->initDefaultFont(kSans));
+    JCWordRes* word = render.getTextManager()->getWordRes(m_pFont, 0xFFFFFF, "R", 1.f, 1.f);
+    ASSERT_NE(word, nullptr);
+    ASSERT_EQ(word->enable(), 2);
+    const uint32_t page = watch(word->getTexture()->getGpuTexture());
+    ASSERT_NE(page, 0u);
+
+    render.invalidGLRes();
+    EXPECT_FALSE(glIsTexture(page));
+    EXPECT_EQ(word->getTexture(), nullptr);
+    EXPECT_EQ(word->enable(), 2);
+    watch(word->getTexture()->getGpuTexture());
+}
+
+}  // namespace
