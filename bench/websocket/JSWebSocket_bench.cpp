@@ -1,5 +1,5 @@
 // WebSocket throughput and latency seen from a script: 10000 text messages of 1 KB sent
-// at once by a BrennWebSocket and echoed by the loopback peer (python3-websockets), timed
+// at once by a BrennWebSocket and echoed by a loopback echo server (libwebsockets), timed
 // from the first send to the last message delivered to the script; against a client on
 // Python's standard library doing the same against the same peer in the same run.
 // Goal: ahead of the Python client. The median single round trip of each is reported as
@@ -23,7 +23,7 @@
 #include "oskit/Home.h"
 #include "oskit/RunLoop.h"
 #include "platform/brennRuntime.h"
-#include "servers/WsPeer.h"
+#include "servers/WsEchoServer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -34,9 +34,9 @@ constexpr int kRounds = 200;
 
 std::string benchDir() { return OMSA_SOURCE_DIR "/bench/websocket"; }
 
-// Ended with the program, so that no peer outlives the benchmark.
-omsa_test::WsPeer& peer() {
-    static omsa_test::WsPeer s{omsa_test::WsPeer::Quiet{}};
+// The peer both clients talk to: native, so that the clients are what is measured.
+omsa_test::WsEchoServer& peer() {
+    static omsa_test::WsEchoServer s;
     return s;
 }
 
@@ -134,7 +134,7 @@ void BM_BrennWebSocketEcho10000x1KB(benchmark::State& state) {
     omsa::g_nDebugLevel = 1;  // errors only
     Engine engine;
     engine.eval(kScript);
-    engine.eval("connect('" + peer().url("/") + "'); 0");
+    engine.eval("connect('ws://127.0.0.1:" + std::to_string(peer().port()) + "/'); 0");
     engine.waitFor("count('open')");
     // One burst untimed, so that the timed ones run the script's compiled code.
     engine.eval("burst(" + std::to_string(kCount) + ", " + std::to_string(kSize) + "); 0");

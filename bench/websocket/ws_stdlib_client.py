@@ -3,9 +3,10 @@
 
 Usage: ws_stdlib_client.py PORT COUNT SIZE ROUNDS
 
-Connects to ws://127.0.0.1:PORT/, sends COUNT text messages of SIZE bytes at once and
-reads their COUNT echoes, then makes ROUNDS single round trips one after the other.
-Prints "burst MS" (first send to last echo) and "rtt MS" (the median round trip).
+Connects to ws://127.0.0.1:PORT/, sends COUNT text messages of SIZE bytes at once (each
+framed and sent by a call of its own) and reads their COUNT echoes, then makes ROUNDS
+single round trips one after the other. Prints "burst MS" (first send to last echo) and
+"rtt MS" (the median round trip).
 """
 import base64
 import os
@@ -18,6 +19,7 @@ import time
 
 
 def frame(payload):
+    """A masked text frame; the mask is applied with one big-integer XOR."""
     mask = os.urandom(4)
     n = len(payload)
     if n < 126:
@@ -26,7 +28,8 @@ def frame(payload):
         head = struct.pack("!BBH", 0x81, 0x80 | 126, n)
     else:
         head = struct.pack("!BBQ", 0x81, 0x80 | 127, n)
-    masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+    keys = (mask * (n // 4 + 1))[:n]
+    masked = (int.from_bytes(payload, "big") ^ int.from_bytes(keys, "big")).to_bytes(n, "big")
     return head + mask + masked
 
 
@@ -73,13 +76,16 @@ def main():
     reader = Reader(sock)
     reader.buf += response.split(b"\r\n\r\n", 1)[1]
 
-    # The frames are made (masked) before the clock starts: only the wire is timed.
+    # As a script does: each message is framed and sent by a call of its own, from a
+    # thread of its own while this one reads the echoes, as both ends must move at once.
     message = b"x" * size
-    frames = b"".join(frame(message) for _ in range(count))
+
+    def send_all():
+        for _ in range(count):
+            sock.sendall(frame(message))
+
     start = time.perf_counter()
-    # Sent from a thread of its own while this one reads the echoes, as both ends of the
-    # socket must move at once.
-    sender = threading.Thread(target=sock.sendall, args=(frames,))
+    sender = threading.Thread(target=send_all)
     sender.start()
     for _ in range(count):
         reader.message()

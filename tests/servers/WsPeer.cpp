@@ -24,8 +24,6 @@ std::string peerScript() { return OMSA_TEST_SERVERS_DIR "/ws_peer.py"; }
 
 WsPeer::WsPeer() { start({}); }
 
-WsPeer::WsPeer(Quiet) { start({"--quiet"}); }
-
 WsPeer::WsPeer(const std::string& certFile, const std::string& keyFile) {
     m_bTls = true;
     start({"--tls", certFile, keyFile});

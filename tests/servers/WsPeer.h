@@ -1,5 +1,5 @@
 #pragma once
-// The loopback WebSocket peer of tests and benchmarks: tests/servers/ws_peer.py run by
+// The loopback WebSocket peer of tests: tests/servers/ws_peer.py run by
 // /usr/bin/python3 (python3-websockets) as a child process on a free port of 127.0.0.1.
 // It echoes what it receives and sends frames of given shapes on request (see the
 // script); every handshake and received message is one line of its output, which a test
@@ -22,9 +22,6 @@ public:
     // A plain peer, or a TLS one presenting certFile with keyFile.
     WsPeer();
     WsPeer(const std::string& certFile, const std::string& keyFile);
-    // A plain peer that writes no line per received message (for benchmarks).
-    struct Quiet {};
-    explicit WsPeer(Quiet);
     ~WsPeer();
     WsPeer(const WsPeer&) = delete;
     WsPeer& operator=(const WsPeer&) = delete;

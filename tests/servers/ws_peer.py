@@ -1,13 +1,12 @@
 #!/usr/bin/python3
-"""A WebSocket server on 127.0.0.1 for tests and benchmarks (python3-websockets).
+"""A WebSocket server on 127.0.0.1 for tests (python3-websockets).
 
-Usage: ws_peer.py [--quiet] [--tls CERT KEY]
+Usage: ws_peer.py [--tls CERT KEY]
 
 Binds a free port and prints "PORT n" on the first line of standard output, then one
 line per event, flushed at once:
   HANDSHAKE path=P host=H origin=O protocol=S   (a header that is missing shows "-")
-  RECV text N | RECV binary N                   (every message received, N its bytes;
-                                                 not with --quiet)
+  RECV text N | RECV binary N                   (every message received, N its bytes)
   CLOSED
 
 Every message is echoed as it came (an empty one too), except these texts, which ask
@@ -25,8 +24,6 @@ import sys
 
 import websockets
 from websockets.frames import OP_CONT, OP_TEXT
-
-QUIET = "--quiet" in sys.argv
 
 
 def say(line):
@@ -47,12 +44,10 @@ async def serve_one(ws, path=None):
     try:
         async for message in ws:
             if isinstance(message, bytes):
-                if not QUIET:
-                    say("RECV binary %d" % len(message))
+                say("RECV binary %d" % len(message))
                 await ws.send(message)
                 continue
-            if not QUIET:
-                say("RECV text %d" % len(message.encode("utf-8")))
+            say("RECV text %d" % len(message.encode("utf-8")))
             if message == "peer:fragments":
                 await ws.write_frame(False, OP_TEXT, b"fr\xc3")
                 await ws.write_frame(False, OP_CONT, b"\xa9m")
@@ -74,10 +69,9 @@ async def serve_one(ws, path=None):
 
 async def main():
     context = None
-    args = [a for a in sys.argv[1:] if a != "--quiet"]
-    if len(args) == 3 and args[0] == "--tls":
+    if len(sys.argv) == 4 and sys.argv[1] == "--tls":
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args[1], args[2])
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
     server = await websockets.serve(serve_one, "127.0.0.1", 0, ssl=context, process_request=log_request,
                                     max_size=None, compression=None)
     say("PORT %d" % server.sockets[0].getsockname()[1])
