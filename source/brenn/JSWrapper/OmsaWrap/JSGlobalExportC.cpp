@@ -13,8 +13,11 @@
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
+#include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
+#include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
+#include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/fileSystem/JCFileSystem.h"
@@ -99,16 +102,19 @@ void JSGlobalExportC() {
     //    3.16 JSZip::exportJS                          "ZipFile"
     //    3.17 JSNotify::exportJS                       "brennNotify"
     //    3.18 JSOmsaContext::exportJS                  "context"
-    //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
+    //    3.19 JSIOSEditBox::exportJS                   "BrennInput" (built: below)
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
     //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
     //        FreeType renderer and font manager        "BrennTextCanvas"
-    // Those built so far, in the table's order.
-    JSBrennConfig::getInstance()->exportJS();  // 3.5
-    JSWebSocket::exportJS();                   // 3.12
+    // Those built so far, in that order.
+    XMLHttpRequest::exportJS();
+    JSBrennConfig::getInstance()->exportJS();
+    JsAppCache::exportJS();
+    JSWebSocket::exportJS();
+    JSIOSEditBox::exportJS();
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();
