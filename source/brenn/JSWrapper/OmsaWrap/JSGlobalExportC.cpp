@@ -23,6 +23,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
 #include "brenn/JSWrapper/OmsaWrap/JSZip.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 #include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
 #include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
@@ -113,6 +114,7 @@ void JSGlobalExportC() {
     //    3.11 JsAppCache::exportJS                     "AppCache"
     JsAppCache::exportJS();
     //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"
+    JSWebSocket::exportJS();
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
     //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's m_pMarket)
