@@ -82,8 +82,14 @@ public:
     bool enableBitmapData();
     // Takes over the record and its arrays, freeing the pixels held before.
     void setBitmapData(const BitmapData& bitmap);
-    // For reading pixels back: drops pixels an upload premultiplied, makes sure the
-    // bitmap holds pixels and runs fn with it, all under the lock. False, without
+    // The same, and in the same step the pixels' source: a raw-pixel file (raw) or an
+    // encoded file, at url.
+    void setBitmapData(const BitmapData& bitmap, bool raw, const std::string& url);
+    // Whether the bitmap holds compressed texture data.
+    bool isCompressed();
+    // For reading pixels back: drops pixels an upload premultiplied (unless every pixel
+    // is opaque, which premultiplying leaves as it was), makes sure the bitmap holds
+    // pixels and runs fn with it, all under the lock. False, without
     // running fn, when no pixels can be had.
     bool readBitmapData(const std::function<void(const BitmapData&)>& fn);
     void setUrl(const std::string& url);
@@ -101,6 +107,7 @@ public:
 
 private:
     bool enableBitmapDataInLockedState();
+    void setBitmapDataInLockedState(const BitmapData& bitmap);
     void createDisplayRes();
     // Uploads the bitmap into res; false when it could not be placed.
     bool uploadInLockedState(JCDisplayRes* res);

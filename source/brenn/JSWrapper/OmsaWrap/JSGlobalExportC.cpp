@@ -17,6 +17,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSHistory.h"
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
+#include "brenn/JSWrapper/OmsaWrap/JSImage.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
@@ -97,6 +98,7 @@ void JSGlobalExportC() {
     //    3.1 JSConsole::exportJS                       "_console"
     JSConsole::GetInstance()->exportJS();
     //    3.2 JSImage::exportJS                         "image"
+    JSImage::exportJS();
     //    3.3 JSWebGLContext::exportJS                  "WebGLContext"
     //    3.4 XMLHttpRequest::exportJS                  "_XMLHttpRequest"
     XMLHttpRequest::exportJS();
