@@ -8,12 +8,18 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
+#include "render/BitmapData.h"
+#include "render/JpegCodec.h"
+#include "render/PngCodec.h"
 #include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
@@ -507,4 +513,67 @@ TEST(tarkoBT, ABundleRequestsOverHttpAndKeepsItsAppCacheUnderTheHome) {
     EXPECT_TRUE(std::filesystem::is_directory(home + "/Library/Caches/appCache/7561a5a7/files")) << program.output();
     EXPECT_NE(program.output().find("cache at " + home + "/Library/Caches//appCache/7561a5a7\n"), std::string::npos)
         << program.output();
+}
+
+// The image bundle, handed a PNG over HTTP and a JPEG file by an eval line, reports
+// both pictures' sizes and pixels as the script reads them back, and an image made from
+// the script's pixels with its restore file under the home.
+TEST(tarkoBT, TheImageBundleLoadsPicturesAndReadsTheirPixelsBack) {
+    // 4 x 3 pixels, every one different, alpha through 255, 128, 1 and 0.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            for (int v : {20 + 50 * x, 200 - 60 * y, 7 * (x + 4 * y), x == 0 ? 255 : x == 1 ? 128 : x == 2 ? 1 : 0}) {
+                rgba.push_back(static_cast<uint8_t>(v));
+            }
+        }
+    }
+    std::vector<uint8_t> opaque = rgba;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    const std::vector<char> png = omsa::convertBitmapToPng(reinterpret_cast<const char*>(rgba.data()), 4, 3, 8);
+    const std::vector<char> jpeg = omsa::convertBitmapToJpeg(reinterpret_cast<const char*>(opaque.data()), 4, 3, 32);
+    omsa::BitmapData decoded;
+    ASSERT_TRUE(omsa::LoadJpegFromMem(&decoded, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                      static_cast<int>(jpeg.size())));
+    const std::vector<uint8_t> jpegPixels(reinterpret_cast<uint8_t*>(decoded.m_pImageData),
+                                          reinterpret_cast<uint8_t*>(decoded.m_pImageData) + 4 * 3 * 4);
+    decoded.releaseData();
+
+    omsa_test::LoopbackServer server;
+    server.http().Get("/pic.png", [&png](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+    ASSERT_TRUE(server.start());
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "pic.jpg", std::string(jpeg.begin(), jpeg.end()));
+    omsa_test::writeFile(dir / "image.sim", "eval window.runChecks('" + server.url("/pic.png") + "', 'file://" +
+                                                (dir / "pic.jpg") + "')\n");
+    const std::string home = dir / "home";
+    Running program({"--bundle", std::string(OMSA_SOURCE_DIR) + "/tests/bundles/image", "--home", home, "--sim",
+                     dir / "image.sim", "--seconds", "60"});
+    // The report's line ends with the made image's pixels.
+    ASSERT_TRUE(program.waitFor("]}}\n")) << program.output();
+    const std::string& out = program.output();
+    const size_t at = out.find("image bundle: ") + std::strlen("image bundle: ");
+    const nlohmann::json got = nlohmann::json::parse(out.substr(at, out.find('\n', at) - at), nullptr, false);
+    ASSERT_FALSE(got.is_discarded()) << out;
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.finish(), 143) << program.output();
+
+    EXPECT_EQ(got["png"]["size"], nlohmann::json({4, 3}));
+    EXPECT_EQ(got["png"]["complete"], true);
+    EXPECT_EQ(got["png"]["args"], 0);
+    const std::vector<int> pngBack = got["png"]["pixels"];
+    ASSERT_EQ(pngBack.size(), rgba.size()) << got.dump();
+    // Alpha pixels within 1, should anything premultiply and divide them on the way.
+    for (size_t i = 0; i < rgba.size(); ++i) EXPECT_NEAR(pngBack[i], rgba[i], 1) << "byte " << i;
+    EXPECT_EQ(got["jpeg"]["size"], nlohmann::json({4, 3}));
+    EXPECT_EQ(got["jpeg"]["pixels"], nlohmann::json(std::vector<int>(jpegPixels.begin(), jpegPixels.end())));
+
+    const std::string restore = got["made"]["src"];
+    EXPECT_EQ(restore, home + "/Library/Caches//appCache/" + std::to_string(got["made"]["id"].get<int>()) +
+                           ".KelvradImg");
+    EXPECT_EQ(got["made"]["complete"], true);
+    EXPECT_EQ(got["made"]["pixels"], nlohmann::json({1, 2, 3, 255, 4, 5, 6, 128}));
+    EXPECT_EQ(omsa_test::readFile(restore), std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8));
 }
