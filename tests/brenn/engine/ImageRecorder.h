@@ -6,7 +6,8 @@
 //   "delete ID"          deleteImage: the image manager deletes it and frees the id
 //   "merge ID FLAG"      ImageEnableMerageInAtlas
 //   "release ID"         ImageReleaseTexture
-// Any other record ends the stream with a line "other CMD". Render thread; the test
+// A script thread's start (command 0) is passed over; any other record ends the stream
+// with a line "other CMD". Render thread; the test
 // thread reads under the lock and waits on the condition.
 #include <chrono>
 #include <condition_variable>
@@ -64,6 +65,9 @@ public:
         if (!cmdRecordFits(s, 4)) return endStream(s);
         const int32_t cmd = cmdRead<int32_t>(s, 0);
         switch (cmd) {
+            case 0:  // a script thread's start, which may come after the recorder took the slot
+                s.m_nReadPos += 4;
+                return true;
             case 1: {
                 if (!cmdRecordFits(s, 16)) return endStream(s);
                 const int32_t id = cmdRead<int32_t>(s, 4);

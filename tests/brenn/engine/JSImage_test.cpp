@@ -400,6 +400,7 @@ TEST_F(ImageEngineTest, GetImageDataCopiesInsideTheBitmapOnly) {
         SCOPED_TRACE(c.args);
         EXPECT_EQ(eval("JSON.stringify(bytesOf(g.getImageData(" + std::string(c.args) + ")))"), c.result);
     }
+    EXPECT_TRUE(m_kRecords.waitFor("create 1"));
 }
 
 // The records as bytes in the two buffers: createImage behind what the script's shared
@@ -407,7 +408,9 @@ TEST_F(ImageEngineTest, GetImageDataCopiesInsideTheBitmapOnly) {
 // the render buffer; after destroy nothing more.
 TEST_F(ImageEngineTest, RecordsAreWrittenWordForWord) {
     start();
-    eval("window.area = new ArrayBuffer(64); (function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 77; })"
+    // The script's own record in its shared area: the atlas flag of an image id that
+    // names no image.
+    eval("window.area = new ArrayBuffer(64); (function (v) { v[0] = 20; v[1] = 0; v[2] = 27; v[3] = 99; v[4] = 1; })"
          "(new Int32Array(area)); 0");
     struct Seen {
         std::vector<int32_t> afterPut, afterMerge, deferred, deferredAfterDestroy, renderAfterDestroy;
@@ -428,7 +431,7 @@ TEST_F(ImageEngineTest, RecordsAreWrittenWordForWord) {
         JSValueRef img = nullptr;
         omsa::__JSRun::Run("var w = new image(); w.putBitmapData(new ArrayBuffer(8), 2, 1); w", &img);
         s.address = reinterpret_cast<uintptr_t>(omsa::__TransferToCpp<omsa::JSImage*>::ToCpp(img)->getImage());
-        s.afterPut = tail(*rt->m_pRenderCmdBuffer, 8);
+        s.afterPut = tail(*rt->m_pRenderCmdBuffer, 9);
         omsa::__JSRun::Run("w.enableMerageInAtlas(false); w.enableMerageInAtlas(true);");
         s.afterMerge = tail(*rt->m_pRenderCmdBuffer, 8);
         const auto deferredStart = rt->m_pDeferredCmdBuffer->m_nDataSize;
@@ -449,13 +452,17 @@ TEST_F(ImageEngineTest, RecordsAreWrittenWordForWord) {
     ASSERT_NE(seen.address, 0u);
     const auto lo = static_cast<int32_t>(seen.address & 0xFFFFFFFFu);
     const auto hi = static_cast<int32_t>(seen.address >> 32);
-    // The script's record [1][0][77] first, then [0][1][id][address], 20 bytes.
-    EXPECT_EQ(seen.afterPut, (std::vector<int32_t>{1, 0, 77, 0, 1, 0, lo, hi}));
+    // The script's record first, then [0][1][id][address], 20 bytes.
+    EXPECT_EQ(seen.afterPut, (std::vector<int32_t>{0, 27, 99, 1, 0, 1, 0, lo, hi}));
     EXPECT_EQ(seen.afterMerge, (std::vector<int32_t>{0, 27, 0, 0, 0, 27, 0, 1}));
     EXPECT_EQ(seen.deferred, (std::vector<int32_t>{0, 28, 0, 0, 2, 0}));
     EXPECT_EQ(seen.renderAfterDestroy, std::vector<int32_t>{0});
     EXPECT_EQ(seen.deferredAfterDestroy, std::vector<int32_t>{0});
     EXPECT_EQ(seen.after, "0,0,,true");
+    // The render side took the image and deleted it.
+    EXPECT_TRUE(m_kRecords.waitFor("delete 0"));
+    EXPECT_EQ(m_kRecords.all(), (std::vector<std::string>{"merge 99 1", "create 0", "merge 0 0", "merge 0 1",
+                                                           "release 0", "delete 0"}));
 }
 
 }  // namespace
