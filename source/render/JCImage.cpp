@@ -26,12 +26,16 @@ std::atomic<int32_t> JCImage::s_nMisoperationWarningTime{5000};
 JCImage::JCImage() : m_dReleaseTime(-std::numeric_limits<double>::infinity()) {}
 
 JCImage::~JCImage() {
+    dropDisplayRes();
+    m_kBitmap.releaseData();
+}
+
+void JCImage::dropDisplayRes() {
     if (m_pDisplayRes && m_pDisplayRes->isInAtlas()) {
         auto* entry = static_cast<JCInAtlasRes*>(m_pDisplayRes.get());
         if (entry->m_pAtlas != nullptr) entry->m_pAtlas->removeInAtlasRes(entry);
     }
     m_pDisplayRes.reset();
-    m_kBitmap.releaseData();
 }
 
 void JCImage::setManager(JCAtlasManager* atlases, JCResManager* resources, JCFileResManager* files,

@@ -69,6 +69,9 @@ public:
     void releaseTexture();
     // Frees the pixels (the image manager, for images not drawn in time).
     void releaseBitmapData();
+    // Forgets the display resource (an atlas entry leaves its page, a texture is
+    // deleted), so that the next enable() places and uploads the bitmap as at first.
+    void dropDisplayRes();
     // Whether the bitmap holds pixels; if so their size (width x height x 4) and the URL.
     bool getHeldPixels(int& memorySize, std::string& url);
     // Null until the first enable().

@@ -74,8 +74,7 @@ public:
                 const uint64_t handle = cmdRead<uint64_t>(s, 8);
                 s.m_nReadPos += 16;
                 auto* image = reinterpret_cast<JCImage*>(static_cast<uintptr_t>(handle));
-                // A second record for the image the manager holds changes nothing.
-                if (m_pImages->getImage(id) != image) m_pImages->setImage(id, image);
+                m_pImages->setImage(id, image);
                 note("create " + std::to_string(id), id, handle);
                 return true;
             }

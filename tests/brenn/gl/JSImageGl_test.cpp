@@ -1,6 +1,7 @@
 // An image a script made from its own pixels, on a whole engine over a real GL view: its
 // first draw uploads the pixels, the renderer's loss of its GL objects drops the texture,
-// and the next draw rebuilds it from the restore file the image wrote.
+// the next draw rebuilds it from the restore file the image wrote, and new pixels the
+// script puts later are what the draw after them shows.
 #include <GLES2/gl2.h>
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ImageGlTest, ALostTextureIsRebuiltFromTheRestoreFile) {
+TEST_F(ImageGlTest, ALostTextureIsRebuiltFromTheRestoreFileAndNewPixelsReplaceIt) {
     // Opaque pixels: the upload's premultiplying leaves them as they are.
     std::string pixels;
     for (int i = 0; i < 12; ++i) pixels += std::string{char(10 * i), char(250 - 10 * i), char(3 * i), '\xFF'};
@@ -108,4 +109,11 @@ TEST_F(ImageGlTest, ALostTextureIsRebuiltFromTheRestoreFile) {
     const Drawn again = draw();
     EXPECT_EQ(again.enabled, 2);
     EXPECT_EQ(again.texels, changed);
+
+    // New pixels for the image the renderer holds: the next draw shows them.
+    eval("p.putBitmapData(new Uint8Array(48).fill(200).buffer, 4, 3); 0");
+    ASSERT_TRUE(m_kRecords.waitFor("create 0", 2));
+    const Drawn renewed = draw();
+    EXPECT_EQ(renewed.enabled, 2);
+    EXPECT_EQ(renewed.texels, std::string(48, '\xC8'));
 }
