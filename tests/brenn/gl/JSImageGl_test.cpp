@@ -111,9 +111,11 @@ TEST_F(ImageGlTest, ALostTextureIsRebuiltFromTheRestoreFileAndNewPixelsReplaceIt
     EXPECT_EQ(again.texels, changed);
 
     // New pixels for the image the renderer holds: the next draw shows them.
-    eval("p.putBitmapData(new Uint8Array(48).fill(200).buffer, 4, 3); 0");
+    eval("p.putBitmapData(new Uint32Array(12).fill(0xFFC8C8C8).buffer, 4, 3); 0");
     ASSERT_TRUE(m_kRecords.waitFor("create 0", 2));
     const Drawn renewed = draw();
     EXPECT_EQ(renewed.enabled, 2);
-    EXPECT_EQ(renewed.texels, std::string(48, '\xC8'));
+    std::string opaqueGrey;
+    for (int i = 0; i < 12; ++i) opaqueGrey += "\xC8\xC8\xC8\xFF";
+    EXPECT_EQ(renewed.texels, opaqueGrey);
 }
