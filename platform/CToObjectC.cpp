@@ -14,12 +14,14 @@
 #include <utility>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/audio/JCAudioManager.h"
 #include "common/util/JCFormat.h"
 #include "common/util/Log.h"
 #include "oskit/Device.h"
 #include "oskit/Font.h"
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectCIOS.h"
+#include "platform/OmsaToast.h"
 #include "platform/UIAssistantTouch.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
@@ -123,6 +125,11 @@ void CToObjectCPostMainThread(int cmd, int param1, int param2) {
     performOnMainThread([param] { CToObjectCIOS::postCmdToMainThread(*param); });
 }
 
+void CToObjectCSetScreenOrientation(int code) {
+    auto param = std::make_shared<const postCmdParam>(true, code, 0.0f, nullptr);
+    performOnMainThread([param] { CToObjectCIOS::postCmdToSetScreenOrientation(*param); });
+}
+
 void CToObjectCAlert(const char* text) {
     auto param = std::make_shared<const postCmdStringParam>(text);
     performOnMainThread([param] { CToObjectCIOS::postCmdToAlert(*param); });
@@ -163,6 +170,61 @@ void CToObjectCCloseExternalLink() {
 void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
     auto param = std::make_shared<const postCmd3StringParam>(functionName, jsonParam, callbackFunction);
     performOnMainThread([param] { CToObjectCIOS::runtimeJSCallWebviewJS(*param); });
+}
+
+// --- Toasts --------------------------------------------------------------------------
+
+void CToObjectCShowToast(const char* text) {
+    const std::string copy = text != nullptr ? text : "";
+    std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();
+    if (main != nullptr && main != oskit::RunLoop::current()) {
+        main->post([copy] { OmsaToast::showWithText(copy); });
+        return;
+    }
+    OmsaToast::showWithText(copy);
+}
+
+// --- Music -------------------------------------------------------------------------
+
+namespace {
+// Main thread: the host's music player, or null.
+JCMp3Player* mp3Player() {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    return host != nullptr ? host->m_pMp3Player.get() : nullptr;
+}
+}  // namespace
+
+void CToObjectCPlayMp3Audio(const char* path, int loops, float startTime) {
+    // The end of this track is for the engine's music player that asks now.
+    const uint64_t owner = omsa::JCAudioManager::GetInstance()->mp3PlayerSerial();
+    auto param = std::make_shared<const postCmdParam>(false, loops, startTime, path);
+    performOnMainThread([param, owner] {
+        if (JCMp3Player* player = mp3Player()) player->playMp3(param->sParam, param->iParam, param->fParam, owner);
+    });
+}
+
+void CToObjectCSetMp3Volume(float volume) {
+    performOnMainThread([volume] {
+        if (JCMp3Player* player = mp3Player()) player->setVolume(volume);
+    });
+}
+
+void CToObjectCStopMp3() {
+    performOnMainThread([] {
+        if (JCMp3Player* player = mp3Player()) player->stopMp3();
+    });
+}
+
+void CToObjectCPauseMp3() {
+    performOnMainThread([] {
+        if (JCMp3Player* player = mp3Player()) player->pauseMp3();
+    });
+}
+
+void CToObjectCResumeMp3() {
+    performOnMainThread([] {
+        if (JCMp3Player* player = mp3Player()) player->resumeMp3();
+    });
 }
 
 // --- Screen wake lock and device sensors -------------------------------------------
@@ -264,7 +326,7 @@ std::string CToObjectCGetDeviceInfo() {
     char resolution[64] = "0*0";
     char retina[64] = "1.000000";
     if (host != nullptr) {
-        const brennRuntime::Point res = host->m_pResolution ? *host->m_pResolution : brennRuntime::Point{};
+        const brennRuntime::Point res = host->resolution();
         std::snprintf(resolution, sizeof resolution, "%d*%d", static_cast<int>(res.x), static_cast<int>(res.y));
         std::snprintf(retina, sizeof retina, "%f", static_cast<double>(host->m_fRetinaValue));
     }

@@ -1,5 +1,7 @@
 #include "platform/CToObjectCIOS.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,6 +13,7 @@
 #include "common/util/JCScriptLiteral.h"
 #include "common/util/Log.h"
 #include "oskit/Application.h"
+#include "oskit/EventLog.h"
 #include "oskit/Font.h"
 #include "oskit/GlView.h"
 #include "oskit/NotificationCenter.h"
@@ -19,6 +22,10 @@
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
     if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);
+}
+
+void CToObjectCIOS::postCmdToSetScreenOrientation(const postCmdParam& param) {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->setScreenOrientation(param.iParam);
 }
 
 void CToObjectCIOS::postCmdToAlert(const postCmdStringParam& param) {
@@ -137,7 +144,9 @@ std::unique_ptr<char[]> CToObjectCIOS::fontDataForCGFont(const oskit::Font* font
 
 void CToObjectCIOS::showWebview(const postCmdParam& param) {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
-    if (host != nullptr && host->m_pWebView) host->m_pWebView->m_pWebView->setHidden(!param.bParam);
+    if (host == nullptr || !host->m_pWebView) return;
+    host->m_pWebView->m_pWebView->setHidden(!param.bParam);
+    oskit::EventLog::shared().record("webview", {{"action", param.bParam ? "show" : "hide"}});
 }
 
 void CToObjectCIOS::showExternalWebview(const postCmdString4IntParam& param) {
@@ -171,6 +180,7 @@ void CToObjectCIOS::runtimeJSCallWebviewJS(const postCmd3StringParam& param) {
 
 void CToObjectCIOS::setScreenWakeLock(const postCmdParam& param) {
     oskit::Application::shared().setIdleTimerDisabled(param.bParam);
+    oskit::EventLog::shared().record("idle-timer", {{"disabled", param.bParam}});
 }
 
 void CToObjectCIOS::setSensorAble(const postCmdParam& param) {

@@ -72,6 +72,8 @@ class CToObjectCIOS {
 public:
     // Main thread: runs the engine's command.
     static void postCmdToMainThread(const postCmdToMainThreadParam& param);
+    // Main thread: the host applies the orientation code iParam.
+    static void postCmdToSetScreenOrientation(const postCmdParam& param);
     // Main thread: hands the text to the host's alert queue.
     static void postCmdToAlert(const postCmdStringParam& param);
     // Main thread: hands the call to the host's reflection.

@@ -14,6 +14,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSGlobalExportC.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/audio/JCAudioManager.h"
 #include "common/JCFileResManager.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCFileSource.h"
@@ -63,6 +64,7 @@ JCScriptRuntime::JCScriptRuntime()
       m_pFontManager(std::make_unique<JCFontManager>()),
       m_pUrl(std::make_unique<JCUrl>()) {
     s_JSRT = this;
+    JCAudioManager::GetInstance();
     m_pRenderCmdBuffer->setAlign(true);
     m_pDeferredCmdBuffer->setAlign(true);
     m_kScriptThread.on(JCWorkerThread::EVENT_THREAD_START, [this](std::shared_ptr<JCEventBase> e) { onThInit(e); });
@@ -212,6 +214,10 @@ void JCScriptRuntime::runAssetScript(const char* name, const char* prefix, const
 void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread exiting...");
     m_pMeasureTextManager->clearAll();
+    // The music of this generation ends with it.
+    JCAudioManager::ClearAllWork();
+    JCAudioManager::GetInstance()->stopMp3();
+    JCAudioManager::GetInstance()->pauseMp3();
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
     for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);
@@ -354,6 +360,15 @@ void JCScriptRuntime::jsGC() {
 }
 
 void JCScriptRuntime::jsGCCallJSFunction() { __JSRun::Run("gc()"); }
+
+void JCScriptRuntime::restoreAudio() {
+    m_kScriptThread.post([this] { jsRestoreAudioFunction(); });
+}
+
+void JCScriptRuntime::jsRestoreAudioFunction() {
+    JCAudioManager* audio = JCAudioManager::GetInstance();
+    if (!audio->getMp3Mute() && !audio->getMp3Stopped()) audio->resumeMp3();
+}
 
 void JCScriptRuntime::onInvalidGLRes() {
     m_kScriptThread.post([this] { onInvalidGLResCallJSFunction(); });

@@ -257,6 +257,9 @@ void JSBrennConfig::setScreenOrientation(int code) {
     g_nInnerWidth.store(landscape ? big : small);
     g_nInnerHeight.store(landscape ? small : big);
     g_bGLCanvasSizeChanged.store(true);
+    // The host applies it on the main thread: the allowed orientations, the frame and
+    // the device's turn.
+    CToObjectCSetScreenOrientation(code);
 }
 
 void JSBrennConfig::setScreenScale(float w, float h, float tx, float ty) {
