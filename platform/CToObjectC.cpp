@@ -177,7 +177,7 @@ void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, co
 void CToObjectCShowToast(const char* text) {
     const std::string copy = text != nullptr ? text : "";
     std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();
-    if (main != nullptr && main != oskit::RunLoop::current()) {
+    if (main != nullptr && !main->isRunningOnThisThread()) {
         main->post([copy] { OmsaToast::showWithText(copy); });
         return;
     }
