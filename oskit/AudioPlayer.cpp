@@ -61,7 +61,8 @@ void AudioPlayer::setVolume(float volume) {
         m_kControl.volume = volume;
     }
     m_kControl.changed.notify_all();
-    record("volume");
+    // Before it plays, the volume is heard in the "play" event.
+    if (m_eState == State::Playing || m_eState == State::Paused) record("volume");
 }
 
 bool AudioPlayer::prepareToPlay() {

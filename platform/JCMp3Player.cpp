@@ -19,6 +19,7 @@ void JCMp3Player::playMp3(const std::string& path, int loops, float currentTime,
         return;
     }
     m_pPlayer->setDelegate(this);
+    m_pPlayer->setVolume(m_fVolume);
     m_pPlayer->setNumberOfLoops(loops);
     m_pPlayer->setCurrentTime(currentTime);
     if (!m_pPlayer->prepareToPlay() || !m_pPlayer->play()) {
@@ -39,6 +40,7 @@ void JCMp3Player::resumeMp3() {
 }
 
 void JCMp3Player::setVolume(float volume) {
+    m_fVolume = volume;
     if (m_pPlayer) m_pPlayer->setVolume(volume);
 }
 

@@ -18,15 +18,17 @@ public:
     JCMp3Player& operator=(const JCMp3Player&) = delete;
 
     // Stops the current track when it plays, then plays the file from currentTime
-    // seconds with loops extra passes (negative: until stopped). Its end goes to the
-    // engine's music player named by owner (the audio manager's serial of the player
-    // that asked). A file that cannot be played is logged and leaves no player: the
-    // later calls then do nothing.
+    // seconds with loops extra passes (negative: until stopped), at the volume set last
+    // (so that the music stays silent while it is muted). Its end goes to the engine's
+    // music player named by owner (the audio manager's serial of the player that
+    // asked). A file that cannot be played is logged and leaves no player: the later
+    // calls then do nothing.
     void playMp3(const std::string& path, int loops, float currentTime, uint64_t owner);
     void stopMp3();
     void pauseMp3();
     // Plays on from where it was paused.
     void resumeMp3();
+    // The current track's volume, and that of the tracks to come.
     void setVolume(float volume);
 
     // The track has ended: its end is posted to the script thread, where it reaches the
@@ -41,4 +43,5 @@ public:
 
 private:
     uint64_t m_nOwner = 0;  // the engine's music player of the current track
+    float m_fVolume = 1.0f;
 };

@@ -26,7 +26,8 @@ void JCAudioManager::ClearAllWork() {
 }
 
 void JCAudioManager::createMp3player() {
-    m_pMp3Player = std::make_unique<JCAudioMp3Player>();
+    // The new player keeps the music's volume: a track started muted is unmuted to it.
+    m_pMp3Player = std::make_unique<JCAudioMp3Player>(m_fMp3Volume);
     ++m_nMp3PlayerSerial;
 }
 

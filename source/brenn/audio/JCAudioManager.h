@@ -34,7 +34,8 @@ public:
     JCAudioManager(const JCAudioManager&) = delete;
     JCAudioManager& operator=(const JCAudioManager&) = delete;
 
-    // Makes a new music player, replacing (deleting) the current one.
+    // Makes a new music player keeping the music's volume, replacing (deleting) the
+    // current one.
     void createMp3player();
     // A new track: not stopped, a new music player plays the file for owner (borrowed,
     // may be null), muted when the music is muted, else at the music's volume.

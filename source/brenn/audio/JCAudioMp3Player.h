@@ -9,7 +9,9 @@ namespace omsa {
 
 class JCAudioMp3Player : public JCMp3Interface {
 public:
-    JCAudioMp3Player() = default;
+    // No listener; the volume to keep (the music's volume when the audio manager makes
+    // it, so that unmuting a track started muted restores that).
+    explicit JCAudioMp3Player(float volume = 1.0f) : m_fVolume(volume) {}
 
     void play(const char* path, int loops, float startTime, JCAudioInterface* listener) override;
     void delAudio(JCAudioInterface* listener) override;
