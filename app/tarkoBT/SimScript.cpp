@@ -291,7 +291,12 @@ void SimScript::runFrom(size_t index) {
             if (m_kTarget.memoryWarning) m_kTarget.memoryWarning();
             break;
         case Command::EVAL:
-            if (m_kTarget.eval) m_kTarget.eval(c.text);
+            if (m_kTarget.eval) {
+                m_kTarget.eval(c.text, [this, next, alive = std::weak_ptr<int>(m_pAlive)] {
+                    if (alive.lock()) runFrom(next);
+                });
+                return;
+            }
             break;
         case Command::SNAPSHOT: {
             std::string error;

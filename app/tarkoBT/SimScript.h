@@ -18,7 +18,9 @@
 //                                     gravity (g), rotation (rate, radians per second),
 //                                     attitude (pitch,roll,yaw, radians); the other
 //                                     parts keep what the lines before gave them
-//   eval JS                           the script text runs on the script thread
+//   eval JS                           the script text runs on the script thread; the
+//                                     next command waits until it has run and the
+//                                     main loop has run what it posted there
 //   snapshot FILE.png                 what the screen shows is written as a PNG
 //   alerts auto|manual                the host presses "OK" on every alert itself (the
 //                                     harness's default), or leaves them on screen
@@ -84,7 +86,9 @@ public:
         // with every touch on the screen.
         std::function<void(oskit::TouchPhase, const oskit::TouchSet&, const oskit::TouchEvent&)> touches;
         std::function<void()> memoryWarning;
-        std::function<void(const std::string& script)> eval;
+        // Runs the script text; done is to be called once, on the loop, when it has run
+        // (or could not be run), behind what it posted to the loop.
+        std::function<void(const std::string& script, std::function<void()> done)> eval;
         // False, with the reason, when the file cannot be written.
         std::function<bool(const std::string& path, std::string& error)> snapshot;
         std::function<void(bool hostPresses)> alerts;
@@ -123,6 +127,8 @@ private:
     std::weak_ptr<oskit::RunLoop> m_pLoop;
     std::shared_ptr<oskit::Timer> m_pWaitTimer;
     size_t m_nNext = 0;
+    // Lives as long as the script: a done of an eval that comes later does nothing.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
     // The fingers that are down, in the order they went down.
     std::vector<std::pair<int, std::shared_ptr<oskit::Touch>>> m_vDown;
 };

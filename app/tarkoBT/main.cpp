@@ -27,6 +27,7 @@
 #include "oskit/Home.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TouchDispatcher.h"
+#include "platform/CToObjectC.h"
 #include "platform/OmsaToast.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
@@ -126,7 +127,25 @@ SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::Touc
         }
         return true;
     };
-    t.eval = [&host](const std::string& script) { host.runJS(script.c_str()); };
+    // The next command waits for the text: done comes to the main loop once the script
+    // thread has run it (behind what it posted there), or once the closure was dropped
+    // (no script thread to take it).
+    t.eval = [loop = mainLoop.shared_from_this()](const std::string& script, std::function<void()> done) {
+        struct DoneOnRelease {
+            DoneOnRelease(std::shared_ptr<oskit::RunLoop> l, std::function<void()> d)
+                : loop(std::move(l)), done(std::move(d)) {}
+            ~DoneOnRelease() { loop->post(std::move(done)); }
+            std::shared_ptr<oskit::RunLoop> loop;
+            std::function<void()> done;
+        };
+        auto release = std::make_shared<DoneOnRelease>(loop, std::move(done));
+        omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+        if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
+        runtime->m_pThreadCmdMgr->postToJS([script, release]() mutable {
+            CToObjectCRunJS(script.c_str());
+            release.reset();
+        });
+    };
     t.snapshot = [view](const std::string& path, std::string& error) {
         if (view == nullptr) {
             error = "no GL view to take a snapshot of";

@@ -1,0 +1,217 @@
+// The platform's services as a user meets them: bundles of tests/bundles played by
+// tarkoBT, driven by --sim (the script's requests, the device turning, the user pressing
+// alerts and tapping toasts, the application leaving and coming back) and observed
+// through --events and the lines the scripts print.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+// Plays the bundle with the simulation script; the events go to dir/events.jsonl.
+RunResult play(const omsa_test::TempDir& dir, const std::string& bundle, const std::string& sim,
+               const std::string& more = "") {
+    omsa_test::writeFile(dir / "run.sim", sim);
+    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/tests/bundles/" + bundle +
+                            " --home " + (dir / "home") + " --seconds 120 --sim " + (dir / "run.sim") +
+                            " --events " + (dir / "events.jsonl") + " " + more + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// The event log's lines of the kinds given (all without kinds), without their times,
+// which must not go back.
+std::vector<json> events(const omsa_test::TempDir& dir, const std::vector<std::string>& kinds = {}) {
+    std::vector<json> out;
+    const std::string text = omsa_test::readFile(dir / "events.jsonl");
+    double last = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t nl = text.find('\n', at);
+        json line = json::parse(text.substr(at, nl - at));
+        at = nl == std::string::npos ? text.size() : nl + 1;
+        EXPECT_GE(line["t"].get<double>(), last) << line;
+        last = line["t"].get<double>();
+        line.erase("t");
+        if (kinds.empty() || std::find(kinds.begin(), kinds.end(), line["event"]) != kinds.end()) out.push_back(line);
+    }
+    return out;
+}
+
+// The output's lines that start with the prefix, in order.
+std::vector<std::string> linesStarting(const std::string& output, const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < output.size();) {
+        const size_t nl = output.find('\n', at);
+        const std::string line = output.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        at = nl == std::string::npos ? output.size() : nl + 1;
+    }
+    return lines;
+}
+
+json orientation(int mask, int device) { return {{"event", "orientation"}, {"mask", mask}, {"device", device}}; }
+json resize(int width, int height) { return {{"event", "resize"}, {"width", width}, {"height", height}}; }
+
+// The script's orientation requests and the device's turns, each case from a fresh
+// start on a 1024 x 768 screen allowing all four orientations: the events say what the
+// host allowed and took, the script sees its canvas turn and the device information
+// report the resolution.
+TEST(PlatformBundles, OrientationRequestsAndTurns) {
+    const struct Case {
+        const char* name;
+        std::string sim;
+        std::vector<json> events;
+        std::vector<std::string> resizes;
+        std::string resolution;
+    } cases[] = {
+        {"the device turns while all four are allowed",
+         "rotate 3\nrotate 1\nwait 0.05\nrotate 2\nrotate 5\nrotate 4\nwait 0.05\n",
+         {orientation(30, 3), orientation(30, 1), resize(768, 1024), orientation(30, 2), orientation(30, 4),
+          resize(1024, 768)},
+         {"resize 768x1024 768x1024", "resize 1024x768 1024x768"},
+         "resolution 1024*768"},
+        {"the script asks for portrait: landscape turns are then refused",
+         "eval brennConfig.setScreenOrientation(1)\nwait 0.05\nrotate 3\nrotate 2\n",
+         {orientation(2, 1), resize(768, 1024)},
+         {"resize 768x1024 768x1024"},
+         "resolution 768*1024"},
+        {"landscape asked for while the status bar is landscape already, then portrait",
+         "statusbar 3\neval brennConfig.setScreenOrientation(6)\nwait 0.05\n"
+         "eval brennConfig.setScreenOrientation(7)\nwait 0.05\n",
+         {orientation(24, 0), orientation(6, 1), resize(768, 1024)},
+         {"resize 1024x768 1024x768", "resize 768x1024 768x1024"},
+         "resolution 768*1024"},
+        {"codes that set nothing, and one past the table",
+         "rotate 1\neval brennConfig.setScreenOrientation(3)\nwait 0.05\neval brennConfig.setScreenOrientation(11)\n"
+         "wait 0.05\n",
+         {orientation(30, 1), orientation(30, 1), resize(768, 1024)},
+         {"resize 768x1024 768x1024"},
+         "resolution 768*1024"},
+    };
+    // A wait lets a frame pass, in which the script's resize handler runs.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsa_test::TempDir dir;
+        const RunResult r = play(dir, "orientation", c.sim + "eval resolution()\nquit\n");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(events(dir, {"orientation", "resize"}), c.events) << r.output;
+        EXPECT_EQ(linesStarting(r.output, "resize "), c.resizes) << r.output;
+        EXPECT_EQ(linesStarting(r.output, "resolution "), std::vector<std::string>{c.resolution}) << r.output;
+    }
+}
+
+// Three alerts raised at once show one after another, each once the one before is
+// dismissed with "OK"; toasts show near the bottom of the screen and go when tapped or
+// when the device turns.
+TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
+    omsa_test::TempDir dir;
+    const RunResult r = play(dir, "overlays",
+                             "alerts manual\n"
+                             "eval alert(\"one\"); alert(\"two\"); alert(\"three\")\n"
+                             "alert-dismiss\n"
+                             "alert-dismiss\n"
+                             "alert-dismiss\n"
+                             "eval toast(\"Saved\")\n"
+                             "toast-tap\n"
+                             "eval toast(\"Turn me\")\n"
+                             "rotate 4\n"
+                             "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto alert = [](const char* message) {
+        return json{{"event", "alert"}, {"title", "alert"}, {"message", message}, {"button", "OK"}};
+    };
+    auto dismissed = [](const char* message) { return json{{"event", "alert-dismiss"}, {"message", message}}; };
+    EXPECT_EQ(events(dir, {"alert", "alert-dismiss"}),
+              (std::vector<json>{alert("one"), dismissed("one"), alert("two"), dismissed("two"), alert("three"),
+                                 dismissed("three")}));
+    EXPECT_EQ(linesStarting(r.output, "[ALERT] "),
+              (std::vector<std::string>{"[ALERT] one", "[ALERT] two", "[ALERT] three"}));
+
+    const std::vector<json> toasts = events(dir, {"toast", "toast-hide"});
+    ASSERT_EQ(toasts.size(), 4u) << r.output;
+    EXPECT_EQ(toasts[0]["text"], "Saved");
+    // Centred at half the width and 80 points above the bottom of the 1024 x 768 screen.
+    EXPECT_EQ(toasts[0]["x"], 512.0);
+    EXPECT_EQ(toasts[0]["y"], 688.0);
+    EXPECT_GT(toasts[0]["width"].get<double>(), 12.0);
+    EXPECT_EQ(toasts[1], (json{{"event", "toast-hide"}, {"text", "Saved"}}));
+    EXPECT_EQ(toasts[2]["text"], "Turn me");
+    EXPECT_EQ(toasts[3], (json{{"event", "toast-hide"}, {"text", "Turn me"}}));
+    EXPECT_EQ(r.output.find("tarkoBT: --sim"), std::string::npos) << "every press and tap found its target\n" << r.output;
+}
+
+// Nothing to press: the harness says so and goes on.
+TEST(PlatformBundles, PressingWhatIsNotThereIsReported) {
+    omsa_test::TempDir dir;
+    const RunResult r = play(dir, "overlays", "alerts manual\nalert-dismiss\ntoast-tap\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("tarkoBT: --sim line 2: no alert on screen to press OK on\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("tarkoBT: --sim line 3: no toast on screen to tap\n"), std::string::npos) << r.output;
+}
+
+// In the background the motion sensor stops and the frames go on; back in the
+// foreground the sensor runs again. An audio interruption that ends in the background
+// waits for the application to become active, where the refused ambient category is
+// reported.
+TEST(PlatformBundles, TheBackgroundStopsTheSensorAndAnInterruptionWaitsForActive) {
+    omsa_test::TempDir dir;
+    const RunResult r = play(dir, "lifecycle",
+                             "eval brenn.setSensorAble(true)\n"
+                             "wait 0.3\n"
+                             "audio-session fail-ambient\n"
+                             "interrupt begin\n"
+                             "app background\n"
+                             "interrupt end\n"
+                             "eval mark(\"background\")\n"
+                             "wait 0.3\n"
+                             "eval mark(\"later\")\n"
+                             "app foreground\n"
+                             "app active\n"
+                             "wait 0.3\n"
+                             "eval mark(\"foreground\")\n"
+                             "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    int motions[3] = {-1, -1, -1}, frames[3] = {-1, -1, -1};
+    const char* names[3] = {"background", "later", "foreground"};
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<std::string> line = linesStarting(r.output, std::string(names[i]) + " motions ");
+        ASSERT_EQ(line.size(), 1u) << r.output;
+        ASSERT_EQ(std::sscanf(line[0].c_str() + std::string(names[i]).size(), " motions %d frames %d", &motions[i],
+                              &frames[i]),
+                  2)
+            << line[0];
+    }
+    EXPECT_GT(motions[0], 0) << "the sensor ran before";
+    EXPECT_EQ(motions[1], motions[0]) << "no motion in the background";
+    EXPECT_GT(frames[1], frames[0]) << "the frames go on in the background";
+    EXPECT_GT(motions[2], motions[1]) << "the sensor runs again in the foreground";
+    // The interruption's end waited for "app active"; the category it then asked for
+    // was refused.
+    const size_t failed = r.output.find("set audio session failed.\n");
+    ASSERT_NE(failed, std::string::npos) << r.output;
+    EXPECT_GT(failed, r.output.find("later motions ")) << r.output;
+}
+
+}  // namespace
