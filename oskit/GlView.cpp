@@ -30,28 +30,6 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
-// Windowed: EGL on the X display of the window.
-EGLDisplay openX11Display(void* xDisplay) {
-    const char* clientExts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (hasExtension(clientExts, "EGL_EXT_platform_x11") || hasExtension(clientExts, "EGL_KHR_platform_x11")) {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay != nullptr) {
-            EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_X11_EXT, xDisplay, nullptr);
-            if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
-        }
-    }
-    EGLDisplay d = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(xDisplay));
-    if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
-    return EGL_NO_DISPLAY;
-}
-
-// glBlitFramebuffer (OpenGL ES 3.0), looked up so that an ES 2 context can use it where
-// the driver has it (Mesa always does).
-using BlitFramebufferFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
-constexpr GLenum kReadFramebuffer = 0x8CA8;
-constexpr GLenum kDrawFramebuffer = 0x8CA9;
-
 // Mesa's surfaceless platform needs no display server; the default display is the
 // fallback for drivers without it.
 EGLDisplay openDisplay() {
@@ -137,19 +115,16 @@ bool GlView::init(const Options& options, std::string* error) {
     m_pEgl = std::make_unique<Egl>();
     Egl& egl = *m_pEgl;
     std::string why;
+    // Windowed, the window comes first: without an X display there is nothing to show.
     if (options.window) {
         m_pWindow = XWindow::connect(why);
         if (!m_pWindow) return fail(why);
-        egl.display = openX11Display(m_pWindow->nativeDisplay());
-        if (egl.display == EGL_NO_DISPLAY) return fail("no EGL display on the X display (" + eglErrorName() + ")");
-    } else {
-        egl.display = openDisplay();
-        if (egl.display == EGL_NO_DISPLAY) return fail("no EGL display (" + eglErrorName() + ")");
     }
+    egl.display = openDisplay();
+    if (egl.display == EGL_NO_DISPLAY) return fail("no EGL display (" + eglErrorName() + ")");
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail("EGL cannot bind OpenGL ES (" + eglErrorName() + ")");
-    const bool surfaceless =
-        !options.window && hasExtension(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
-    const EGLint surfaceType = options.window ? EGL_WINDOW_BIT : surfaceless ? 0 : EGL_PBUFFER_BIT;
+    const bool surfaceless = hasExtension(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    const EGLint surfaceType = surfaceless ? 0 : EGL_PBUFFER_BIT;
 
     // The reason names every version tried: "OpenGL ES 3: why; OpenGL ES 2: why".
     EGLConfig config = nullptr;
@@ -163,20 +138,7 @@ bool GlView::init(const Options& options, std::string* error) {
         why += (why.empty() ? "" : "; ") + std::string("OpenGL ES ") + std::to_string(version) + ": " + versionWhy;
     }
     if (egl.context == EGL_NO_CONTEXT) return fail("no context: " + why);
-    if (options.window) {
-        EGLint visualId = 0;
-        eglGetConfigAttrib(egl.display, config, EGL_NATIVE_VISUAL_ID, &visualId);
-        if (!m_pWindow->create(static_cast<unsigned long>(visualId), options.width, options.height, options.title, why)) {
-            return fail(why);
-        }
-        egl.surface = eglCreateWindowSurface(egl.display, config,
-                                             static_cast<EGLNativeWindowType>(m_pWindow->nativeWindow()), nullptr);
-        if (egl.surface == EGL_NO_SURFACE) return fail("no EGL surface for the window (" + eglErrorName() + ")");
-        m_pBlit = reinterpret_cast<void (*)()>(eglGetProcAddress("glBlitFramebuffer"));
-        if (m_pBlit == nullptr) return fail("OpenGL ES here cannot copy a framebuffer into the window");
-        // Each frame goes to the window at once; the display link keeps the pace.
-        eglSwapInterval(egl.display, 0);
-    } else if (!surfaceless) {
+    if (!surfaceless) {
         const EGLint pbAttrs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         egl.surface = eglCreatePbufferSurface(egl.display, config, pbAttrs);
         if (egl.surface == EGL_NO_SURFACE) return fail("no EGL pbuffer (" + eglErrorName() + ")");
@@ -209,6 +171,7 @@ bool GlView::init(const Options& options, std::string* error) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_nDepthStencilBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail("the drawable framebuffer is incomplete");
     glViewport(0, 0, m_nWidth, m_nHeight);
+    if (m_pWindow && !m_pWindow->create(options.width, options.height, options.title, why)) return fail(why);
     return true;
 }
 
@@ -226,9 +189,6 @@ GlView::~GlView() {
         if (egl.surface != EGL_NO_SURFACE) eglDestroySurface(egl.display, egl.surface);
         if (egl.context != EGL_NO_CONTEXT) eglDestroyContext(egl.display, egl.context);
         eglReleaseThread();
-        // A display of its own (the window's) goes with the view; the shared headless
-        // one stays for the process, as Mesa's threads do.
-        if (m_pWindow) eglTerminate(egl.display);
     }
 }
 
@@ -253,17 +213,9 @@ void GlView::display() {
     makeCurrent();
     bindDrawable();
     if (m_fnDraw) m_fnDraw();
-    if (!m_pWindow) {
-        glFlush();
-        return;
-    }
-    // The frame goes to the window as drawn: both have their origin at the bottom left.
-    glBindFramebuffer(kReadFramebuffer, m_nFramebuffer);
-    glBindFramebuffer(kDrawFramebuffer, 0);
-    reinterpret_cast<BlitFramebufferFn>(m_pBlit)(0, 0, m_nWidth, m_nHeight, 0, 0, m_nWidth, m_nHeight,
-                                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    eglSwapBuffers(m_pEgl->display, m_pEgl->surface);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+    glFlush();
+    // The window shows the frame just drawn: the very pixels a snapshot reads.
+    if (m_pWindow) m_pWindow->present(snapshotRGBA(), m_nWidth, m_nHeight);
 }
 
 bool GlView::isWindowed() const { return m_pWindow != nullptr; }

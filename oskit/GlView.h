@@ -5,11 +5,11 @@
 // pixel size, with a colour buffer (RGBA8) and a depth 24 / stencil 8 buffer, as
 // GLKView's drawable does. It asks for OpenGL ES 3 and falls back to ES 2, or asks for
 // ES 2 only when forced. Headless nothing is shown on a screen: what was drawn is read
-// back with snapshotRGBA(). Windowed (Options::window), the same context lives on the X
-// display and draws into the same framebuffer object, which is copied into an X11
-// window of the drawable's size after every frame; the window reports the left mouse
-// button and the window's close (pollWindowEvents). The context belongs to the thread
-// that created the view.
+// back with snapshotRGBA(). Windowed (Options::window), everything is drawn the same
+// way, and after every frame the pixels a snapshot would read are put into an X11
+// window of the drawable's size (one read-back a frame); the window reports the left
+// mouse button and its close (pollWindowEvents). The context belongs to the thread that
+// created the view.
 // As a view it is the root of the overlays the platform layer puts over the game; its
 // frame is in points and starts as the drawable's size (scale 1).
 #include <cstdint>
@@ -79,7 +79,7 @@ private:
     GlView() = default;
     bool init(const Options& options, std::string* error);
 
-    std::unique_ptr<XWindow> m_pWindow;  // windowed only; outlives the EGL display's use
+    std::unique_ptr<XWindow> m_pWindow;  // windowed only
     std::unique_ptr<Egl> m_pEgl;
     int m_nApiVersion = 0;
     int m_nWidth = 0;
@@ -87,7 +87,6 @@ private:
     unsigned m_nFramebuffer = 0;
     unsigned m_nColorBuffer = 0;
     unsigned m_nDepthStencilBuffer = 0;
-    void (*m_pBlit)() = nullptr;  // glBlitFramebuffer, windowed only
     int m_nPreferredFps = 30;
     std::function<void()> m_fnDraw;
 };

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <bit>
 #include <cstdlib>
 
 namespace oskit {
@@ -26,39 +27,33 @@ std::unique_ptr<XWindow> XWindow::connect(std::string& error) {
 
 XWindow::~XWindow() {
     Display* display = dpy(m_pDisplay);
-    if (m_nWindow != 0) XDestroyWindow(display, static_cast<Window>(m_nWindow));
-    if (m_nColormap != 0) XFreeColormap(display, m_nColormap);
+    if (m_pImage != nullptr) {
+        XImage* image = static_cast<XImage*>(m_pImage);
+        image->data = nullptr;  // the pixels are the vector's
+        XDestroyImage(image);
+    }
+    if (m_pGC != nullptr) XFreeGC(display, static_cast<GC>(m_pGC));
+    if (m_nWindow != 0) XDestroyWindow(display, m_nWindow);
     XCloseDisplay(display);
 }
 
-bool XWindow::create(unsigned long visualId, int width, int height, const std::string& title, std::string& error) {
+bool XWindow::create(int width, int height, const std::string& title, std::string& error) {
     Display* display = dpy(m_pDisplay);
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
-    int depth = DefaultDepth(display, screen);
-    if (visualId != 0) {
-        XVisualInfo want{};
-        want.visualid = visualId;
-        int count = 0;
-        XVisualInfo* found = XGetVisualInfo(display, VisualIDMask, &want, &count);
-        if (found == nullptr || count < 1) {
-            error = "the X display has no visual for the GL configuration";
-            return false;
-        }
-        visual = found->visual;
-        depth = found->depth;
-        XFree(found);
+    const int depth = DefaultDepth(display, screen);
+    // Frames go out as 32-bit pixels with 8 bits a colour.
+    if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF) {
+        error = "the X display's default visual is not 24-bit true colour";
+        return false;
     }
-    const Window root = RootWindow(display, screen);
-    m_nColormap = XCreateColormap(display, root, visual, AllocNone);
     XSetWindowAttributes attributes{};
-    attributes.colormap = m_nColormap;
-    attributes.background_pixel = 0;
-    attributes.border_pixel = 0;
-    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask | ExposureMask;
-    const Window window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                        0, depth, InputOutput, visual,
-                                        CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
+    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, depth, InputOutput, visual,
+                                        CWBackPixel | CWEventMask, &attributes);
     if (window == 0) {
         error = "the X display made no window";
         return false;
@@ -74,9 +69,32 @@ bool XWindow::create(unsigned long visualId, int width, int height, const std::s
     Atom deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteAtom, 1);
     m_nDeleteAtom = deleteAtom;
+    m_pGC = XCreateGC(display, window, 0, nullptr);
+    m_vPixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    m_pImage = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                            reinterpret_cast<char*>(m_vPixels.data()), static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 32, width * 4);
+    if (m_pImage == nullptr) {
+        error = "the X display gives no image for the frames";
+        return false;
+    }
+    // The image's words are this machine's; the server converts them as it needs.
+    static_cast<XImage*>(m_pImage)->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     XMapWindow(display, window);
     XFlush(display);
     return true;
+}
+
+void XWindow::present(const std::vector<uint8_t>& rgba, int width, int height) {
+    if (m_pImage == nullptr || rgba.size() != m_vPixels.size() * 4) return;
+    for (size_t i = 0; i < m_vPixels.size(); ++i) {
+        const uint8_t* p = &rgba[i * 4];
+        m_vPixels[i] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | uint32_t{p[2]};
+    }
+    Display* display = dpy(m_pDisplay);
+    XPutImage(display, m_nWindow, static_cast<GC>(m_pGC), static_cast<XImage*>(m_pImage), 0, 0, 0, 0,
+              static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display);
 }
 
 void XWindow::poll(const std::function<void(const WindowEvent&)>& handler) {

@@ -1,12 +1,14 @@
 #pragma once
-// The X11 window behind a windowed GL view (GlView.h, Options::window): a top-level
-// window of the drawable's size on the display $DISPLAY names, made with the visual the
-// GL configuration asks for, which reports the left mouse button, the mouse's motion
-// while it is held and the window manager's close. Only GlView uses it; main thread.
+// The X11 window of a windowed GL view (GlView.h, Options::window): a top-level window of
+// the drawable's size on the display $DISPLAY names, in the display's default visual,
+// which shows the frames it is handed and reports the left mouse button, the mouse's
+// motion while it is held and the window manager's close. Only GlView uses it; main
+// thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace oskit {
 
@@ -26,22 +28,22 @@ public:
     XWindow(const XWindow&) = delete;
     XWindow& operator=(const XWindow&) = delete;
 
-    // The Display* (EGL's native display).
-    void* nativeDisplay() const { return m_pDisplay; }
-    // Creates and shows the window with the visual of that id (0: the default visual);
-    // false with the reason in error.
-    bool create(unsigned long visualId, int width, int height, const std::string& title, std::string& error);
-    // The Window (EGL's native window).
-    uintptr_t nativeWindow() const { return m_nWindow; }
+    // Creates and shows the window; false with the reason in error (a display whose
+    // default visual is not true colour of 24 or 32 bits cannot show the frames).
+    bool create(int width, int height, const std::string& title, std::string& error);
+    // Shows a frame: RGBA pixels, rows from the top, of the window's size.
+    void present(const std::vector<uint8_t>& rgba, int width, int height);
     // Hands every event that is waiting to the handler, without blocking.
     void poll(const std::function<void(const WindowEvent&)>& handler);
 
 private:
     XWindow() = default;
 
-    void* m_pDisplay = nullptr;   // Display*
-    uintptr_t m_nWindow = 0;      // Window
-    unsigned long m_nColormap = 0;
+    void* m_pDisplay = nullptr;  // Display*
+    unsigned long m_nWindow = 0;  // Window
+    void* m_pGC = nullptr;       // GC
+    void* m_pImage = nullptr;    // XImage* over m_vPixels
+    std::vector<uint32_t> m_vPixels;
     unsigned long m_nDeleteAtom = 0;
     bool m_bButtonDown = false;
 };
