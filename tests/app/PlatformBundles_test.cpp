@@ -74,6 +74,21 @@ std::vector<std::string> linesStarting(const std::string& output, const std::str
 json orientation(int mask, int device) { return {{"event", "orientation"}, {"mask", mask}, {"device", device}}; }
 json resize(int width, int height) { return {{"event", "resize"}, {"width", width}, {"height", height}}; }
 
+TEST(PlatformBundles, HelpNamesTheEventLogTheWindowAndTheSystemLines) {
+    FILE* p = popen((std::string(TARKOBT_BIN) + " --help").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    for (const char* named : {"--events FILE", "--window", "alert-dismiss", "toast-tap", "rotate D", "statusbar O",
+                              "app background|foreground|active", "interrupt begin|end",
+                              "audio-session fail-ambient", "orientation {mask", "music {state, file, volume, loops}",
+                              "notification {action, id, fireAfter, repeat, body, badge"}) {
+        EXPECT_NE(help.find(named), std::string::npos) << named;
+    }
+}
+
 // The script's orientation requests and the device's turns, each case from a fresh
 // start on a 1024 x 768 screen allowing all four orientations: the events say what the
 // host allowed and took, the script sees its canvas turn and the device information
@@ -160,6 +175,31 @@ TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
     EXPECT_EQ(toasts[2]["text"], "Turn me");
     EXPECT_EQ(toasts[3], (json{{"event", "toast-hide"}, {"text", "Turn me"}}));
     EXPECT_EQ(r.output.find("tarkoBT: --sim"), std::string::npos) << "every press and tap found its target\n" << r.output;
+}
+
+// The screen kept awake and a web page opened, hidden and closed, as the event log
+// shows them; the page's query, which may carry a token, is left out.
+TEST(PlatformBundles, TheWakeLockAndTheWebPageInTheEventLog) {
+    omsa_test::TempDir dir;
+    const RunResult r = play(dir, "overlays",
+                             "eval brenn.setScreenWakeLock(true)\n"
+                             "eval brenn.setExternalLinkEx(\"http://127.0.0.1:9/page.html?token=secret#part\", "
+                             "100, 200, 400, 300, true)\n"
+                             "eval brenn.hideWebview()\n"
+                             "eval brenn.closeExternalLink()\n"
+                             "eval brenn.setScreenWakeLock(false)\n"
+                             "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(events(dir, {"idle-timer", "webview"}),
+              (std::vector<json>{{{"event", "idle-timer"}, {"disabled", true}},
+                                 {{"event", "webview"},
+                                  {"action", "load"},
+                                  {"url", "http://127.0.0.1:9/page.html"},
+                                  {"frame", {100.0, 200.0, 400.0, 300.0}}},
+                                 {{"event", "webview"}, {"action", "hide"}},
+                                 {{"event", "webview"}, {"action", "close"}},
+                                 {{"event", "idle-timer"}, {"disabled", false}}}));
+    EXPECT_EQ(omsa_test::readFile(dir / "events.jsonl").find("secret"), std::string::npos);
 }
 
 // Nothing to press: the harness says so and goes on.

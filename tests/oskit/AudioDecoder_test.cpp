@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, AudioDecoderRefuses,
     testing::Values(RefusedCase{"empty", "", "the file is empty"},
                     RefusedCase{"text", "just some text, no sound at all", "not a WAVE, Ogg Vorbis or MPEG audio file"},
-                    RefusedCase{"riffOnly", "RIFF\x04\x00\x00\x00WAVE", "WAVE: no fmt chunk"},
+                    RefusedCase{"riffOnly", std::string("RIFF\x04\x00\x00\x00WAVE", 12), "WAVE: no fmt chunk"},
                     RefusedCase{"dataFirst", std::string("RIFF\x0c\x00\x00\x00WAVEdata\x00\x00\x00\x00", 20),
                                 "WAVE: the data chunk comes before the fmt chunk"},
                     RefusedCase{"float", waveWith(3, 1, 32), "WAVE: the sound is not PCM"},
