@@ -21,6 +21,7 @@ std::mutex g_lock;
 int g_orientation = 0;  // guarded by g_lock
 std::string g_systemVersion = "12.0";  // guarded by g_lock
 double g_width = 1024, g_height = 768;  // guarded by g_lock
+double g_scale = 1;                      // guarded by g_lock
 
 std::string newUuid() {
     std::random_device rd;
@@ -132,6 +133,16 @@ void Device::setOrientation(int orientation) {
         g_orientation = orientation;
     }
     NotificationCenter::defaultCenter().postNotification(kOrientationDidChangeNotification);
+}
+
+double Screen::scale() const {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_scale;
+}
+
+void Screen::setScale(double scale) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_scale = scale;
 }
 
 }  // namespace oskit

@@ -9,18 +9,11 @@
 // its text and looks for the reader.
 #include <string>
 
+#include "oskit/Color.h"
 #include "oskit/Image.h"
 #include "oskit/View.h"
 
 namespace oskit {
-
-struct Color {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    double alpha = 0;  // clear
-    bool operator==(const Color&) const = default;
-};
 
 struct SystemFont {
     double size = 17;
@@ -58,7 +51,7 @@ private:
     std::string m_sText;
     SystemFont m_kFont;
     Color m_kTextColor{0, 0, 0, 1};
-    Color m_kBackground;
+    Color m_kBackground{0, 0, 0, 0};  // clear
     TextAlignment m_eAlignment = TextAlignment::Left;
     int m_nLines = 1;
 };

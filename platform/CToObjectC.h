@@ -99,6 +99,35 @@ void CToObjectCSetMp3Volume(float volume);
 void CToObjectCStopMp3();
 void CToObjectCPauseMp3();
 void CToObjectCResumeMp3();
+// --- The native edit box, posted to the main thread ---------------------------------
+// Each builds a parameter object (the text copied; null counts as empty) and posts
+// edit-box operation cmd to the main thread without waiting, where it is applied to the
+// host's native edit box (nothing without one). Sizes and positions are script pixels.
+
+void CToObjectCPostEditBox(int cmd, int param1, int param2, bool flag, const char* text);
+void CToObjectCSetEditBoxX(int x);                          // 1
+void CToObjectCSetEditBoxY(int y);                          // 2
+void CToObjectCSetEditBoxWidth(int width);                  // 3
+void CToObjectCSetEditBoxHeight(int height);                // 4
+void CToObjectCSetEditBoxValue(const char* text);           // 5
+void CToObjectCSetEditBoxStyle(const char* style);          // 6
+void CToObjectCSetEditBoxVisible(bool visible);             // 7
+void CToObjectCSetEditBoxFocus();                           // 8
+void CToObjectCSetEditBoxBlur();                            // 9
+void CToObjectCSetEditBoxColor(int argb);                   // 10
+void CToObjectCSetEditBoxFontSize(int size);                // 11
+void CToObjectCSetEditBoxFontPos(int x, int y);             // 12
+void CToObjectCSetEditBoxFontSize(int width, int height);   // 13: the box's size
+void CToObjectCSetEditBoxCursorPosition(int position);      // 14
+void CToObjectCSetEditBoxMaxLength(int length);             // 15
+void CToObjectCSetEditBoxPassword(bool secure);             // 16
+void CToObjectCSetEditBoxRegular(const char* pattern);      // 17
+void CToObjectCSetEditBoxNumberOnly(bool on);               // 18
+void CToObjectCSetEditBoxMultiAble(bool on);                // 19
+void CToObjectCSetEditBoxForbidEdit(bool on);               // 20
+// Any thread: the native edit box's text as UTF-8, as the main thread last left it;
+// empty without an edit box.
+std::string CToObjectCGetEditBoxValue();
 
 // --- Screen wake lock and device sensors -------------------------------------------
 
@@ -109,6 +138,31 @@ void CToObjectCSetScreenWakeLock(bool on);
 // on, the sensor hands one device-motion and one device-orientation record a sixtieth
 // of a second to the script runtime.
 void CToObjectCSetSensorAble(bool on);
+
+// --- Local notifications ------------------------------------------------------------
+
+// Any thread: each copies its texts and does its work on the main thread (posted there
+// without waiting from another thread, at once on it; on the calling thread while there
+// is no main loop). Each does nothing while config.ini's "notification" is off.
+// Notifications go to the application's notification store (oskit/LocalNotification.h),
+// where they live across runs, and each effect is written to the event log:
+// "notification" {action "schedule", id, fireAfter, repeat, body, badge, userInfo},
+// {action "cancel", id} when one was cancelled, {action "cancel-all"} and "badge" {value}.
+//
+// Schedules a notification startTime milliseconds from now (whole seconds: the
+// remainder is dropped) that repeats every year, month, day, hour, minute or second for
+// repeatType 0 to 5 and not at all for any other value. It shows desc, sets the badge to
+// 1 and carries the user info {"key": id as decimal text, "ticker": tickerText,
+// "title": titleText}, without the texts that are null. A notification scheduled before
+// under the same id is cancelled first.
+void CToObjectCSetRepeatNotify(int id, long startTime, int repeatType, const char* tickerText, const char* titleText,
+                               const char* desc);
+// The same without repeating.
+void CToObjectCSetOnceNotify(int id, long startTime, const char* tickerText, const char* titleText, const char* desc);
+// Cancels the first scheduled notification whose user info "key" is id.
+void CToObjectCDeleteOnceNotify(int id);
+// Allows the badge only, cancels every scheduled notification and sets the badge to 0.
+void CToObjectCDeleteAllNotify();
 
 // --- Script text ------------------------------------------------------------------
 

@@ -3,8 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brenn/JCBrenn.h"
@@ -16,9 +20,14 @@
 #include "oskit/EventLog.h"
 #include "oskit/Font.h"
 #include "oskit/GlView.h"
+#include "oskit/LocalNotification.h"
 #include "oskit/NotificationCenter.h"
 #include "platform/OmsaDeviceSensor.h"
+#include "platform/OmsaEditBox.h"
+#include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
+#include "render/JCColor.h"
+#include "render/JCColorFloat.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
     if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);
@@ -176,6 +185,125 @@ void CToObjectCIOS::runtimeJSCallWebviewJS(const postCmd3StringParam& param) {
     oskit::NotificationCenter::defaultCenter().postNotification("brennCallOmsaBroswerJS", text);
 }
 
+// --- The native edit box -------------------------------------------------------------
+
+namespace {
+
+// Splits at sep: the first piece always counts, a later one only when it is not empty.
+std::vector<std::string> splitStyle(const std::string& text, char sep) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(sep, start);
+        std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (start == 0 || !piece.empty()) pieces.push_back(std::move(piece));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return pieces;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A style value: a whole number followed by an optional unit of letters ("10px",
+// "100", "16.5pt" reads 16). False when no number is there.
+bool styleNumber(std::string value, int& out) {
+    while (!value.empty() && isAsciiLetter(value.back())) value.pop_back();
+    const char* begin = value.c_str();
+    char* end = nullptr;
+    const long n = std::strtol(begin, &end, 10);
+    if (end == begin) return false;
+    out = static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
+    return true;
+}
+
+}  // namespace
+
+void applyEditBoxStyle(OmsaEditBox& box, const char* style) {
+    if (style == nullptr) return;
+    for (const std::string& piece : splitStyle(style, ';')) {
+        const std::vector<std::string> pair = splitStyle(piece, ':');
+        if (pair.size() < 2) {
+            LOGE("objectC setEditBoxStyle error1");
+            return;
+        }
+        const std::string& name = pair[0];
+        int value = 0;
+        if (!styleNumber(pair[1], value)) {
+            LOGE("editBox paserStyle error");
+            continue;
+        }
+        if (name == "left") {
+            box.setPosX(value);
+        } else if (name == "top") {
+            box.setPosY(value);
+        } else if (name == "width") {
+            box.setWidth(value);
+        } else if (name == "height") {
+            box.setHeight(value);
+        } else if (name == "font-size") {
+            box.setTextSize(value);
+        } else {
+            LOGE("editBox paserStyle error");
+        }
+    }
+}
+
+void IOS_SetEditBoxStyle(const char* style) {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host != nullptr && host->m_pEditBox) applyEditBoxStyle(*host->m_pEditBox, style);
+}
+
+void ObjectCOperateEditBox(int cmd, int param1, int param2, bool flag, const char* text) {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr || !host->m_pEditBox) return;
+    OmsaEditBox& box = *host->m_pEditBox;
+    const char* s = text != nullptr ? text : "";
+    switch (cmd) {
+        case 1: box.setPosX(param1); break;
+        case 2: box.setPosY(param1); break;
+        case 3: box.setWidth(param1); break;
+        case 4: box.setHeight(param1); break;
+        case 5: box.setValue(s); break;
+        case 6: IOS_SetEditBoxStyle(text); break;
+        case 7: box.setVisible(flag); break;
+        case 8: box.setFocus(true); break;
+        case 9: box.setFocus(false); break;
+        case 10: {
+            omsa::JCColorFloat color;
+            omsa::JCColor::getColorRGBFloatFromInt(param1, color);
+            box.setTextColor(color.r, color.g, color.b, 1.0f);
+            break;
+        }
+        case 11: box.setTextSize(param1); break;
+        case 12:
+            box.setPosX(param1);
+            box.setPosY(param2);
+            break;
+        case 13:
+            box.setWidth(param1);
+            box.setHeight(param2);
+            break;
+        case 14:
+            // The caret is not placed: the box is focused and shown.
+            box.setFocus(true);
+            box.setVisible(true);
+            break;
+        case 15: box.setMaxLength(param1); break;
+        case 16: box.setPasswordType(flag); break;
+        case 17: box.setRegular(s); break;
+        case 18: box.setNumberOnly(flag); break;
+        case 19: box.setMultiAble(flag); break;
+        case 20: box.setForbidEdit(flag); break;
+        default: return;
+    }
+    box.recordState();
+}
+
+void CToObjectCIOS::postCmdToEditBox(const postCmdToEditBoxParam& param) {
+    ObjectCOperateEditBox(param.cmd, param.nParam1, param.nParam2, param.bParam2, param.sParam3.c_str());
+}
+
 // --- Screen wake lock and device sensors --------------------------------------------
 
 void CToObjectCIOS::setScreenWakeLock(const postCmdParam& param) {
@@ -192,4 +320,83 @@ void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
         sensor->stop();
         sensor->active(false);
     }
+}
+
+// --- Local notifications ------------------------------------------------------------
+
+namespace {
+
+bool notificationsEnabled() { return brennConfig::GetInstance()->m_bNotification; }
+
+std::string notificationKey(int id) { return std::to_string(id); }
+
+oskit::CalendarUnit repeatUnitOf(int repeatType) {
+    switch (repeatType) {
+        case 0: return oskit::CalendarUnit::Year;
+        case 1: return oskit::CalendarUnit::Month;
+        case 2: return oskit::CalendarUnit::Day;
+        case 3: return oskit::CalendarUnit::Hour;
+        case 4: return oskit::CalendarUnit::Minute;
+        case 5: return oskit::CalendarUnit::Second;
+        default: return oskit::CalendarUnit::None;
+    }
+}
+
+// Cancels the first scheduled notification of the id; false when there is none.
+bool cancelNotification(int id) {
+    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
+    const std::string key = notificationKey(id);
+    for (const oskit::LocalNotification& n : store.scheduledLocalNotifications()) {
+        auto it = n.userInfo.find("key");
+        if (it != n.userInfo.end() && it->second == key) return store.cancelLocalNotification(n);
+    }
+    return false;
+}
+
+}  // namespace
+
+void CToObjectCIOS::setNotify(const postCmdToNotifyParam& param) {
+    if (!notificationsEnabled()) return;
+    cancelNotification(param.id);
+    // The delay counts in whole seconds.
+    const long fireAfter = param.startTime / 1000;
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    oskit::LocalNotification n;
+    n.fireDate = now + static_cast<double>(fireAfter);
+    n.timeZone = oskit::defaultTimeZoneName();
+    n.repeatInterval = repeatUnitOf(param.repeatType);
+    n.soundName = oskit::kDefaultSoundName;
+    n.alertBody = param.descText.value_or("");
+    n.applicationIconBadgeNumber = 1;
+    // Only the texts that are absent are left out: a notification without a ticker keeps
+    // its title.
+    n.userInfo["key"] = notificationKey(param.id);
+    if (param.tickerText) n.userInfo["ticker"] = *param.tickerText;
+    if (param.titleText) n.userInfo["title"] = *param.titleText;
+    oskit::LocalNotificationStore::shared().scheduleLocalNotification(n);
+
+    const char* repeat = oskit::calendarUnitName(n.repeatInterval);
+    oskit::EventLog::shared().record(
+        "notification", {{"action", "schedule"},
+                         {"id", notificationKey(param.id)},
+                         {"fireAfter", fireAfter},
+                         {"repeat", repeat != nullptr ? nlohmann::ordered_json(repeat) : nlohmann::ordered_json()},
+                         {"body", n.alertBody},
+                         {"badge", n.applicationIconBadgeNumber},
+                         {"userInfo", n.userInfo}});
+}
+
+void CToObjectCIOS::deleteOnceNotify(int id) {
+    if (!notificationsEnabled() || !cancelNotification(id)) return;
+    oskit::EventLog::shared().record("notification", {{"action", "cancel"}, {"id", notificationKey(id)}});
+}
+
+void CToObjectCIOS::deleteAllNotify() {
+    if (!notificationsEnabled()) return;
+    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
+    store.registerUserNotificationSettings(oskit::LocalNotificationStore::TypeBadge);
+    store.cancelAllLocalNotifications();
+    store.setApplicationIconBadgeNumber(0);
+    oskit::EventLog::shared().record("notification", {{"action", "cancel-all"}});
+    oskit::EventLog::shared().record("badge", {{"value", 0}});
 }

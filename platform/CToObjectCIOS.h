@@ -4,6 +4,7 @@
 // caller's buffers may go away at once; it is immutable afterwards.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace oskit {
@@ -68,6 +69,55 @@ struct postCmdString4IntParam {
     const bool bParam4;
 };
 
+// --- The native edit box ---------------------------------------------------------
+
+struct postCmdToEditBoxParam {
+    // A null text leaves the string empty.
+    postCmdToEditBoxParam(int c, int p1, int p2, bool b, const char* s)
+        : cmd(c), nParam1(p1), nParam2(p2), bParam2(b), sParam3(s ? s : "") {}
+    const int cmd;  // the edit-box operation, 1 to 20
+    const int nParam1;
+    const int nParam2;
+    const bool bParam2;
+    const std::string sParam3;
+};
+
+// --- Local notifications ------------------------------------------------------
+struct postCmdToNotifyParam {
+    // A null text stays absent (nullopt), which the notification's user info leaves out.
+    postCmdToNotifyParam(int i, long start, int repeat, const char* ticker, const char* title, const char* desc)
+        : id(i), startTime(start), repeatType(repeat), tickerText(textOf(ticker)), titleText(textOf(title)),
+          descText(textOf(desc)) {}
+    const int id;
+    const long startTime;  // milliseconds from now
+    const int repeatType;  // 0 to 5 year ... second; anything else: no repeat
+    const std::optional<std::string> tickerText;
+    const std::optional<std::string> titleText;
+    const std::optional<std::string> descText;
+
+private:
+    static std::optional<std::string> textOf(const char* s) {
+        return s != nullptr ? std::optional<std::string>(s) : std::nullopt;
+    }
+};
+
+class OmsaEditBox;
+
+// Main thread: applies edit-box operation cmd to the host's native edit box and records
+// the box's state in the event log; an unknown operation, or a host without an edit
+// box, does nothing.
+void ObjectCOperateEditBox(int cmd, int param1, int param2, bool flag, const char* text);
+// Main thread: the style text applied to the host's native edit box (below).
+void IOS_SetEditBoxStyle(const char* style);
+// A style text "name:value;name:value..." applied to the box in order: left, top, width,
+// height (script pixels) and font-size. The text is split at ';' and each piece at ':',
+// empty pieces after a separator being skipped (the first piece always counts). A value
+// is a whole number with an optional unit of letters ("10px", "100"). A piece without
+// a name and a value stops the walk with the error "objectC setEditBoxStyle error1"; an
+// unknown name, or a value that holds no number, is the error "editBox paserStyle
+// error" and the walk goes on. Pairs before an error stay applied. Null does nothing.
+void applyEditBoxStyle(OmsaEditBox& box, const char* style);
+
 class CToObjectCIOS {
 public:
     // Main thread: runs the engine's command.
@@ -101,10 +151,25 @@ public:
     // text is written as a script string literal, so it stays one string value.
     static void runtimeJSCallWebviewJS(const postCmd3StringParam& param);
 
+    // --- The native edit box ---
+    // Main thread: ObjectCOperateEditBox with the parameters.
+    static void postCmdToEditBox(const postCmdToEditBoxParam& param);
+
     // --- Screen wake lock and device sensors ---
     // Main thread: the shared application's idle timer is disabled while bParam is set.
     static void setScreenWakeLock(const postCmdParam& param);
     // Main thread: bParam set turns the motion sensor on (active, then start); clear
     // turns it off (stop, then inactive).
     static void setSensorAble(const postCmdParam& param);
+
+    // --- Local notifications ---
+    // Main thread, each nothing while config.ini's "notification" is off (see the
+    // notification calls of CToObjectC.h). Schedules the notification, replacing the one
+    // of the same id.
+    static void setNotify(const postCmdToNotifyParam& param);
+    // Main thread: cancels the notification of the id.
+    static void deleteOnceNotify(int id);
+    // Main thread: allows the badge only, cancels every notification and sets the badge
+    // to 0. The host calls it at start, so that what earlier runs left is cleared.
+    static void deleteAllNotify();
 };

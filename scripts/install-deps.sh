@@ -22,8 +22,8 @@ PACKAGES=(
   libglu1-mesa-dev
   # the window of tarkoBT --window (X11), and the X server its tests run it under
   libx11-dev xvfb
-  # loopback servers for tests
-  libcpp-httplib-dev
+  # loopback servers for tests (HTTP in process; the WebSocket peer runs under /usr/bin/python3)
+  libcpp-httplib-dev python3-websockets
 )
 
 missing=()

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 const char* const kUsageLine =
-    "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH] [--os-version V] [--gles 2|3]\n"
+    "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH[@S]] [--os-version V] [--gles 2|3]\n"
     "               [--seconds S] [--frames N] [--sim FILE] [--events FILE] [--window]\n"
     "               [--help] [--version]\n";
 
@@ -23,7 +23,8 @@ const char* const kUsage =
     "  --seconds S       stop after S seconds\n"
     "  --frames N        stop after N ticks of the script's frame loop (one each 0.016 s),\n"
     "                    whether the script draws or not\n"
-    "  --size WxH        the screen in points, scale 1 (default 1024x768)\n"
+    "  --size WxH[@S]    the screen: W by H points, S (1, 2 or 3) pixels a point; the GL\n"
+    "                    view has W*S by H*S pixels (default 1024x768@1)\n"
     "  --os-version V    the OS version the device reports (default 12.0)\n"
     "  --gles 2|3        the OpenGL ES version: 3 asks for ES 3, else ES 2 (the default);\n"
     "                    2 for ES 2 only\n"
@@ -36,7 +37,9 @@ const char* const kUsage =
     "                    userInfo}, badge {value}, music {state, file, volume, loops},\n"
     "                    resize {width, height} (canvas pixels), orientation {mask,\n"
     "                    device}, openURL {url}, idle-timer {disabled}, webview {action,\n"
-    "                    url, frame}; URLs without their query\n"
+    "                    url, frame}, keyboard {state, height}, editbox {frame, hidden,\n"
+    "                    text (length while secure), secure, fontSize, firstResponder},\n"
+    "                    glframe {frame}; frames in points; URLs without their query\n"
     "  --window          show the screen in an X11 window on $DISPLAY: the left mouse\n"
     "                    button is touch 0, closing the window stops the program\n"
     "  --help            print this and exit\n"
@@ -53,7 +56,8 @@ const char* const kUsage =
     "  motion none|flat                    no motion sensors, or lying flat and still\n"
     "  motion PART X,Y,Z ...               the sensors' reading changes: acceleration,\n"
     "                                      gravity, rotation, attitude\n"
-    "  eval JS                             the text runs on the script thread\n"
+    "  eval JS                             the text runs on the script thread; the next\n"
+    "                                      command waits until it has run\n"
     "  snapshot FILE.png                   what the screen shows is written as a PNG\n"
     "  alerts auto|manual                  the program presses OK on every alert (the\n"
     "                                      default), or leaves them on screen\n"
@@ -68,6 +72,13 @@ const char* const kUsage =
     "                                      back (inactive), becomes active\n"
     "  interrupt begin|end                 an audio interruption begins or ends\n"
     "  audio-session fail-ambient          the audio session refuses the ambient category\n"
+    "  keyboard show H                     the keyboard comes up, H points high\n"
+    "  keyboard hide                       the keyboard goes away\n"
+    "  keyboard lang en|zh-Hans|emoji      the keyboard's language\n"
+    "  keyboard type LOC LEN TEXT          the user replaces LEN characters (UTF-16 units)\n"
+    "                                      at LOC of the focused text by TEXT (the rest of\n"
+    "                                      the line; \\n a line break, \\\\ a backslash; none\n"
+    "                                      deletes); nothing while no text is focused\n"
     "  quit                                the program ends, once the script thread has\n"
     "                                      run what it was handed\n"
     "\n"
@@ -117,14 +128,18 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (name == "--os-version") {
             o.osVersion = value;
         } else if (name == "--size") {
-            int w = 0, h = 0;
+            int w = 0, h = 0, scale = 1;
             char tail = 0;
-            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
-                error = "--size takes WxH in points, such as 1024x768";
+            const bool sized = std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) == 2 ||
+                               (std::sscanf(value.c_str(), "%dx%d@%d%c", &w, &h, &scale, &tail) == 3 &&
+                                value.find('@') != std::string::npos);
+            if (!sized || w <= 0 || h <= 0 || scale < 1 || scale > 3) {
+                error = "--size takes WxH in points with an optional scale @1, @2 or @3, such as 1024x768 or 375x667@2";
                 return false;
             }
             o.width = w;
             o.height = h;
+            o.scale = scale;
         } else if (name == "--gles") {
             if (value != "2" && value != "3") {
                 error = "--gles takes 2 or 3";

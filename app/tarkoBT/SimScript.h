@@ -37,6 +37,15 @@
 //   interrupt begin|end               the audio session's interruption begins or ends
 //   audio-session fail-ambient        from now on the audio session refuses the
 //                                     ambient category
+//   keyboard show H                   the keyboard comes up (or changes), H points high
+//   keyboard hide                     the keyboard goes away
+//   keyboard lang en|zh-Hans|emoji    the keyboard's language
+//   keyboard type LOC LEN TEXT        the user replaces LEN UTF-16 units at LOC of the
+//                                     first responder's text by TEXT: the rest of the
+//                                     line after one space, "\n" a line break and "\\"
+//                                     a backslash; no text deletes. Nothing happens
+//                                     while no text view is the first responder; a
+//                                     range outside its text is reported
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -62,16 +71,22 @@ public:
     struct Command {
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
-            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION
+            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD
         };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
+        enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
         Kind kind = QUIT;
         int line = 0;
         double seconds = 0;                                       // WAIT
         oskit::TouchPhase phase = oskit::TouchPhase::Began;       // TOUCH
         std::vector<TouchPoint> touches;                          // TOUCH
         oskit::NetworkStatus network = oskit::NetworkStatus::NotReachable;  // NET
-        std::string text;                                         // EVAL: script, SNAPSHOT: path
+        std::string text;                                         // EVAL: script, SNAPSHOT: path,
+                                                                  // KEYBOARD: language, typed text
+        KeyboardAction keyboard = SHOW;                           // KEYBOARD
+        double height = 0;                                        // KEYBOARD show
+        size_t location = 0;                                      // KEYBOARD type
+        size_t length = 0;                                        // KEYBOARD type
         bool motionAvailable = true;                              // MOTION
         bool hostPressesAlerts = true;                            // ALERTS
         int orientation = 0;                                      // ROTATE, STATUS_BAR
@@ -121,6 +136,7 @@ public:
 private:
     void runFrom(size_t index);
     void runTouch(const Command& c);
+    void runKeyboard(const Command& c);
 
     const std::vector<Command> m_vCommands;
     const Target m_kTarget;

@@ -235,6 +235,7 @@ int main(int argc, char** argv) {
     oskit::Bundle::main().setInfoValue("CFBundleVersion", TARKOBT_VERSION);
     oskit::Device::current().setSystemVersion(options.osVersion);
     oskit::Screen::main().setSize(options.width, options.height);
+    oskit::Screen::main().setScale(options.scale);
 
     std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current();
     oskit::RunLoop::setMain(mainLoop);
@@ -260,6 +261,8 @@ int main(int argc, char** argv) {
         oskit::RunLoop::setMain(nullptr);
         return 1;
     }
+    // The view's frame is in points: the screen's size, at its origin.
+    view->setFrame({0, 0, double(options.width), double(options.height)});
     if (view->apiVersion() == 3) {
         LOGI("iOS OpenGL ES 3.0 context created");
     } else {

@@ -202,6 +202,51 @@ TEST(PlatformBundles, TheWakeLockAndTheWebPageInTheEventLog) {
     EXPECT_EQ(omsa_test::readFile(dir / "events.jsonl").find("secret"), std::string::npos);
 }
 
+// Local notifications: every start clears what an earlier run left (the badge too); a
+// schedule shows in the event log as it happens and stays in the home's store after the
+// program has ended, until the next start clears it. A second schedule of an id
+// replaces the first; a cancel of an id that is not scheduled changes nothing.
+TEST(PlatformBundles, NotificationsScheduledThenClearedByTheNextStart) {
+    omsa_test::TempDir dir;
+    const RunResult first = play(dir, "notify",
+                                 "eval brennNotify.setRepeatNotify(7, 90500, 3, \"ticker\", \"title\", \"body\")\n"
+                                 "eval brennNotify.setOnceNotify(8, 999, \"t8\", \"h8\", \"once\")\n"
+                                 "eval brennNotify.setOnceNotify(7, 5000, \"t7\", \"h7\", \"again\")\n"
+                                 "eval brennNotify.deleteOnceNotify(8)\n"
+                                 "eval brennNotify.deleteOnceNotify(9)\n"
+                                 "eval brennNotify.setRepeatNotify(10, 60000, 9, \"t10\", \"h10\", \"never again\")\n"
+                                 "quit\n");
+    ASSERT_EQ(first.status, 0) << first.output;
+    auto schedule = [](const char* id, int fireAfter, const json& repeat, const char* body, const json& userInfo) {
+        return json{{"event", "notification"}, {"action", "schedule"}, {"id", id},   {"fireAfter", fireAfter},
+                    {"repeat", repeat},         {"body", body},         {"badge", 1}, {"userInfo", userInfo}};
+    };
+    const std::vector<json> cleared{{{"event", "notification"}, {"action", "cancel-all"}},
+                                    {{"event", "badge"}, {"value", 0}}};
+    std::vector<json> expected = cleared;
+    expected.push_back(schedule("7", 90, "hour", "body", {{"key", "7"}, {"ticker", "ticker"}, {"title", "title"}}));
+    expected.push_back(schedule("8", 0, nullptr, "once", {{"key", "8"}, {"ticker", "t8"}, {"title", "h8"}}));
+    expected.push_back(schedule("7", 5, nullptr, "again", {{"key", "7"}, {"ticker", "t7"}, {"title", "h7"}}));
+    expected.push_back({{"event", "notification"}, {"action", "cancel"}, {"id", "8"}});
+    expected.push_back(schedule("10", 60, nullptr, "never again", {{"key", "10"}, {"ticker", "t10"}, {"title", "h10"}}));
+    EXPECT_EQ(events(dir, {"notification", "badge"}), expected);
+
+    // The program has ended; its schedule is in the store.
+    const json store = json::parse(omsa_test::readFile(dir / "home/Library/LocalNotifications.json"));
+    ASSERT_EQ(store["scheduled"].size(), 2u) << store;
+    EXPECT_EQ(store["scheduled"][0]["alertBody"], "again");
+    EXPECT_EQ(store["scheduled"][0]["userInfo"], (json{{"key", "7"}, {"ticker", "t7"}, {"title", "h7"}}));
+    EXPECT_EQ(store["scheduled"][1]["alertBody"], "never again");
+    EXPECT_EQ(store["scheduled"][1]["repeatInterval"], nullptr);
+
+    const RunResult second = play(dir, "notify", "quit\n");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(events(dir, {"notification", "badge"}), cleared);
+    const json after = json::parse(omsa_test::readFile(dir / "home/Library/LocalNotifications.json"));
+    EXPECT_TRUE(after["scheduled"].empty()) << after;
+    EXPECT_EQ(after["badge"], 0);
+}
+
 // Nothing to press: the harness says so and goes on.
 TEST(PlatformBundles, PressingWhatIsNotThereIsReported) {
     omsa_test::TempDir dir;

@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <httplib.h>
 
+#include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "support/ZipFixtures.h"
 
 namespace {
 
@@ -206,6 +209,9 @@ TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
         {"--bundle " + (dir / "missing"), 1, "tarkoBT: cannot read the bundle "},
         {"--bundle " + (dir / "noscripts"), 1, "tarkoBT: the bundle "},
         {"--size 10", 2, "tarkoBT: --size takes WxH"},
+        {"--size 375x667@4", 2, "tarkoBT: --size takes WxH"},
+        {"--bundle " + std::string(OMSA_SOURCE_DIR) + "/examples/hello --events " + (dir / "no/such/events.jsonl"), 2,
+         "tarkoBT: --events cannot write " + (dir / "no/such/events.jsonl")},
         {"--gles 4", 2, "tarkoBT: --gles takes 2 or 3"},
         {"--seconds", 2, "tarkoBT: the option --seconds needs a value"},
         {"--frames=-1", 2, "tarkoBT: --frames takes a number of frames"},
@@ -442,4 +448,63 @@ TEST(tarkoBT, SigtermStopsCleanlyAndAHomeServesOneProgramAtATime) {
 
     RunResult third = runTarkoBT("--bundle " + bundle + " --home " + home + " --frames 1");
     EXPECT_EQ(third.status, 0) << third.output;
+}
+
+// The files bundle, handed a directory of fixtures by an eval line: it reads a text file
+// with FileReader, lists and reads an archive with ZipFile, loads and parses a document
+// with _DOMParser, then goes back in history, which starts the script again at the
+// entry before.
+TEST(tarkoBT, TheFilesBundleReadsAFileAnArchiveAndADocumentAndGoesBack) {
+    omsa_test::TempDir dir;
+    ASSERT_TRUE(omsa_test::makeZipFixtures(dir.path()));
+    omsa_test::writeFile(dir / "bom.txt", "\xEF\xBB\xBF" "first line\n");
+    omsa_test::writeFile(dir / "doc.xml", "<?xml version='1.0'?><game level='3'><map/>text<![CDATA[raw]]></game>");
+    omsa_test::writeFile(dir / "files.sim", "eval window.runChecks('" + dir.path() + "')\n");
+    Running program({"--bundle", std::string(OMSA_SOURCE_DIR) + "/tests/bundles/files", "--home", dir / "home",
+                     "--sim", dir / "files.sim"});
+    ASSERT_TRUE(program.waitFor("files bundle: back at start.html of 2\n")) << program.output();
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.finish(), 143) << program.output();
+    expectInOrder(program.output(), {
+                                        "files bundle: text \"first line\\n\"\n",
+                                        "files bundle: archive a.txt:11,big.txt:11000,empty.txt:0,dir/:0,"
+                                        "dir/inner.txt:5\n",
+                                        "files bundle: entry inner\n",
+                                        "files bundle: xml game 3 map,#cdata-section,#cdata-section\n",
+                                        "files bundle: history 2\n",
+                                        "js thread started.\n",
+                                        "files bundle: back at start.html of 2\n",
+                                    });
+}
+
+// A bundle that keeps an app cache and asks a loopback server for a text, as a game does
+// at its start: the cache's directory appears under the writable root and the answer
+// reaches the script.
+TEST(tarkoBT, ABundleRequestsOverHttpAndKeepsItsAppCacheUnderTheHome) {
+    omsa_test::LoopbackServer server;
+    server.http().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("\xEF\xBB\xBFhello from the server", "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    omsa_test::TempDir dir;
+    makeBundle(dir);
+    omsa_test::writeFile(dir / "bundle/scripts/apploader.js",
+                         "var cache = new AppCache('http://127.0.0.1:8080/game/');\n"
+                         "print('cache at ' + cache.getCachePath());\n"
+                         "window.fetchText = function (url) {\n"
+                         "    var r = new _XMLHttpRequest();\n"
+                         "    r._open('GET', url, true);\n"
+                         "    r.setPostCB(function (text) { print('answer: ' + text); },\n"
+                         "                function (result, status) { print('failed: ' + result + ' ' + status); });\n"
+                         "    r.getData(url);\n"
+                         "};\n");
+    omsa_test::writeFile(dir / "sim.txt", "eval fetchText('" + server.url("/hello") + "')\n");
+    const std::string home = dir / "home";
+    Running program({"--bundle", dir / "bundle", "--home", home, "--sim", dir / "sim.txt"});
+    ASSERT_TRUE(program.waitFor("answer: hello from the server\n")) << program.output();
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.finish(), 143) << program.output();
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/Library/Caches/appCache/7561a5a7/files")) << program.output();
+    EXPECT_NE(program.output().find("cache at " + home + "/Library/Caches//appCache/7561a5a7\n"), std::string::npos)
+        << program.output();
 }
