@@ -8,4 +8,16 @@ Application& Application::shared() {
     return application;
 }
 
+bool Application::openURL(const std::string& url) {
+    if (url.empty()) return false;
+    std::lock_guard<std::mutex> lock(m_kLock);
+    m_vOpenedURLs.push_back(url);
+    return true;
+}
+
+std::vector<std::string> Application::openedURLs() const {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    return m_vOpenedURLs;
+}
+
 }  // namespace oskit

@@ -17,6 +17,7 @@
 #include "oskit/Touch.h"
 #include "oskit/View.h"
 #include "platform/OmsaAlert.h"
+#include "platform/OmsaPlatformInterface.h"
 #include "platform/OmsaWebView.h"
 
 namespace oskit {
@@ -165,6 +166,11 @@ public:
     // The bundle file source installed as the engine's asset source.
     std::unique_ptr<omsa::JCIosFileSource> m_pAssetsFiles;
 
+    // The platform object named by config.ini's platformClassName, created and sent
+    // OP_Init once with the host (null without a name or when the class cannot be
+    // created); written only then, read on the main and the script thread.
+    std::shared_ptr<OmsaPlatformInterface> m_pMarket;
+
     // ---- Web page overlay ----
     // Created with the host and kept for its life; its view sits over the GL view (when
     // the host has one).
@@ -172,6 +178,7 @@ public:
 
 private:
     void setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum);
+    void initPlatform();
     void initNetworkListener();
     void initExternalWebview();
 

@@ -45,6 +45,8 @@ const char* const kUsage =
     "  alerts auto|manual                  the program presses OK on every alert (the\n"
     "                                      default), or leaves them on screen\n"
     "  alert ok                            OK is pressed on the alert on screen\n"
+    "  store next purchased|failed|deferred  the store's outcome of the next payment\n"
+    "  store can-pay yes|no                whether the device may pay\n"
     "  quit                                the program ends, once the script thread has\n"
     "                                      run what it was handed\n"
     "\n"

@@ -23,6 +23,10 @@
 //   alerts auto|manual                the host presses "OK" on every alert itself (the
 //                                     harness's default), or leaves them on screen
 //   alert ok                          "OK" is pressed on the alert on screen
+//   store next purchased|failed|deferred
+//                                     the store's outcome of the next payment (later
+//                                     ones are purchased)
+//   store can-pay yes|no              whether the device may pay
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -36,6 +40,7 @@
 #include "oskit/MotionManager.h"
 #include "oskit/Reachability.h"
 #include "oskit/RunLoop.h"
+#include "oskit/StoreKit.h"
 #include "oskit/Touch.h"
 
 class SimScript {
@@ -46,7 +51,7 @@ public:
         double y = 0;
     };
     struct Command {
-        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK };
+        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK, STORE_NEXT, STORE_CAN_PAY };
         Kind kind = QUIT;
         int line = 0;
         double seconds = 0;                                       // WAIT
@@ -57,6 +62,8 @@ public:
         bool motionAvailable = true;                              // MOTION
         bool hostPressesAlerts = true;                            // ALERTS
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
+        oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
+        bool canPay = true;                                       // STORE_CAN_PAY
     };
 
     // What the commands act on.

@@ -13,6 +13,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
+#include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSource.h"
@@ -94,7 +95,7 @@ void JSGlobalExportC() {
     //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
-    //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's m_pMarket)
+    //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's market; built: below)
     //    3.16 JSZip::exportJS                          "ZipFile"
     //    3.17 JSNotify::exportJS                       "brennNotify"
     //    3.18 JSOmsaContext::exportJS                  "context"
@@ -105,8 +106,11 @@ void JSGlobalExportC() {
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
     //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
     //        FreeType renderer and font manager        "BrennTextCanvas"
-    // 3.5, the one of them that is built so far.
+    // Those of them that are built so far, in this order.
     JSBrennConfig::getInstance()->exportJS();
+    if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
+        if (JSMarket* market = scriptRuntime->getMarket()) market->exportJS();
+    }
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();
