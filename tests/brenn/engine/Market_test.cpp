@@ -3,10 +3,13 @@
 // results that come back to the functions the script stored, and the market data files.
 // The platform object is a recording class that only these tests register; the market
 // bundle's script records what reaches it in window.got.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <filesystem>
@@ -421,17 +424,35 @@ TEST_F(MarketTest, WithoutADirectoryOrAPageTheDataFilesAreNotUsed) {
 TEST_F(MarketTest, AShortWriteLogsTheFileAndLengthButNotTheText) {
     setPage("http://game.example/index.html");
     const std::string path = m_dataDir / "http___game.example.token";
-    ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
     static int s_errors = 0;
     s_errors = 0;
     omsa::global_onCreateFileError = [](int*) { ++s_errors; };
+    // The file may not grow beyond its length field while the token is written.
     const bool written = onScript<bool>([] {
-        return omsa::JCScriptRuntime::s_JSRT->getMarket()->writeLocalToken("secret-token-text");
+        struct rlimit before {};
+        getrlimit(RLIMIT_FSIZE, &before);
+        struct rlimit small = before;
+        small.rlim_cur = 4;
+        void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool ok = omsa::JCScriptRuntime::s_JSRT->getMarket()->writeLocalToken("secret-token-text");
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, previous);
+        return ok;
     });
     EXPECT_FALSE(written);
     EXPECT_EQ(s_errors, 1);
     EXPECT_TRUE(engineLog().contains("writeMarketData_token error:" + path + ",17 bytes"));
     EXPECT_FALSE(engineLog().contains("secret-token-text"));
+
+    // A link in the file's place is not followed.
+    std::filesystem::remove(path);
+    const std::string elsewhere = m_dataDir / "elsewhere";
+    omsa_test::writeFile(elsewhere, "kept");
+    ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(onScript<bool>([] { return omsa::JCScriptRuntime::s_JSRT->getMarket()->writeLocalToken("t"); }));
+    EXPECT_EQ(omsa_test::readFile(elsewhere), "kept");
+    EXPECT_EQ(s_errors, 2);
 }
 
 TEST_F(MarketTest, ALoginNeedsBothTheOpenidAndTheTokenWhichOnlyTheUserMayRead) {

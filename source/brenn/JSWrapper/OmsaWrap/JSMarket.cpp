@@ -334,7 +334,10 @@ std::string JSMarket::readMarketData(const char* name) {
 bool JSMarket::writeMarketData(const char* name, const char* text, bool privateFile) {
     const std::string path = dataFilePath(name);
     if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privateFile ? 0600 : 0644);
+    // A data file is a plain file of its own: a link put in its place is not followed
+    // (a credential would go, and a mode change apply, where the link points).
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, privateFile ? 0600 : 0644);
     if (fd < 0) return createFileFailed();
     // A credential file that was there before keeps no wider mode than a new one.
     if (privateFile && ::fchmod(fd, 0600) != 0) {
