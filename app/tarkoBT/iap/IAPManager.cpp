@@ -116,7 +116,6 @@ bool IAPManager::initWithGameID(const std::string& gameID, JCIapProcessCtrlDeleg
     const oskit::Device& device = oskit::Device::current();
     m_sPlateform = device.model() + ",iOS," + device.systemVersion();
     LOGI("[IAP]plateform info: %s\n", m_sPlateform.c_str());
-    if (!m_pConnection) m_pConnection = std::make_unique<IAPVerifyConnection>();
     if (!m_bInitialised) oskit::PaymentQueue::defaultQueue().addTransactionObserver(this);
     m_bInitialised = true;
     m_bProcessing = false;
@@ -248,6 +247,11 @@ void IAPManager::requestProducts(const std::set<std::string>& ids, const Order& 
 
 void IAPManager::onProductsResponse(const oskit::ProductsResponse& response, const Order& order) {
     LOGI("[IAP] 苹果返回产品信息。");
+    if (!response.invalidProductIdentifiers.empty()) {
+        std::string line;
+        for (const std::string& id : response.invalidProductIdentifiers) line += "[IAP] Invalid product id: " + id + "\n";
+        LOGI("%s", line.c_str());
+    }
     if (!response.products.empty()) {
         const oskit::Product& p = response.products.front();
         LOGI("[IAP] IAP Response Info\n%s,%s,%s,%s,%s\n", p.localizedTitle.c_str(), p.localizedDescription.c_str(),
@@ -261,11 +265,6 @@ void IAPManager::onProductsResponse(const oskit::ProductsResponse& response, con
         m_bProcessing = false;
         LOGE("[IAP] invalid product!\n");
         reportFailure(order.productId, order.amount, order.orderId);
-    }
-    if (!response.invalidProductIdentifiers.empty()) {
-        std::string line;
-        for (const std::string& id : response.invalidProductIdentifiers) line += "[IAP] Invalid product id: " + id + "\n";
-        LOGI("%s", line.c_str());
     }
 }
 
