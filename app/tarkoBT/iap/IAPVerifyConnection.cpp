@@ -183,6 +183,8 @@ IAPVerifyConnection::Reply IAPVerifyConnection::transfer(const Request& request)
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    // This machine is reached directly, whatever proxy the environment names.
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,::1,localhost");
     // The receipt goes to the server the certificate names, whatever the download
     // settings say about verification; only their CA file is taken.
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
