@@ -15,9 +15,6 @@
 
 namespace {
 
-std::atomic<long> g_nTimeoutSeconds{60};
-constexpr long kConnectTimeoutSeconds = 10;
-
 struct CurlUrlDeleter {
     void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };
@@ -92,8 +89,6 @@ IAPVerifyConnection::~IAPVerifyConnection() {
     m_kWake.notify_all();
     m_kThread.join();
 }
-
-void IAPVerifyConnection::setTimeoutSeconds(long seconds) { g_nTimeoutSeconds.store(seconds > 0 ? seconds : 60); }
 
 struct IAPVerifySockets {
     static curl_socket_t open(void* self, curlsocktype, curl_sockaddr* address) {
@@ -195,7 +190,7 @@ IAPVerifyConnection::Reply IAPVerifyConnection::transfer(const Request& request)
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, g_nTimeoutSeconds.load());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

@@ -32,6 +32,9 @@ public:
 
     // A reply body larger than this fails the transfer.
     static constexpr size_t kMaxReplyBytes = 1 << 20;
+    // Seconds a transfer may take, and of them its connecting.
+    static constexpr long kTimeoutSeconds = 60;
+    static constexpr long kConnectTimeoutSeconds = 10;
 
     IAPVerifyConnection();
     ~IAPVerifyConnection();
@@ -44,9 +47,6 @@ public:
 
     // Whether a receipt may go to the URL; the reason when not.
     static bool isAllowedUrl(const std::string& url, std::string& why);
-
-    // Seconds a transfer may take, connecting included; set before transfers start.
-    static void setTimeoutSeconds(long seconds);
 
 private:
     struct Request {
