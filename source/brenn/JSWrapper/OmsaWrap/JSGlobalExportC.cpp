@@ -15,6 +15,8 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
+#include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/fileSystem/JCFileSystem.h"
@@ -106,8 +108,10 @@ void JSGlobalExportC() {
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
     //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
     //        FreeType renderer and font manager        "BrennTextCanvas"
-    // Those of them that are built so far, in this order.
+    // Those built so far, in that order.
+    XMLHttpRequest::exportJS();
     JSBrennConfig::getInstance()->exportJS();
+    JsAppCache::exportJS();
     if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
         if (JSMarket* market = scriptRuntime->getMarket()) market->exportJS();
     }
