@@ -1,6 +1,10 @@
 // The shared application (stands in for UIApplication); see Application.h.
 #include "oskit/Application.h"
 
+#include <nlohmann/json.hpp>
+
+#include "oskit/EventLog.h"
+
 namespace oskit {
 
 Application& Application::shared() {
@@ -10,8 +14,11 @@ Application& Application::shared() {
 
 bool Application::openURL(const std::string& url) {
     if (url.empty()) return false;
-    std::lock_guard<std::mutex> lock(m_kLock);
-    m_vOpenedURLs.push_back(url);
+    {
+        std::lock_guard<std::mutex> lock(m_kLock);
+        m_vOpenedURLs.push_back(url);
+    }
+    EventLog::shared().record("openURL", {{"url", url}});
     return true;
 }
 

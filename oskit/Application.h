@@ -1,8 +1,10 @@
 #pragma once
 // Stands in for UIApplication's shared application, for what the engine asks of it: the
-// idle-timer flag and opening URLs. On Linux there is no screen dimming to hold off and
-// no other application to hand a URL to: the flag is kept and the URLs are recorded, so
-// that the harness and tests can read what the program asked for. Any thread may call.
+// idle-timer flag, the status bar's orientation and opening URLs. On Linux there is no
+// screen dimming to hold off, no status bar and no other application to hand a URL to:
+// the values are kept and the URLs recorded (and written to the event log), so that the
+// harness and tests can read what the program asked for, or set what the system would
+// report. Any thread may call.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -18,8 +20,15 @@ public:
     bool isIdleTimerDisabled() const { return m_bIdleTimerDisabled.load(); }
     void setIdleTimerDisabled(bool disabled) { m_bIdleTimerDisabled.store(disabled); }
 
+    // The status bar's interface orientation: 0 unknown, 1 portrait, 2 portrait upside
+    // down, 3 landscape right, 4 landscape left. Unknown until set (nothing turns the
+    // screen on Linux), so callers fall back to the screen's own bounds.
+    int statusBarOrientation() const { return m_nStatusBarOrientation.load(); }
+    void setStatusBarOrientation(int orientation) { m_nStatusBarOrientation.store(orientation); }
+
     // Hands the URL to the system, which would open it in the application for its
-    // scheme; here it is recorded. False for an empty URL.
+    // scheme; here it is recorded, and written to the event log as "openURL" {"url"}.
+    // False for an empty URL.
     bool openURL(const std::string& url);
     // Every URL opened so far, oldest first.
     std::vector<std::string> openedURLs() const;
@@ -27,6 +36,7 @@ public:
 private:
     Application() = default;
     std::atomic<bool> m_bIdleTimerDisabled{false};
+    std::atomic<int> m_nStatusBarOrientation{0};
     mutable std::mutex m_kLock;
     std::vector<std::string> m_vOpenedURLs;  // guarded by m_kLock
 };

@@ -24,6 +24,7 @@
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
 #include "render/JCFontManager.h"
+#include "render/JCImageManager.h"
 #include "render/JCMeasureTextManager.h"
 
 namespace omsa {
@@ -174,6 +175,8 @@ bool JCScriptRuntime::claimReload() {
 void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread started.");
     setThreadState(THREAD_RUNNING);
+    // The new run's images take ids from 0 again.
+    if (JCBrennRender* render = renderer()) render->getImageManager()->resetJSThread();
     m_nDispatchGlobalID = 0;
     // The first record of every generation: public dispatcher, start of a script thread.
     rewind(*m_pRenderCmdBuffer);
@@ -445,5 +448,27 @@ bool JCScriptRuntime::dispatchInputEvent(const DeviceOrientationEvent& e) {
 }
 
 bool JCScriptRuntime::dispatchInputEvent(const DeviceMotionEvent& e) { return JSInput::getInstance()->activeCall(e); }
+
+// ---- The current edit box ----
+
+void JCScriptRuntime::setCurrentEditBox(JSIOSEditBox* box, std::weak_ptr<int> token) {
+    std::lock_guard<std::mutex> lock(m_kEditBoxLock);
+    m_kCurEditBox = {box, std::move(token)};
+}
+
+void JCScriptRuntime::clearCurrentEditBox() {
+    std::lock_guard<std::mutex> lock(m_kEditBoxLock);
+    m_kCurEditBox = {};
+}
+
+void JCScriptRuntime::clearCurrentEditBoxIf(const JSIOSEditBox* box) {
+    std::lock_guard<std::mutex> lock(m_kEditBoxLock);
+    if (m_kCurEditBox.box == box) m_kCurEditBox = {};
+}
+
+CurrentEditBox JCScriptRuntime::currentEditBox() const {
+    std::lock_guard<std::mutex> lock(m_kEditBoxLock);
+    return m_kCurEditBox;
+}
 
 }  // namespace omsa

@@ -11,6 +11,7 @@
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
 #include "render/JCAtlasManager.h"
+#include "render/JCImageManager.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
 #include "render/JCTextManager.h"
@@ -33,7 +34,8 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
                                                        static_cast<float>(g_kSystemConfig.m_nAtlasGridSize),
                                                        g_kSystemConfig.m_nAtlasNum)),
       m_pTextManager(std::make_unique<JCTextManager>(m_pAtlasManager.get())),
-      m_pTextMemoryCanvas(std::make_unique<JCTextMemoryCanvas>()) {
+      m_pTextMemoryCanvas(std::make_unique<JCTextMemoryCanvas>()),
+      m_pImageManager(std::make_unique<JCImageManager>()) {
     m_pRenderCmd->setAlign(true);
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
     m_pTextManager->setFreeTypeRender(m_pFreeTypeRender.get());

@@ -15,6 +15,7 @@
 namespace omsa {
 
 class JCAtlasManager;
+class JCImageManager;
 class JCResManager;
 class JCTextManager;
 class JCTextMemoryCanvas;
@@ -78,9 +79,11 @@ public:
     // The manager of the GPU resources (textures, render targets), under the texture
     // memory limit the system configuration had when the renderer was built.
     JCResManager* getResManager() const { return m_pResManager.get(); }
-    // The atlas pages of glyphs, in the page size and count the system configuration had
-    // when the renderer was built.
+    // The atlas pages of glyphs and small images, in the page size and count the system
+    // configuration had when the renderer was built.
     JCAtlasManager* getAtlasManager() const { return m_pAtlasManager.get(); }
+    // Image ids (drawn by the script thread) and the images registered under them.
+    JCImageManager* getImageManager() const { return m_pImageManager.get(); }
     // The glyphs of canvas text, drawn by the font renderer into the atlas pages.
     JCTextManager* getTextManager() const { return m_pTextManager.get(); }
     // The text scripts draw into their own textures.
@@ -112,6 +115,8 @@ private:
     // Its word resources sit in the atlas pages: it goes before them.
     std::unique_ptr<JCTextManager> m_pTextManager;
     std::unique_ptr<JCTextMemoryCanvas> m_pTextMemoryCanvas;
+    // Its images hold textures and atlas entries: it goes before both managers.
+    std::unique_ptr<JCImageManager> m_pImageManager;
     std::atomic<double> m_dLastTouchTime{0.0};
     // The pending interrupt function. The lock is held while it runs, so that a script
     // thread released by willExit cannot return while its function still runs.

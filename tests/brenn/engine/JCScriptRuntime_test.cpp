@@ -19,6 +19,7 @@
 #include "render/JCFreeTypeFontRender.h"
 #include "render/JCMeasureTextManager.h"
 #include "render/JCICmdDispatch.h"
+#include "render/JCImageManager.h"
 #include "render/RecordingDispatch.h"
 
 namespace {
@@ -216,6 +217,19 @@ TEST_F(CommandStreamTest, NothingOfAFinishedGenerationSurvivesAReload) {
     // The new generation starts afresh and stores its own callbacks.
     EXPECT_EQ(eval("window.order.join()"), "runtimeInit,apploader");
     ASSERT_TRUE(evalUntil("window.frames >= 2"));
+}
+
+TEST_F(EngineTest, EveryGenerationTakesItsImageIdsFromZero) {
+    startEngine("frameloop");
+    auto twoIds = [this] {
+        return onScript<std::vector<int>>([] {
+            omsa::JCImageManager* images = omsa::JCBrenn::s_pBrennRender->getImageManager();
+            return std::vector<int>{images->getImageID(), images->getImageID()};
+        });
+    };
+    EXPECT_EQ(twoIds(), (std::vector<int>{0, 1}));
+    reload();
+    EXPECT_EQ(twoIds(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(EngineTest, StoppingServesAnInterruptFunctionRequestedByTheLastTick) {

@@ -13,6 +13,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
+#include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
@@ -101,7 +102,7 @@ void JSGlobalExportC() {
     //    3.16 JSZip::exportJS                          "ZipFile"
     //    3.17 JSNotify::exportJS                       "brennNotify"
     //    3.18 JSOmsaContext::exportJS                  "context"
-    //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
+    //    3.19 JSIOSEditBox::exportJS                   "BrennInput" (built: below)
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
@@ -115,6 +116,7 @@ void JSGlobalExportC() {
     if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
         if (JSMarket* market = scriptRuntime->getMarket()) market->exportJS();
     }
+    JSIOSEditBox::exportJS();
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();
