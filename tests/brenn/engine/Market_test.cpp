@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "common/fileSystem/JCCachedFileSys.h"
 #include "oskit/Application.h"
 #include "oskit/ClassRegistry.h"
+#include "oskit/EventLog.h"
 #include "platform/CToObjectC.h"
 #include "platform/OmsaPlatformCallback.h"
 #include "platform/OmsaPlatformFactory.h"
@@ -343,8 +345,17 @@ TEST_F(MarketTest, StarredMethodsCollectGarbageFirstWhileTheFlagIsSet) {
 
 TEST_F(MarketTest, OpenAppStoreUrlOpensTheReviewPageWithTheIdAsOneValue) {
     const size_t before = oskit::Application::shared().openedURLs().size();
+    std::string error;
+    ASSERT_TRUE(oskit::EventLog::shared().open(m_dataDir / "events.jsonl", error)) << error;
     eval("brennMarket.openAppStoreUrl('12345'); brennMarket.openAppStoreUrl('1&mt=9#x')");
     syncMain();
+    oskit::EventLog::shared().close();
+    const std::string events = omsa_test::readFile(m_dataDir / "events.jsonl");
+    EXPECT_EQ(std::count(events.begin(), events.end(), '\n'), 2) << events;
+    EXPECT_NE(events.find(R"("event":"openURL")"), std::string::npos) << events;
+    EXPECT_NE(events.find(R"("url":"http://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=12345&)"),
+              std::string::npos)
+        << events;
     const std::vector<std::string> opened = oskit::Application::shared().openedURLs();
     ASSERT_EQ(opened.size(), before + 2);
     EXPECT_EQ(opened[before],
