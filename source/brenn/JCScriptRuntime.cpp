@@ -15,6 +15,8 @@
 #include "brenn/JSWrapper/OmsaWrap/JSGlobalExportC.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
+#include "brenn/JSWrapper/OmsaWrap/JsFile.h"
+#include "brenn/JSWrapper/OmsaWrap/JsFileReader.h"
 #include "common/JCFileResManager.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCFileSource.h"
@@ -185,6 +187,9 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
 
     // This generation's platform-channel object, exported with the other globals.
     setMarket(new JSMarket());
+    // "File" and "FileReader" come first, before the rest of the script interface.
+    JsFile::RegisterToJS();
+    JsFileReader::RegisterToJS();
     JSGlobalExportC();
 
     // The prelude's getExePath stands in for a native one; a native one is read-only and
