@@ -13,12 +13,13 @@ Application& Application::shared() {
 }
 
 bool Application::openURL(const std::string& url) {
-    if (url.empty()) return false;
     {
         std::lock_guard<std::mutex> lock(m_kLock);
         m_vOpenedURLs.push_back(url);
     }
-    EventLog::shared().record("openURL", {{"url", url}});
+    // A URL's query and fragment may carry login or payment data (a payment client is
+    // handed its order that way): the event log gets the URL without them.
+    EventLog::shared().record("openURL", {{"url", url.substr(0, url.find_first_of("?#"))}});
     return true;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // Stands in for UIApplication's shared application, for what the engine asks of it: the
-// idle-timer flag, the status bar's orientation and opening URLs. On Linux there is no
-// screen dimming to hold off, no status bar and no other application to hand a URL to:
-// the values are kept and the URLs recorded (and written to the event log), so that the
-// harness and tests can read what the program asked for, or set what the system would
-// report. Any thread may call.
+// idle-timer flag and the status bar's orientation. On Linux there is no screen dimming
+// to hold off and no status bar; the values are kept so that the harness and tests can
+// read what the program asked for, or set what the system would report. Any thread may
+// read or set them.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -26,11 +25,11 @@ public:
     int statusBarOrientation() const { return m_nStatusBarOrientation.load(); }
     void setStatusBarOrientation(int orientation) { m_nStatusBarOrientation.store(orientation); }
 
-    // Hands the URL to the system, which would open it in the application for its
-    // scheme; here it is recorded, and written to the event log as "openURL" {"url"}.
-    // False for an empty URL.
+    // ---- Opening URLs ----
+    // openURL: records the URL (the event log gets it as "openURL", without its query
+    // and fragment); nothing is opened on Linux. Always true, as a system that can open http URLs says.
     bool openURL(const std::string& url);
-    // Every URL opened so far, oldest first.
+    // The URLs opened so far in this process, oldest first.
     std::vector<std::string> openedURLs() const;
 
 private:

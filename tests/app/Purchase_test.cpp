@@ -98,6 +98,19 @@ protected:
             record(req);
             res.set_content(R"({"error-code":0})", "application/json");
         });
+        m_server.http().Post("/refuse", [this](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content(R"({"error-code":5,"error-info":"bad"})", "application/json");
+        });
+        m_server.http().Post("/empty", [this](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content("{}", "application/json");
+        });
+        m_server.http().Post("/fail", [this](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.status = 500;
+            res.set_content(R"({"error-code":0})", "application/json");
+        });
         m_server.http().Post("/stall", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
             m_server.waitForRelease(kBound);
@@ -182,7 +195,47 @@ TEST_F(PurchaseTest, AVerifiedPurchaseReachesTheFunctionsOfCzAndBuyProps) {
     EXPECT_EQ(bodies()[0].find("order-id=o-1&game-id=g-1&production-id=gold&transaction-id=1000000000000001&"),
               bodies()[0].find("&") + 1);
     EXPECT_EQ(kept(), 0u);
+    // Neither the script's order nor the receipt reach the program's output.
+    EXPECT_EQ(out.find("callback_uri"), std::string::npos) << out;
+    const std::string receipt = bodies()[0].substr(bodies()[0].find("&receipt-data=") + 14);
+    EXPECT_EQ(out.find(receipt), std::string::npos) << out;
+    EXPECT_NE(out.find(">>>>>>>>>>JSMarket::CZ cz"), std::string::npos) << out;
 }
+
+struct ServerVerdict {
+    const char* name;
+    const char* path;
+    const char* code;  // what the script's functions get as "code"
+    const char* line;
+    size_t kept;  // transactions left for another verification
+};
+
+void PrintTo(const ServerVerdict& c, std::ostream* os) { *os << c.name; }
+
+class PurchaseVerdict : public PurchaseTest, public testing::WithParamInterface<ServerVerdict> {};
+
+// Only a 2xx JSON object without a nonzero "error-code" grants; a refusal finishes the
+// transaction, a server error keeps it for the next verification.
+TEST_P(PurchaseVerdict, TheServersAnswerDecidesWhatTheScriptGetsAndWhatIsKept) {
+    const ServerVerdict& c = GetParam();
+    Program program(args(pay(c.path, "o-2")));
+    const std::string result = std::string(R"({"amount":"2","code":")") + c.code + R"(","desc":")" +
+                               (std::string(c.code) == "0" ? "Success" : "error") +
+                               R"(","order_id":"o-2","product_id":"gold"})";
+    ASSERT_TRUE(program.waitFor("cz: " + result + " this=true")) << program.output();
+    ASSERT_TRUE(program.waitFor("buyProps: " + result)) << program.output();
+    EXPECT_EQ(program.stop(), 143);
+    EXPECT_NE(program.output().find(c.line), std::string::npos) << program.output();
+    EXPECT_EQ(bodies().size(), 1u);
+    EXPECT_EQ(kept(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Purchase, PurchaseVerdict,
+    testing::Values(ServerVerdict{"NoErrorCode", "/empty", "0", "[IAP] verify success!", 0},
+                    ServerVerdict{"Refused", "/refuse", "-1", "[IAP] verify err code = 5 info = bad", 0},
+                    ServerVerdict{"ServerError", "/fail", "-1", "HTTP status 500", 1}),
+    [](const testing::TestParamInfo<ServerVerdict>& info) { return info.param.name; });
 
 TEST_F(PurchaseTest, AScriptedStoreFailureReachesTheScriptWithoutAVerification) {
     Program program(args("store next failed\n" + pay("/ok", "o-1")));

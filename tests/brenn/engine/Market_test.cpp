@@ -353,9 +353,11 @@ TEST_F(MarketTest, OpenAppStoreUrlOpensTheReviewPageWithTheIdAsOneValue) {
     const std::string events = omsa_test::readFile(m_dataDir / "events.jsonl");
     EXPECT_EQ(std::count(events.begin(), events.end(), '\n'), 2) << events;
     EXPECT_NE(events.find(R"("event":"openURL")"), std::string::npos) << events;
-    EXPECT_NE(events.find(R"("url":"http://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=12345&)"),
+    // The event log gets the page without its query.
+    EXPECT_NE(events.find(R"("url":"http://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews"})"),
               std::string::npos)
         << events;
+    EXPECT_EQ(events.find("12345"), std::string::npos) << events;
     const std::vector<std::string> opened = oskit::Application::shared().openedURLs();
     ASSERT_EQ(opened.size(), before + 2);
     EXPECT_EQ(opened[before],

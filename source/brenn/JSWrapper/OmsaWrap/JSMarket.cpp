@@ -147,9 +147,10 @@ void JSMarket::setValue(const char*, const char*) {}
 // ---- Requests ----
 
 void JSMarket::request(Slot slot, const char* method, int code, bool clearsMemory, const char* json, JSValueRef fn) {
-    // The argument may be a login or a payment order: its length is logged, never the text.
+    // The argument may be a login or a payment order: its length is logged, never the
+    // text; a payment's line names the method only.
     if (slot == kCZ) {
-        LOGI(">>>>>>>>>>JSMarket::CZ");
+        LOGI(">>>>>>>>>>JSMarket::CZ %s", method);
     } else {
         LOGI(">>>>>>>>>>JSMarket::%s value = [%zu bytes]", method, textLength(json));
     }
