@@ -46,6 +46,10 @@
 //                                     a backslash; no text deletes. Nothing happens
 //                                     while no text view is the first responder; a
 //                                     range outside its text is reported
+//   store next purchased|failed|deferred
+//                                     the store's outcome of the next payment (later
+//                                     ones are purchased)
+//   store can-pay yes|no              whether the device may pay
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -59,6 +63,7 @@
 #include "oskit/MotionManager.h"
 #include "oskit/Reachability.h"
 #include "oskit/RunLoop.h"
+#include "oskit/StoreKit.h"
 #include "oskit/Touch.h"
 
 class SimScript {
@@ -71,7 +76,7 @@ public:
     struct Command {
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
-            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD
+            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY
         };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
@@ -93,6 +98,8 @@ public:
         AppStep app = ACTIVE;                                     // APP
         bool interruptionBegins = true;                           // INTERRUPT
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
+        oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
+        bool canPay = true;                                       // STORE_CAN_PAY
     };
 
     // What the commands act on.
