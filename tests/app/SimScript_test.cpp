@@ -378,6 +378,8 @@ TEST(SimScript, SystemLinesActOnTheDeviceTheApplicationAndTheAudioSession) {
     oskit::Device::current().setOrientation(0);
     oskit::Application::shared().setStatusBarOrientation(0);
     oskit::AudioSession::shared().reset();
+}
+
 // The store lines script the local store: the next payment's outcome and whether the
 // device may pay.
 TEST(SimScript, StoreLinesScriptTheStore) {
