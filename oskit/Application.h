@@ -1,8 +1,9 @@
 #pragma once
 // Stands in for UIApplication's shared application, for what the engine asks of it: the
-// idle-timer flag. On Linux there is no screen dimming to hold off; the flag is kept so
-// that the harness and tests can read what the program asked for. Any thread may read
-// or set it.
+// idle-timer flag and the status bar's orientation. On Linux there is no screen dimming
+// to hold off and no status bar; the values are kept so that the harness and tests can
+// read what the program asked for, or set what the system would report. Any thread may
+// read or set them.
 #include <atomic>
 
 namespace oskit {
@@ -15,9 +16,16 @@ public:
     bool isIdleTimerDisabled() const { return m_bIdleTimerDisabled.load(); }
     void setIdleTimerDisabled(bool disabled) { m_bIdleTimerDisabled.store(disabled); }
 
+    // The status bar's interface orientation: 0 unknown, 1 portrait, 2 portrait upside
+    // down, 3 landscape right, 4 landscape left. Unknown until set (nothing turns the
+    // screen on Linux), so callers fall back to the screen's own bounds.
+    int statusBarOrientation() const { return m_nStatusBarOrientation.load(); }
+    void setStatusBarOrientation(int orientation) { m_nStatusBarOrientation.store(orientation); }
+
 private:
     Application() = default;
     std::atomic<bool> m_bIdleTimerDisabled{false};
+    std::atomic<int> m_nStatusBarOrientation{0};
 };
 
 }  // namespace oskit

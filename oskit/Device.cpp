@@ -19,6 +19,7 @@ namespace {
 std::mutex g_lock;
 std::string g_systemVersion = "12.0";  // guarded by g_lock
 double g_width = 1024, g_height = 768;  // guarded by g_lock
+double g_scale = 1;                      // guarded by g_lock
 
 std::string newUuid() {
     std::random_device rd;
@@ -116,6 +117,16 @@ void Screen::setSize(double width, double height) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_width = width;
     g_height = height;
+}
+
+double Screen::scale() const {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_scale;
+}
+
+void Screen::setScale(double scale) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_scale = scale;
 }
 
 }  // namespace oskit

@@ -4,8 +4,8 @@
 // (--os-version, "12.0" by default, so the engine takes its newer typed-array path), and
 // the vendor identifier is a random UUID created on first use and kept in the
 // application home, so it stays the same across runs. The screen is the size given on
-// the command line (--size, in points) with scale 1. There is no battery, orientation
-// sensor or real display behind them.
+// the command line (--size WxH@S: W by H points, S pixels a point, 1 unless given).
+// There is no battery, orientation sensor or real display behind them.
 #include <string>
 
 namespace oskit {
@@ -36,9 +36,11 @@ public:
     // Size in points.
     double width() const;
     double height() const;
-    double scale() const { return 1.0; }
-    double nativeScale() const { return 1.0; }
+    // Pixels a point; the native scale is the same (no display scales the picture).
+    double scale() const;
+    double nativeScale() const { return scale(); }
     void setSize(double width, double height);
+    void setScale(double scale);
 
 private:
     Screen() = default;

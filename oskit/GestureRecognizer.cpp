@@ -7,8 +7,8 @@ namespace oskit {
 
 Point GestureRecognizer::locationInView(const View* view) const {
     if (!m_pTouch) return {};
-    const Point root{m_pTouch->x(), m_pTouch->y()};
-    return view != nullptr ? view->convertFromRoot(root) : root;
+    const Point screen{m_pTouch->x(), m_pTouch->y()};
+    return view != nullptr ? view->locationOfTouch(*m_pTouch) : screen;
 }
 
 void GestureRecognizer::report(State state) {

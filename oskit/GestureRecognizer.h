@@ -25,7 +25,7 @@ public:
     State state() const { return m_eState; }
     // The view it was added to; null before that or once the view is gone.
     View* view() const { return m_pView; }
-    // The location of the gesture's touch in the view's coordinates (the root's for null).
+    // The location of the gesture's touch in the view's coordinates (the screen's for null).
     Point locationInView(const View* view) const;
     // Whether the gesture is under way, so its touches no longer reach the views.
     bool isRecognized() const { return m_eState == State::Began || m_eState == State::Changed; }

@@ -22,8 +22,9 @@ void NotificationCenter::removeObserver(uint64_t token) {
     m_vObservers.erase(token);
 }
 
-void NotificationCenter::postNotification(const std::string& name, const std::string& object) {
-    Notification note{name, object};
+void NotificationCenter::postNotification(const std::string& name, const std::string& object,
+                                          std::map<std::string, double> userInfo) {
+    Notification note{name, object, std::move(userInfo)};
     std::vector<std::shared_ptr<const Observer>> observers;
     {
         std::lock_guard<std::mutex> lock(m_kLock);

@@ -18,6 +18,7 @@ namespace oskit {
 struct Notification {
     std::string name;
     std::string object;
+    std::map<std::string, double> userInfo = {};
     bool operator==(const Notification&) const = default;
 };
 
@@ -35,7 +36,8 @@ public:
     uint64_t addObserver(const std::string& name, Observer fn);
     void removeObserver(uint64_t token);
     // Records the notification, then calls the name's observers on this thread.
-    void postNotification(const std::string& name, const std::string& object = std::string());
+    void postNotification(const std::string& name, const std::string& object = std::string(),
+                          std::map<std::string, double> userInfo = {});
 
     // The latest posts, oldest first (at most kRecorded of them).
     std::vector<Notification> postedNotifications() const;

@@ -3,9 +3,10 @@
 // harness (tarkoBT --sim) and tests make the touches, move them and end them as a
 // finger would, and hand each platform event to the view tree (TouchDispatcher.h). A
 // touch keeps its identity (the object) from going down to going up; its location is in
-// points in the coordinates of the root view (the GL view), which for the GL view are
-// its own; View::locationOfTouch gives it in another view's. There are no timestamps,
-// tap counts or forces.
+// points on the screen (the window), which are the root view's (the GL view's) own
+// while that view sits at the screen's origin; View::locationOfTouch gives it in any
+// view's coordinates, also once the root has moved. There are no timestamps, tap counts
+// or forces.
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     Touch& operator=(const Touch&) = delete;
 
     TouchPhase phase() const { return m_ePhase; }
-    // locationInView: of the touch's own view.
+    // The location on the screen; locationInView: is View::locationOfTouch.
     double x() const { return m_fX; }
     double y() const { return m_fY; }
 

@@ -37,7 +37,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches, const 
     if (phase == TouchPhase::Began) {
         for (const auto& touch : touches) {
             if (m_kTargets.count(touch.get()) != 0) continue;
-            View* hit = m_kRoot.hitTest({touch->x(), touch->y()});
+            View* hit = m_kRoot.hitTest(m_kRoot.locationOfTouch(*touch));
             Target target;
             target.root = hit == &m_kRoot || hit == nullptr;
             if (!target.root) target.view = heldByParent(hit);

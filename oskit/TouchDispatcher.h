@@ -34,7 +34,7 @@ public:
     // One platform event: the touches that changed, all in the given phase (Stationary
     // does nothing), and the event with every touch on the screen.
     void dispatch(TouchPhase phase, const TouchSet& touches, const TouchEvent& event);
-    // A finger goes down at p (root coordinates) and is lifted there, alone on the screen.
+    // A finger goes down at p (on the screen) and is lifted there, alone on the screen.
     void tap(Point p);
 
 private:

@@ -64,6 +64,18 @@ Point View::convertFromRoot(Point p) const {
     return {p.x - origin.x, p.y - origin.y};
 }
 
+Point View::convertToWindow(Point p) const {
+    const View* root = this;
+    while (root->m_pSuperview != nullptr) root = root->m_pSuperview;
+    p = convertToRoot(p);
+    return {p.x + root->m_kFrame.x, p.y + root->m_kFrame.y};
+}
+
+Point View::convertFromWindow(Point p) const {
+    const Point origin = convertToWindow({0, 0});
+    return {p.x - origin.x, p.y - origin.y};
+}
+
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
     if (!recognizer || recognizer->m_pView != nullptr) return;
     recognizer->m_pView = this;

@@ -73,11 +73,15 @@ public:
     Point convertToRoot(Point p) const;
     // A point of the root's coordinates in this view's.
     Point convertFromRoot(Point p) const;
+    // The window's (the screen's) coordinates: the root's frame places the root on the
+    // screen, so a window point is a root point moved by the origin of that frame.
+    Point convertToWindow(Point p) const;
+    Point convertFromWindow(Point p) const;
 
     // ---- Touches (see TouchDispatcher.h) ----
 
-    // The touch's location in this view's coordinates (touches are placed in the root's).
-    Point locationOfTouch(const Touch& touch) const { return convertFromRoot({touch.x(), touch.y()}); }
+    // The touch's location in this view's coordinates (touches are placed on the screen).
+    Point locationOfTouch(const Touch& touch) const { return convertFromWindow({touch.x(), touch.y()}); }
     // The touches of one event that went down on this view, moved, went up or were
     // cancelled. Views that take no touches ignore them.
     virtual void touchesBegan(const TouchSet&, const TouchEvent&) {}

@@ -20,6 +20,7 @@
 #include "oskit/Font.h"
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectCIOS.h"
+#include "platform/OmsaEditBox.h"
 #include "platform/UIAssistantTouch.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
@@ -163,6 +164,42 @@ void CToObjectCCloseExternalLink() {
 void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
     auto param = std::make_shared<const postCmd3StringParam>(functionName, jsonParam, callbackFunction);
     performOnMainThread([param] { CToObjectCIOS::runtimeJSCallWebviewJS(*param); });
+}
+
+// --- The native edit box -------------------------------------------------------------
+
+void CToObjectCPostEditBox(int cmd, int param1, int param2, bool flag, const char* text) {
+    auto param = std::make_shared<const postCmdToEditBoxParam>(cmd, param1, param2, flag, text);
+    performOnMainThread([param] { CToObjectCIOS::postCmdToEditBox(*param); });
+}
+
+void CToObjectCSetEditBoxX(int x) { CToObjectCPostEditBox(1, x, 0, false, nullptr); }
+void CToObjectCSetEditBoxY(int y) { CToObjectCPostEditBox(2, y, 0, false, nullptr); }
+void CToObjectCSetEditBoxWidth(int width) { CToObjectCPostEditBox(3, width, 0, false, nullptr); }
+void CToObjectCSetEditBoxHeight(int height) { CToObjectCPostEditBox(4, height, 0, false, nullptr); }
+void CToObjectCSetEditBoxValue(const char* text) { CToObjectCPostEditBox(5, 0, 0, false, text); }
+void CToObjectCSetEditBoxStyle(const char* style) { CToObjectCPostEditBox(6, 0, 0, false, style); }
+void CToObjectCSetEditBoxVisible(bool visible) { CToObjectCPostEditBox(7, 0, 0, visible, nullptr); }
+void CToObjectCSetEditBoxFocus() { CToObjectCPostEditBox(8, 0, 0, false, nullptr); }
+void CToObjectCSetEditBoxBlur() { CToObjectCPostEditBox(9, 0, 0, false, nullptr); }
+void CToObjectCSetEditBoxColor(int argb) { CToObjectCPostEditBox(10, argb, 0, false, nullptr); }
+void CToObjectCSetEditBoxFontSize(int size) { CToObjectCPostEditBox(11, size, 0, false, nullptr); }
+void CToObjectCSetEditBoxFontPos(int x, int y) { CToObjectCPostEditBox(12, x, y, false, nullptr); }
+void CToObjectCSetEditBoxFontSize(int width, int height) { CToObjectCPostEditBox(13, width, height, false, nullptr); }
+void CToObjectCSetEditBoxCursorPosition(int position) { CToObjectCPostEditBox(14, position, 0, false, nullptr); }
+void CToObjectCSetEditBoxMaxLength(int length) { CToObjectCPostEditBox(15, length, 0, false, nullptr); }
+void CToObjectCSetEditBoxPassword(bool secure) { CToObjectCPostEditBox(16, 0, 0, secure, nullptr); }
+void CToObjectCSetEditBoxRegular(const char* pattern) { CToObjectCPostEditBox(17, 0, 0, false, pattern); }
+void CToObjectCSetEditBoxNumberOnly(bool on) { CToObjectCPostEditBox(18, 0, 0, on, nullptr); }
+void CToObjectCSetEditBoxMultiAble(bool on) { CToObjectCPostEditBox(19, 0, 0, on, nullptr); }
+void CToObjectCSetEditBoxForbidEdit(bool on) { CToObjectCPostEditBox(20, 0, 0, on, nullptr); }
+
+std::string CToObjectCGetEditBoxValue() {
+    // The host's edit box lives from before the engine starts to after it has stopped;
+    // the copy of its text is the one part of it other threads read.
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr || !host->m_pEditBox) return std::string();
+    return host->m_pEditBox->textCopy();
 }
 
 // --- Screen wake lock and device sensors -------------------------------------------

@@ -78,6 +78,36 @@ void CToObjectCCloseExternalLink();
 // view is hidden it goes out as the notification "brennCallOmsaBroswerJS".
 void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
 
+// --- The native edit box, posted to the main thread ---------------------------------
+// Each builds a parameter object (the text copied; null counts as empty) and posts
+// edit-box operation cmd to the main thread without waiting, where it is applied to the
+// host's native edit box (nothing without one). Sizes and positions are script pixels.
+
+void CToObjectCPostEditBox(int cmd, int param1, int param2, bool flag, const char* text);
+void CToObjectCSetEditBoxX(int x);                          // 1
+void CToObjectCSetEditBoxY(int y);                          // 2
+void CToObjectCSetEditBoxWidth(int width);                  // 3
+void CToObjectCSetEditBoxHeight(int height);                // 4
+void CToObjectCSetEditBoxValue(const char* text);           // 5
+void CToObjectCSetEditBoxStyle(const char* style);          // 6
+void CToObjectCSetEditBoxVisible(bool visible);             // 7
+void CToObjectCSetEditBoxFocus();                           // 8
+void CToObjectCSetEditBoxBlur();                            // 9
+void CToObjectCSetEditBoxColor(int argb);                   // 10
+void CToObjectCSetEditBoxFontSize(int size);                // 11
+void CToObjectCSetEditBoxFontPos(int x, int y);             // 12
+void CToObjectCSetEditBoxFontSize(int width, int height);   // 13: the box's size
+void CToObjectCSetEditBoxCursorPosition(int position);      // 14
+void CToObjectCSetEditBoxMaxLength(int length);             // 15
+void CToObjectCSetEditBoxPassword(bool secure);             // 16
+void CToObjectCSetEditBoxRegular(const char* pattern);      // 17
+void CToObjectCSetEditBoxNumberOnly(bool on);               // 18
+void CToObjectCSetEditBoxMultiAble(bool on);                // 19
+void CToObjectCSetEditBoxForbidEdit(bool on);               // 20
+// Any thread: the native edit box's text as UTF-8, as the main thread last left it;
+// empty without an edit box.
+std::string CToObjectCGetEditBoxValue();
+
 // --- Screen wake lock and device sensors -------------------------------------------
 
 // Posts the flag to the main thread, where the shared application's idle timer is

@@ -1,8 +1,11 @@
 #include "platform/CToObjectCIOS.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brenn/JCBrenn.h"
@@ -15,7 +18,10 @@
 #include "oskit/GlView.h"
 #include "oskit/NotificationCenter.h"
 #include "platform/OmsaDeviceSensor.h"
+#include "platform/OmsaEditBox.h"
 #include "platform/brennRuntime.h"
+#include "render/JCColor.h"
+#include "render/JCColorFloat.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
     if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);
@@ -165,6 +171,125 @@ void CToObjectCIOS::runtimeJSCallWebviewJS(const postCmd3StringParam& param) {
     }
     const std::string text = param.sParam0 + "(" + omsa::toScriptStringLiteral(param.sParam1) + ");";
     oskit::NotificationCenter::defaultCenter().postNotification("brennCallOmsaBroswerJS", text);
+}
+
+// --- The native edit box -------------------------------------------------------------
+
+namespace {
+
+// Splits at sep: the first piece always counts, a later one only when it is not empty.
+std::vector<std::string> splitStyle(const std::string& text, char sep) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(sep, start);
+        std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (start == 0 || !piece.empty()) pieces.push_back(std::move(piece));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return pieces;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A style value: a whole number followed by an optional unit of letters ("10px",
+// "100", "16.5pt" reads 16). False when no number is there.
+bool styleNumber(std::string value, int& out) {
+    while (!value.empty() && isAsciiLetter(value.back())) value.pop_back();
+    const char* begin = value.c_str();
+    char* end = nullptr;
+    const long n = std::strtol(begin, &end, 10);
+    if (end == begin) return false;
+    out = static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
+    return true;
+}
+
+}  // namespace
+
+void applyEditBoxStyle(OmsaEditBox& box, const char* style) {
+    if (style == nullptr) return;
+    for (const std::string& piece : splitStyle(style, ';')) {
+        const std::vector<std::string> pair = splitStyle(piece, ':');
+        if (pair.size() < 2) {
+            LOGE("objectC setEditBoxStyle error1");
+            return;
+        }
+        const std::string& name = pair[0];
+        int value = 0;
+        if (!styleNumber(pair[1], value)) {
+            LOGE("editBox paserStyle error");
+            continue;
+        }
+        if (name == "left") {
+            box.setPosX(value);
+        } else if (name == "top") {
+            box.setPosY(value);
+        } else if (name == "width") {
+            box.setWidth(value);
+        } else if (name == "height") {
+            box.setHeight(value);
+        } else if (name == "font-size") {
+            box.setTextSize(value);
+        } else {
+            LOGE("editBox paserStyle error");
+        }
+    }
+}
+
+void IOS_SetEditBoxStyle(const char* style) {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host != nullptr && host->m_pEditBox) applyEditBoxStyle(*host->m_pEditBox, style);
+}
+
+void ObjectCOperateEditBox(int cmd, int param1, int param2, bool flag, const char* text) {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr || !host->m_pEditBox) return;
+    OmsaEditBox& box = *host->m_pEditBox;
+    const char* s = text != nullptr ? text : "";
+    switch (cmd) {
+        case 1: box.setPosX(param1); break;
+        case 2: box.setPosY(param1); break;
+        case 3: box.setWidth(param1); break;
+        case 4: box.setHeight(param1); break;
+        case 5: box.setValue(s); break;
+        case 6: IOS_SetEditBoxStyle(text); break;
+        case 7: box.setVisible(flag); break;
+        case 8: box.setFocus(true); break;
+        case 9: box.setFocus(false); break;
+        case 10: {
+            omsa::JCColorFloat color;
+            omsa::JCColor::getColorRGBFloatFromInt(param1, color);
+            box.setTextColor(color.r, color.g, color.b, 1.0f);
+            break;
+        }
+        case 11: box.setTextSize(param1); break;
+        case 12:
+            box.setPosX(param1);
+            box.setPosY(param2);
+            break;
+        case 13:
+            box.setWidth(param1);
+            box.setHeight(param2);
+            break;
+        case 14:
+            // The caret is not placed: the box is focused and shown.
+            box.setFocus(true);
+            box.setVisible(true);
+            break;
+        case 15: box.setMaxLength(param1); break;
+        case 16: box.setPasswordType(flag); break;
+        case 17: box.setRegular(s); break;
+        case 18: box.setNumberOnly(flag); break;
+        case 19: box.setMultiAble(flag); break;
+        case 20: box.setForbidEdit(flag); break;
+        default: return;
+    }
+    box.recordState();
+}
+
+void CToObjectCIOS::postCmdToEditBox(const postCmdToEditBoxParam& param) {
+    ObjectCOperateEditBox(param.cmd, param.nParam1, param.nParam2, param.bParam2, param.sParam3.c_str());
 }
 
 // --- Screen wake lock and device sensors --------------------------------------------

@@ -68,6 +68,36 @@ struct postCmdString4IntParam {
     const bool bParam4;
 };
 
+// --- The native edit box ---------------------------------------------------------
+
+struct postCmdToEditBoxParam {
+    // A null text leaves the string empty.
+    postCmdToEditBoxParam(int c, int p1, int p2, bool b, const char* s)
+        : cmd(c), nParam1(p1), nParam2(p2), bParam2(b), sParam3(s ? s : "") {}
+    const int cmd;  // the edit-box operation, 1 to 20
+    const int nParam1;
+    const int nParam2;
+    const bool bParam2;
+    const std::string sParam3;
+};
+
+class OmsaEditBox;
+
+// Main thread: applies edit-box operation cmd to the host's native edit box and records
+// the box's state in the event log; an unknown operation, or a host without an edit
+// box, does nothing.
+void ObjectCOperateEditBox(int cmd, int param1, int param2, bool flag, const char* text);
+// Main thread: the style text applied to the host's native edit box (below).
+void IOS_SetEditBoxStyle(const char* style);
+// A style text "name:value;name:value..." applied to the box in order: left, top, width,
+// height (script pixels) and font-size. The text is split at ';' and each piece at ':',
+// empty pieces after a separator being skipped (the first piece always counts). A value
+// is a whole number with an optional unit of letters ("10px", "100"). A piece without
+// a name and a value stops the walk with the error "objectC setEditBoxStyle error1"; an
+// unknown name, or a value that holds no number, is the error "editBox paserStyle
+// error" and the walk goes on. Pairs before an error stay applied. Null does nothing.
+void applyEditBoxStyle(OmsaEditBox& box, const char* style);
+
 class CToObjectCIOS {
 public:
     // Main thread: runs the engine's command.
@@ -98,6 +128,10 @@ public:
     // as the notification "brennCallOmsaBroswerJS" with the text name("json"); the JSON
     // text is written as a script string literal, so it stays one string value.
     static void runtimeJSCallWebviewJS(const postCmd3StringParam& param);
+
+    // --- The native edit box ---
+    // Main thread: ObjectCOperateEditBox with the parameters.
+    static void postCmdToEditBox(const postCmdToEditBoxParam& param);
 
     // --- Screen wake lock and device sensors ---
     // Main thread: the shared application's idle timer is disabled while bParam is set.

@@ -1,5 +1,7 @@
 #include "platform/brennRuntime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -12,8 +14,11 @@
 #include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/Log.h"
 #include "oskit/Device.h"
+#include "oskit/EventLog.h"
 #include "oskit/GlView.h"
 #include "oskit/Home.h"
+#include "oskit/Keyboard.h"
+#include "oskit/NotificationCenter.h"
 #include "platform/CToObjectC.h"
 #include "platform/JCIOSFreeType.h"
 #include "platform/Reflection.h"
@@ -41,6 +46,9 @@ brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadT
 
 brennRuntime::~brennRuntime() {
     destory();
+    for (uint64_t token : m_vKeyboardObservers) oskit::NotificationCenter::defaultCenter().removeObserver(token);
+    // The box leaves the GL view (which outlives the host) while the host still stands.
+    m_pEditBox.reset();
     if (m_pNetworkListener) m_pNetworkListener->stopNotifier();
     // The view outlives the host: its assistant leaves with the host.
     if (m_pAssistantTouch) m_pAssistantTouch->removeFromSuperview();
@@ -83,6 +91,8 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
 
     initNetworkListener();
     checkNetworkState();
+    // Before the engine starts, so that the script's first edit-box operations find it.
+    initEditBox();
 
     // The engine starts with the GL view; a host without one (a test's) starts it itself.
     if (view != nullptr) {
@@ -133,6 +143,28 @@ void brennRuntime::initNetworkListener() {
     m_pNetworkListener->startNotifier([this] { networkStateChange(); });
 }
 
+void brennRuntime::initEditBox() {
+    m_pEditBoxDelegate = std::make_shared<OmsaEditBoxDelegate>();
+    m_pEditBoxDelegate->setRetinaValue(m_fRetinaValue);
+    m_pEditBox = std::make_unique<OmsaEditBox>(m_pGLKView, m_pEditBoxDelegate, m_fRetinaValue);
+    oskit::NotificationCenter& center = oskit::NotificationCenter::defaultCenter();
+    std::weak_ptr<OmsaEditBoxDelegate> delegate = m_pEditBoxDelegate;
+    m_vKeyboardObservers.push_back(center.addObserver(oskit::Keyboard::kWillShowNotification,
+                                                      [delegate](const oskit::Notification& n) {
+                                                          if (auto d = delegate.lock()) d->keyboardWasShown(n);
+                                                      }));
+    m_vKeyboardObservers.push_back(center.addObserver(oskit::Keyboard::kDidShowNotification,
+                                                      [delegate](const oskit::Notification& n) {
+                                                          if (auto d = delegate.lock()) d->keyboardWasShownEnd(n);
+                                                      }));
+}
+
+void brennRuntime::setGLViewFrame(const Rect& frame) {
+    if (m_pGLKView == nullptr || m_pGLKView->frame() == frame) return;
+    m_pGLKView->setFrame(frame);
+    oskit::EventLog::shared().record("glframe", {{"frame", {frame.x, frame.y, frame.width, frame.height}}});
+}
+
 void brennRuntime::initExternalWebview() {
     m_pWebView = std::make_unique<OmsaWebView>();
     if (m_pGLKView != nullptr) m_pGLKView->addSubview(m_pWebView->m_pWebView);
@@ -174,11 +206,19 @@ void brennRuntime::runJS(const char* text) {
 
 namespace {
 
-// Appends one touch to the record: its slot and its location, truncated toward zero.
-void addEntry(omsa::IOSTouch& record, int slot, const oskit::Touch& touch) {
+// The y offset the touch filter adds after scaling. None is needed while the edit box
+// holds the GL view above the keyboard (m_nGLViewOffset): locations are taken in the
+// GL view's own coordinates, which move with the view, so a touch already lands on what
+// is drawn under the finger; adding the view's move would put it that far off again.
+constexpr int kTouchYOffset = 0;
+
+// Appends one touch to the record: its slot and its location in the GL view (on the
+// screen without one), truncated toward zero.
+void addEntry(omsa::IOSTouch& record, int slot, const oskit::Touch& touch, const oskit::View* view) {
+    const oskit::Point at = view != nullptr ? view->locationOfTouch(touch) : oskit::Point{touch.x(), touch.y()};
     record.id[record.count] = slot;
-    record.x[record.count] = static_cast<int32_t>(touch.x());
-    record.y[record.count] = static_cast<int32_t>(touch.y());
+    record.x[record.count] = static_cast<int32_t>(at.x);
+    record.y[record.count] = static_cast<int32_t>(at.y);
     ++record.count;
 }
 
@@ -227,33 +267,33 @@ void brennRuntime::touchesBegan(const oskit::TouchSet&, const oskit::TouchEvent&
             const int slot = AddTouchToArray(touch);
             if (slot < 0) continue;
             if (!firstTaken) {
-                addEntry(first, slot, *touch);
+                addEntry(first, slot, *touch, m_pGLKView);
                 firstTaken = true;
             } else {
-                addEntry(more, slot, *touch);
+                addEntry(more, slot, *touch, m_pGLKView);
             }
         }
         first.count = 1;
-        sendTouchEvent(first, m_fRetinaValue, m_nGLViewOffset);
-        if (more.count > 0) sendTouchEvent(more, m_fRetinaValue, m_nGLViewOffset);
+        sendTouchEvent(first, m_fRetinaValue, kTouchYOffset);
+        if (more.count > 0) sendTouchEvent(more, m_fRetinaValue, kTouchYOffset);
         return;
     }
     omsa::IOSTouch more(omsa::IOSTouch::OTHER_DOWN);
     for (const auto& touch : event.allTouches) {
         if (FindTouchToArray(touch) >= 0) continue;
         const int slot = AddTouchToArray(touch);
-        if (slot >= 0) addEntry(more, slot, *touch);
+        if (slot >= 0) addEntry(more, slot, *touch, m_pGLKView);
     }
-    sendTouchEvent(more, m_fRetinaValue, m_nGLViewOffset);
+    sendTouchEvent(more, m_fRetinaValue, kTouchYOffset);
 }
 
 void brennRuntime::touchesMoved(const oskit::TouchSet&, const oskit::TouchEvent& event) {
     omsa::IOSTouch moved(omsa::IOSTouch::MOVE);
     for (const auto& touch : event.allTouches) {
         if (moved.count >= omsa::IOSTouch::MAX_TOUCHES) break;
-        addEntry(moved, FindTouchToArray(touch), *touch);
+        addEntry(moved, FindTouchToArray(touch), *touch, m_pGLKView);
     }
-    sendTouchEvent(moved, m_fRetinaValue, m_nGLViewOffset);
+    sendTouchEvent(moved, m_fRetinaValue, kTouchYOffset);
 }
 
 void brennRuntime::touchesEnded(const oskit::TouchSet&, const oskit::TouchEvent& event) {
@@ -276,15 +316,15 @@ void brennRuntime::HandleTouchEnd(const oskit::TouchSet& touches, int state) {
             continue;
         }
         if (m_nTouchCount > 0) {
-            addEntry(lifted, slot, *touch);
+            addEntry(lifted, slot, *touch, m_pGLKView);
         } else {
             last.count = 0;
-            addEntry(last, slot, *touch);
+            addEntry(last, slot, *touch, m_pGLKView);
             break;
         }
     }
-    if (lifted.count > 0) sendTouchEvent(lifted, m_fRetinaValue, m_nGLViewOffset);
-    if (m_nTouchCount == 0) sendTouchEvent(last, m_fRetinaValue, m_nGLViewOffset);
+    if (lifted.count > 0) sendTouchEvent(lifted, m_fRetinaValue, kTouchYOffset);
+    if (m_nTouchCount == 0) sendTouchEvent(last, m_fRetinaValue, kTouchYOffset);
 }
 
 void brennRuntime::sendTouchEvent(omsa::IOSTouch& touch, float ratio, int offset) {

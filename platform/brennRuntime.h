@@ -6,10 +6,12 @@
 // targets. Reached from everywhere through GetIOSBrennRuntime().
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "oskit/ClassRegistry.h"
 #include "oskit/Reachability.h"
@@ -17,6 +19,8 @@
 #include "oskit/Touch.h"
 #include "oskit/View.h"
 #include "platform/OmsaAlert.h"
+#include "platform/OmsaEditBox.h"
+#include "platform/OmsaEditBoxDelegate.h"
 #include "platform/OmsaWebView.h"
 
 namespace oskit {
@@ -156,7 +160,9 @@ public:
     std::unique_ptr<omsa::JCTouchFilter> m_pTouchFilter;
     std::array<std::shared_ptr<oskit::Touch>, 10> m_vTouch;
     int m_nTouchCount = 0;
-    // Added to every touch's y after scaling; the edit box moves the view by it.
+    // How far (points) the edit box's delegate has moved the GL view up out of the
+    // keyboard's way (negative), 0 while the view is in place. Touches need no
+    // correction for it: their locations are taken in the GL view, which moved.
     int m_nGLViewOffset = 0;
     // While set, touch records are dropped (the keyboard is about to appear).
     bool m_bIgnoreCurEvent = false;
@@ -164,6 +170,17 @@ public:
     std::unique_ptr<omsa::JCBrenn> m_pBrennEngine;
     // The bundle file source installed as the engine's asset source.
     std::unique_ptr<omsa::JCIosFileSource> m_pAssetsFiles;
+
+    // ---- The native edit box ----
+    // Created with the host, before the engine starts, and kept for its life: the box
+    // over the GL view (on no view without one) and its delegate, which the keyboard's
+    // will-show and did-show notifications reach. Main thread, but for the box's copy
+    // of its text.
+    std::shared_ptr<OmsaEditBoxDelegate> m_pEditBoxDelegate;
+    std::unique_ptr<OmsaEditBox> m_pEditBox;
+    // Main thread: the GL view takes the frame (points); a change is recorded in the
+    // event log as "glframe". Nothing without a GL view.
+    void setGLViewFrame(const Rect& frame);
 
     // ---- Web page overlay ----
     // Created with the host and kept for its life; its view sits over the GL view (when
@@ -174,6 +191,7 @@ private:
     void setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum);
     void initNetworkListener();
     void initExternalWebview();
+    void initEditBox();
 
     // Posts the waiting done of whenFrameTicks once the ticks have reached its count.
     void checkFrameTicks();
@@ -182,6 +200,8 @@ private:
     std::shared_ptr<oskit::RunLoop> m_pJSRunLoop;  // guarded by m_kLoopLock
 
     bool m_bPressesAlerts = false;  // main thread only
+    // The edit box delegate's keyboard observers, removed with the host.
+    std::vector<uint64_t> m_vKeyboardObservers;
     std::atomic<int> m_nScriptExceptions{0};
     std::atomic<long> m_nFrameTicks{0};
     // The count whenFrameTicks waits for (none: the largest long) and what it then posts.

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 const char* const kUsageLine =
-    "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH] [--os-version V] [--gles 2|3]\n"
-    "               [--seconds S] [--frames N] [--sim FILE] [--help] [--version]\n";
+    "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH[@S]] [--os-version V] [--gles 2|3]\n"
+    "               [--seconds S] [--frames N] [--sim FILE] [--events FILE] [--help] [--version]\n";
 
 const char* const kUsage =
     "usage: tarkoBT [OPTION...]\n"
@@ -21,11 +21,16 @@ const char* const kUsage =
     "  --seconds S       stop after S seconds\n"
     "  --frames N        stop after N ticks of the script's frame loop (one each 0.016 s),\n"
     "                    whether the script draws or not\n"
-    "  --size WxH        the screen in points, scale 1 (default 1024x768)\n"
+    "  --size WxH[@S]    the screen: W by H points, S (1, 2 or 3) pixels a point; the GL\n"
+    "                    view has W*S by H*S pixels (default 1024x768@1)\n"
     "  --os-version V    the OS version the device reports (default 12.0)\n"
     "  --gles 2|3        the OpenGL ES version: 3 asks for ES 3, else ES 2 (the default);\n"
     "                    2 for ES 2 only\n"
     "  --sim FILE        play the simulation script FILE (below)\n"
+    "  --events FILE     write what the platform shows as it happens, one JSON object a\n"
+    "                    line with \"event\" and \"t\" (seconds): keyboard {state, height},\n"
+    "                    editbox {frame, hidden, text (length while secure), secure,\n"
+    "                    fontSize, firstResponder}, glframe {frame}; frames in points\n"
     "  --help            print this and exit\n"
     "  --version         print the version line and exit\n"
     "An option's value follows it as --option value or --option=value.\n"
@@ -40,11 +45,19 @@ const char* const kUsage =
     "  motion none|flat                    no motion sensors, or lying flat and still\n"
     "  motion PART X,Y,Z ...               the sensors' reading changes: acceleration,\n"
     "                                      gravity, rotation, attitude\n"
-    "  eval JS                             the text runs on the script thread\n"
+    "  eval JS                             the text runs on the script thread; the next\n"
+    "                                      command waits until it has run\n"
     "  snapshot FILE.png                   what the screen shows is written as a PNG\n"
     "  alerts auto|manual                  the program presses OK on every alert (the\n"
     "                                      default), or leaves them on screen\n"
     "  alert ok                            OK is pressed on the alert on screen\n"
+    "  keyboard show H                     the keyboard comes up, H points high\n"
+    "  keyboard hide                       the keyboard goes away\n"
+    "  keyboard lang en|zh-Hans|emoji      the keyboard's language\n"
+    "  keyboard type LOC LEN TEXT          the user replaces LEN characters (UTF-16 units)\n"
+    "                                      at LOC of the focused text by TEXT (the rest of\n"
+    "                                      the line; \\n a line break, \\\\ a backslash; none\n"
+    "                                      deletes); nothing while no text is focused\n"
     "  quit                                the program ends, once the script thread has\n"
     "                                      run what it was handed\n"
     "\n"
@@ -94,14 +107,18 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (name == "--os-version") {
             o.osVersion = value;
         } else if (name == "--size") {
-            int w = 0, h = 0;
+            int w = 0, h = 0, scale = 1;
             char tail = 0;
-            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
-                error = "--size takes WxH in points, such as 1024x768";
+            const bool sized = std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) == 2 ||
+                               (std::sscanf(value.c_str(), "%dx%d@%d%c", &w, &h, &scale, &tail) == 3 &&
+                                value.find('@') != std::string::npos);
+            if (!sized || w <= 0 || h <= 0 || scale < 1 || scale > 3) {
+                error = "--size takes WxH in points with an optional scale @1, @2 or @3, such as 1024x768 or 375x667@2";
                 return false;
             }
             o.width = w;
             o.height = h;
+            o.scale = scale;
         } else if (name == "--gles") {
             if (value != "2" && value != "3") {
                 error = "--gles takes 2 or 3";
@@ -110,6 +127,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.gles = value[0] - '0';
         } else if (name == "--sim") {
             o.sim = value;
+        } else if (name == "--events") {
+            o.events = value;
         } else if (name == "--seconds") {
             const double s = std::strtod(value.c_str(), &end);
             if (end == value.c_str() || *end != '\0' || errno != 0 || !(s >= 0)) {

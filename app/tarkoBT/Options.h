@@ -6,13 +6,15 @@
 struct Options {
     std::string bundle = "examples/hello";
     std::string home;  // empty: defaultHome()
-    int width = 1024;  // points; the scale is 1
+    int width = 1024;  // points
     int height = 768;
+    int scale = 1;     // pixels a point: 1, 2 or 3
     std::string osVersion = "12.0";
     int gles = 3;
     std::optional<double> seconds;
     std::optional<long> frames;  // ticks of the script's frame loop
     std::string sim;
+    std::string events;  // the event log's file; empty: none
     bool help = false;
     bool version = false;
 };

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "oskit/Keyboard.h"
+
 namespace {
 
 std::string trim(const std::string& s) {
@@ -85,6 +87,68 @@ bool parseMotion(const std::string& rest, oskit::DeviceMotion& motion, std::stri
     }
     if (!any) why = "motion takes none, flat or acceleration, gravity, rotation, attitude";
     return any;
+}
+
+// A count of UTF-16 units: digits only.
+bool toCount(const std::string& s, size_t& out) {
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = static_cast<size_t>(std::atol(s.c_str()));
+    return true;
+}
+
+// "LOC LEN TEXT": the text is the rest after one space, with "\n" and "\\" unescaped
+// (a backslash before anything else stays).
+bool parseTyping(const std::string& rest, SimScript::Command& c) {
+    const size_t firstSpace = rest.find(' ');
+    const std::string location = rest.substr(0, firstSpace);
+    std::string tail = firstSpace == std::string::npos ? std::string() : rest.substr(firstSpace + 1);
+    const size_t secondSpace = tail.find(' ');
+    const std::string length = tail.substr(0, secondSpace);
+    const std::string raw = secondSpace == std::string::npos ? std::string() : tail.substr(secondSpace + 1);
+    if (!toCount(location, c.location) || !toCount(length, c.length)) return false;
+    c.text.clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'n' || raw[i + 1] == '\\')) {
+            c.text.push_back(raw[i + 1] == 'n' ? '\n' : '\\');
+            ++i;
+        } else {
+            c.text.push_back(raw[i]);
+        }
+    }
+    return true;
+}
+
+bool parseKeyboard(const std::string& rest, SimScript::Command& c, std::string& why) {
+    const size_t space = rest.find(' ');
+    const std::string action = rest.substr(0, space);
+    const std::string args = space == std::string::npos ? std::string() : trim(rest.substr(space + 1));
+    if (action == "show") {
+        c.keyboard = SimScript::Command::SHOW;
+        if (!toNumber(args, c.height) || c.height < 0) {
+            why = "keyboard show takes a height in points";
+            return false;
+        }
+    } else if (action == "hide" && args.empty()) {
+        c.keyboard = SimScript::Command::HIDE;
+    } else if (action == "lang") {
+        c.keyboard = SimScript::Command::LANG;
+        if (args != "en" && args != "zh-Hans" && args != "emoji") {
+            why = "keyboard lang takes en, zh-Hans or emoji";
+            return false;
+        }
+        c.text = args;
+    } else if (action == "type") {
+        c.keyboard = SimScript::Command::TYPE;
+        // The text keeps its spaces: only the space after "type" goes.
+        if (!parseTyping(space == std::string::npos ? std::string() : rest.substr(space + 1), c)) {
+            why = "keyboard type takes LOC LEN TEXT, LOC and LEN counts of characters";
+            return false;
+        }
+    } else {
+        why = "keyboard takes show H, hide, lang or type LOC LEN TEXT";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -185,6 +249,10 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
         } else if (word == "alert") {
             c.kind = Command::ALERT_OK;
             if (rest != "ok") return fail("alert takes ok");
+        } else if (word == "keyboard") {
+            c.kind = Command::KEYBOARD;
+            std::string why;
+            if (!parseKeyboard(rest, c, why)) return fail(why);
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
         } else {
@@ -257,7 +325,12 @@ void SimScript::runFrom(size_t index) {
             if (m_kTarget.memoryWarning) m_kTarget.memoryWarning();
             break;
         case Command::EVAL:
-            if (m_kTarget.eval) m_kTarget.eval(c.text);
+            if (m_kTarget.eval) {
+                m_kTarget.eval(c.text, [this, next, alive = std::weak_ptr<int>(m_pAlive)] {
+                    if (alive.lock()) runFrom(next);
+                });
+                return;
+            }
             break;
         case Command::SNAPSHOT: {
             std::string error;
@@ -276,6 +349,9 @@ void SimScript::runFrom(size_t index) {
             }
             break;
         }
+        case Command::KEYBOARD:
+            runKeyboard(c);
+            break;
         case Command::QUIT:
             m_nNext = m_vCommands.size();
             if (m_kTarget.quit) m_kTarget.quit();
@@ -314,5 +390,20 @@ void SimScript::runTouch(const Command& c) {
     if (m_kTarget.touches) m_kTarget.touches(c.phase, changed, event);
     if (c.phase == oskit::TouchPhase::Ended || c.phase == oskit::TouchPhase::Cancelled) {
         std::erase_if(m_vDown, [&](const auto& d) { return std::find(changed.begin(), changed.end(), d.second) != changed.end(); });
+    }
+}
+
+void SimScript::runKeyboard(const Command& c) {
+    oskit::Keyboard& keyboard = oskit::Keyboard::shared();
+    switch (c.keyboard) {
+        case Command::SHOW: keyboard.show(c.height); break;
+        case Command::HIDE: keyboard.hide(); break;
+        case Command::LANG: keyboard.setPrimaryLanguage(c.text); break;
+        case Command::TYPE:
+            if (keyboard.type(c.location, c.length, c.text) == oskit::Keyboard::TypeResult::OutOfRange) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: the range %zu+%zu lies outside the focused text\n",
+                             c.line, c.location, c.length);
+            }
+            break;
     }
 }

@@ -18,11 +18,22 @@
 //                                     gravity (g), rotation (rate, radians per second),
 //                                     attitude (pitch,roll,yaw, radians); the other
 //                                     parts keep what the lines before gave them
-//   eval JS                           the script text runs on the script thread
+//   eval JS                           the script text runs on the script thread; the
+//                                     next command waits until it has run and the
+//                                     main loop has run what it posted there
 //   snapshot FILE.png                 what the screen shows is written as a PNG
 //   alerts auto|manual                the host presses "OK" on every alert itself (the
 //                                     harness's default), or leaves them on screen
 //   alert ok                          "OK" is pressed on the alert on screen
+//   keyboard show H                   the keyboard comes up (or changes), H points high
+//   keyboard hide                     the keyboard goes away
+//   keyboard lang en|zh-Hans|emoji    the keyboard's language
+//   keyboard type LOC LEN TEXT        the user replaces LEN UTF-16 units at LOC of the
+//                                     first responder's text by TEXT: the rest of the
+//                                     line after one space, "\n" a line break and "\\"
+//                                     a backslash; no text deletes. Nothing happens
+//                                     while no text view is the first responder; a
+//                                     range outside its text is reported
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -46,14 +57,20 @@ public:
         double y = 0;
     };
     struct Command {
-        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK };
+        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK, KEYBOARD };
+        enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
         Kind kind = QUIT;
         int line = 0;
         double seconds = 0;                                       // WAIT
         oskit::TouchPhase phase = oskit::TouchPhase::Began;       // TOUCH
         std::vector<TouchPoint> touches;                          // TOUCH
         oskit::NetworkStatus network = oskit::NetworkStatus::NotReachable;  // NET
-        std::string text;                                         // EVAL: script, SNAPSHOT: path
+        std::string text;                                         // EVAL: script, SNAPSHOT: path,
+                                                                  // KEYBOARD: language, typed text
+        KeyboardAction keyboard = SHOW;                           // KEYBOARD
+        double height = 0;                                        // KEYBOARD show
+        size_t location = 0;                                      // KEYBOARD type
+        size_t length = 0;                                        // KEYBOARD type
         bool motionAvailable = true;                              // MOTION
         bool hostPressesAlerts = true;                            // ALERTS
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
@@ -65,7 +82,9 @@ public:
         // with every touch on the screen.
         std::function<void(oskit::TouchPhase, const oskit::TouchSet&, const oskit::TouchEvent&)> touches;
         std::function<void()> memoryWarning;
-        std::function<void(const std::string& script)> eval;
+        // Runs the script text; done is to be called once, on the loop, when it has run
+        // (or could not be run), behind what it posted to the loop.
+        std::function<void(const std::string& script, std::function<void()> done)> eval;
         // False, with the reason, when the file cannot be written.
         std::function<bool(const std::string& path, std::string& error)> snapshot;
         std::function<void(bool hostPresses)> alerts;
@@ -96,12 +115,15 @@ public:
 private:
     void runFrom(size_t index);
     void runTouch(const Command& c);
+    void runKeyboard(const Command& c);
 
     const std::vector<Command> m_vCommands;
     const Target m_kTarget;
     std::weak_ptr<oskit::RunLoop> m_pLoop;
     std::shared_ptr<oskit::Timer> m_pWaitTimer;
     size_t m_nNext = 0;
+    // Lives as long as the script: a done of an eval that comes later does nothing.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
     // The fingers that are down, in the order they went down.
     std::vector<std::pair<int, std::shared_ptr<oskit::Touch>>> m_vDown;
 };

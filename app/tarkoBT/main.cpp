@@ -21,10 +21,12 @@
 #include "common/util/Log.h"
 #include "oskit/Device.h"
 #include "oskit/DisplayLink.h"
+#include "oskit/EventLog.h"
 #include "oskit/GlView.h"
 #include "oskit/Home.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TouchDispatcher.h"
+#include "platform/CToObjectC.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "render/PngCodec.h"
@@ -100,7 +102,25 @@ SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::Touc
         error = "no alert on screen to press OK on";
         return false;
     };
-    t.eval = [&host](const std::string& script) { host.runJS(script.c_str()); };
+    // The next command waits for the text: done comes to the main loop once the script
+    // thread has run it (behind what it posted there), or once the closure was dropped
+    // (no script thread to take it).
+    t.eval = [loop = mainLoop.shared_from_this()](const std::string& script, std::function<void()> done) {
+        struct DoneOnRelease {
+            DoneOnRelease(std::shared_ptr<oskit::RunLoop> l, std::function<void()> d)
+                : loop(std::move(l)), done(std::move(d)) {}
+            ~DoneOnRelease() { loop->post(std::move(done)); }
+            std::shared_ptr<oskit::RunLoop> loop;
+            std::function<void()> done;
+        };
+        auto release = std::make_shared<DoneOnRelease>(loop, std::move(done));
+        omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+        if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
+        runtime->m_pThreadCmdMgr->postToJS([script, release]() mutable {
+            CToObjectCRunJS(script.c_str());
+            release.reset();
+        });
+    };
     t.snapshot = [view](const std::string& path, std::string& error) {
         if (view == nullptr) {
             error = "no GL view to take a snapshot of";
@@ -183,6 +203,11 @@ int main(int argc, char** argv) {
     oskit::Bundle::main().setInfoValue("CFBundleVersion", TARKOBT_VERSION);
     oskit::Device::current().setSystemVersion(options.osVersion);
     oskit::Screen::main().setSize(options.width, options.height);
+    oskit::Screen::main().setScale(options.scale);
+    if (!options.events.empty() && !oskit::EventLog::shared().open(options.events, error)) {
+        std::fprintf(stderr, "tarkoBT: --events %s\n", error.c_str());
+        return 2;
+    }
 
     std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current();
     oskit::RunLoop::setMain(mainLoop);
@@ -206,6 +231,8 @@ int main(int argc, char** argv) {
         oskit::RunLoop::setMain(nullptr);
         return 1;
     }
+    // The view's frame is in points: the screen's size, at its origin.
+    view->setFrame({0, 0, double(options.width), double(options.height)});
     if (view->apiVersion() == 3) {
         LOGI("iOS OpenGL ES 3.0 context created");
     } else {
@@ -257,6 +284,7 @@ int main(int argc, char** argv) {
     host.reset();
     view.reset();
     oskit::RunLoop::setMain(nullptr);
+    oskit::EventLog::shared().close();
 
     if (exceptions > 0) {
         std::fprintf(stderr, "tarkoBT: %d uncaught script exception%s\n", exceptions, exceptions == 1 ? "" : "s");

@@ -53,7 +53,8 @@ struct CachedFiles {
         }
         cache.setFileTables(table.c_str());
         manager = std::make_unique<omsa::JCFileResManager>(nullptr);
-        manager->setFileCache(&cache);
+        // Not owned: the cache lives as long as the benchmark.
+        manager->setFileCache(std::shared_ptr<omsa::JCServerFileCache>(std::shared_ptr<void>(), &cache));
         for (const auto& url : urls) resources.push_back(manager->getRes(url));
     }
     ~CachedFiles() {

@@ -8,7 +8,6 @@
 #include "common/JCSystemConfig.h"
 #include "common/JCWorkerThread.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
-#include "common/fileSystem/JCServerFileCache.h"
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
@@ -61,7 +60,6 @@ JCBrenn::~JCBrenn() {
     m_pScriptRuntime.reset();
     // The server file cache installed into the manager goes with it; the manager goes
     // while the thread-command manager its resources post through still exists.
-    if (m_pFileResManager) delete m_pFileResManager->setFileCache(nullptr);
     m_pFileResManager.reset();
 }
 

@@ -427,4 +427,26 @@ bool JCScriptRuntime::dispatchInputEvent(const DeviceOrientationEvent& e) {
 
 bool JCScriptRuntime::dispatchInputEvent(const DeviceMotionEvent& e) { return JSInput::getInstance()->activeCall(e); }
 
+// ---- The current edit box ----
+
+void JCScriptRuntime::setCurrentEditBox(JSIOSEditBox* box, std::weak_ptr<int> token) {
+    std::lock_guard<std::mutex> lock(m_kEditBoxLock);
+    m_kCurEditBox = {box, std::move(token)};
+}
+
+void JCScriptRuntime::clearCurrentEditBox() {
+    std::lock_guard<std::mutex> lock(m_kEditBoxLock);
+    m_kCurEditBox = {};
+}
+
+void JCScriptRuntime::clearCurrentEditBoxIf(const JSIOSEditBox* box) {
+    std::lock_guard<std::mutex> lock(m_kEditBoxLock);
+    if (m_kCurEditBox.box == box) m_kCurEditBox = {};
+}
+
+CurrentEditBox JCScriptRuntime::currentEditBox() const {
+    std::lock_guard<std::mutex> lock(m_kEditBoxLock);
+    return m_kCurEditBox;
+}
+
 }  // namespace omsa

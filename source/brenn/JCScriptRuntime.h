@@ -35,10 +35,18 @@ namespace omsa {
 
 class IBrennThreadCmdMgr;
 class JCFileResManager;
+class JSIOSEditBox;
 class JCFileSource;
 class JCFontManager;
 class JCFreeTypeFontRender;
 class JCMeasureTextManager;
+
+// The script's current edit box with its liveness token: the "BrennInput" object that
+// called focus last, until blur or its end.
+struct CurrentEditBox {
+    JSIOSEditBox* box = nullptr;
+    std::weak_ptr<int> token;
+};
 
 class JCScriptRuntime {
 public:
@@ -136,6 +144,16 @@ public:
     bool dispatchInputEvent(const DeviceOrientationEvent& e);
     bool dispatchInputEvent(const DeviceMotionEvent& e);
 
+    // ---- The current edit box ----
+    // Set by focus, cleared by blur and by the box's destruction (script thread); read on
+    // the main thread when the user changes the text, which then posts to the box
+    // through its token and never touches the box itself. Any thread.
+    void setCurrentEditBox(JSIOSEditBox* box, std::weak_ptr<int> token);
+    void clearCurrentEditBox();
+    // Clears it only while it is box.
+    void clearCurrentEditBoxIf(const JSIOSEditBox* box);
+    CurrentEditBox currentEditBox() const;
+
     // The script-thread halves of the notifications.
     void onNetworkChangedCallJSFunction(int state);
     void jsGCCallJSFunction();
@@ -216,6 +234,8 @@ private:
     void runAssetScript(const char* name, const char* prefix, const char* suffix);
 
     std::atomic<int> m_nThreadState{THREAD_STOPPED};
+    mutable std::mutex m_kEditBoxLock;
+    CurrentEditBox m_kCurEditBox;  // guarded by m_kEditBoxLock
     // The native areas used without the typed-array interface.
     std::unique_ptr<char[]> m_pNativeCmdBuffer;
     std::unique_ptr<char[]> m_pNativeDataBuffer;

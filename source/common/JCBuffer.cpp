@@ -52,4 +52,13 @@ void JCBuffer::free() {
     }
 }
 
+char* JCBuffer::release() {
+    if (!isOwner()) return nullptr;
+    char* block = m_pPtr;
+    m_pPtr = nullptr;
+    setLength(0);
+    setOwner(false);
+    return block;
+}
+
 }  // namespace omsa

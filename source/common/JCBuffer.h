@@ -22,6 +22,9 @@ public:
     // Replaces the block with a new owned one of n bytes; false when n is out of range.
     bool create(int n);
     void free();
+    // Hands the block over to the caller (to free with delete[]) when the buffer owns it,
+    // leaving the buffer empty; null, with the buffer unchanged, when it owns none.
+    char* release();
 
     char* m_pPtr = nullptr;
     int length() const { return static_cast<int>(m_nBits & kLengthMask); }

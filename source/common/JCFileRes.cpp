@@ -144,7 +144,9 @@ void JCFileRes::load(const char* url, JCSharedBuffer* out) {
         return;
     }
 
-    JCServerFileCache* cache = m_pResManager->getFileCache();
+    // Held for the whole load: the translation hook runs script, which may install a
+    // newer cache.
+    const std::shared_ptr<JCServerFileCache> cache = m_pResManager->getFileCache();
     uint32_t tableChksum = 0;
     bool usedTable = false;
     if (cache) {
@@ -242,7 +244,7 @@ void JCFileRes::onDownloaded(JCBuffer& data, const std::string& localIP, const s
         return;
     }
     const int len = data.length();
-    if (JCServerFileCache* cache = m_pResManager->getFileCache()) {
+    if (const std::shared_ptr<JCServerFileCache> cache = m_pResManager->getFileCache()) {
         storeDownload(*cache, data.m_pPtr, len, expectedChksum);
         m_nLoadStage = 5;
     } else {
@@ -306,7 +308,7 @@ bool JCFileRes::loadFromCache(JCBuffer& out, bool check) {
         const std::string path = m_strUrl.rfind("file:///", 0) == 0 ? localPath() : m_strUrl;
         return readFileSync(path.c_str(), out, 0);
     }
-    JCServerFileCache* cache = m_pResManager->getFileCache();
+    const std::shared_ptr<JCServerFileCache> cache = m_pResManager->getFileCache();
     if (m_bDownloading || cache == nullptr) return false;
     if (check && m_bVerMode) {
         JCSharedBuffer data;

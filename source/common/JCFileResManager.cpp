@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/JCFileRes.h"
+#include "common/fileSystem/JCServerFileCache.h"
 
 namespace omsa {
 
@@ -10,6 +11,20 @@ JCFileResManager::JCFileResManager(JCDownloadMgr* downloadMgr)
     : m_vCacheExts{".png", ".jpg", ".wav", ".ogg"}, m_pDownloadMgr(downloadMgr) {}
 
 JCFileResManager::~JCFileResManager() { clear(); }
+
+void JCFileResManager::setFileCache(std::shared_ptr<JCServerFileCache> cache) {
+    std::shared_ptr<JCServerFileCache> before;
+    {
+        std::lock_guard<std::mutex> lock(m_kFileCacheLock);
+        before = std::exchange(m_pFileCache, std::move(cache));
+    }
+    // The one before goes here, outside the lock, unless a load still holds it.
+}
+
+std::shared_ptr<JCServerFileCache> JCFileResManager::getFileCache() const {
+    std::lock_guard<std::mutex> lock(m_kFileCacheLock);
+    return m_pFileCache;
+}
 
 JCFileRes* JCFileResManager::getRes(const std::string& url, int connTimeout, int optTimeout) {
     JCFileRes* res = nullptr;

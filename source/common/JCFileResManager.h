@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,9 +34,13 @@ public:
     // Forgets a URL without deleting its resource.
     bool delRes(const std::string& url);
 
-    // The installed server file cache (not owned); returns the one installed before.
-    JCServerFileCache* setFileCache(JCServerFileCache* cache) { return m_pFileCache.exchange(cache); }
-    JCServerFileCache* getFileCache() const { return m_pFileCache.load(); }
+    // Installs the server file cache the resources resolve URLs through (null: none).
+    // The manager shares it with the loads that use it: the cache installed before is
+    // released here and deleted once the last load still using it (a download thread
+    // storing into it, a translation hook that installs a newer cache) has let it go.
+    void setFileCache(std::shared_ptr<JCServerFileCache> cache);
+    // The installed cache, shared for as long as the caller holds it; null when none.
+    std::shared_ptr<JCServerFileCache> getFileCache() const;
 
     std::atomic<bool> m_bIgnoreCase{false};
     std::vector<std::string> m_vCacheExts;
@@ -43,7 +48,8 @@ public:
     JCDownloadMgr* m_pDownloadMgr;
 
 private:
-    std::atomic<JCServerFileCache*> m_pFileCache{nullptr};
+    mutable std::mutex m_kFileCacheLock;  // guards m_pFileCache
+    std::shared_ptr<JCServerFileCache> m_pFileCache;
     std::mutex m_resLock;
     std::map<std::string, JCFileRes*> m_mapRes;
 };

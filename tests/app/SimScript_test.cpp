@@ -96,12 +96,50 @@ TEST(SimScript, RefusesABadLineWithItsNumber) {
         {"motion gravity", "line 1: gravity needs X,Y,Z"},
         {"motion gravity 0,-1", "line 1: gravity needs X,Y,Z, not 0,-1"},
         {"motion attitude 1,2,x", "line 1: attitude needs X,Y,Z, not 1,2,x"},
+        {"keyboard", "line 1: keyboard takes show H, hide, lang or type LOC LEN TEXT"},
+        {"keyboard show", "line 1: keyboard show takes a height in points"},
+        {"keyboard show -1", "line 1: keyboard show takes a height in points"},
+        {"keyboard hide now", "line 1: keyboard takes show H, hide, lang or type LOC LEN TEXT"},
+        {"keyboard lang fr", "line 1: keyboard lang takes en, zh-Hans or emoji"},
+        {"keyboard type 1", "line 1: keyboard type takes LOC LEN TEXT, LOC and LEN counts of characters"},
+        {"keyboard type -1 0 x", "line 1: keyboard type takes LOC LEN TEXT, LOC and LEN counts of characters"},
     };
     for (const auto& c : cases) {
         std::vector<Command> cmds;
         std::string error;
         EXPECT_FALSE(SimScript::parse(c.text, cmds, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// The typed text is the rest of the line after one space, with \n and \\ unescaped.
+TEST(SimScript, KeyboardLinesKeepTheirTypedText) {
+    const struct {
+        const char* line;
+        Command::KeyboardAction action;
+        size_t location, length;
+        std::string text;
+    } cases[] = {
+        {"keyboard type 3 1 a  b", Command::TYPE, 3, 1, "a  b"},
+        {"keyboard type 0 0 one\\ntwo\\\\n\\x", Command::TYPE, 0, 0, "one\ntwo\\n\\x"},
+        {"keyboard type 2 2", Command::TYPE, 2, 2, ""},
+        {"keyboard lang zh-Hans", Command::LANG, 0, 0, "zh-Hans"},
+        {"keyboard show 216.5", Command::SHOW, 0, 0, ""},
+        {"keyboard hide", Command::HIDE, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<Command> cmds;
+        std::string error;
+        ASSERT_TRUE(SimScript::parse(c.line, cmds, error)) << c.line << ": " << error;
+        ASSERT_EQ(cmds.size(), 1u);
+        EXPECT_EQ(cmds[0].kind, Command::KEYBOARD) << c.line;
+        EXPECT_EQ(cmds[0].keyboard, c.action) << c.line;
+        EXPECT_EQ(cmds[0].location, c.location) << c.line;
+        EXPECT_EQ(cmds[0].length, c.length) << c.line;
+        EXPECT_EQ(cmds[0].text, c.text) << c.line;
+        if (c.action == Command::SHOW) {
+            EXPECT_DOUBLE_EQ(cmds[0].height, 216.5);
+        }
     }
 }
 
@@ -135,9 +173,10 @@ TEST(SimScript, RunsInOrderWaitingOnTheLoopAndBuildsEachTouchEvent) {
     std::vector<Delivered> touches;
     std::vector<oskit::Clock::time_point> at;
     SimScript::Target target;
-    target.eval = [&](const std::string& s) {
+    target.eval = [&](const std::string& s, std::function<void()> done) {
         log.push_back("eval " + s);
         at.push_back(clock->now());
+        loop->post(std::move(done));
     };
     target.memoryWarning = [&] { log.push_back("memory-warning"); };
     target.quit = [&] {

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <httplib.h>
 
+#include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -206,6 +208,9 @@ TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
         {"--bundle " + (dir / "missing"), 1, "tarkoBT: cannot read the bundle "},
         {"--bundle " + (dir / "noscripts"), 1, "tarkoBT: the bundle "},
         {"--size 10", 2, "tarkoBT: --size takes WxH"},
+        {"--size 375x667@4", 2, "tarkoBT: --size takes WxH"},
+        {"--bundle " + std::string(OMSA_SOURCE_DIR) + "/examples/hello --events " + (dir / "no/such/events.jsonl"), 2,
+         "tarkoBT: --events cannot write " + (dir / "no/such/events.jsonl")},
         {"--gles 4", 2, "tarkoBT: --gles takes 2 or 3"},
         {"--seconds", 2, "tarkoBT: the option --seconds needs a value"},
         {"--frames=-1", 2, "tarkoBT: --frames takes a number of frames"},
@@ -442,4 +447,36 @@ TEST(tarkoBT, SigtermStopsCleanlyAndAHomeServesOneProgramAtATime) {
 
     RunResult third = runTarkoBT("--bundle " + bundle + " --home " + home + " --frames 1");
     EXPECT_EQ(third.status, 0) << third.output;
+}
+
+// A bundle that keeps an app cache and asks a loopback server for a text, as a game does
+// at its start: the cache's directory appears under the writable root and the answer
+// reaches the script.
+TEST(tarkoBT, ABundleRequestsOverHttpAndKeepsItsAppCacheUnderTheHome) {
+    omsa_test::LoopbackServer server;
+    server.http().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("\xEF\xBB\xBFhello from the server", "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    omsa_test::TempDir dir;
+    makeBundle(dir);
+    omsa_test::writeFile(dir / "bundle/scripts/apploader.js",
+                         "var cache = new AppCache('http://127.0.0.1:8080/game/');\n"
+                         "print('cache at ' + cache.getCachePath());\n"
+                         "window.fetchText = function (url) {\n"
+                         "    var r = new _XMLHttpRequest();\n"
+                         "    r._open('GET', url, true);\n"
+                         "    r.setPostCB(function (text) { print('answer: ' + text); },\n"
+                         "                function (result, status) { print('failed: ' + result + ' ' + status); });\n"
+                         "    r.getData(url);\n"
+                         "};\n");
+    omsa_test::writeFile(dir / "sim.txt", "eval fetchText('" + server.url("/hello") + "')\n");
+    const std::string home = dir / "home";
+    Running program({"--bundle", dir / "bundle", "--home", home, "--sim", dir / "sim.txt"});
+    ASSERT_TRUE(program.waitFor("answer: hello from the server\n")) << program.output();
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.finish(), 143) << program.output();
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/Library/Caches/appCache/7561a5a7/files")) << program.output();
+    EXPECT_NE(program.output().find("cache at " + home + "/Library/Caches//appCache/7561a5a7\n"), std::string::npos)
+        << program.output();
 }

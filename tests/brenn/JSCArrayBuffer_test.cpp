@@ -95,6 +95,31 @@ TEST_P(TypedArrays, CreatedBuffersHoldACopyOfTheBytes) {
     collectGarbage();  // the engine frees what it owns
 }
 
+// An adopted block becomes the buffer's (with the interface, without a copy) and is freed
+// by the engine; AddressSanitizer reports a block that leaks or is freed twice.
+TEST_P(TypedArrays, AdoptedBlocksBecomeTheBuffersBytes) {
+    for (size_t n : {1u, 35u, 400000u}) {
+        SCOPED_TRACE(n);
+        const std::vector<char> expected = pattern(n);
+        char* block = new char[n];
+        std::memcpy(block, expected.data(), n);
+        JSObjectRef buffer = adoptJSAB(block, static_cast<int>(n));
+        setGlobal("buf", buffer);
+        EXPECT_TRUE(evalBool("buf instanceof ArrayBuffer"));
+        EXPECT_EQ(evalNumber("buf.byteLength"), static_cast<double>(n));
+        EXPECT_EQ(extracted("buf"), std::string(expected.data(), n));
+        if (!emulated()) {
+            JsArrayBufferData data(false);
+            ASSERT_TRUE(extractJSAB(buffer, data));
+            EXPECT_EQ(data.m_pBuffer, block) << "made over the block itself";
+        }
+    }
+    setGlobal("buf", adoptJSAB(nullptr, 0));
+    EXPECT_TRUE(evalBool("buf instanceof ArrayBuffer && buf.byteLength === 0"));
+    eval("buf = null");
+    collectGarbage();
+}
+
 TEST_P(TypedArrays, AlignedBuffersArePaddedWithZeros) {
     const char five[] = {1, 2, 3, 4, 5};
     setGlobal("buf", createJSABAligned(five, 5));

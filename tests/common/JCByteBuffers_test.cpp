@@ -38,6 +38,24 @@ TEST(JCBuffer, FreeKeepsALentPointerAndCreateForgetsIt) {
     EXPECT_EQ(b.length(), 8);
 }
 
+TEST(JCBuffer, ReleaseHandsOverOnlyAnOwnedBlock) {
+    char lent[4] = {};
+    JCBuffer borrowed(lent, 4, false, false);
+    EXPECT_EQ(borrowed.release(), nullptr);
+    EXPECT_EQ(borrowed.m_pPtr, lent);
+    EXPECT_EQ(borrowed.length(), 4);
+
+    JCBuffer owned(16);
+    char* const block = owned.m_pPtr;
+    char* taken = owned.release();
+    EXPECT_EQ(taken, block);
+    EXPECT_EQ(owned.m_pPtr, nullptr);
+    EXPECT_EQ(owned.length(), 0);
+    EXPECT_FALSE(owned.isOwner());
+    EXPECT_EQ(owned.release(), nullptr);
+    delete[] taken;  // the caller's now; the buffer frees nothing (AddressSanitizer checks)
+}
+
 TEST(JCBuffer, LengthsOutsideThirtyBitsAreRefused) {
     char block[4] = {};
     JCBuffer big(block, 1 << 30, false, false);

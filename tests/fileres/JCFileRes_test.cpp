@@ -112,7 +112,8 @@ protected:
         manager->m_pThreadCmdMgr = &cmd;
         cache.setCachePath((tmp / "appCache").c_str());
         cache.switchToApp(server.appUrl().c_str());
-        manager->setFileCache(&cache);
+        // Not owned: the cache lives as long as the test.
+        manager->setFileCache(std::shared_ptr<omsa::JCServerFileCache>(std::shared_ptr<void>(), &cache));
     }
     void TearDown() override {
         server.release();

@@ -168,12 +168,14 @@ TEST_F(TouchInputTest, ABeganEventOfTrackedTouchesStillSendsAnEmptyRecord) {
     EXPECT_EQ(m_host->m_nTouchCount, 1);
 }
 
-TEST_F(TouchInputTest, ScaleAndOffsetApplyAndIgnoredEventsStillKeepTheSlots) {
+// Locations are scaled into pixels. The edit box's move of the GL view adds nothing:
+// a location in the moved view is where the finger meets the game already.
+TEST_F(TouchInputTest, ScaleAppliesTheViewsMoveAddsNothingAndIgnoredEventsStillKeepTheSlots) {
     m_host->m_fRetinaValue = 2.0f;
     m_host->m_nGLViewOffset = 20;
     auto a = finger(10, 10);
     began({a});
-    EXPECT_EQ(passed(), (Touches{{0, 0, 20, 40}}));
+    EXPECT_EQ(passed(), (Touches{{0, 0, 20, 20}}));
 
     m_host->m_bIgnoreCurEvent = true;
     auto b = finger(50, 50);
@@ -182,7 +184,7 @@ TEST_F(TouchInputTest, ScaleAndOffsetApplyAndIgnoredEventsStillKeepTheSlots) {
     EXPECT_EQ(m_host->m_nTouchCount, 2);
     m_host->m_bIgnoreCurEvent = false;
     ended({b});
-    EXPECT_EQ(passed(), (Touches{{6, 1, 100, 120}}));
+    EXPECT_EQ(passed(), (Touches{{6, 1, 100, 100}}));
 }
 
 TEST_F(TouchInputTest, AnEleventhFingerGetsNoSlot) {

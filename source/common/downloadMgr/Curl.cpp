@@ -218,7 +218,17 @@ void Curl::set_OnlyHead(bool on) {
 
 void Curl::ApplyHeaders() {
     end();
-    for (const std::string& line : m_vHeaders) m_pHeaderList = curl_slist_append(m_pHeaderList, line.c_str());
+    for (const std::string& line : m_vHeaders) {
+        // libcurl takes "Name:" with nothing after the colon as a request to drop a header
+        // of its own, and sends "Name;" as the empty header.
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && colon > 0 &&
+            line.find_first_not_of(" \t", colon + 1) == std::string::npos) {
+            m_pHeaderList = curl_slist_append(m_pHeaderList, (line.substr(0, colon) + ";").c_str());
+            continue;
+        }
+        m_pHeaderList = curl_slist_append(m_pHeaderList, line.c_str());
+    }
     m_vHeaders.clear();
     curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, m_pHeaderList);
 }
@@ -459,7 +469,7 @@ void Curl::query(const char* url, __Buffer** out, const char* postData, int post
             set_Url(url);
             m_vHeaders = headers;
             ApplyHeaders();
-            if (postData != nullptr && postLen >= 1) {
+            if (postData != nullptr && (postLen >= 1 || (postLen == 0 && m_bPostEmpty))) {
                 set_PostData(postData, postLen);
             } else {
                 set_GET();

@@ -122,6 +122,8 @@ public:
     // Set by the download manager before each of its transfers.
     ProgressFunc m_pProgressFunc = nullptr;
     void* m_pProgressUserData = nullptr;
+    // A POST body of length 0 goes out as a POST with an empty body instead of a GET.
+    bool m_bPostEmpty = false;
 
 private:
     // A file being downloaded, with the handle to ask for the status of the reply.

@@ -168,6 +168,16 @@ void JCDownloadMgr::postData(const char* url, const char* data, int len, Complet
     m_Pool.sendToThread(std::move(task), 0);
 }
 
+void JCDownloadMgr::postEmpty(const char* url, CompleteFunc complete, const std::vector<std::string>& headers) {
+    m_bCancelTask = false;
+    auto task = std::make_unique<_QueryDownload>(*this, url);
+    task->setPostData("", 0);
+    task->m_bPostEmpty = true;
+    task->m_funcComplete = std::move(complete);
+    task->m_vHeaders = headers;
+    m_Pool.sendToThread(std::move(task), 0);
+}
+
 void JCDownloadMgr::postToDownloadThread(ThreadFunc fn, int priority) {
     auto task = std::make_unique<_QueryFunction>(std::move(fn));
     m_Pool.sendToThread(std::move(task), chooseThread(priority, m_nFuncTurn));

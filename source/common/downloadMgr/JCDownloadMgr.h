@@ -75,6 +75,9 @@ public:
     void postData(const char* url, const char* data, int len, CompleteFunc complete);
     void postData(const char* url, const char* data, int len, CompleteFunc complete,
                   const std::vector<std::string>& headers);
+    // A POST with an empty body (postData with a length of 0 is sent as a GET), on thread
+    // 0 like every POST.
+    void postEmpty(const char* url, CompleteFunc complete, const std::vector<std::string>& headers);
     void postToDownloadThread(ThreadFunc fn, int priority);
 
     void setCookieFile(const char* path);

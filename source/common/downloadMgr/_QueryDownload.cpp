@@ -45,6 +45,7 @@ bool _QueryDownload::run(Curl* curl) {
     }
     curl->m_pProgressFunc = _OnProgress;
     curl->m_pProgressUserData = this;
+    curl->m_bPostEmpty = m_bPostEmpty;
     LOGI("Download [%c%c]:%s", m_bOnlyHeader ? 'H' : ' ', m_strLocalFile.empty() ? ' ' : 'B',
          urlForLog(m_strUrl.c_str()).c_str());
 
@@ -55,6 +56,7 @@ bool _QueryDownload::run(Curl* curl) {
                 m_vHeaders, toFile ? m_strLocalFile.c_str() : nullptr, toFile);
     curl->m_pProgressFunc = nullptr;
     curl->m_pProgressUserData = nullptr;
+    curl->m_bPostEmpty = false;
 
     std::unique_ptr<char[]> block;
     size_t length = 0;

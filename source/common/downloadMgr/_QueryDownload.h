@@ -33,6 +33,8 @@ public:
     int m_nOptTimeout = 0;
     int m_nConnTimeout = 0;
     bool m_bOnlyHeader = false;
+    // A post body of length 0 is sent as an empty POST rather than as a GET.
+    bool m_bPostEmpty = false;
     std::string m_strUrl;
     std::vector<std::string> m_vHeaders;
     ProgressFunc m_funcProgress;

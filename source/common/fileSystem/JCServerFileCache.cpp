@@ -215,9 +215,16 @@ void JCServerFileCache::setResourceID(const char* name, const char* value) {
 
 uint32_t JCServerFileCache::getFileID(const char* url) {
     if (url == nullptr) return 0;
+    TransUrlFunc hook = nullptr;
+    void* hookData = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_kTransUrlLock);
+        hook = m_pTransUrlFunc;
+        hookData = m_pTransUrlData;
+    }
     const char* translated = nullptr;
-    if (m_pTransUrlFunc) {
-        const char* r = m_pTransUrlFunc(m_pTransUrlData, url);
+    if (hook) {
+        const char* r = hook(hookData, url);
         if (r != nullptr && r != url) translated = r;
     }
     std::string text = translated ? translated : url;
@@ -267,8 +274,16 @@ void JCServerFileCache::setUrlTransTable(const char* text, char separator) {
 }
 
 void JCServerFileCache::setTransUrlFunc(TransUrlFunc func, void* userData) {
+    std::lock_guard<std::mutex> lock(m_kTransUrlLock);
     m_pTransUrlFunc = func;
     m_pTransUrlData = userData;
+}
+
+void JCServerFileCache::clearTransUrlFunc(void* userData) {
+    std::lock_guard<std::mutex> lock(m_kTransUrlLock);
+    if (m_pTransUrlData != userData) return;
+    m_pTransUrlFunc = nullptr;
+    m_pTransUrlData = nullptr;
 }
 
 bool JCServerFileCache::getFileInfo(uint32_t id, uint32_t& chksum) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "common/JCBuffer.h"
@@ -58,7 +59,13 @@ public:
     uint32_t getFileID(const char* url);
     uint32_t hashURLR(const char* url);
     void setUrlTransTable(const char* text, char separator);
+    // The hook getFileID calls before it hashes a URL (null: none), on the thread that
+    // asks for the file id and outside the cache's locks. Its owner installs and clears
+    // it on that same thread (the script thread), so it never runs after its owner went.
     void setTransUrlFunc(TransUrlFunc func, void* userData);
+    // Removes the hook when it was installed with userData, so that an owner going away
+    // takes its hook with it and leaves another owner's in place.
+    void clearTransUrlFunc(void* userData);
     bool getFileInfo(uint32_t id, uint32_t& chksum);
 
     // Loads a file id from the cache or the packaged assets (Algorithms of the cache):
@@ -90,6 +97,9 @@ private:
     std::unique_ptr<JCFileSource> m_pAssets;
     JCCachedFileSys m_cachedFileSys;
     std::map<uint32_t, std::string> m_urlTransTable;
+    // The hook and its user data change together under the lock; getFileID copies them
+    // and calls the hook without it, so the hook may install or clear hooks itself.
+    std::mutex m_kTransUrlLock;
     TransUrlFunc m_pTransUrlFunc = nullptr;
     void* m_pTransUrlData = nullptr;
 };

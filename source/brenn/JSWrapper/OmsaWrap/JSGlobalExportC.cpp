@@ -13,7 +13,10 @@
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
+#include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
+#include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/fileSystem/JCFileSystem.h"
@@ -98,15 +101,18 @@ void JSGlobalExportC() {
     //    3.16 JSZip::exportJS                          "ZipFile"
     //    3.17 JSNotify::exportJS                       "brennNotify"
     //    3.18 JSOmsaContext::exportJS                  "context"
-    //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
+    //    3.19 JSIOSEditBox::exportJS                   "BrennInput" (built: below)
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
     //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
     //        FreeType renderer and font manager        "BrennTextCanvas"
-    // 3.5, the one of them that is built so far.
+    // Those built so far, in that order.
+    XMLHttpRequest::exportJS();
     JSBrennConfig::getInstance()->exportJS();
+    JsAppCache::exportJS();
+    JSIOSEditBox::exportJS();
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();

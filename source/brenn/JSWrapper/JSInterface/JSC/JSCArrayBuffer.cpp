@@ -58,6 +58,12 @@ JSObjectRef createJSAB(const char* bytes, int length) {
     return buffer;
 }
 
+JSObjectRef adoptJSAB(char* bytes, int length) {
+    std::unique_ptr<char[]> owned(bytes != nullptr ? bytes : new char[1]);
+    if (!isSupportTypedArrayAPI()) return createJSAB(owned.get(), length);
+    return adoptIntoArrayBuffer(__TlsData::GetCurContext(), owned.release(), length);
+}
+
 JSObjectRef createJSABAligned(const char* bytes, int length) {
     JSContextRef ctx = __TlsData::GetCurContext();
     int padded = (length + 3) & ~3;

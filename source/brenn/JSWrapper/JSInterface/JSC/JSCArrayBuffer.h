@@ -43,6 +43,10 @@ void setTypedArrayAPIVersion(float osVersion);
 JSObjectRef createJSAB(const char* bytes, int length);
 // The same with the length raised to the next multiple of 4, the added bytes zero.
 JSObjectRef createJSABAligned(const char* bytes, int length);
+// A new ArrayBuffer that takes over length bytes (array new, null for none): with the C
+// interface it is made over them without a copy and the engine frees them with it; with
+// the emulation they are copied into it and freed at once.
+JSObjectRef adoptJSAB(char* bytes, int length);
 // Fills data with the bytes of an ArrayBuffer or typed array (only the view's window for
 // a typed array); false for any other value.
 bool extractJSAB(JSValueRef value, JsArrayBufferData& data);

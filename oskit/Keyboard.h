@@ -1,0 +1,78 @@
+#pragma once
+// Stands in for the system keyboard, its text input mode and the first responder. On
+// Linux no keyboard appears: the harness (tarkoBT --sim "keyboard ...") and tests bring
+// it up with a height, pick its language and type into the first responder as a user
+// would. Showing posts UIKeyboardWillShowNotification, then UIKeyboardDidShowNotification,
+// to the default notification centre, with the keyboard's end frame (along the bottom of
+// the screen) in the user information; hiding posts the two hide notifications. Typing
+// asks the first responder's delegate, applies an accepted change and tells the
+// delegate of it. The keyboard never comes up or goes away by itself (focus does not
+// show it), and there is no input method composition, prediction or key repeat. Each
+// state change is recorded in the event log as "keyboard" {"state", "height"}.
+// Main thread only.
+#include <cstddef>
+#include <string>
+
+#include "oskit/NotificationCenter.h"
+#include "oskit/View.h"
+
+namespace oskit {
+
+class TextView;
+
+class Keyboard {
+public:
+    static constexpr const char* kWillShowNotification = "UIKeyboardWillShowNotification";
+    static constexpr const char* kDidShowNotification = "UIKeyboardDidShowNotification";
+    static constexpr const char* kWillHideNotification = "UIKeyboardWillHideNotification";
+    static constexpr const char* kDidHideNotification = "UIKeyboardDidHideNotification";
+    // The end frame's parts in a keyboard notification's user information.
+    static constexpr const char* kFrameEndX = "UIKeyboardFrameEndUserInfoKey.x";
+    static constexpr const char* kFrameEndY = "UIKeyboardFrameEndUserInfoKey.y";
+    static constexpr const char* kFrameEndWidth = "UIKeyboardFrameEndUserInfoKey.width";
+    static constexpr const char* kFrameEndHeight = "UIKeyboardFrameEndUserInfoKey.height";
+
+    static Keyboard& shared();
+
+    // The keyboard's end frame carried by a keyboard notification (parts it lacks are 0).
+    static Rect frameEnd(const Notification& notification);
+
+    bool isVisible() const { return m_bVisible; }
+    double height() const { return m_bVisible ? m_dHeight : 0; }
+    // Comes up (or changes its height) with the given height in points: will-show, then
+    // did-show.
+    void show(double height);
+    // Goes away: will-hide, then did-hide; nothing while it is not up.
+    void hide();
+
+    // The current input mode's primary language: "en" at first, then as set
+    // ("zh-Hans", "emoji", ...).
+    const std::string& primaryLanguage() const { return m_sLanguage; }
+    void setPrimaryLanguage(const std::string& language) { m_sLanguage = language; }
+
+    // The text view that is the first responder; null when none is.
+    TextView* firstResponder() const { return m_pFirstResponder; }
+    // Used by TextView: see becomeFirstResponder and resignFirstResponder there.
+    void makeFirstResponder(TextView* view);
+    void resignFirstResponder(TextView* view);
+
+    enum class TypeResult { NoFirstResponder, OutOfRange, Refused, Changed };
+    // The user replaces length UTF-16 units at location of the first responder's text by
+    // text (UTF-8; empty deletes): the delegate is asked, and an accepted change is made
+    // and told to the delegate. OutOfRange when the range does not lie within the text.
+    TypeResult type(size_t location, size_t length, const std::string& text);
+
+    // Back to the state at start: hidden, "en", no first responder (for tests).
+    void reset();
+
+private:
+    Keyboard() = default;
+    void post(const char* name);
+
+    bool m_bVisible = false;
+    double m_dHeight = 0;
+    std::string m_sLanguage = "en";
+    TextView* m_pFirstResponder = nullptr;
+};
+
+}  // namespace oskit

@@ -1,0 +1,108 @@
+#pragma once
+// Stands in for UITextView: a view holding editable text with its font, colours, secure
+// entry and capitalisation settings, that can become the first responder and so receive
+// what the keyboard types. On Linux nothing is drawn and no system keyboard exists: the
+// keyboard model (Keyboard.h) types into the first responder as a user would, asking the
+// delegate first, as UIKit does. The text is kept in UTF-16 code units, the units that
+// the delegate's ranges count. There is no selection, scrolling, undo or input method
+// composition. Main thread only.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "oskit/View.h"
+
+namespace oskit {
+
+struct Color {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+    bool operator==(const Color&) const = default;
+};
+
+// A range of UTF-16 code units.
+struct TextRange {
+    size_t location = 0;
+    size_t length = 0;
+};
+
+class TextView;
+
+// UITextViewDelegate: what the text view asks and tells while the user edits.
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    // Whether the user's replacement of range by text may happen.
+    virtual bool shouldChangeTextInRange(TextView&, TextRange, const std::u16string&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual void textViewDidEndEditing(TextView&) {}
+    // After a change the user made (not after setText).
+    virtual void textViewDidChange(TextView&) {}
+};
+
+enum class Autocapitalization { None, Words, Sentences, AllCharacters };
+
+class TextView : public View {
+public:
+    explicit TextView(const Rect& frame = {}) : View(frame) {}
+    // A text view that goes away stops being the first responder.
+    ~TextView() override;
+
+    // The text as UTF-8 (unpaired surrogates become U+FFFD) and as UTF-16 units.
+    std::string text() const { return utf16ToUtf8(m_sText); }
+    const std::u16string& text16() const { return m_sText; }
+    // Replaces the whole text; malformed UTF-8 becomes U+FFFD. The delegate is not told.
+    void setText(const std::string& utf8) { setText16(utf8ToUtf16(utf8)); }
+    void setText16(std::u16string text);
+    // The user's edit, as the keyboard applies it once the delegate let it: the range
+    // (within the text) is replaced by text.
+    void replaceRange(TextRange range, const std::u16string& text);
+
+    const std::string& fontName() const { return m_sFontName; }
+    double fontSize() const { return m_dFontSize; }
+    void setFont(const std::string& name, double size) {
+        m_sFontName = name;
+        m_dFontSize = size;
+    }
+    const Color& textColor() const { return m_kTextColor; }
+    void setTextColor(const Color& color) { m_kTextColor = color; }
+    const Color& backgroundColor() const { return m_kBackgroundColor; }
+    void setBackgroundColor(const Color& color) { m_kBackgroundColor = color; }
+    bool isSecureTextEntry() const { return m_bSecure; }
+    void setSecureTextEntry(bool secure) { m_bSecure = secure; }
+    Autocapitalization autocapitalizationType() const { return m_eCapitalization; }
+    void setAutocapitalizationType(Autocapitalization type) { m_eCapitalization = type; }
+
+    // Held weakly, as UIKit holds delegates.
+    std::shared_ptr<TextViewDelegate> delegate() const { return m_pDelegate.lock(); }
+    void setDelegate(const std::shared_ptr<TextViewDelegate>& delegate) { m_pDelegate = delegate; }
+
+    // Becoming the first responder ends the editing of the one before (its delegate is
+    // told) and begins this one's; resigning ends it. Both answer true (resigning a view
+    // that is not the first responder changes nothing).
+    bool isFirstResponder() const;
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+
+    // UTF-8 and UTF-16 both ways; malformed input becomes U+FFFD.
+    static std::u16string utf8ToUtf16(const std::string& utf8);
+    static std::string utf16ToUtf8(const std::u16string& utf16);
+
+protected:
+    // After every change of the text, whoever made it.
+    virtual void textChanged() {}
+
+private:
+    std::u16string m_sText;
+    std::string m_sFontName = "Helvetica";
+    double m_dFontSize = 12;
+    Color m_kTextColor{0, 0, 0, 1};
+    Color m_kBackgroundColor{1, 1, 1, 1};
+    bool m_bSecure = false;
+    Autocapitalization m_eCapitalization = Autocapitalization::Sentences;
+    std::weak_ptr<TextViewDelegate> m_pDelegate;
+};
+
+}  // namespace oskit

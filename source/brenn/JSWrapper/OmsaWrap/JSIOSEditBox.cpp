@@ -1,0 +1,225 @@
+#include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
+
+#include <cstring>
+#include <utility>
+
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "common/JCMemorySurvey.h"
+#include "platform/CToObjectC.h"
+#include "render/JCColor.h"
+
+namespace omsa {
+
+const JSClassInfo JSIOSEditBox::JSCLSINFO = makeJSClassInfo("JSIOSEditBox");
+
+namespace {
+
+// A size in script pixels times a scale, truncated.
+int scaled(float scale, int value) { return static_cast<int>(scale * static_cast<float>(value)); }
+
+int currentFrame() {
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    return runtime != nullptr ? runtime->m_nFrameCount : 0;
+}
+
+}  // namespace
+
+JSIOSEditBox::JSIOSEditBox() {
+    m_pClassInfo = &JSCLSINFO;
+    JCMemorySurvey::GetInstance()->newClass(kSurveyName, kSurveySize, this, 0);
+    AdjustAmountOfExternalAllocatedMemory(kSurveySize);
+}
+
+JSIOSEditBox::~JSIOSEditBox() {
+    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->clearCurrentEditBoxIf(this);
+    JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
+}
+
+void JSIOSEditBox::exportJS() {
+    JSCClass<JSIOSEditBox>* binding = JSCClass<JSIOSEditBox>::getInstance();
+    binding->addProperty("left", &JSIOSEditBox::getLeft, &JSIOSEditBox::setLeft);
+    binding->addProperty("top", &JSIOSEditBox::getTop, &JSIOSEditBox::setTop);
+    binding->addProperty("width", &JSIOSEditBox::getWidth, &JSIOSEditBox::setWidth);
+    binding->addProperty("height", &JSIOSEditBox::getHeight, &JSIOSEditBox::setHeight);
+    binding->addProperty("opacity", &JSIOSEditBox::getOpacity, &JSIOSEditBox::setOpacity);
+    binding->addProperty("style", &JSIOSEditBox::getStyle, &JSIOSEditBox::setStyle);
+    binding->addProperty("value", &JSIOSEditBox::getValue, &JSIOSEditBox::setValue);
+    binding->addProperty("visible", &JSIOSEditBox::getVisible, &JSIOSEditBox::setVisible);
+
+    binding->addMethod("addEventListener", &JSIOSEditBox::addEventListener);
+    binding->addMethod("setLeft", &JSIOSEditBox::setLeft);
+    binding->addMethod("setTop", &JSIOSEditBox::setTop);
+    binding->addMethod("setWidth", &JSIOSEditBox::setWidth);
+    binding->addMethod("setHeight", &JSIOSEditBox::setHeight);
+    binding->addMethod("setOpacity", &JSIOSEditBox::setOpacity);
+    binding->addMethod("setValue", &JSIOSEditBox::setValue);
+    binding->addMethod("getValue", &JSIOSEditBox::getValue);
+    binding->addMethod("setStyle", &JSIOSEditBox::setStyle);
+    binding->addMethod("setVisible", &JSIOSEditBox::setVisible);
+    binding->addMethod("focus", &JSIOSEditBox::focus);
+    binding->addMethod("blur", &JSIOSEditBox::blur);
+    binding->addMethod("setColor", &JSIOSEditBox::setColor);
+    binding->addMethod("setFontSize", &JSIOSEditBox::setFontSize);
+    binding->addMethod("setPos", &JSIOSEditBox::setPos);
+    binding->addMethod("setSize", &JSIOSEditBox::setSize);
+    binding->addMethod("setCursorPosition", &JSIOSEditBox::setCursorPosition);
+    binding->addMethod("setScale", &JSIOSEditBox::setScale);
+    binding->addMethod("setMaxLength", &JSIOSEditBox::setMaxLength);
+    binding->addMethod("setType", &JSIOSEditBox::setType);
+    binding->addMethod("setNumberOnly", &JSIOSEditBox::setNumberOnly);
+    binding->addMethod("setRegular", &JSIOSEditBox::setRegular);
+    binding->addMethod("setFont", &JSIOSEditBox::setFont);
+    binding->addMethod("setMultiAble", &JSIOSEditBox::setMultiAble);
+    binding->addMethod("setForbidEdit", &JSIOSEditBox::setForbidEdit);
+    binding->addMethod("getForbidEdit", &JSIOSEditBox::getForbidEdit);
+    binding->finishImpl("BrennInput");
+    JSClassMgr::GetThreadInstance().push_back(&JSCClass<JSIOSEditBox>::reset);
+}
+
+// ---- Properties ----
+
+void JSIOSEditBox::setLeft(int left) {
+    m_nLeft = left;
+    CToObjectCSetEditBoxX(left);
+}
+
+void JSIOSEditBox::setTop(int top) {
+    m_nTop = top;
+    CToObjectCSetEditBoxY(top);
+}
+
+void JSIOSEditBox::setWidth(int width) {
+    m_nWidth = width;
+    CToObjectCSetEditBoxWidth(scaled(m_fScaleX, width));
+}
+
+void JSIOSEditBox::setHeight(int height) {
+    m_nHeight = height;
+    CToObjectCSetEditBoxHeight(scaled(m_fScaleY, height));
+}
+
+void JSIOSEditBox::setStyle(const char* style) {
+    m_sStyle = style != nullptr ? style : "";
+    CToObjectCSetEditBoxStyle(m_sStyle.c_str());
+}
+
+std::string JSIOSEditBox::setValue(JSValueRef value) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (value == nullptr || JSValueIsNull(ctx, value) || JSValueIsUndefined(ctx, value)) {
+        m_sValue.clear();
+    } else {
+        const char* text = JsCharToC(value);
+        m_sValue = text != nullptr ? text : "";
+    }
+    CToObjectCSetEditBoxValue(m_sValue.c_str());
+    m_nValueSetFrame = currentFrame();
+    m_bValuePending = true;
+    return m_sValue;
+}
+
+std::string JSIOSEditBox::getValue() {
+    const int frame = currentFrame();
+    // While the frame of the assignment lasts the main thread may not have applied it:
+    // every read in that frame answers the assigned text.
+    if (m_bValuePending && m_nValueSetFrame == frame) return m_sValue;
+    m_bValuePending = false;
+    m_nValueSetFrame = 0;
+    m_sValue = CToObjectCGetEditBoxValue();
+    return m_sValue;
+}
+
+void JSIOSEditBox::setVisible(bool visible) {
+    m_bVisible = visible;
+    CToObjectCSetEditBoxVisible(visible);
+}
+
+// ---- Methods ----
+
+void JSIOSEditBox::addEventListener(const char* name, JSValueRef function) {
+    if (name == nullptr || std::strcmp(name, "input") != 0) return;
+    m_kInputHandle.set(0, this, function);
+}
+
+void JSIOSEditBox::focus() {
+    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->setCurrentEditBox(this, m_kLiveToken.weak());
+    CToObjectCSetEditBoxFocus();
+}
+
+void JSIOSEditBox::blur() {
+    CToObjectCSetEditBoxBlur();
+    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->clearCurrentEditBox();
+}
+
+void JSIOSEditBox::setColor(const char* color) {
+    CToObjectCSetEditBoxColor(static_cast<int>(JCColor::getColorUintFromString(color)));
+}
+
+void JSIOSEditBox::setFontSize(int size) {
+    m_nFontSize = size;
+    CToObjectCSetEditBoxFontSize(scaled(m_fScaleX, size));
+}
+
+void JSIOSEditBox::setPos(int x, int y) {
+    m_nLeft = x;
+    m_nTop = y;
+    CToObjectCSetEditBoxFontPos(x, y);
+}
+
+void JSIOSEditBox::setSize(int width, int height) {
+    m_nWidth = width;
+    m_nHeight = height;
+    CToObjectCSetEditBoxFontSize(scaled(m_fScaleX, width), scaled(m_fScaleY, height));
+}
+
+void JSIOSEditBox::setCursorPosition(int position) { CToObjectCSetEditBoxCursorPosition(position); }
+
+void JSIOSEditBox::setScale(float scaleX, float scaleY) {
+    m_fScaleX = scaleX;
+    m_fScaleY = scaleY;
+    CToObjectCSetEditBoxFontSize(scaled(scaleX, m_nFontSize));
+    CToObjectCSetEditBoxFontSize(scaled(scaleX, m_nWidth), scaled(scaleY, m_nHeight));
+}
+
+void JSIOSEditBox::setMaxLength(int length) {
+    m_nMaxLength = length;
+    CToObjectCSetEditBoxMaxLength(length);
+}
+
+void JSIOSEditBox::setType(const char* type) {
+    m_sType = type != nullptr ? type : "";
+    CToObjectCSetEditBoxPassword(m_sType == "password");
+}
+
+void JSIOSEditBox::setNumberOnly(bool on) { CToObjectCSetEditBoxNumberOnly(on); }
+
+void JSIOSEditBox::setRegular(const char* pattern) {
+    m_sRegular = pattern != nullptr ? pattern : "";
+    CToObjectCSetEditBoxRegular(m_sRegular.c_str());
+}
+
+void JSIOSEditBox::setMultiAble(bool on) { CToObjectCSetEditBoxMultiAble(on); }
+
+void JSIOSEditBox::setForbidEdit(bool on) {
+    m_bForbidEdit = on;
+    CToObjectCSetEditBoxForbidEdit(on);
+}
+
+// ---- Input ----
+
+void JSIOSEditBox::onInput(const CurrentEditBox& current) {
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    if (runtime == nullptr || current.box == nullptr) return;
+    JSIOSEditBox* box = current.box;
+    runtime->m_kScriptThread.post(whileAlive(current.token, [box] { box->onInputCallJSFunction(); }));
+}
+
+void JSIOSEditBox::onInputCallJSFunction() {
+    // A box that was blurred (or lost the focus to another) since the change hears no more.
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    if (runtime == nullptr || runtime->currentEditBox().box != this) return;
+    m_kInputHandle.Call();
+}
+
+}  // namespace omsa

@@ -1,0 +1,2 @@
+// The runtime prelude of the edit box bundle.
+var window = this;

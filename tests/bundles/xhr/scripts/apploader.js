@@ -1,0 +1,2 @@
+// Nothing of its own: the tests make the requests from outside.
+window.started = true;
