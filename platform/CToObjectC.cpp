@@ -18,6 +18,7 @@
 #include "common/util/Log.h"
 #include "oskit/Device.h"
 #include "oskit/Font.h"
+#include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectCIOS.h"
 #include "platform/OmsaEditBox.h"
@@ -212,6 +213,82 @@ void CToObjectCSetScreenWakeLock(bool on) {
 void CToObjectCSetSensorAble(bool on) {
     auto param = std::make_shared<const postCmdParam>(on, 0, 0.0f, nullptr);
     performOnMainThread([param] { CToObjectCIOS::setSensorAble(*param); });
+}
+
+// --- Local notifications ------------------------------------------------------------
+
+namespace {
+
+bool notificationsEnabled() { return brennConfig::GetInstance()->m_bNotification; }
+
+std::string notificationKey(int id) { return std::to_string(id); }
+
+oskit::CalendarUnit repeatUnitOf(int repeatType) {
+    switch (repeatType) {
+        case 0: return oskit::CalendarUnit::Year;
+        case 1: return oskit::CalendarUnit::Month;
+        case 2: return oskit::CalendarUnit::Day;
+        case 3: return oskit::CalendarUnit::Hour;
+        case 4: return oskit::CalendarUnit::Minute;
+        case 5: return oskit::CalendarUnit::Second;
+        default: return oskit::CalendarUnit::None;
+    }
+}
+
+void cancelNotification(int id) {
+    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
+    const std::string key = notificationKey(id);
+    for (const oskit::LocalNotification& n : store.scheduledLocalNotifications()) {
+        auto it = n.userInfo.find("key");
+        if (it != n.userInfo.end() && it->second == key) {
+            store.cancelLocalNotification(n);
+            return;
+        }
+    }
+}
+
+void scheduleNotification(int id, long startTime, oskit::CalendarUnit repeat, const char* tickerText,
+                          const char* titleText, const char* desc) {
+    cancelNotification(id);
+    oskit::LocalNotification n;
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    n.fireDate = now + static_cast<double>(startTime / 1000);
+    n.timeZone = oskit::defaultTimeZoneName();
+    n.repeatInterval = repeat;
+    n.soundName = oskit::kDefaultSoundName;
+    n.alertBody = desc ? desc : "";
+    n.applicationIconBadgeNumber = 1;
+    n.userInfo["key"] = notificationKey(id);
+    if (tickerText != nullptr) n.userInfo["ticker"] = tickerText;
+    if (titleText != nullptr) n.userInfo["title"] = titleText;
+    oskit::LocalNotificationStore::shared().scheduleLocalNotification(n);
+}
+
+}  // namespace
+
+void CToObjectCSetRepeatNotify(int id, long startTime, int repeatType, const char* tickerText, const char* titleText,
+                               const char* desc) {
+    if (!notificationsEnabled()) return;
+    scheduleNotification(id, startTime, repeatUnitOf(repeatType), tickerText, titleText, desc);
+}
+
+void CToObjectCSetOnceNotify(int id, long startTime, const char* tickerText, const char* titleText, const char* desc) {
+    if (!notificationsEnabled()) return;
+    scheduleNotification(id, startTime, oskit::CalendarUnit::None, tickerText, titleText, desc);
+}
+
+void CToObjectCDeleteOnceNotify(int id) {
+    if (!notificationsEnabled()) return;
+    cancelNotification(id);
+}
+
+void CToObjectCDeleteAllNotify() {
+    if (!notificationsEnabled()) return;
+    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
+    store.registerUserNotificationSettings(oskit::LocalNotificationStore::TypeBadge);
+    store.cancelAllLocalNotifications();
+    store.setApplicationIconBadgeNumber(0);
 }
 
 // --- Script text ------------------------------------------------------------------

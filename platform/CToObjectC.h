@@ -118,6 +118,27 @@ void CToObjectCSetScreenWakeLock(bool on);
 // of a second to the script runtime.
 void CToObjectCSetSensorAble(bool on);
 
+// --- Local notifications ------------------------------------------------------------
+
+// On the calling thread; each does nothing while config.ini's "notification" is off.
+// Notifications go to the application's notification store (oskit/LocalNotification.h),
+// where they live across runs.
+//
+// Schedules a notification startTime milliseconds from now (whole seconds: the
+// remainder is dropped) that repeats every year, month, day, hour, minute or second for
+// repeatType 0 to 5 and not at all for any other value. It shows desc, sets the badge to
+// 1 and carries the user info {"key": id as decimal text, "ticker": tickerText,
+// "title": titleText}, without the texts that are null. A notification scheduled before
+// under the same id is cancelled first.
+void CToObjectCSetRepeatNotify(int id, long startTime, int repeatType, const char* tickerText, const char* titleText,
+                               const char* desc);
+// The same without repeating.
+void CToObjectCSetOnceNotify(int id, long startTime, const char* tickerText, const char* titleText, const char* desc);
+// Cancels the first scheduled notification whose user info "key" is id.
+void CToObjectCDeleteOnceNotify(int id);
+// Allows the badge only, cancels every scheduled notification and sets the badge to 0.
+void CToObjectCDeleteAllNotify();
+
 // --- Script text ------------------------------------------------------------------
 
 // Script thread: evaluates "brenn.platCallBack(" + json + ")", the answer of a

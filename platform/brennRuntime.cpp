@@ -68,6 +68,9 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     m_nsRootCachePath = getRootCachePath();
     brennConfig* config = brennConfig::GetInstance();
     LOGI("AppVersion=%s", config->m_sAppVersion.c_str());
+    // Every start clears the notifications and the badge that earlier runs left (the
+    // bridge does nothing while config.ini's "notification" is off).
+    CToObjectCDeleteAllNotify();
     m_pTouchFilter = std::make_unique<omsa::JCTouchFilter>();
     m_nTouchCount = 0;
     m_fIOSVersion = version;

@@ -14,6 +14,8 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSGlobalExportC.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/JSWrapper/OmsaWrap/JsFile.h"
+#include "brenn/JSWrapper/OmsaWrap/JsFileReader.h"
 #include "common/JCFileResManager.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCFileSource.h"
@@ -23,6 +25,7 @@
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
 #include "render/JCFontManager.h"
+#include "render/JCImageManager.h"
 #include "render/JCMeasureTextManager.h"
 #include "render/JCPerfHUD.h"
 
@@ -175,12 +178,17 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread started.");
     setThreadState(THREAD_RUNNING);
     JCPerfHUD::resetFrame();
+    // The new run's images take ids from 0 again.
+    if (JCBrennRender* render = renderer()) render->getImageManager()->resetJSThread();
     m_nDispatchGlobalID = 0;
     // The first record of every generation: public dispatcher, start of a script thread.
     rewind(*m_pRenderCmdBuffer);
     rewind(*m_pDeferredCmdBuffer);
     appendPublicCmd(JCPublicCmd::startJSThread);
 
+    // "File" and "FileReader" come first, before the rest of the script interface.
+    JsFile::RegisterToJS();
+    JsFileReader::RegisterToJS();
     JSGlobalExportC();
 
     // The prelude's getExePath stands in for a native one; a native one is read-only and

@@ -5,8 +5,6 @@ namespace omsa {
 bool JCSystemConfig::s_bIsPlug = true;
 bool JCSystemConfig::s_bLocalizable = false;
 
-std::atomic<int32_t> JCSystemConfig::s_nPushAtlasLimitSize{512};
-std::atomic<int32_t> JCSystemConfig::s_nMisoperationWarningTime{5000};
 std::atomic<int32_t> JCSystemConfig::s_nGarbageCollectionTime{30000};
 std::atomic<int32_t> JCSystemConfig::s_nTextBaseLineType{1};
 JCLocked<std::string> JCSystemConfig::s_strWebSocketProxy;

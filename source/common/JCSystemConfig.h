@@ -50,10 +50,6 @@ public:
     // its setting from here once it exists (or takes it over as a static of its own).
     // Written on the script thread, read by other threads: atomic or locked.
 
-    // JCImage: an image goes into an atlas only when its width and height are both below.
-    static std::atomic<int32_t> s_nPushAtlasLimitSize;
-    // JCImage: an image restored within this many milliseconds of its release is warned of.
-    static std::atomic<int32_t> s_nMisoperationWarningTime;
     // JCAudioWavPlayer: sound effects not played for this many milliseconds are deleted.
     static std::atomic<int32_t> s_nGarbageCollectionTime;
     // JSGraphics: the text baseline type of new graphics objects.

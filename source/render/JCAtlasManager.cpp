@@ -44,13 +44,22 @@ JCAtlas* JCAtlasManager::placeOnAnyPage(int cw, int ch, int& col, int& row) {
     return nullptr;
 }
 
+// Cells for a side of the image and the one-pixel edge on each end of it.
+int JCAtlasManager::cellsFor(int pixels) const {
+    return static_cast<int>(std::ceil((static_cast<float>(pixels) + 2.f) / m_fGridSize));
+}
+
+bool JCAtlasManager::fitsOnPage(int width, int height) const {
+    if (width < 0 || height < 0) return false;
+    return cellsFor(width) <= m_nGridWidth && cellsFor(height) <= m_nGridHeight;
+}
+
 int JCAtlasManager::pushData(JCInAtlasRes* res, BitmapData* bitmap) {
     if (bitmap == nullptr || bitmap->m_nWidth < 0 || bitmap->m_nHeight < 0) return 0;
-    // Cells for the image and a one-pixel edge on each side.
-    const int cw = static_cast<int>(std::ceil(static_cast<float>(bitmap->m_nWidth + 2) / m_fGridSize));
-    const int ch = static_cast<int>(std::ceil(static_cast<float>(bitmap->m_nHeight + 2) / m_fGridSize));
     // Larger than a page: no page, old or new, can take it, so none is added.
-    if (cw > m_nGridWidth || ch > m_nGridHeight) return 0;
+    if (!fitsOnPage(bitmap->m_nWidth, bitmap->m_nHeight)) return 0;
+    const int cw = cellsFor(bitmap->m_nWidth);
+    const int ch = cellsFor(bitmap->m_nHeight);
 
     int col = 0, row = 0;
     JCAtlas* page = placeOnAnyPage(cw, ch, col, row);

@@ -34,6 +34,9 @@ public:
     int toGarbageCollection();
     // Drops every page's GL storage and empties every page; all entries need restoring.
     void freeGLResource();
+    // Whether a bitmap of width x height, with its one-pixel edge on each side, fits the
+    // cells of one page; pushData refuses one that does not.
+    bool fitsOnPage(int width, int height) const;
 
     // The number of pages collection keeps.
     void setAtlasNum(int count) { m_nAtlasNum = count; }
@@ -46,6 +49,7 @@ private:
     // Tries every page once, starting with the current one; the page that took it.
     JCAtlas* placeOnAnyPage(int cw, int ch, int& col, int& row);
     void addPage();
+    int cellsFor(int pixels) const;
 
     std::atomic<int32_t> m_nAtlasNum;
     int32_t m_nWidth;

@@ -19,6 +19,7 @@
 #include "render/JCGpuProgram.h"
 #include "render/JCGpuProgramTemplate.h"
 #include "render/JCHtml5RenderManager.h"
+#include "render/JCImageManager.h"
 #include "render/JCNode2D.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
@@ -54,6 +55,7 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont) : m_p
     JCPerfHUD::init();
     m_pHtml5RenderManager = std::make_unique<JCHtml5RenderManager>();
     m_p2DShaderManager = std::make_unique<JC2DShaderManager>();
+    m_pImageManager = std::make_unique<JCImageManager>();
     m_pRenderCmd = std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep);
     m_pRenderCmd->setAlign(true);
     m_pTextMemoryCanvas = std::make_unique<JCTextMemoryCanvas>();
@@ -70,13 +72,14 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont) : m_p
 
     JCRenderManagers managers;
     managers.m_pResManager = m_pResManager.get();
+    managers.m_pImageManager = m_pImageManager.get();
     managers.m_pTextMemoryCanvas = m_pTextMemoryCanvas.get();
     managers.m_p2DShaderManager = m_p2DShaderManager.get();
     managers.m_pHtml5RenderManager = m_pHtml5RenderManager.get();
     managers.m_pTextManager = m_pTextManager.get();
     managers.m_pFontManager = m_pFontManager.get();
     managers.m_pShaderManager = m_pShaderManager.get();
-    managers.m_pLiveImages = &m_kLiveImages;
+    managers.m_pLiveImages = &m_pImageManager->getLiveImages();
     m_pCmdDispathManager = std::make_unique<JCCmdDispathManager>(this, managers);
 }
 
@@ -89,6 +92,7 @@ JCBrennRender::~JCBrennRender() {
     m_pTextMemoryCanvas.reset();
     m_pTextManager.reset();
     m_pFontManager.reset();
+    m_pImageManager.reset();
     m_pRenderCmd.reset();
     m_p2DShaderManager.reset();
     m_pHtml5RenderManager.reset();
@@ -98,6 +102,8 @@ JCBrennRender::~JCBrennRender() {
     m_pFreeTypeRender.reset();
     m_pIOSFreeType.reset();
 }
+
+JCLiveImages& JCBrennRender::getLiveImages() { return m_pImageManager->getLiveImages(); }
 
 void JCBrennRender::onGLReady() {
     JCRenderer::init();
@@ -157,6 +163,7 @@ void JCBrennRender::clearAllData() {
     // before, and the new script has made nothing yet that it would have to restore.
     dropGLObjects();
     m_pTextMemoryCanvas->reset();
+    m_pImageManager->resetRenderThread();
     m_pCmdDispathManager->reset();
     m_pHtml5RenderManager->clearAll();
     m_pRootNode = m_pLoadingViewNode = m_pFPSNode = nullptr;
@@ -262,6 +269,7 @@ bool JCBrennRender::renderFrame(long, bool) {
     }
 
     m_pTextMemoryCanvas->clearRenderThreadData();
+    if (m_nFrameCount % kImageUpdateFrames == 0) m_pImageManager->update();
     m_pAtlasManager->toGarbageCollection();
     if (handedOver) m_kRenderSemaphore.setDataNum(Idle);
 

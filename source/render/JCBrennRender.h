@@ -11,7 +11,6 @@
 #include "render/JCFreeTypeFontRender.h"
 #include "render/JCIGLRender.h"
 #include "render/JCIOSFTInterface.h"
-#include "render/JCLiveImages.h"
 #include "render/JCPerfDataRender.h"
 
 namespace omsa {
@@ -21,6 +20,8 @@ class JCAtlasManager;
 class JCFileSource;
 class JCFontManager;
 class JCHtml5RenderManager;
+class JCImageManager;
+class JCLiveImages;
 class JCNode2D;
 class JCResManager;
 class JCShaderManager;
@@ -116,11 +117,13 @@ public:
     // The manager of the GPU resources (textures, render targets), under the texture
     // memory limit the system configuration had when the renderer was built.
     JCResManager* getResManager() const { return m_pResManager.get(); }
-    // The atlas pages of glyphs, in the page size and count the system configuration had
-    // when the renderer was built.
+    // The atlas pages of glyphs and small images, in the page size and count the system
+    // configuration had when the renderer was built.
     JCAtlasManager* getAtlasManager() const { return m_pAtlasManager.get(); }
     // The fonts the render thread draws with, one per font string.
     JCFontManager* getFontManager() const { return m_pFontManager.get(); }
+    // Image ids (drawn by the script thread) and the images registered under them.
+    JCImageManager* getImageManager() const { return m_pImageManager.get(); }
     // The glyphs of canvas text, drawn by the font renderer into the atlas pages.
     JCTextManager* getTextManager() const { return m_pTextManager.get(); }
     // The text scripts draw into their own textures.
@@ -131,8 +134,8 @@ public:
     JC2DShaderManager* get2DShaderManager() const { return m_p2DShaderManager.get(); }
     // The 2D shaders scripts register.
     JCShaderManager* getShaderManager() const { return m_pShaderManager.get(); }
-    // The images the script side hands over by address.
-    JCLiveImages& getLiveImages() { return m_kLiveImages; }
+    // The images the script side hands over by address (the image manager's).
+    JCLiveImages& getLiveImages();
     JCPerfDataRender& getPerfDataRender() { return m_kPerfDataRender; }
 
     JCWorkSemaphore m_kRenderSemaphore;
@@ -166,6 +169,7 @@ private:
     int32_t m_nCanvasWidth = 0;
     int32_t m_nCanvasHeight = 0;
     uint64_t m_nFrameCount = 0;
+    std::unique_ptr<JCImageManager> m_pImageManager;
     std::unique_ptr<JCCmdDispathManager> m_pCmdDispathManager;
     std::unique_ptr<JCTextMemoryCanvas> m_pTextMemoryCanvas;
     std::unique_ptr<JCFreeTypeFontRender> m_pFreeTypeRender;
@@ -182,7 +186,6 @@ private:
     JCFileSource* m_pAssetSource = nullptr;
     // The platform's system-font source handed to the font renderer.
     std::unique_ptr<JCIOSFTInterface> m_pIOSFreeType;
-    JCLiveImages m_kLiveImages;
     std::function<void()> m_fnOnInvalidGLRes;
     std::atomic<double> m_dLastTouchTime{0.0};
     // The pending interrupt function. The lock is held while it runs, so that a script

@@ -7,6 +7,8 @@
 #include "render/JCBrennRender.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCHtml5RenderManager.h"
+#include "render/JCImage.h"
+#include "render/JCImageManager.h"
 #include "render/JCLiveImages.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCShaderDefine.h"
@@ -141,35 +143,45 @@ bool JCPublicCmdDispath::_rendercmd_createImage(JCMemClass& stream) {
     const int32_t id = cmdRead<int32_t>(stream, 4);
     const uint64_t handle = cmdRead<uint64_t>(stream, 8);
     stream.m_nReadPos += 16;
-    if (id < 0 || id >= kMaxImageID) {
-        LOGE("JCPublicCmdDispath::_rendercmd_createImage refused the image id %d", id);
-        return false;
-    }
+    // The handle is bytes the script can write: only an image the script side handed
+    // over under this id is taken.
     const JCLiveImages* live = m_pCmdDispathManager->m_kManagers.m_pLiveImages;
-    if (live == nullptr || live->find(handle, id) == nullptr) {
+    JCImage* image = live != nullptr ? live->find(handle, id) : nullptr;
+    if (image == nullptr) {
         LOGE("JCPublicCmdDispath::_rendercmd_createImage the record for image %d names no image handed over", id);
         return false;
     }
+    // The manager logs an id it refuses and a slot already taken (the same image sent
+    // again by a second load); the record has served either way.
+    if (JCImageManager* images = m_pCmdDispathManager->m_kManagers.m_pImageManager) images->setImage(id, image);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteImage(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    if (JCImageManager* images = m_pCmdDispathManager->m_kManagers.m_pImageManager) images->deleteImage(id);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_setImageReleaseSpaceTime(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t ms = takeId(stream);
+    if (JCImageManager* images = m_pCmdDispathManager->m_kManagers.m_pImageManager) images->setReleaseSpaceTime(ms);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_ImageEnableMerageInAtlas(JCMemClass& stream) {
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const int32_t flag = cmdRead<int32_t>(stream, 8);
     stream.m_nReadPos += 12;
+    JCImageManager* images = m_pCmdDispathManager->m_kManagers.m_pImageManager;
+    if (JCImage* image = images ? images->getImage(id) : nullptr) image->m_bMergeInAtlas = flag > 0;
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_ImageReleaseTexture(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    JCImageManager* images = m_pCmdDispathManager->m_kManagers.m_pImageManager;
+    if (JCImage* image = images ? images->getImage(id) : nullptr) image->releaseTexture();
     return true;
 }
 

@@ -20,9 +20,6 @@ class JCCmdDispathManager;
 
 class JCPublicCmdDispath : public JCICmdDispatch {
 public:
-    // Image ids above this are refused: the image manager's table grows to the id.
-    static constexpr int32_t kMaxImageID = 1 << 20;
-
     explicit JCPublicCmdDispath(JCCmdDispathManager* table);
 
     bool restartJSThread() override { return true; }

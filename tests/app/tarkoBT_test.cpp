@@ -16,6 +16,7 @@
 
 #include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "support/ZipFixtures.h"
 
 namespace {
 
@@ -447,6 +448,33 @@ TEST(tarkoBT, SigtermStopsCleanlyAndAHomeServesOneProgramAtATime) {
 
     RunResult third = runTarkoBT("--bundle " + bundle + " --home " + home + " --frames 1");
     EXPECT_EQ(third.status, 0) << third.output;
+}
+
+// The files bundle, handed a directory of fixtures by an eval line: it reads a text file
+// with FileReader, lists and reads an archive with ZipFile, loads and parses a document
+// with _DOMParser, then goes back in history, which starts the script again at the
+// entry before.
+TEST(tarkoBT, TheFilesBundleReadsAFileAnArchiveAndADocumentAndGoesBack) {
+    omsa_test::TempDir dir;
+    ASSERT_TRUE(omsa_test::makeZipFixtures(dir.path()));
+    omsa_test::writeFile(dir / "bom.txt", "\xEF\xBB\xBF" "first line\n");
+    omsa_test::writeFile(dir / "doc.xml", "<?xml version='1.0'?><game level='3'><map/>text<![CDATA[raw]]></game>");
+    omsa_test::writeFile(dir / "files.sim", "eval window.runChecks('" + dir.path() + "')\n");
+    Running program({"--bundle", std::string(OMSA_SOURCE_DIR) + "/tests/bundles/files", "--home", dir / "home",
+                     "--sim", dir / "files.sim"});
+    ASSERT_TRUE(program.waitFor("files bundle: back at start.html of 2\n")) << program.output();
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.finish(), 143) << program.output();
+    expectInOrder(program.output(), {
+                                        "files bundle: text \"first line\\n\"\n",
+                                        "files bundle: archive a.txt:11,big.txt:11000,empty.txt:0,dir/:0,"
+                                        "dir/inner.txt:5\n",
+                                        "files bundle: entry inner\n",
+                                        "files bundle: xml game 3 map,#cdata-section,#cdata-section\n",
+                                        "files bundle: history 2\n",
+                                        "js thread started.\n",
+                                        "files bundle: back at start.html of 2\n",
+                                    });
 }
 
 // A bundle that keeps an app cache and asks a loopback server for a text, as a game does

@@ -19,6 +19,7 @@
 #include "common/JCSystemConfig.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "platform/CToObjectC.h"
+#include "render/JCImage.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
 #include "render/perfBarData.h"
@@ -38,8 +39,8 @@ struct SavedSettings {
     bool showPerfBar = g_kSystemConfig.m_bShowInternalPerfBar;
     bool androidFont = g_kSystemConfig.m_bUseAndroidSystemFont;
     bool localizable = JCSystemConfig::s_bLocalizable;
-    int pushAtlas = JCSystemConfig::s_nPushAtlasLimitSize.load();
-    int misoperation = JCSystemConfig::s_nMisoperationWarningTime.load();
+    int pushAtlas = JCImage::s_nPushAtlasLimitSize.load();
+    int misoperation = JCImage::s_nMisoperationWarningTime.load();
     int soundGc = JCSystemConfig::s_nGarbageCollectionTime.load();
     int baseLine = JCSystemConfig::s_nTextBaseLineType.load();
     std::string wsProxy = JCSystemConfig::s_strWebSocketProxy.get();
@@ -60,8 +61,8 @@ struct SavedSettings {
         g_kSystemConfig.m_bShowInternalPerfBar = showPerfBar;
         g_kSystemConfig.m_bUseAndroidSystemFont = androidFont;
         JCSystemConfig::s_bLocalizable = localizable;
-        JCSystemConfig::s_nPushAtlasLimitSize = pushAtlas;
-        JCSystemConfig::s_nMisoperationWarningTime = misoperation;
+        JCImage::s_nPushAtlasLimitSize = pushAtlas;
+        JCImage::s_nMisoperationWarningTime = misoperation;
         JCSystemConfig::s_nGarbageCollectionTime = soundGc;
         JCSystemConfig::s_nTextBaseLineType = baseLine;
         JCSystemConfig::s_strWebSocketProxy.set(wsProxy);
@@ -208,9 +209,9 @@ TEST_F(BrennConfigTest, SettingsLandInTheirOwnersAndReadBack) {
         {"brennConfig.enableEncodeURI(false)", [] { return !JCDownloadMgr::s_bEncodeURI; }},
         {"brennConfig.setDebugLevel(5)", [] { return g_nDebugLevel == 5; }},
         {"brennConfig.setDebugLevel(0)", [] { return g_nDebugLevel == 0; }},
-        {"brennConfig.pushAtlasLimitSize = 256", [] { return JCSystemConfig::s_nPushAtlasLimitSize == 256; }},
+        {"brennConfig.pushAtlasLimitSize = 256", [] { return JCImage::s_nPushAtlasLimitSize == 256; }},
         {"brennConfig.setImageMisoperationWarningTime(900)",
-         [] { return JCSystemConfig::s_nMisoperationWarningTime == 900; }},
+         [] { return JCImage::s_nMisoperationWarningTime == 900; }},
         {"brennConfig.setSoundGarbageCollectionTime(1000)",
          [] { return JCSystemConfig::s_nGarbageCollectionTime == 1000; }},
         {"brennConfig.setGraphicsTextBaseLine(3)", [] { return JCSystemConfig::s_nTextBaseLineType == 3; }},

@@ -99,7 +99,7 @@ TEST_F(SystemFontTest, TheDirectoryHeaderFollowsTheTableCount) {
                           Case{5, 64, 2, 16}, Case{16, 256, 4, 0}, Case{17, 256, 4, 16}}) {
         SCOPED_TRACE(c.tables);
         std::vector<Table> tables;
-        for (int i = 0; i < c.tables; ++i) tables.push_back({"t" + std::to_string(100 + i), "data"});
+        for (int i = 0; i < c.tables; ++i) tables.push_back({std::string("t").append(std::to_string(100 + i)), "data"});
         const std::string font = rebuild(fontFile(tables));
         ASSERT_EQ(font.size(), 12u + 16u * c.tables + 4u * c.tables);
         EXPECT_EQ(u32(font, 0), 0x00010000u);

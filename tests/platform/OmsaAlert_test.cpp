@@ -32,7 +32,7 @@ TEST(OmsaAlert, TooManyWaitingMessagesAreLoggedAndStillShown) {
     OmsaAlert queue;
     omsa_test::LogCapture captured;
     queue.alert("on screen");
-    for (int i = 1; i <= 49; ++i) queue.alert("m" + std::to_string(i));
+    for (int i = 1; i <= 49; ++i) queue.alert(std::string("m").append(std::to_string(i)));
     EXPECT_FALSE(captured.contains(">>>>Too much alert"));  // 49 waiting
     queue.alert("m50");
     EXPECT_EQ(captured.text(), ">>>>Too much alert\n");

@@ -12,12 +12,16 @@
 
 #include "RecordingDispatch.h"
 #include "common/fileSystem/JCFileSource.h"
+#include "render/BitmapData.h"
 #include "render/JC2DShaderManager.h"
 #include "render/JCBrennRender.h"
 #include "render/JCFontManager.h"
 #include "render/JCGpuProgram.h"
 #include "render/JCGpuProgramTemplate.h"
 #include "render/JCHtml5RenderManager.h"
+#include "render/JCImage.h"
+#include "render/JCImageManager.h"
+#include "render/JCLiveImages.h"
 #include "render/JCNode2D.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCResManager.h"
@@ -186,7 +190,8 @@ const RecordCase kRecords[] = {
          putFloat(s, 1.f);
      },
      8, ""},
-    {"setImageReleaseSpaceTime", [](JCMemClass& s) { ints(s, {24, 1000}); }, 8, ""},
+    {"setImageReleaseSpaceTime", [](JCMemClass& s) { ints(s, {24, 1000}); }, 8,
+     "JCImageManager::setReleaseSpaceTime=1000"},
     {"PerfAddData",
      [](JCMemClass& s) {
          ints(s, {25, 40, static_cast<int32_t>(0xff00ff00)});
@@ -363,23 +368,65 @@ TEST_F(PublicCommands, HudRecordsFeedTheRegistry) {
     EXPECT_EQ(series->getSamples(), (std::vector<float>{1.f, 2.f, 3.f}));
 }
 
+// An image with a 2 x 2 bitmap of its own, as the script image fills it.
+std::unique_ptr<omsa::JCImage> imageWithPixels() {
+    auto image = std::make_unique<omsa::JCImage>();
+    omsa::BitmapData bitmap;
+    bitmap.m_nWidth = bitmap.m_nHeight = 2;
+    bitmap.m_fTextureWidth = bitmap.m_fTextureHeight = 2.f;
+    bitmap.m_pImageData = new char[16]();
+    image->setBitmapData(bitmap);
+    return image;
+}
+
+bool holdsPixels(omsa::JCImage* image) {
+    int size = 0;
+    std::string url;
+    return image->getHeldPixels(size, url);
+}
+
+TEST_F(PublicCommands, ImagesComeByHandOverAndLeaveByDeletion) {
+    omsa::JCImageManager* images = render.getImageManager();
+    omsa::JCLiveImages& live = render.getLiveImages();
+    omsa::JCImage* image = imageWithPixels().release();
+    live.add(image, 5);
+    const auto handle = static_cast<int64_t>(reinterpret_cast<uintptr_t>(image));
+    putWords(stream, {0, 1, 5});
+    putInt64(stream, handle);
+    // A second load sends the same image again: the manager keeps it.
+    putWords(stream, {0, 1, 5});
+    putInt64(stream, handle);
+    putWords(stream, {0, 27, 5, 0, 0, 24, 1234});
+    const std::string err = dispatch();
+    EXPECT_EQ(images->getImage(5), image);
+    EXPECT_EQ(err, "JCImageManager::setImage error m_vImages[5] != NULL\nJCImageManager::setReleaseSpaceTime=1234\n");
+    EXPECT_FALSE(image->m_bMergeInAtlas);
+    EXPECT_EQ(images->getReleaseSpaceTime(), 1234);
+
+    stream.m_nDataSize = 0;
+    putWords(stream, {0, 27, 5, 2, 0, 27, 77, 1, 0, 28, 5, 0, 28, 77});
+    EXPECT_EQ(dispatch(), "");
+    EXPECT_TRUE(image->m_bMergeInAtlas);
+    EXPECT_FALSE(holdsPixels(image));
+
+    // Deleted, the image leaves the table: a record with its old address is refused.
+    stream.m_nDataSize = 0;
+    putWords(stream, {0, 2, 5});
+    EXPECT_EQ(dispatch(), "");
+    EXPECT_EQ(images->getImage(5), nullptr);
+    EXPECT_EQ(live.find(static_cast<uint64_t>(handle), 5), nullptr);
+}
+
 TEST_F(PublicCommands, CreateImageRefusesHandlesThatNameNoImageHandedOver) {
     // An address the script side never handed over, one handed over under another id,
-    // and ids outside the image table's range: each fails with its line.
-    int stand[2];
-    const auto* image = reinterpret_cast<const omsa::JCImage*>(&stand[0]);
-    render.getLiveImages().add(image, 5);
-    const uint64_t handle = reinterpret_cast<uintptr_t>(image);
+    // one no longer handed over: each fails with its line and registers nothing.
+    std::unique_ptr<omsa::JCImage> image = imageWithPixels();
+    render.getLiveImages().add(image.get(), 5);
+    const uint64_t handle = reinterpret_cast<uintptr_t>(image.get());
     struct Case {
         int32_t id;
         uint64_t handle;
-        const char* line;
-    } cases[] = {
-        {5, handle + 4, "JCPublicCmdDispath::_rendercmd_createImage the record for image 5 names no image handed over"},
-        {6, handle, "JCPublicCmdDispath::_rendercmd_createImage the record for image 6 names no image handed over"},
-        {-1, handle, "JCPublicCmdDispath::_rendercmd_createImage refused the image id -1"},
-        {JCPublicCmdDispath::kMaxImageID, handle, "JCPublicCmdDispath::_rendercmd_createImage refused the image id 1048576"},
-    };
+    } cases[] = {{5, handle + 8}, {6, handle}, {-1, handle}};
     for (const Case& c : cases) {
         stream.m_nDataSize = 0;
         putWords(stream, {0, 1, c.id});
@@ -390,13 +437,51 @@ TEST_F(PublicCommands, CreateImageRefusesHandlesThatNameNoImageHandedOver) {
         EXPECT_EQ(stream.m_nReadPos, 20u);
         const auto lines = captured.lines();
         ASSERT_EQ(lines.size(), 2u) << captured.text();
-        EXPECT_EQ(lines[0].text, c.line);
+        EXPECT_EQ(lines[0].text, "JCPublicCmdDispath::_rendercmd_createImage the record for image " + std::to_string(c.id) +
+                                     " names no image handed over");
         EXPECT_EQ(lines[1].text, "JCPublicCmdDispath::dispatchRenderCmd Fail to execute public command : 1 ");
     }
-    // An image that is deleted leaves: its address names nothing any more.
-    EXPECT_NE(render.getLiveImages().find(handle, 5), nullptr);
-    render.getLiveImages().remove(image);
-    EXPECT_EQ(render.getLiveImages().find(handle, 5), nullptr);
+    EXPECT_EQ(render.getImageManager()->getImage(5), nullptr);
+
+    // A huge id handed over is refused by the image manager, which does not grow to it.
+    render.getLiveImages().add(image.get(), 1 << 30);
+    stream.m_nDataSize = 0;
+    putWords(stream, {0, 1, 1 << 30});
+    putInt64(stream, static_cast<int64_t>(handle));
+    EXPECT_EQ(dispatch(), "JCImageManager::setImage error id=1073741824\n");
+    EXPECT_EQ(render.getImageManager()->getImage(1 << 30), nullptr);
+    render.getLiveImages().remove(image.get());
+}
+
+// The renderer's frames: images registered by records lose the pixels they still wait
+// with every fifth frame, once the release time has passed, and a new script run deletes
+// them.
+TEST_F(PublicCommands, WaitingPixelsAreReleasedEveryFifthFrame) {
+    omsa::JCImage* image = imageWithPixels().release();
+    render.getLiveImages().add(image, 0);
+    // One frame handed over and drawn; with the image's handle after the words.
+    auto frame = [&](std::initializer_list<int32_t> words, bool withHandle = false) {
+        auto buffer = std::make_unique<JCMemClass>(64, 64);
+        buffer->setAlign(true);
+        putWords(*buffer, words);
+        if (withHandle) putInt64(*buffer, static_cast<int64_t>(reinterpret_cast<uintptr_t>(image)));
+        int groups = 0, vertices = 0, nodes = 0;
+        render.setRenderData(buffer, groups, vertices, nodes);
+        ASSERT_TRUE(render.renderFrame(0, false));
+    };
+    frame({0, 24, -1});  // no waiting time at all
+    frame({0, 1, 0}, true);  // registered in frame 2
+    for (int f = 3; f <= 4; ++f) {
+        frame({});
+        EXPECT_TRUE(holdsPixels(image)) << f;
+    }
+    frame({});
+    EXPECT_EQ(render.getFrameCount(), 5u);
+    EXPECT_FALSE(holdsPixels(image));
+
+    frame({0, 0});
+    EXPECT_EQ(render.getImageManager()->getImage(0), nullptr);
+    EXPECT_EQ(render.getLiveImages().size(), 0u);
 }
 
 TEST_F(PublicCommands, RootAndFPSNodesAreSetOnceAndTheLoadingViewToggles) {

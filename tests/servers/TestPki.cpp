@@ -31,7 +31,7 @@ bool TestPki::make(const std::string& dir) {
                "/ca.key -out " + caCert +
                " -subj '/CN=omsa test CA' -addext 'basicConstraints=critical,CA:TRUE' -addext "
                "'keyUsage=critical,keyCertSign,cRLSign'") &&
-           makeLeaf(dir, "server", "127.0.0.1", "IP:127.0.0.1") &&
+           makeLeaf(dir, "server", "127.0.0.1", "IP:127.0.0.1,DNS:127.0.0.1") &&
            makeLeaf(dir, "wrong", "wrong.example", "DNS:wrong.example");
 }
 

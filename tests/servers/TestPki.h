@@ -7,7 +7,9 @@ namespace omsa_test {
 
 struct TestPki {
     std::string caCert;
-    std::string serverCert;  // subjectAltName IP:127.0.0.1
+    // subjectAltName IP:127.0.0.1 and DNS:127.0.0.1: clients that check an IP host
+    // against the DNS names (libwebsockets) accept it too.
+    std::string serverCert;
     std::string serverKey;
     std::string wrongHostCert;  // subjectAltName DNS:wrong.example
     std::string wrongHostKey;

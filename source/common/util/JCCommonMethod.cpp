@@ -266,6 +266,42 @@ std::vector<std::string> paserUTF8(std::string text, long n) {
     return chars;
 }
 
+bool IsTextUTF8(const char* text, long length) {
+    if (text == nullptr || length <= 0) return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int expected = 0;
+    for (long i = 0; i < length; ++i) {
+        const unsigned char b = bytes[i];
+        if (expected > 0) {
+            if ((b & 0xC0) != 0x80) return false;
+            --expected;
+        } else if (b < 0x80) {
+            continue;
+        } else if (b == 0xFC || b == 0xFD) {
+            expected = 5;
+        } else if (b > 0xF7) {
+            expected = 4;
+        } else if (b >= 0xF0) {
+            expected = 3;
+        } else if (b >= 0xE0) {
+            expected = 2;
+        } else if (b >= 0xC0) {
+            expected = 1;
+        } else {
+            return false;  // a continuation byte without its lead
+        }
+    }
+    return expected == 0;
+}
+
+std::string cutUTF8(const std::string& text, size_t max) {
+    if (text.size() <= max) return text;
+    size_t end = max;
+    // Back over the continuation bytes of the character that the cut would split.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 // ---- Paths and URLs ----
 
 bool splitPath(const char* path, std::vector<std::string>& out) {

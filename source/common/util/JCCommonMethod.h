@@ -65,6 +65,15 @@ std::wstring utf8_unicode(const char* text);
 // continuation byte and at a sequence that is cut off by the end of the n bytes; two-
 // and three-byte sequences must also have continuation bytes.
 std::vector<std::string> paserUTF8(std::string text, long n);
+// Whether length bytes read as UTF-8 by the lead bytes' counts alone: every lead byte
+// (0xC0-0xDF one, 0xE0-0xEF two, 0xF0-0xF7 three, 0xFC-0xFD five, other bytes above 0xF7
+// four continuation bytes) is followed by as many 10xxxxxx bytes, and no continuation
+// byte stands alone. Overlong forms and code points beyond U+10FFFF pass; an empty text
+// is UTF-8.
+bool IsTextUTF8(const char* text, long length);
+// The first at most max bytes of text, cut back to the start of a UTF-8 character so
+// that no character is split; the whole text when it fits.
+std::string cutUTF8(const std::string& text, size_t max);
 
 // ---- Paths and URLs ----
 

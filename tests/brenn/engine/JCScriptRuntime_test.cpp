@@ -17,8 +17,9 @@
 #include "render/JCCmdDispathManager.h"
 #include "render/JCFontManager.h"
 #include "render/JCFreeTypeFontRender.h"
-#include "render/JCMeasureTextManager.h"
 #include "render/JCICmdDispatch.h"
+#include "render/JCImageManager.h"
+#include "render/JCMeasureTextManager.h"
 #include "render/JCPerfHUD.h"
 #include "render/PerfData.h"
 #include "render/RecordingDispatch.h"
@@ -246,6 +247,19 @@ TEST_F(CommandStreamTest, NothingOfAFinishedGenerationSurvivesAReload) {
     // The new generation starts afresh and stores its own callbacks.
     EXPECT_EQ(eval("window.order.join()"), "runtimeInit,apploader");
     ASSERT_TRUE(evalUntil("window.frames >= 2"));
+}
+
+TEST_F(EngineTest, EveryGenerationTakesItsImageIdsFromZero) {
+    startEngine("frameloop");
+    auto twoIds = [this] {
+        return onScript<std::vector<int>>([] {
+            omsa::JCImageManager* images = omsa::JCBrenn::s_pBrennRender->getImageManager();
+            return std::vector<int>{images->getImageID(), images->getImageID()};
+        });
+    };
+    EXPECT_EQ(twoIds(), (std::vector<int>{0, 1}));
+    reload();
+    EXPECT_EQ(twoIds(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(EngineTest, StoppingServesAnInterruptFunctionRequestedByTheLastTick) {

@@ -23,6 +23,7 @@
 #include "oskit/AlertView.h"
 #include "render/JCAtlasManager.h"
 #include "render/JCCmdDispathManager.h"
+#include "render/JCImage.h"
 #include "render/JCICmdDispatch.h"
 #include "render/JCResManager.h"
 #include "render/JCResource.h"
@@ -252,7 +253,7 @@ TEST_F(BrennConfigEngineTest, AfterAReloadANewObjectReportsTheSettingsMadeBefore
     const std::string report = omsa_test::readFile(dir / "memoryStatis.txt");
     EXPECT_NE(report.find("count=1\t,class=brennConfig\t,size=128,countSize=128\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Reserve atlas size=12.00MB"), std::string::npos) << report;
-    omsa::JCSystemConfig::s_nPushAtlasLimitSize = 512;
+    omsa::JCImage::s_nPushAtlasLimitSize = 512;
     eval("brennConfig.setTouchMode(false)");
 }
 

@@ -22,6 +22,8 @@
 #include "platform/Reflection.h"
 #include "render/JCFontInfo.h"
 #include "render/JCFreeTypeFontRender.h"
+#include "render/JCImage.h"
+#include "render/JCImageManager.h"
 #include "render/JpegCodec.h"
 #include "render/PngCodec.h"
 #include "support/LogCapture.h"
@@ -298,7 +300,7 @@ TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefuse
     const std::vector<char> jpeg = omsa::convertBitmapToJpeg(px.data(), 2, 2, 32);
     auto join = [](const std::vector<char>& bytes) {
         std::string s;
-        for (char c : bytes) s += (s.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
+        for (char c : bytes) s.append(s.empty() ? "" : ",").append(std::to_string(static_cast<unsigned char>(c)));
         return s;
     };
     EXPECT_EQ(eval("Array.from(new Uint8Array(brenn.convertBitmapToPng(px, 2, 2))).join()"), join(png));
@@ -435,3 +437,20 @@ TEST_F(BrennTest, ObjectsMadeByReflectionDoNotOutliveTheScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BrennBufferTest, testing::Values(12.0f, 9.0f), osName);
+
+TEST_F(BrennTest, PrintCorpseImagesReportsTheRenderersImagesThatStillHoldPixels) {
+    eval("brenn.printCorpseImages()");
+    EXPECT_TRUE(engineLog().waitFor("memory size count=0"));
+    EXPECT_FALSE(engineLog().contains("image id="));
+
+    onMain([this] {
+        auto* image = new omsa::JCImage;
+        image->setBitmapData(omsa::BitmapData(2, 3, false, 0));
+        image->setUrl("http://game.test/a.png");
+        ASSERT_TRUE(render()->getImageManager()->setImage(7, image));
+    });
+    eval("brenn.printCorpseImages()");
+    EXPECT_TRUE(engineLog().waitFor("memory size count=24"));
+    EXPECT_TRUE(engineLog().contains("image id=7,memorySize=24,url=http://game.test/a.png"));
+    onMain([this] { render()->getImageManager()->deleteImage(7); });
+}

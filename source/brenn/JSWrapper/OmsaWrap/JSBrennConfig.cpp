@@ -22,6 +22,8 @@
 #include "platform/CToObjectC.h"
 #include "render/JCAtlasManager.h"
 #include "render/JCBrennRender.h"
+#include "render/JCImage.h"
+#include "render/JCImageManager.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
@@ -184,9 +186,9 @@ void JSBrennConfig::setMaxTextureMemSize(int bytes) {
     manager->setFreeSize(static_cast<unsigned>(bytes));
 }
 
-int JSBrennConfig::getPushAtlasLimitSize() { return JCSystemConfig::s_nPushAtlasLimitSize.load(); }
+int JSBrennConfig::getPushAtlasLimitSize() { return JCImage::s_nPushAtlasLimitSize.load(); }
 
-void JSBrennConfig::setPushAtlasLimitSize(int size) { JCSystemConfig::s_nPushAtlasLimitSize.store(size); }
+void JSBrennConfig::setPushAtlasLimitSize(int size) { JCImage::s_nPushAtlasLimitSize.store(size); }
 
 int JSBrennConfig::getAtlasNum() { return g_kSystemConfig.m_nAtlasNum; }
 
@@ -371,10 +373,12 @@ void JSBrennConfig::printAllMemorySurvey(const char* dir) {
     const uint32_t atlasBytes = static_cast<uint32_t>(g_kSystemConfig.m_nAtlasNum) *
                                 static_cast<uint32_t>(g_kSystemConfig.m_nAtlasWidth) *
                                 static_cast<uint32_t>(g_kSystemConfig.m_nAtlasHeight) * 4u;
-    // No sound-effect player and no image manager exist yet: no sound bytes and no
-    // held images to report.
+    // No sound-effect player exists yet: no sound bytes to report.
     const int soundBytes = 0;
-    const int heldImages = 0;
+    int heldImages = 0;
+    if (JCBrennRender* render = JCBrenn::s_pBrennRender.get()) {
+        if (JCImageManager* images = render->getImageManager()) heldImages = images->getPendingCount();
+    }
     // With no directory at all the survey writes nothing (rather than into the root).
     JCMemorySurvey::GetInstance()->printAll(where.empty() ? nullptr : where.c_str(),
                                             g_kSystemConfig.m_nMaxTextureMemSize,
@@ -411,7 +415,7 @@ void JSBrennConfig::test_sleep(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void JSBrennConfig::setImageMisoperationWarningTime(int ms) { JCSystemConfig::s_nMisoperationWarningTime.store(ms); }
+void JSBrennConfig::setImageMisoperationWarningTime(int ms) { JCImage::s_nMisoperationWarningTime.store(ms); }
 
 void JSBrennConfig::setDownloadConnTimeout(int seconds) { JCDownloadMgr::s_nConnTimeout.store(seconds); }
 

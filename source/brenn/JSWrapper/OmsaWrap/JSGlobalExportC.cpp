@@ -11,10 +11,19 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
+#include "brenn/JSWrapper/OmsaWrap/JSConsole.h"
+#include "brenn/JSWrapper/OmsaWrap/JSDOMParser.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
+#include "brenn/JSWrapper/OmsaWrap/JSHistory.h"
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
+#include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
+#include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
+#include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
+#include "brenn/JSWrapper/OmsaWrap/JSZip.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 #include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
 #include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
@@ -80,39 +89,49 @@ void JSGlobalExportC() {
     JSRuntime* runtime = new JSRuntime();
     runtime->exportJS();
 
-    // 2. "history", 3. the classes and global objects, 4. "BrennTextCanvas", in this
-    // order; each joins here when its class is built:
-    //    2   JSHistory::exportJS                       "history"
+    // 2. "history".
+    (new JSHistory())->exportJS();
+
+    // 3. The classes and global objects, in this order; each joins here when its class
+    // is built:
     //    3.1 JSConsole::exportJS                       "_console"
+    JSConsole::GetInstance()->exportJS();
     //    3.2 JSImage::exportJS                         "image"
     //    3.3 JSWebGLContext::exportJS                  "WebGLContext"
     //    3.4 XMLHttpRequest::exportJS                  "_XMLHttpRequest"
-    //    3.5 JSBrennConfig::getInstance()->exportJS()  "brennConfig" (built: below)
+    XMLHttpRequest::exportJS();
+    //    3.5 JSBrennConfig::getInstance()->exportJS()  "brennConfig"
+    JSBrennConfig::getInstance()->exportJS();
     //    3.6 JSXmlDocument::exportJS                   "_XmlDocument"
+    JSXmlDocument::exportJS();
     //    3.7 JSXmlNode::exportJS                       "_XmlNode"
+    JSXmlNode::exportJS();
     //    3.8 JSXmlAttr::exportJS                       "_XmlAttr"
+    JSXmlAttr::exportJS();
     //    3.9 JSDOMParser::exportJS                     "_DOMParser"
+    JSDOMParser::exportJS();
     //    3.10 JSAudio::exportJS                        "BrennAudio"
     //    3.11 JsAppCache::exportJS                     "AppCache"
+    JsAppCache::exportJS();
     //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"
+    JSWebSocket::exportJS();
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
     //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's m_pMarket)
     //    3.16 JSZip::exportJS                          "ZipFile"
+    JSZip::exportJS();
     //    3.17 JSNotify::exportJS                       "brennNotify"
+    JSNotify::GetInstance()->exportJS();
     //    3.18 JSOmsaContext::exportJS                  "context"
-    //    3.19 JSIOSEditBox::exportJS                   "BrennInput" (built: below)
+    //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
+    JSIOSEditBox::exportJS();
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
-    //    4   JSTextMemoryCanvas over the renderer's text canvas, with the runtime's
-    //        FreeType renderer and font manager        "BrennTextCanvas"
-    // Those built so far, in that order.
-    XMLHttpRequest::exportJS();
-    JSBrennConfig::getInstance()->exportJS();
-    JsAppCache::exportJS();
-    JSIOSEditBox::exportJS();
+
+    // 4. "BrennTextCanvas": JSTextMemoryCanvas over the renderer's text canvas, with the
+    //    runtime's FreeType renderer and font manager (joins when it is built).
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();

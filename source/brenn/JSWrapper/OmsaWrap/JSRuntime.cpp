@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "brenn/JCBrenn.h"
@@ -20,6 +21,8 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/ImageFormat.h"
+#include "render/JCBrennRender.h"
+#include "render/JCImageManager.h"
 #include "render/JCFreeTypeFontRender.h"
 #include "render/JpegCodec.h"
 #include "render/PngCodec.h"
@@ -333,9 +336,16 @@ void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
 // The floating assistant button: shown or hidden on the main thread.
 void JSRuntime::showAssistantTouch(bool show) { CToObjectCShowAssistantTouch(show); }
 
-// Reports the images the renderer's image manager holds; a renderer without an image
-// manager (none is built yet) has nothing to report.
-void JSRuntime::printCorpseImages() {}
+// Reports the images of the renderer's image manager that still hold pixels.
+void JSRuntime::printCorpseImages() {
+    JCBrennRender* render = JCBrenn::s_pBrennRender.get();
+    JCImageManager* images = render != nullptr ? render->getImageManager() : nullptr;
+    if (images == nullptr) return;
+    // The report goes to the log; the file name is passed along but not written.
+    std::string path;
+    if (JCBrenn* engine = JCBrenn::s_pBrenn) path = engine->m_sLocalStoragePath + "/imagesLog.txt";
+    images->printCorpseImages(path.c_str());
+}
 
 // ---- Web page overlay ----
 

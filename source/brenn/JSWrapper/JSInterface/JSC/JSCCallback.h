@@ -12,6 +12,7 @@
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCAssert.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCThrow.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
 
 namespace omsa {
@@ -97,7 +98,8 @@ class MemberCallback : public IJSCCallback {
 public:
     explicit MemberCallback(Member fn) : m_pFn(fn) {}
     JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argumentCount,
-                    const JSValueRef arguments[], JSValueRef*) override {
+                    const JSValueRef arguments[], JSValueRef* exception) override {
+        __JsThrow::CallScope scope(exception);
         return callMember<T, R, Member, A...>(m_pFn, ctx, thisObject, argumentCount, arguments);
     }
     int getNumArgs() const override { return static_cast<int>(sizeof...(A)); }

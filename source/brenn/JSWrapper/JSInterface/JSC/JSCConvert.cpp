@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
@@ -25,6 +26,61 @@ I clampToInteger(double d) {
 }
 
 }  // namespace
+
+bool JsValueToUTF8(JSValueRef value, std::string& out) {
+    out.clear();
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (!value || !ctx) return false;
+    JSValueRef exception = nullptr;
+    JSStringHolder str(JSValueToStringCopy(ctx, value, &exception));
+    if (exception || !str) return false;
+    const JSChar* units = JSStringGetCharactersPtr(str.get());
+    const size_t count = JSStringGetLength(str.get());
+    auto isLead = [](JSChar u) { return u >= 0xD800 && u <= 0xDBFF; };
+    auto isTrail = [](JSChar u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    // The exact size first, so that only the bytes written are taken.
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const JSChar u = units[i];
+        if (u < 0x80) {
+            bytes += 1;
+        } else if (u < 0x800) {
+            bytes += 2;
+        } else if (isLead(u) && i + 1 < count && isTrail(units[i + 1])) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    out.resize(bytes);
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c = units[i];
+        if (c < 0x80) {
+            *p++ = static_cast<unsigned char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (isLead(static_cast<JSChar>(c)) && i + 1 < count && isTrail(units[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+            *p++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+            *p++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (isLead(static_cast<JSChar>(c)) || isTrail(static_cast<JSChar>(c))) c = 0xFFFD;
+        *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    return true;
+}
 
 double JsValueToNumber(JSValueRef value) {
     if (!value) return std::numeric_limits<double>::quiet_NaN();

@@ -64,6 +64,12 @@ struct __TransferToCpp<const char*> {
     static const char* ToCpp(JSValueRef value) { return JsCharToC(value); }
 };
 
+// The value's string form as UTF-8 in a string of its own, for long texts that native
+// code takes over: unlike the pooled buffers above it is not copied again, and a lone
+// surrogate becomes U+FFFD instead of ending the text. False (out empty) when the string
+// conversion throws.
+bool JsValueToUTF8(JSValueRef value, std::string& out);
+
 // A script string that names a file or a resource: a bundle file, a resource id, a
 // sourceid name. m_pText is the string form as for const char*, but null (logged) for a
 // string that holds U+0000: its C text would end at the zero and name another file than

@@ -5,6 +5,8 @@
 
 namespace omsa {
 
+constinit thread_local JSValueRef* __JsThrow::s_tls_pCallSlot = nullptr;
+
 void __JsThrow::Throw(JSValueRef* exception, const char* message) {
     if (!exception) return;
     JSContextRef ctx = __TlsData::GetCurContext();

@@ -13,6 +13,27 @@ public:
     // A process-wide exception slot that nothing ever fills: a Throw through it does
     // nothing.
     static JSValueRef* GetInstance();
+
+    // The exception slot of the bound method that runs on this thread, so that a method
+    // can make its script call throw: Throw(CurrentCallSlot(), text). Null outside a
+    // method call (getters and setters have none), where such a Throw does nothing.
+    static JSValueRef* CurrentCallSlot() { return s_tls_pCallSlot; }
+
+    // Makes slot the current call's exception slot for the scope's life; the binding
+    // opens one around every method call. Scopes nest.
+    class CallScope {
+    public:
+        explicit CallScope(JSValueRef* slot) : m_pPrevious(s_tls_pCallSlot) { s_tls_pCallSlot = slot; }
+        ~CallScope() { s_tls_pCallSlot = m_pPrevious; }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        JSValueRef* m_pPrevious;
+    };
+
+private:
+    static constinit thread_local JSValueRef* s_tls_pCallSlot;
 };
 
 }  // namespace omsa

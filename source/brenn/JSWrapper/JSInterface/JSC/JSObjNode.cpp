@@ -6,8 +6,10 @@ int gnJSClsID = 1;
 
 ListNode* JSObjNode::s_pListJSObj = nullptr;
 
-JSClassInfo makeJSClassInfo(const char* className) {
-    return JSClassInfo{className, &JSObjNode::JSCLSINFO, gnJSClsID++, 0};
+JSClassInfo makeJSClassInfo(const char* className) { return makeJSClassInfo(className, &JSObjNode::JSCLSINFO); }
+
+JSClassInfo makeJSClassInfo(const char* className, const JSClassInfo* parent) {
+    return JSClassInfo{className, parent, gnJSClsID++, 0};
 }
 
 }  // namespace omsa

@@ -34,5 +34,7 @@ public:
 // A class-information record named className, parented by JSObjNode's, with the next
 // id of gnJSClsID. Called from static initialisers only.
 JSClassInfo makeJSClassInfo(const char* className);
+// The same with the record of the base script class as parent.
+JSClassInfo makeJSClassInfo(const char* className, const JSClassInfo* parent);
 
 }  // namespace omsa

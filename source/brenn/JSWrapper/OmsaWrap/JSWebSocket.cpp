@@ -1,0 +1,202 @@
+#include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include "brenn/JCScriptRuntime.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebSocketDelegate.h"
+#include "brenn/webSocket/WebSocket.h"
+#include "brenn/webSocket/WsMessageJoiner.h"
+#include "common/JCMemorySurvey.h"
+#include "common/util/JCTime.h"
+#include "common/util/Log.h"
+
+namespace omsa {
+
+const JSClassInfo JSWebSocket::JSCLSINFO = makeJSClassInfo("JSWebSocket");
+
+namespace {
+
+constexpr const char* kSurveyName = "webSocket";
+constexpr int kSurveySize = 1024;
+constexpr int kReady = 1;
+constexpr int kClosing = 2;
+constexpr int kNoUrl = 3;
+
+// The sockets of the calling script thread that have a connection.
+thread_local std::unordered_set<JSWebSocket*> tls_liveSockets;
+
+IBrennThreadCmdMgr* scriptPoster() {
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    return runtime != nullptr ? runtime->m_pThreadCmdMgr : nullptr;
+}
+
+// A script string of UTF-8 bytes that were checked when the message arrived; every
+// character is kept, a U+0000 too.
+JSValueRef makeScriptString(const std::string& bytes) {
+    std::u16string text;
+    if (!decodeUtf8(bytes.data(), bytes.size(), &text)) text.clear();
+    JSStringHolder string(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.data()), text.size()));
+    return JSValueMakeString(__TlsData::GetCurContext(), string.get());
+}
+
+}  // namespace
+
+JSWebSocket::JSWebSocket() : m_pCmdPoster(scriptPoster()) {
+    m_pClassInfo = &JSCLSINFO;
+    registerSize();
+}
+
+JSWebSocket::JSWebSocket(const char* url) : m_pCmdPoster(scriptPoster()) {
+    m_pClassInfo = &JSCLSINFO;
+    registerSize();
+    m_pSocket = std::make_unique<WebSocket>();
+    m_pDelegate = std::make_unique<JSWebSocketDelegate>(this, m_kLiveToken.weak(), m_pCmdPoster);
+    LOGI("new JSWebSocket::this=%p deletgate=%p", static_cast<void*>(this), static_cast<void*>(m_pDelegate.get()));
+    if (url == nullptr) {
+        m_nReadyState.store(kNoUrl);
+        return;
+    }
+    m_pSocket->init(*m_pDelegate, url, nullptr);
+    tls_liveSockets.insert(this);
+    m_nReadyState.store(kReady);
+}
+
+JSWebSocket::~JSWebSocket() {
+    LOGI("release JSWebSocket this=%p deletgate=%p", static_cast<void*>(this), static_cast<void*>(m_pDelegate.get()));
+    tls_liveSockets.erase(this);
+    if (m_pSocket) {
+        m_pSocket->clearDelegate();
+        m_pSocket->close();
+        m_pSocket.reset();
+    }
+    m_pDelegate.reset();
+    JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
+}
+
+void JSWebSocket::registerSize() {
+    JCMemorySurvey::GetInstance()->newClass(kSurveyName, kSurveySize, this, 0);
+    AdjustAmountOfExternalAllocatedMemory(kSurveySize);
+}
+
+void JSWebSocket::exportJS() {
+    JSCClass<JSWebSocket>* binding = JSCClass<JSWebSocket>::getInstance();
+    binding->addProperty("onopen", &JSWebSocket::getOnOpen, &JSWebSocket::setOnOpen);
+    binding->addProperty("_onmessage", &JSWebSocket::getOnMessage, &JSWebSocket::setOnMessage);
+    binding->addProperty("onclose", &JSWebSocket::getOnClose, &JSWebSocket::setOnClose);
+    binding->addProperty("onerror", &JSWebSocket::getOnError, &JSWebSocket::setOnError);
+    binding->addProperty("binaryType", &JSWebSocket::getBinaryType, &JSWebSocket::setBinaryType);
+    binding->addProperty("timegap", &JSWebSocket::getTimeGap, nullptr);
+    binding->addProperty("readyState", &JSWebSocket::getReadyState, nullptr);
+    binding->addMethod("close", &JSWebSocket::close);
+    binding->addMethod("send", &JSWebSocket::send);
+    binding->getConstructors().add(new JSCConstructor1<JSWebSocket, const char*>());
+    binding->finishImpl("BrennWebSocket");
+    JSClassMgr::GetThreadInstance().push_back(&JSCClass<JSWebSocket>::reset);
+    JSClassMgr::GetThreadInstance().push_back(&JSWebSocket::closeAll);
+}
+
+void JSWebSocket::closeAll() {
+    std::unordered_set<JSWebSocket*> sockets;
+    sockets.swap(tls_liveSockets);
+    for (JSWebSocket* socket : sockets) {
+        socket->m_pSocket->clearDelegate();
+        socket->m_pSocket->close();
+    }
+}
+
+std::string JSWebSocket::getBinaryType() {
+    switch (m_nBinaryType) {
+        case BINARY_ARRAYBUFFER:
+            return "arraybuffer";
+        case BINARY_BLOB:
+            return "blob";
+        default:
+            return std::string();
+    }
+}
+
+void JSWebSocket::setBinaryType(JSValueRef value) {
+    if (value == nullptr || !__TransferToCpp<char*>::is(value)) return;
+    const char* text = JsCharToC(value);
+    if (text == nullptr) return;
+    if (std::strcmp(text, "blob") == 0) {
+        m_nBinaryType = BINARY_BLOB;
+    } else if (std::strcmp(text, "arraybuffer") == 0) {
+        m_nBinaryType = BINARY_ARRAYBUFFER;
+    }
+}
+
+int JSWebSocket::getTimeGap() {
+    const int64_t closeTime = m_nCloseTime.load();
+    if (closeTime == 0) return 0;
+    return static_cast<int>(static_cast<int64_t>(tmGetCurms()) - closeTime);
+}
+
+void JSWebSocket::close() {
+    LOGI("JSWebSocket::close this=%p deletgate=%p", static_cast<void*>(this), static_cast<void*>(m_pDelegate.get()));
+    if (m_nReadyState.load() != kReady || !m_pSocket) return;
+    m_nReadyState.store(kClosing);
+    // Returns once the service thread has ended; the delegate's onClose, called here,
+    // posts the close delivery, which finds state 2 and calls no handler.
+    m_pSocket->close();
+}
+
+void JSWebSocket::send(JSValueRef value) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (value != nullptr && JSValueIsString(ctx, value)) {
+        if (m_nReadyState.load() != kReady || !m_pSocket) return;
+        JSStringHolder string(JSValueToStringCopy(ctx, value, nullptr));
+        if (!string) return;
+        JsStrBuffScope pool;
+        size_t length = 0;
+        const char* text = JsCharToC(string.get(), &length);
+        m_pSocket->send(std::string(text != nullptr ? text : "", text != nullptr ? length : 0));
+        return;
+    }
+    JsArrayBufferData bytes(!isSupportTypedArrayAPI());
+    if (value != nullptr && extractJSAB(value, bytes)) {
+        if (m_nReadyState.load() != kReady || !m_pSocket) return;
+        m_pSocket->send(reinterpret_cast<const unsigned char*>(bytes.m_pBuffer),
+                        static_cast<unsigned int>(bytes.m_nLen > 0 ? bytes.m_nLen : 0));
+        return;
+    }
+    LOGW("JSWebSocket::JsSend send不支持的参数!");
+}
+
+// ---- Deliveries ----
+
+void JSWebSocket::onSocketOpenCallJSFunction() { m_kOnOpenHandle.Call(""); }
+
+void JSWebSocket::onSocketMessageCallJSFunction(std::string& bytes, bool binary) {
+    if (binary) {
+        JSObjectRef buffer = createJSAB(bytes.data(), static_cast<int>(bytes.size()));
+        std::string().swap(bytes);
+        m_kOnMessageHandle.Call(static_cast<JSValueRef>(buffer));
+        return;
+    }
+    JSValueRef text = makeScriptString(bytes);
+    std::string().swap(bytes);
+    m_kOnMessageHandle.Call(text);
+}
+
+void JSWebSocket::onSocketCloseCallJSFunction(int64_t closeTime) {
+    m_nCloseTime.store(closeTime);
+    LOGI("JSWebSocket::onSocketCloseCallJSFunction this=%p", static_cast<void*>(this));
+    if (m_nReadyState.load() == kReady) m_kOnCloseHandle.Call("error");
+    m_nReadyState.store(kReady);
+}
+
+void JSWebSocket::onSocketErrorCallJSFunction() {
+    if (m_nReadyState.load() == kReady) m_kOnErrorHandle.Call("error");
+    m_nReadyState.store(kReady);
+}
+
+}  // namespace omsa

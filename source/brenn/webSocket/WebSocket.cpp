@@ -1,0 +1,427 @@
+#include "brenn/webSocket/WebSocket.h"
+
+#include <libwebsockets.h>
+
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "brenn/JCBrenn.h"
+#include "brenn/JCProcessPaths.h"
+#include "brenn/webSocket/WsThreadHelper.h"
+#include "common/JCSystemConfig.h"
+#include "common/fileSystem/JCFileSource.h"
+#include "common/util/Log.h"
+
+namespace omsa {
+
+JCLocked<std::string>& WebSocket::s_strProxy = JCSystemConfig::s_strWebSocketProxy;
+
+namespace {
+
+// Context and virtual-host options: global TLS initialisation and explicit virtual
+// hosts; without a CA file also "peer certificate not required", which concerns the
+// certificates of clients of a server and leaves our own checks of the server as they are.
+constexpr uint64_t kContextOptions = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+constexpr uint64_t kNoCaFileOptions = kContextOptions | LWS_SERVER_OPTION_PEER_CERT_NOT_REQUIRED;
+static_assert(kContextOptions == 0x3000 && kNoCaFileOptions == 0x3080);
+
+constexpr size_t kReceiveBufferSize = 65536;
+constexpr const char* kDefaultProtocol = "default-protocol";
+constexpr int kMaxPort = 65535;
+
+// libwebsockets' own errors and warnings go to the engine's log; its notices (one per
+// context created) are left out.
+void emitLibraryLog(int level, const char* line) {
+    size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+    if (level & LLL_ERR) {
+        LOGE("libwebsockets: %.*s", static_cast<int>(length), line);
+    } else {
+        LOGW("libwebsockets: %.*s", static_cast<int>(length), line);
+    }
+}
+
+void routeLibraryLogOnce() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { lws_set_log_level(LLL_ERR | LLL_WARN, &emitLibraryLog); });
+}
+
+// Moves the state to `to` unless the owner has closed the socket meanwhile.
+void setStateUnlessClosed(std::atomic<int32_t>& state, int32_t to) {
+    int32_t now = state.load();
+    while (now != WebSocket::CLOSED && !state.compare_exchange_weak(now, to)) {
+    }
+}
+
+}  // namespace
+
+// The callback of every protocol entry.
+struct WebSocketCallbackWrapper {
+    static int onSocketCallback(lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
+        if (reason == LWS_CALLBACK_GET_THREAD_ID) {
+            return static_cast<int>(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0x7FFFFFFF);
+        }
+        if (wsi == nullptr) return 0;
+        lws_context* context = lws_get_context(wsi);
+        auto* socket = context != nullptr ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
+        if (socket == nullptr) return 0;
+        return socket->onSocketCallback(wsi, static_cast<int>(reason), in, len);
+    }
+};
+
+WebSocket::UrlParts WebSocket::parseUrl(const std::string& url) {
+    UrlParts parts;
+    std::string rest = url;
+    if (rest.starts_with("ws://")) rest.erase(0, 5);
+    if (rest.starts_with("wss://")) {
+        rest.erase(0, 6);
+        parts.port = 443;
+        parts.tls = true;
+    }
+    const size_t colon = rest.find(':');
+    if (colon != std::string::npos) {
+        // Digits up to the first other character; a number past the last port is no port.
+        long value = 0;
+        for (size_t i = colon + 1; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+            value = value * 10 + (rest[i] - '0');
+            if (value > kMaxPort) {
+                value = 0;
+                break;
+            }
+        }
+        parts.port = static_cast<int>(value);
+    }
+    const size_t slash = rest.find('/');
+    if (slash != std::string::npos) parts.path.append(rest, slash + 1, std::string::npos);  // after its "/"
+    parts.host = rest.substr(0, colon != std::string::npos ? colon : slash);
+    return parts;
+}
+
+WebSocket::WebSocket() = default;
+
+WebSocket::~WebSocket() {
+    close();
+    // A service thread that ends by itself (the server closed) may still be running:
+    // joined before the helper it uses goes.
+    if (m_pHelper) m_pHelper->joinSubThread();
+    m_pHelper.reset();
+}
+
+bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
+    m_pDelegate = &delegate;
+    const UrlParts parts = parseUrl(url);
+    m_strHost = parts.host;
+    m_nPort = parts.port;
+    m_strPath = parts.path;
+    m_nSSLFlags = parts.tls ? LCCSCF_USE_SSL : 0;
+    m_strCaPath = gResourcePath + kCaFile;
+    JCFileSource* assets = JCBrenn::s_pAssetsFiles;
+    m_bHaveCaFile = assets != nullptr && assets->isFileExist(kCaFile);
+    LOGI("WebSocket::init m_host: %s, m_port: %d, m_path: %s", m_strHost.c_str(), m_nPort, m_strPath.c_str());
+
+    if (protocols != nullptr) {
+        m_vProtocolNames = *protocols;
+    } else {
+        m_vProtocolNames = {kDefaultProtocol};
+    }
+    m_pProtocols = std::make_unique<lws_protocols[]>(m_vProtocolNames.size() + 1);  // zeroed; the last ends the table
+    for (size_t i = 0; i < m_vProtocolNames.size(); ++i) {
+        m_pProtocols[i].name = m_vProtocolNames[i].c_str();
+        m_pProtocols[i].callback = &WebSocketCallbackWrapper::onSocketCallback;
+        m_pProtocols[i].per_session_data_size = 0;
+        m_pProtocols[i].rx_buffer_size = kReceiveBufferSize;
+    }
+
+    m_pHelper = std::make_unique<WsThreadHelper>();
+    m_pHelper->createThread(this);
+    return true;
+}
+
+void WebSocket::send(const std::string& text) {
+    if (m_nReadyState.load() != OPEN || !m_pHelper) return;
+    auto message = std::make_unique<WsMessage>();
+    message->kind = WsMessage::SEND_TEXT;
+    message->data = std::make_unique<Data>(Data{text, false});
+    if (m_pHelper->sendMessageToSubThread(std::move(message))) wakeServiceThread();
+}
+
+void WebSocket::send(const unsigned char* bytes, unsigned int length) {
+    if (m_nReadyState.load() != OPEN || !m_pHelper) return;
+    auto message = std::make_unique<WsMessage>();
+    message->kind = WsMessage::SEND_BINARY;
+    message->data = std::make_unique<Data>();
+    if (length > 0) message->data->bytes.assign(reinterpret_cast<const char*>(bytes), length);
+    message->data->isBinary = true;
+    if (m_pHelper->sendMessageToSubThread(std::move(message))) wakeServiceThread();
+}
+
+void WebSocket::close() {
+    int32_t state = m_nReadyState.load();
+    do {
+        if (state == CLOSING || state == CLOSED) return;
+    } while (!m_nReadyState.compare_exchange_weak(state, CLOSED));
+    LOGI("websocket connection closed by client");
+    m_bCloseRequested.store(true);
+    wakeServiceThread();
+    if (m_pHelper) m_pHelper->joinSubThread();
+    if (!m_pHelper) {
+        if (m_pDelegate != nullptr) m_pDelegate->onClose(this);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_pHelper->eventMutex());
+    if (m_pDelegate != nullptr) m_pDelegate->onClose(this);
+}
+
+void WebSocket::clearDelegate() {
+    if (!m_pHelper) {
+        m_pDelegate = nullptr;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_pHelper->eventMutex());
+    m_pDelegate = nullptr;
+}
+
+void WebSocket::wakeServiceThread() {
+    std::lock_guard<std::mutex> lock(m_kContextLock);
+    if (m_pContext != nullptr) lws_cancel_service(m_pContext);
+}
+
+// ---- Service thread ----
+
+void WebSocket::onSubThreadStarted() {
+    routeLibraryLogOnce();
+
+    lws_context_creation_info info;
+    std::memset(&info, 0, sizeof info);
+    info.port = CONTEXT_PORT_NO_LISTEN;
+    info.protocols = m_pProtocols.get();
+    info.gid = -1;
+    info.uid = -1;
+    info.options = kContextOptions;
+    info.user = this;
+    lws_context* context = lws_create_context(&info);
+    if (context == nullptr) {
+        LOGE("WebSocket: the libwebsockets context for %s:%d could not be created", m_strHost.c_str(), m_nPort);
+        failConnection();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_kContextLock);
+        m_pContext = context;
+    }
+
+    const std::string& caPath = m_strCaPath;
+    const bool haveCa = m_bHaveCaFile;
+    info.options = haveCa ? kContextOptions : kNoCaFileOptions;
+    if (m_nSSLFlags & LCCSCF_USE_SSL) {
+        if (haveCa) {
+            LOGI("find ca file in [%s]", caPath.c_str());
+            info.client_ssl_ca_filepath = caPath.c_str();
+        } else {
+            // Checked against the system's CA store instead, with the host name.
+            LOGI("can not find ca file in [%s]", caPath.c_str());
+        }
+    }
+    lws_vhost* vhost = lws_create_vhost(context, &info);
+    if (vhost == nullptr) {
+        LOGE("WebSocket: the libwebsockets virtual host for %s:%d could not be created", m_strHost.c_str(), m_nPort);
+        failConnection();
+        return;
+    }
+    const std::string proxy = s_strProxy.get();
+    if (!proxy.empty() && lws_set_proxy(vhost, proxy.c_str()) != 0) {
+        LOGE("WebSocket: the proxy setting (%zu characters) was not taken", proxy.size());
+    }
+
+    lws_client_connect_info connect;
+    std::memset(&connect, 0, sizeof connect);
+    connect.context = context;
+    connect.vhost = vhost;
+    connect.address = m_strHost.c_str();
+    connect.port = m_nPort;
+    connect.ssl_connection = m_nSSLFlags;
+    connect.path = m_strPath.c_str();
+    connect.host = m_strHost.c_str();
+    connect.origin = m_strHost.c_str();
+    connect.protocol = nullptr;  // no subprotocol header: the table only binds the callback
+    connect.ietf_version_or_minus_one = -1;
+    connect.pwsi = &m_pWsi;
+    if (lws_client_connect_via_info(&connect) == nullptr && m_nReadyState.load() == CONNECTING) {
+        LOGW("WebSocket: the connection to %s:%d could not be started", m_strHost.c_str(), m_nPort);
+        failConnection();
+    }
+}
+
+int WebSocket::onSubThreadLoop() {
+    const int32_t state = m_nReadyState.load();
+    if (state == CLOSING || state == CLOSED || m_bCloseRequested.load()) {
+        destroyContext();
+        // A failure whose context gave no close (none was made, or it had no connection).
+        if (m_nReadyState.load() == CLOSING) sendEvent(WsMessage::CLOSE);
+        return 1;
+    }
+    // Waits until something happens on the connection or the owner wakes it.
+    if (m_pContext != nullptr) lws_service(m_pContext, 0);
+    return 0;
+}
+
+void WebSocket::onSubThreadEnded() {}
+
+void WebSocket::destroyContext() {
+    lws_context* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_kContextLock);
+        std::swap(context, m_pContext);
+    }
+    // Its callbacks (protocol destroy, a connection closed) run inside.
+    if (context != nullptr) lws_context_destroy(context);
+    m_pWsi = nullptr;
+}
+
+void WebSocket::failConnection() {
+    setStateUnlessClosed(m_nReadyState, CLOSING);
+    sendEvent(WsMessage::ERROR);
+}
+
+void WebSocket::sendEvent(int kind, std::unique_ptr<Data> data) {
+    // Once the owner has closed the socket it hears nothing more from this thread.
+    if (m_bCloseRequested.load()) return;
+    if (kind == WsMessage::CLOSE) {
+        if (m_bCloseSent) return;
+        m_bCloseSent = true;
+    }
+    auto message = std::make_unique<WsMessage>();
+    message->kind = kind;
+    message->data = std::move(data);
+    m_pHelper->sendMessageToJSThread(std::move(message));
+}
+
+void WebSocket::onJSThreadReceiveMessage(WsMessage* message) {
+    if (m_pDelegate == nullptr || message == nullptr) return;
+    switch (message->kind) {
+        case WsMessage::OPEN:
+            m_pDelegate->onOpen(this);
+            break;
+        case WsMessage::MESSAGE:
+            if (message->data) m_pDelegate->onMessage(this, *message->data);
+            break;
+        case WsMessage::ERROR:
+            m_pDelegate->onError(this, ErrorCode::CONNECTION_FAILURE);
+            break;
+        case WsMessage::CLOSE:
+            m_pDelegate->onClose(this);
+            break;
+        default:
+            break;
+    }
+}
+
+int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t len) {
+    switch (reason) {
+        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+            LOGW("WebSocket: the connection to %s:%d failed: %.*s", m_strHost.c_str(), m_nPort,
+                 in != nullptr ? static_cast<int>(len) : 4, in != nullptr ? static_cast<const char*>(in) : "(no reason)");
+            m_pWsi = nullptr;
+            failConnection();
+            break;
+        case LWS_CALLBACK_CLIENT_ESTABLISHED: {
+            int32_t connecting = CONNECTING;
+            m_nReadyState.compare_exchange_strong(connecting, OPEN);
+            sendEvent(WsMessage::OPEN);
+            lws_callback_on_writable(wsi);
+            break;
+        }
+        case LWS_CALLBACK_CLIENT_CLOSED:
+        case LWS_CALLBACK_CLOSED:
+            m_pHelper->quitSubThread();
+            m_pWsi = nullptr;
+            m_kJoiner.reset();
+            if (m_nReadyState.exchange(CLOSED) != CLOSED) sendEvent(WsMessage::CLOSE);
+            break;
+        case LWS_CALLBACK_CLIENT_RECEIVE:
+            return receive(wsi, static_cast<const char*>(in), len);
+        case LWS_CALLBACK_CLIENT_WRITEABLE:
+            writeQueued(wsi);
+            break;
+        case LWS_CALLBACK_PROTOCOL_DESTROY:
+            if (m_nReadyState.load() == CONNECTING) {
+                sendEvent(WsMessage::ERROR);
+                setStateUnlessClosed(m_nReadyState, CLOSING);
+            } else if (m_nReadyState.load() == CLOSING) {
+                sendEvent(WsMessage::CLOSE);
+            }
+            break;
+        case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+            // The owner queued a message: ask for the socket's turn to write.
+            if (m_pWsi != nullptr && m_nReadyState.load() == OPEN &&
+                m_pHelper->withSendQueueLocked([](auto& queue) { return !queue.empty(); })) {
+                lws_callback_on_writable(m_pWsi);
+            }
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int WebSocket::receive(lws* wsi, const char* bytes, size_t len) {
+    const bool binary = lws_frame_is_binary(wsi) != 0;
+    const bool final = lws_is_final_fragment(wsi) != 0;
+    switch (m_kJoiner.add(bytes, len, binary, final)) {
+        case WsMessageJoiner::Result::kPending:
+        case WsMessageJoiner::Result::kEmpty:
+            return 0;
+        case WsMessageJoiner::Result::kMessage: {
+            auto data = std::make_unique<Data>();
+            data->isBinary = m_kJoiner.isBinary();
+            data->bytes = m_kJoiner.take();
+            sendEvent(WsMessage::MESSAGE, std::move(data));
+            return 0;
+        }
+        case WsMessageJoiner::Result::kTooLarge:
+            LOGE("WebSocket: a message from %s:%d grew past %zu bytes; the connection is closed", m_strHost.c_str(),
+                 m_nPort, WsMessageJoiner::kDefaultMaxMessageBytes);
+            failConnection();
+            lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
+            return -1;
+        case WsMessageJoiner::Result::kBadText:
+            LOGE("WebSocket: a text message from %s:%d is not UTF-8; the connection is closed", m_strHost.c_str(),
+                 m_nPort);
+            failConnection();
+            lws_close_reason(wsi, LWS_CLOSE_STATUS_INVALID_PAYLOAD, nullptr, 0);
+            return -1;
+    }
+    return 0;
+}
+
+void WebSocket::writeQueued(lws* wsi) {
+    m_pHelper->withSendQueueLocked([&](std::list<std::unique_ptr<WsMessage>>& queue) {
+        while (!queue.empty()) {
+            WsMessage& message = *queue.front();
+            if (message.kind != WsMessage::SEND_TEXT && message.kind != WsMessage::SEND_BINARY) {
+                queue.pop_front();
+                continue;
+            }
+            const std::string& bytes = message.data->bytes;
+            std::vector<unsigned char> frame(LWS_PRE + bytes.size());
+            if (!bytes.empty()) std::memcpy(frame.data() + LWS_PRE, bytes.data(), bytes.size());
+            const int written = lws_write(wsi, frame.data() + LWS_PRE, bytes.size(),
+                                          message.kind == WsMessage::SEND_TEXT ? LWS_WRITE_TEXT : LWS_WRITE_BINARY);
+            if (written < 0) {
+                // The connection is broken; libwebsockets closes it and the close follows.
+                LOGE("WebSocket::onSocketCallback libwebsocket_write error! ");
+                return;
+            }
+            if (written == 0 && !bytes.empty()) break;
+            queue.pop_front();
+            // One frame at a time while the socket is full; the rest on its next turn.
+            if (lws_send_pipe_choked(wsi)) break;
+        }
+        if (!queue.empty()) lws_callback_on_writable(wsi);
+    });
+}
+
+}  // namespace omsa

@@ -1,0 +1,156 @@
+#pragma once
+// One WebSocket client connection over libwebsockets. Each connection owns a libwebsockets
+// context, one client connection in it and a service thread of its own (WsThreadHelper).
+// The owner starts it with a URL and a delegate; the service thread connects, services the
+// connection, joins received frames into messages, writes queued messages when the socket
+// can take them, and reports open, message, error and close to the delegate, on the
+// service thread and under the helper's event mutex. Moving events to the script thread
+// is the delegate's business. send() and close() are called from the owner's thread.
+//
+// TLS connections are verified, with the host-name check: against the bundle's
+// "ca/cacert.pem" when it has one, else against the system's CA store.
+//
+// libwebsockets 4.1 may wait inside a service pass until something happens on the
+// connection; send() and close() wake it (lws_cancel_service), so that queued messages
+// go out at once and close() never waits on a quiet connection.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "brenn/webSocket/WsMessageJoiner.h"
+#include "common/util/JCLocked.h"
+
+struct lws;
+struct lws_context;
+struct lws_protocols;
+
+namespace omsa {
+
+class WsThreadHelper;
+struct WsMessage;
+
+class WebSocket {
+public:
+    enum State : int32_t { CONNECTING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
+
+    // A received message. The bytes of a text message are UTF-8, checked.
+    struct Data {
+        std::string bytes;
+        bool isBinary = false;
+    };
+
+    enum class ErrorCode : int32_t { CONNECTION_FAILURE = 1 };
+
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        virtual void onOpen(WebSocket* ws) = 0;
+        // The data's bytes are the delegate's from then on: it may move them out.
+        virtual void onMessage(WebSocket* ws, Data& data) = 0;
+        virtual void onClose(WebSocket* ws) = 0;
+        virtual void onError(WebSocket* ws, const ErrorCode& error) = 0;
+    };
+
+    // What init takes from a URL.
+    struct UrlParts {
+        std::string host;
+        int port = 80;
+        std::string path = "/";
+        bool tls = false;
+    };
+    // "ws://" or "wss://" (port 443 and TLS), a host, an optional ":port" and a path with
+    // its query. The port is the number after the first ':' (0 when no digit follows it,
+    // and when it exceeds 65535); the host is the text before that ':' or, without one,
+    // before the first '/'; the path is "/" and everything after the first '/'.
+    static UrlParts parseUrl(const std::string& url);
+
+    // The proxy ("host:port" or "user:password@host:port") new connections go through;
+    // set by brennConfig.setWebsocketProxy. Never logged: it may carry a password.
+    static JCLocked<std::string>& s_strProxy;
+    // The bundle file that holds the CA certificates TLS connections are checked against.
+    static constexpr const char* kCaFile = "ca/cacert.pem";
+
+    WebSocket();
+    // close(), then the service thread is joined and the queue dropped.
+    virtual ~WebSocket();
+    WebSocket(const WebSocket&) = delete;
+    WebSocket& operator=(const WebSocket&) = delete;
+
+    // Parses the URL, builds the protocol table (protocols, or one internal entry when
+    // null: no subprotocol is asked of the server either way) and starts the service
+    // thread, which connects. Always true: failures reach the delegate as an error and a
+    // close.
+    bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols);
+
+    // Owner's thread. Queued for the service thread while the connection is open;
+    // otherwise dropped.
+    void send(const std::string& text);
+    void send(const unsigned char* bytes, unsigned int length);
+    // Owner's thread. Ends the connection: the state becomes CLOSED, the service thread
+    // ends and is joined, then the delegate's onClose is called on this thread. Nothing
+    // when the state already is CLOSING or CLOSED.
+    void close();
+    // Any thread: no event reaches the delegate after this returns.
+    void clearDelegate();
+
+    int getReadyState() const { return m_nReadyState.load(); }
+    const std::string& host() const { return m_strHost; }
+    int port() const { return m_nPort; }
+    const std::string& path() const { return m_strPath; }
+
+    // ---- Service thread ----
+    virtual void onSubThreadStarted();
+    // Non-zero ends the service loop.
+    virtual int onSubThreadLoop();
+    virtual void onSubThreadEnded();
+    // Under the event mutex: hands one event to the delegate.
+    virtual void onJSThreadReceiveMessage(WsMessage* message);
+    // Destroys the context when there is one.
+    void destroyContext();
+    // The libwebsockets callback for this connection's events.
+    int onSocketCallback(lws* wsi, int reason, void* in, size_t len);
+
+private:
+    void sendEvent(int kind, std::unique_ptr<Data> data = nullptr);
+    // The connection could not be started or has failed: an error and, once, a close.
+    void failConnection();
+    void writeQueued(lws* wsi);
+    int receive(lws* wsi, const char* bytes, size_t len);
+    void wakeServiceThread();
+
+    std::atomic<int32_t> m_nReadyState{CONNECTING};
+    std::atomic<bool> m_bCloseRequested{false};
+    std::string m_strHost;
+    int m_nPort = 80;
+    std::string m_strPath;
+    std::unique_ptr<WsThreadHelper> m_pHelper;
+    // Service thread only.
+    lws* m_pWsi = nullptr;
+    // Written by the service thread under m_kContextLock; the owner's thread reads it
+    // under the lock to wake the service pass.
+    lws_context* m_pContext = nullptr;
+    std::mutex m_kContextLock;
+    // Read and written under the helper's event mutex.
+    Delegate* m_pDelegate = nullptr;
+    int m_nSSLFlags = 0;
+    // Looked up by init on the owner's thread, while the engine's bundle files exist.
+    std::string m_strCaPath;
+    bool m_bHaveCaFile = false;
+    std::vector<std::string> m_vProtocolNames;
+    std::unique_ptr<lws_protocols[]> m_pProtocols;
+    // Service thread only.
+    WsMessageJoiner m_kJoiner;
+    bool m_bCloseSent = false;
+};
+
+// A message between the service thread and its peers.
+struct WsMessage {
+    enum Kind : int32_t { SEND_TEXT = 0, SEND_BINARY = 1, OPEN = 2, MESSAGE = 3, ERROR = 4, CLOSE = 5 };
+    int32_t kind = SEND_TEXT;
+    std::unique_ptr<WebSocket::Data> data;
+};
+
+}  // namespace omsa

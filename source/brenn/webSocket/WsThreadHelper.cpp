@@ -1,0 +1,50 @@
+#include "brenn/webSocket/WsThreadHelper.h"
+
+#include <utility>
+
+#include "brenn/webSocket/WebSocket.h"
+
+namespace omsa {
+
+WsThreadHelper::~WsThreadHelper() {
+    joinSubThread();
+    std::lock_guard<std::mutex> lock(m_kSendQueueLock);
+    m_kSendQueue.clear();
+}
+
+void WsThreadHelper::createThread(WebSocket* socket) {
+    m_pSocket = socket;
+    m_kThread = std::thread([this] { run(); });
+}
+
+void WsThreadHelper::run() {
+    m_pSocket->onSubThreadStarted();
+    bool byQuit = true;
+    while (!quitRequested()) {
+        if (m_pSocket->onSubThreadLoop() != 0) {
+            byQuit = false;
+            break;
+        }
+    }
+    // A loop ended by the socket has destroyed the context already.
+    if (byQuit) m_pSocket->destroyContext();
+    m_pSocket->onSubThreadEnded();
+}
+
+bool WsThreadHelper::sendMessageToSubThread(std::unique_ptr<WsMessage> message) {
+    std::lock_guard<std::mutex> lock(m_kSendQueueLock);
+    const bool wasEmpty = m_kSendQueue.empty();
+    m_kSendQueue.push_back(std::move(message));
+    return wasEmpty;
+}
+
+void WsThreadHelper::sendMessageToJSThread(std::unique_ptr<WsMessage> message) {
+    std::lock_guard<std::mutex> lock(m_kEventLock);
+    m_pSocket->onJSThreadReceiveMessage(message.get());
+}
+
+void WsThreadHelper::joinSubThread() {
+    if (m_kThread.joinable() && m_kThread.get_id() != std::this_thread::get_id()) m_kThread.join();
+}
+
+}  // namespace omsa

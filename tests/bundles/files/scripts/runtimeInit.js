@@ -1,0 +1,2 @@
+// The runtime prelude of the files bundle.
+var window = this;

@@ -1,0 +1,2 @@
+// The runtime prelude of the websocket bundle.
+var window = this;

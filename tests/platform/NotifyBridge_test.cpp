@@ -1,0 +1,158 @@
+// The notification bridge over the application's notification store: what a schedule
+// carries, replacing and cancelling by id, clearing everything, and the config.ini
+// switch that turns it all off, and the host's clearing at start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "oskit/Home.h"
+#include "oskit/LocalNotification.h"
+#include "oskit/RunLoop.h"
+#include "platform/CToObjectC.h"
+#include "platform/brennConfig.h"
+#include "platform/brennRuntime.h"
+#include "support/NothingLeftBehind.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using oskit::CalendarUnit;
+using oskit::LocalNotificationStore;
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+class NotifyBridge : public testing::Test {
+protected:
+    void SetUp() override {
+        oskit::setHomeDirectory(m_home.path());
+        m_bSaved = brennConfig::GetInstance()->m_bNotification;
+        brennConfig::GetInstance()->m_bNotification = true;
+    }
+    void TearDown() override {
+        brennConfig::GetInstance()->m_bNotification = m_bSaved;
+        oskit::setHomeDirectory("");
+    }
+    static std::vector<oskit::LocalNotification> scheduled() {
+        return LocalNotificationStore::shared().scheduledLocalNotifications();
+    }
+
+    omsa_test::TempDir m_home;
+    bool m_bSaved = false;
+};
+
+TEST_F(NotifyBridge, RepeatTypesChooseTheCalendarUnit) {
+    const struct {
+        int type;
+        CalendarUnit unit;
+    } cases[] = {{0, CalendarUnit::Year},   {1, CalendarUnit::Month},  {2, CalendarUnit::Day},
+                 {3, CalendarUnit::Hour},   {4, CalendarUnit::Minute}, {5, CalendarUnit::Second},
+                 {6, CalendarUnit::None},   {-1, CalendarUnit::None}};
+    for (const auto& c : cases) {
+        CToObjectCSetRepeatNotify(c.type + 100, 60000, c.type, "t", "h", "d");
+        ASSERT_FALSE(scheduled().empty());
+        EXPECT_EQ(scheduled().back().repeatInterval, c.unit) << c.type;
+    }
+    CToObjectCSetOnceNotify(1, 60000, "t", "h", "d");
+    EXPECT_EQ(scheduled().back().repeatInterval, CalendarUnit::None);
+}
+
+TEST_F(NotifyBridge, ANotificationCarriesItsTextsBadgeSoundAndZone) {
+    CToObjectCSetRepeatNotify(7, 60000, 2, "the ticker", "the title", "the body");
+    ASSERT_EQ(scheduled().size(), 1u);
+    const oskit::LocalNotification n = scheduled()[0];
+    EXPECT_EQ(n.alertBody, "the body");
+    EXPECT_EQ(n.applicationIconBadgeNumber, 1);
+    EXPECT_EQ(n.soundName, oskit::kDefaultSoundName);
+    EXPECT_EQ(n.timeZone, oskit::defaultTimeZoneName());
+    EXPECT_EQ(n.userInfo,
+              (std::map<std::string, std::string>{{"key", "7"}, {"ticker", "the ticker"}, {"title", "the title"}}));
+}
+
+// The delay counts in whole seconds.
+TEST_F(NotifyBridge, FiresAfterTheWholeSecondsOfTheDelay) {
+    const struct {
+        long delay;
+        double seconds;
+    } cases[] = {{1999, 1}, {999, 0}, {0, 0}, {3600000, 3600}};
+    for (const auto& c : cases) {
+        const double before = nowSeconds();
+        CToObjectCSetOnceNotify(1, c.delay, "t", "h", "d");
+        const double after = nowSeconds();
+        ASSERT_EQ(scheduled().size(), 1u);
+        EXPECT_GE(scheduled()[0].fireDate, before + c.seconds) << c.delay;
+        EXPECT_LE(scheduled()[0].fireDate, after + c.seconds) << c.delay;
+    }
+}
+
+TEST_F(NotifyBridge, AnIdIsScheduledOnceAndCancelledById) {
+    CToObjectCSetOnceNotify(5, 1000, "first", "h", "d");
+    CToObjectCSetRepeatNotify(5, 1000, 1, "second", "h", "d");
+    CToObjectCSetOnceNotify(6, 1000, "other", "h", "d");
+    ASSERT_EQ(scheduled().size(), 2u);
+    EXPECT_EQ(scheduled()[0].userInfo.at("ticker"), "second");
+    EXPECT_EQ(scheduled()[1].userInfo.at("ticker"), "other");
+    CToObjectCDeleteOnceNotify(42);
+    EXPECT_EQ(scheduled().size(), 2u);
+    CToObjectCDeleteOnceNotify(5);
+    ASSERT_EQ(scheduled().size(), 1u);
+    EXPECT_EQ(scheduled()[0].userInfo.at("key"), "6");
+}
+
+TEST_F(NotifyBridge, AbsentTextsAreLeftOutOfTheUserInfoOneByOne) {
+    CToObjectCSetOnceNotify(1, 1000, nullptr, "title only", nullptr);
+    CToObjectCSetOnceNotify(2, 1000, "ticker only", nullptr, "d");
+    ASSERT_EQ(scheduled().size(), 2u);
+    EXPECT_EQ(scheduled()[0].userInfo, (std::map<std::string, std::string>{{"key", "1"}, {"title", "title only"}}));
+    EXPECT_EQ(scheduled()[0].alertBody, "");
+    EXPECT_EQ(scheduled()[1].userInfo, (std::map<std::string, std::string>{{"key", "2"}, {"ticker", "ticker only"}}));
+}
+
+TEST_F(NotifyBridge, DeletingAllClearsTheScheduleAndTheBadge) {
+    LocalNotificationStore::shared().setApplicationIconBadgeNumber(4);
+    CToObjectCSetOnceNotify(1, 1000, "t", "h", "d");
+    CToObjectCSetRepeatNotify(2, 1000, 3, "t", "h", "d");
+    CToObjectCDeleteAllNotify();
+    EXPECT_TRUE(scheduled().empty());
+    EXPECT_EQ(LocalNotificationStore::shared().applicationIconBadgeNumber(), 0);
+    EXPECT_EQ(LocalNotificationStore::shared().registeredNotificationTypes(), LocalNotificationStore::TypeBadge);
+}
+
+TEST_F(NotifyBridge, WithNotificationsOffNothingChanges) {
+    CToObjectCSetOnceNotify(1, 1000, "kept", "h", "d");
+    const std::string before = omsa_test::readFile(LocalNotificationStore::shared().path());
+    brennConfig::GetInstance()->m_bNotification = false;
+    CToObjectCSetRepeatNotify(2, 1000, 1, "t", "h", "d");
+    CToObjectCSetOnceNotify(3, 1000, "t", "h", "d");
+    CToObjectCDeleteOnceNotify(1);
+    CToObjectCDeleteAllNotify();
+    EXPECT_EQ(omsa_test::readFile(LocalNotificationStore::shared().path()), before);
+}
+
+// A host that starts clears what earlier runs scheduled, and the badge; with
+// notifications off it leaves them.
+TEST_F(NotifyBridge, AHostStartClearsWhatEarlierRunsLeft) {
+    omsa_test::NothingLeftBehind nothingLeftBehind;
+    auto main = oskit::RunLoop::create();
+    oskit::RunLoop::setMain(main);
+    auto startHost = [] { brennRuntime host(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 1); };
+
+    CToObjectCSetOnceNotify(1, 60000, "t", "h", "d");
+    LocalNotificationStore::shared().setApplicationIconBadgeNumber(4);
+    brennConfig::GetInstance()->m_bNotification = false;
+    startHost();
+    EXPECT_EQ(scheduled().size(), 1u);
+    EXPECT_EQ(LocalNotificationStore::shared().applicationIconBadgeNumber(), 4);
+
+    brennConfig::GetInstance()->m_bNotification = true;
+    startHost();
+    EXPECT_TRUE(scheduled().empty());
+    EXPECT_EQ(LocalNotificationStore::shared().applicationIconBadgeNumber(), 0);
+    oskit::RunLoop::setMain(nullptr);
+}
+
+}  // namespace

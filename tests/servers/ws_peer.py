@@ -1,0 +1,85 @@
+#!/usr/bin/python3
+"""A WebSocket server on 127.0.0.1 for tests (python3-websockets).
+
+Usage: ws_peer.py [--tls CERT KEY]
+
+Binds a free port and prints "PORT n" on the first line of standard output, then one
+line per event, flushed at once:
+  HANDSHAKE path=P host=H origin=O protocol=S   (a header that is missing shows "-")
+  RECV text N | RECV binary N                   (every message received, N its bytes)
+  CLOSED
+
+Every message is echoed as it came (an empty one too), except these texts, which ask
+for frames of a given shape:
+  peer:fragments   one text message "frément" over three frames (FIN=0, continuation,
+                   final continuation), the two bytes of "é" split between the first two
+  peer:large       one text frame of 200000 bytes: "L" * 199999 + "!"
+  peer:binary      one binary frame of the bytes 00 01 02 FF
+  peer:bad-utf8    one text frame holding the byte FF, which is no UTF-8
+  peer:close       the server closes the connection (code 1000)
+"""
+import asyncio
+import ssl
+import sys
+
+import websockets
+from websockets.frames import OP_CONT, OP_TEXT
+
+
+def say(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+async def log_request(path, headers):
+    def header(name):
+        return headers.get(name, "-")
+
+    say("HANDSHAKE path=%s host=%s origin=%s protocol=%s"
+        % (path, header("Host"), header("Origin"), header("Sec-WebSocket-Protocol")))
+    return None
+
+
+async def serve_one(ws, path=None):
+    try:
+        async for message in ws:
+            if isinstance(message, bytes):
+                say("RECV binary %d" % len(message))
+                await ws.send(message)
+                continue
+            say("RECV text %d" % len(message.encode("utf-8")))
+            if message == "peer:fragments":
+                await ws.write_frame(False, OP_TEXT, b"fr\xc3")
+                await ws.write_frame(False, OP_CONT, b"\xa9m")
+                await ws.write_frame(True, OP_CONT, b"ent")
+            elif message == "peer:large":
+                await ws.send("L" * 199999 + "!")
+            elif message == "peer:binary":
+                await ws.send(b"\x00\x01\x02\xff")
+            elif message == "peer:bad-utf8":
+                await ws.write_frame(True, OP_TEXT, b"\xff")
+            elif message == "peer:close":
+                await ws.close(1000)
+            else:
+                await ws.send(message)
+    except websockets.ConnectionClosed:
+        pass
+    say("CLOSED")
+
+
+async def main():
+    context = None
+    if len(sys.argv) == 4 and sys.argv[1] == "--tls":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server = await websockets.serve(serve_one, "127.0.0.1", 0, ssl=context, process_request=log_request,
+                                    max_size=None, compression=None)
+    say("PORT %d" % server.sockets[0].getsockname()[1])
+    await asyncio.Future()
+
+
+if __name__ == "__main__":
+    try:
+        asyncio.run(main())
+    except KeyboardInterrupt:
+        pass
