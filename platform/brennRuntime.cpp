@@ -142,7 +142,13 @@ void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
 }
 
 void brennRuntime::renderFrame() {
-    if (omsa::JCBrennRender* render = omsa::JCBrenn::s_pBrennRender.get()) render->renderFrame(0, false);
+    omsa::JCBrennRender* render = omsa::JCBrenn::s_pBrennRender.get();
+    if (render == nullptr) return;
+    // As a platform view does before each draw: the view's framebuffer, the viewport
+    // over the whole drawable. What draws without a canvas of its own (the performance
+    // display) covers the drawable.
+    if (m_pGLKView != nullptr) m_pGLKView->bindDrawable();
+    render->renderFrame(0, false);
 }
 
 void brennRuntime::destory() {

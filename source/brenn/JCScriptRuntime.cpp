@@ -29,6 +29,7 @@
 #include "render/JCFontManager.h"
 #include "render/JCImageManager.h"
 #include "render/JCMeasureTextManager.h"
+#include "render/JCPerfHUD.h"
 
 namespace omsa {
 
@@ -179,6 +180,7 @@ bool JCScriptRuntime::claimReload() {
 void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread started.");
     setThreadState(THREAD_RUNNING);
+    JCPerfHUD::resetFrame();
     // The new run's images take ids from 0 again.
     if (JCBrennRender* render = renderer()) render->getImageManager()->resetJSThread();
     m_nDispatchGlobalID = 0;
@@ -278,6 +280,8 @@ bool JCScriptRuntime::onUpdate() {
     if (m_bStopRequested.load()) CToObjectCRunStopJSLoop();
     ++m_nFrameCount;
     const double frameTime = tmGetCurms();
+    // The render side places this frame's bars of the performance display by it.
+    JCPerfHUD::m_tmVSYNC = frameTime;
     onUpdateDraw(frameTime);
     // Touch mode: the touches collected since the last frame, in arrival order.
     JSInput* input = JSInput::getInstance();
@@ -292,7 +296,9 @@ bool JCScriptRuntime::onUpdate() {
 void JCScriptRuntime::onUpdateDraw(double frameTime) {
     m_bFramePending = false;
     if (m_kOnDrawHandle.Empty()) return;
+    const double start = tmGetCurms();
     m_kOnDrawHandle.Call(frameTime);
+    JCPerfHUD::updateData(JCPerfHUD::kJSDelay, static_cast<float>(tmGetCurms() - start));
     runBrennCmd();
 }
 
@@ -457,6 +463,7 @@ bool JCScriptRuntime::onBackPressed() {
 
 void JCScriptRuntime::onVSyncEvent(double time) {
     m_dVSyncTime.store(time);
+    JCPerfHUD::m_tmVSYNC = time;
     if (m_bFramePending.exchange(true)) return;
     m_kScriptThread.post([this] { onUpdate(); });
 }
