@@ -52,6 +52,8 @@ void CToObjectCScriptException(const char* line);
 
 // The engine's main-thread commands (4459 reload, 4461 back), posted without waiting.
 void CToObjectCPostMainThread(int cmd, int param1, int param2);
+// Posts the script's orientation request (codes 0 to 10) to the host; returns at once.
+void CToObjectCSetScreenOrientation(int code);
 // Copies the text and posts it to the host's alert queue; returns at once.
 void CToObjectCAlert(const char* text);
 // A reflective call (see Reflection.h): logs it and posts it to the host's reflection on
@@ -78,6 +80,25 @@ void CToObjectCCloseExternalLink();
 // view is hidden it goes out as the notification "brennCallOmsaBroswerJS".
 void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
 
+// --- Toasts --------------------------------------------------------------------------
+
+// A toast of the text over the GL view for 2 seconds. Toasts belong to the main thread:
+// called there it shows at once; called on another thread it is posted there.
+void CToObjectCShowToast(const char* text);
+
+// --- Music -------------------------------------------------------------------------
+
+// Script thread (the engine's music player calls them): each copies its arguments and
+// posts the call to the host's music player on the main thread, without waiting;
+// nothing happens while the host has none.
+// Plays the file from startTime seconds, loops extra passes (negative: until stopped),
+// stopping the track that plays. The end of the track comes back to the audio manager's
+// music player that asked for it, on the script thread, while that player still exists.
+void CToObjectCPlayMp3Audio(const char* path, int loops, float startTime);
+void CToObjectCSetMp3Volume(float volume);
+void CToObjectCStopMp3();
+void CToObjectCPauseMp3();
+void CToObjectCResumeMp3();
 // --- The native edit box, posted to the main thread ---------------------------------
 // Each builds a parameter object (the text copied; null counts as empty) and posts
 // edit-box operation cmd to the main thread without waiting, where it is applied to the
@@ -120,9 +141,13 @@ void CToObjectCSetSensorAble(bool on);
 
 // --- Local notifications ------------------------------------------------------------
 
-// On the calling thread; each does nothing while config.ini's "notification" is off.
+// Any thread: each copies its texts and does its work on the main thread (posted there
+// without waiting from another thread, at once on it; on the calling thread while there
+// is no main loop). Each does nothing while config.ini's "notification" is off.
 // Notifications go to the application's notification store (oskit/LocalNotification.h),
-// where they live across runs.
+// where they live across runs, and each effect is written to the event log:
+// "notification" {action "schedule", id, fireAfter, repeat, body, badge, userInfo},
+// {action "cancel", id} when one was cancelled, {action "cancel-all"} and "badge" {value}.
 //
 // Schedules a notification startTime milliseconds from now (whole seconds: the
 // remainder is dropped) that repeats every year, month, day, hour, minute or second for
@@ -171,6 +196,51 @@ float CToObjectCGetDeviceSystemVersion();
 // Any thread: the system font "STHeitiSC-Medium" rebuilt as a font file in memory; size
 // receives its length. Null, size untouched, when there is no such font.
 std::unique_ptr<char[]> CToObjectCGetFontBuffer(int64_t& size);
+
+// --- The platform channel ----------------------------------------------------------
+// Each operation of the script's market object goes to the platform object on the main
+// thread (ObjectCOperateMarket), in the order posted; the call returns at once. The
+// JSON text is copied. Null texts count as empty.
+
+// Posts operation code (1 to 23) with the text.
+void CToObjectCPostMarket(int code, const char* json);
+void CToObjectCMarketInit(const char* json);                   // 1  OP_Init:
+void CToObjectCMarketLogin(const char* json);                  // 2  OP_Login:
+void CToObjectCMarketSwitchUser(const char* json);             // 3  OP_SwitchUser:
+void CToObjectCMarketLogout(const char* json);                 // 4  OP_Logout:
+void CToObjectCMarketCZ(const char* json);                     // 5  OP_CZ:
+void CToObjectCMarketEnterPlatform(const char* json);          // 6  OP_EnterPlatform:
+void CToObjectCMarketLeavePlatform(const char* json);          // 7  OP_LeavePlatform:
+void CToObjectCMarketOnGameEvent(const char* json);            // 8  OP_onGameEvent:
+void CToObjectCMarketEnterBBS(const char* json);               // 9  OP_enterBBS:
+void CToObjectCMarketEnterFeedback(const char* json);          // 10 OP_enterFeedback:
+void CToObjectCMarketOnPause(const char* json);                // 11 OP_onPause:
+bool CToObjectCMarketOnExit(const char* json);                 // 12 OP_onExit: (true once posted)
+void CToObjectCMarketSetCZInfo(const char* json);              // 13 OP_setCZInfo:
+void CToObjectCMarketEnterAccountMgr(const char* json);        // 14 OP_enterAccountMgr:
+void CToObjectCMarketBuyProps(const char* json);               // 15 OP_gmProps:
+void CToObjectCMarketEnterShareAndFeed(const char* json);      // 16 OP_enterShareAndFeed:
+void CToObjectCMarketEnterInvite(const char* json);            // 17 OP_enterInvite:
+void CToObjectCMarketAuthorize(const char* json);              // 18 OP_authorize:
+void CToObjectCMarketRefreshToken(const char* json);           // 19 OP_RefreshToken:
+void CToObjectCMarketGetGameFriends(const char* json);         // 20 OP_getGameFriends:
+void CToObjectCMarketSendToDesktop(const char* json);          // 21 OP_sendToDesktop:
+void CToObjectCMarketSendMessageToPlatform(const char* json);  // 22 OP_sendMessageToPlatform:
+void CToObjectCMarketOpenTopicCircle(const char* json);        // 23 OP_openTopicCircle:
+
+// Synchronous queries of the platform object, on the calling thread (the script
+// thread): "" or 0 while the host has no platform object.
+std::string CToObjectCGetMarketName();
+int CToObjectCGetLoginType();
+int CToObjectCGetEnterPlatformType();
+int CToObjectCMarketCanSendToDesktop(const char* json);
+
+// Any thread: opens the store's review page of the application with that id, on the
+// main thread (the shared application's openURL). The id is percent-encoded into the
+// page's query, so that it stays one value.
+void CToObjectCOpenAppStoreUrl(const char* appId);
+// The review page's URL for the id.
+std::string appStoreReviewUrl(const std::string& appId);
 
 // --- The floating assistant button ------------------------------------------------
 

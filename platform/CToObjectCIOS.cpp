@@ -1,6 +1,9 @@
 #include "platform/CToObjectCIOS.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,17 +17,25 @@
 #include "common/util/JCScriptLiteral.h"
 #include "common/util/Log.h"
 #include "oskit/Application.h"
+#include "oskit/EventLog.h"
 #include "oskit/Font.h"
 #include "oskit/GlView.h"
+#include "oskit/LocalNotification.h"
 #include "oskit/NotificationCenter.h"
 #include "platform/OmsaDeviceSensor.h"
 #include "platform/OmsaEditBox.h"
+#include "platform/OmsaPlatformInterface.h"
+#include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "render/JCColor.h"
 #include "render/JCColorFloat.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
     if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);
+}
+
+void CToObjectCIOS::postCmdToSetScreenOrientation(const postCmdParam& param) {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->setScreenOrientation(param.iParam);
 }
 
 void CToObjectCIOS::postCmdToAlert(const postCmdStringParam& param) {
@@ -51,6 +62,42 @@ void CToObjectCIOS::captureScreen() {
     }
     omsa::JSInput::getInstance()->captureScreenCallBack(bytes, static_cast<int>(pixels.size()), view.drawableWidth(),
                                                         view.drawableHeight());
+}
+
+// ---- The platform channel ----
+
+void CToObjectCIOS::postCmdToMarket(const postCmdToMarketParam& param) { ObjectCOperateMarket(param.cmd, param.sParam); }
+
+void ObjectCOperateMarket(int code, const std::string& text) {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr || !host->m_pMarket) return;
+    OmsaPlatformInterface& market = *host->m_pMarket;
+    switch (code) {
+        case 1: market.OP_Init(text); break;
+        case 2: market.OP_Login(text); break;
+        case 3: market.OP_SwitchUser(text); break;
+        case 4: market.OP_Logout(text); break;
+        case 5: market.OP_CZ(text); break;
+        case 6: market.OP_EnterPlatform(text); break;
+        case 7: market.OP_LeavePlatform(text); break;
+        case 8: market.OP_onGameEvent(text); break;
+        case 9: market.OP_enterBBS(text); break;
+        case 10: market.OP_enterFeedback(text); break;
+        case 11: market.OP_onPause(text); break;
+        case 12: market.OP_onExit(text); break;
+        case 13: market.OP_setCZInfo(text); break;
+        case 14: market.OP_enterAccountMgr(text); break;
+        case 15: market.OP_gmProps(text); break;
+        case 16: market.OP_enterShareAndFeed(text); break;
+        case 17: market.OP_enterInvite(text); break;
+        case 18: market.OP_authorize(text); break;
+        case 19: market.OP_RefreshToken(text); break;
+        case 20: market.OP_getGameFriends(text); break;
+        case 21: market.OP_sendToDesktop(text); break;
+        case 22: market.OP_sendMessageToPlatform(text); break;
+        case 23: market.OP_openTopicCircle(text); break;
+        default: break;
+    }
 }
 
 // ---- System font ----
@@ -143,7 +190,9 @@ std::unique_ptr<char[]> CToObjectCIOS::fontDataForCGFont(const oskit::Font* font
 
 void CToObjectCIOS::showWebview(const postCmdParam& param) {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
-    if (host != nullptr && host->m_pWebView) host->m_pWebView->m_pWebView->setHidden(!param.bParam);
+    if (host == nullptr || !host->m_pWebView) return;
+    host->m_pWebView->m_pWebView->setHidden(!param.bParam);
+    oskit::EventLog::shared().record("webview", {{"action", param.bParam ? "show" : "hide"}});
 }
 
 void CToObjectCIOS::showExternalWebview(const postCmdString4IntParam& param) {
@@ -296,6 +345,7 @@ void CToObjectCIOS::postCmdToEditBox(const postCmdToEditBoxParam& param) {
 
 void CToObjectCIOS::setScreenWakeLock(const postCmdParam& param) {
     oskit::Application::shared().setIdleTimerDisabled(param.bParam);
+    oskit::EventLog::shared().record("idle-timer", {{"disabled", param.bParam}});
 }
 
 void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
@@ -307,4 +357,83 @@ void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
         sensor->stop();
         sensor->active(false);
     }
+}
+
+// --- Local notifications ------------------------------------------------------------
+
+namespace {
+
+bool notificationsEnabled() { return brennConfig::GetInstance()->m_bNotification; }
+
+std::string notificationKey(int id) { return std::to_string(id); }
+
+oskit::CalendarUnit repeatUnitOf(int repeatType) {
+    switch (repeatType) {
+        case 0: return oskit::CalendarUnit::Year;
+        case 1: return oskit::CalendarUnit::Month;
+        case 2: return oskit::CalendarUnit::Day;
+        case 3: return oskit::CalendarUnit::Hour;
+        case 4: return oskit::CalendarUnit::Minute;
+        case 5: return oskit::CalendarUnit::Second;
+        default: return oskit::CalendarUnit::None;
+    }
+}
+
+// Cancels the first scheduled notification of the id; false when there is none.
+bool cancelNotification(int id) {
+    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
+    const std::string key = notificationKey(id);
+    for (const oskit::LocalNotification& n : store.scheduledLocalNotifications()) {
+        auto it = n.userInfo.find("key");
+        if (it != n.userInfo.end() && it->second == key) return store.cancelLocalNotification(n);
+    }
+    return false;
+}
+
+}  // namespace
+
+void CToObjectCIOS::setNotify(const postCmdToNotifyParam& param) {
+    if (!notificationsEnabled()) return;
+    cancelNotification(param.id);
+    // The delay counts in whole seconds.
+    const long fireAfter = param.startTime / 1000;
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    oskit::LocalNotification n;
+    n.fireDate = now + static_cast<double>(fireAfter);
+    n.timeZone = oskit::defaultTimeZoneName();
+    n.repeatInterval = repeatUnitOf(param.repeatType);
+    n.soundName = oskit::kDefaultSoundName;
+    n.alertBody = param.descText.value_or("");
+    n.applicationIconBadgeNumber = 1;
+    // Only the texts that are absent are left out: a notification without a ticker keeps
+    // its title.
+    n.userInfo["key"] = notificationKey(param.id);
+    if (param.tickerText) n.userInfo["ticker"] = *param.tickerText;
+    if (param.titleText) n.userInfo["title"] = *param.titleText;
+    oskit::LocalNotificationStore::shared().scheduleLocalNotification(n);
+
+    const char* repeat = oskit::calendarUnitName(n.repeatInterval);
+    oskit::EventLog::shared().record(
+        "notification", {{"action", "schedule"},
+                         {"id", notificationKey(param.id)},
+                         {"fireAfter", fireAfter},
+                         {"repeat", repeat != nullptr ? nlohmann::ordered_json(repeat) : nlohmann::ordered_json()},
+                         {"body", n.alertBody},
+                         {"badge", n.applicationIconBadgeNumber},
+                         {"userInfo", n.userInfo}});
+}
+
+void CToObjectCIOS::deleteOnceNotify(int id) {
+    if (!notificationsEnabled() || !cancelNotification(id)) return;
+    oskit::EventLog::shared().record("notification", {{"action", "cancel"}, {"id", notificationKey(id)}});
+}
+
+void CToObjectCIOS::deleteAllNotify() {
+    if (!notificationsEnabled()) return;
+    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
+    store.registerUserNotificationSettings(oskit::LocalNotificationStore::TypeBadge);
+    store.cancelAllLocalNotifications();
+    store.setApplicationIconBadgeNumber(0);
+    oskit::EventLog::shared().record("notification", {{"action", "cancel-all"}});
+    oskit::EventLog::shared().record("badge", {{"value", 0}});
 }

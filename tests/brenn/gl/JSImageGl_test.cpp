@@ -103,7 +103,6 @@ TEST_F(ImageGlTest, ALostTextureIsRebuiltFromTheRestoreFileAndNewPixelsReplaceIt
     omsa_test::writeFile(file, changed);
     onMain([this] {
         m_pView->makeCurrent();
-        render()->getResManager()->freeAll();
         render()->invalidGLRes();
     });
     const Drawn again = draw();

@@ -253,6 +253,9 @@ void JSImage::sendCreateImageMsgToRenderThread() {
     // A lost texture is read again from here.
     m_pImage->setUrl(m_sSrc);
     if (JCScriptRuntime* runtime = scriptRuntime()) {
+        // The render side takes an address from a record only when it was entered here
+        // under the record's id: a script writing records of its own cannot hand it one.
+        if (JCBrennRender* render = renderer()) render->getLiveImages().add(m_pImage, m_nImageID);
         const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m_pImage));
         // The address follows the id directly, low word first.
         runtime->appendPublicCmd(JCPublicCmd::createImage, m_nImageID, static_cast<uint32_t>(address),
