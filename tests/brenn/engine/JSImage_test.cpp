@@ -466,3 +466,44 @@ TEST_F(ImageEngineTest, RecordsAreWrittenWordForWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the renderer's own public dispatcher: the image the script image hands over is
+// registered under its id, while create records a script writes itself, naming an
+// address never handed over or a real image under another id, are refused.
+TEST_F(ImageEngineTest, TheRendererTakesOnlyImagesTheScriptImageHandedOver) {
+    startEngine("image");
+    eval("var real = new image(); real.putBitmapData(new ArrayBuffer(16), 2, 2); 0");
+    const uint64_t address = addressOf("real");
+    ASSERT_NE(address, 0u);
+    const int32_t lo = static_cast<int32_t>(address & 0xFFFFFFFFu);
+    const int32_t hi = static_cast<int32_t>(address >> 32);
+    omsa_test::LogCapture log;
+    // Through the script's shared area: [0][1][id][address] for id 7 with the real
+    // image's address, and for id 8 with an address nothing was handed over at.
+    eval("window.area = new ArrayBuffer(64); (function (v) { v[0] = 44;"
+         "  v[1] = 0; v[2] = 1; v[3] = 7; v[4] = " + std::to_string(lo) + "; v[5] = " + std::to_string(hi) + ";"
+         "  v[6] = 0; v[7] = 1; v[8] = 8; v[9] = 4096; v[10] = 0; })(new Int32Array(area)); 0");
+    onScript<bool>([] {
+        JSValueRef area = nullptr;
+        omsa::__JSRun::Run("window.area", &area);
+        omsa::JCScriptRuntime::s_JSRT->setCmdBuffer(area);
+        omsa::JCScriptRuntime::s_JSRT->flushSharedCmdBuffer();
+        return true;
+    });
+    ASSERT_TRUE(log.waitFor("JCPublicCmdDispath::_rendercmd_createImage the record for image 8 names no image handed over"))
+        << log.text();
+    EXPECT_TRUE(log.contains("JCPublicCmdDispath::_rendercmd_createImage the record for image 7 names no image handed over"))
+        << log.text();
+    uint64_t registered = 0;
+    omsa::JCImage* seven = nullptr;
+    onMain([&] {
+        registered = reinterpret_cast<uintptr_t>(render()->getImageManager()->getImage(0));
+        seven = render()->getImageManager()->getImage(7);
+    });
+    EXPECT_EQ(registered, address);
+    EXPECT_EQ(seven, nullptr);
+}
+
+}  // namespace
