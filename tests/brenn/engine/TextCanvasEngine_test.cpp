@@ -1,0 +1,93 @@
+// The text canvas, text measuring and particle templates on a whole engine: each script
+// thread finds them at its start, the text canvas is the renderer's and measures with the
+// runtime's fonts, and a particle template's records reach the render side, its delete
+// behind everything of the frame in which it was collected.
+#include <JavaScriptCore/JavaScript.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "PublicRecorder.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCFontInfo.h"
+#include "render/JCTextMemoryCanvas.h"
+#include "render/RecordingDispatch.h"
+
+extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class TextCanvasEngineTest : public EngineTest {
+protected:
+    // The script's shared command area and note(v), which writes the record [9][0][v]
+    // into it for the recording dispatcher in slot 9.
+    void bindCommandArea() {
+        eval("window.area = new ArrayBuffer(1024); window.words = new Int32Array(area); words[0] = 4;"
+             "window.note = function (v) { var at = words[0] / 4; words[at] = 9; words[at + 1] = 0;"
+             "  words[at + 2] = v; words[0] += 12; };");
+        onScript<bool>([] {
+            JSValueRef area = nullptr;
+            omsa::__JSRun::Run("window.area", &area);
+            omsa::JCScriptRuntime::s_JSRT->setCmdBuffer(area);
+            return true;
+        });
+    }
+};
+
+TEST_F(TextCanvasEngineTest, EveryScriptThreadFindsTheTextCanvasOverTheRenderersCanvas) {
+    startEngine("config");
+    for (int generation = 0; generation < 2; ++generation) {
+        SCOPED_TRACE(generation);
+        EXPECT_EQ(eval("[typeof BrennTextCanvas, typeof measureText, typeof _brennParticleTemplate2D].join()"),
+                  "object,function,function");
+        EXPECT_EQ(eval("new _brennParticleTemplate2D().brennID"), "1");  // ids start over
+        EXPECT_EQ(eval("BrennTextCanvas.font = '20px Arial'; var m = BrennTextCanvas.measureText('W');"
+                       "(m instanceof measureText) + ',' + (m.width > 0) + ',' + (m.height > 0)"),
+                  "true,true,true");
+        // The script's canvas is the renderer's; its font came from the runtime's fonts.
+        EXPECT_TRUE(onScript<bool>([this] {
+            omsa::JCTextMemoryCanvas* canvas = render()->getTextMemoryCanvas();
+            return canvas->getFontInfo() == "20px Arial" && canvas->getPendingUnit() != nullptr &&
+                   canvas->getPendingUnit()->m_pFontInfo->m_nFontSize == 20;
+        }));
+        eval("BrennTextCanvas.setTargetTextureID(1)");
+        if (generation == 0) reload();
+    }
+}
+
+TEST_F(TextCanvasEngineTest, ATemplatesDeleteReachesTheRenderSideAfterTheFramesCommands) {
+    startEngine("config");
+    Log seen;
+    onMain([&] {
+        auto& table = render()->getCmdDispathManager();
+        table.pushCmdDispaths(0, std::make_unique<omsa::test::PublicRecorder>(seen));
+        table.pushCmdDispaths(9, std::make_unique<omsa::test::RecordingDispatch>(9, seen));
+    });
+    bindCommandArea();
+    eval("note(1); (function () { new _brennParticleTemplate2D(); })(); note(2);");
+    // Collected, then the script writes on in the same frame: its commands come first.
+    onScript<bool>([] {
+        JSSynchronousGarbageCollectForDebugging(omsa::__TlsData::GetCurContext());
+        omsa::__JSRun::Run("note(3)");
+        return true;
+    });
+    ASSERT_TRUE(evalUntil("window.frames >= 2"));
+    const int after = std::stoi(eval("window.frames"));
+    ASSERT_TRUE(evalUntil("window.frames >= " + std::to_string(after + 2)));
+    Log got;
+    onMain([&] {
+        for (const std::string& entry : seen) {
+            if (entry != "0:0") got.push_back(entry.substr(0, entry.find(" @")));
+        }
+    });
+    EXPECT_EQ(got, (Log{"9:note 1", "0:20 1", "9:note 2", "9:note 3", "0:21 1"}));
+}
+
+}  // namespace
