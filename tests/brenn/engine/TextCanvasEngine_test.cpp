@@ -43,10 +43,13 @@ protected:
 
 TEST_F(TextCanvasEngineTest, EveryScriptThreadFindsTheTextCanvasOverTheRenderersCanvas) {
     startEngine("config");
+    // The engine's font renderer measures with the face the script names.
+    EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')"),
+              "true");
     for (int generation = 0; generation < 2; ++generation) {
         SCOPED_TRACE(generation);
-        EXPECT_EQ(eval("[typeof BrennTextCanvas, typeof measureText, typeof _brennParticleTemplate2D].join()"),
-                  "object,function,function");
+        EXPECT_EQ(eval("[BrennTextCanvas.isTextCanvas(), typeof measureText, typeof _brennParticleTemplate2D].join()"),
+                  "true,function,function");
         EXPECT_EQ(eval("new _brennParticleTemplate2D().brennID"), "1");  // ids start over
         EXPECT_EQ(eval("BrennTextCanvas.font = '20px Arial'; var m = BrennTextCanvas.measureText('W');"
                        "(m instanceof measureText) + ',' + (m.width > 0) + ',' + (m.height > 0)"),
