@@ -19,8 +19,11 @@
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSImage.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
+#include "brenn/JSWrapper/OmsaWrap/JSMeasureTextInfo.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
+#include "brenn/JSWrapper/OmsaWrap/JSParticleTemplate2D.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JSTextMemoryCanvas.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
@@ -37,6 +40,7 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
+#include "render/JCTextMemoryCanvas.h"
 
 namespace omsa {
 
@@ -84,6 +88,20 @@ void exportGlobalFunctions() {
     JSClassMgr::GetThreadInstance().push_back(&JSFuncWrapper::releaseAll);
 }
 
+void exportTextCanvas() {
+    auto* textCanvas = new JSTextMemoryCanvas();
+    JCBrennRender* render = JCBrenn::s_pBrennRender.get();
+    JCTextMemoryCanvas* canvas = render != nullptr ? render->getTextMemoryCanvas() : nullptr;
+    if (canvas != nullptr) {
+        if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+            canvas->setFreeTypeFontRender(runtime->m_pFreeTypeRender);
+            canvas->setFontManager(runtime->m_pFontManager.get());
+        }
+        textCanvas->setMemoryCanvas(canvas);
+    }
+    textCanvas->exportJS();
+}
+
 }  // namespace
 
 void JSGlobalExportC() {
@@ -119,6 +137,7 @@ void JSGlobalExportC() {
     //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"
     JSWebSocket::exportJS();
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
+    JSMeasureTextInfo::exportJS();
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
     //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's market)
     if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
@@ -134,10 +153,12 @@ void JSGlobalExportC() {
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
+    JSParticleTemplate2D::exportJS();
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
 
-    // 4. "BrennTextCanvas": JSTextMemoryCanvas over the renderer's text canvas, with the
-    //    runtime's FreeType renderer and font manager (joins when it is built).
+    // 4. "BrennTextCanvas": over the renderer's text canvas, which measures and parses
+    //    fonts with the script runtime's FreeType renderer and font manager.
+    exportTextCanvas();
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();
