@@ -11,11 +11,14 @@
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
 #include "render/JCAtlasManager.h"
+#include "render/JCBufferManager.h"
 #include "render/JCImageManager.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
 #include "render/JCTextManager.h"
 #include "render/JCTextMemoryCanvas.h"
+#include "render/JCWebGLRender.h"
+#include "render/WebGLRenderingContext.h"
 
 namespace omsa {
 
@@ -35,13 +38,21 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
                                                        g_kSystemConfig.m_nAtlasNum)),
       m_pTextManager(std::make_unique<JCTextManager>(m_pAtlasManager.get())),
       m_pTextMemoryCanvas(std::make_unique<JCTextMemoryCanvas>()),
-      m_pImageManager(std::make_unique<JCImageManager>()) {
+      m_pImageManager(std::make_unique<JCImageManager>()),
+      m_pWebGLContext(std::make_unique<WebGLRenderingContext>()),
+      m_pBufferManager(std::make_unique<JCBufferManager>()) {
     m_pRenderCmd->setAlign(true);
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
     m_pTextManager->setFreeTypeRender(m_pFreeTypeRender.get());
 }
 
-JCBrennRender::~JCBrennRender() = default;
+JCBrennRender::~JCBrennRender() {
+    m_pCurrentWebGL = nullptr;
+    // The dispatchers go first: the WebGL ones use the GL layer.
+    m_pCmdDispathManager.reset();
+    m_pWebGLContext->deleteAllGPURes();
+    m_pBufferManager->clear();
+}
 
 void JCBrennRender::onGLReady() {
     JCRenderer::init();
@@ -120,12 +131,16 @@ bool JCBrennRender::renderFrame(long, bool) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    if (m_pCurrentWebGL != nullptr) m_pCurrentWebGL->setIosViewport();
     if (handedOver) {
         m_pCmdDispathManager->dispatchRenderCmd(*m_pRenderCmd, static_cast<int>(m_nFrameCount));
         m_pRenderCmd->m_nDataSize = 0;
         m_pRenderCmd->m_nReadPos = 0;
         m_kRenderSemaphore.setDataNum(Idle);
     }
+    // Buffers deleted during the frame were usable by its drawing until here.
+    m_pBufferManager->update();
+    m_pWebGLContext->releasePending();
 
     const JCSystemConfig::FrameLimit limit = g_kSystemConfig.m_kFrameLimit.get();
     const int sleepMs = frameLimitSleepMs(limit.m_nFrameMode, limit.m_dMouseFrameTime, limit.m_nFrameInterval, t0,

@@ -15,10 +15,13 @@
 namespace omsa {
 
 class JCAtlasManager;
+class JCBufferManager;
 class JCImageManager;
 class JCResManager;
 class JCTextManager;
 class JCTextMemoryCanvas;
+class JCWebGLRender;
+class WebGLRenderingContext;
 
 // The renderer: takes each frame's command buffer from the script thread and draws the
 // frame on the render thread, which is the platform's main (GL) thread.
@@ -88,6 +91,13 @@ public:
     JCTextManager* getTextManager() const { return m_pTextManager.get(); }
     // The text scripts draw into their own textures.
     JCTextMemoryCanvas* getTextMemoryCanvas() const { return m_pTextMemoryCanvas.get(); }
+    // The one GL layer of every WebGL context; the GL objects it made live until the
+    // renderer clears its data or goes.
+    WebGLRenderingContext* getWebGLRenderingContext() const { return m_pWebGLContext.get(); }
+    // The vertex and index bytes scripts upload by id; deletions wait for the frame's end.
+    JCBufferManager* getBufferManager() const { return m_pBufferManager.get(); }
+    // The WebGL dispatcher created last (not owned); its viewport starts every frame.
+    JCWebGLRender* m_pCurrentWebGL = nullptr;
 
     JCWorkSemaphore m_kRenderSemaphore;
     // Whether the performance display is drawn at the end of each frame; the script's
@@ -117,6 +127,8 @@ private:
     std::unique_ptr<JCTextMemoryCanvas> m_pTextMemoryCanvas;
     // Its images hold textures and atlas entries: it goes before both managers.
     std::unique_ptr<JCImageManager> m_pImageManager;
+    std::unique_ptr<WebGLRenderingContext> m_pWebGLContext;
+    std::unique_ptr<JCBufferManager> m_pBufferManager;
     std::atomic<double> m_dLastTouchTime{0.0};
     // The pending interrupt function. The lock is held while it runs, so that a script
     // thread released by willExit cannot return while its function still runs.

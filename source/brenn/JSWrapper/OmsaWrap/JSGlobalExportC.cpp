@@ -10,6 +10,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/OmsaWrap/JSArrayBufferRef.h"
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSConsole.h"
 #include "brenn/JSWrapper/OmsaWrap/JSDOMParser.h"
@@ -19,10 +20,12 @@
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JSShaderActiveInfo.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
 #include "brenn/JSWrapper/OmsaWrap/JSZip.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
 #include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 #include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
 #include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
@@ -98,6 +101,7 @@ void JSGlobalExportC() {
     JSConsole::GetInstance()->exportJS();
     //    3.2 JSImage::exportJS                         "image"
     //    3.3 JSWebGLContext::exportJS                  "WebGLContext"
+    JSWebGLContext::exportJS();
     //    3.4 XMLHttpRequest::exportJS                  "_XMLHttpRequest"
     XMLHttpRequest::exportJS();
     //    3.5 JSBrennConfig::getInstance()->exportJS()  "brennConfig"
@@ -117,6 +121,7 @@ void JSGlobalExportC() {
     JSWebSocket::exportJS();
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
+    JSShaderActiveInfo::exportJS();
     //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's m_pMarket)
     //    3.16 JSZip::exportJS                          "ZipFile"
     JSZip::exportJS();
@@ -129,6 +134,7 @@ void JSGlobalExportC() {
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
+    JSArrayBufferRef::exportJS();
 
     // 4. "BrennTextCanvas": JSTextMemoryCanvas over the renderer's text canvas, with the
     //    runtime's FreeType renderer and font manager (joins when it is built).
