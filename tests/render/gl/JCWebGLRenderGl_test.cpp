@@ -439,6 +439,7 @@ TEST_F(JCWebGLRenderGl, DeleteAllGPUResDeletesWhatEveryContextMade) {
     m_pWebGL.reset();  // the context goes; its objects stay with the layer
     EXPECT_TRUE(glIsBuffer(buffer));
     m_pLayer->deleteAllGPURes();
+    glUseProgram(0);  // GL keeps the program in use until it is no longer current
     EXPECT_EQ(m_pLayer->objectCount(), 0u);
     EXPECT_FALSE(glIsBuffer(buffer));
     EXPECT_FALSE(glIsProgram(program));
