@@ -18,6 +18,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSHistory.h"
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
+#include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSShaderActiveInfo.h"
@@ -122,7 +123,10 @@ void JSGlobalExportC() {
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
     JSShaderActiveInfo::exportJS();
-    //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's m_pMarket)
+    //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's market)
+    if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
+        if (JSMarket* market = scriptRuntime->getMarket()) market->exportJS();
+    }
     //    3.16 JSZip::exportJS                          "ZipFile"
     JSZip::exportJS();
     //    3.17 JSNotify::exportJS                       "brennNotify"
