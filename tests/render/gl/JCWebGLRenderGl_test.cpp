@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "render/BitmapData.h"
+#include "render/JCFontManager.h"
+#include "render/JCFreeTypeFontRender.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
+#include "render/JCTextMemoryCanvas.h"
 #include "render/WebGLRenderingContext.h"
 #include "render/gl/GlResourceFixture.h"
 #include "render/gl/WebGLRecords.h"
@@ -426,6 +429,44 @@ TEST_F(JCWebGLRenderGl, ImageUploadsTakeTheWholeImageAndNeverReadPastIt) {
     }
     EXPECT_EQ(texel(texture, 3, 1), premultiplied) << "a refused upload leaves the texture";
     glGetError();  // GL_FLOAT on an RGBA8 texture is an invalid operation we did not send
+}
+
+TEST_F(JCWebGLRenderGl, TextUploadsTakeTheTextsGlyphAtItsOwnSize) {
+    omsa::JCFreeTypeFontRender fonts;
+    ASSERT_TRUE(fonts.initDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    omsa::JCFontManager fontInfos;
+    omsa::JCTextMemoryCanvas canvas;
+    canvas.setFreeTypeFontRender(&fonts);
+    canvas.setFontManager(&fontInfos);
+    for (int k = 0; k < 2; ++k) {
+        canvas.setFontInfo("16px Arial");
+        canvas.setFillStyle("#ffffff");
+        canvas.fillText("A", 0, 0);
+        canvas.setTargetTextureID(1);
+    }
+    canvas.swapMemoryCanvasData();
+    m_pWebGL = std::make_unique<JCWebGLRender>(1, m_pImages.get(), &canvas, m_pLayer.get());
+    omsa_test::LogCapture log;
+    WebGLRecords r;
+    r.cmd(kCreateTexture).i(1).cmd(kBindTexture).i(GL_TEXTURE_2D).i(1);
+    r.cmd(kTexImage06).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(3).i(0);
+    play(r);
+    const omsa::BitmapData* glyph = canvas.getBitmapData();
+    ASSERT_GT(glyph->m_nWidth, 0);
+    const GLuint texture = m_pWebGL->getIDMap().getRealID(1);
+    const std::vector<uint32_t> texels = readTexture(texture, 0, 0, glyph->m_nWidth, glyph->m_nHeight);
+    EXPECT_EQ(std::memcmp(texels.data(), glyph->m_pImageData, texels.size() * 4), 0) << "the glyph, as drawn";
+    EXPECT_FALSE(log.contains("Fail to execute")) << log.text();
+
+    // The second unit, with a size the glyph does not have.
+    WebGLRecords wrong;
+    wrong.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(glyph->m_nWidth + 1).i(glyph->m_nHeight).i(0).i(GL_RGBA)
+        .i(GL_UNSIGNED_BYTE).i(0).i(3).i(0);
+    play(wrong);
+    EXPECT_TRUE(log.contains("JCWebGLRender::texture upload refused")) << log.text();
+    EXPECT_TRUE(log.contains("Fail to execute command : 26 "));
+    m_pWebGL.reset();
+    canvas.clearRenderThreadData();
 }
 
 TEST_F(JCWebGLRenderGl, DeleteAllGPUResDeletesWhatEveryContextMade) {
