@@ -144,8 +144,7 @@ const RecordCase kRecords[] = {
     {"deleteImage", [](JCMemClass& s) { ints(s, {2, 3}); }, 8, ""},
     {"createHtml5Context", [](JCMemClass& s) { ints(s, {3, 4}); }, 8, ""},
     {"deleteHtml5Context", [](JCMemClass& s) { ints(s, {4, 4}); }, 8, ""},
-    {"createWebGLContext", [](JCMemClass& s) { ints(s, {5, 4}); }, 8,
-     "JCPublicCmdDispath::_rendercmd_createWebGLContext m_pWebGLContext is NULL"},
+    {"createWebGLContext", [](JCMemClass& s) { ints(s, {5, 4}); }, 8, ""},
     {"deleteWebGLContext", [](JCMemClass& s) { ints(s, {6, 4}); }, 8, ""},
     {"createNode", [](JCMemClass& s) { ints(s, {7, 4}); }, 8, ""},
     {"deleteNode", [](JCMemClass& s) { ints(s, {8, 4}); }, 8, ""},
@@ -156,7 +155,7 @@ const RecordCase kRecords[] = {
          ints(s, {11, 2});
          putCounted(s, "abcde");
      },
-     20, "JCPublicCmdDispath::_rendercmd_createVetexBuffer m_pBufferManager is NULL"},
+     20, ""},
     {"createShader",  // a 3-byte and a 6-byte text: 4 + 4 + 4 + 4 + 4 + 8
      [](JCMemClass& s) {
          ints(s, {12, 1});
