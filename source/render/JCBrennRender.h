@@ -17,6 +17,7 @@ namespace omsa {
 
 class JC2DShaderManager;
 class JCAtlasManager;
+class JCBufferManager;
 class JCFileSource;
 class JCFontManager;
 class JCHtml5RenderManager;
@@ -27,6 +28,8 @@ class JCResManager;
 class JCShaderManager;
 class JCTextManager;
 class JCTextMemoryCanvas;
+class JCWebGLRender;
+class WebGLRenderingContext;
 
 // The renderer: takes each frame's command buffer from the script thread and draws the
 // frame on the render thread, which is the platform's main (GL) thread. It owns every
@@ -128,6 +131,14 @@ public:
     JCTextManager* getTextManager() const { return m_pTextManager.get(); }
     // The text scripts draw into their own textures.
     JCTextMemoryCanvas* getTextMemoryCanvas() const { return m_pTextMemoryCanvas.get(); }
+    // The one GL layer of every WebGL context; the GL objects it made live until the
+    // renderer clears its data or goes.
+    WebGLRenderingContext* getWebGLRenderingContext() const { return m_pWebGLContext.get(); }
+    // The vertex and index bytes scripts upload by id; deletions wait for the frame's end.
+    JCBufferManager* getBufferManager() const { return m_pBufferManager.get(); }
+    // The WebGL dispatcher created last (not owned; the public dispatcher sets and clears
+    // it); its viewport starts every frame.
+    JCWebGLRender* m_pCurrentWebGL = nullptr;
     // The canvases by id.
     JCHtml5RenderManager* getHtml5RenderManager() const { return m_pHtml5RenderManager.get(); }
     // The eight built-in 2D programs.
@@ -181,6 +192,8 @@ private:
     std::unique_ptr<JCResManager> m_pResManager;
     std::unique_ptr<JC2DShaderManager> m_p2DShaderManager;
     std::unique_ptr<JCShaderManager> m_pShaderManager;
+    std::unique_ptr<WebGLRenderingContext> m_pWebGLContext;
+    std::unique_ptr<JCBufferManager> m_pBufferManager;
     float m_fTransparentMode = 1.f;
     std::unique_ptr<JCMemClass> m_pRenderCmd;
     JCFileSource* m_pAssetSource = nullptr;

@@ -1,10 +1,12 @@
 #include "render/JCPublicCmdDispath.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/util/Log.h"
 #include "render/JCBrennRender.h"
+#include "render/JCBufferManager.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
@@ -13,6 +15,7 @@
 #include "render/JCPerfHUD.h"
 #include "render/JCShaderDefine.h"
 #include "render/JCShaderManager.h"
+#include "render/JCWebGLRender.h"
 
 namespace omsa {
 
@@ -225,12 +228,29 @@ bool JCPublicCmdDispath::_rendercmd_setMemoryCanvasClip(JCMemClass& stream) {
 // ---- WebGL ----
 
 bool JCPublicCmdDispath::_rendercmd_createWebGLContext(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    const JCRenderManagers& managers = m_pCmdDispathManager->m_kManagers;
+    if (managers.m_pWebGLContext == nullptr) {
+        LOGE("JCPublicCmdDispath::_rendercmd_createWebGLContext m_pWebGLContext is NULL");
+        return true;
+    }
+    auto webgl = std::make_unique<JCWebGLRender>(id, managers.m_pImageManager, managers.m_pTextMemoryCanvas,
+                                                 managers.m_pWebGLContext);
+    JCWebGLRender* created = webgl.get();
+    if (m_pCmdDispathManager->pushCmdDispaths(id, std::move(webgl))) {
+        if (JCBrennRender* render = m_pCmdDispathManager->m_pRender) render->m_pCurrentWebGL = created;
+    }
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteWebGLContext(JCMemClass& stream) {
-    m_pCmdDispathManager->deleteCmdDispaths(takeId(stream));
+    const int32_t id = takeId(stream);
+    JCBrennRender* render = m_pCmdDispathManager->m_pRender;
+    if (render != nullptr && render->m_pCurrentWebGL != nullptr &&
+        m_pCmdDispathManager->getDispath(id) == static_cast<JCICmdDispatch*>(render->m_pCurrentWebGL)) {
+        render->m_pCurrentWebGL = nullptr;
+    }
+    m_pCmdDispathManager->deleteCmdDispaths(id);
     return true;
 }
 
@@ -316,15 +336,21 @@ bool JCPublicCmdDispath::_rendercmd_createVetexBuffer(JCMemClass& stream) {
     if (len < 0) return malformed(stream, 11, "a negative byte count");
     const uint64_t size = 12ull + cmdPaddedSize(stream, static_cast<uint32_t>(len));
     if (!cmdRecordFits(stream, size)) return malformed(stream, 11, "the bytes run past the end of the buffer");
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const char* bytes = stream.m_pBuffer + stream.m_nReadPos + 12;
     stream.m_nReadPos += static_cast<uint32_t>(size);
-    if (m_pCmdDispathManager->m_kManagers.m_pBufferManager == nullptr) {
+    JCBufferManager* buffers = m_pCmdDispathManager->m_kManagers.m_pBufferManager;
+    if (buffers == nullptr) {
         LOGE("JCPublicCmdDispath::_rendercmd_createVetexBuffer m_pBufferManager is NULL");
+        return true;
     }
+    buffers->createOrUpdateBuffer(id, len, bytes);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteVetexBuffer(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    if (JCBufferManager* buffers = m_pCmdDispathManager->m_kManagers.m_pBufferManager) buffers->deleteBuffer(id);
     return true;
 }
 

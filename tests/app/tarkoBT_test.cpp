@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -576,4 +577,43 @@ TEST(tarkoBT, TheImageBundleLoadsPicturesAndReadsTheirPixelsBack) {
     EXPECT_EQ(got["made"]["complete"], true);
     EXPECT_EQ(got["made"]["pixels"], nlohmann::json({1, 2, 3, 255, 4, 5, 6, 128}));
     EXPECT_EQ(omsa_test::readFile(restore), std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8));
+}
+
+// Small WebGL programs played by the runtime look as headless Chromium's WebGL draws the
+// same programs (tests/bundles/webgl/expected, made by make_references.py there): every
+// channel of every pixel within 1.
+TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
+    const std::string bundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/webgl";
+    const std::vector<std::string> scenes = {"clear", "triangle", "zerotexture", "rendertotexture", "scissor"};
+    omsa_test::TempDir dir;
+    std::string sim;
+    for (const std::string& name : scenes) {
+        sim += "eval showScene('" + name + "')\nwait 0.3\nsnapshot " + (dir / (name + ".png")) + "\n";
+        // How many frames the scene had drawn when its picture was taken.
+        sim += "eval writeStrFileSync('" + (dir / (name + ".frames")) + "', String(window.shown))\n";
+    }
+    sim += "quit\n";
+    omsa_test::writeFile(dir / "scenes.sim", sim);
+    RunResult r = runTarkoBT("--bundle " + bundle + " --home " + (dir / "home") + " --size 128x128 --seconds 60 --sim " +
+                             (dir / "scenes.sim"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const std::string& name : scenes) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(std::stoi("0" + omsa_test::readFile(dir / (name + ".frames"))), 2) << r.output;
+        int w = 0, h = 0, ew = 0, eh = 0;
+        std::vector<uint8_t> got, expected;
+        ASSERT_TRUE(readPng(dir / (name + ".png"), w, h, got)) << r.output;
+        ASSERT_TRUE(readPng(bundle + "/expected/" + name + ".png", ew, eh, expected));
+        ASSERT_EQ(w, ew);
+        ASSERT_EQ(h, eh);
+        int worst = 0, where = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const int d = std::abs(static_cast<int>(got[i]) - static_cast<int>(expected[i]));
+            if (d > worst) {
+                worst = d;
+                where = static_cast<int>(i);
+            }
+        }
+        EXPECT_LE(worst, 1) << "pixel " << where / 4 % w << "," << where / 4 / w << " channel " << where % 4;
+    }
 }

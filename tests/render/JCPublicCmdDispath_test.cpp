@@ -155,7 +155,7 @@ const RecordCase kRecords[] = {
          ints(s, {11, 2});
          putCounted(s, "abcde");
      },
-     20, "JCPublicCmdDispath::_rendercmd_createVetexBuffer m_pBufferManager is NULL"},
+     20, ""},
     {"createShader",  // a 3-byte and a 6-byte text: 4 + 4 + 4 + 4 + 4 + 8
      [](JCMemClass& s) {
          ints(s, {12, 1});

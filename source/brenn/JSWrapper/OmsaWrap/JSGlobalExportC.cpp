@@ -10,6 +10,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/OmsaWrap/JSArrayBufferRef.h"
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSConsole.h"
 #include "brenn/JSWrapper/OmsaWrap/JSDOMParser.h"
@@ -23,11 +24,13 @@
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 #include "brenn/JSWrapper/OmsaWrap/JSParticleTemplate2D.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JSShaderActiveInfo.h"
 #include "brenn/JSWrapper/OmsaWrap/JSTextMemoryCanvas.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
 #include "brenn/JSWrapper/OmsaWrap/JSZip.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
 #include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 #include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
 #include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
@@ -119,6 +122,7 @@ void JSGlobalExportC() {
     //    3.2 JSImage::exportJS                         "image"
     JSImage::exportJS();
     //    3.3 JSWebGLContext::exportJS                  "WebGLContext"
+    JSWebGLContext::exportJS();
     //    3.4 XMLHttpRequest::exportJS                  "_XMLHttpRequest"
     XMLHttpRequest::exportJS();
     //    3.5 JSBrennConfig::getInstance()->exportJS()  "brennConfig"
@@ -139,6 +143,7 @@ void JSGlobalExportC() {
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     JSMeasureTextInfo::exportJS();
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
+    JSShaderActiveInfo::exportJS();
     //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's market)
     if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
         if (JSMarket* market = scriptRuntime->getMarket()) market->exportJS();
@@ -155,6 +160,7 @@ void JSGlobalExportC() {
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
     JSParticleTemplate2D::exportJS();
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
+    JSArrayBufferRef::exportJS();
 
     // 4. "BrennTextCanvas": over the renderer's text canvas, which measures and parses
     //    fonts with the script runtime's FreeType renderer and font manager.
