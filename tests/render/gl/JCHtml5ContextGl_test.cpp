@@ -14,6 +14,7 @@
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
+#include "render/JCRenderer.h"
 #include "support/LogCapture.h"
 
 namespace omsa_test {
@@ -175,6 +176,19 @@ TEST_F(Html5ContextGlTest, FillRectBlendsItsColourWithTheGlobalAlpha) {
     expectPixel(4, 0, rgba(0, 128, 0, 255));
     expectPixel(8, 0, rgba(0, 0, 128, 255));
     expectPixel(12, 0, kBlack);
+}
+
+// 256 quads make one group of 1536 indices, more than one GL draw takes: every quad
+// is drawn.
+TEST_F(Html5ContextGlTest, AGroupLargerThanOneDrawIsDrawnWhole) {
+    ctx().setFillStyle(0xFFFFFFFFu);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) ctx().fillRect(static_cast<float>(x), static_cast<float>(y), 1, 1);
+    ASSERT_EQ(ctx().getMesh()->getCurrentGroupPos(), 1);
+    ASSERT_GT(ctx().getMesh()->getGroup(0)->m_nElementNum, omsa::JCRenderer::kMaxIndicesPerDraw);
+    flush();
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) expectPixel(x, y, rgba(255, 255, 255, 255));
 }
 
 TEST_F(Html5ContextGlTest, TransformsAndTheStateStackMoveTheFills) {

@@ -18,6 +18,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSHistory.h"
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
+#include "brenn/JSWrapper/OmsaWrap/JSOmsaContext.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
@@ -123,6 +124,7 @@ void JSGlobalExportC() {
     //    3.17 JSNotify::exportJS                       "brennNotify"
     JSNotify::GetInstance()->exportJS();
     //    3.18 JSOmsaContext::exportJS                  "context"
+    JSOmsaContext::exportJS();
     //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
     JSIOSEditBox::exportJS();
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
