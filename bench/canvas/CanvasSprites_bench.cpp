@@ -210,9 +210,9 @@ public:
         JSValueRef value = JSEvaluateScript(m_ctx, script.get(), nullptr, nullptr, 1, &exception);
         if (exception != nullptr) {
             JSStringHolder message(JSValueToStringCopy(m_ctx, exception, nullptr));
-            std::vector<char> utf8(JSStringGetMaximumUTF8CStringSize(message.get()));
+            std::string utf8(JSStringGetMaximumUTF8CStringSize(message.get()) + 1, '\0');
             JSStringGetUTF8CString(message.get(), utf8.data(), utf8.size());
-            std::fprintf(stderr, "script error: %s\n", utf8.data());
+            std::fprintf(stderr, "script error: %s\n", utf8.c_str());
             std::abort();
         }
         return value;
@@ -287,8 +287,11 @@ BENCHMARK(BM_CanvasSprites)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(bench
 
 // ---- One record on the script side ----
 
-void runLoop(benchmark::State& state, const std::string& maker) {
+// warmUp runs first, so that the functions the loop calls are compiled in their
+// steady state before the loop's own compilation decides whether to inline them.
+void runLoop(benchmark::State& state, const std::string& maker, const std::string& warmUp = "") {
     BundleScript script(1);
+    if (!warmUp.empty()) script.eval(warmUp);
     JSObjectRef loop = script.function(maker);
     for (auto _ : state) script.call(loop);
     state.counters["ns_per_record"] =
@@ -298,11 +301,17 @@ void runLoop(benchmark::State& state, const std::string& maker) {
 
 const std::string kN = std::to_string(kRecordsPerRun);
 
+// The encoder is warmed from a caller of its own first: the script engine compiles a
+// loop that calls a method still cold without inlining it, and keeps that code (some
+// 13 ns a record here); warmed, the record costs about what the bare writes cost.
 void BM_ScriptDrawRecord(benchmark::State& state) {
-    runLoop(state, "(function (n) { var e = new bench.CanvasEncoder(64 + 48 * n);"
-                   " return function () { e.i32[0] = 4;"
-                   "  for (var i = 0; i < n; i++) e.drawImage9(1, 0, i, 2, 32, 32, i, 3, 32, 32); }; })(" +
-                       kN + ")");
+    const std::string call = "e.drawImage9(1, 0, i, 2, 32, 32, i, 3, 32, 32)";
+    runLoop(state,
+            "(function (n) { var e = new bench.CanvasEncoder(64 + 48 * n);"
+            " return function () { e.i32[0] = 4; for (var i = 0; i < n; i++) " + call + "; }; })(" + kN + ")",
+            "(function (n) { var e = new bench.CanvasEncoder(64 + 48 * n);"
+            " var warm = function () { e.i32[0] = 4; for (var i = 0; i < n; i++) " + call + "; };"
+            " for (var r = 0; r < 1000; r++) warm(); })(" + kN + ")");
 }
 BENCHMARK(BM_ScriptDrawRecord);
 

@@ -245,6 +245,10 @@ TEST(JCHtml5Context, TheSameSizeAgainKeepsTheState) {
     EXPECT_EQ(canvas.ctx().getContextData()->getDepth(), 0);
     EXPECT_FLOAT_EQ(canvas.ctx().state()->m_fAlpha, 1.f);
     EXPECT_FLOAT_EQ(canvas.ctx().getShaderValues()[JCHtml5Context::kDevInfo + 1], 60.f);
+    omsa_test::LogCapture log;
+    canvas.render.setCanvasSize(-1, 60);
+    EXPECT_EQ(log.count("JCHtml5Context::setCanvasSize refused the size -1 x 60"), 1);
+    EXPECT_EQ(canvas.ctx().getWidth(), 100);
 }
 
 TEST(JCHtml5Context, SettersWriteTheCurrentState) {

@@ -89,6 +89,10 @@ JCHtml5Context::~JCHtml5Context() {
 
 void JCHtml5Context::setCanvasSize(int width, int height) {
     if (width == m_nWidth && height == m_nHeight) return;
+    if (width < 0 || height < 0) {
+        LOGE("JCHtml5Context::setCanvasSize refused the size %d x %d", width, height);
+        return;
+    }
     m_nWidth = width;
     m_nHeight = height;
     m_fShaderValues[kDevInfo] = static_cast<float>(width);

@@ -87,8 +87,9 @@ public:
 
     // ---- Canvas ----
 
-    // A new size resets the state stack for it; the same size changes nothing. A
-    // render-target canvas that grows past kMaxRenderTargetSize becomes a memory canvas.
+    // A new size resets the state stack for it; the same size changes nothing, and a
+    // negative one is refused with an error. A render-target canvas that grows past
+    // kMaxRenderTargetSize becomes a memory canvas.
     void setCanvasSize(int width, int height);
     void setCanvasType(CANVAS_TYPE type);
     CANVAS_TYPE getCanvasType() const { return m_nCanvasType; }
