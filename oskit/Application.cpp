@@ -1,11 +1,31 @@
 // The shared application (stands in for UIApplication); see Application.h.
 #include "oskit/Application.h"
 
+#include <nlohmann/json.hpp>
+
+#include "oskit/EventLog.h"
+
 namespace oskit {
 
 Application& Application::shared() {
     static Application application;
     return application;
+}
+
+bool Application::openURL(const std::string& url) {
+    {
+        std::lock_guard<std::mutex> lock(m_kLock);
+        m_vOpenedURLs.push_back(url);
+    }
+    // A URL's query and fragment may carry login or payment data (a payment client is
+    // handed its order that way): the event log gets the URL without them.
+    EventLog::shared().record("openURL", {{"url", url.substr(0, url.find_first_of("?#"))}});
+    return true;
+}
+
+std::vector<std::string> Application::openedURLs() const {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    return m_vOpenedURLs;
 }
 
 }  // namespace oskit

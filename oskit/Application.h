@@ -5,6 +5,9 @@
 // read what the program asked for, or set what the system would report. Any thread may
 // read or set them.
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace oskit {
 
@@ -22,10 +25,19 @@ public:
     int statusBarOrientation() const { return m_nStatusBarOrientation.load(); }
     void setStatusBarOrientation(int orientation) { m_nStatusBarOrientation.store(orientation); }
 
+    // ---- Opening URLs ----
+    // openURL: records the URL (the event log gets it as "openURL", without its query
+    // and fragment); nothing is opened on Linux. Always true, as a system that can open http URLs says.
+    bool openURL(const std::string& url);
+    // The URLs opened so far in this process, oldest first.
+    std::vector<std::string> openedURLs() const;
+
 private:
     Application() = default;
     std::atomic<bool> m_bIdleTimerDisabled{false};
     std::atomic<int> m_nStatusBarOrientation{0};
+    mutable std::mutex m_kLock;
+    std::vector<std::string> m_vOpenedURLs;  // guarded by m_kLock
 };
 
 }  // namespace oskit

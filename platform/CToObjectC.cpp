@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -16,12 +17,14 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "common/util/JCFormat.h"
 #include "common/util/Log.h"
+#include "oskit/Application.h"
 #include "oskit/Device.h"
 #include "oskit/Font.h"
 #include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectCIOS.h"
 #include "platform/OmsaEditBox.h"
+#include "platform/OmsaPlatformInterface.h"
 #include "platform/UIAssistantTouch.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
@@ -425,6 +428,91 @@ float CToObjectCGetDeviceSystemVersion() {
 std::unique_ptr<char[]> CToObjectCGetFontBuffer(int64_t& size) {
     std::shared_ptr<oskit::Font> font = oskit::Font::createWithFontName("STHeitiSC-Medium");
     return CToObjectCIOS::fontDataForCGFont(font.get(), &size);
+}
+
+// --- The platform channel ----------------------------------------------------------
+
+void CToObjectCPostMarket(int code, const char* json) {
+    auto param = std::make_shared<const postCmdToMarketParam>(code, json);
+    performOnMainThread([param] { CToObjectCIOS::postCmdToMarket(*param); });
+}
+
+void CToObjectCMarketInit(const char* json) { CToObjectCPostMarket(1, json); }
+void CToObjectCMarketLogin(const char* json) { CToObjectCPostMarket(2, json); }
+void CToObjectCMarketSwitchUser(const char* json) { CToObjectCPostMarket(3, json); }
+void CToObjectCMarketLogout(const char* json) { CToObjectCPostMarket(4, json); }
+void CToObjectCMarketCZ(const char* json) { CToObjectCPostMarket(5, json); }
+void CToObjectCMarketEnterPlatform(const char* json) { CToObjectCPostMarket(6, json); }
+void CToObjectCMarketLeavePlatform(const char* json) { CToObjectCPostMarket(7, json); }
+void CToObjectCMarketOnGameEvent(const char* json) { CToObjectCPostMarket(8, json); }
+void CToObjectCMarketEnterBBS(const char* json) { CToObjectCPostMarket(9, json); }
+void CToObjectCMarketEnterFeedback(const char* json) { CToObjectCPostMarket(10, json); }
+void CToObjectCMarketOnPause(const char* json) { CToObjectCPostMarket(11, json); }
+bool CToObjectCMarketOnExit(const char* json) {
+    CToObjectCPostMarket(12, json);
+    return true;
+}
+void CToObjectCMarketSetCZInfo(const char* json) { CToObjectCPostMarket(13, json); }
+void CToObjectCMarketEnterAccountMgr(const char* json) { CToObjectCPostMarket(14, json); }
+void CToObjectCMarketBuyProps(const char* json) { CToObjectCPostMarket(15, json); }
+void CToObjectCMarketEnterShareAndFeed(const char* json) { CToObjectCPostMarket(16, json); }
+void CToObjectCMarketEnterInvite(const char* json) { CToObjectCPostMarket(17, json); }
+void CToObjectCMarketAuthorize(const char* json) { CToObjectCPostMarket(18, json); }
+void CToObjectCMarketRefreshToken(const char* json) { CToObjectCPostMarket(19, json); }
+void CToObjectCMarketGetGameFriends(const char* json) { CToObjectCPostMarket(20, json); }
+void CToObjectCMarketSendToDesktop(const char* json) { CToObjectCPostMarket(21, json); }
+void CToObjectCMarketSendMessageToPlatform(const char* json) { CToObjectCPostMarket(22, json); }
+void CToObjectCMarketOpenTopicCircle(const char* json) { CToObjectCPostMarket(23, json); }
+
+namespace {
+// The host's platform object; null without a host or one.
+OmsaPlatformInterface* platformObject() {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    return host != nullptr ? host->m_pMarket.get() : nullptr;
+}
+}  // namespace
+
+std::string CToObjectCGetMarketName() {
+    OmsaPlatformInterface* market = platformObject();
+    return market != nullptr ? market->getMarketName() : std::string();
+}
+
+int CToObjectCGetLoginType() {
+    OmsaPlatformInterface* market = platformObject();
+    return market != nullptr ? market->getLoginType() : 0;
+}
+
+int CToObjectCGetEnterPlatformType() {
+    OmsaPlatformInterface* market = platformObject();
+    return market != nullptr ? market->getEnterPlatformType() : 0;
+}
+
+int CToObjectCMarketCanSendToDesktop(const char* json) {
+    OmsaPlatformInterface* market = platformObject();
+    return market != nullptr ? market->OP_canSendToDesktop(json != nullptr ? json : "") : 0;
+}
+
+std::string appStoreReviewUrl(const std::string& appId) {
+    // The id goes into the query as one value: every byte but the unreserved ones is
+    // percent-encoded, so no "&" or "#" of the script's text can add to the query.
+    std::string id;
+    for (unsigned char c : appId) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            id += static_cast<char>(c);
+        } else {
+            char esc[4];
+            std::snprintf(esc, sizeof esc, "%%%02X", c);
+            id += esc;
+        }
+    }
+    return "http://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + id +
+           "&pageNumber=0&sortOrdering=2&type=Purple+Software&mt=8";
+}
+
+void CToObjectCOpenAppStoreUrl(const char* appId) {
+    performOnMainThread([url = appStoreReviewUrl(appId != nullptr ? appId : "")] {
+        oskit::Application::shared().openURL(url);
+    });
 }
 
 // --- The floating assistant button ------------------------------------------------

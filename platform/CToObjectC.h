@@ -172,6 +172,51 @@ float CToObjectCGetDeviceSystemVersion();
 // receives its length. Null, size untouched, when there is no such font.
 std::unique_ptr<char[]> CToObjectCGetFontBuffer(int64_t& size);
 
+// --- The platform channel ----------------------------------------------------------
+// Each operation of the script's market object goes to the platform object on the main
+// thread (ObjectCOperateMarket), in the order posted; the call returns at once. The
+// JSON text is copied. Null texts count as empty.
+
+// Posts operation code (1 to 23) with the text.
+void CToObjectCPostMarket(int code, const char* json);
+void CToObjectCMarketInit(const char* json);                   // 1  OP_Init:
+void CToObjectCMarketLogin(const char* json);                  // 2  OP_Login:
+void CToObjectCMarketSwitchUser(const char* json);             // 3  OP_SwitchUser:
+void CToObjectCMarketLogout(const char* json);                 // 4  OP_Logout:
+void CToObjectCMarketCZ(const char* json);                     // 5  OP_CZ:
+void CToObjectCMarketEnterPlatform(const char* json);          // 6  OP_EnterPlatform:
+void CToObjectCMarketLeavePlatform(const char* json);          // 7  OP_LeavePlatform:
+void CToObjectCMarketOnGameEvent(const char* json);            // 8  OP_onGameEvent:
+void CToObjectCMarketEnterBBS(const char* json);               // 9  OP_enterBBS:
+void CToObjectCMarketEnterFeedback(const char* json);          // 10 OP_enterFeedback:
+void CToObjectCMarketOnPause(const char* json);                // 11 OP_onPause:
+bool CToObjectCMarketOnExit(const char* json);                 // 12 OP_onExit: (true once posted)
+void CToObjectCMarketSetCZInfo(const char* json);              // 13 OP_setCZInfo:
+void CToObjectCMarketEnterAccountMgr(const char* json);        // 14 OP_enterAccountMgr:
+void CToObjectCMarketBuyProps(const char* json);               // 15 OP_gmProps:
+void CToObjectCMarketEnterShareAndFeed(const char* json);      // 16 OP_enterShareAndFeed:
+void CToObjectCMarketEnterInvite(const char* json);            // 17 OP_enterInvite:
+void CToObjectCMarketAuthorize(const char* json);              // 18 OP_authorize:
+void CToObjectCMarketRefreshToken(const char* json);           // 19 OP_RefreshToken:
+void CToObjectCMarketGetGameFriends(const char* json);         // 20 OP_getGameFriends:
+void CToObjectCMarketSendToDesktop(const char* json);          // 21 OP_sendToDesktop:
+void CToObjectCMarketSendMessageToPlatform(const char* json);  // 22 OP_sendMessageToPlatform:
+void CToObjectCMarketOpenTopicCircle(const char* json);        // 23 OP_openTopicCircle:
+
+// Synchronous queries of the platform object, on the calling thread (the script
+// thread): "" or 0 while the host has no platform object.
+std::string CToObjectCGetMarketName();
+int CToObjectCGetLoginType();
+int CToObjectCGetEnterPlatformType();
+int CToObjectCMarketCanSendToDesktop(const char* json);
+
+// Any thread: opens the store's review page of the application with that id, on the
+// main thread (the shared application's openURL). The id is percent-encoded into the
+// page's query, so that it stays one value.
+void CToObjectCOpenAppStoreUrl(const char* appId);
+// The review page's URL for the id.
+std::string appStoreReviewUrl(const std::string& appId);
+
 // --- The floating assistant button ------------------------------------------------
 
 // Any thread: shows (true) or hides (false) the host's assistant button; the change is

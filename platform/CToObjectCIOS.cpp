@@ -19,6 +19,7 @@
 #include "oskit/NotificationCenter.h"
 #include "platform/OmsaDeviceSensor.h"
 #include "platform/OmsaEditBox.h"
+#include "platform/OmsaPlatformInterface.h"
 #include "platform/brennRuntime.h"
 #include "render/JCColor.h"
 #include "render/JCColorFloat.h"
@@ -51,6 +52,42 @@ void CToObjectCIOS::captureScreen() {
     }
     omsa::JSInput::getInstance()->captureScreenCallBack(bytes, static_cast<int>(pixels.size()), view.drawableWidth(),
                                                         view.drawableHeight());
+}
+
+// ---- The platform channel ----
+
+void CToObjectCIOS::postCmdToMarket(const postCmdToMarketParam& param) { ObjectCOperateMarket(param.cmd, param.sParam); }
+
+void ObjectCOperateMarket(int code, const std::string& text) {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    if (host == nullptr || !host->m_pMarket) return;
+    OmsaPlatformInterface& market = *host->m_pMarket;
+    switch (code) {
+        case 1: market.OP_Init(text); break;
+        case 2: market.OP_Login(text); break;
+        case 3: market.OP_SwitchUser(text); break;
+        case 4: market.OP_Logout(text); break;
+        case 5: market.OP_CZ(text); break;
+        case 6: market.OP_EnterPlatform(text); break;
+        case 7: market.OP_LeavePlatform(text); break;
+        case 8: market.OP_onGameEvent(text); break;
+        case 9: market.OP_enterBBS(text); break;
+        case 10: market.OP_enterFeedback(text); break;
+        case 11: market.OP_onPause(text); break;
+        case 12: market.OP_onExit(text); break;
+        case 13: market.OP_setCZInfo(text); break;
+        case 14: market.OP_enterAccountMgr(text); break;
+        case 15: market.OP_gmProps(text); break;
+        case 16: market.OP_enterShareAndFeed(text); break;
+        case 17: market.OP_enterInvite(text); break;
+        case 18: market.OP_authorize(text); break;
+        case 19: market.OP_RefreshToken(text); break;
+        case 20: market.OP_getGameFriends(text); break;
+        case 21: market.OP_sendToDesktop(text); break;
+        case 22: market.OP_sendMessageToPlatform(text); break;
+        case 23: market.OP_openTopicCircle(text); break;
+        default: break;
+    }
 }
 
 // ---- System font ----

@@ -97,6 +97,18 @@ void IOS_SetEditBoxStyle(const char* style);
 // unknown name, or a value that holds no number, is the error "editBox paserStyle
 // error" and the walk goes on. Pairs before an error stay applied. Null does nothing.
 void applyEditBoxStyle(OmsaEditBox& box, const char* style);
+// --- The platform channel ---------------------------------------------------------
+
+struct postCmdToMarketParam {
+    // A null text leaves the string empty.
+    postCmdToMarketParam(int c, const char* s) : cmd(c), sParam(s ? s : "") {}
+    const int cmd;
+    const std::string sParam;
+};
+
+// Main thread: sends the protocol method of the operation code (1 to 23) with the text
+// to the host's platform object; nothing without one, or for another code.
+void ObjectCOperateMarket(int code, const std::string& text);
 
 class CToObjectCIOS {
 public:
@@ -108,6 +120,8 @@ public:
     static void callMethod(const postCmdToReflectionParam& param);
     // Main thread: snapshots the host's GL view and hands the pixels to the script input.
     static void captureScreen();
+    // Main thread: hands the operation to ObjectCOperateMarket.
+    static void postCmdToMarket(const postCmdToMarketParam& param);
 
     // ---- System font ----
     // Any thread: the font's tables assembled into a font file (big-endian table

@@ -21,6 +21,7 @@
 #include "oskit/NotificationCenter.h"
 #include "platform/CToObjectC.h"
 #include "platform/JCIOSFreeType.h"
+#include "platform/OmsaPlatformFactory.h"
 #include "platform/Reflection.h"
 #include "platform/UIAssistantTouch.h"
 #include "platform/brennConfig.h"
@@ -92,6 +93,7 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
         m_pAssistantTouch->setHidden(!config->m_bShowAssistantTouch);
     }
 
+    initPlatform();
     initNetworkListener();
     checkNetworkState();
     // Before the engine starts, so that the script's first edit-box operations find it.
@@ -133,6 +135,17 @@ void brennRuntime::destory() {
     // The bundle's file source was registered for the engine and dies with this host:
     // no one may find it there afterwards.
     if (omsa::JCBrenn::s_pAssetsFiles == m_pAssetsFiles.get()) omsa::JCBrenn::s_pAssetsFiles = nullptr;
+}
+
+void brennRuntime::initPlatform() {
+    const std::string& name = brennConfig::GetInstance()->m_sPlatformClassName;
+    if (name.empty()) return;
+    m_pMarket = OmsaPlatformFactory::GetInstance()->CreateInterface(name);
+    if (m_pMarket) {
+        m_pMarket->OP_Init();
+    } else {
+        LOGE("严重错误 new Market 的时候错误了");
+    }
 }
 
 void brennRuntime::initNetworkListener() {

@@ -22,6 +22,7 @@
 #include "platform/OmsaAlert.h"
 #include "platform/OmsaEditBox.h"
 #include "platform/OmsaEditBoxDelegate.h"
+#include "platform/OmsaPlatformInterface.h"
 #include "platform/OmsaWebView.h"
 
 namespace oskit {
@@ -174,6 +175,10 @@ public:
     // The bundle file source installed as the engine's asset source.
     std::unique_ptr<omsa::JCIosFileSource> m_pAssetsFiles;
 
+    // The platform object named by config.ini's platformClassName, created and sent
+    // OP_Init once with the host (null without a name or when the class cannot be
+    // created); written only then, read on the main and the script thread.
+    std::shared_ptr<OmsaPlatformInterface> m_pMarket;
     // ---- The native edit box ----
     // Created with the host, before the engine starts, and kept for its life: the box
     // over the GL view (on no view without one) and its delegate, which the keyboard's
@@ -192,6 +197,7 @@ public:
 
 private:
     void setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum);
+    void initPlatform();
     void initNetworkListener();
     void initExternalWebview();
     void initEditBox();

@@ -60,6 +60,8 @@ const char* const kUsage =
     "                                      at LOC of the focused text by TEXT (the rest of\n"
     "                                      the line; \\n a line break, \\\\ a backslash; none\n"
     "                                      deletes); nothing while no text is focused\n"
+    "  store next purchased|failed|deferred  the store's outcome of the next payment\n"
+    "  store can-pay yes|no                whether the device may pay\n"
     "  quit                                the program ends, once the script thread has\n"
     "                                      run what it was handed\n"
     "\n"

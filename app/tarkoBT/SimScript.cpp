@@ -259,6 +259,29 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             c.kind = Command::KEYBOARD;
             std::string why;
             if (!parseKeyboard(rest, c, why)) return fail(why);
+        } else if (word == "store") {
+            std::istringstream args(rest);
+            std::string what, value, extra;
+            args >> what >> value;
+            const bool single = !(args >> extra);
+            if (what == "next" && single) {
+                c.kind = Command::STORE_NEXT;
+                if (value == "purchased") {
+                    c.storeOutcome = oskit::PaymentQueue::Outcome::Purchased;
+                } else if (value == "failed") {
+                    c.storeOutcome = oskit::PaymentQueue::Outcome::Failed;
+                } else if (value == "deferred") {
+                    c.storeOutcome = oskit::PaymentQueue::Outcome::Deferred;
+                } else {
+                    return fail("store next takes purchased, failed or deferred");
+                }
+            } else if (what == "can-pay" && single) {
+                c.kind = Command::STORE_CAN_PAY;
+                if (value != "yes" && value != "no") return fail("store can-pay takes yes or no");
+                c.canPay = value == "yes";
+            } else {
+                return fail("store takes next purchased|failed|deferred or can-pay yes|no");
+            }
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
         } else {
@@ -365,6 +388,12 @@ void SimScript::runFrom(size_t index) {
         }
         case Command::KEYBOARD:
             runKeyboard(c);
+            break;
+        case Command::STORE_NEXT:
+            oskit::PaymentQueue::setNextOutcome(c.storeOutcome);
+            break;
+        case Command::STORE_CAN_PAY:
+            oskit::PaymentQueue::setCanMakePayments(c.canPay);
             break;
         case Command::QUIT:
             m_nNext = m_vCommands.size();

@@ -34,6 +34,10 @@
 //                                     a backslash; no text deletes. Nothing happens
 //                                     while no text view is the first responder; a
 //                                     range outside its text is reported
+//   store next purchased|failed|deferred
+//                                     the store's outcome of the next payment (later
+//                                     ones are purchased)
+//   store can-pay yes|no              whether the device may pay
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -47,6 +51,7 @@
 #include "oskit/MotionManager.h"
 #include "oskit/Reachability.h"
 #include "oskit/RunLoop.h"
+#include "oskit/StoreKit.h"
 #include "oskit/Touch.h"
 
 class SimScript {
@@ -57,7 +62,8 @@ public:
         double y = 0;
     };
     struct Command {
-        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK, KEYBOARD, TICKS };
+        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK, KEYBOARD, STORE_NEXT,
+                    STORE_CAN_PAY, TICKS };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
         Kind kind = QUIT;
         int line = 0;
@@ -75,6 +81,8 @@ public:
         bool motionAvailable = true;                              // MOTION
         bool hostPressesAlerts = true;                            // ALERTS
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
+        oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
+        bool canPay = true;                                       // STORE_CAN_PAY
     };
 
     // What the commands act on.

@@ -31,9 +31,11 @@
 #include "platform/brennRuntime.h"
 #include "render/PngCodec.h"
 #include "tarkoBT/HomeLock.h"
+#include "tarkoBT/PlatformInterface/MarketAppStore.h"
 #include "tarkoBT/Options.h"
 #include "tarkoBT/SimScript.h"
 #include "tarkoBT/StopSignals.h"
+#include "tarkoBT/iap/IAPManager.h"
 
 namespace {
 
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
         LOGI("iOS OpenGL ES 2.0 context created");
     }
 
+    // The application's platform object, which config.ini may name.
+    MarketAppStore::registerClass();
     auto host = std::make_unique<brennRuntime>(view.get(), brennRuntime::Rect{0, 0, double(options.width), double(options.height)}, 3);
     // Nobody can press an alert's button in headless play: the host presses "OK" itself.
     host->setPressesAlerts(true);
@@ -279,8 +283,11 @@ int main(int argc, char** argv) {
     sim.reset();
     touchDispatcher.reset();
     displayLink.reset();
-    // The engine ends first: its script thread may still report exceptions.
+    // The engine ends first: its script thread may still report exceptions. A receipt
+    // verification still on its way is aborted: its transaction stays in the payment
+    // queue for the next start.
     host->destory();
+    IAPManager::delInstance();
     const int exceptions = host->scriptExceptionCount();
     host.reset();
     view.reset();

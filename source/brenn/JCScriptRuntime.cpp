@@ -14,6 +14,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSGlobalExportC.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JsFile.h"
 #include "brenn/JSWrapper/OmsaWrap/JsFileReader.h"
 #include "common/JCFileResManager.h"
@@ -184,6 +185,8 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     rewind(*m_pDeferredCmdBuffer);
     appendPublicCmd(JCPublicCmd::startJSThread);
 
+    // This generation's platform-channel object, exported with the other globals.
+    setMarket(new JSMarket());
     // "File" and "FileReader" come first, before the rest of the script interface.
     JsFile::RegisterToJS();
     JsFileReader::RegisterToJS();
@@ -220,6 +223,12 @@ void JCScriptRuntime::runAssetScript(const char* name, const char* prefix, const
 void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread exiting...");
     m_pMeasureTextManager->clearAll();
+    // The market object dies with the context; results from now on find no object, and
+    // its functions are let go of while the context is still current.
+    if (JSMarket* market = getMarket()) {
+        clearMarket(market);
+        market->releaseHandles();
+    }
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
     for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);
@@ -237,6 +246,23 @@ void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     // may join.
     setThreadState(THREAD_STOPPED);
     if (JCBrennRender* render = renderer()) render->m_kRenderSemaphore.wakeAll();
+}
+
+// ---- The platform channel's script object ----
+
+void JCScriptRuntime::setMarket(JSMarket* market) {
+    std::lock_guard<std::mutex> lock(m_kMarketLock);
+    m_pMarket = market;
+}
+
+void JCScriptRuntime::clearMarket(JSMarket* market) {
+    std::lock_guard<std::mutex> lock(m_kMarketLock);
+    if (m_pMarket == market) m_pMarket = nullptr;
+}
+
+JSMarket* JCScriptRuntime::getMarket() {
+    std::lock_guard<std::mutex> lock(m_kMarketLock);
+    return m_pMarket;
 }
 
 // ---- Frame loop ----

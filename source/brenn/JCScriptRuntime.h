@@ -40,6 +40,7 @@ class JCFileSource;
 class JCFontManager;
 class JCFreeTypeFontRender;
 class JCMeasureTextManager;
+class JSMarket;
 
 // The script's current edit box with its liveness token: the "BrennInput" object that
 // called focus last, until blur or its end.
@@ -163,6 +164,27 @@ public:
     void callJSFuncton(const std::string& function, const std::string& first, const std::string& second);
     void callJSStringFunction(const std::string& text);
 
+    // ---- The platform channel's script object ----
+    // The market object of the running generation: created on the script thread at its
+    // start, before the globals are exported (which hand it to its script wrapper), and
+    // let go of when the generation ends or the object dies. The platform's results
+    // arrive on the main thread, so the slot is read under its lock.
+    void setMarket(JSMarket* market);
+    // Empties the slot when it still names market.
+    void clearMarket(JSMarket* market);
+    // Script thread: the running generation's market object, or null.
+    JSMarket* getMarket();
+    // Any thread: calls fn with the market object while the slot holds one, under the
+    // slot's lock, so that the object cannot go meanwhile; false when it holds none. fn
+    // must not wait for the script thread.
+    template <class F>
+    bool withMarket(F&& fn) {
+        std::lock_guard<std::mutex> lock(m_kMarketLock);
+        if (m_pMarket == nullptr) return false;
+        fn(*m_pMarket);
+        return true;
+    }
+
     static JCScriptRuntime* s_JSRT;
 
     JSThread m_kScriptThread;
@@ -234,6 +256,8 @@ private:
     void runAssetScript(const char* name, const char* prefix, const char* suffix);
 
     std::atomic<int> m_nThreadState{THREAD_STOPPED};
+    std::mutex m_kMarketLock;
+    JSMarket* m_pMarket = nullptr;  // guarded by m_kMarketLock
     mutable std::mutex m_kEditBoxLock;
     CurrentEditBox m_kCurEditBox;  // guarded by m_kEditBoxLock
     // The native areas used without the typed-array interface.

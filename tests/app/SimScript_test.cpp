@@ -308,3 +308,54 @@ TEST(SimScript, MotionLinesSetTheSimulatedDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store lines script the local store: the next payment's outcome and whether the
+// device may pay.
+TEST(SimScript, StoreLinesScriptTheStore) {
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("store next failed\nstore next deferred\nstore next purchased\n"
+                                 "store can-pay no\n",
+                                 cmds, error))
+        << error;
+    ASSERT_EQ(cmds.size(), 4u);
+    using Outcome = oskit::PaymentQueue::Outcome;
+    EXPECT_EQ(cmds[0].kind, Command::STORE_NEXT);
+    EXPECT_EQ(cmds[0].storeOutcome, Outcome::Failed);
+    EXPECT_EQ(cmds[1].storeOutcome, Outcome::Deferred);
+    EXPECT_EQ(cmds[2].storeOutcome, Outcome::Purchased);
+    EXPECT_EQ(cmds[3].kind, Command::STORE_CAN_PAY);
+    EXPECT_FALSE(cmds[3].canPay);
+
+    const struct {
+        std::string text;
+        std::string error;
+    } bad[] = {
+        {"store", "line 1: store takes next purchased|failed|deferred or can-pay yes|no"},
+        {"store next", "line 1: store next takes purchased, failed or deferred"},
+        {"store next refunded", "line 1: store next takes purchased, failed or deferred"},
+        {"store can-pay maybe", "line 1: store can-pay takes yes or no"},
+        {"store can-pay yes please", "line 1: store takes next purchased|failed|deferred or can-pay yes|no"},
+    };
+    for (const auto& c : bad) {
+        std::vector<Command> none;
+        EXPECT_FALSE(SimScript::parse(c.text, none, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+
+    // Played on a loop, "store can-pay" changes what the store answers.
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::create();
+    SimScript::Target target;
+    target.quit = [&] { loop->stop(); };
+    std::vector<Command> played;
+    ASSERT_TRUE(SimScript::parse("store can-pay no\nquit\n", played, error)) << error;
+    SimScript sim(std::move(played), target);
+    loop->post([&] { sim.start(loop); });
+    loop->run();
+    EXPECT_FALSE(oskit::PaymentQueue::canMakePayments());
+    oskit::PaymentQueue::setCanMakePayments(true);
+}
+
+}  // namespace

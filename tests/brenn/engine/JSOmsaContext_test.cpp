@@ -128,3 +128,5 @@ TEST_F(ContextObjectTest, ReadBackResultsReachOnlyLiveContexts) {
     EXPECT_TRUE(delivered);
     EXPECT_EQ(eval("got"), "px:8:2:2x1;b64:data:image/png;base64,AA==;");
 }
+
+}  // namespace

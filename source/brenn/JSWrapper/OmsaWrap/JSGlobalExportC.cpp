@@ -17,6 +17,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSHistory.h"
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
+#include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 #include "brenn/JSWrapper/OmsaWrap/JSOmsaContext.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
@@ -118,7 +119,10 @@ void JSGlobalExportC() {
     JSWebSocket::exportJS();
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
-    //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's m_pMarket)
+    //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's market)
+    if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
+        if (JSMarket* market = scriptRuntime->getMarket()) market->exportJS();
+    }
     //    3.16 JSZip::exportJS                          "ZipFile"
     JSZip::exportJS();
     //    3.17 JSNotify::exportJS                       "brennNotify"

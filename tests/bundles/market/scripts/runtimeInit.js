@@ -1,0 +1,2 @@
+// The runtime prelude of the market bundle.
+var window = this;
