@@ -36,6 +36,7 @@
 #include "common/JCSystemConfig.h"
 #include "common/fileSystem/JCIosFileSource.h"
 #include "oskit/GlView.h"
+#include "render/3DRS/JCBrennMesh2D.h"
 #include "render/BitmapData.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JC2DShaderManager.h"
@@ -102,6 +103,14 @@ public:
         m_kTable.dispatchRenderCmd(records, ++m_nFrame);
         m_pCanvas->getContext()->renderToGpu();
         glFinish();
+    }
+
+    // Only the engine's part of a frame: the records walked into the canvas's mesh, which
+    // is then emptied unsent.
+    void batch(JCMemClass& records) {
+        m_kTable.dispatchRenderCmd(records, ++m_nFrame);
+        m_pCanvas->getContext()->getMesh()->resetData();
+        m_pCanvas->getContext()->renderToGpu();
     }
 
 private:
@@ -284,6 +293,25 @@ void BM_CanvasSprites(benchmark::State& state) {
         benchmark::Counter(scriptSeconds * 1e9 / (static_cast<double>(state.iterations()) * sprites));
 }
 BENCHMARK(BM_CanvasSprites)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The engine's share of BM_CanvasSprites: from the hand-over to a mesh ready to send,
+// per sprite ("ns_per_sprite").
+void BM_CanvasBatching(benchmark::State& state) {
+    const int sprites = static_cast<int>(state.range(0));
+    RenderSide& render = RenderSide::get();
+    BundleScript script(sprites);
+    JCMemClass records(256000, 59392);
+    records.setAlign(true);
+    script.draw();
+    script.flushInto(records);
+    for (auto _ : state) {
+        records.m_nReadPos = 0;
+        render.batch(records);
+    }
+    state.counters["ns_per_sprite"] = benchmark::Counter(
+        static_cast<double>(sprites), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CanvasBatching)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // ---- One record on the script side ----
 
