@@ -4,12 +4,28 @@
 #include <nlohmann/json.hpp>
 
 #include "oskit/EventLog.h"
+#include "oskit/NotificationCenter.h"
 
 namespace oskit {
 
 Application& Application::shared() {
     static Application application;
     return application;
+}
+
+void Application::enterBackground() {
+    m_eState.store(State::Background);
+    NotificationCenter::defaultCenter().postNotification(kDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground() {
+    m_eState.store(State::Inactive);
+    NotificationCenter::defaultCenter().postNotification(kWillEnterForegroundNotification);
+}
+
+void Application::becomeActive() {
+    m_eState.store(State::Active);
+    NotificationCenter::defaultCenter().postNotification(kDidBecomeActiveNotification);
 }
 
 bool Application::openURL(const std::string& url) {

@@ -25,6 +25,23 @@ public:
     int statusBarOrientation() const { return m_nStatusBarOrientation.load(); }
     void setStatusBarOrientation(int orientation) { m_nStatusBarOrientation.store(orientation); }
 
+    // ---- Lifecycle ----
+    // The application is active from the start. Nothing on Linux sends it to the
+    // background: the harness and tests do, as the system would, and each step posts the
+    // system's notification on the calling thread (the main thread) after the state has
+    // changed, as UIKit does.
+    enum class State { Active, Inactive, Background };
+    static constexpr const char* kDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* kWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+    static constexpr const char* kDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+    State applicationState() const { return m_eState.load(); }
+    // Background; posts the did-enter-background notification.
+    void enterBackground();
+    // Posts the will-enter-foreground notification; the application is then inactive.
+    void enterForeground();
+    // Active; posts the did-become-active notification.
+    void becomeActive();
+
     // ---- Opening URLs ----
     // openURL: records the URL (the event log gets it as "openURL", without its query
     // and fragment); nothing is opened on Linux. Always true, as a system that can open http URLs says.
@@ -36,6 +53,7 @@ private:
     Application() = default;
     std::atomic<bool> m_bIdleTimerDisabled{false};
     std::atomic<int> m_nStatusBarOrientation{0};
+    std::atomic<State> m_eState{State::Active};
     mutable std::mutex m_kLock;
     std::vector<std::string> m_vOpenedURLs;  // guarded by m_kLock
 };

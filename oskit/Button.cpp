@@ -35,7 +35,10 @@ void Button::sendTouchUpInside() {
 }
 
 void Button::touchesBegan(const TouchSet& touches, const TouchEvent&) {
-    if (!m_pTracked && !touches.empty()) m_pTracked = touches.front();
+    if (m_pTracked || touches.empty()) return;
+    m_pTracked = touches.front();
+    const std::vector<Action> actions = m_vDownActions;
+    for (const Action& action : actions) action(*this);
 }
 
 void Button::touchesEnded(const TouchSet& touches, const TouchEvent&) {

@@ -1,8 +1,9 @@
 #pragma once
 // Stands in for a custom UIButton: a view with an image and a background image per
-// state (normal, selected), a selected flag and touch-up-inside actions. A touch that
-// goes down on the button and is lifted inside its bounds taps it; one lifted outside,
-// or cancelled (for instance by a gesture recogniser taking the touch over), does not.
+// state (normal, selected), a selected flag, touch-down and touch-up-inside actions. A
+// touch that goes down on the button and is lifted inside its bounds taps it; one lifted
+// outside, or cancelled (for instance by a gesture recogniser taking the touch over),
+// does not.
 // Main thread only.
 #include <functional>
 #include <memory>
@@ -41,6 +42,9 @@ public:
     void addTouchUpInsideAction(Action action) { m_vActions.push_back(std::move(action)); }
     // Runs the touch-up-inside actions, as a tap does.
     void sendTouchUpInside();
+    // addTarget:action:forControlEvents: with UIControlEventTouchDown: run as a touch
+    // goes down on the button, in the order they were added.
+    void addTouchDownAction(Action action) { m_vDownActions.push_back(std::move(action)); }
 
     void touchesBegan(const TouchSet& touches, const TouchEvent& event) override;
     void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
@@ -52,6 +56,7 @@ private:
     bool m_bSelected = false;
     std::shared_ptr<Touch> m_pTracked;  // the touch that went down on the button
     std::vector<Action> m_vActions;
+    std::vector<Action> m_vDownActions;
 };
 
 }  // namespace oskit

@@ -11,12 +11,14 @@
 #include <random>
 
 #include "oskit/Home.h"
+#include "oskit/NotificationCenter.h"
 
 namespace oskit {
 
 namespace {
 
 std::mutex g_lock;
+int g_orientation = 0;  // guarded by g_lock
 std::string g_systemVersion = "12.0";  // guarded by g_lock
 double g_width = 1024, g_height = 768;  // guarded by g_lock
 double g_scale = 1;                      // guarded by g_lock
@@ -117,6 +119,20 @@ void Screen::setSize(double width, double height) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_width = width;
     g_height = height;
+}
+
+int Device::orientation() const {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_orientation;
+}
+
+void Device::setOrientation(int orientation) {
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (g_orientation == orientation) return;
+        g_orientation = orientation;
+    }
+    NotificationCenter::defaultCenter().postNotification(kOrientationDidChangeNotification);
 }
 
 double Screen::scale() const {

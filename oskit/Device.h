@@ -26,6 +26,18 @@ public:
     std::string identifierForVendor() const;
     static std::string vendorIdPath(const std::string& home);
 
+    // ---- Orientation ----
+    // UIDeviceOrientation: 0 unknown, 1 portrait, 2 portrait upside down, 3 landscape
+    // left, 4 landscape right, 5 face up, 6 face down. Unknown at start: there is no
+    // orientation sensor, so the device turns only when the harness or a test turns it,
+    // or when the application asks for an orientation (as setting UIDevice's
+    // "orientation" key does on iOS).
+    static constexpr const char* kOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+    int orientation() const;
+    // A change posts the orientation notification on the calling thread, after the new
+    // value is in place; setting the current value posts nothing.
+    void setOrientation(int orientation);
+
 private:
     Device() = default;
 };

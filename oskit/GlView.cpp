@@ -74,13 +74,15 @@ std::string eglErrorName() {
     }
 }
 
-// A context of the version, or EGL_NO_CONTEXT with the reason in why.
-EGLContext createContext(EGLDisplay d, int version, bool surfaceless, EGLConfig* config, std::string& why) {
+// A context of the version, or EGL_NO_CONTEXT with the reason in why. surfaceType is
+// what the configuration must draw to besides the view's framebuffer: nothing, a
+// pbuffer or a window.
+EGLContext createContext(EGLDisplay d, int version, EGLint surfaceType, EGLConfig* config, std::string& why) {
     const EGLint renderable = version >= 3 ? EGL_OPENGL_ES3_BIT_KHR : EGL_OPENGL_ES2_BIT;
     const EGLint attrs[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
                             EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
                             EGL_RENDERABLE_TYPE, renderable,
-                            EGL_SURFACE_TYPE, surfaceless ? 0 : EGL_PBUFFER_BIT, EGL_NONE};
+                            EGL_SURFACE_TYPE, surfaceType, EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(d, attrs, config, 1, &count)) {
         why = "eglChooseConfig failed with " + eglErrorName();
@@ -112,17 +114,23 @@ bool GlView::init(const Options& options, std::string* error) {
     if (options.width <= 0 || options.height <= 0) return fail("the drawable size must be positive");
     m_pEgl = std::make_unique<Egl>();
     Egl& egl = *m_pEgl;
+    std::string why;
+    // Windowed, the window comes first: without an X display there is nothing to show.
+    if (options.window) {
+        m_pWindow = XWindow::connect(why);
+        if (!m_pWindow) return fail(why);
+    }
     egl.display = openDisplay();
     if (egl.display == EGL_NO_DISPLAY) return fail("no EGL display (" + eglErrorName() + ")");
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail("EGL cannot bind OpenGL ES (" + eglErrorName() + ")");
     const bool surfaceless = hasExtension(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    const EGLint surfaceType = surfaceless ? 0 : EGL_PBUFFER_BIT;
 
     // The reason names every version tried: "OpenGL ES 3: why; OpenGL ES 2: why".
     EGLConfig config = nullptr;
-    std::string why;
     for (int version : options.glesVersion == 2 ? std::vector<int>{2} : std::vector<int>{3, 2}) {
         std::string versionWhy;
-        egl.context = createContext(egl.display, version, surfaceless, &config, versionWhy);
+        egl.context = createContext(egl.display, version, surfaceType, &config, versionWhy);
         if (egl.context != EGL_NO_CONTEXT) {
             m_nApiVersion = version;
             break;
@@ -163,6 +171,7 @@ bool GlView::init(const Options& options, std::string* error) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_nDepthStencilBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail("the drawable framebuffer is incomplete");
     glViewport(0, 0, m_nWidth, m_nHeight);
+    if (m_pWindow && !m_pWindow->create(options.width, options.height, options.title, why)) return fail(why);
     return true;
 }
 
@@ -205,6 +214,14 @@ void GlView::display() {
     bindDrawable();
     if (m_fnDraw) m_fnDraw();
     glFlush();
+    // The window shows the frame just drawn: the very pixels a snapshot reads.
+    if (m_pWindow) m_pWindow->present(snapshotRGBA(), m_nWidth, m_nHeight);
+}
+
+bool GlView::isWindowed() const { return m_pWindow != nullptr; }
+
+void GlView::pollWindowEvents(const std::function<void(const WindowEvent&)>& handler) {
+    if (m_pWindow) m_pWindow->poll(handler);
 }
 
 std::vector<uint8_t> GlView::snapshotRGBA() {

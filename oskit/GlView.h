@@ -4,8 +4,12 @@
 // without a surface) that draws into the view's own framebuffer object of the requested
 // pixel size, with a colour buffer (RGBA8) and a depth 24 / stencil 8 buffer, as
 // GLKView's drawable does. It asks for OpenGL ES 3 and falls back to ES 2, or asks for
-// ES 2 only when forced. Nothing is shown on a screen: what was drawn is read back with
-// snapshotRGBA(). The context belongs to the thread that created the view.
+// ES 2 only when forced. Headless nothing is shown on a screen: what was drawn is read
+// back with snapshotRGBA(). Windowed (Options::window), everything is drawn the same
+// way, and after every frame the pixels a snapshot would read are put into an X11
+// window of the drawable's size (one read-back a frame); the window reports the left
+// mouse button and its close (pollWindowEvents). The context belongs to the thread that
+// created the view.
 // As a view it is the root of the overlays the platform layer puts over the game; its
 // frame is in points and starts as the drawable's size (scale 1).
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "oskit/View.h"
+#include "oskit/XWindow.h"
 
 namespace oskit {
 
@@ -24,6 +29,8 @@ public:
         int width = 1024;      // drawable size in pixels
         int height = 768;
         int glesVersion = 3;   // 3: ES 3, else ES 2; 2: ES 2 only
+        bool window = false;   // shown in an X11 window on $DISPLAY
+        std::string title = "tarkoBT";
     };
 
     // Creates the context, makes it current on the calling thread and builds the
@@ -56,6 +63,12 @@ public:
     // The drawable's pixels, RGBA8, rows from the top row down (GL reads bottom-up).
     std::vector<uint8_t> snapshotRGBA();
 
+    // Whether the view is shown in a window.
+    bool isWindowed() const;
+    // Windowed: hands every waiting window event to the handler (coordinates in drawable
+    // pixels), without blocking; nothing headless.
+    void pollWindowEvents(const std::function<void(const WindowEvent&)>& handler);
+
     // GLKViewController's preferredFramesPerSecond; the display link caps it at the
     // display's rate.
     void setPreferredFramesPerSecond(int fps) { m_nPreferredFps = fps; }
@@ -66,6 +79,7 @@ private:
     GlView() = default;
     bool init(const Options& options, std::string* error);
 
+    std::unique_ptr<XWindow> m_pWindow;  // windowed only
     std::unique_ptr<Egl> m_pEgl;
     int m_nApiVersion = 0;
     int m_nWidth = 0;

@@ -123,6 +123,7 @@ void RunLoop::stop() {
 }
 
 void RunLoop::run() {
+    m_kRunner.store(std::this_thread::get_id());
     std::unique_lock<std::mutex> lock(m_kLock);
     while (!m_bStop.load()) {
         if (m_vSchedule.empty()) {
@@ -162,6 +163,7 @@ void RunLoop::run() {
     for (auto& entry : rest) entry.second->m_bScheduled = false;
     lock.unlock();
     rest.clear();
+    m_kRunner.store(std::thread::id());
 }
 
 }  // namespace oskit

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "oskit/Clock.h"
@@ -81,6 +82,8 @@ public:
     // no more timers or closures. Safe from any thread.
     void stop();
     bool isStopped() const { return m_bStop.load(); }
+    // Whether the calling thread is the one in run() now.
+    bool isRunningOnThisThread() const { return m_kRunner.load() == std::this_thread::get_id(); }
 
     Clock& clock() { return *m_pClock; }
     // Number of scheduled timers, posted closures included.
@@ -99,6 +102,7 @@ private:
     std::map<Key, std::shared_ptr<Timer>> m_vSchedule;  // guarded by m_kLock
     uint64_t m_nNextSeq = 0;                             // guarded by m_kLock
     std::atomic<bool> m_bStop{false};
+    std::atomic<std::thread::id> m_kRunner{};  // the thread in run(); none outside it
 
     friend class Timer;
 };

@@ -10,17 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "oskit/Color.h"
 #include "oskit/View.h"
 
 namespace oskit {
-
-struct Color {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    double alpha = 1;
-    bool operator==(const Color&) const = default;
-};
 
 // A range of UTF-16 code units.
 struct TextRange {

@@ -10,21 +10,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/audio/JCAudioManager.h"
 #include "common/util/JCFormat.h"
 #include "common/util/Log.h"
 #include "oskit/Application.h"
 #include "oskit/Device.h"
 #include "oskit/Font.h"
-#include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectCIOS.h"
 #include "platform/OmsaEditBox.h"
 #include "platform/OmsaPlatformInterface.h"
+#include "platform/OmsaToast.h"
 #include "platform/UIAssistantTouch.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
@@ -128,6 +130,11 @@ void CToObjectCPostMainThread(int cmd, int param1, int param2) {
     performOnMainThread([param] { CToObjectCIOS::postCmdToMainThread(*param); });
 }
 
+void CToObjectCSetScreenOrientation(int code) {
+    auto param = std::make_shared<const postCmdParam>(true, code, 0.0f, nullptr);
+    performOnMainThread([param] { CToObjectCIOS::postCmdToSetScreenOrientation(*param); });
+}
+
 void CToObjectCAlert(const char* text) {
     auto param = std::make_shared<const postCmdStringParam>(text);
     performOnMainThread([param] { CToObjectCIOS::postCmdToAlert(*param); });
@@ -168,6 +175,61 @@ void CToObjectCCloseExternalLink() {
 void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
     auto param = std::make_shared<const postCmd3StringParam>(functionName, jsonParam, callbackFunction);
     performOnMainThread([param] { CToObjectCIOS::runtimeJSCallWebviewJS(*param); });
+}
+
+// --- Toasts --------------------------------------------------------------------------
+
+void CToObjectCShowToast(const char* text) {
+    const std::string copy = text != nullptr ? text : "";
+    std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();
+    if (main != nullptr && !main->isRunningOnThisThread()) {
+        main->post([copy] { OmsaToast::showWithText(copy); });
+        return;
+    }
+    OmsaToast::showWithText(copy);
+}
+
+// --- Music -------------------------------------------------------------------------
+
+namespace {
+// Main thread: the host's music player, or null.
+JCMp3Player* mp3Player() {
+    brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    return host != nullptr ? host->m_pMp3Player.get() : nullptr;
+}
+}  // namespace
+
+void CToObjectCPlayMp3Audio(const char* path, int loops, float startTime) {
+    // The end of this track is for the engine's music player that asks now.
+    const uint64_t owner = omsa::JCAudioManager::GetInstance()->mp3PlayerSerial();
+    auto param = std::make_shared<const postCmdParam>(false, loops, startTime, path);
+    performOnMainThread([param, owner] {
+        if (JCMp3Player* player = mp3Player()) player->playMp3(param->sParam, param->iParam, param->fParam, owner);
+    });
+}
+
+void CToObjectCSetMp3Volume(float volume) {
+    performOnMainThread([volume] {
+        if (JCMp3Player* player = mp3Player()) player->setVolume(volume);
+    });
+}
+
+void CToObjectCStopMp3() {
+    performOnMainThread([] {
+        if (JCMp3Player* player = mp3Player()) player->stopMp3();
+    });
+}
+
+void CToObjectCPauseMp3() {
+    performOnMainThread([] {
+        if (JCMp3Player* player = mp3Player()) player->pauseMp3();
+    });
+}
+
+void CToObjectCResumeMp3() {
+    performOnMainThread([] {
+        if (JCMp3Player* player = mp3Player()) player->resumeMp3();
+    });
 }
 
 // --- The native edit box -------------------------------------------------------------
@@ -221,77 +283,36 @@ void CToObjectCSetSensorAble(bool on) {
 // --- Local notifications ------------------------------------------------------------
 
 namespace {
-
-bool notificationsEnabled() { return brennConfig::GetInstance()->m_bNotification; }
-
-std::string notificationKey(int id) { return std::to_string(id); }
-
-oskit::CalendarUnit repeatUnitOf(int repeatType) {
-    switch (repeatType) {
-        case 0: return oskit::CalendarUnit::Year;
-        case 1: return oskit::CalendarUnit::Month;
-        case 2: return oskit::CalendarUnit::Day;
-        case 3: return oskit::CalendarUnit::Hour;
-        case 4: return oskit::CalendarUnit::Minute;
-        case 5: return oskit::CalendarUnit::Second;
-        default: return oskit::CalendarUnit::None;
+// The notification calls belong to the main thread, as the application's calls do: from
+// another thread they are posted there, on it they run at once. Without a main loop (the
+// bridge alone in a test) they run on the calling thread.
+void onMainThread(std::function<void()> fn) {
+    std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();
+    if (main != nullptr && !main->isRunningOnThisThread()) {
+        main->post(std::move(fn));
+        return;
     }
+    fn();
 }
-
-void cancelNotification(int id) {
-    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
-    const std::string key = notificationKey(id);
-    for (const oskit::LocalNotification& n : store.scheduledLocalNotifications()) {
-        auto it = n.userInfo.find("key");
-        if (it != n.userInfo.end() && it->second == key) {
-            store.cancelLocalNotification(n);
-            return;
-        }
-    }
-}
-
-void scheduleNotification(int id, long startTime, oskit::CalendarUnit repeat, const char* tickerText,
-                          const char* titleText, const char* desc) {
-    cancelNotification(id);
-    oskit::LocalNotification n;
-    const double now =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    n.fireDate = now + static_cast<double>(startTime / 1000);
-    n.timeZone = oskit::defaultTimeZoneName();
-    n.repeatInterval = repeat;
-    n.soundName = oskit::kDefaultSoundName;
-    n.alertBody = desc ? desc : "";
-    n.applicationIconBadgeNumber = 1;
-    n.userInfo["key"] = notificationKey(id);
-    if (tickerText != nullptr) n.userInfo["ticker"] = tickerText;
-    if (titleText != nullptr) n.userInfo["title"] = titleText;
-    oskit::LocalNotificationStore::shared().scheduleLocalNotification(n);
-}
-
 }  // namespace
 
 void CToObjectCSetRepeatNotify(int id, long startTime, int repeatType, const char* tickerText, const char* titleText,
                                const char* desc) {
-    if (!notificationsEnabled()) return;
-    scheduleNotification(id, startTime, repeatUnitOf(repeatType), tickerText, titleText, desc);
+    auto param = std::make_shared<const postCmdToNotifyParam>(id, startTime, repeatType, tickerText, titleText, desc);
+    onMainThread([param] { CToObjectCIOS::setNotify(*param); });
 }
 
 void CToObjectCSetOnceNotify(int id, long startTime, const char* tickerText, const char* titleText, const char* desc) {
-    if (!notificationsEnabled()) return;
-    scheduleNotification(id, startTime, oskit::CalendarUnit::None, tickerText, titleText, desc);
+    // Any repeat type outside 0 to 5 repeats never.
+    CToObjectCSetRepeatNotify(id, startTime, -1, tickerText, titleText, desc);
 }
 
 void CToObjectCDeleteOnceNotify(int id) {
-    if (!notificationsEnabled()) return;
-    cancelNotification(id);
+    onMainThread([id] { CToObjectCIOS::deleteOnceNotify(id); });
 }
 
 void CToObjectCDeleteAllNotify() {
-    if (!notificationsEnabled()) return;
-    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
-    store.registerUserNotificationSettings(oskit::LocalNotificationStore::TypeBadge);
-    store.cancelAllLocalNotifications();
-    store.setApplicationIconBadgeNumber(0);
+    onMainThread([] { CToObjectCIOS::deleteAllNotify(); });
 }
 
 // --- Script text ------------------------------------------------------------------
@@ -381,7 +402,7 @@ std::string CToObjectCGetDeviceInfo() {
     char resolution[64] = "0*0";
     char retina[64] = "1.000000";
     if (host != nullptr) {
-        const brennRuntime::Point res = host->m_pResolution ? *host->m_pResolution : brennRuntime::Point{};
+        const brennRuntime::Point res = host->resolution();
         std::snprintf(resolution, sizeof resolution, "%d*%d", static_cast<int>(res.x), static_cast<int>(res.y));
         std::snprintf(retina, sizeof retina, "%f", static_cast<double>(host->m_fRetinaValue));
     }

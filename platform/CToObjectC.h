@@ -52,6 +52,8 @@ void CToObjectCScriptException(const char* line);
 
 // The engine's main-thread commands (4459 reload, 4461 back), posted without waiting.
 void CToObjectCPostMainThread(int cmd, int param1, int param2);
+// Posts the script's orientation request (codes 0 to 10) to the host; returns at once.
+void CToObjectCSetScreenOrientation(int code);
 // Copies the text and posts it to the host's alert queue; returns at once.
 void CToObjectCAlert(const char* text);
 // A reflective call (see Reflection.h): logs it and posts it to the host's reflection on
@@ -78,6 +80,25 @@ void CToObjectCCloseExternalLink();
 // view is hidden it goes out as the notification "brennCallOmsaBroswerJS".
 void CToObjectCCallWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction);
 
+// --- Toasts --------------------------------------------------------------------------
+
+// A toast of the text over the GL view for 2 seconds. Toasts belong to the main thread:
+// called there it shows at once; called on another thread it is posted there.
+void CToObjectCShowToast(const char* text);
+
+// --- Music -------------------------------------------------------------------------
+
+// Script thread (the engine's music player calls them): each copies its arguments and
+// posts the call to the host's music player on the main thread, without waiting;
+// nothing happens while the host has none.
+// Plays the file from startTime seconds, loops extra passes (negative: until stopped),
+// stopping the track that plays. The end of the track comes back to the audio manager's
+// music player that asked for it, on the script thread, while that player still exists.
+void CToObjectCPlayMp3Audio(const char* path, int loops, float startTime);
+void CToObjectCSetMp3Volume(float volume);
+void CToObjectCStopMp3();
+void CToObjectCPauseMp3();
+void CToObjectCResumeMp3();
 // --- The native edit box, posted to the main thread ---------------------------------
 // Each builds a parameter object (the text copied; null counts as empty) and posts
 // edit-box operation cmd to the main thread without waiting, where it is applied to the
@@ -120,9 +141,13 @@ void CToObjectCSetSensorAble(bool on);
 
 // --- Local notifications ------------------------------------------------------------
 
-// On the calling thread; each does nothing while config.ini's "notification" is off.
+// Any thread: each copies its texts and does its work on the main thread (posted there
+// without waiting from another thread, at once on it; on the calling thread while there
+// is no main loop). Each does nothing while config.ini's "notification" is off.
 // Notifications go to the application's notification store (oskit/LocalNotification.h),
-// where they live across runs.
+// where they live across runs, and each effect is written to the event log:
+// "notification" {action "schedule", id, fireAfter, repeat, body, badge, userInfo},
+// {action "cancel", id} when one was cancelled, {action "cancel-all"} and "badge" {value}.
 //
 // Schedules a notification startTime milliseconds from now (whole seconds: the
 // remainder is dropped) that repeats every year, month, day, hour, minute or second for

@@ -1,6 +1,9 @@
 #include "platform/CToObjectCIOS.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,18 +17,25 @@
 #include "common/util/JCScriptLiteral.h"
 #include "common/util/Log.h"
 #include "oskit/Application.h"
+#include "oskit/EventLog.h"
 #include "oskit/Font.h"
 #include "oskit/GlView.h"
+#include "oskit/LocalNotification.h"
 #include "oskit/NotificationCenter.h"
 #include "platform/OmsaDeviceSensor.h"
 #include "platform/OmsaEditBox.h"
 #include "platform/OmsaPlatformInterface.h"
+#include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "render/JCColor.h"
 #include "render/JCColorFloat.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
     if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);
+}
+
+void CToObjectCIOS::postCmdToSetScreenOrientation(const postCmdParam& param) {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->setScreenOrientation(param.iParam);
 }
 
 void CToObjectCIOS::postCmdToAlert(const postCmdStringParam& param) {
@@ -180,7 +190,9 @@ std::unique_ptr<char[]> CToObjectCIOS::fontDataForCGFont(const oskit::Font* font
 
 void CToObjectCIOS::showWebview(const postCmdParam& param) {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
-    if (host != nullptr && host->m_pWebView) host->m_pWebView->m_pWebView->setHidden(!param.bParam);
+    if (host == nullptr || !host->m_pWebView) return;
+    host->m_pWebView->m_pWebView->setHidden(!param.bParam);
+    oskit::EventLog::shared().record("webview", {{"action", param.bParam ? "show" : "hide"}});
 }
 
 void CToObjectCIOS::showExternalWebview(const postCmdString4IntParam& param) {
@@ -333,6 +345,7 @@ void CToObjectCIOS::postCmdToEditBox(const postCmdToEditBoxParam& param) {
 
 void CToObjectCIOS::setScreenWakeLock(const postCmdParam& param) {
     oskit::Application::shared().setIdleTimerDisabled(param.bParam);
+    oskit::EventLog::shared().record("idle-timer", {{"disabled", param.bParam}});
 }
 
 void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
@@ -344,4 +357,83 @@ void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
         sensor->stop();
         sensor->active(false);
     }
+}
+
+// --- Local notifications ------------------------------------------------------------
+
+namespace {
+
+bool notificationsEnabled() { return brennConfig::GetInstance()->m_bNotification; }
+
+std::string notificationKey(int id) { return std::to_string(id); }
+
+oskit::CalendarUnit repeatUnitOf(int repeatType) {
+    switch (repeatType) {
+        case 0: return oskit::CalendarUnit::Year;
+        case 1: return oskit::CalendarUnit::Month;
+        case 2: return oskit::CalendarUnit::Day;
+        case 3: return oskit::CalendarUnit::Hour;
+        case 4: return oskit::CalendarUnit::Minute;
+        case 5: return oskit::CalendarUnit::Second;
+        default: return oskit::CalendarUnit::None;
+    }
+}
+
+// Cancels the first scheduled notification of the id; false when there is none.
+bool cancelNotification(int id) {
+    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
+    const std::string key = notificationKey(id);
+    for (const oskit::LocalNotification& n : store.scheduledLocalNotifications()) {
+        auto it = n.userInfo.find("key");
+        if (it != n.userInfo.end() && it->second == key) return store.cancelLocalNotification(n);
+    }
+    return false;
+}
+
+}  // namespace
+
+void CToObjectCIOS::setNotify(const postCmdToNotifyParam& param) {
+    if (!notificationsEnabled()) return;
+    cancelNotification(param.id);
+    // The delay counts in whole seconds.
+    const long fireAfter = param.startTime / 1000;
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    oskit::LocalNotification n;
+    n.fireDate = now + static_cast<double>(fireAfter);
+    n.timeZone = oskit::defaultTimeZoneName();
+    n.repeatInterval = repeatUnitOf(param.repeatType);
+    n.soundName = oskit::kDefaultSoundName;
+    n.alertBody = param.descText.value_or("");
+    n.applicationIconBadgeNumber = 1;
+    // Only the texts that are absent are left out: a notification without a ticker keeps
+    // its title.
+    n.userInfo["key"] = notificationKey(param.id);
+    if (param.tickerText) n.userInfo["ticker"] = *param.tickerText;
+    if (param.titleText) n.userInfo["title"] = *param.titleText;
+    oskit::LocalNotificationStore::shared().scheduleLocalNotification(n);
+
+    const char* repeat = oskit::calendarUnitName(n.repeatInterval);
+    oskit::EventLog::shared().record(
+        "notification", {{"action", "schedule"},
+                         {"id", notificationKey(param.id)},
+                         {"fireAfter", fireAfter},
+                         {"repeat", repeat != nullptr ? nlohmann::ordered_json(repeat) : nlohmann::ordered_json()},
+                         {"body", n.alertBody},
+                         {"badge", n.applicationIconBadgeNumber},
+                         {"userInfo", n.userInfo}});
+}
+
+void CToObjectCIOS::deleteOnceNotify(int id) {
+    if (!notificationsEnabled() || !cancelNotification(id)) return;
+    oskit::EventLog::shared().record("notification", {{"action", "cancel"}, {"id", notificationKey(id)}});
+}
+
+void CToObjectCIOS::deleteAllNotify() {
+    if (!notificationsEnabled()) return;
+    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
+    store.registerUserNotificationSettings(oskit::LocalNotificationStore::TypeBadge);
+    store.cancelAllLocalNotifications();
+    store.setApplicationIconBadgeNumber(0);
+    oskit::EventLog::shared().record("notification", {{"action", "cancel-all"}});
+    oskit::EventLog::shared().record("badge", {{"value", 0}});
 }

@@ -4,6 +4,7 @@
 // caller's buffers may go away at once; it is immutable afterwards.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace oskit {
@@ -81,6 +82,25 @@ struct postCmdToEditBoxParam {
     const std::string sParam3;
 };
 
+// --- Local notifications ------------------------------------------------------
+struct postCmdToNotifyParam {
+    // A null text stays absent (nullopt), which the notification's user info leaves out.
+    postCmdToNotifyParam(int i, long start, int repeat, const char* ticker, const char* title, const char* desc)
+        : id(i), startTime(start), repeatType(repeat), tickerText(textOf(ticker)), titleText(textOf(title)),
+          descText(textOf(desc)) {}
+    const int id;
+    const long startTime;  // milliseconds from now
+    const int repeatType;  // 0 to 5 year ... second; anything else: no repeat
+    const std::optional<std::string> tickerText;
+    const std::optional<std::string> titleText;
+    const std::optional<std::string> descText;
+
+private:
+    static std::optional<std::string> textOf(const char* s) {
+        return s != nullptr ? std::optional<std::string>(s) : std::nullopt;
+    }
+};
+
 class OmsaEditBox;
 
 // Main thread: applies edit-box operation cmd to the host's native edit box and records
@@ -114,6 +134,8 @@ class CToObjectCIOS {
 public:
     // Main thread: runs the engine's command.
     static void postCmdToMainThread(const postCmdToMainThreadParam& param);
+    // Main thread: the host applies the orientation code iParam.
+    static void postCmdToSetScreenOrientation(const postCmdParam& param);
     // Main thread: hands the text to the host's alert queue.
     static void postCmdToAlert(const postCmdStringParam& param);
     // Main thread: hands the call to the host's reflection.
@@ -153,4 +175,15 @@ public:
     // Main thread: bParam set turns the motion sensor on (active, then start); clear
     // turns it off (stop, then inactive).
     static void setSensorAble(const postCmdParam& param);
+
+    // --- Local notifications ---
+    // Main thread, each nothing while config.ini's "notification" is off (see the
+    // notification calls of CToObjectC.h). Schedules the notification, replacing the one
+    // of the same id.
+    static void setNotify(const postCmdToNotifyParam& param);
+    // Main thread: cancels the notification of the id.
+    static void deleteOnceNotify(int id);
+    // Main thread: allows the badge only, cancels every notification and sets the badge
+    // to 0. The host calls it at start, so that what earlier runs left is cleared.
+    static void deleteAllNotify();
 };

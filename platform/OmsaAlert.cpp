@@ -1,6 +1,9 @@
 #include "platform/OmsaAlert.h"
 
+#include <nlohmann/json.hpp>
+
 #include "common/util/Log.h"
+#include "oskit/EventLog.h"
 
 void OmsaAlert::alert(const std::string& text) {
     m_vSaveInfo.push_back(text);
@@ -19,9 +22,12 @@ void OmsaAlert::showAlert() {
     m_pAlert->setMessage(std::move(m_vSaveInfo.front()));
     m_vSaveInfo.pop_front();
     m_pAlert->show();
+    oskit::EventLog::shared().record(
+        "alert", {{"title", m_pAlert->title()}, {"message", m_pAlert->message()}, {"button", m_pAlert->buttonTitle()}});
 }
 
-void OmsaAlert::didDismissWithButtonIndex(oskit::AlertView&, int) {
+void OmsaAlert::didDismissWithButtonIndex(oskit::AlertView& alert, int) {
+    oskit::EventLog::shared().record("alert-dismiss", {{"message", alert.message()}});
     m_bShow = false;
     showAlert();
 }

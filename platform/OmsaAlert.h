@@ -1,6 +1,7 @@
 #pragma once
 // The alert queue: engine and script messages shown one alert at a time, in arrival
-// order. Main thread only.
+// order. The event log gets "alert" as one shows and "alert-dismiss" as it goes. Main
+// thread only.
 #include <deque>
 #include <memory>
 #include <string>

@@ -1,6 +1,10 @@
 #include "platform/OmsaWebView.h"
 
+#include <nlohmann/json.hpp>
+
+#include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
+#include "oskit/EventLog.h"
 #include "oskit/Home.h"
 #include "platform/brennRuntime.h"
 
@@ -16,10 +20,9 @@ struct Screen {
 Screen hostScreen() {
     Screen screen;
     if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) {
-        if (host->m_pResolution) {
-            screen.width = static_cast<int>(host->m_pResolution->x);
-            screen.height = static_cast<int>(host->m_pResolution->y);
-        }
+        const brennRuntime::Point res = host->resolution();
+        screen.width = static_cast<int>(res.x);
+        screen.height = static_cast<int>(res.y);
         screen.ratio = host->m_fRetinaValue;
     }
     return screen;
@@ -75,13 +78,21 @@ void OmsaWebView::showWebView(const std::string& url, int posx, int posy, int wi
 void OmsaWebView::closeWebView() {
     m_pWebView->setHidden(true);
     m_pWebView->loadHTMLString("", "");
+    oskit::EventLog::shared().record("webview", {{"action", "close"}});
 }
 
 void OmsaWebView::composing(int posx, int posy, int width, int height) {
     m_pWebView->setFrame({double(posx), double(posy), double(width), double(height)});
 }
 
-void OmsaWebView::loadUrl(const std::string& url) { m_pWebView->loadRequest(url); }
+void OmsaWebView::loadUrl(const std::string& url) {
+    m_pWebView->loadRequest(url);
+    // A page's query may carry tokens: the event log gets the URL without it.
+    const oskit::Rect frame = m_pWebView->frame();
+    oskit::EventLog::shared().record("webview", {{"action", "load"},
+                                                 {"url", omsa::urlForLog(url.c_str())},
+                                                 {"frame", {frame.x, frame.y, frame.width, frame.height}}});
+}
 
 void OmsaWebView::handleCloseButton() { closeWebView(); }
 

@@ -14,8 +14,9 @@ namespace {
 // The host's logical resolution as a frame at the origin; empty without a host.
 oskit::Rect screenFrame() {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
-    if (host == nullptr || !host->m_pResolution) return {};
-    return {0, 0, host->m_pResolution->x, host->m_pResolution->y};
+    if (host == nullptr) return {};
+    const brennRuntime::Point res = host->resolution();
+    return {0, 0, res.x, res.y};
 }
 
 oskit::Size sizeOf(const std::shared_ptr<const oskit::Image>& image) { return image ? image->size() : oskit::Size{}; }

@@ -51,9 +51,11 @@ bool brennConfig::readIni() {
     text("platformClassName", m_sPlatformClassName, "读取ini PlatformClassName 错误");
     text("backgroundColor", m_sBackgroundcolor, "读取ini backgroundColor 错误");
     flag("checkNetwork", m_bCheckNetwork, "读取ini checkNetworkd 错误");
-    if (number("orientation", m_nOrientationType, "读取ini orientation错误") && m_nOrientationType < 1) {
+    int orientation = m_nOrientationType.load();
+    if (number("orientation", orientation, "读取ini orientation错误") && orientation < 1) {
         LOGE("读取ini orientation 错误");
     }
+    m_nOrientationType.store(orientation);
     number("loginType", m_nLoginType, "读取ini loginType错误");
     number("enterPlatformType", m_nEnterPlatformType, "读取ini enterPlatformType错误");
     text("Omsa8Url", m_sOmsa8Url, "读取ini Omsa8Url错误");

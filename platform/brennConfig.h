@@ -2,7 +2,9 @@
 // The application's fixed settings: config.ini in the root of the bundle and the two
 // version strings of the bundle, read once and kept for the whole process. Written
 // only while the first GetInstance runs (main thread) and afterwards only the
-// orientation mask, on the main thread; other threads read without a lock.
+// orientation mask, on the main thread (atomic, as any thread may read it); other
+// threads read the rest without a lock.
+#include <atomic>
 #include <string>
 
 class brennConfig {
@@ -28,7 +30,7 @@ public:
     bool m_bNotification = false;
     bool m_bShowAssistantTouch = false;
     // Allowed interface orientations: 2 portrait, 4 upside down, 8 and 16 landscape.
-    int m_nOrientationType = 30;
+    std::atomic<int> m_nOrientationType{30};
     int m_nLoginType = 0;
     int m_nEnterPlatformType = 0;
 };

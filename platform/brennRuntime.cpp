@@ -1,5 +1,6 @@
 #include "platform/brennRuntime.h"
 
+#include <AL/alc.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JCTouchFilter.h"
+#include "brenn/audio/JCAudioManager.h"
 #include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/Log.h"
+#include "oskit/Application.h"
+#include "oskit/AudioSession.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
 #include "oskit/GlView.h"
@@ -20,8 +24,11 @@
 #include "oskit/Keyboard.h"
 #include "oskit/NotificationCenter.h"
 #include "platform/CToObjectC.h"
+#include "platform/CToObjectCIOS.h"
 #include "platform/JCIOSFreeType.h"
+#include "platform/OmsaDeviceSensor.h"
 #include "platform/OmsaPlatformFactory.h"
+#include "platform/OmsaToast.h"
 #include "platform/Reflection.h"
 #include "platform/UIAssistantTouch.h"
 #include "platform/brennConfig.h"
@@ -40,14 +47,16 @@ brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadT
     g_pIOSBrennRuntime.store(this);
     m_pOmsaAlert = std::make_unique<OmsaAlert>();
     m_pReflection = std::make_unique<Reflection>();
-    setBrennRuntimeParam(view, downloadThreadNum);
     m_nCurrentOrientation = -1;
+    setBrennRuntimeParam(view, downloadThreadNum);
     m_bStopEngine.store(false);
 }
 
 brennRuntime::~brennRuntime() {
     destory();
+    for (uint64_t token : m_vObservers) oskit::NotificationCenter::defaultCenter().removeObserver(token);
     for (uint64_t token : m_vKeyboardObservers) oskit::NotificationCenter::defaultCenter().removeObserver(token);
+    m_pMp3Player.reset();
     // The box leaves the GL view (which outlives the host) while the host still stands.
     m_pEditBox.reset();
     if (m_pNetworkListener) m_pNetworkListener->stopNotifier();
@@ -69,22 +78,22 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     m_nsRootCachePath = getRootCachePath();
     brennConfig* config = brennConfig::GetInstance();
     LOGI("AppVersion=%s", config->m_sAppVersion.c_str());
-    // Every start clears the notifications and the badge that earlier runs left (the
-    // bridge does nothing while config.ini's "notification" is off).
-    CToObjectCDeleteAllNotify();
+    // Every start clears the notifications and the badge that earlier runs left (nothing
+    // while config.ini's "notification" is off), on this, the main thread, before the
+    // script can schedule any.
+    CToObjectCIOS::deleteAllNotify();
     m_pTouchFilter = std::make_unique<omsa::JCTouchFilter>();
     m_nTouchCount = 0;
     m_fIOSVersion = version;
 
     // The logical resolution follows the allowed orientations: landscape puts the longer
     // side first, portrait the shorter; neither leaves it at 0 by 0.
-    m_pResolution = std::make_unique<Point>();
     const double w = m_initFrame.width, h = m_initFrame.height;
-    const int mask = config->m_nOrientationType;
+    const int mask = config->m_nOrientationType.load();
     if (mask & (8 | 16)) {
-        *m_pResolution = {std::max(w, h), std::min(w, h)};
+        m_pResolution->set({std::max(w, h), std::min(w, h)});
     } else if (mask & (2 | 4)) {
-        *m_pResolution = {std::min(w, h), std::max(w, h)};
+        m_pResolution->set({std::min(w, h), std::max(w, h)});
     }
 
     // The assistant button floats over the GL view, hidden unless config.ini enables it.
@@ -99,12 +108,19 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     // Before the engine starts, so that the script's first edit-box operations find it.
     initEditBox();
 
+    // The platform objects the engine reaches through the bridge exist before its script
+    // thread starts, so that the script's first calls find them.
+    m_pMp3Player = std::make_unique<JCMp3Player>();
+    initExternalWebview();
+    // The platform classes a script may reach by name, as it could any class on iOS.
+    OmsaToast::registerClass();
+
     // The engine starts with the GL view; a host without one (a test's) starts it itself.
     if (view != nullptr) {
-        onGLReady(static_cast<int>(m_pResolution->x * scale), static_cast<int>(m_pResolution->y * scale),
-                  downloadThreadNum);
+        const Point res = m_pResolution->get();
+        onGLReady(static_cast<int>(res.x * scale), static_cast<int>(res.y * scale), downloadThreadNum);
     }
-    initExternalWebview();
+    addObservers();
 }
 
 void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
@@ -121,10 +137,18 @@ void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
     m_pBrennEngine->onAppStart();
     omsa::JCBrenn::s_pBrennRender->onGLReady();
     m_bEngineInited = true;
+    m_nRecordedCanvasWidth = width;
+    m_nRecordedCanvasHeight = height;
 }
 
 void brennRuntime::renderFrame() {
-    if (omsa::JCBrennRender* render = omsa::JCBrenn::s_pBrennRender.get()) render->renderFrame(0, false);
+    omsa::JCBrennRender* render = omsa::JCBrenn::s_pBrennRender.get();
+    if (render == nullptr) return;
+    // As a platform view does before each draw: the view's framebuffer, the viewport
+    // over the whole drawable. What draws without a canvas of its own (the performance
+    // display) covers the drawable.
+    if (m_pGLKView != nullptr) m_pGLKView->bindDrawable();
+    render->renderFrame(0, false);
 }
 
 void brennRuntime::destory() {
@@ -197,6 +221,157 @@ void brennRuntime::networkStateChange() {
     const int state = checkNetworkState();
     if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->onNetworkChanged(state);
 }
+
+void brennRuntime::addObservers() {
+    oskit::NotificationCenter& center = oskit::NotificationCenter::defaultCenter();
+    auto observe = [&](const char* name, std::function<void(const oskit::Notification&)> fn) {
+        m_vObservers.push_back(center.addObserver(name, std::move(fn)));
+    };
+    observe(oskit::Device::kOrientationDidChangeNotification, [this](const oskit::Notification&) { orientChange(); });
+    if (m_fIOSVersion >= 6.0f) {
+        observe(oskit::AudioSession::kInterruptionNotification,
+                [this](const oskit::Notification& note) { handleInterruption(note); });
+        observe(oskit::Application::kDidBecomeActiveNotification,
+                [this](const oskit::Notification& note) { handleInterruption(note); });
+    }
+    observe(oskit::Application::kDidEnterBackgroundNotification, [this](const oskit::Notification&) { enterBackground(); });
+    observe(oskit::Application::kWillEnterForegroundNotification,
+            [this](const oskit::Notification&) { enterForeground(); });
+}
+
+// ---- Orientation ----
+
+void brennRuntime::setScreenOrientation(int code) {
+    const double longer = std::max(m_currentFrame.width, m_currentFrame.height);
+    const double shorter = std::min(m_currentFrame.width, m_currentFrame.height);
+    brennConfig* config = brennConfig::GetInstance();
+    const int statusBar = oskit::Application::shared().statusBarOrientation();
+    const bool barLandscape = statusBar == 3 || statusBar == 4;
+    const bool barPortrait = statusBar == 1 || statusBar == 2;
+    // What a code asks for: the mask (0: unchanged), the frame (0 unchanged, 1 landscape
+    // size, 2 portrait size) and the device orientation (0: none).
+    int mask = 0, frame = 0, device = 0;
+    switch (code) {
+        case 0: mask = 8, frame = 1, device = 3; break;
+        case 1: mask = 2, frame = 2, device = 1; break;
+        case 2: case 4: case 10: mask = 30; break;
+        case 6:
+            mask = 24;
+            if (!barLandscape) frame = 1, device = 3;
+            break;
+        case 7:
+            mask = 6;
+            if (!barPortrait) frame = 2, device = 1;
+            break;
+        case 8: mask = 16, frame = 1, device = 4; break;
+        case 9: mask = 4, frame = 2, device = 2; break;
+        default: break;  // 3, 5 and anything else: nothing but the resolution below
+    }
+    if (mask != 0) config->m_nOrientationType.store(mask);
+    if (frame == 1) {
+        m_currentFrame.width = longer;
+        m_currentFrame.height = shorter;
+    } else if (frame == 2) {
+        m_currentFrame.width = shorter;
+        m_currentFrame.height = longer;
+    }
+    // The device turns as asked, and its turn comes back through orientChange, whose
+    // event this request's own stands for.
+    m_bApplyingOrientation = true;
+    if (device != 0) oskit::Device::current().setOrientation(device);
+    m_bApplyingOrientation = false;
+    updateResolution();
+    if (m_pAssistantTouch) m_pAssistantTouch->onSetScreenOrientation();
+    recordOrientation();
+    // The script's request has turned the canvas already, on the script thread.
+    recordCanvasSize();
+}
+
+void brennRuntime::updateResolution() {
+    const double longer = std::max(m_currentFrame.width, m_currentFrame.height);
+    const double shorter = std::min(m_currentFrame.width, m_currentFrame.height);
+    const int device = oskit::Device::current().orientation();
+    if (device == 3 || device == 4) {
+        m_pResolution->set({longer, shorter});
+    } else if (device == 1 || device == 2) {
+        m_pResolution->set({shorter, longer});
+    }
+}
+
+void brennRuntime::orientChange() {
+    const int d = oskit::Device::current().orientation();
+    const int mask = brennConfig::GetInstance()->m_nOrientationType.load();
+    if (d < 1 || d > 4 || d == m_nCurrentOrientation || (mask & (1 << d)) == 0) return;
+    const int previous = m_nCurrentOrientation;
+    m_nCurrentOrientation = d;
+    const bool toLandscape = (d == 3 || d == 4) && (previous == 1 || previous == 2);
+    const bool toPortrait = (d == 1 || d == 2) && (previous == 3 || previous == 4);
+    if (toLandscape || toPortrait) {
+        const int width = omsa::g_nInnerWidth.load(), height = omsa::g_nInnerHeight.load();
+        const int larger = std::max(width, height), smaller = std::min(width, height);
+        omsa::g_nInnerWidth.store(toLandscape ? larger : smaller);
+        omsa::g_nInnerHeight.store(toLandscape ? smaller : larger);
+        omsa::g_bGLCanvasSizeChanged.store(true);
+        updateResolution();
+        if (m_pAssistantTouch) {
+            m_pAssistantTouch->onSetScreenOrientation();
+            m_pAssistantTouch->resetPosition();
+        }
+    }
+    if (m_bApplyingOrientation) return;
+    recordOrientation();
+    recordCanvasSize();
+}
+
+void brennRuntime::recordOrientation() const {
+    oskit::EventLog::shared().record(
+        "orientation", {{"mask", brennConfig::GetInstance()->m_nOrientationType.load()},
+                        {"device", oskit::Device::current().orientation()}});
+}
+
+void brennRuntime::recordCanvasSize() {
+    const int width = omsa::g_nInnerWidth.load(), height = omsa::g_nInnerHeight.load();
+    if (width == m_nRecordedCanvasWidth && height == m_nRecordedCanvasHeight) return;
+    m_nRecordedCanvasWidth = width;
+    m_nRecordedCanvasHeight = height;
+    oskit::EventLog::shared().record("resize", {{"width", width}, {"height", height}});
+}
+
+// ---- Audio interruptions and the lifecycle ----
+
+void brennRuntime::handleInterruption(const oskit::Notification& note) {
+    if (note.name == oskit::AudioSession::kInterruptionNotification) {
+        const auto type = note.userInfo.find(oskit::AudioSession::kInterruptionTypeKey);
+        if (type == note.userInfo.end()) return;
+        if (type->second == static_cast<double>(oskit::AudioSession::Began)) {
+            alcMakeContextCurrent(nullptr);
+        } else if (type->second == static_cast<double>(oskit::AudioSession::Ended)) {
+            if (oskit::Application::shared().applicationState() == oskit::Application::State::Active) {
+                resumeAudio();
+            } else {
+                m_bResumeAudioOnActive = true;
+            }
+        }
+        return;
+    }
+    if (note.name != oskit::Application::kDidBecomeActiveNotification || !m_bResumeAudioOnActive) return;
+    m_bResumeAudioOnActive = false;
+    if (!oskit::AudioSession::shared().setCategory(oskit::AudioSession::kCategoryAmbient)) {
+        LOGE("set audio session failed.");
+        return;
+    }
+    resumeAudio();
+}
+
+void brennRuntime::resumeAudio() {
+    oskit::AudioSession::shared().setActive(true);
+    alcMakeContextCurrent(omsa::JCAudioManager::GetInstance()->getOpenALContext());
+    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->restoreAudio();
+}
+
+void brennRuntime::enterBackground() { OmsaDeviceSensor::GetInstance()->stop(); }
+
+void brennRuntime::enterForeground() { OmsaDeviceSensor::GetInstance()->start(); }
 
 void brennRuntime::didReceiveMemoryWarning() {
     if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {

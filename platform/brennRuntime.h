@@ -1,9 +1,12 @@
 #pragma once
 // The runtime host: the object the application creates once, on the main thread, to run
 // the engine inside its GL view. It keeps the paths, the logical resolution, the alert
-// queue, the network listener and the state of the script thread's run loop (its frame
-// timer, the recorded loop and the stop flag), and supplies that loop's two timer
-// targets. Reached from everywhere through GetIOSBrennRuntime().
+// queue, the network listener, the music player and the state of the script thread's
+// run loop (its frame timer, the recorded loop and the stop flag), and supplies that
+// loop's two timer targets. It keeps the canvas and the allowed orientations in step
+// with the script's orientation requests and the device's turns, and answers audio
+// interruptions and the application going to the background and back. Reached from
+// everywhere through GetIOSBrennRuntime().
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -14,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "common/util/JCLocked.h"
 #include "oskit/ClassRegistry.h"
+#include "oskit/NotificationCenter.h"
 #include "oskit/Reachability.h"
 #include "oskit/RunLoop.h"
 #include "oskit/Touch.h"
 #include "oskit/View.h"
+#include "platform/JCMp3Player.h"
 #include "platform/OmsaAlert.h"
 #include "platform/OmsaEditBox.h"
 #include "platform/OmsaEditBoxDelegate.h"
@@ -93,6 +99,39 @@ public:
 
     // Main thread: the system is low on memory; the script is asked to collect twice.
     void didReceiveMemoryWarning();
+
+    // ---- Orientation ----
+    // Main thread: the script's orientation request. Codes 0 to 10 set the allowed
+    // orientations and may turn the frame and ask the device to turn (0 landscape, 1
+    // portrait, 6 and 7 landscape or portrait unless the status bar is already so, 8 and
+    // 9 the other landscape and portrait, 2, 4 and 10 all four, 3 and 5 unchanged); every
+    // code, also those above 10, then recomputes the resolution and resizes the
+    // assistant. Written to the event log as "orientation".
+    void setScreenOrientation(int code);
+    // Main thread: the resolution from the frame and the device's orientation: landscape
+    // (3, 4) puts the longer side first, portrait (1, 2) the shorter; any other
+    // orientation leaves it as it is.
+    void updateResolution();
+    // Main thread: the device turned. Taken only when it faces 1 to 4, differs from the
+    // last taken orientation and is allowed by the mask; a turn between portrait and
+    // landscape swaps the canvas (not the first one taken), flags it as changed and
+    // recomputes the resolution.
+    void orientChange();
+    // Any thread: the logical resolution in points (x the width, y the height).
+    Point resolution() const { return m_pResolution->get(); }
+
+    // ---- Audio interruptions and the lifecycle ----
+    // Main thread: the audio session's interruption and the application becoming active.
+    // A beginning interruption leaves no OpenAL context current; an ending one, while
+    // the application is active, activates the session, makes the audio manager's
+    // context current and has the script restore its audio; while it is not active, that
+    // waits for the application to become active, which first sets the session's
+    // category to ambient ("set audio session failed." when it cannot: nothing changes).
+    void handleInterruption(const oskit::Notification& note);
+    // Main thread: the motion sensor stops in the background and starts again in the
+    // foreground; the script loop and the renderer keep running.
+    void enterBackground();
+    void enterForeground();
     // Any thread: evaluates the text on the script thread; dropped while no script
     // runtime can take it. Null does nothing.
     void runJS(const char* text);
@@ -145,16 +184,21 @@ public:
     float m_fRetinaValue = 1.0f;
     std::string m_nsRootResourcePath;
     std::string m_nsRootCachePath;
-    std::unique_ptr<Point> m_pResolution;
+    // The logical resolution, written on the main thread, read also by the script
+    // thread's device queries.
+    std::unique_ptr<omsa::JCLocked<Point>> m_pResolution = std::make_unique<omsa::JCLocked<Point>>();
     float m_fIOSVersion = 0;
     // Script thread only: the frame timer of the running script loop.
     std::shared_ptr<oskit::Timer> m_pNSTimer;
     std::unique_ptr<OmsaAlert> m_pOmsaAlert;
     std::unique_ptr<Reflection> m_pReflection;
+    // Main thread: the last device orientation taken by orientChange; -1 at start.
     int m_nCurrentOrientation = -1;
     // Written by the script thread and the main thread, read on every tick.
     std::atomic<bool> m_bStopEngine{false};
     Rect m_initFrame;
+    // Main thread: the frame the GL view should have now; orientation requests swap its
+    // width and height.
     Rect m_currentFrame;
     std::shared_ptr<oskit::Reachability> m_pNetworkListener;
     // The floating assistant button over the GL view (held by the view too); null
@@ -191,15 +235,27 @@ public:
     void setGLViewFrame(const Rect& frame);
 
     // ---- Web page overlay ----
-    // Created with the host and kept for its life; its view sits over the GL view (when
-    // the host has one).
+    // Created with the host, before the engine starts, and kept for its life; its view
+    // sits over the GL view (when the host has one).
     std::unique_ptr<OmsaWebView> m_pWebView;
+
+    // ---- Music ----
+    // Created with the host, before the engine starts, and kept for its life. Main thread.
+    std::unique_ptr<JCMp3Player> m_pMp3Player;
 
 private:
     void setBrennRuntimeParam(oskit::GlView* view, int downloadThreadNum);
     void initPlatform();
     void initNetworkListener();
     void initExternalWebview();
+    void addObservers();
+    // Activates the session, makes the audio manager's context current and has the
+    // script restore its audio.
+    void resumeAudio();
+    // Writes the canvas size to the event log as "resize" when it differs from the last
+    // size written.
+    void recordCanvasSize();
+    void recordOrientation() const;
     void initEditBox();
 
     // Posts the waiting done of whenFrameTicks once the ticks have reached its count.
@@ -209,6 +265,15 @@ private:
     std::shared_ptr<oskit::RunLoop> m_pJSRunLoop;  // guarded by m_kLoopLock
 
     bool m_bPressesAlerts = false;  // main thread only
+    // The host's notification observers, removed with the host.
+    std::vector<uint64_t> m_vObservers;
+    // Main thread: an interruption ended while the application was not active.
+    bool m_bResumeAudioOnActive = false;
+    // Main thread: setScreenOrientation is turning the device.
+    bool m_bApplyingOrientation = false;
+    // Main thread: the canvas size last written to the event log.
+    int m_nRecordedCanvasWidth = -1;
+    int m_nRecordedCanvasHeight = -1;
     // The edit box delegate's keyboard observers, removed with the host.
     std::vector<uint64_t> m_vKeyboardObservers;
     std::atomic<int> m_nScriptExceptions{0};

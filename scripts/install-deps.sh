@@ -20,6 +20,8 @@ PACKAGES=(
   # GL: EGL and GLES on Mesa, the GLU tessellator
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri libegl-mesa0
   libglu1-mesa-dev
+  # the window of tarkoBT --window (X11), and the X server its tests run it under
+  libx11-dev xvfb
   # loopback servers for tests (HTTP in process; the WebSocket peer runs under /usr/bin/python3)
   libcpp-httplib-dev python3-websockets
 )

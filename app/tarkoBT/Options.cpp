@@ -6,12 +6,14 @@
 
 const char* const kUsageLine =
     "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH[@S]] [--os-version V] [--gles 2|3]\n"
-    "               [--seconds S] [--frames N] [--sim FILE] [--events FILE] [--help] [--version]\n";
+    "               [--seconds S] [--frames N] [--sim FILE] [--events FILE] [--window]\n"
+    "               [--help] [--version]\n";
 
 const char* const kUsage =
     "usage: tarkoBT [OPTION...]\n"
-    "Plays a game bundle on the Brenn runtime, headless, until the time is up, the\n"
-    "simulation script quits, or SIGINT or SIGTERM comes.\n"
+    "Plays a game bundle on the Brenn runtime, headless unless --window is given, until\n"
+    "the time is up, the simulation script quits, the window is closed, or SIGINT or\n"
+    "SIGTERM comes.\n"
     "\n"
     "  --bundle DIR      the bundle: config.ini, scripts/runtimeInit.js, scripts/apploader.js\n"
     "                    and resources (default examples/hello)\n"
@@ -28,9 +30,18 @@ const char* const kUsage =
     "                    2 for ES 2 only\n"
     "  --sim FILE        play the simulation script FILE (below)\n"
     "  --events FILE     write what the platform shows as it happens, one JSON object a\n"
-    "                    line with \"event\" and \"t\" (seconds): keyboard {state, height},\n"
-    "                    editbox {frame, hidden, text (length while secure), secure,\n"
-    "                    fontSize, firstResponder}, glframe {frame}; frames in points\n"
+    "                    line with \"event\" (the kind) and \"t\" (seconds since the start):\n"
+    "                    alert {title, message, button}, alert-dismiss {message},\n"
+    "                    toast {text, x, y, width, height}, toast-hide {text},\n"
+    "                    notification {action, id, fireAfter, repeat, body, badge,\n"
+    "                    userInfo}, badge {value}, music {state, file, volume, loops},\n"
+    "                    resize {width, height} (canvas pixels), orientation {mask,\n"
+    "                    device}, openURL {url}, idle-timer {disabled}, webview {action,\n"
+    "                    url, frame}, keyboard {state, height}, editbox {frame, hidden,\n"
+    "                    text (length while secure), secure, fontSize, firstResponder},\n"
+    "                    glframe {frame}; frames in points; URLs without their query\n"
+    "  --window          show the screen in an X11 window on $DISPLAY: the left mouse\n"
+    "                    button is touch 0, closing the window stops the program\n"
     "  --help            print this and exit\n"
     "  --version         print the version line and exit\n"
     "An option's value follows it as --option value or --option=value.\n"
@@ -53,6 +64,16 @@ const char* const kUsage =
     "  alerts auto|manual                  the program presses OK on every alert (the\n"
     "                                      default), or leaves them on screen\n"
     "  alert ok                            OK is pressed on the alert on screen\n"
+    "  alert-dismiss                       the same\n"
+    "  toast-tap                           the newest toast on screen is tapped\n"
+    "  rotate D                            the device turns: 1 portrait, 2 upside down,\n"
+    "                                      3 and 4 landscape (0 unknown, 5 face up,\n"
+    "                                      6 face down)\n"
+    "  statusbar O                         the status bar's orientation becomes O (0-4)\n"
+    "  app background|foreground|active    the application goes to the background, comes\n"
+    "                                      back (inactive), becomes active\n"
+    "  interrupt begin|end                 an audio interruption begins or ends\n"
+    "  audio-session fail-ambient          the audio session refuses the ambient category\n"
     "  keyboard show H                     the keyboard comes up, H points high\n"
     "  keyboard hide                       the keyboard goes away\n"
     "  keyboard lang en|zh-Hans|emoji      the keyboard's language\n"
@@ -73,7 +94,7 @@ const char* const kUsage =
 namespace {
 
 // The options that take no value.
-bool isFlag(const std::string& name) { return name == "--help" || name == "--version"; }
+bool isFlag(const std::string& name) { return name == "--help" || name == "--version" || name == "--window"; }
 
 }  // namespace
 
@@ -94,7 +115,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "the option " + name + " takes no value";
                 return false;
             }
-            (name == "--help" ? o.help : o.version) = true;
+            (name == "--help" ? o.help : name == "--window" ? o.window : o.version) = true;
             continue;
         }
         if (!given && i + 1 >= argc) {

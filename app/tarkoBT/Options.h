@@ -15,6 +15,7 @@ struct Options {
     std::optional<long> frames;  // ticks of the script's frame loop
     std::string sim;
     std::string events;  // the event log's file; empty: none
+    bool window = false;  // shown in an X11 window instead of headless
     bool help = false;
     bool version = false;
 };

@@ -10,6 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "oskit/Application.h"
+#include "oskit/AudioSession.h"
+#include "oskit/Device.h"
 #include "oskit/Keyboard.h"
 
 namespace {
@@ -255,6 +258,36 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
         } else if (word == "alert") {
             c.kind = Command::ALERT_OK;
             if (rest != "ok") return fail("alert takes ok");
+        } else if (word == "alert-dismiss" && rest.empty()) {
+            c.kind = Command::ALERT_OK;
+        } else if (word == "toast-tap" && rest.empty()) {
+            c.kind = Command::TOAST_TAP;
+        } else if (word == "rotate" || word == "statusbar") {
+            const bool rotate = word == "rotate";
+            c.kind = rotate ? Command::ROTATE : Command::STATUS_BAR;
+            const int highest = rotate ? 6 : 4;
+            if (rest.size() != 1 || rest[0] < '0' || rest[0] > '0' + highest) {
+                return fail(word + " takes an orientation from 0 to " + std::to_string(highest));
+            }
+            c.orientation = rest[0] - '0';
+        } else if (word == "app") {
+            c.kind = Command::APP;
+            if (rest == "background") {
+                c.app = Command::BACKGROUND;
+            } else if (rest == "foreground") {
+                c.app = Command::FOREGROUND;
+            } else if (rest == "active") {
+                c.app = Command::ACTIVE;
+            } else {
+                return fail("app takes background, foreground or active");
+            }
+        } else if (word == "interrupt") {
+            c.kind = Command::INTERRUPT;
+            if (rest != "begin" && rest != "end") return fail("interrupt takes begin or end");
+            c.interruptionBegins = rest == "begin";
+        } else if (word == "audio-session") {
+            c.kind = Command::AUDIO_SESSION;
+            if (rest != "fail-ambient") return fail("audio-session takes fail-ambient");
         } else if (word == "keyboard") {
             c.kind = Command::KEYBOARD;
             std::string why;
@@ -386,6 +419,33 @@ void SimScript::runFrom(size_t index) {
             }
             break;
         }
+        case Command::TOAST_TAP: {
+            std::string error;
+            if (m_kTarget.tapToast && !m_kTarget.tapToast(error)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
+            }
+            break;
+        }
+        case Command::ROTATE:
+            oskit::Device::current().setOrientation(c.orientation);
+            break;
+        case Command::STATUS_BAR:
+            oskit::Application::shared().setStatusBarOrientation(c.orientation);
+            break;
+        case Command::APP:
+            switch (c.app) {
+                case Command::BACKGROUND: oskit::Application::shared().enterBackground(); break;
+                case Command::FOREGROUND: oskit::Application::shared().enterForeground(); break;
+                case Command::ACTIVE: oskit::Application::shared().becomeActive(); break;
+            }
+            break;
+        case Command::INTERRUPT:
+            oskit::AudioSession::shared().interrupt(c.interruptionBegins ? oskit::AudioSession::Began
+                                                                         : oskit::AudioSession::Ended);
+            break;
+        case Command::AUDIO_SESSION:
+            oskit::AudioSession::shared().setRefusedCategory(oskit::AudioSession::kCategoryAmbient);
+            break;
         case Command::KEYBOARD:
             runKeyboard(c);
             break;

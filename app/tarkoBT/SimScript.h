@@ -25,6 +25,18 @@
 //   alerts auto|manual                the host presses "OK" on every alert itself (the
 //                                     harness's default), or leaves them on screen
 //   alert ok                          "OK" is pressed on the alert on screen
+//   alert-dismiss                     the same
+//   toast-tap                         the newest toast on screen is tapped (a touch
+//                                     goes down and up at its centre)
+//   rotate D                          the device turns to orientation D: 1 portrait,
+//                                     2 upside down, 3 and 4 landscape (0 unknown,
+//                                     5 face up, 6 face down)
+//   statusbar O                       the status bar's orientation becomes O (0 to 4)
+//   app background|foreground|active  the application goes to the background, comes
+//                                     back to the foreground (inactive), becomes active
+//   interrupt begin|end               the audio session's interruption begins or ends
+//   audio-session fail-ambient        from now on the audio session refuses the
+//                                     ambient category
 //   keyboard show H                   the keyboard comes up (or changes), H points high
 //   keyboard hide                     the keyboard goes away
 //   keyboard lang en|zh-Hans|emoji    the keyboard's language
@@ -62,8 +74,11 @@ public:
         double y = 0;
     };
     struct Command {
-        enum Kind { WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK, KEYBOARD, STORE_NEXT,
-                    STORE_CAN_PAY, TICKS };
+        enum Kind {
+            WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
+            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY, TICKS
+        };
+        enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
         Kind kind = QUIT;
         int line = 0;
@@ -80,6 +95,9 @@ public:
         size_t length = 0;                                        // KEYBOARD type
         bool motionAvailable = true;                              // MOTION
         bool hostPressesAlerts = true;                            // ALERTS
+        int orientation = 0;                                      // ROTATE, STATUS_BAR
+        AppStep app = ACTIVE;                                     // APP
+        bool interruptionBegins = true;                           // INTERRUPT
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
         oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
         bool canPay = true;                                       // STORE_CAN_PAY
@@ -103,6 +121,8 @@ public:
         std::function<void(bool hostPresses)> alerts;
         // False, with the reason, when no alert is on screen.
         std::function<bool(std::string& error)> pressAlert;
+        // False, with the reason, when no toast is on screen.
+        std::function<bool(std::string& error)> tapToast;
         std::function<void()> quit;
     };
 

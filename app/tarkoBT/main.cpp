@@ -1,7 +1,8 @@
-// tarkoBT: plays a game bundle on the Brenn runtime, headless. It reads the bundle's
-// config.ini, creates the GL view and the runtime host, and runs the main loop (posted
-// main-thread work and the view's drawing at its preferred rate) until the time given
-// by --seconds or --frames is up, the --sim script quits, or SIGINT or SIGTERM comes.
+// tarkoBT: plays a game bundle on the Brenn runtime, headless or in an X11 window. It
+// reads the bundle's config.ini, creates the GL view and the runtime host, and runs the
+// main loop (posted main-thread work and the view's drawing at its preferred rate) until
+// the time given by --seconds or --frames is up, the --sim script quits, the window is
+// closed, or SIGINT or SIGTERM comes.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "oskit/RunLoop.h"
 #include "oskit/TouchDispatcher.h"
 #include "platform/CToObjectC.h"
+#include "platform/OmsaToast.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "render/PngCodec.h"
@@ -103,6 +105,29 @@ SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::Touc
         if (host.pressAlertOK()) return true;
         error = "no alert on screen to press OK on";
         return false;
+    };
+    // A user taps the newest toast at its centre, as a touch that goes down and up.
+    t.tapToast = [&host, dispatcher](std::string& error) {
+        const std::vector<std::shared_ptr<OmsaToast>> toasts = OmsaToast::shownToasts();
+        if (toasts.empty()) {
+            error = "no toast on screen to tap";
+            return false;
+        }
+        const oskit::View& box = *toasts.back()->m_pContentView;
+        const oskit::Point at = box.convertToRoot(box.bounds().center());
+        auto touch = std::make_shared<oskit::Touch>(at.x, at.y);
+        for (oskit::TouchPhase phase : {oskit::TouchPhase::Began, oskit::TouchPhase::Ended}) {
+            if (phase == oskit::TouchPhase::Ended) touch->moveTo(at.x, at.y, phase);
+            const oskit::TouchSet touches{touch};
+            oskit::TouchEvent event;
+            event.allTouches = touches;
+            if (dispatcher != nullptr) {
+                dispatcher->dispatch(phase, touches, event);
+            } else {
+                hostTouches(host, phase, touches, event);
+            }
+        }
+        return true;
     };
     // The next command waits for the text: done comes to the main loop once the script
     // thread has run it (behind what it posted there), or once the closure was dropped
@@ -181,6 +206,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarkoBT: --sim %s\n", error.c_str());
         return 2;
     }
+    if (!options.events.empty() && !oskit::EventLog::shared().open(options.events, error)) {
+        std::fprintf(stderr, "tarkoBT: --events %s\n", error.c_str());
+        return 2;
+    }
+    // Headless nothing is heard: OpenAL Soft plays into its null device, unless the
+    // environment names its drivers. A window plays on the system's sound device.
+    if (!options.window) setenv("ALSOFT_DRIVERS", "null", 0);
     std::error_code ec;
     const std::filesystem::path bundle = std::filesystem::absolute(options.bundle, ec);
     if (!checkBundle(bundle.string(), error)) {
@@ -207,10 +239,6 @@ int main(int argc, char** argv) {
     oskit::Device::current().setSystemVersion(options.osVersion);
     oskit::Screen::main().setSize(options.width, options.height);
     oskit::Screen::main().setScale(options.scale);
-    if (!options.events.empty() && !oskit::EventLog::shared().open(options.events, error)) {
-        std::fprintf(stderr, "tarkoBT: --events %s\n", error.c_str());
-        return 2;
-    }
 
     std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current();
     oskit::RunLoop::setMain(mainLoop);
@@ -226,7 +254,9 @@ int main(int argc, char** argv) {
     // is no screen to play on: the program ends.
     const double scale = oskit::Screen::main().scale();
     std::unique_ptr<oskit::GlView> view = oskit::GlView::create(
-        {static_cast<int>(options.width * scale), static_cast<int>(options.height * scale), options.gles}, &error);
+        {static_cast<int>(options.width * scale), static_cast<int>(options.height * scale), options.gles,
+         options.window, "tarkoBT"},
+        &error);
     if (!view) {
         LOGE("iOS OpenGL ES 2.0 context created failed");
         std::fprintf(stderr, "tarkoBT: cannot make the GL view (OpenGL ES %s asked for): %s\n",
@@ -251,8 +281,38 @@ int main(int argc, char** argv) {
     // Every draw of the view renders one frame of the engine.
     view->setDrawHandler([h = host.get()] { h->renderFrame(); });
     view->setPreferredFramesPerSecond(10000);
-    auto displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(),
-                                                            [&view] { view->display(); });
+    // The touch dispatcher: the view tree's hit testing, then the host's touch callbacks.
+    auto touchDispatcher = std::make_unique<oskit::TouchDispatcher>(
+        *view, [h = host.get()](oskit::TouchPhase phase, const oskit::TouchSet& touches,
+                                const oskit::TouchEvent& event) { hostTouches(*h, phase, touches, event); });
+    // Windowed, the left mouse button is touch 0 and closing the window stops the
+    // program; the window's events are taken before each frame.
+    std::shared_ptr<oskit::Touch> mouse;
+    auto windowEvent = [&](const oskit::WindowEvent& e) {
+        if (e.kind == oskit::WindowEvent::Close) {
+            mainLoop->stop();
+            return;
+        }
+        const double x = e.x / scale, y = e.y / scale;
+        oskit::TouchPhase phase = oskit::TouchPhase::Began;
+        if (e.kind == oskit::WindowEvent::Press) {
+            mouse = std::make_shared<oskit::Touch>(x, y);
+        } else if (!mouse) {
+            return;
+        } else {
+            phase = e.kind == oskit::WindowEvent::Motion ? oskit::TouchPhase::Moved : oskit::TouchPhase::Ended;
+            mouse->moveTo(x, y, phase);
+        }
+        const oskit::TouchSet touches{mouse};
+        oskit::TouchEvent event;
+        event.allTouches = touches;
+        touchDispatcher->dispatch(phase, touches, event);
+        if (phase == oskit::TouchPhase::Ended) mouse.reset();
+    };
+    auto displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(), [&] {
+        view->pollWindowEvents(windowEvent);
+        view->display();
+    });
     if (options.frames) host->whenFrameTicks(*options.frames, [loop = mainLoop] { loop->stop(); });
     if (options.seconds) {
         // Beyond some 30 years the limit is as good as none (and would overflow the clock).
@@ -265,9 +325,6 @@ int main(int argc, char** argv) {
     // what it hands to the script arrives after the start scripts have run.
     std::unique_ptr<SimScript> sim;
     std::shared_ptr<oskit::Timer> simStart;
-    auto touchDispatcher = std::make_unique<oskit::TouchDispatcher>(
-        *view, [h = host.get()](oskit::TouchPhase phase, const oskit::TouchSet& touches,
-                                const oskit::TouchEvent& event) { hostTouches(*h, phase, touches, event); });
     if (!options.sim.empty()) {
         sim = std::make_unique<SimScript>(std::move(simCommands),
                                           simTarget(*host, view.get(), touchDispatcher.get(), *mainLoop));
@@ -281,8 +338,8 @@ int main(int argc, char** argv) {
 
     if (simStart) simStart->invalidate();
     sim.reset();
-    touchDispatcher.reset();
     displayLink.reset();
+    touchDispatcher.reset();
     // The engine ends first: its script thread may still report exceptions. A receipt
     // verification still on its way is aborted: its transaction stays in the payment
     // queue for the next start.

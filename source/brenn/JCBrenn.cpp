@@ -37,6 +37,12 @@ JCBrenn::JCBrenn(int nDownloadThreadNum, std::unique_ptr<JCIOSFTInterface> syste
     m_pFileResManager->m_pThreadCmdMgr = &m_kThreadCmdMgr;
 
     s_pBrennRender = std::make_shared<JCBrennRender>(std::move(systemFont));
+    s_pBrennRender->setSize(g_nInnerWidth.load(), g_nInnerHeight.load());
+    s_pBrennRender->setAssetRes(s_pAssetsFiles);
+    // The script's handler hears of dropped GL objects on the script thread.
+    s_pBrennRender->setOnInvalidGLRes([] {
+        if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->onInvalidGLRes();
+    });
     m_pAssetSource = s_pAssetsFiles;
     m_sStartScript = "scripts/apploader.js";
 

@@ -17,6 +17,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JsFile.h"
 #include "brenn/JSWrapper/OmsaWrap/JsFileReader.h"
+#include "brenn/audio/JCAudioManager.h"
 #include "common/JCFileResManager.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCFileSource.h"
@@ -28,6 +29,7 @@
 #include "render/JCFontManager.h"
 #include "render/JCImageManager.h"
 #include "render/JCMeasureTextManager.h"
+#include "render/JCPerfHUD.h"
 
 namespace omsa {
 
@@ -67,6 +69,7 @@ JCScriptRuntime::JCScriptRuntime()
       m_pFontManager(std::make_unique<JCFontManager>()),
       m_pUrl(std::make_unique<JCUrl>()) {
     s_JSRT = this;
+    JCAudioManager::GetInstance();
     m_pRenderCmdBuffer->setAlign(true);
     m_pDeferredCmdBuffer->setAlign(true);
     m_kScriptThread.on(JCWorkerThread::EVENT_THREAD_START, [this](std::shared_ptr<JCEventBase> e) { onThInit(e); });
@@ -177,6 +180,7 @@ bool JCScriptRuntime::claimReload() {
 void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread started.");
     setThreadState(THREAD_RUNNING);
+    JCPerfHUD::resetFrame();
     // The new run's images take ids from 0 again.
     if (JCBrennRender* render = renderer()) render->getImageManager()->resetJSThread();
     m_nDispatchGlobalID = 0;
@@ -229,6 +233,10 @@ void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
         clearMarket(market);
         market->releaseHandles();
     }
+    // The music of this generation ends with it.
+    JCAudioManager::ClearAllWork();
+    JCAudioManager::GetInstance()->stopMp3();
+    JCAudioManager::GetInstance()->pauseMp3();
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
     for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);
@@ -272,6 +280,8 @@ bool JCScriptRuntime::onUpdate() {
     if (m_bStopRequested.load()) CToObjectCRunStopJSLoop();
     ++m_nFrameCount;
     const double frameTime = tmGetCurms();
+    // The render side places this frame's bars of the performance display by it.
+    JCPerfHUD::m_tmVSYNC = frameTime;
     onUpdateDraw(frameTime);
     // Touch mode: the touches collected since the last frame, in arrival order.
     JSInput* input = JSInput::getInstance();
@@ -286,7 +296,9 @@ bool JCScriptRuntime::onUpdate() {
 void JCScriptRuntime::onUpdateDraw(double frameTime) {
     m_bFramePending = false;
     if (m_kOnDrawHandle.Empty()) return;
+    const double start = tmGetCurms();
     m_kOnDrawHandle.Call(frameTime);
+    JCPerfHUD::updateData(JCPerfHUD::kJSDelay, static_cast<float>(tmGetCurms() - start));
     runBrennCmd();
 }
 
@@ -389,6 +401,15 @@ void JCScriptRuntime::jsGC() {
 
 void JCScriptRuntime::jsGCCallJSFunction() { __JSRun::Run("gc()"); }
 
+void JCScriptRuntime::restoreAudio() {
+    m_kScriptThread.post([this] { jsRestoreAudioFunction(); });
+}
+
+void JCScriptRuntime::jsRestoreAudioFunction() {
+    JCAudioManager* audio = JCAudioManager::GetInstance();
+    if (!audio->getMp3Mute() && !audio->getMp3Stopped()) audio->resumeMp3();
+}
+
 void JCScriptRuntime::onInvalidGLRes() {
     m_kScriptThread.post([this] { onInvalidGLResCallJSFunction(); });
 }
@@ -442,6 +463,7 @@ bool JCScriptRuntime::onBackPressed() {
 
 void JCScriptRuntime::onVSyncEvent(double time) {
     m_dVSyncTime.store(time);
+    JCPerfHUD::m_tmVSYNC = time;
     if (m_bFramePending.exchange(true)) return;
     m_kScriptThread.post([this] { onUpdate(); });
 }

@@ -123,6 +123,9 @@ public:
     void onNetworkChanged(int state);
     // A memory warning: "gc()" is evaluated.
     void jsGC();
+    // The audio system is active again after an interruption: the music resumes unless
+    // it is muted or stopped.
+    void restoreAudio();
     // The renderer has freed its GL resources (handle 7).
     void onInvalidGLRes();
     // The assistant button's refresh: "reloadJS(true)" is evaluated.
@@ -158,6 +161,7 @@ public:
     // The script-thread halves of the notifications.
     void onNetworkChangedCallJSFunction(int state);
     void jsGCCallJSFunction();
+    void jsRestoreAudioFunction();
     void onInvalidGLResCallJSFunction();
     void jsReloadUrlJSFunction();
     void jsUrlbackJSFunction();

@@ -4,16 +4,28 @@
 
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "common/JCSystemConfig.h"
+#include "common/fileSystem/JCFileSource.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
+#include "render/3DRS/JCBrennMesh.h"
+#include "render/JC2DShaderManager.h"
 #include "render/JCAtlasManager.h"
+#include "render/JCFontManager.h"
+#include "render/JCGpuProgram.h"
+#include "render/JCGpuProgramTemplate.h"
+#include "render/JCHtml5RenderManager.h"
 #include "render/JCImageManager.h"
+#include "render/JCNode2D.h"
+#include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
+#include "render/JCShaderDefine.h"
+#include "render/JCShaderManager.h"
 #include "render/JCTextManager.h"
 #include "render/JCTextMemoryCanvas.h"
 
@@ -22,26 +34,76 @@ namespace omsa {
 namespace {
 constexpr int kRenderCmdSize = 256000;
 constexpr int kRenderCmdStep = 59392;
+// The order the built-in programs are built in.
+constexpr int kProgramLoadOrder[JC2DShaderManager::kSlotCount] = {0, 1, 2, 7, 3, 4, 5, 6};
+
+// The text of an asset file; empty when it cannot be read.
+std::string readAsset(JCFileSource* assets, const char* name) {
+    if (assets == nullptr) return {};
+    char* data = nullptr;
+    int length = 0;
+    std::string text;
+    if (assets->loadFileContent(name, data, length) && data != nullptr && length > 0) {
+        text.assign(data, static_cast<size_t>(length));
+    }
+    delete[] data;
+    return text;
+}
 }  // namespace
 
-JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont)
-    : m_pCmdDispathManager(std::make_unique<JCCmdDispathManager>()),
-      m_pRenderCmd(std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep)),
-      m_pFreeTypeRender(std::make_unique<JCFreeTypeFontRender>()),
-      m_pIOSFreeType(std::move(systemFont)),
-      m_pResManager(std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize)),
-      m_pAtlasManager(std::make_unique<JCAtlasManager>(g_kSystemConfig.m_nAtlasWidth, g_kSystemConfig.m_nAtlasHeight,
-                                                       static_cast<float>(g_kSystemConfig.m_nAtlasGridSize),
-                                                       g_kSystemConfig.m_nAtlasNum)),
-      m_pTextManager(std::make_unique<JCTextManager>(m_pAtlasManager.get())),
-      m_pTextMemoryCanvas(std::make_unique<JCTextMemoryCanvas>()),
-      m_pImageManager(std::make_unique<JCImageManager>()) {
+JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont) : m_pIOSFreeType(std::move(systemFont)) {
+    JCPerfHUD::init();
+    m_pHtml5RenderManager = std::make_unique<JCHtml5RenderManager>();
+    m_p2DShaderManager = std::make_unique<JC2DShaderManager>();
+    m_pImageManager = std::make_unique<JCImageManager>();
+    m_pRenderCmd = std::make_unique<JCMemClass>(kRenderCmdSize, kRenderCmdStep);
     m_pRenderCmd->setAlign(true);
+    m_pTextMemoryCanvas = std::make_unique<JCTextMemoryCanvas>();
+    m_pResManager = std::make_unique<JCResManager>(g_kSystemConfig.m_nMaxTextureMemSize);
+    m_pAtlasManager = std::make_unique<JCAtlasManager>(g_kSystemConfig.m_nAtlasWidth, g_kSystemConfig.m_nAtlasHeight,
+                                                       static_cast<float>(g_kSystemConfig.m_nAtlasGridSize),
+                                                       g_kSystemConfig.m_nAtlasNum);
+    m_pFontManager = std::make_unique<JCFontManager>();
+    m_pFreeTypeRender = std::make_unique<JCFreeTypeFontRender>();
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
+    m_pTextManager = std::make_unique<JCTextManager>(m_pAtlasManager.get());
     m_pTextManager->setFreeTypeRender(m_pFreeTypeRender.get());
+    m_pShaderManager = std::make_unique<JCShaderManager>();
+
+    JCRenderManagers managers;
+    managers.m_pResManager = m_pResManager.get();
+    managers.m_pImageManager = m_pImageManager.get();
+    managers.m_pTextMemoryCanvas = m_pTextMemoryCanvas.get();
+    managers.m_p2DShaderManager = m_p2DShaderManager.get();
+    managers.m_pHtml5RenderManager = m_pHtml5RenderManager.get();
+    managers.m_pTextManager = m_pTextManager.get();
+    managers.m_pFontManager = m_pFontManager.get();
+    managers.m_pShaderManager = m_pShaderManager.get();
+    managers.m_pLiveImages = &m_pImageManager->getLiveImages();
+    m_pCmdDispathManager = std::make_unique<JCCmdDispathManager>(this, managers);
 }
 
-JCBrennRender::~JCBrennRender() = default;
+JCBrennRender::~JCBrennRender() {
+    m_pRootNode = m_pLoadingViewNode = m_pFPSNode = nullptr;
+    // Users before what they use: the dispatchers use every manager, words and images sit
+    // in atlas pages, images' textures are accounted by the resource manager, and the
+    // font renderer reads the platform's font source.
+    m_pCmdDispathManager.reset();
+    m_pTextMemoryCanvas.reset();
+    m_pTextManager.reset();
+    m_pFontManager.reset();
+    m_pImageManager.reset();
+    m_pRenderCmd.reset();
+    m_p2DShaderManager.reset();
+    m_pHtml5RenderManager.reset();
+    m_pShaderManager.reset();
+    m_pAtlasManager.reset();
+    m_pResManager.reset();
+    m_pFreeTypeRender.reset();
+    m_pIOSFreeType.reset();
+}
+
+JCLiveImages& JCBrennRender::getLiveImages() { return m_pImageManager->getLiveImages(); }
 
 void JCBrennRender::onGLReady() {
     JCRenderer::init();
@@ -49,16 +111,80 @@ void JCBrennRender::onGLReady() {
     glEnable(GL_BLEND);
 }
 
-// Every render manager that holds GL objects drops them here; their owners rebuild them
-// at their next use.
-void JCBrennRender::invalidGLRes() { m_pAtlasManager->freeGLResource(); }
+void JCBrennRender::setSize(int width, int height) {
+    m_nCanvasWidth = width;
+    m_nCanvasHeight = height;
+}
 
-void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes) {
+void JCBrennRender::setAssetRes(JCFileSource* assets) {
+    m_pAssetSource = assets;
+    load2DShader(transparentDefine());
+}
+
+void JCBrennRender::load2DShader(const char* defineText) {
+    if (m_p2DShaderManager->getProgram(0) != nullptr) return;
+    // A file that cannot be read leaves its text empty: the program then fails to
+    // compile where it is first used, and says so there.
+    const std::string vertex = readAsset(m_pAssetSource, JC2DShaderManager::kVertexFile);
+    for (int slot : kProgramLoadOrder) {
+        const std::string fragment = readAsset(m_pAssetSource, JC2DShaderManager::kFragmentFiles[slot]);
+        m_p2DShaderManager->setProgram(slot, std::make_unique<JCGpuProgramTemplate>(vertex.c_str(), fragment.c_str()),
+                                       defineText);
+    }
+}
+
+void JCBrennRender::setTransparentMode(float mode) {
+    if (mode == m_fTransparentMode) return;
+    m_fTransparentMode = mode;
+    for (int slot = 0; slot < JC2DShaderManager::kSlotCount; ++slot) {
+        if (JCGpuProgram* program = m_p2DShaderManager->getProgram(slot)) program->freeGLResource();
+        m_p2DShaderManager->deleteProgram(slot);
+    }
+    load2DShader(transparentDefine());
+}
+
+void JCBrennRender::invalidGLRes() {
+    dropGLObjects();
+    if (m_fnOnInvalidGLRes) m_fnOnInvalidGLRes();
+}
+
+void JCBrennRender::dropGLObjects() {
+    m_pResManager->freeAll();
+    for (int slot = 0; slot < JC2DShaderManager::kSlotCount; ++slot) {
+        if (JCGpuProgram* program = m_p2DShaderManager->getProgram(slot)) program->freeGLResource();
+    }
+    m_pAtlasManager->freeGLResource();
+    m_pShaderManager->invalidGLRes();
+    m_kPerfDataRender.invalidGLRes();
+}
+
+void JCBrennRender::clearAllData() {
+    // The GL objects go as in a loss, but the script is not told: they belong to the run
+    // before, and the new script has made nothing yet that it would have to restore.
+    dropGLObjects();
+    m_pTextMemoryCanvas->reset();
+    m_pImageManager->resetRenderThread();
+    m_pCmdDispathManager->reset();
+    m_pHtml5RenderManager->clearAll();
+    m_pRootNode = m_pLoadingViewNode = m_pFPSNode = nullptr;
+    JCNode2D::m_nCreateCacheCanvasID = JCNode2D::kFirstCacheCanvasID;
+    m_pFontManager->clearAllData();
+    m_pTextManager->clearAll();
+    m_pFreeTypeRender->clearCustomFont();
+    m_pResManager->destroyAll(true);
+    m_pShaderManager->clear();
+    JCShaderDefine::destory();
+}
+
+void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int&) {
     // Released: the renderer is exiting and the frame is never drawn. The render side may
     // still be inside its last frame, so the buffers must not change places.
     if (m_kRenderSemaphore.waitUntilNoData()) return;
     if (buffer) m_pRenderCmd.swap(buffer);
+    m_pTextMemoryCanvas->swapMemoryCanvasData();
     m_kRenderSemaphore.setDataNum(FrameReady);
+    groups = JCBrennMesh::s_nCurrentFrameGroupNum;
+    vertices = JCBrennMesh::s_nCurrentFrameVertextNum;
 }
 
 void JCBrennRender::setInterruptFunc(std::function<void()> fn) {
@@ -103,6 +229,9 @@ bool JCBrennRender::waitForFrame() {
 bool JCBrennRender::renderFrame(long, bool) {
     if (m_bExit) return false;
     const double t0 = tmGetCurms();
+    // The start of the script's latest update: the bars of this frame are placed by it.
+    const double tJs = JCPerfHUD::m_tmVSYNC;
+    const double t1 = tmGetCurms();
     // Whether this frame owns a handed-over buffer (FrameReady). Only then may it read
     // and rewind the render-side buffer and give the count back to the script thread.
     bool handedOver = false;
@@ -115,7 +244,20 @@ bool JCBrennRender::renderFrame(long, bool) {
         while (m_kRenderSemaphore.getDataNum() == InterruptWaiting) runInterruptFunc();
         handedOver = m_kRenderSemaphore.getDataNum() == FrameReady;
     }
+    const double t2 = tmGetCurms();
+    const double waitTime = t2 - tJs;
+    JCPerfHUD::addBarData(JCPerfHUD::kGLWaitBar, tJs, static_cast<float>(t1 - tJs), static_cast<float>(waitTime));
     ++m_nFrameCount;
+
+    const double now = tmGetCurms();
+    double previous = JCPerfHUD::m_tmCurRender;
+    if (previous == 0) previous = now;
+    JCPerfHUD::updateData(JCPerfHUD::kFrameDelay, static_cast<float>(now - previous));
+    JCPerfHUD::m_tmCurRender = now;
+
+    const double t3 = tmGetCurms();
+    JCBrennMesh::s_nCurrentFrameGroupNum = 0;
+    JCBrennMesh::s_nCurrentFrameVertextNum = 0;
 
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -124,13 +266,23 @@ bool JCBrennRender::renderFrame(long, bool) {
         m_pCmdDispathManager->dispatchRenderCmd(*m_pRenderCmd, static_cast<int>(m_nFrameCount));
         m_pRenderCmd->m_nDataSize = 0;
         m_pRenderCmd->m_nReadPos = 0;
-        m_kRenderSemaphore.setDataNum(Idle);
     }
+
+    m_pTextMemoryCanvas->clearRenderThreadData();
+    if (m_nFrameCount % kImageUpdateFrames == 0) m_pImageManager->update();
+    m_pAtlasManager->toGarbageCollection();
+    if (handedOver) m_kRenderSemaphore.setDataNum(Idle);
+
+    JCPerfHUD::updateData(JCPerfHUD::kRenderDelay, static_cast<float>(tmGetCurms() - t3));
+    if (m_bShowPerfHUD) m_kPerfDataRender.drawData();
 
     const JCSystemConfig::FrameLimit limit = g_kSystemConfig.m_kFrameLimit.get();
     const int sleepMs = frameLimitSleepMs(limit.m_nFrameMode, limit.m_dMouseFrameTime, limit.m_nFrameInterval, t0,
                                           m_dLastTouchTime, tmGetCurms());
     if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+
+    JCPerfHUD::addBarData(JCPerfHUD::kRenderBar, tJs, static_cast<float>(waitTime),
+                          static_cast<float>(tmGetCurms() - tJs));
     return true;
 }
 

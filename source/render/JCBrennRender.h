@@ -11,17 +11,28 @@
 #include "render/JCFreeTypeFontRender.h"
 #include "render/JCIGLRender.h"
 #include "render/JCIOSFTInterface.h"
+#include "render/JCPerfDataRender.h"
 
 namespace omsa {
 
+class JC2DShaderManager;
 class JCAtlasManager;
+class JCFileSource;
+class JCFontManager;
+class JCHtml5RenderManager;
 class JCImageManager;
+class JCLiveImages;
+class JCNode2D;
 class JCResManager;
+class JCShaderManager;
 class JCTextManager;
 class JCTextMemoryCanvas;
 
 // The renderer: takes each frame's command buffer from the script thread and draws the
-// frame on the render thread, which is the platform's main (GL) thread.
+// frame on the render thread, which is the platform's main (GL) thread. It owns every
+// render-side manager: resources, atlases, fonts and text, the built-in 2D programs, the
+// canvas registry, the custom 2D shaders, the performance display and the dispatcher
+// table, and clears them all when a new script run starts (clearAllData).
 //
 // Hand-over through m_kRenderSemaphore's count, one of the HandOver states:
 //   Idle              the script thread may hand over a frame or ask for an interrupt
@@ -36,6 +47,10 @@ public:
     // How long one renderFrame waits for a frame before it returns without drawing, so
     // that a script which hands over no frames never blocks the render thread for good.
     static constexpr int kFrameWaitMs = 100;
+    // Every this many frames the images that wait for their upload too long lose their
+    // pixels.
+    static constexpr int kImageUpdateFrames = 5;
+    static constexpr const char* kTransparentDefine = "#define TRANSPARENT_MODE\n";
 
     enum HandOver : int { Idle = 0, FrameReady = 1, InterruptWaiting = 2 };
 
@@ -46,14 +61,37 @@ public:
     JCBrennRender(const JCBrennRender&) = delete;
     JCBrennRender& operator=(const JCBrennRender&) = delete;
 
+    // Reads the GL capabilities and sets premultiplied blending (ONE,
+    // ONE_MINUS_SRC_ALPHA), enabled.
     void onGLReady() override;
     // One frame on the render thread; both arguments are ignored. False when nothing was
     // drawn: after willExit, or when no frame was handed over within kFrameWaitMs.
     bool renderFrame(long, bool) override;
+    // Drops every GL object the render side holds, keeping their owners, which build
+    // them again at their next use; then tells the script (setOnInvalidGLRes).
     void invalidGLRes() override;
 
+    // The canvas size in pixels.
+    void setSize(int width, int height);
+    int getWidth() const { return m_nCanvasWidth; }
+    int getHeight() const { return m_nCanvasHeight; }
+    // Keeps the asset source and loads the eight built-in 2D programs from it.
+    void setAssetRes(JCFileSource* assets);
+    // The transparent mode (1.0 at start): the built-in programs are built with
+    // kTransparentDefine while it is below 1. A change rebuilds them; the same value
+    // again changes nothing.
+    void setTransparentMode(float mode);
+    float getTransparentMode() const { return m_fTransparentMode; }
+    // A new script run: drops the GL objects (without telling the script) and everything
+    // of the run before: the dispatchers but the public one, canvases, nodes, fonts,
+    // words, resources, custom shaders and shader defines.
+    void clearAllData();
+    // What invalidGLRes runs last: the script runtime posts the script's handler.
+    void setOnInvalidGLRes(std::function<void()> fn) { m_fnOnInvalidGLRes = std::move(fn); }
+
     // Script thread: hands over the filled buffer and gets back the one the render side
-    // emptied. A null buffer exchanges nothing but still marks a frame as waiting.
+    // emptied, and the mesh groups and vertices the last drawn frame sent. A null buffer
+    // exchanges nothing but still marks a frame as waiting.
     void setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes);
     // Script thread: runs fn on the render thread and returns once it has run.
     void setInterruptFunc(std::function<void()> fn);
@@ -62,7 +100,7 @@ public:
     // Input layer: the time of the last touch in milliseconds, for the frame limiter.
     void onTouchStart(double ms);
     // A simulated loss of the GL device; nothing in the renderer depends on it.
-    void onGLDeviceLosted() {}
+    void onGLDeviceLosted() { m_bDeviceLost = true; }
 
     // Milliseconds the limiter sleeps after a frame that began at t0 and ends at now, for
     // limiter mode `mode` (0 always limit, 2 limit outside the touch window, any other
@@ -82,12 +120,23 @@ public:
     // The atlas pages of glyphs and small images, in the page size and count the system
     // configuration had when the renderer was built.
     JCAtlasManager* getAtlasManager() const { return m_pAtlasManager.get(); }
+    // The fonts the render thread draws with, one per font string.
+    JCFontManager* getFontManager() const { return m_pFontManager.get(); }
     // Image ids (drawn by the script thread) and the images registered under them.
     JCImageManager* getImageManager() const { return m_pImageManager.get(); }
     // The glyphs of canvas text, drawn by the font renderer into the atlas pages.
     JCTextManager* getTextManager() const { return m_pTextManager.get(); }
     // The text scripts draw into their own textures.
     JCTextMemoryCanvas* getTextMemoryCanvas() const { return m_pTextMemoryCanvas.get(); }
+    // The canvases by id.
+    JCHtml5RenderManager* getHtml5RenderManager() const { return m_pHtml5RenderManager.get(); }
+    // The eight built-in 2D programs.
+    JC2DShaderManager* get2DShaderManager() const { return m_p2DShaderManager.get(); }
+    // The 2D shaders scripts register.
+    JCShaderManager* getShaderManager() const { return m_pShaderManager.get(); }
+    // The images the script side hands over by address (the image manager's).
+    JCLiveImages& getLiveImages();
+    JCPerfDataRender& getPerfDataRender() { return m_kPerfDataRender; }
 
     JCWorkSemaphore m_kRenderSemaphore;
     // Whether the performance display is drawn at the end of each frame; the script's
@@ -96,6 +145,14 @@ public:
     // Set by the script runtime while it reloads: frames neither wait nor draw a scene.
     std::atomic<bool> m_bReloadPause{false};
     std::atomic<bool> m_bExit{false};
+    std::atomic<bool> m_bDeviceLost{false};
+
+    // The nodes drawn on the main canvas each frame, in this order (owned by their node
+    // dispatchers); the root and FPS nodes are set once a script run, the loading view
+    // toggles.
+    JCNode2D* m_pRootNode = nullptr;
+    JCNode2D* m_pLoadingViewNode = nullptr;
+    JCNode2D* m_pFPSNode = nullptr;
 
 private:
     // Runs the pending interrupt function and gives the script thread back the count.
@@ -103,20 +160,33 @@ private:
     // Waits for a handed-over frame, serving interrupt functions meanwhile; true when
     // the count is 1.
     bool waitForFrame();
+    // invalidGLRes without telling the script.
+    void dropGLObjects();
+    // Builds the eight built-in 2D programs with the define text unless they are built.
+    void load2DShader(const char* defineText);
+    const char* transparentDefine() const { return m_fTransparentMode < 1.f ? kTransparentDefine : ""; }
 
+    int32_t m_nCanvasWidth = 0;
+    int32_t m_nCanvasHeight = 0;
     uint64_t m_nFrameCount = 0;
-    std::unique_ptr<JCCmdDispathManager> m_pCmdDispathManager;
-    std::unique_ptr<JCMemClass> m_pRenderCmd;
-    std::unique_ptr<JCFreeTypeFontRender> m_pFreeTypeRender;
-    // The platform's system-font source handed to the font renderer; goes before it.
-    std::unique_ptr<JCIOSFTInterface> m_pIOSFreeType;
-    std::unique_ptr<JCResManager> m_pResManager;
-    std::unique_ptr<JCAtlasManager> m_pAtlasManager;
-    // Its word resources sit in the atlas pages: it goes before them.
-    std::unique_ptr<JCTextManager> m_pTextManager;
-    std::unique_ptr<JCTextMemoryCanvas> m_pTextMemoryCanvas;
-    // Its images hold textures and atlas entries: it goes before both managers.
     std::unique_ptr<JCImageManager> m_pImageManager;
+    std::unique_ptr<JCCmdDispathManager> m_pCmdDispathManager;
+    std::unique_ptr<JCTextMemoryCanvas> m_pTextMemoryCanvas;
+    std::unique_ptr<JCFreeTypeFontRender> m_pFreeTypeRender;
+    std::unique_ptr<JCFontManager> m_pFontManager;
+    std::unique_ptr<JCTextManager> m_pTextManager;
+    std::unique_ptr<JCHtml5RenderManager> m_pHtml5RenderManager;
+    JCPerfDataRender m_kPerfDataRender;
+    std::unique_ptr<JCAtlasManager> m_pAtlasManager;
+    std::unique_ptr<JCResManager> m_pResManager;
+    std::unique_ptr<JC2DShaderManager> m_p2DShaderManager;
+    std::unique_ptr<JCShaderManager> m_pShaderManager;
+    float m_fTransparentMode = 1.f;
+    std::unique_ptr<JCMemClass> m_pRenderCmd;
+    JCFileSource* m_pAssetSource = nullptr;
+    // The platform's system-font source handed to the font renderer.
+    std::unique_ptr<JCIOSFTInterface> m_pIOSFreeType;
+    std::function<void()> m_fnOnInvalidGLRes;
     std::atomic<double> m_dLastTouchTime{0.0};
     // The pending interrupt function. The lock is held while it runs, so that a script
     // thread released by willExit cannot return while its function still runs.

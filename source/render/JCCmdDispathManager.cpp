@@ -1,16 +1,21 @@
 #include "render/JCCmdDispathManager.h"
 
 #include "common/util/Log.h"
+#include "render/JCPublicCmdDispath.h"
 
 namespace omsa {
 
-JCCmdDispathManager::JCCmdDispathManager() { putPublicDispath(); }
+JCCmdDispathManager::JCCmdDispathManager(JCBrennRender* render, const JCRenderManagers& managers)
+    : m_pRender(render), m_kManagers(managers) {
+    putPublicDispath();
+}
 
 JCCmdDispathManager::~JCCmdDispathManager() = default;
 
-// Slot 0 belongs to the public dispatcher. Until that dispatcher class exists the slot
-// is made empty, so a table always has at least one slot and ids start at 1.
-void JCCmdDispathManager::putPublicDispath() { m_vDispaths.resize(1); }
+void JCCmdDispathManager::putPublicDispath() {
+    m_vDispaths.resize(1);
+    m_vDispaths[0] = std::make_unique<JCPublicCmdDispath>(this);
+}
 
 bool JCCmdDispathManager::pushCmdDispaths(int id, std::unique_ptr<JCICmdDispatch> d) {
     // Ids come from the stream; a negative one would index before the table, a huge one
@@ -40,6 +45,12 @@ void JCCmdDispathManager::reset() {
     old.swap(m_vDispaths);
     old.clear();
     putPublicDispath();
+}
+
+void JCCmdDispathManager::restartJSThread() {
+    for (const std::unique_ptr<JCICmdDispatch>& d : m_vDispaths) {
+        if (d) d->restartJSThread();
+    }
 }
 
 JCICmdDispatch* JCCmdDispathManager::getDispath(int id) const {

@@ -6,15 +6,45 @@
 
 namespace omsa {
 
+class JC2DShaderManager;
+class JCBrennRender;
+class JCBufferManager;
+class JCFontManager;
+class JCHtml5RenderManager;
+class JCImageManager;
+class JCLiveImages;
+class JCResManager;
+class JCShaderManager;
+class JCTextManager;
+class JCTextMemoryCanvas;
+
+// The renderer's shared managers that the dispatcher table hands to the dispatchers the
+// public dispatcher creates; none is owned by the table. A null one is a manager the
+// renderer does not have.
+struct JCRenderManagers {
+    JCResManager* m_pResManager = nullptr;
+    JCImageManager* m_pImageManager = nullptr;
+    JCTextMemoryCanvas* m_pTextMemoryCanvas = nullptr;
+    JC2DShaderManager* m_p2DShaderManager = nullptr;
+    JCHtml5RenderManager* m_pHtml5RenderManager = nullptr;
+    JCTextManager* m_pTextManager = nullptr;
+    JCFontManager* m_pFontManager = nullptr;
+    JCBufferManager* m_pBufferManager = nullptr;
+    JCShaderManager* m_pShaderManager = nullptr;
+    // The images the script side handed over by address (createImage).
+    JCLiveImages* m_pLiveImages = nullptr;
+};
+
 // The dispatcher table of the renderer: slot i holds the dispatcher of render object i,
 // slot 0 the public dispatcher. It owns every dispatcher in it and only grows within a
 // script-thread run, since ids are never reused; the slots of deleted objects stay empty.
 // Render thread only.
 class JCCmdDispathManager {
 public:
-    // The renderer's shared managers join the table, as pointers it hands to the
-    // dispatchers the public dispatcher creates, with the changes that build them.
-    JCCmdDispathManager();
+    // A table with the public dispatcher in slot 0. The renderer gives itself and its
+    // managers; a table without a renderer resets itself where the renderer would clear
+    // all its data.
+    explicit JCCmdDispathManager(JCBrennRender* render = nullptr, const JCRenderManagers& managers = {});
     ~JCCmdDispathManager();
     JCCmdDispathManager(const JCCmdDispathManager&) = delete;
     JCCmdDispathManager& operator=(const JCCmdDispathManager&) = delete;
@@ -45,6 +75,12 @@ public:
     int getDispathCount() const { return static_cast<int>(m_vDispaths.size()); }
     // The dispatcher of slot id, or null for an empty slot or an id outside the table.
     JCICmdDispatch* getDispath(int id) const;
+    // Calls restartJSThread of every dispatcher, in slot order.
+    void restartJSThread();
+
+    // The renderer that owns the table (not owned; null for a table of its own).
+    JCBrennRender* const m_pRender;
+    const JCRenderManagers m_kManagers;
 
 private:
     using DispatchFn = bool (JCICmdDispatch::*)(JCMemClass&, int);

@@ -15,6 +15,8 @@
 
 namespace omsa {
 
+class JCNode2D;
+
 class JCICmdDispatch {
 public:
     virtual ~JCICmdDispatch() = default;
@@ -24,6 +26,8 @@ public:
     // 32 bits of the renderer's frame counter.
     virtual bool dispatchRenderCmd(JCMemClass& stream, int frame) = 0;
     virtual bool dispatchRenderCmdWhenLostedDevice(JCMemClass& stream, int frame) = 0;
+    // The node a node dispatcher owns; null for every other kind of dispatcher.
+    virtual JCNode2D* getNode2D() { return nullptr; }
 };
 
 // Helpers every dispatcher reads its records with. Records are trusted to be well formed,

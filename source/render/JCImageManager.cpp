@@ -92,6 +92,8 @@ int JCImageManager::deleteImage(int id) {
             m_mapPending.erase(id);
         }
     }
+    // Its address names nothing from here on.
+    if (image) m_kLiveImages.remove(image.get());
     // Deleted outside the lock: a report on the script thread need not wait for the GL
     // work of its texture.
     image.reset();
@@ -138,6 +140,9 @@ void JCImageManager::resetRenderThread() {
         std::lock_guard<std::mutex> lock(m_kImagesLock);
         images.swap(m_vImages);
         m_mapPending.clear();
+    }
+    for (const auto& image : images) {
+        if (image) m_kLiveImages.remove(image.get());
     }
     images.clear();
 }

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <vector>
 
+#include "render/JCLiveImages.h"
+
 namespace omsa {
 
 class JCImage;
@@ -71,9 +73,15 @@ public:
     void printCorpseImages(const char* path = nullptr);
     // The number of images that hold pixels waiting for upload.
     int getPendingCount();
+    // The images the script side has handed over by address: the script image enters
+    // its image when it writes the record that registers it, and the manager takes each
+    // image it deletes out.
+    JCLiveImages& getLiveImages() { return m_kLiveImages; }
 
 private:
     int64_t now() const;
+
+    JCLiveImages m_kLiveImages;
 
     // The ids given out: -1 for a free id, else the id itself.
     std::recursive_mutex m_kIDLock;

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "../oskit/VirtualClock.h"
+#include "oskit/Application.h"
+#include "oskit/AudioSession.h"
+#include "oskit/Device.h"
+#include "oskit/NotificationCenter.h"
 
 namespace {
 
@@ -310,6 +314,108 @@ TEST(SimScript, MotionLinesSetTheSimulatedDevice) {
 }  // namespace
 
 namespace {
+
+// The system's lines: what each accepts and refuses.
+TEST(SimScript, SystemLinesParseAndRefuseWithTheirReason) {
+    const struct {
+        std::string text;
+        std::string error;  // empty: accepted
+    } cases[] = {
+        {"rotate 0", ""},
+        {"rotate 4", ""},
+        {"rotate 6", ""},
+        {"rotate 7", "line 1: rotate takes an orientation from 0 to 6"},
+        {"rotate", "line 1: rotate takes an orientation from 0 to 6"},
+        {"rotate 1 2", "line 1: rotate takes an orientation from 0 to 6"},
+        {"statusbar 4", ""},
+        {"statusbar 5", "line 1: statusbar takes an orientation from 0 to 4"},
+        {"app background", ""},
+        {"app foreground", ""},
+        {"app active", ""},
+        {"app suspend", "line 1: app takes background, foreground or active"},
+        {"interrupt begin", ""},
+        {"interrupt end", ""},
+        {"interrupt", "line 1: interrupt takes begin or end"},
+        {"audio-session fail-ambient", ""},
+        {"audio-session fail", "line 1: audio-session takes fail-ambient"},
+        {"alert-dismiss", ""},
+        {"alert-dismiss now", "line 1: unknown command alert-dismiss now"},
+        {"toast-tap", ""},
+        {"toast-tap 2", "line 1: unknown command toast-tap 2"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Command> cmds;
+        std::string error;
+        EXPECT_EQ(SimScript::parse(c.text, cmds, error), c.error.empty()) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Played, they act as the system would: the device turns, the status bar, the
+// application's state and the audio session change and their notifications go out in
+// order; the alert and toast lines press and tap through the target.
+TEST(SimScript, SystemLinesActOnTheDeviceTheApplicationAndTheAudioSession) {
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("rotate 3\n"
+                                 "statusbar 4\n"
+                                 "app background\n"
+                                 "interrupt begin\n"
+                                 "audio-session fail-ambient\n"
+                                 "app foreground\n"
+                                 "alert-dismiss\n"
+                                 "toast-tap\n"
+                                 "interrupt end\n"
+                                 "app active\n"
+                                 "quit\n",
+                                 cmds, error))
+        << error;
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::create();
+    std::vector<std::string> pressed;
+    std::vector<std::string> seen;  // the state at each press
+    SimScript::Target target;
+    target.pressAlert = [&](std::string&) {
+        pressed.push_back("alert");
+        seen.push_back(std::to_string(oskit::Device::current().orientation()) + " " +
+                       std::to_string(oskit::Application::shared().statusBarOrientation()) + " " +
+                       (oskit::Application::shared().applicationState() == oskit::Application::State::Inactive
+                            ? "inactive"
+                            : "other"));
+        return true;
+    };
+    target.tapToast = [&](std::string&) {
+        pressed.push_back("toast");
+        return true;
+    };
+    target.quit = [&] { loop->stop(); };
+    oskit::NotificationCenter::defaultCenter().clearPostedNotifications();
+    SimScript sim(std::move(cmds), target);
+    loop->post([&] { sim.start(loop); });
+    loop->run();
+
+    EXPECT_EQ(pressed, (std::vector<std::string>{"alert", "toast"}));
+    EXPECT_EQ(seen, std::vector<std::string>{"3 4 inactive"});
+    std::string refusal;
+    EXPECT_FALSE(oskit::AudioSession::shared().setCategory(oskit::AudioSession::kCategoryAmbient, &refusal));
+    EXPECT_EQ(refusal, "the audio session refuses the category AVAudioSessionCategoryAmbient");
+    std::vector<std::string> names;
+    std::vector<double> types;
+    for (const oskit::Notification& n : oskit::NotificationCenter::defaultCenter().postedNotifications()) {
+        names.push_back(n.name);
+        if (auto type = n.userInfo.find(oskit::AudioSession::kInterruptionTypeKey); type != n.userInfo.end()) {
+            types.push_back(type->second);
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "UIDeviceOrientationDidChangeNotification", "UIApplicationDidEnterBackgroundNotification",
+                         "AVAudioSessionInterruptionNotification", "UIApplicationWillEnterForegroundNotification",
+                         "AVAudioSessionInterruptionNotification", "UIApplicationDidBecomeActiveNotification"}));
+    EXPECT_EQ(types, (std::vector<double>{1, 0}));
+
+    oskit::Device::current().setOrientation(0);
+    oskit::Application::shared().setStatusBarOrientation(0);
+    oskit::AudioSession::shared().reset();
+}
 
 // The store lines script the local store: the next payment's outcome and whether the
 // device may pay.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "JSCTestContext.h"
 #include "brenn/JCBrenn.h"
@@ -19,7 +20,9 @@
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "platform/CToObjectC.h"
 #include "render/JCImage.h"
+#include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
+#include "render/perfBarData.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -241,6 +244,37 @@ TEST_F(BrennConfigTest, SettingsLandInTheirOwnersAndReadBack) {
     // The screen scale is kept for reading back.
     eval("brennConfig.setScreenScale(2, 0.5, 10, 20)");
     EXPECT_EQ(evalString("brennConfig.getScreenScaleW() + ',' + brennConfig.getScreenScaleH()"), "2,0.5");
+}
+
+// The four bars of the performance display: registered with the scale (10 for 0), kept
+// when shown again, removed when hidden.
+TEST_F(BrennConfigTest, InternalPerfBarsComeAndGo) {
+    omsa::JCPerfHUD::init();
+    eval("brennConfig.showInternalPerfBar(1, 0)");
+    struct {
+        int id;
+        const char* name;
+        uint32_t colour;
+        float width;
+    } bars[] = {{3, "jsbar", 0x6600ff00, 0.f}, {4, "renderbar", 0x66ff0000, 0.f}, {5, "jswait", 0x66003300, 2.f},
+                {6, "glwait", 0x66330000, 2.f}};
+    for (const auto& b : bars) {
+        auto* bar = static_cast<omsa::perfBarData*>(omsa::JCPerfHUD::getData(b.id));
+        ASSERT_NE(bar, nullptr) << b.id;
+        EXPECT_EQ(bar->m_eKind, omsa::PerfDataBase::BAR);
+        EXPECT_EQ(bar->m_sName, b.name);
+        EXPECT_EQ(bar->m_nColor, b.colour);
+        EXPECT_EQ(bar->m_fScale, 10.f);
+        EXPECT_EQ(bar->m_fBarWidth, b.width);
+    }
+    {
+        omsa_test::LogCapture log;
+        eval("brennConfig.showInternalPerfBar(1, 5)");
+        EXPECT_EQ(log.count("已经存在数据了 3 , jsbar"), 1u) << log.text();
+        EXPECT_EQ(omsa::JCPerfHUD::getData(3)->m_fScale, 10.f);
+    }
+    eval("brennConfig.showInternalPerfBar(0, 5)");
+    EXPECT_EQ(omsa::JCPerfHUD::getValidIDs(), (std::vector<uint16_t>{0, 1, 2}));
 }
 
 TEST_F(BrennConfigTest, TheVersionParameterGetsItsEqualsSignOrIsCleared) {

@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const SimScript::Command& c : commands) {
         check(c.line >= 1, "a command has its line");
         if (c.kind == SimScript::Command::WAIT) check(std::isfinite(c.seconds) && c.seconds >= 0, "a wait is a time");
+        if (c.kind == SimScript::Command::ROTATE) check(c.orientation >= 0 && c.orientation <= 6, "a device orientation");
+        if (c.kind == SimScript::Command::STATUS_BAR) check(c.orientation >= 0 && c.orientation <= 4, "a bar orientation");
         for (const SimScript::TouchPoint& t : c.touches) {
             check(t.id >= 0 && std::isfinite(t.x) && std::isfinite(t.y), "a touch has an id and a place");
         }

@@ -189,3 +189,19 @@ TEST(RunLoop, MainLoopIsWhatTheProgramNamed) {
     EXPECT_EQ(RunLoop::main(), loop);
     RunLoop::setMain(previous);
 }
+
+TEST(RunLoop, KnowsWhetherTheCallingThreadIsTheOneRunningIt) {
+    auto loop = RunLoop::create();
+    EXPECT_FALSE(loop->isRunningOnThisThread()) << "nobody runs it yet";
+    bool inside = false;
+    bool fromElsewhere = true;
+    loop->post([&] {
+        inside = loop->isRunningOnThisThread();
+        std::thread([&] { fromElsewhere = loop->isRunningOnThisThread(); }).join();
+        loop->stop();
+    });
+    loop->run();
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(fromElsewhere);
+    EXPECT_FALSE(loop->isRunningOnThisThread()) << "run() has returned";
+}

@@ -2,12 +2,17 @@
 // carries, replacing and cancelling by id, clearing everything, and the config.ini
 // switch that turns it all off, and the host's clearing at start.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "oskit/EventLog.h"
 #include "oskit/Home.h"
 #include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
@@ -133,16 +138,73 @@ TEST_F(NotifyBridge, WithNotificationsOffNothingChanges) {
     EXPECT_EQ(omsa_test::readFile(LocalNotificationStore::shared().path()), before);
 }
 
+// The script thread calls the bridge: the work is posted to the main thread, in order,
+// with copies of the texts, and done there.
+TEST_F(NotifyBridge, CallsFromAnotherThreadAreDoneOnTheMainThread) {
+    auto main = oskit::RunLoop::create();
+    oskit::RunLoop::setMain(main);
+    std::thread script([] {
+        std::string ticker = "the ticker";
+        CToObjectCSetOnceNotify(1, 60000, ticker.c_str(), "h", "d");
+        ticker.assign("overwritten");
+        CToObjectCSetRepeatNotify(2, 60000, 4, nullptr, "h", "d");
+        CToObjectCDeleteOnceNotify(2);
+    });
+    script.join();
+    EXPECT_TRUE(scheduled().empty()) << "nothing is done before the main thread runs it";
+    std::thread::id doneOn;
+    main->post([&] {
+        doneOn = std::this_thread::get_id();
+        main->stop();
+    });
+    main->run();
+    oskit::RunLoop::setMain(nullptr);
+    EXPECT_EQ(doneOn, std::this_thread::get_id());
+    ASSERT_EQ(scheduled().size(), 1u);
+    EXPECT_EQ(scheduled()[0].userInfo.at("ticker"), "the ticker");
+}
+
+// What the bridge did, as the event log shows it: schedules with their texts, repeat and
+// whole seconds, a cancel only when a notification of the id was there, and clearing
+// everything with the badge.
+TEST_F(NotifyBridge, EachEffectIsWrittenToTheEventLog) {
+    std::string error;
+    ASSERT_TRUE(oskit::EventLog::shared().open(m_home / "events.jsonl", error)) << error;
+    CToObjectCSetRepeatNotify(3, 61999, 5, "t", nullptr, "the body");
+    CToObjectCSetOnceNotify(4, 0, nullptr, nullptr, nullptr);
+    CToObjectCDeleteOnceNotify(5);
+    CToObjectCDeleteOnceNotify(4);
+    CToObjectCDeleteAllNotify();
+    oskit::EventLog::shared().close();
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(omsa_test::readFile(m_home / "events.jsonl"));
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        j.erase("t");
+        lines.push_back(j);
+    }
+    using nlohmann::json;
+    EXPECT_EQ(lines, (std::vector<json>{
+                         {{"event", "notification"}, {"action", "schedule"}, {"id", "3"}, {"fireAfter", 61},
+                          {"repeat", "second"}, {"body", "the body"}, {"badge", 1},
+                          {"userInfo", {{"key", "3"}, {"ticker", "t"}}}},
+                         {{"event", "notification"}, {"action", "schedule"}, {"id", "4"}, {"fireAfter", 0},
+                          {"repeat", nullptr}, {"body", ""}, {"badge", 1}, {"userInfo", {{"key", "4"}}}},
+                         {{"event", "notification"}, {"action", "cancel"}, {"id", "4"}},
+                         {{"event", "notification"}, {"action", "cancel-all"}},
+                         {{"event", "badge"}, {"value", 0}}}));
+}
+
 // A host that starts clears what earlier runs scheduled, and the badge; with
 // notifications off it leaves them.
 TEST_F(NotifyBridge, AHostStartClearsWhatEarlierRunsLeft) {
     omsa_test::NothingLeftBehind nothingLeftBehind;
+    CToObjectCSetOnceNotify(1, 60000, "t", "h", "d");
+    LocalNotificationStore::shared().setApplicationIconBadgeNumber(4);
+    // The host clears at once, on the main thread it is created on, before its loop runs.
     auto main = oskit::RunLoop::create();
     oskit::RunLoop::setMain(main);
     auto startHost = [] { brennRuntime host(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 1); };
-
-    CToObjectCSetOnceNotify(1, 60000, "t", "h", "d");
-    LocalNotificationStore::shared().setApplicationIconBadgeNumber(4);
     brennConfig::GetInstance()->m_bNotification = false;
     startHost();
     EXPECT_EQ(scheduled().size(), 1u);

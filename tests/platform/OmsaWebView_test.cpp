@@ -53,7 +53,7 @@ protected:
             m_host->m_fRetinaValue = 2.0f;
             m_parent.addSubview(webView());
             m_log.attach(*webView());
-            m_resolution = Rect{0, 0, double(int(m_host->m_pResolution->x)), double(int(m_host->m_pResolution->y))};
+            m_resolution = Rect{0, 0, double(int(m_host->resolution().x)), double(int(m_host->resolution().y))};
         });
         oskit::NotificationCenter::defaultCenter().clearPostedNotifications();
     }

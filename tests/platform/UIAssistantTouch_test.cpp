@@ -96,7 +96,7 @@ TEST_F(AssistantTest, CoversTheScreenWithTheButtonAtTheLeftAndThePanelsButtonsSp
         EXPECT_EQ(panel().subviews()[i]->center().y, 40);
     }
     // After an orientation change it covers the host's new resolution.
-    *m_host->m_pResolution = {768, 1024};
+    m_host->m_pResolution->set({768, 1024});
     m_pAssistant->onSetScreenOrientation();
     EXPECT_EQ(m_pAssistant->frame(), (Rect{0, 0, 768, 1024}));
 }

@@ -18,7 +18,7 @@ struct Fields {
 Fields fieldsOf(const brennConfig& c) {
     return {c.m_sGameID, c.m_sPlatformClassName, c.m_sBackgroundcolor, c.m_sOmsa8Url,
             c.m_bCheckNetwork, c.m_bNotification, c.m_bShowAssistantTouch,
-            c.m_nOrientationType, c.m_nLoginType, c.m_nEnterPlatformType};
+            c.m_nOrientationType.load(), c.m_nLoginType, c.m_nEnterPlatformType};
 }
 
 const Fields kDefaults{"", "", "#FFFFFF", "", true, false, false, 30, 0, 0};

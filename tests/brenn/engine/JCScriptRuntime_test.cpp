@@ -17,10 +17,13 @@
 #include "render/JCCmdDispathManager.h"
 #include "render/JCFontManager.h"
 #include "render/JCFreeTypeFontRender.h"
-#include "render/JCMeasureTextManager.h"
 #include "render/JCICmdDispatch.h"
 #include "render/JCImageManager.h"
+#include "render/JCMeasureTextManager.h"
+#include "render/JCPerfHUD.h"
+#include "render/PerfData.h"
 #include "render/RecordingDispatch.h"
+#include "render/perfBarData.h"
 
 namespace {
 
@@ -58,6 +61,33 @@ TEST_F(EngineTest, EachTickDrawsThenCallsTheFrameCallbackWithBrennAsThis) {
     uint64_t drawn = 0;
     onMain([&] { drawn = render()->getFrameCount(); });
     EXPECT_GE(drawn, 4u);
+}
+
+// The frames feed the performance display: the script's draw times (series 2), the
+// render side's frame and render times (0 and 1) and, once the bars are shown, the
+// render side's bars 4 and 6; bars 3 and 5 are only registered.
+TEST_F(EngineTest, FramesFeedThePerformanceSeries) {
+    startEngine("frameloop");
+    eval("brennConfig.showInternalPerfBar(1, 0)");
+    const int from = std::stoi(eval("window.frames"));
+    ASSERT_TRUE(evalUntil("window.frames >= " + std::to_string(from + 5)));
+    auto samples = [](int id) {
+        return static_cast<omsa::PerfData*>(omsa::JCPerfHUD::getData(id))->getSamples().size();
+    };
+    auto records = [](int id) {
+        return static_cast<omsa::perfBarData*>(omsa::JCPerfHUD::getData(id))->getSamples().size();
+    };
+    onMain([&] {
+        EXPECT_GE(samples(0), 4u);
+        EXPECT_GE(samples(1), 4u);
+        EXPECT_GE(samples(2), 4u);
+        EXPECT_GE(records(4), 3u);
+        EXPECT_GE(records(6), 3u);
+        EXPECT_EQ(records(3), 0u);
+        EXPECT_EQ(records(5), 0u);
+        EXPECT_GT(omsa::JCPerfHUD::m_tmVSYNC.load(), 0.0);
+    });
+    eval("brennConfig.showInternalPerfBar(0, 0)");
 }
 
 TEST_F(EngineTest, WithoutADrawCallbackNoFrameIsHandedOverAndTheRenderSideGoesOn) {

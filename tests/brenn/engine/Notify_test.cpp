@@ -78,6 +78,12 @@ TEST_F(NotifyTest, LostGLResourcesCallTheHandlerWithoutArguments) {
     EXPECT_EQ(got(), R"([["invalidGLRes",0,true]])");
 }
 
+// The renderer's loss of its GL objects reaches the handler through the script runtime.
+TEST_F(NotifyTest, TheRenderersLossOfGLResourcesReachesTheHandler) {
+    onMain([this] { render()->invalidGLRes(); });
+    EXPECT_EQ(got(), R"([["invalidGLRes",0,true]])");
+}
+
 TEST_F(NotifyTest, PlatformTextsArriveAsStringArgumentsWhateverTheyHold) {
     omsa_test::LogCapture captured;
     runtime()->callJC("called", "say \"hi\"", "back\\slash\nnew line");

@@ -64,7 +64,7 @@ protected:
 TEST_F(WebViewScriptTest, TheScriptOpensHidesShowsAndClosesThePage) {
     const std::string url = m_server.url("/page");
     oskit::Rect screen;
-    onMain([&] { screen = {0, 0, double(int(m_host->m_pResolution->x)), double(int(m_host->m_pResolution->y))}; });
+    onMain([&] { screen = {0, 0, double(int(m_host->resolution().x)), double(int(m_host->resolution().y))}; });
 
     run("brenn.setExternalLinkEx('" + url + "', 100, 200, 0, 0, false)");
     EXPECT_EQ(m_log.waitFor(1).back().html, "<p>page</p>");

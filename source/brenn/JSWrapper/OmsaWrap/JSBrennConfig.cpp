@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "brenn/JCBrenn.h"
@@ -23,8 +24,10 @@
 #include "render/JCBrennRender.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
+#include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
+#include "render/perfBarData.h"
 
 namespace omsa {
 
@@ -259,6 +262,9 @@ void JSBrennConfig::setScreenOrientation(int code) {
     g_nInnerWidth.store(landscape ? big : small);
     g_nInnerHeight.store(landscape ? small : big);
     g_bGLCanvasSizeChanged.store(true);
+    // The host applies it on the main thread: the allowed orientations, the frame and
+    // the device's turn.
+    CToObjectCSetScreenOrientation(code);
 }
 
 void JSBrennConfig::setScreenScale(float w, float h, float tx, float ty) {
@@ -382,9 +388,21 @@ void JSBrennConfig::printAllMemorySurvey(const char* dir) {
                                             static_cast<int32_t>(atlasBytes), soundBytes, heldImages);
 }
 
-// The performance HUD does not exist yet: the flag is all that is kept, and the bars'
-// scale has nothing to go to.
-void JSBrennConfig::showInternalPerfBar(int on, float) { g_kSystemConfig.m_bShowInternalPerfBar = on >= 1; }
+// The four bar series of the performance display; shown again while shown, the
+// registered ones stay.
+void JSBrennConfig::showInternalPerfBar(int on, float scale) {
+    if (scale == 0.f) scale = 10.f;
+    if (on < 1) {
+        g_kSystemConfig.m_bShowInternalPerfBar = false;
+        for (int id = 3; id <= 6; ++id) JCPerfHUD::delData(id);
+        return;
+    }
+    g_kSystemConfig.m_bShowInternalPerfBar = true;
+    JCPerfHUD::addData(std::make_unique<perfBarData>(3, 0x6600FF00u, "jsbar", scale, 0.f));
+    JCPerfHUD::addData(std::make_unique<perfBarData>(4, 0x66FF0000u, "renderbar", scale, 0.f));
+    JCPerfHUD::addData(std::make_unique<perfBarData>(5, 0x66003300u, "jswait", scale, 2.f));
+    JCPerfHUD::addData(std::make_unique<perfBarData>(6, 0x66330000u, "glwait", scale, 2.f));
+}
 
 void JSBrennConfig::useChoreographer(int) {
     g_kSystemConfig.m_bUseChoreographer = false;

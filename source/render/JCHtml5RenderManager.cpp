@@ -1,0 +1,14 @@
+#include "render/JCHtml5RenderManager.h"
+
+namespace omsa {
+
+void JCHtml5RenderManager::pushHtml5Render(int id, JCHtml5Render* canvas) { m_mapRenders[id] = canvas; }
+
+bool JCHtml5RenderManager::removeHtml5Render(int id) { return m_mapRenders.erase(id) > 0; }
+
+JCHtml5Render* JCHtml5RenderManager::getHtml5Render(int id) const {
+    auto it = m_mapRenders.find(id);
+    return it == m_mapRenders.end() ? nullptr : it->second;
+}
+
+}  // namespace omsa

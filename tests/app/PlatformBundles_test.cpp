@@ -1,0 +1,302 @@
+// The platform's services as a user meets them: bundles of tests/bundles played by
+// tarkoBT, driven by --sim (the script's requests, the device turning, the user pressing
+// alerts and tapping toasts, the application leaving and coming back) and observed
+// through --events and the lines the scripts print.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+// Plays the bundle with the simulation script; the events go to dir/events.jsonl.
+RunResult play(const omsa_test::TempDir& dir, const std::string& bundle, const std::string& sim,
+               const std::string& more = "") {
+    omsa_test::writeFile(dir / "run.sim", sim);
+    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/tests/bundles/" + bundle +
+                            " --home " + (dir / "home") + " --seconds 120 --sim " + (dir / "run.sim") +
+                            " --events " + (dir / "events.jsonl") + " " + more + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// The event log's lines of the kinds given (all without kinds), without their times,
+// which must not go back.
+std::vector<json> events(const omsa_test::TempDir& dir, const std::vector<std::string>& kinds = {}) {
+    std::vector<json> out;
+    const std::string text = omsa_test::readFile(dir / "events.jsonl");
+    double last = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t nl = text.find('\n', at);
+        json line = json::parse(text.substr(at, nl - at));
+        at = nl == std::string::npos ? text.size() : nl + 1;
+        EXPECT_GE(line["t"].get<double>(), last) << line;
+        last = line["t"].get<double>();
+        line.erase("t");
+        if (kinds.empty() || std::find(kinds.begin(), kinds.end(), line["event"]) != kinds.end()) out.push_back(line);
+    }
+    return out;
+}
+
+// The output's lines that start with the prefix, in order.
+std::vector<std::string> linesStarting(const std::string& output, const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < output.size();) {
+        const size_t nl = output.find('\n', at);
+        const std::string line = output.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        at = nl == std::string::npos ? output.size() : nl + 1;
+    }
+    return lines;
+}
+
+json orientation(int mask, int device) { return {{"event", "orientation"}, {"mask", mask}, {"device", device}}; }
+json resize(int width, int height) { return {{"event", "resize"}, {"width", width}, {"height", height}}; }
+
+TEST(PlatformBundles, HelpNamesTheEventLogTheWindowAndTheSystemLines) {
+    FILE* p = popen((std::string(TARKOBT_BIN) + " --help").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    for (const char* named : {"--events FILE", "--window", "alert-dismiss", "toast-tap", "rotate D", "statusbar O",
+                              "app background|foreground|active", "interrupt begin|end",
+                              "audio-session fail-ambient", "orientation {mask", "music {state, file, volume, loops}",
+                              "notification {action, id, fireAfter, repeat, body, badge"}) {
+        EXPECT_NE(help.find(named), std::string::npos) << named;
+    }
+}
+
+// The script's orientation requests and the device's turns, each case from a fresh
+// start on a 1024 x 768 screen allowing all four orientations: the events say what the
+// host allowed and took, the script sees its canvas turn and the device information
+// report the resolution.
+TEST(PlatformBundles, OrientationRequestsAndTurns) {
+    const struct Case {
+        const char* name;
+        std::string sim;
+        std::vector<json> events;
+        std::vector<std::string> resizes;
+        std::string resolution;
+    } cases[] = {
+        {"the device turns while all four are allowed",
+         "rotate 3\nrotate 1\nwait 0.05\nrotate 2\nrotate 5\nrotate 4\nwait 0.05\n",
+         {orientation(30, 3), orientation(30, 1), resize(768, 1024), orientation(30, 2), orientation(30, 4),
+          resize(1024, 768)},
+         {"resize 768x1024 768x1024", "resize 1024x768 1024x768"},
+         "resolution 1024*768"},
+        {"the script asks for portrait: landscape turns are then refused",
+         "eval brennConfig.setScreenOrientation(1)\nwait 0.05\nrotate 3\nrotate 2\n",
+         {orientation(2, 1), resize(768, 1024)},
+         {"resize 768x1024 768x1024"},
+         "resolution 768*1024"},
+        {"landscape asked for while the status bar is landscape already, then portrait",
+         "statusbar 3\neval brennConfig.setScreenOrientation(6)\nwait 0.05\n"
+         "eval brennConfig.setScreenOrientation(7)\nwait 0.05\n",
+         {orientation(24, 0), orientation(6, 1), resize(768, 1024)},
+         {"resize 1024x768 1024x768", "resize 768x1024 768x1024"},
+         "resolution 768*1024"},
+        {"codes that set nothing, and one past the table",
+         "rotate 1\neval brennConfig.setScreenOrientation(3)\nwait 0.05\neval brennConfig.setScreenOrientation(11)\n"
+         "wait 0.05\n",
+         {orientation(30, 1), orientation(30, 1), resize(768, 1024)},
+         {"resize 768x1024 768x1024"},
+         "resolution 768*1024"},
+    };
+    // A wait lets a frame pass, in which the script's resize handler runs.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsa_test::TempDir dir;
+        const RunResult r = play(dir, "orientation", c.sim + "eval resolution()\nquit\n");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(events(dir, {"orientation", "resize"}), c.events) << r.output;
+        EXPECT_EQ(linesStarting(r.output, "resize "), c.resizes) << r.output;
+        EXPECT_EQ(linesStarting(r.output, "resolution "), std::vector<std::string>{c.resolution}) << r.output;
+    }
+}
+
+// Three alerts raised at once show one after another, each once the one before is
+// dismissed with "OK"; toasts show near the bottom of the screen and go when tapped or
+// when the device turns.
+TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
+    omsa_test::TempDir dir;
+    const RunResult r = play(dir, "overlays",
+                             "alerts manual\n"
+                             "eval alert(\"one\"); alert(\"two\"); alert(\"three\")\n"
+                             "alert-dismiss\n"
+                             "alert-dismiss\n"
+                             "alert-dismiss\n"
+                             "eval toast(\"Saved\")\n"
+                             "toast-tap\n"
+                             "eval toast(\"Turn me\")\n"
+                             "rotate 4\n"
+                             "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto alert = [](const char* message) {
+        return json{{"event", "alert"}, {"title", "alert"}, {"message", message}, {"button", "OK"}};
+    };
+    auto dismissed = [](const char* message) { return json{{"event", "alert-dismiss"}, {"message", message}}; };
+    EXPECT_EQ(events(dir, {"alert", "alert-dismiss"}),
+              (std::vector<json>{alert("one"), dismissed("one"), alert("two"), dismissed("two"), alert("three"),
+                                 dismissed("three")}));
+    EXPECT_EQ(linesStarting(r.output, "[ALERT] "),
+              (std::vector<std::string>{"[ALERT] one", "[ALERT] two", "[ALERT] three"}));
+
+    const std::vector<json> toasts = events(dir, {"toast", "toast-hide"});
+    ASSERT_EQ(toasts.size(), 4u) << r.output;
+    EXPECT_EQ(toasts[0]["text"], "Saved");
+    // Centred at half the width and 80 points above the bottom of the 1024 x 768 screen.
+    EXPECT_EQ(toasts[0]["x"], 512.0);
+    EXPECT_EQ(toasts[0]["y"], 688.0);
+    EXPECT_GT(toasts[0]["width"].get<double>(), 12.0);
+    EXPECT_EQ(toasts[1], (json{{"event", "toast-hide"}, {"text", "Saved"}}));
+    EXPECT_EQ(toasts[2]["text"], "Turn me");
+    EXPECT_EQ(toasts[3], (json{{"event", "toast-hide"}, {"text", "Turn me"}}));
+    EXPECT_EQ(r.output.find("tarkoBT: --sim"), std::string::npos) << "every press and tap found its target\n" << r.output;
+}
+
+// The screen kept awake and a web page opened, hidden and closed, as the event log
+// shows them; the page's query, which may carry a token, is left out.
+TEST(PlatformBundles, TheWakeLockAndTheWebPageInTheEventLog) {
+    omsa_test::TempDir dir;
+    const RunResult r = play(dir, "overlays",
+                             "eval brenn.setScreenWakeLock(true)\n"
+                             "eval brenn.setExternalLinkEx(\"http://127.0.0.1:9/page.html?token=secret#part\", "
+                             "100, 200, 400, 300, true)\n"
+                             "eval brenn.hideWebview()\n"
+                             "eval brenn.closeExternalLink()\n"
+                             "eval brenn.setScreenWakeLock(false)\n"
+                             "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(events(dir, {"idle-timer", "webview"}),
+              (std::vector<json>{{{"event", "idle-timer"}, {"disabled", true}},
+                                 {{"event", "webview"},
+                                  {"action", "load"},
+                                  {"url", "http://127.0.0.1:9/page.html"},
+                                  {"frame", {100.0, 200.0, 400.0, 300.0}}},
+                                 {{"event", "webview"}, {"action", "hide"}},
+                                 {{"event", "webview"}, {"action", "close"}},
+                                 {{"event", "idle-timer"}, {"disabled", false}}}));
+    EXPECT_EQ(omsa_test::readFile(dir / "events.jsonl").find("secret"), std::string::npos);
+}
+
+// Local notifications: every start clears what an earlier run left (the badge too); a
+// schedule shows in the event log as it happens and stays in the home's store after the
+// program has ended, until the next start clears it. A second schedule of an id
+// replaces the first; a cancel of an id that is not scheduled changes nothing.
+TEST(PlatformBundles, NotificationsScheduledThenClearedByTheNextStart) {
+    omsa_test::TempDir dir;
+    const RunResult first = play(dir, "notify",
+                                 "eval brennNotify.setRepeatNotify(7, 90500, 3, \"ticker\", \"title\", \"body\")\n"
+                                 "eval brennNotify.setOnceNotify(8, 999, \"t8\", \"h8\", \"once\")\n"
+                                 "eval brennNotify.setOnceNotify(7, 5000, \"t7\", \"h7\", \"again\")\n"
+                                 "eval brennNotify.deleteOnceNotify(8)\n"
+                                 "eval brennNotify.deleteOnceNotify(9)\n"
+                                 "eval brennNotify.setRepeatNotify(10, 60000, 9, \"t10\", \"h10\", \"never again\")\n"
+                                 "quit\n");
+    ASSERT_EQ(first.status, 0) << first.output;
+    auto schedule = [](const char* id, int fireAfter, const json& repeat, const char* body, const json& userInfo) {
+        return json{{"event", "notification"}, {"action", "schedule"}, {"id", id},   {"fireAfter", fireAfter},
+                    {"repeat", repeat},         {"body", body},         {"badge", 1}, {"userInfo", userInfo}};
+    };
+    const std::vector<json> cleared{{{"event", "notification"}, {"action", "cancel-all"}},
+                                    {{"event", "badge"}, {"value", 0}}};
+    std::vector<json> expected = cleared;
+    expected.push_back(schedule("7", 90, "hour", "body", {{"key", "7"}, {"ticker", "ticker"}, {"title", "title"}}));
+    expected.push_back(schedule("8", 0, nullptr, "once", {{"key", "8"}, {"ticker", "t8"}, {"title", "h8"}}));
+    expected.push_back(schedule("7", 5, nullptr, "again", {{"key", "7"}, {"ticker", "t7"}, {"title", "h7"}}));
+    expected.push_back({{"event", "notification"}, {"action", "cancel"}, {"id", "8"}});
+    expected.push_back(schedule("10", 60, nullptr, "never again", {{"key", "10"}, {"ticker", "t10"}, {"title", "h10"}}));
+    EXPECT_EQ(events(dir, {"notification", "badge"}), expected);
+
+    // The program has ended; its schedule is in the store.
+    const json store = json::parse(omsa_test::readFile(dir / "home/Library/LocalNotifications.json"));
+    ASSERT_EQ(store["scheduled"].size(), 2u) << store;
+    EXPECT_EQ(store["scheduled"][0]["alertBody"], "again");
+    EXPECT_EQ(store["scheduled"][0]["userInfo"], (json{{"key", "7"}, {"ticker", "t7"}, {"title", "h7"}}));
+    EXPECT_EQ(store["scheduled"][1]["alertBody"], "never again");
+    EXPECT_EQ(store["scheduled"][1]["repeatInterval"], nullptr);
+
+    const RunResult second = play(dir, "notify", "quit\n");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(events(dir, {"notification", "badge"}), cleared);
+    const json after = json::parse(omsa_test::readFile(dir / "home/Library/LocalNotifications.json"));
+    EXPECT_TRUE(after["scheduled"].empty()) << after;
+    EXPECT_EQ(after["badge"], 0);
+}
+
+// Nothing to press: the harness says so and goes on.
+TEST(PlatformBundles, PressingWhatIsNotThereIsReported) {
+    omsa_test::TempDir dir;
+    const RunResult r = play(dir, "overlays", "alerts manual\nalert-dismiss\ntoast-tap\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("tarkoBT: --sim line 2: no alert on screen to press OK on\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("tarkoBT: --sim line 3: no toast on screen to tap\n"), std::string::npos) << r.output;
+}
+
+// In the background the motion sensor stops and the frames go on; back in the
+// foreground the sensor runs again. An audio interruption that ends in the background
+// waits for the application to become active, where the refused ambient category is
+// reported.
+TEST(PlatformBundles, TheBackgroundStopsTheSensorAndAnInterruptionWaitsForActive) {
+    omsa_test::TempDir dir;
+    const RunResult r = play(dir, "lifecycle",
+                             "eval brenn.setSensorAble(true)\n"
+                             "wait 0.3\n"
+                             "audio-session fail-ambient\n"
+                             "interrupt begin\n"
+                             "app background\n"
+                             "interrupt end\n"
+                             "eval mark(\"background\")\n"
+                             "wait 0.3\n"
+                             "eval mark(\"later\")\n"
+                             "app foreground\n"
+                             "app active\n"
+                             "wait 0.3\n"
+                             "eval mark(\"foreground\")\n"
+                             "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    int motions[3] = {-1, -1, -1}, frames[3] = {-1, -1, -1};
+    const char* names[3] = {"background", "later", "foreground"};
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<std::string> line = linesStarting(r.output, std::string(names[i]) + " motions ");
+        ASSERT_EQ(line.size(), 1u) << r.output;
+        ASSERT_EQ(std::sscanf(line[0].c_str() + std::string(names[i]).size(), " motions %d frames %d", &motions[i],
+                              &frames[i]),
+                  2)
+            << line[0];
+    }
+    EXPECT_GT(motions[0], 0) << "the sensor ran before";
+    EXPECT_EQ(motions[1], motions[0]) << "no motion in the background";
+    EXPECT_GT(frames[1], frames[0]) << "the frames go on in the background";
+    EXPECT_GT(motions[2], motions[1]) << "the sensor runs again in the foreground";
+    // The interruption's end waited for "app active"; the category it then asked for
+    // was refused.
+    const size_t failed = r.output.find("set audio session failed.\n");
+    ASSERT_NE(failed, std::string::npos) << r.output;
+    EXPECT_GT(failed, r.output.find("later motions ")) << r.output;
+}
+
+}  // namespace

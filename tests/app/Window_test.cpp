@@ -1,0 +1,311 @@
+// tarkoBT --window under an X server of its own (Xvfb): the window shows what the
+// headless program would snapshot, the left mouse button reaches the script as touch 0,
+// and closing the window is a clean stop.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+// After GoogleTest: Xlib's macros (None, Bool) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+// An X server on a display number it picks itself, for the life of the object.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it takes connections.
+        char buf[32] = {};
+        size_t got = 0;
+        while (got < sizeof buf - 1) {
+            const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
+            if (n <= 0 || buf[got + static_cast<size_t>(n) - 1] == '\n') {
+                if (n > 0) got += static_cast<size_t>(n);
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        close(fds[0]);
+        std::string number(buf, got);
+        while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) m_sDisplay = ":" + number;
+    }
+    ~XServer() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    // ":N", empty when the server did not start.
+    const std::string& display() const { return m_sDisplay; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_sDisplay;
+};
+
+// The program beside the test, its output in one pipe.
+class Running {
+public:
+    Running(const std::vector<std::string>& args, const std::string& display) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            std::vector<char*> argv{const_cast<char*>(TARKOBT_BIN)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(TARKOBT_BIN, argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        m_nFd = fds[0];
+    }
+    ~Running() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            finish();
+        }
+    }
+    const std::string& output() const { return m_sOutput; }
+    bool waitFor(const std::string& text) {
+        while (m_sOutput.find(text) == std::string::npos) {
+            if (!readSome()) return false;
+        }
+        return true;
+    }
+    int finish() {
+        while (readSome()) {
+        }
+        int st = 0;
+        if (m_pid <= 0 || waitpid(m_pid, &st, 0) != m_pid) return -1;
+        m_pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+private:
+    bool readSome() {
+        if (m_nFd < 0) return false;
+        char buf[4096];
+        const ssize_t n = read(m_nFd, buf, sizeof buf);
+        if (n <= 0) {
+            close(m_nFd);
+            m_nFd = -1;
+            return false;
+        }
+        m_sOutput.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+    pid_t m_pid = -1;
+    int m_nFd = -1;
+    std::string m_sOutput;
+};
+
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}
+
+// A bundle that clears to a colour of its own each frame and prints its touches.
+void makeBundle(const omsa_test::TempDir& dir) {
+    omsa_test::writeFile(dir / "bundle/config.ini", "orientation=24\n");
+    omsa_test::writeFile(dir / "bundle/scripts/runtimeInit.js", "var window = this;\n");
+    omsa_test::writeFile(dir / "bundle/scripts/apploader.js",
+                         "brenn.setOnDraw(function () {});\n"
+                         "brenn.setTouchEvtFunction(function (code, id, name, x, y) {\n"
+                         "    print('touch ' + code + ' ' + id + ' ' + name + ' ' + x + ',' + y);\n"
+                         "});\n"
+                         "var frames = 0;\n"
+                         "brenn.setOnFrame(function () { if (++frames === 10) print('ready'); });\n");
+}
+
+// The window of the name among the root's children; 0 when there is none.
+Window findWindow(Display* display, const char* name) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* title = nullptr;
+        if (XFetchName(display, children[i], &title) && title != nullptr) {
+            if (std::string(title) == name) found = children[i];
+            XFree(title);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+void sendButton(Display* display, Window window, int type, int x, int y) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = display;
+    e.xbutton.window = window;
+    e.xbutton.root = DefaultRootWindow(display);
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    e.xbutton.same_screen = True;
+    XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+}
+
+void sendMotion(Display* display, Window window, int x, int y) {
+    XEvent e{};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.display = display;
+    e.xmotion.window = window;
+    e.xmotion.root = DefaultRootWindow(display);
+    e.xmotion.x = x;
+    e.xmotion.y = y;
+    e.xmotion.state = Button1Mask;
+    e.xmotion.same_screen = True;
+    XSendEvent(display, window, True, Button1MotionMask, &e);
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (m_kServer.display().empty()) GTEST_SKIP() << "no X server (Xvfb) could be started";
+        makeBundle(m_dir);
+    }
+    std::vector<std::string> args(const std::string& sim = "") {
+        std::vector<std::string> a{"--bundle", m_dir / "bundle", "--home", m_dir / "home", "--size", "320x200"};
+        if (!sim.empty()) {
+            omsa_test::writeFile(m_dir / "run.sim", sim);
+            a.insert(a.end(), {"--sim", m_dir / "run.sim"});
+        }
+        return a;
+    }
+
+    XServer m_kServer;
+    omsa_test::TempDir m_dir;
+};
+
+TEST_F(WindowTest, TheWindowShowsWhatTheHeadlessProgramSnapshots) {
+    const std::string sim = "eval 0\nwait 0.1\nsnapshot %s\nquit\n";
+    std::vector<uint8_t> pixels[2];
+    const char* names[2] = {"headless.png", "window.png"};
+    for (int i = 0; i < 2; ++i) {
+        char text[512];
+        std::snprintf(text, sizeof text, sim.c_str(), (m_dir / names[i]).c_str());
+        std::vector<std::string> a = args(text);
+        if (i == 1) a.push_back("--window");
+        Running program(a, m_kServer.display());
+        ASSERT_EQ(program.finish(), 0) << program.output();
+        int width = 0, height = 0;
+        ASSERT_TRUE(readPng(m_dir / names[i], width, height, pixels[i])) << program.output();
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 200);
+    }
+    EXPECT_EQ(pixels[0], pixels[1]);
+}
+
+TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
+    // The reference picture of the same bundle, headless.
+    {
+        omsa_test::writeFile(m_dir / "shot.sim", "wait 0.1\nsnapshot " + (m_dir / "ref.png") + "\nquit\n");
+        std::vector<std::string> a = args();
+        a.insert(a.end(), {"--sim", m_dir / "shot.sim"});
+        Running headless(a, m_kServer.display());
+        ASSERT_EQ(headless.finish(), 0) << headless.output();
+    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> ref;
+    ASSERT_TRUE(readPng(m_dir / "ref.png", width, height, ref));
+
+    std::vector<std::string> a = args();
+    a.push_back("--window");
+    Running program(a, m_kServer.display());
+    ASSERT_TRUE(program.waitFor("ready\n")) << program.output();
+    Display* display = XOpenDisplay(m_kServer.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = findWindow(display, "tarkoBT");
+    ASSERT_NE(window, 0u) << "no window named tarkoBT";
+
+    // What the window shows, read back from the server.
+    XImage* image = XGetImage(display, window, 0, 0, 320, 200, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < 200; y += 13) {
+        for (int x = 0; x < 320; x += 17) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const uint8_t* want = &ref[(static_cast<size_t>(y) * 320 + x) * 4];
+            EXPECT_EQ((pixel >> 16) & 0xFF, want[0]) << x << "," << y;
+            EXPECT_EQ((pixel >> 8) & 0xFF, want[1]) << x << "," << y;
+            EXPECT_EQ(pixel & 0xFF, want[2]) << x << "," << y;
+        }
+    }
+    XDestroyImage(image);
+
+    sendButton(display, window, ButtonPress, 100, 50);
+    sendMotion(display, window, 150, 80);
+    sendButton(display, window, ButtonRelease, 150, 80);
+    XFlush(display);
+    ASSERT_TRUE(program.waitFor("touchend")) << program.output();
+
+    // The window manager's close, as a user clicks it.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XFlush(display);
+    XCloseDisplay(display);
+    EXPECT_EQ(program.finish(), 0) << program.output();
+    EXPECT_NE(program.output().find("touch 0 0 touchstart 100,50\n"), std::string::npos) << program.output();
+    EXPECT_NE(program.output().find("touch 2 0 touchmove 150,80\n"), std::string::npos) << program.output();
+    EXPECT_NE(program.output().find("touch 1 0 touchend 150,80\n"), std::string::npos) << program.output();
+}
+
+TEST_F(WindowTest, WithoutAnXDisplayTheProgramSaysSo) {
+    std::vector<std::string> a = args();
+    a.push_back("--window");
+    Running program(a, ":999");
+    EXPECT_EQ(program.finish(), 1);
+    EXPECT_NE(program.output().find("tarkoBT: cannot make the GL view (OpenGL ES 3 or 2 asked for): cannot open the X "
+                                    "display :999\n"),
+              std::string::npos)
+        << program.output();
+}
+
+}  // namespace
