@@ -97,7 +97,9 @@ TEST_F(ContextObjectTest, ContextsTakeConsecutiveIdsAndAreCreatedAfterWhatTheScr
 }
 
 TEST_F(ContextObjectTest, BrennIDIsReadOnlyAndTheSizeIsKept) {
-    EXPECT_EQ(eval("var c = new context(); var id = c.brennID; c.brennID = id + 50; c.brennID === id"), "true");
+    EXPECT_EQ(eval("var c = new context(); var id = c.brennID; try { c.brennID = id + 50; } catch (e) {}"
+                   " c.brennID === id"),
+              "true");
     EXPECT_EQ(eval("typeof c.setGetPixelsCallback + typeof c.setToBase64Callback"), "functionfunction");
 }
 
@@ -105,6 +107,7 @@ TEST_F(ContextObjectTest, EachContextIsCountedAsContext2D) {
     omsa::JCMemorySurvey* survey = omsa::JCMemorySurvey::GetInstance();
     survey->setEnable(true);
     eval("window.k = [new context(), new context()];");
+    survey->statisticsMemory();
     const omsa::JCMemorySurvey::MemoryStatistics* stats = survey->getMemoryStatistics("context2D");
     ASSERT_NE(stats, nullptr);
     EXPECT_GE(stats->count, 2);

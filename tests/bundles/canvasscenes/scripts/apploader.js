@@ -34,12 +34,16 @@ ctx.setSize(W, H);
 enc.put(0, 9, [ctx.brennID, 0], []);  // the screen canvas
 var id = ctx.brennID;
 
+// The scenes' images, made when a scene first uses them.
 var images = {};
-Object.keys(scenes.images).forEach(function (name) {
-    var d = scenes.images[name], img = new image();
-    img.putBitmapData(makePixels(d), d.width, d.height);
-    images[name] = { id: img.brennImgId, width: d.width, height: d.height, img: img };
-});
+function useImage(name) {
+    if (!images[name]) {
+        var d = scenes.images[name], img = new image();
+        img.putBitmapData(makePixels(d), d.width, d.height);
+        images[name] = { id: img.brennImgId, width: d.width, height: d.height, img: img };
+    }
+    return images[name];
+}
 
 function colour(c) { return ((c[3] << 24) | (c[0] << 16) | (c[1] << 8) | c[2]) | 0; }
 
@@ -56,10 +60,10 @@ var ops = {
     setTransform: function (a, b, c, d, e, f) { enc.put(id, 12, [], [a, b, c, d, e, f]); },
     drawImage: function (name) {
         var args = Array.prototype.slice.call(arguments, 1), cmd = { 2: 3, 4: 4, 8: 5 }[args.length];
-        enc.put(id, cmd, [images[name].id], args);
+        enc.put(id, cmd, [useImage(name).id], args);
     },
     pattern: function (name, repeat) {
-        var im = images[name];
+        var im = useImage(name);
         enc.put(id, 47, [im.id, PATTERNS[repeat]], [0, 0, im.width, im.height]);
     },
 };
@@ -67,6 +71,9 @@ var ops = {
 var current = null;
 window.showScene = function (name) {
     if (!scenes.scenes[name]) throw new Error("no scene " + name);
+    scenes.scenes[name].forEach(function (op) {
+        if (op[0] === "drawImage" || op[0] === "pattern") useImage(op[1]);
+    });
     current = scenes.scenes[name];
 };
 
