@@ -129,4 +129,30 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
     }
 }
 
+// The sample bundle as README tells to look at it: after some frames its first rectangle
+// (opaque 0x3070E0 at (40, 60), 160 x 90, moving 2 right and 1 down a frame) covers
+// (150, 120), and the corner (0, 0) is the black of the cleared screen.
+TEST(CanvasScenes, TheSampleBundleDrawsItsRectangles) {
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "shot.sim", "ticks 10\nsnapshot " + (dir / "hello.png") + "\nquit\n");
+    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " +
+                            (dir / "home") + " --sim " + (dir / "shot.sim") + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    Picture shot;
+    ASSERT_TRUE(readPng(dir / "hello.png", shot)) << output;
+    const uint8_t* inside = shot.at(150, 120);
+    EXPECT_EQ(inside[0], 0x30);
+    EXPECT_EQ(inside[1], 0x70);
+    EXPECT_EQ(inside[2], 0xE0);
+    const uint8_t* corner = shot.at(0, 0);
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+}
+
 }  // namespace
