@@ -21,6 +21,7 @@
 #include "render/JCGpuProgramTemplate.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImageManager.h"
+#include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCNode2D.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
@@ -155,6 +156,19 @@ void JCBrennRender::setTransparentMode(float mode) {
     load2DShader(transparentDefine());
 }
 
+JCHtml5Render* JCBrennRender::getMainCanvas() const {
+    if (m_nMainCanvasID <= 0) return nullptr;
+    auto* canvas = dynamic_cast<JCHtml5Render*>(m_pCmdDispathManager->getDispath(m_nMainCanvasID));
+    return canvas != nullptr && canvas->getContext()->getCanvasType() == CANVAS_TYPE_MAIN ? canvas : nullptr;
+}
+
+void JCBrennRender::render2DMeshToGPU() {
+    JCHtml5Render* main = getMainCanvas();
+    if (main == nullptr) return;
+    main->getContext()->renderToGpu();
+    main->getContext()->onRenderEnd();
+}
+
 void JCBrennRender::invalidGLRes() {
     dropGLObjects();
     if (m_fnOnInvalidGLRes) m_fnOnInvalidGLRes();
@@ -166,6 +180,7 @@ void JCBrennRender::dropGLObjects() {
         if (JCGpuProgram* program = m_p2DShaderManager->getProgram(slot)) program->freeGLResource();
     }
     m_pAtlasManager->freeGLResource();
+    m_pHtml5RenderManager->invalidGLRes();
     m_pShaderManager->invalidGLRes();
     m_kPerfDataRender.invalidGLRes();
 }
@@ -180,6 +195,7 @@ void JCBrennRender::clearAllData() {
     m_pCurrentWebGL = nullptr;
     m_pCmdDispathManager->reset();
     m_pHtml5RenderManager->clearAll();
+    m_nMainCanvasID = 0;
     m_pRootNode = m_pLoadingViewNode = m_pFPSNode = nullptr;
     JCNode2D::m_nCreateCacheCanvasID = JCNode2D::kFirstCacheCanvasID;
     m_pFontManager->clearAllData();
@@ -283,6 +299,8 @@ bool JCBrennRender::renderFrame(long, bool) {
         m_pRenderCmd->m_nDataSize = 0;
         m_pRenderCmd->m_nReadPos = 0;
     }
+    // The scene: the main canvas's batched 2D mesh goes to the GPU (not while reloading).
+    if (!m_bReloadPause) render2DMeshToGPU();
 
     // Buffers deleted during the frame were usable by its drawing until here.
     m_pBufferManager->update();

@@ -20,6 +20,7 @@ class JCAtlasManager;
 class JCBufferManager;
 class JCFileSource;
 class JCFontManager;
+class JCHtml5Render;
 class JCHtml5RenderManager;
 class JCImageManager;
 class JCLiveImages;
@@ -85,6 +86,15 @@ public:
     // again changes nothing.
     void setTransparentMode(float mode);
     float getTransparentMode() const { return m_fTransparentMode; }
+    // The main canvas: the canvas dispatcher whose type was last set to 0, by its id (0:
+    // none). It is looked up in the dispatcher table at each use, so a canvas deleted or
+    // replaced in its slot is never used; a canvas that is no screen canvas (any more)
+    // is none.
+    void setMainCanvasID(int id) { m_nMainCanvasID = id; }
+    int getMainCanvasID() const { return m_nMainCanvasID; }
+    JCHtml5Render* getMainCanvas() const;
+    // Sends the main canvas's batched 2D mesh to the GPU and ends its frame.
+    void render2DMeshToGPU();
     // A new script run: drops the GL objects (without telling the script) and everything
     // of the run before: the dispatchers but the public one, canvases, nodes, fonts,
     // words, resources, custom shaders and shader defines.
@@ -177,6 +187,7 @@ private:
     void load2DShader(const char* defineText);
     const char* transparentDefine() const { return m_fTransparentMode < 1.f ? kTransparentDefine : ""; }
 
+    int32_t m_nMainCanvasID = 0;
     int32_t m_nCanvasWidth = 0;
     int32_t m_nCanvasHeight = 0;
     uint64_t m_nFrameCount = 0;

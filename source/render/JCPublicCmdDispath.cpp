@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/util/Log.h"
+#include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
 #include "render/JCBufferManager.h"
 #include "render/JCCmdDispathManager.h"
@@ -191,8 +192,24 @@ bool JCPublicCmdDispath::_rendercmd_ImageReleaseTexture(JCMemClass& stream) {
 
 // ---- Canvases ----
 
+JCHtml5Render* JCPublicCmdDispath::canvasAt(int id) const {
+    return dynamic_cast<JCHtml5Render*>(m_pCmdDispathManager->getDispath(id));
+}
+
 bool JCPublicCmdDispath::_rendercmd_createHtml5Context(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    if (id <= 0) {
+        LOGE("JCPublicCmdDispath::_rendercmd_createHtml5Context refused the canvas id %d", id);
+        return true;
+    }
+    const JCRenderManagers& m = m_pCmdDispathManager->m_kManagers;
+    auto canvas = std::make_unique<JCHtml5Render>(id, m.m_pResManager, m.m_pImageManager, m.m_p2DShaderManager,
+                                                  m.m_pHtml5RenderManager, m.m_pTextManager, m.m_pFontManager);
+    JCHtml5Render* made = canvas.get();
+    // Whatever the slot held goes, and the registry must not keep it.
+    if (m.m_pHtml5RenderManager != nullptr) m.m_pHtml5RenderManager->removeHtml5Render(id);
+    if (!m_pCmdDispathManager->pushCmdDispaths(id, std::move(canvas))) return true;
+    if (m.m_pHtml5RenderManager != nullptr) m.m_pHtml5RenderManager->pushHtml5Render(id, made);
     return true;
 }
 
@@ -206,22 +223,42 @@ bool JCPublicCmdDispath::_rendercmd_deleteHtml5Context(JCMemClass& stream) {
 }
 
 bool JCPublicCmdDispath::_rendercmd_setContextType(JCMemClass& stream) {
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const int32_t type = cmdRead<int32_t>(stream, 8);
     stream.m_nReadPos += 12;
+    JCHtml5Render* canvas = canvasAt(id);
+    if (canvas == nullptr) return true;
+    canvas->setCanvasType(static_cast<CANVAS_TYPE>(type));
+    if (type == CANVAS_TYPE_MAIN) {
+        if (JCBrennRender* render = m_pCmdDispathManager->m_pRender) render->setMainCanvasID(id);
+    }
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_setHtml5CanvasSize(JCMemClass& stream) {
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const int32_t width = cmdRead<int32_t>(stream, 8);
+    const int32_t height = cmdRead<int32_t>(stream, 12);
     stream.m_nReadPos += 16;
+    if (JCHtml5Render* canvas = canvasAt(id)) canvas->setCanvasSize(width, height);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_setMainCanvasScaleInfo(JCMemClass& stream) {
+    float v[4];
+    std::memcpy(v, stream.m_pBuffer + stream.m_nReadPos + 4, sizeof v);
     stream.m_nReadPos += 20;
+    JCBrennRender* render = m_pCmdDispathManager->m_pRender;
+    if (render == nullptr) return true;
+    if (JCHtml5Render* main = render->getMainCanvas()) main->getContext()->setScreenScaleInfo(v[0], v[1], v[2], v[3]);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_setMemoryCanvasClip(JCMemClass& stream) {
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const int32_t flag = cmdRead<int32_t>(stream, 8);
     stream.m_nReadPos += 12;
+    if (JCHtml5Render* canvas = canvasAt(id)) canvas->setMemoryCanvasClip(flag != 0);
     return true;
 }
 

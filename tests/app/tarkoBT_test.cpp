@@ -194,7 +194,7 @@ TEST(tarkoBT, HelpAndVersionPrintAndExit) {
     EXPECT_EQ(help.status, 0) << help.output;
     for (const char* named : {"--bundle DIR", "--home DIR", "--seconds S", "--frames N", "--size WxH", "--os-version V",
                               "--gles 2|3", "--sim FILE", "--version", "--option=value", "touch down|move|up|cancel",
-                              "net none|wifi|wwan", "memory-warning", "motion PART", "eval JS", "snapshot FILE.png",
+                              "net none|wifi|wwan", "memory-warning", "motion PART", "eval JS", "ticks N", "snapshot FILE.png",
                               "alerts auto|manual", "alert ok", "quit", "143 after SIGTERM"}) {
         EXPECT_NE(help.output.find(named), std::string::npos) << named;
     }

@@ -14,6 +14,7 @@
 #include "common/fileSystem/JCFileSource.h"
 #include "render/BitmapData.h"
 #include "render/JC2DShaderManager.h"
+#include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
 #include "render/JCFontManager.h"
 #include "render/JCGpuProgram.h"
@@ -530,8 +531,8 @@ TEST_F(PublicCommands, DeleteCommandsEmptyTheirSlotAndNeverSlotZero) {
     int deleted = 0;
     for (int id = 1; id <= 5; ++id)
         table().pushCmdDispaths(id, std::make_unique<RecordingDispatch>(id, log, &table(), &deleted));
-    int canvas = 0;
-    render.getHtml5RenderManager()->pushHtml5Render(1, reinterpret_cast<omsa::JCHtml5Render*>(&canvas));
+    omsa::JCHtml5Render canvas(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    render.getHtml5RenderManager()->pushHtml5Render(1, &canvas);
     putWords(stream, {0, 4, 1, 0, 6, 2, 0, 8, 3, 0, 14, 4, 0, 21, 5});
     putWords(stream, {0, 4, 0, 0, 6, 0, 0, 14, 77});
     EXPECT_EQ(dispatch(), "");
@@ -548,8 +549,8 @@ TEST_F(PublicCommands, StartOfAScriptThreadLeavesOnlyThePublicDispatcher) {
     auto* node = new NodeDispatch(6, log);
     table().pushCmdDispaths(6, std::unique_ptr<NodeDispatch>(node));
     render.m_pRootNode = render.m_pFPSNode = render.m_pLoadingViewNode = &node->m_kNode;
-    int canvas = 0;
-    render.getHtml5RenderManager()->pushHtml5Render(2, reinterpret_cast<omsa::JCHtml5Render*>(&canvas));
+    omsa::JCHtml5Render canvas(2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    render.getHtml5RenderManager()->pushHtml5Render(2, &canvas);
     render.getShaderManager()->createOrUpdateShader(1, "fs", "vs");
     omsa::JCShaderDefine::registShaderDefine("A", 2);
     omsa::JCNode2D::m_nCreateCacheCanvasID = omsa::JCNode2D::kFirstCacheCanvasID + 7;

@@ -22,6 +22,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMeasureTextInfo.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
+#include "brenn/JSWrapper/OmsaWrap/JSOmsaContext.h"
 #include "brenn/JSWrapper/OmsaWrap/JSParticleTemplate2D.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSShaderActiveInfo.h"
@@ -153,6 +154,7 @@ void JSGlobalExportC() {
     //    3.17 JSNotify::exportJS                       "brennNotify"
     JSNotify::GetInstance()->exportJS();
     //    3.18 JSOmsaContext::exportJS                  "context"
+    JSOmsaContext::exportJS();
     //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
     JSIOSEditBox::exportJS();
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
