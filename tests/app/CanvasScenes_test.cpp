@@ -78,11 +78,13 @@ std::vector<bool> edgeBand(const Picture& p) {
     return band;
 }
 
-// The scenes of colour fills, alpha and transforms. The scenes that draw images
-// (image_*, negative_source, source_clipping, pattern_*) join once scripts can make
-// images from pixels.
+// Every scene of scenes.json: colour fills, alpha, transforms, images drawn 1:1, scaled,
+// from source rectangles (negative and clipped ones too) and repeat patterns.
 std::vector<std::string> sceneNames() {
-    return {"colour_alpha", "fills", "global_alpha", "rotate", "save_restore", "set_transform", "translate_scale"};
+    return {"colour_alpha",      "fills",           "global_alpha",   "image_1to1",        "image_scaled",
+            "image_source_rect", "negative_source", "pattern_no_repeat", "pattern_repeat", "pattern_repeat_x",
+            "pattern_repeat_y",  "rotate",          "save_restore",   "set_transform",     "source_clipping",
+            "translate_scale"};
 }
 
 TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
@@ -131,8 +133,10 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
 
 // The sample bundle as README tells to look at it: after some frames its first rectangle
 // (opaque 0x3070E0 at (40, 60), 160 x 90, moving 2 right and 1 down a frame) covers
-// (150, 120), and the corner (0, 0) is the black of the cleared screen.
-TEST(CanvasScenes, TheSampleBundleDrawsItsRectangles) {
+// (150, 120), the corner (0, 0) is the black of the cleared screen, and the sprites, drawn
+// over the rectangles, show their opaque discs: red 255 and blue 40, at least one whole
+// disc of them (a disc of radius 15 has some 700 pixels).
+TEST(CanvasScenes, TheSampleBundleDrawsItsRectanglesAndSprites) {
     omsa_test::TempDir dir;
     omsa_test::writeFile(dir / "shot.sim", "ticks 10\nsnapshot " + (dir / "hello.png") + "\nquit\n");
     const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " +
@@ -153,6 +157,10 @@ TEST(CanvasScenes, TheSampleBundleDrawsItsRectangles) {
     EXPECT_EQ(inside[2], 0xE0);
     const uint8_t* corner = shot.at(0, 0);
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+    int spritePixels = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) spritePixels += shot.at(x, y)[0] == 255 && shot.at(x, y)[2] == 40;
+    EXPECT_GE(spritePixels, 600);
 }
 
 }  // namespace
