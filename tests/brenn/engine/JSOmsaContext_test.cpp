@@ -1,6 +1,7 @@
 // The script class "context" in a running engine: the records its constructor, setSize
 // and destructor write, their order against what the script wrote into its shared area,
 // and the routing of read-back results to live contexts only.
+#include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +11,15 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/OmsaWrap/JSOmsaContext.h"
 #include "common/JCMemorySurvey.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCICmdDispatch.h"
 #include "render/RecordingDispatch.h"
+
+extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace {
 
@@ -96,6 +101,21 @@ TEST_F(ContextObjectTest, ContextsTakeConsecutiveIdsAndAreCreatedAfterWhatTheScr
         << testing::PrintToString(settled());
 }
 
+// A context collected in the middle of a frame: its delete follows everything the script
+// wrote in that frame, also what it wrote after the collection.
+TEST_F(ContextObjectTest, TheDeleteOfACollectedContextFollowsTheFramesRecords) {
+    eval("note(1); window.gone = (function () { return new context().brennID; })(); note(2);");
+    const std::string id = eval("gone");
+    onScript<bool>([] {
+        JSSynchronousGarbageCollectForDebugging(omsa::__TlsData::GetCurContext());
+        omsa::__JSRun::Run("note(3)");
+        return true;
+    });
+    const Log log = settled();
+    EXPECT_TRUE(contains(log, {"100:note 1", "0:3 " + id, "100:note 2", "100:note 3", "0:4 " + id}))
+        << testing::PrintToString(log);
+}
+
 TEST_F(ContextObjectTest, BrennIDIsReadOnlyAndTheSizeIsKept) {
     EXPECT_EQ(eval("var c = new context(); var id = c.brennID; try { c.brennID = id + 50; } catch (e) {}"
                    " c.brennID === id"),
@@ -113,6 +133,24 @@ TEST_F(ContextObjectTest, EachContextIsCountedAsContext2D) {
     EXPECT_GE(stats->count, 2);
     EXPECT_EQ(stats->size, 6144);
     survey->setEnable(false);
+}
+
+// measureText measures at once with the runtime's fonts: the same sizes the text canvas
+// gives in the same font, wider for a longer text; without a text the result reads 0, 0.
+TEST_F(ContextObjectTest, MeasureTextMeasuresInTheFontItIsGiven) {
+    ASSERT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')"), "true");
+    eval("window.c = new context(); window.size = function (m) { return m.width + 'x' + m.height; };"
+         "BrennTextCanvas.font = '20px Arial';");
+    const std::string hello = eval("size(c.measureText('20px Arial', 'Hello'))");
+    EXPECT_EQ(hello, eval("size(BrennTextCanvas.measureText('Hello'))"));
+    EXPECT_NE(hello, "0x0");
+    EXPECT_EQ(eval("var m = c.measureText('20px Arial', 'Hello, world'); (m instanceof measureText) + ',' +"
+                   " (m.width > c.measureText('20px Arial', 'Hello').width) + ',' +"
+                   " (c.measureText('40px Arial', 'Hello').width > c.measureText('20px Arial', 'Hello').width)"),
+              "true,true,true");
+    EXPECT_EQ(eval("[size(c.measureText('20px Arial')), size(c.measureText('20px Arial', undefined)),"
+                   " size(c.measureText('20px Arial', null)), size(c.measureText('20px Arial', ''))].join()"),
+              "0x0,0x0,0x0,0x0");
 }
 
 // Results reach the callback of a live context; a result for an id with no context calls

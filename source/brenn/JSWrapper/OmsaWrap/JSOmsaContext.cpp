@@ -3,8 +3,13 @@
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
+#include "brenn/JSWrapper/OmsaWrap/JSMeasureTextInfo.h"
 #include "common/JCMemorySurvey.h"
+#include "render/JCFontInfo.h"
+#include "render/JCFontManager.h"
 #include "render/JCPublicCmd.h"
 
 namespace omsa {
@@ -26,8 +31,7 @@ JSOmsaContext::JSOmsaContext() {
 
 JSOmsaContext::~JSOmsaContext() {
     if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
-        const int32_t record[3] = {0, static_cast<int32_t>(JCPublicCmd::deleteHtml5Context), m_nID};
-        runtime->m_pDeferredCmdBuffer->append(record, static_cast<int>(sizeof record));
+        runtime->appendPublicDeferredCmd(JCPublicCmd::deleteHtml5Context, m_nID);
     }
     JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
     auto it = m_sMapContexts.find(m_nID);
@@ -40,6 +44,8 @@ void JSOmsaContext::exportJS() {
     JSCClass<JSOmsaContext>* binding = JSCClass<JSOmsaContext>::getInstance();
     binding->addProperty("brennID", &JSOmsaContext::getID, nullptr);
     binding->addMethod("setSize", &JSOmsaContext::setSize);
+    binding->addMethod("measureText", &JSOmsaContext::measureText);
+    binding->addMethod("measureText", &JSOmsaContext::measureTextWithoutText);
     binding->addMethod("setGetPixelsCallback", &JSOmsaContext::setGetPixelsCallback);
     binding->addMethod("setToBase64Callback", &JSOmsaContext::setToBase64Callback);
     binding->m_bIsGlobal = false;
@@ -54,6 +60,22 @@ void JSOmsaContext::setSize(int width, int height) {
         runtime->appendPublicCmd(JCPublicCmd::setHtml5CanvasSize, m_nID, static_cast<int32_t>(width),
                                  static_cast<int32_t>(height));
     }
+}
+
+JSValueRef JSOmsaContext::measureText(const char* font, JSValueRef text) {
+    auto* result = new JSMeasureTextInfo();
+    JSContextRef ctx = __TlsData::GetCurContext();
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    if (font != nullptr && text != nullptr && !JSValueIsUndefined(ctx, text) && !JSValueIsNull(ctx, text) &&
+        runtime != nullptr) {
+        const JCFontInfo* info = runtime->m_pFontManager->getFontInfoFromText(font);
+        if (const char* chars = JsCharToC(text)) result->measureText(info, chars);
+    }
+    return JSCClass<JSMeasureTextInfo>::getInstance()->transferObjPtrToJS(result);
+}
+
+JSValueRef JSOmsaContext::measureTextWithoutText(const char*) {
+    return JSCClass<JSMeasureTextInfo>::getInstance()->transferObjPtrToJS(new JSMeasureTextInfo());
 }
 
 void JSOmsaContext::onGetPixelsCallbackCallJS(const unsigned char* pixels, int byteLength, int width, int height) {

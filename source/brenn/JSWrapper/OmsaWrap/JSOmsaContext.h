@@ -36,6 +36,10 @@ public:
     // Writes [0, 10, id, width, height] after whatever the script has put into its
     // shared area.
     void setSize(int width, int height);
+    // A new "measureText" object with the text's width and height in the font, measured
+    // on this thread; without a text (missing, undefined or null) it reads 0 and 0.
+    JSValueRef measureText(const char* font, JSValueRef text);
+    JSValueRef measureTextWithoutText(const char* font);
     void setGetPixelsCallback(JSValueRef fn) { m_kGetPixelsHandle.set(0, this, fn); }
     void setToBase64Callback(JSValueRef fn) { m_kToBase64Handle.set(1, this, fn); }
 
