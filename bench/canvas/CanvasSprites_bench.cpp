@@ -12,7 +12,7 @@
 //
 // Three script-side figures put the cost of one draw record in context, per record
 // ("ns_per_record"): the bundle's encoder (BM_ScriptDrawRecord, goal <= 5 ns), the same
-// twelve words written inline into a typed array (BM_ScriptBareRecordWrite), and one
+// eleven words written inline into a typed array (BM_ScriptBareRecordWrite), and one
 // call of a native function with five numbers (BM_ScriptNativeCall5), the least a native
 // drawImage per sprite would cost.
 //
@@ -271,12 +271,19 @@ void BM_CanvasSprites(benchmark::State& state) {
     JCMemClass records(256000, 59392);
     records.setAlign(true);
     double scriptSeconds = 0;
-    // Two frames first, as every figure of the comparison is taken after a warm-up.
+    // Two frames first, as every figure of the comparison is taken after a warm-up. Each
+    // must draw one quad per sprite: records the canvas does not take whole would make
+    // the figure one of something else.
     for (int i = 0; i < 2; ++i) {
         records.m_nDataSize = records.m_nReadPos = 0;
         script.draw();
         script.flushInto(records);
+        JCBrennMesh::s_nCurrentFrameVertextNum = 0;
         render.frame(records);
+        if (JCBrennMesh::s_nCurrentFrameVertextNum != 4 * sprites) {
+            state.SkipWithError("the frame did not draw one quad per sprite");
+            return;
+        }
     }
     for (auto _ : state) {
         records.m_nDataSize = records.m_nReadPos = 0;
@@ -346,7 +353,7 @@ BENCHMARK(BM_ScriptDrawRecord);
 void BM_ScriptBareRecordWrite(benchmark::State& state) {
     runLoop(state, "(function (n) { var ab = new ArrayBuffer(64 + 48 * n), i32 = new Int32Array(ab),"
                    " f32 = new Float32Array(ab); return function () { var p = 1;"
-                   "  for (var i = 0; i < n; i++, p += 12) { i32[p] = 1; i32[p + 1] = 5; i32[p + 2] = 0;"
+                   "  for (var i = 0; i < n; i++, p += 11) { i32[p] = 1; i32[p + 1] = 5; i32[p + 2] = 0;"
                    "   f32[p + 3] = i; f32[p + 4] = 2; f32[p + 5] = 32; f32[p + 6] = 32; f32[p + 7] = i;"
                    "   f32[p + 8] = 3; f32[p + 9] = 32; f32[p + 10] = 32; } i32[0] = p << 2; }; })(" +
                        kN + ")");

@@ -24,11 +24,11 @@ CanvasEncoder.prototype.record = function (words) {
 };
 CanvasEncoder.prototype.drawImage9 = function (canvas, img, sx, sy, sw, sh, dx, dy, dw, dh) {
     var i32 = this.i32, f32 = this.f32, p = i32[0] >> 2;
-    if (p + 12 > i32.length) throw new Error("the command area is full");
+    if (p + 11 > i32.length) throw new Error("the command area is full");
     i32[p] = canvas; i32[p + 1] = 5; i32[p + 2] = img;
     f32[p + 3] = sx; f32[p + 4] = sy; f32[p + 5] = sw; f32[p + 6] = sh;
     f32[p + 7] = dx; f32[p + 8] = dy; f32[p + 9] = dw; f32[p + 10] = dh;
-    i32[0] = (p + 12) << 2;
+    i32[0] = (p + 11) << 2;
 };
 CanvasEncoder.prototype.setContextType = function (canvas, type) {
     var p = this.record(4);
@@ -96,7 +96,7 @@ Scene.prototype.draw = function (enc, canvas, img) {
     for (var i = 0, n = x.length; i < n; i++) enc.drawImage9(canvas, img, sx[i], sy[i], CELL, CELL, x[i], y[i], CELL, CELL);
 };
 
-var enc = new CanvasEncoder(64 + 48 * count);
+var enc = new CanvasEncoder(64 + 44 * count);
 brenn.setCmdBuffer(enc.buffer);
 var ctx = new context();
 ctx.setSize(W, H);
