@@ -78,11 +78,14 @@ std::vector<bool> edgeBand(const Picture& p) {
     return band;
 }
 
-// The scenes of colour fills, alpha and transforms. The scenes that draw images
+// The scenes of colour fills, alpha, transforms and canvases drawn into the screen
+// (render-target and memory canvases). The scenes that draw images
 // (image_*, negative_source, source_clipping, pattern_*) join once scripts can make
 // images from pixels.
 std::vector<std::string> sceneNames() {
-    return {"colour_alpha", "fills", "global_alpha", "rotate", "save_restore", "set_transform", "translate_scale"};
+    return {"colour_alpha", "fills",         "global_alpha",       "rotate",       "save_restore",
+            "set_transform", "translate_scale", "canvas_target", "canvas_memory", "canvas_memory_clip",
+            "canvas_nested"};
 }
 
 TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
@@ -127,6 +130,34 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
         EXPECT_EQ(bad, 0) << bad << " pixels differ by up to " << worst << ", the first at (" << firstX << ", "
                           << firstY << ")";
     }
+}
+
+// Read-back reaches the script: the "fills" scene's red rectangle read at GL row 200
+// (the script's y counts from the bottom), and the screen as a PNG data URL, each through
+// the callbacks of the script's "context".
+TEST(CanvasScenes, ReadBackResultsReachTheScriptsContext) {
+    omsa_test::TempDir dir;
+    const std::string ask =
+        "eval ctx.setGetPixelsCallback(function (ab, w, h) { var u = new Uint8Array(ab);"
+        " print('pixels ' + ab.byteLength + ' ' + w + 'x' + h + ' ' + [u[0], u[1], u[2], u[3], u[4]].join()); });"
+        " ctx.setToBase64Callback(function (t) { print('base64 ' + t.slice(0, 22) + ' ' + (t.length > 100)); });"
+        " enc.put(id, 55, [], [20, 200, 2, 1]);"
+        " var p = enc.i32[0] >> 2; enc.i32[p++] = id; enc.i32[p++] = 56; enc.f32[p++] = 1; enc.i32[p++] = 10;"
+        " var b = new Uint8Array(enc.buffer); for (var i = 0; i < 10; i++) b[p * 4 + i] = 'image/png'.charCodeAt(i) || 0;"
+        " enc.i32[0] = (p + 3) << 2;\n";
+    omsa_test::writeFile(dir / "readback.sim", "eval showScene(\"fills\")\nticks 2\n" + ask + "ticks 3\nquit\n");
+    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + kBundle + " --home " + (dir / "home") +
+                            " --size 256x256 --sim " + (dir / "readback.sim") + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("pixels 8 2x1 255,0,0,255,255"), std::string::npos) << output;
+    EXPECT_NE(output.find("base64 data:image/png;base64, true"), std::string::npos) << output;
 }
 
 // The sample bundle as README tells to look at it: after some frames its first rectangle
