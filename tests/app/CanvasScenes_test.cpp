@@ -137,15 +137,8 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
 // the callbacks of the script's "context".
 TEST(CanvasScenes, ReadBackResultsReachTheScriptsContext) {
     omsa_test::TempDir dir;
-    const std::string ask =
-        "eval ctx.setGetPixelsCallback(function (ab, w, h) { var u = new Uint8Array(ab);"
-        " print('pixels ' + ab.byteLength + ' ' + w + 'x' + h + ' ' + [u[0], u[1], u[2], u[3], u[4]].join()); });"
-        " ctx.setToBase64Callback(function (t) { print('base64 ' + t.slice(0, 22) + ' ' + (t.length > 100)); });"
-        " enc.put(id, 55, [], [20, 200, 2, 1]);"
-        " var p = enc.i32[0] >> 2; enc.i32[p++] = id; enc.i32[p++] = 56; enc.f32[p++] = 1; enc.i32[p++] = 10;"
-        " var b = new Uint8Array(enc.buffer); for (var i = 0; i < 10; i++) b[p * 4 + i] = 'image/png'.charCodeAt(i) || 0;"
-        " enc.i32[0] = (p + 3) << 2;\n";
-    omsa_test::writeFile(dir / "readback.sim", "eval showScene(\"fills\")\nticks 2\n" + ask + "ticks 3\nquit\n");
+    omsa_test::writeFile(dir / "readback.sim", "eval showScene(\"fills\")\nticks 2\n"
+                                               "eval readBack(20, 200, 2, 1, \"image/png\")\nticks 3\nquit\n");
     const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + kBundle + " --home " + (dir / "home") +
                             " --size 256x256 --sim " + (dir / "readback.sim") + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

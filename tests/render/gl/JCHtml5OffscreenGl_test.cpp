@@ -198,8 +198,9 @@ TEST_F(Html5OffscreenGlTest, TheSourceRectangleOfARenderTargetIsTakenFromTheTop)
     expectPixel(1, 1, rgba(255, 0, 0, 255));
     expectPixel(3, 3, rgba(0, 0, 255, 255));
     expectPixel(2, 0, kBlack);
-    expectPixel(8, 0, rgba(0, 0, 255, 255));
-    expectPixel(15, 7, rgba(0, 0, 255, 255));
+    // Scaled up, the outermost pixels blend in the texels around the source rectangle.
+    expectPixel(9, 1, rgba(0, 0, 255, 255));
+    expectPixel(14, 6, rgba(0, 0, 255, 255));
     expectPixel(8, 8, kBlack);
 }
 

@@ -97,6 +97,25 @@ var ops = {
     },
 };
 
+// Asks for the screen's pixels at (x, y, w, h) (y counts from the bottom) and for the
+// screen as a data URL of type; the callbacks print what arrives.
+window.readBack = function (x, y, w, h, type) {
+    ctx.setGetPixelsCallback(function (ab, pw, ph) {
+        var u = new Uint8Array(ab);
+        print("pixels " + ab.byteLength + " " + pw + "x" + ph + " " + Array.prototype.slice.call(u, 0, 5).join());
+    });
+    ctx.setToBase64Callback(function (t) { print("base64 " + t.slice(0, 22) + " " + (t.length > 100)); });
+    enc.put(id, 55, [], [x, y, w, h]);
+    // toBase64: the quality, then the type as a counted text with its zero byte.
+    var n = type.length + 1, p = enc.i32[0] >> 2, bytes = new Uint8Array(enc.buffer);
+    enc.i32[p++] = id;
+    enc.i32[p++] = 56;
+    enc.f32[p++] = 1;
+    enc.i32[p++] = n;
+    for (var i = 0; i < n; i++) bytes[p * 4 + i] = i < type.length ? type.charCodeAt(i) : 0;
+    enc.i32[0] = (p + ((n + 3) >> 2)) << 2;
+};
+
 var current = null;
 window.showScene = function (name) {
     if (!scenes.scenes[name]) throw new Error("no scene " + name);
