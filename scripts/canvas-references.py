@@ -65,13 +65,26 @@ const SCENES = %s;
       const ctx = canvas.getContext('2d');
       ctx.fillStyle = '#000';
       ctx.fillRect(0, 0, W, H);
-      for (const [op, ...a] of ops) {
-        if (op === 'fillStyle') ctx.fillStyle = `rgba(${a[0][0]},${a[0][1]},${a[0][2]},${a[0][3] / 255})`;
-        else if (op === 'drawImage') ctx.drawImage(images[a[0]], ...a.slice(1));
-        else if (op === 'pattern') ctx.fillStyle = ctx.createPattern(images[a[0]], a[1]);
-        else if (op === 'globalAlpha') ctx.globalAlpha = a[0];
-        else ctx[op](...a);
-      }
+      // Off-screen canvases of the scene by name: a canvas op makes one of its size and
+      // draws its own ops into it; drawCanvas draws it like an image.
+      const canvases = {};
+      const run = (ctx, ops) => {
+        for (const [op, ...a] of ops) {
+          if (op === 'fillStyle') ctx.fillStyle = `rgba(${a[0][0]},${a[0][1]},${a[0][2]},${a[0][3] / 255})`;
+          else if (op === 'drawImage') ctx.drawImage(images[a[0]], ...a.slice(1));
+          else if (op === 'pattern') ctx.fillStyle = ctx.createPattern(images[a[0]], a[1]);
+          else if (op === 'globalAlpha') ctx.globalAlpha = a[0];
+          else if (op === 'canvas') {
+            const off = document.createElement('canvas');
+            off.width = a[2];
+            off.height = a[3];
+            run(off.getContext('2d'), a[4]);
+            canvases[a[0]] = off;
+          } else if (op === 'drawCanvas') ctx.drawImage(canvases[a[0]], ...a.slice(1));
+          else ctx[op](...a);
+        }
+      };
+      run(ctx, ops);
       pictures[name] = canvas.toDataURL('image/png');
     }
     await fetch('/done', { method: 'POST', body: JSON.stringify({ pictures }) });

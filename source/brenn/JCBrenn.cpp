@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "brenn/JCBrennBridge.h"
 #include "brenn/JCScriptRuntime.h"
 #include "common/JCFileResManager.h"
 #include "common/JCSystemConfig.h"
@@ -11,6 +12,7 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
+#include "render/JCHtml5RenderManager.h"
 
 namespace omsa {
 
@@ -43,6 +45,12 @@ JCBrenn::JCBrenn(int nDownloadThreadNum, std::unique_ptr<JCIOSFTInterface> syste
     s_pBrennRender->setOnInvalidGLRes([] {
         if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->onInvalidGLRes();
     });
+    // Canvas read-back results go to the script objects "context" on the script thread.
+    s_pBrennRender->getHtml5RenderManager()->setReadBackReceivers(
+        [](int id, std::unique_ptr<unsigned char[]> pixels, int byteLength, int width, int height) {
+            JCBrennBridge::getPixelsRenderToJS(std::move(pixels), byteLength, id, width, height);
+        },
+        [](int id, const char* text) { JCBrennBridge::toBaseRenderToJS(text, id); });
     m_pAssetSource = s_pAssetsFiles;
     m_sStartScript = "scripts/apploader.js";
 

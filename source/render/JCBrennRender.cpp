@@ -304,6 +304,7 @@ bool JCBrennRender::renderFrame(long, bool) {
 
     // Buffers deleted during the frame were usable by its drawing until here.
     m_pBufferManager->update();
+    m_pHtml5RenderManager->releaseRetired();
     m_pWebGLContext->releasePending();
     m_pTextMemoryCanvas->clearRenderThreadData();
     if (m_nFrameCount % kImageUpdateFrames == 0) m_pImageManager->update();

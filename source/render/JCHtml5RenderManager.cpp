@@ -1,8 +1,19 @@
 #include "render/JCHtml5RenderManager.h"
 
 #include "render/Html5Render/JCHtml5Render.h"
+#include "render/JCRenderTarget.h"
 
 namespace omsa {
+
+JCHtml5RenderManager::JCHtml5RenderManager() = default;
+
+JCHtml5RenderManager::~JCHtml5RenderManager() = default;
+
+void JCHtml5RenderManager::retireRenderTarget(std::unique_ptr<JCRenderTarget> target) {
+    if (target) m_vRetired.push_back(std::move(target));
+}
+
+void JCHtml5RenderManager::releaseRetired() { m_vRetired.clear(); }
 
 void JCHtml5RenderManager::pushHtml5Render(int id, JCHtml5Render* canvas) { m_mapRenders[id] = canvas; }
 

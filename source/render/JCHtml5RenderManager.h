@@ -4,16 +4,20 @@
 // make, a node owns its cache canvas. The ids are the script's render object ids and
 // the node cache canvases' ids, which start at 16777215. Render thread only.
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace omsa {
 
 class JCHtml5Render;
+class JCRenderTarget;
 
 class JCHtml5RenderManager {
 public:
-    JCHtml5RenderManager() = default;
-    ~JCHtml5RenderManager() = default;
+    JCHtml5RenderManager();
+    ~JCHtml5RenderManager();
     JCHtml5RenderManager(const JCHtml5RenderManager&) = delete;
     JCHtml5RenderManager& operator=(const JCHtml5RenderManager&) = delete;
 
@@ -29,8 +33,35 @@ public:
     void clearAll() { m_mapRenders.clear(); }
     size_t size() const { return m_mapRenders.size(); }
 
+    // Where the canvases' read-back results go (the script side installs them; they hand
+    // the results on to the script thread). The pixels are RGBA rows, top row first, and
+    // belong to the receiver. Without a receiver a result is dropped.
+    using PixelsReceiver =
+        std::function<void(int canvasId, std::unique_ptr<unsigned char[]> pixels, int byteLength, int width, int height)>;
+    using TextReceiver = std::function<void(int canvasId, const char* text)>;
+    void setReadBackReceivers(PixelsReceiver pixels, TextReceiver text) {
+        m_fnPixels = std::move(pixels);
+        m_fnText = std::move(text);
+    }
+    void pixelsToScript(int canvasId, std::unique_ptr<unsigned char[]> pixels, int byteLength, int width, int height) {
+        if (m_fnPixels) m_fnPixels(canvasId, std::move(pixels), byteLength, width, height);
+    }
+    void textToScript(int canvasId, const char* text) {
+        if (m_fnText) m_fnText(canvasId, text);
+    }
+
+    // The render target of a canvas deleted, or made a memory canvas, during a frame: the
+    // frame's meshes may still sample it, so it is kept until the frame has been drawn.
+    void retireRenderTarget(std::unique_ptr<JCRenderTarget> target);
+    // The frame is drawn: the retired render targets go.
+    void releaseRetired();
+    size_t retiredCount() const { return m_vRetired.size(); }
+
 private:
     std::unordered_map<int, JCHtml5Render*> m_mapRenders;
+    PixelsReceiver m_fnPixels;
+    TextReceiver m_fnText;
+    std::vector<std::unique_ptr<JCRenderTarget>> m_vRetired;
 };
 
 }  // namespace omsa

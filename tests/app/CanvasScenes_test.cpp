@@ -79,12 +79,13 @@ std::vector<bool> edgeBand(const Picture& p) {
 }
 
 // Every scene of scenes.json: colour fills, alpha, transforms, images drawn 1:1, scaled,
-// from source rectangles (negative and clipped ones too) and repeat patterns.
+// from source rectangles (negative and clipped ones too), repeat patterns, and canvases
+// drawn into the screen (render-target and memory canvases).
 std::vector<std::string> sceneNames() {
-    return {"colour_alpha",      "fills",           "global_alpha",   "image_1to1",        "image_scaled",
+    return {"colour_alpha",      "fills",           "global_alpha",      "image_1to1",     "image_scaled",
             "image_source_rect", "negative_source", "pattern_no_repeat", "pattern_repeat", "pattern_repeat_x",
-            "pattern_repeat_y",  "rotate",          "save_restore",   "set_transform",     "source_clipping",
-            "translate_scale"};
+            "pattern_repeat_y",  "rotate",          "save_restore",      "set_transform",  "source_clipping",
+            "translate_scale",   "canvas_target",   "canvas_memory",     "canvas_memory_clip", "canvas_nested"};
 }
 
 TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
@@ -129,6 +130,27 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
         EXPECT_EQ(bad, 0) << bad << " pixels differ by up to " << worst << ", the first at (" << firstX << ", "
                           << firstY << ")";
     }
+}
+
+// Read-back reaches the script: the "fills" scene's red rectangle read at GL row 200
+// (the script's y counts from the bottom), and the screen as a PNG data URL, each through
+// the callbacks of the script's "context".
+TEST(CanvasScenes, ReadBackResultsReachTheScriptsContext) {
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "readback.sim", "eval showScene(\"fills\")\nticks 2\n"
+                                               "eval readBack(20, 200, 2, 1, \"image/png\")\nticks 3\nquit\n");
+    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + kBundle + " --home " + (dir / "home") +
+                            " --size 256x256 --sim " + (dir / "readback.sim") + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("pixels 8 2x1 255,0,0,255,255"), std::string::npos) << output;
+    EXPECT_NE(output.find("base64 data:image/png;base64, true"), std::string::npos) << output;
 }
 
 // The sample bundle as README tells to look at it: after some frames its first rectangle

@@ -358,3 +358,38 @@ TEST(JCHtml5Render, CanvasesThatAreNeverFlushedDoNotGrow) {
         EXPECT_EQ(memory.ctx().getMaterialsUsed(), 2) << frame;
     }
 }
+
+// The filter records set the state's filter, in the list of an offscreen canvas as on
+// the screen; a restore brings the level's filter back.
+TEST(JCHtml5Render, FilterRecordsSetTheStatesFilter) {
+    Canvas canvas;
+    CanvasRecords records;
+    records.cmd(0).cmd(48).fs({0.25f, 0.5f, 0.75f, 1.f}).cmd(0).cmd(52);
+    for (int k = 0; k < 16; ++k) records.f(static_cast<float>(k));
+    records.fs({0.1f, 0.2f, 0.3f, 0.4f});
+    while (records.stream.m_nReadPos < records.stream.m_nDataSize) canvas.render.dispatchRenderCmd(records.stream, 1);
+    omsa::JCMemClass& list = *canvas.ctx().getSaveCmd();
+    EXPECT_EQ(list.getDataSize(), 4u + 20u + 4u + 84u);
+    while (list.m_nReadPos < list.m_nDataSize) canvas.render.runRenderCmd(list);
+    const omsa::ContextDataInfo* s = canvas.ctx().state();
+    EXPECT_EQ(s->m_nFilterType, 2);
+    EXPECT_EQ(std::vector<float>(s->m_fColorMatrix, s->m_fColorMatrix + 16),
+              (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(std::vector<float>(s->m_fColorOffset, s->m_fColorOffset + 4), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+    canvas.ctx().restore();
+    s = canvas.ctx().state();
+    EXPECT_EQ(s->m_nFilterType, 1);
+    EXPECT_EQ(std::vector<float>(s->m_fFilter, s->m_fFilter + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.f}));
+    canvas.ctx().restore();
+    EXPECT_EQ(canvas.ctx().state()->m_nFilterType, 0);
+}
+
+// The memory-canvas clip is a memory canvas's alone.
+TEST(JCHtml5Render, OnlyAMemoryCanvasTakesTheMemoryCanvasClip) {
+    for (CANVAS_TYPE type : {omsa::CANVAS_TYPE_MAIN, omsa::CANVAS_TYPE_RENDER_TARGET, omsa::CANVAS_TYPE_MEMORY}) {
+        Canvas canvas;
+        canvas.render.setCanvasType(type);
+        canvas.render.setMemoryCanvasClip(true);
+        EXPECT_EQ(canvas.render.getMemoryCanvasClip(), type == omsa::CANVAS_TYPE_MEMORY) << type;
+    }
+}

@@ -3,21 +3,30 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
+#include "common/util/JCBase64.h"
 #include "common/util/Log.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/3DRS/JCMaterial.h"
 #include "render/3DRS/JCMaterialManager.h"
+#include "render/Html5Render/JCHtml5Render.h"
 #include "render/JC2DShaderManager.h"
+#include "render/JCAtlas.h"
 #include "render/JCDisplayRes.h"
+#include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
 #include "render/JCRenderTarget.h"
 #include "render/JCTexture.h"
+#include "render/JpegCodec.h"
+#include "render/PngCodec.h"
 
 namespace omsa {
 
@@ -81,6 +90,11 @@ JCHtml5Context::JCHtml5Context(JCHtml5Render* owner, JCResManager* resources, JC
 }
 
 JCHtml5Context::~JCHtml5Context() {
+    clearAllAtlasCallback();
+    // This frame's meshes may still sample the target.
+    if (m_pRenderTarget && m_pHtml5RenderManager != nullptr) {
+        m_pHtml5RenderManager->retireRenderTarget(std::move(m_pRenderTarget));
+    }
     m_pOwner = nullptr;
     m_pTarget = nullptr;
 }
@@ -104,6 +118,7 @@ void JCHtml5Context::setCanvasSize(int width, int height) {
         if (m_pRenderTarget) m_pRenderTarget->setSize(width, height);
         return;
     }
+    if (m_pHtml5RenderManager != nullptr) m_pHtml5RenderManager->retireRenderTarget(std::move(m_pRenderTarget));
     m_pRenderTarget.reset();
     m_nCanvasType = CANVAS_TYPE_MEMORY;
     LOGW("JCHtml5Context::setCanvasSize size > 2048 auto change to memory canvas");
@@ -169,9 +184,36 @@ void JCHtml5Context::renderToGpu() {
         const int y = static_cast<int>(static_cast<float>(g_nInnerHeight.load()) - m_fOffsetY - static_cast<float>(h));
         glViewport(static_cast<int>(m_fOffsetX), y, w, h);
         m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
+    } else if (m_nCanvasType == CANVAS_TYPE_RENDER_TARGET && m_pRenderTarget && !m_bDrawing) {
+        // The saved commands replay into the mesh, which is drawn into the target.
+        // The replay may run while another canvas's mesh renders: its clip tests are
+        // put aside for the target's own and given back afterwards.
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST), stencil = glIsEnabled(GL_STENCIL_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        m_pRenderTarget->beginSampler();
+        m_bGLScissorOn = false;
+        m_bScissorOn = false;
+        m_bStencilOn = false;
+        m_bDrawing = true;
+        m_pMesh->resetData();
+        JCMemClass& list = *m_pSaveCmd;
+        list.m_nReadPos = 0;
+        while (m_pOwner != nullptr && list.m_pBuffer != nullptr && list.m_nReadPos < list.m_nDataSize) {
+            const auto before = list.m_nReadPos;
+            m_pOwner->runRenderCmd(list);
+            if (list.m_nReadPos == before) break;
+        }
+        m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
+        m_bDrawing = false;
+        m_pRenderTarget->endSampler();
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        m_bGLScissorOn = false;
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        if (stencil) glEnable(GL_STENCIL_TEST);
     }
-    // Render-target canvases are drawn into their target when another canvas draws
-    // them; memory canvases are never drawn here.
+    // Memory canvases are never drawn here: whoever draws them renders their mesh.
     m_pMaterialManager->reset();
     m_nMaterialsUsed = 0;
     std::vector<std::function<void()>> callbacks;
@@ -338,7 +380,16 @@ void JCHtml5Context::xDrawImage5(JCImage* image, float x, float y, float w, floa
     if (texture == nullptr) return;
     const Rectangle& r = res->m_kRect;
     const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
-    xDrawTexture(res, x, y, w, h, r.x / tw, r.y / th, (r.x + r.width) / tw, (r.y + r.height) / th);
+    const float uL = r.x / tw, vT = r.y / th, uR = (r.x + r.width) / tw, vB = (r.y + r.height) / th;
+    switch (state()->m_nFilterType) {
+        case 2: xDrawFilterMatrixTexture(res, x, y, w, h, uL, vT, uR, vB, JCFilterMatrix{}); break;
+        case 1: {
+            const float* f = state()->m_fFilter;
+            xDrawFilterTexture(res, x, y, w, h, uL, vT, uR, vB, JCFilter{f[0], f[1], f[2], f[3]});
+            break;
+        }
+        default: xDrawTexture(res, x, y, w, h, uL, vT, uR, vB); break;
+    }
 }
 
 void JCHtml5Context::drawImage(int imageId, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
@@ -385,8 +436,16 @@ void JCHtml5Context::drawImage(int imageId, float sx, float sy, float sw, float 
     const float usedW = std::min(sw, static_cast<float>(static_cast<int>(r.width)));
     const float usedH = std::min(sh, static_cast<float>(static_cast<int>(r.height)));
     const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
-    xDrawTexture(res, dx, dy, dw, dh, (sx + r.x) / tw, (sy + r.y) / th, (sx + usedW + r.x) / tw,
-                 (sy + usedH + r.y) / th);
+    const float uL = (sx + r.x) / tw, vT = (sy + r.y) / th, uR = (sx + usedW + r.x) / tw, vB = (sy + usedH + r.y) / th;
+    switch (state()->m_nFilterType) {
+        case 2: xDrawFilterMatrixTexture(res, dx, dy, dw, dh, uL, vT, uR, vB, JCFilterMatrix{}); break;
+        case 1: {
+            const float* f = state()->m_fFilter;
+            xDrawFilterTexture(res, dx, dy, dw, dh, uL, vT, uR, vB, JCFilter{f[0], f[1], f[2], f[3]});
+            break;
+        }
+        default: xDrawTexture(res, dx, dy, dw, dh, uL, vT, uR, vB); break;
+    }
 }
 
 void JCHtml5Context::xDrawTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
@@ -485,6 +544,12 @@ void JCHtml5Context::fillRect(float x, float y, float w, float h) {
     const float ax = pattern.x + res->m_kRect.x, ay = pattern.y + res->m_kRect.y;
     const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
     const float uL = (ax + x) / tw, vT = (ay + y) / th;
+    // A pattern honours the colour matrix only; the colour filter leaves it as it is.
+    if (s->m_nFilterType == 2) {
+        xFillFilterMatrixTexture(res, x, y, w, h, uL, vT, uL + w / tw, vT + h / th, ax / tw, pattern.width / tw,
+                                 ay / th, pattern.height / th, JCFilterMatrix{});
+        return;
+    }
     xFillTexture(res, x, y, w, h, uL, vT, uL + w / tw, vT + h / th, ax / tw, pattern.width / tw, ay / th,
                  pattern.height / th);
 }
@@ -493,6 +558,510 @@ void JCHtml5Context::clearRect(float, float, float, float) {
     if (m_nCanvasType == CANVAS_TYPE_MEMORY) return;
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// ---- Colour filters, blur and glow ----
+
+void setMatFilterParam(JCHtml5Context* canvas, const JCFilterMatrix& filter) {
+    float* values = canvas->getShaderValues();
+    std::memcpy(values + JCHtml5Context::kColorMat, filter.matrix, sizeof filter.matrix);
+    std::memcpy(values + JCHtml5Context::kColorAlpha, filter.offset, sizeof filter.offset);
+}
+
+void setBlurParam(JCHtml5Context* canvas, float f0, float f1, float f2, float f3, float f4, float f5, float f6,
+                  unsigned colour) {
+    float* values = canvas->getShaderValues();
+    float* c = values + JCHtml5Context::kColor;
+    c[0] = static_cast<float>((colour >> 16) & 0xFF) / 255.f;
+    c[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.f;
+    c[2] = static_cast<float>(colour & 0xFF) / 255.f;
+    c[3] = f4;
+    float* off = values + JCHtml5Context::kBlurOff;
+    off[0] = f2 / f0;
+    off[1] = f3 / f1;
+    off[2] = f5 / f0;
+    off[3] = f6 / f1;
+    float* info = values + JCHtml5Context::kBlurInfo;
+    info[0] = f2;
+    info[1] = f3;
+    info[2] = f0;
+    info[3] = f1;
+}
+
+void matrix32ToMatrix44(const float* m6, float* out16) {
+    const float m[16] = {m6[0], m6[1], 0.f, 0.f, m6[2], m6[3], 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, m6[4], m6[5], 0.f, 1.f};
+    std::memcpy(out16, m, sizeof m);
+}
+
+JCGpuProgram* JCHtml5Context::program(int slot) const {
+    return m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(slot) : nullptr;
+}
+
+void JCHtml5Context::setFilter(float r, float g, float b, float a) {
+    ContextDataInfo* s = state();
+    s->m_nFilterType = 1;
+    s->m_fFilter[0] = r;
+    s->m_fFilter[1] = g;
+    s->m_fFilter[2] = b;
+    s->m_fFilter[3] = a;
+}
+
+void JCHtml5Context::setFilterMatrix(const float* matrix16, const float* offset4) {
+    ContextDataInfo* s = state();
+    s->m_nFilterType = 2;
+    std::memcpy(s->m_fColorMatrix, matrix16, sizeof s->m_fColorMatrix);
+    std::memcpy(s->m_fColorOffset, offset4, sizeof s->m_fColorOffset);
+}
+
+void JCHtml5Context::xDrawFilterTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                        float uR, float vB, const JCFilter& filter) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramFilterImage);
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawFilterImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, filter.r, filter.g, filter.b,
+                                             filter.a);
+        },
+        false, false);
+}
+
+void JCHtml5Context::xDrawFilterTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
+                                                    float vT, float uR, float vB, const JCFilter& filter) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramFilterImage);
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawFilterImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, filter.r, filter.g, filter.b,
+                                             filter.a);
+        },
+        false, true);
+}
+
+void JCHtml5Context::queueMatFilter() {
+    JCFilterMatrix filter;
+    std::memcpy(filter.matrix, state()->m_fColorMatrix, sizeof filter.matrix);
+    std::memcpy(filter.offset, state()->m_fColorOffset, sizeof filter.offset);
+    // The values land in the block of the canvas that renders this mesh: a memory
+    // canvas's target is known only when it is drawn.
+    m_pMesh->pushCmd([this, filter] { setMatFilterParam(drawTarget(), filter); });
+}
+
+void JCHtml5Context::xDrawFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL,
+                                              float vT, float uR, float vB, const JCFilterMatrix&) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramMatFilterImage);
+    // The command goes in only for a quad that is drawn.
+    applyMatrix(m_pRectGeometry.get(), kClipTypeBounds);
+    if (!m_pRectGeometry->visible) return;
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    queueMatFilter();
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+        },
+        false, false);
+}
+
+void JCHtml5Context::xDrawFilterMatrixTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h,
+                                                          float uL, float vT, float uR, float vB,
+                                                          const JCFilterMatrix&) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramMatFilterImage);
+    applyMatrix(m_pRectGeometry.get(), kClipTypeBounds);
+    if (!m_pRectGeometry->visible) return;
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    queueMatFilter();
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+        },
+        false, true);
+}
+
+void JCHtml5Context::xFillFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL,
+                                              float vT, float uR, float vB, float uOrigin, float uSize,
+                                              float vOrigin, float vSize, const JCFilterMatrix&) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramFillImageMatFilter);
+    applyMatrix(m_pRectGeometry.get(), kClipTypeBounds);
+    if (!m_pRectGeometry->visible) return;
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    queueMatFilter();
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setFillImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, uOrigin, uSize, vOrigin, vSize);
+        },
+        true, false);
+}
+
+bool JCHtml5Context::prepareRenderTarget(JCHtml5Context* source) {
+    // A canvas being replayed or rendered is not drawn again from within.
+    if (source == nullptr || source->m_bDrawing) return false;
+    source->createRenderTarget();
+    JCRenderTarget* target = source->m_pRenderTarget.get();
+    if (target == nullptr) return false;
+    if (source->m_bNeedsRedraw || target->getGpuTexture() == 0) {
+        source->renderToGpu();
+        source->m_bNeedsRedraw = false;
+    }
+    target->touch(false);
+    return true;
+}
+
+template <class Setup>
+void JCHtml5Context::pushTargetQuad(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
+                                    float dy, float dw, float dh, Setup&& setup) {
+    const JCRenderTarget* target = source->m_pRenderTarget.get();
+    const float tw = target->getTextureWidth(), th = target->getTextureHeight();
+    setQuad(dx, dy, dw, dh, sx / tw, sy / th, (sx + sw) / tw, (sy + sh) / th);
+    // Render targets are stored bottom-up.
+    for (RectGeometry::VertexInfo& v : m_pRectGeometry->vertex) v.v = 1.f - v.v;
+    pushQuad(setup, false, false);
+}
+
+void JCHtml5Context::xDrawGlowRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
+                                           float dy, float dw, float dh, int colour, float blur, float offsetX,
+                                           float offsetY) {
+    if (!prepareRenderTarget(source)) return;
+    JCRenderTarget* target = source->m_pRenderTarget.get();
+    const float tw = target->getTextureWidth(), th = target->getTextureHeight();
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramGlow);
+    m_pMesh->pushCmd([this, tw, th, blur, offsetX, offsetY, colour] {
+        setBlurParam(drawTarget(), tw, th, blur, blur, 1.f, offsetX, offsetY, static_cast<unsigned>(colour));
+    });
+    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
+        m->setShaderProgram(p);
+        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
+    });
+}
+
+void JCHtml5Context::xDrawBlurRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
+                                           float dy, float dw, float dh, float blur) {
+    if (!prepareRenderTarget(source)) return;
+    JCRenderTarget* target = source->m_pRenderTarget.get();
+    const float tw = target->getTextureWidth(), th = target->getTextureHeight();
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramBlur);
+    m_pMesh->pushCmd([this, tw, th, blur] { setBlurParam(drawTarget(), tw, th, blur, blur, 1.f, 0.f, 0.f, 0u); });
+    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
+        m->setShaderProgram(p);
+        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
+    });
+}
+
+// ---- Drawing other canvases ----
+
+JCHtml5Context* JCHtml5Context::canvasById(int id) const {
+    if (m_pHtml5RenderManager == nullptr) return nullptr;
+    JCHtml5Render* canvas = m_pHtml5RenderManager->getHtml5Render(id);
+    return canvas != nullptr ? canvas->getContext() : nullptr;
+}
+
+void JCHtml5Context::drawCanvas(int canvasId, float x, float y) {
+    JCHtml5Context* source = canvasById(canvasId);
+    if (source == nullptr) return;
+    const float w = static_cast<float>(source->m_nWidth), h = static_cast<float>(source->m_nHeight);
+    switch (source->m_nCanvasType) {
+        case CANVAS_TYPE_RENDER_TARGET: xDrawRenderTarget(source, 0, 0, w, h, x, y, w, h); break;
+        case CANVAS_TYPE_MEMORY: {
+            save();
+            Rectangle r(x, y, w, h);
+            r.applyMatrix(&state()->m_kMatrix);
+            translate(x, y);
+            xDrawMemoryCanvas(source, r.x, r.y, r.width, r.height, state()->m_fAlpha);
+            restore();
+            break;
+        }
+        default: LOGE("JCHtml5Context::drawCanvas3 src canvas type error"); break;
+    }
+}
+
+void JCHtml5Context::drawCanvas(int canvasId, float x, float y, float w, float h) {
+    JCHtml5Context* source = canvasById(canvasId);
+    if (source == nullptr) return;
+    const float sw = static_cast<float>(source->m_nWidth), sh = static_cast<float>(source->m_nHeight);
+    switch (source->m_nCanvasType) {
+        case CANVAS_TYPE_RENDER_TARGET: xDrawRenderTarget(source, 0, 0, sw, sh, x, y, w, h); break;
+        case CANVAS_TYPE_MEMORY: {
+            save();
+            Rectangle r(x, y, w, h);
+            r.applyMatrix(&state()->m_kMatrix);
+            translate(x, y);
+            scale(w / sw, h / sh);
+            xDrawMemoryCanvas(source, r.x, r.y, r.width, r.height, state()->m_fAlpha);
+            restore();
+            break;
+        }
+        default: LOGE("JCHtml5Context::drawCanvas5 src canvas type error"); break;
+    }
+}
+
+void JCHtml5Context::drawCanvas(int canvasId, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
+                                float dh) {
+    JCHtml5Context* source = canvasById(canvasId);
+    if (source == nullptr) return;
+    switch (source->m_nCanvasType) {
+        case CANVAS_TYPE_RENDER_TARGET: xDrawRenderTarget(source, sx, sy, sw, sh, dx, dy, dw, dh); break;
+        case CANVAS_TYPE_MEMORY: {
+            save();
+            Rectangle r(dx, dy, dw, dh);
+            r.applyMatrix(&state()->m_kMatrix);
+            translate(dx - dw / sw * sx, dy - dh / sh * sy);
+            scale(dw / sw, dh / sh);
+            xDrawMemoryCanvas(source, r.x, r.y, r.width, r.height, state()->m_fAlpha);
+            restore();
+            break;
+        }
+        default: LOGE("JCHtml5Context::drawCanvas9 src canvas type error"); break;
+    }
+}
+
+void JCHtml5Context::xDrawRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
+                                       float dy, float dw, float dh) {
+    if (!prepareRenderTarget(source)) return;
+    JCRenderTarget* target = source->m_pRenderTarget.get();
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramDrawImage);
+    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
+        m->setShaderProgram(p);
+        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
+    });
+}
+
+void JCHtml5Context::xDrawMemoryCanvas(JCHtml5Context* source, float x, float y, float w, float h, float alpha) {
+    if (source == nullptr || source == this || source->m_bDrawing) return;
+    const Matrix32& m = state()->m_kMatrix;
+    const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
+    // The source is found again by its id when the command runs: it may be deleted
+    // between this draw and the render of this canvas's mesh.
+    const int id = source->m_pOwner != nullptr ? source->m_pOwner->getID() : 0;
+    JCHtml5RenderManager* registry = m_pHtml5RenderManager;
+    m_pMesh->pushCmd([this, registry, id, source, x, y, w, h, a, b, c, d, tx, ty, alpha] {
+        JCHtml5Context* live = source;
+        if (registry != nullptr) {
+            JCHtml5Render* canvas = registry->getHtml5Render(id);
+            live = canvas != nullptr && canvas->getContext() == source ? source : nullptr;
+        }
+        if (live != nullptr) renderMemoryCanvasMesh(live, x, y, w, h, a, b, c, d, tx, ty, alpha);
+    });
+}
+
+void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, float y, float w, float h, float a,
+                                            float b, float c, float d, float tx, float ty, float alpha) {
+    // A canvas that is being replayed or rendered already draws nothing here: it would
+    // draw itself without end.
+    if (source == nullptr || source == this || source->m_bDrawing) return;
+    JCHtml5Context* target = m_nCanvasType == CANVAS_TYPE_MEMORY && m_pTarget != nullptr ? m_pTarget : this;
+    source->m_pTarget = target;
+    source->m_bDrawing = true;
+    if (source->m_bNeedsRedraw) {
+        // The mesh and its materials start again, so the pool never grows.
+        source->m_pMesh->resetData();
+        source->m_pMaterialManager->reset();
+        source->m_nMaterialsUsed = 0;
+        JCMemClass& list = *source->m_pSaveCmd;
+        list.m_nReadPos = 0;
+        while (source->m_pOwner != nullptr && list.m_pBuffer != nullptr && list.m_nReadPos < list.m_nDataSize) {
+            const auto before = list.m_nReadPos;
+            source->m_pOwner->runRenderCmd(list);
+            if (list.m_nReadPos == before) break;
+        }
+        source->setAtlasCallback(source->m_pMesh.get());
+        source->m_bNeedsRedraw = false;
+    }
+    const Matrix32 saved = target->m_kMemoryCanvasMatrix;
+    const bool clip = source->m_bMemoryCanvasClip;
+    const bool scissorWasOn = target->m_bGLScissorOn;
+    if (clip) {
+        Rectangle r(x, y, w, h);
+        r.applyMatrix(&saved);
+        Rectangle clipRect = m_kMemoryCanvasClipRect;
+        clipRect.intersectionThis(&r);
+        if (scissorWasOn) {
+            clipRect.intersectionThis(&target->m_kLastScissorRect);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+        }
+        Rectangle out;
+        target->calcScissorRect(clipRect, out);
+        glScissor(static_cast<int>(out.x), static_cast<int>(out.y), std::max(0, static_cast<int>(out.width)),
+                  std::max(0, static_cast<int>(out.height)));
+        source->m_kMemoryCanvasClipRect = clipRect;
+    }
+    target->m_kMemoryCanvasMatrix.transform(a, b, c, d, tx, ty);
+    const Matrix32& world = target->m_kMemoryCanvasMatrix;
+    const float m6[6] = {world.a, world.b, world.c, world.d, world.tx, world.ty};
+    matrix32ToMatrix44(m6, target->m_fShaderValues + kWorldMat);
+    source->m_pMesh->renderToMemoryCanvas(reinterpret_cast<char*>(target->m_fShaderValues), alpha);
+    target->m_kMemoryCanvasMatrix = saved;
+    const float s6[6] = {saved.a, saved.b, saved.c, saved.d, saved.tx, saved.ty};
+    matrix32ToMatrix44(s6, target->m_fShaderValues + kWorldMat);
+    if (clip) {
+        if (scissorWasOn) {
+            Rectangle out;
+            target->calcScissorRect(target->m_kLastScissorRect, out);
+            glScissor(static_cast<int>(out.x), static_cast<int>(out.y), std::max(0, static_cast<int>(out.width)),
+                      std::max(0, static_cast<int>(out.height)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    source->m_bDrawing = false;
+}
+
+void JCHtml5Context::setMemoryCanvasClip(bool on) {
+    if (m_nCanvasType == CANVAS_TYPE_MEMORY) m_bMemoryCanvasClip = on;
+}
+
+void JCHtml5Context::calcScissorRect(const Rectangle& r, Rectangle& out) const {
+    const JCHtml5Context* g = m_pTarget != nullptr ? m_pTarget : this;
+    const float sx = g->m_fScaleX, sy = g->m_fScaleY, ox = g->m_fOffsetX, oy = g->m_fOffsetY;
+    if (g->m_nCanvasType == CANVAS_TYPE_MAIN) {
+        out.y = static_cast<float>(
+            static_cast<int>(static_cast<float>(g_nInnerHeight.load()) - (r.y + r.height) * sy - oy));
+    } else {
+        const int c = g->m_nHeight;
+        const int h = g->m_pRenderTarget ? static_cast<int>(g->m_pRenderTarget->getTextureHeight()) : c;
+        out.y = static_cast<float>(h - c + static_cast<int>(static_cast<float>(c) - (r.y + r.height)));
+    }
+    out.x = static_cast<float>(static_cast<int>(r.x * sx + ox));
+    out.width = static_cast<float>(static_cast<int>(sx * r.width));
+    out.height = static_cast<float>(static_cast<int>(sy * r.height));
+}
+
+void JCHtml5Context::setAtlasCallback(JCBrennMesh2D* mesh) {
+    clearAllAtlasCallback();
+    for (int i = 0; i < mesh->getCurrentGroupPos(); ++i) {
+        auto* material = dynamic_cast<JCMaterial*>(mesh->getGroup(i)->m_pMaterial);
+        if (material == nullptr) continue;
+        material->setTargetBlendType(material->getBlendType());
+        JCTexture* texture = material->getTexture(0);
+        if (texture != nullptr && texture->m_pAtlas != nullptr) m_mapAtlasUsed[texture->m_pAtlas] = 1;
+    }
+    const int id = m_pOwner != nullptr ? m_pOwner->getID() : 0;
+    for (auto& [atlas, used] : m_mapAtlasUsed) {
+        atlas->setFunction(id, [this](JCAtlas* cleared) { memoryCanvasNeedRefresh(cleared); });
+    }
+}
+
+void JCHtml5Context::memoryCanvasNeedRefresh(JCAtlas* atlas) {
+    m_bNeedsRedraw = true;
+    m_mapAtlasUsed.erase(atlas);
+}
+
+void JCHtml5Context::clearAllAtlasCallback() {
+    const int id = m_pOwner != nullptr ? m_pOwner->getID() : 0;
+    for (auto& [atlas, used] : m_mapAtlasUsed) atlas->removeFunction(id);
+    m_mapAtlasUsed.clear();
+}
+
+// ---- Render targets and read-back ----
+
+bool JCHtml5Context::createRenderTarget() {
+    if (!m_pRenderTarget && m_nCanvasType == CANVAS_TYPE_RENDER_TARGET) {
+        m_pRenderTarget = std::make_unique<JCRenderTarget>(m_pResManager, m_nWidth, m_nHeight, GL_RGBA,
+                                                           GL_UNSIGNED_BYTE);
+    }
+    return true;
+}
+
+void JCHtml5Context::flushToRenderTarget() {
+    // A memory canvas has no pixels to bring up to date; its mesh is rebuilt where it is
+    // drawn, and a flush here would only mark its list replayed.
+    if (m_nCanvasType == CANVAS_TYPE_MEMORY) return;
+    createRenderTarget();
+    if (m_bNeedsRedraw || (m_pRenderTarget && m_pRenderTarget->getGpuTexture() == 0)) {
+        renderToGpu();
+        m_bNeedsRedraw = false;
+    }
+}
+
+std::unique_ptr<unsigned char[]> JCHtml5Context::flipRows(const unsigned char* pixels, int w, int h) {
+    const size_t row = static_cast<size_t>(w) * 4;
+    auto out = std::make_unique<unsigned char[]>(row * static_cast<size_t>(h));
+    for (int i = 0; i < h; ++i) std::memcpy(out.get() + row * i, pixels + row * (h - 1 - i), row);
+    return out;
+}
+
+std::unique_ptr<unsigned char[]> JCHtml5Context::readPixels(int x, int y, int w, int h) {
+    std::vector<unsigned char> read(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (m_nCanvasType == CANVAS_TYPE_MAIN) {
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    } else if (m_pRenderTarget) {
+        m_pRenderTarget->getPixels(read.data(), x, y, w, h);
+    }
+    return flipRows(read.data(), w, h);
+}
+
+void JCHtml5Context::getPixels(int x, int y, int w, int h, PixelsCallback callback) {
+    if (m_nCanvasType != CANVAS_TYPE_MAIN && m_nCanvasType != CANVAS_TYPE_RENDER_TARGET) {
+        LOGE("JCHtml5Context::getPixels unsupported canvas type");
+        return;
+    }
+    if (x < 0 || y < 0 || w < 1 || h < 1 || !callback) return;
+    // The read keeps to the canvas, so its buffer always holds what GL writes.
+    w = std::min(w, m_nWidth - x);
+    h = std::min(h, m_nHeight - y);
+    if (w < 1 || h < 1) {
+        LOGE("JCHtml5Context::getPixels the rectangle (%d, %d) lies outside the %d x %d canvas", x, y, m_nWidth,
+             m_nHeight);
+        return;
+    }
+    if (static_cast<int64_t>(w) * h * 4 > INT_MAX) {
+        LOGE("JCHtml5Context::getPixels refused %d x %d pixels: too many bytes", w, h);
+        return;
+    }
+    addAfterRenderCallback([this, x, y, w, h, callback = std::move(callback)] {
+        callback(readPixels(x, y, w, h), w * h * 4, w, h);
+    });
+}
+
+void JCHtml5Context::toBase64(const char* type, float, std::function<void(const char*)> callback) {
+    if (!callback) return;
+    if (m_nWidth == 0 || m_nHeight == 0) {
+        callback("data:");
+        return;
+    }
+    if (m_nCanvasType != CANVAS_TYPE_MAIN && m_nCanvasType != CANVAS_TYPE_RENDER_TARGET) {
+        LOGE("JCHtml5Context::toBase64 unsupported canvas type");
+        return;
+    }
+    if (static_cast<int64_t>(m_nWidth) * m_nHeight * 4 > INT_MAX) {
+        LOGE("JCHtml5Context::toBase64 refused %d x %d pixels: too many bytes", m_nWidth, m_nHeight);
+        return;
+    }
+    const bool jpeg = type != nullptr && std::strcmp(type, "image/jpeg") == 0;
+    addAfterRenderCallback([this, jpeg, callback = std::move(callback)] {
+        const int w = m_nWidth, h = m_nHeight;
+        std::unique_ptr<unsigned char[]> pixels = readPixels(0, 0, w, h);
+        const char* raw = reinterpret_cast<const char*>(pixels.get());
+        const std::vector<char> encoded = jpeg ? convertBitmapToJpeg(raw, w, h, 32) : convertBitmapToPng(raw, w, h, 8);
+        std::string text = jpeg ? "data:image/jpeg;base64," : "data:image/png;base64,";
+        const size_t head = text.size();
+        text.resize(head + (encoded.size() + 2) / 3 * 4 + 1);
+        const int n = base64Encode(text.data() + head, encoded.data(), static_cast<unsigned>(encoded.size()));
+        text.resize(head + static_cast<size_t>(n));
+        callback(text.c_str());
+    });
 }
 
 }  // namespace omsa

@@ -16,6 +16,7 @@
 
 #include "render/3DRS/JCNamedData.h"
 #include "render/Html5Render/JCContextSaveData.h"
+#include "render/Matrix32.h"
 #include "render/RectGeometry.h"
 #include "render/Rectangle.h"
 
@@ -24,8 +25,10 @@ namespace omsa {
 class JC2DShaderManager;
 class JCAtlas;
 class JCBrennMesh2D;
+class JCHtml5Context;
 class JCDisplayRes;
 class JCFontManager;
+class JCGpuProgram;
 class JCHtml5Render;
 class JCHtml5RenderManager;
 class JCImage;
@@ -47,6 +50,30 @@ enum CANVAS_TYPE : int32_t {
 // bottom-left.
 extern const uint16_t rectIndex[6];
 
+// The four values of a colour filter: r, g, b, a.
+struct JCFilter {
+    float r = 1.f, g = 1.f, b = 1.f, a = 0.f;
+};
+
+// A colour matrix (16 floats, row by row: the new red first) and its offset (4 floats,
+// 0..1), copied by value into the commands queued in a mesh.
+struct JCFilterMatrix {
+    float matrix[16] = {};
+    float offset[4] = {};
+};
+
+// Queued in a mesh: canvas's "g_colorMat" := the matrix, "g_colorAlpha" := the offset.
+// Every group drawn after it sees them until the next such command.
+void setMatFilterParam(JCHtml5Context* canvas, const JCFilterMatrix& filter);
+// Queued in a mesh before a blur or glow, with colour 0xRRGGBB as (r, g, b) / 255:
+// "u_color" := (r, g, b, f4), "u_blur_off" := (f2 / f0, f3 / f1, f5 / f0, f6 / f1),
+// "u_blurInfo" := (f2, f3, f0, f1).
+void setBlurParam(JCHtml5Context* canvas, float f0, float f1, float f2, float f3, float f4, float f5, float f6,
+                  unsigned colour);
+// The 2D matrix (a, b, c, d, tx, ty) as a column-major 4 x 4 matrix: columns (a, b, 0, 0),
+// (c, d, 0, 0), (0, 0, 1, 0), (tx, ty, 0, 1).
+void matrix32ToMatrix44(const float* m6, float* out16);
+
 class JCHtml5Context {
 public:
     // The largest side of a render-target canvas.
@@ -55,6 +82,11 @@ public:
     static constexpr int kProgramFillColor = 0;
     static constexpr int kProgramDrawImage = 1;
     static constexpr int kProgramFillImage = 2;
+    static constexpr int kProgramFilterImage = 3;
+    static constexpr int kProgramBlur = 4;
+    static constexpr int kProgramGlow = 5;
+    static constexpr int kProgramMatFilterImage = 6;
+    static constexpr int kProgramFillImageMatFilter = 7;
     // The visibility test of the quad path: bounds overlapping the test rectangle, edges
     // included.
     static constexpr int kClipTypeBounds = 2;
@@ -161,6 +193,84 @@ public:
     // Clears the whole bound framebuffer to opaque black at once (not a memory canvas).
     void clearRect(float x, float y, float w, float h);
 
+    // ---- Colour filters, blur and glow ----
+
+    // Filter kind 1: images and glyphs are drawn through the colour filter (r, g, b, a).
+    void setFilter(float r, float g, float b, float a);
+    // Filter kind 2: images, glyphs and pattern fills through the colour matrix.
+    void setFilterMatrix(const float* matrix16, const float* offset4);
+    // As xDrawTexture with the colour-filter program and the filter's values.
+    void xDrawFilterTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
+                            float vB, const JCFilter& filter);
+    void xDrawFilterTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                        float uR, float vB, const JCFilter& filter);
+    // As xDrawTexture with the colour-matrix program, after a queued setMatFilterParam
+    // with the state's matrix and offset (the argument is not read).
+    void xDrawFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                  float uR, float vB, const JCFilterMatrix& filter);
+    void xDrawFilterMatrixTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
+                                              float vT, float uR, float vB, const JCFilterMatrix& filter);
+    void xFillFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                  float uR, float vB, float uOrigin, float uSize, float vOrigin, float vSize,
+                                  const JCFilterMatrix& filter);
+    // The source's render target (a render-target canvas, brought up to date) drawn with a
+    // glow of colour 0xRRGGBB, or blurred. A source without a render target draws nothing.
+    void xDrawGlowRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx, float dy,
+                               float dw, float dh, int colour, float blur, float offsetX, float offsetY);
+    void xDrawBlurRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx, float dy,
+                               float dw, float dh, float blur);
+
+    // ---- Drawing other canvases ----
+
+    // The canvas registered under canvasId: a render-target canvas as its texture, a memory
+    // canvas by re-drawing its mesh with the destination's transform. An unknown id draws
+    // nothing; a screen canvas logs an error.
+    void drawCanvas(int canvasId, float x, float y);
+    void drawCanvas(int canvasId, float x, float y, float w, float h);
+    void drawCanvas(int canvasId, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh);
+    // The source's render target, replayed first when its commands changed or its
+    // texture is missing, as a quad whose v runs upwards (targets are stored bottom-up).
+    void xDrawRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx, float dy,
+                           float dw, float dh);
+    // Queues renderMemoryCanvasMesh with the current matrix; (x, y, w, h) is the
+    // destination's bounds in this canvas's pixels.
+    void xDrawMemoryCanvas(JCHtml5Context* source, float x, float y, float w, float h, float alpha);
+    // Run while this canvas's mesh renders: the source's mesh (rebuilt from its saved
+    // commands when they changed) drawn into the bound framebuffer with the matrix
+    // (a, b, c, d, tx, ty) after the target's memory-canvas matrix, and alpha; clipped to
+    // the destination when the source's memory-canvas clip is on.
+    void renderMemoryCanvasMesh(JCHtml5Context* source, float x, float y, float w, float h, float a, float b,
+                                float c, float d, float tx, float ty, float alpha);
+    // Memory canvases only: whether drawing this canvas clips it to its destination.
+    void setMemoryCanvasClip(bool on);
+    bool getMemoryCanvasClip() const { return m_bMemoryCanvasClip; }
+    // Gives the mesh's materials their render-target blend and registers with every
+    // atlas the mesh samples, so that a cleared atlas makes this canvas replay.
+    void setAtlasCallback(JCBrennMesh2D* mesh);
+    void memoryCanvasNeedRefresh(JCAtlas* atlas);
+    void clearAllAtlasCallback();
+
+    // ---- Render targets and read-back ----
+
+    // A render-target canvas makes its render target, at the canvas size, on first need.
+    // Always true.
+    bool createRenderTarget();
+    // Replays the saved commands into the render target when they changed or its texture
+    // is missing (running the after-render callbacks).
+    void flushToRenderTarget();
+    // The w x h pixels at (x, y) (GL coordinates, origin at the bottom; a screen canvas
+    // reads its drawable, a render-target canvas its target) after the next flush, top
+    // row first, clamped to the canvas. Memory canvases log an error.
+    using PixelsCallback = std::function<void(std::unique_ptr<unsigned char[]> pixels, int byteLength, int width,
+                                              int height)>;
+    void getPixels(int x, int y, int w, int h, PixelsCallback callback);
+    // The whole canvas as a data URL after the next flush: JPEG for exactly "image/jpeg",
+    // else PNG; "data:" at once for a canvas without pixels.
+    void toBase64(const char* type, float quality, std::function<void(const char*)> callback);
+    // Canvas pixels to GL window coordinates of the target (a screen canvas: the
+    // drawable; else the render target's storage).
+    void calcScissorRect(const Rectangle& r, Rectangle& out) const;
+
     // The quad path: transforms the quad by the current matrix and tests it against the
     // clip rectangle (or the canvas) with kind kClipTypeBounds; the quad's visible flag
     // tells the result.
@@ -174,6 +284,11 @@ public:
     JCMemClass* getSaveCmd() const { return m_pSaveCmd.get(); }
     JCNamedData& getShaderDataTable() { return m_kShaderDataTable; }
     float* getShaderValues() { return m_fShaderValues; }
+    JCRenderTarget* getRenderTarget() const { return m_pRenderTarget.get(); }
+    JCHtml5RenderManager* getCanvasRegistry() const { return m_pHtml5RenderManager; }
+    JCHtml5Context* getTarget() const { return m_pTarget; }
+    const Matrix32& getMemoryCanvasMatrix() const { return m_kMemoryCanvasMatrix; }
+    const std::map<JCAtlas*, int32_t>& getAtlasesUsed() const { return m_mapAtlasUsed; }
     // Materials taken from the pool since it was last rewound.
     int getMaterialsUsed() const;
     bool m_bNeedsRedraw = true;
@@ -186,6 +301,26 @@ private:
     // made by setup and the quad into the mesh. pixelPerfect rounds the positions.
     template <class Setup>
     void pushQuad(Setup&& setup, bool newGroup, bool pixelPerfect);
+    // The program of slot, or null without programs.
+    JCGpuProgram* program(int slot) const;
+    // The canvas whose pixels this one's draws finally land in: the target for a memory
+    // canvas, else this canvas.
+    JCHtml5Context* drawTarget() { return m_nCanvasType == CANVAS_TYPE_MEMORY && m_pTarget ? m_pTarget : this; }
+    // Queues setMatFilterParam with the state's colour matrix and offset.
+    void queueMatFilter();
+    // Steps 1 to 3 of drawing a render-target source: false when it has no target.
+    bool prepareRenderTarget(JCHtml5Context* source);
+    // A render-target quad with v := 1 - v, through the program of slot set up by setup.
+    template <class Setup>
+    void pushTargetQuad(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx, float dy,
+                        float dw, float dh, Setup&& setup);
+    // The canvas of id from the registry, or null.
+    JCHtml5Context* canvasById(int id) const;
+    // The rows of a w x h RGBA block turned over, in a new buffer.
+    static std::unique_ptr<unsigned char[]> flipRows(const unsigned char* pixels, int w, int h);
+    // Reads the w x h block at (x, y) of what this canvas drew (drawable or render
+    // target), top row first.
+    std::unique_ptr<unsigned char[]> readPixels(int x, int y, int w, int h);
 
     JCHtml5Render* m_pOwner;
     std::unique_ptr<JCMemClass> m_pSaveCmd;
@@ -221,6 +356,14 @@ private:
     std::vector<std::function<void()>> m_vAfterRender;
     // Materials taken since the pool was last rewound.
     int32_t m_nMaterialsUsed = 0;
+    Matrix32 m_kMemoryCanvasMatrix;
+    Rectangle m_kLastScissorRect;
+    bool m_bMemoryCanvasClip = false;
+    // Set while this canvas replays its saved commands or renders its mesh into another
+    // canvas: a draw of it reached from there (it draws itself, directly or through
+    // other canvases) draws nothing instead of recursing without end.
+    bool m_bDrawing = false;
+
 };
 
 }  // namespace omsa

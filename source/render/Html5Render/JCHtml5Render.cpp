@@ -1,9 +1,12 @@
 #include "render/Html5Render/JCHtml5Render.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "common/JCMemClass.h"
 #include "common/util/Log.h"
+#include "render/JCHtml5RenderManager.h"
 
 namespace omsa {
 
@@ -11,6 +14,8 @@ namespace {
 constexpr int8_t kNoText = -1;
 // fillBorderText: the font text's count word; the second count follows the font text.
 constexpr int kBorderTextCmd = 49;
+constexpr uint32_t kGetPixelsCmd = 55;
+constexpr uint32_t kToBase64Cmd = 56;
 }  // namespace
 
 const JCHtml5Render::CmdLayout JCHtml5Render::kCmdLayout[kCmdCount] = {
@@ -109,9 +114,9 @@ const JCHtml5Render::Handler JCHtml5Render::s_vRunFunctions[kCmdCount] = {
     &JCHtml5Render::_skip,                      // 32 arcTo
     &JCHtml5Render::_skip,                      // 33 bezierCurveTo
     &JCHtml5Render::_skip,                      // 34 quadraticCurveTo
-    &JCHtml5Render::_skip,                      // 35 drawCanvas3
-    &JCHtml5Render::_skip,                      // 36 drawCanvas5
-    &JCHtml5Render::_skip,                      // 37 drawCanvas9
+    &JCHtml5Render::_drawCanvas3,               // 35
+    &JCHtml5Render::_drawCanvas5,               // 36
+    &JCHtml5Render::_drawCanvas9,               // 37
     &JCHtml5Render::_font,                      // 38
     &JCHtml5Render::_globalCompositeOperation,  // 39
     &JCHtml5Render::_textBaseline,              // 40
@@ -122,15 +127,15 @@ const JCHtml5Render::Handler JCHtml5Render::s_vRunFunctions[kCmdCount] = {
     &JCHtml5Render::_skip,                      // 45 shadowColor: no effect
     &JCHtml5Render::_skip,                      // 46 shadowBlur: no effect
     &JCHtml5Render::_fillStyle1,                // 47
-    &JCHtml5Render::_skip,                      // 48 setFilter
+    &JCHtml5Render::_setFilter,                 // 48
     &JCHtml5Render::_skip,                      // 49 fillBorderText
     &JCHtml5Render::_skip,                      // 50 clipRect
     &JCHtml5Render::_skip,                      // 51 setIBVB
-    &JCHtml5Render::_skip,                      // 52 setFilterMatrix
+    &JCHtml5Render::_setFilterMatrix,           // 52
     &JCHtml5Render::_skip,                      // 53 setSkinMesh
     &JCHtml5Render::_skip,                      // 54 drawParticle2D
-    &JCHtml5Render::_skip,                      // 55 getPixels
-    &JCHtml5Render::_skip,                      // 56 toBase64
+    &JCHtml5Render::_getPixels,                 // 55
+    &JCHtml5Render::_toBase64,                  // 56
 };
 
 const JCHtml5Render::Handler JCHtml5Render::s_vSaveFunctions[kCmdCount] = {
@@ -154,8 +159,8 @@ const JCHtml5Render::Handler JCHtml5Render::s_vSaveFunctions[kCmdCount] = {
     &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 51-53
     &JCHtml5Render::_saveRecord,                                                            // 54
     // Read-back runs at once, unsaved.
-    &JCHtml5Render::_skip,  // 55 getPixels
-    &JCHtml5Render::_skip,  // 56 toBase64
+    &JCHtml5Render::_saveGetPixels,  // 55 getPixels
+    &JCHtml5Render::_saveToBase64,   // 56 toBase64
 };
 
 JCHtml5Render::JCHtml5Render(int id, JCResManager* resources, JCImageManager* images, JC2DShaderManager* programs,
@@ -174,8 +179,15 @@ bool JCHtml5Render::dispatchRenderCmd(JCMemClass& stream, int frame) {
         runRenderCmd(stream);
         return true;
     }
-    if (m_nLastSaveFrame != 0 && m_nLastSaveFrame != frame) m_pContext->clearSaveCmd();
-    m_nLastSaveFrame = frame;
+    // A read-back asks for what the canvas shows: it neither starts a new frame's list
+    // nor empties the one the canvas shows.
+    const bool readBack = stream.m_pBuffer != nullptr && stream.m_nReadPos < stream.m_nDataSize &&
+                          cmdRecordFits(stream, 4) &&
+                          (cmdRead<uint32_t>(stream, 0) == kGetPixelsCmd || cmdRead<uint32_t>(stream, 0) == kToBase64Cmd);
+    if (!readBack) {
+        if (m_nLastSaveFrame != 0 && m_nLastSaveFrame != frame) m_pContext->clearSaveCmd();
+        m_nLastSaveFrame = frame;
+    }
     saveRenderCmd(stream);
     return true;
 }
@@ -407,6 +419,93 @@ void JCHtml5Render::_fillStyle1(JCMemClass& s) {
     const float x = f32(s, 12), y = f32(s, 16), w = f32(s, 20), h = f32(s, 24);
     s.m_nReadPos += 28;
     m_pContext->setFillStyle(id, repeat, x, y, w, h);
+}
+
+void JCHtml5Render::_drawCanvas3(JCMemClass& s) {
+    const int32_t id = i32(s, 4);
+    const float x = f32(s, 8), y = f32(s, 12);
+    s.m_nReadPos += 16;
+    m_pContext->drawCanvas(id, x, y);
+}
+
+void JCHtml5Render::_drawCanvas5(JCMemClass& s) {
+    const int32_t id = i32(s, 4);
+    const float x = f32(s, 8), y = f32(s, 12), w = f32(s, 16), h = f32(s, 20);
+    s.m_nReadPos += 24;
+    m_pContext->drawCanvas(id, x, y, w, h);
+}
+
+void JCHtml5Render::_drawCanvas9(JCMemClass& s) {
+    float v[8];
+    const int32_t id = i32(s, 4);
+    std::memcpy(v, s.m_pBuffer + s.m_nReadPos + 8, sizeof v);
+    s.m_nReadPos += 40;
+    m_pContext->drawCanvas(id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+void JCHtml5Render::_setFilter(JCMemClass& s) {
+    const float r = f32(s, 4), g = f32(s, 8), b = f32(s, 12), a = f32(s, 16);
+    s.m_nReadPos += 20;
+    m_pContext->setFilter(r, g, b, a);
+}
+
+void JCHtml5Render::_setFilterMatrix(JCMemClass& s) {
+    float matrix[16], offset[4];
+    std::memcpy(matrix, s.m_pBuffer + s.m_nReadPos + 4, sizeof matrix);
+    std::memcpy(offset, s.m_pBuffer + s.m_nReadPos + 68, sizeof offset);
+    s.m_nReadPos += 84;
+    m_pContext->setFilterMatrix(matrix, offset);
+}
+
+namespace {
+// A float coordinate toward zero; values no int holds become -1, which asks for nothing.
+int32_t truncated(float v) {
+    return std::isfinite(v) && std::fabs(v) < 2147483520.f ? static_cast<int32_t>(v) : -1;
+}
+}  // namespace
+
+void JCHtml5Render::_getPixels(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8), w = f32(s, 12), h = f32(s, 16);
+    s.m_nReadPos += 20;
+    getPixels(truncated(x), truncated(y), truncated(w), truncated(h));
+}
+
+void JCHtml5Render::_toBase64(JCMemClass& s) {
+    const float quality = f32(s, 4);
+    const uint32_t n = static_cast<uint32_t>(i32(s, 8));
+    const char* text = s.m_pBuffer + s.m_nReadPos + 12;
+    // The type ends at its first zero byte, and at its counted bytes at the latest.
+    const std::string type(text, strnlen(text, n));
+    s.m_nReadPos += 12 + cmdPaddedSize(s, n);
+    toBase64(type.c_str(), quality);
+}
+
+void JCHtml5Render::_saveGetPixels(JCMemClass& s) {
+    _getPixels(s);
+    m_pContext->flushToRenderTarget();
+}
+
+void JCHtml5Render::_saveToBase64(JCMemClass& s) {
+    _toBase64(s);
+    m_pContext->flushToRenderTarget();
+}
+
+void JCHtml5Render::getPixels(int x, int y, int width, int height) {
+    if (x < 0 || y < 0 || width < 1 || height < 1) return;
+    const int id = m_nID;
+    JCHtml5RenderManager* registry = m_pContext->getCanvasRegistry();
+    m_pContext->getPixels(x, y, width, height,
+                          [id, registry](std::unique_ptr<unsigned char[]> pixels, int byteLength, int w, int h) {
+                              if (registry != nullptr) registry->pixelsToScript(id, std::move(pixels), byteLength, w, h);
+                          });
+}
+
+void JCHtml5Render::toBase64(const char* type, float quality) {
+    const int id = m_nID;
+    JCHtml5RenderManager* registry = m_pContext->getCanvasRegistry();
+    m_pContext->toBase64(type, quality, [id, registry](const char* text) {
+        if (registry != nullptr) registry->textToScript(id, text);
+    });
 }
 
 void JCHtml5Render::_skip(JCMemClass& s) {

@@ -73,8 +73,8 @@ public:
     void invalidGLRes() override { m_pContext->invalidGLRes(); }
 
     void setCanvasType(CANVAS_TYPE type) { m_pContext->setCanvasType(type); }
-    // Memory-canvas clipping comes with clipping; the flag is kept.
-    void setMemoryCanvasClip(bool on) { m_bMemoryCanvasClip = on; }
+    // Memory canvases only: drawing the canvas clips it to its destination.
+    void setMemoryCanvasClip(bool on) { m_pContext->setMemoryCanvasClip(on); }
     void setCanvasSize(int width, int height) { m_pContext->setCanvasSize(width, height); }
 
     // One record each, at the read position: executed on the context, or copied into its
@@ -84,7 +84,13 @@ public:
 
     int getID() const { return m_nID; }
     JCHtml5Context* getContext() const { return m_pContext.get(); }
-    bool getMemoryCanvasClip() const { return m_bMemoryCanvasClip; }
+    bool getMemoryCanvasClip() const { return m_pContext->getMemoryCanvasClip(); }
+
+    // Read-back: the pixels of the rectangle (nothing for a negative origin or an empty
+    // size) or the canvas as a data URL, handed with this canvas's id to the registry's
+    // read-back receivers after the canvas's next flush.
+    void getPixels(int x, int y, int width, int height);
+    void toBase64(const char* type, float quality);
 
 private:
     using Handler = void (JCHtml5Render::*)(JCMemClass&);
@@ -121,6 +127,17 @@ private:
     void _textBaseline(JCMemClass& s);
     void _textAlign(JCMemClass& s);
     void _fillStyle1(JCMemClass& s);
+    void _drawCanvas3(JCMemClass& s);
+    void _drawCanvas5(JCMemClass& s);
+    void _drawCanvas9(JCMemClass& s);
+    void _setFilter(JCMemClass& s);
+    void _setFilterMatrix(JCMemClass& s);
+    void _getPixels(JCMemClass& s);
+    void _toBase64(JCMemClass& s);
+    // Save handlers of the read-back records: they run at once, then the canvas brings
+    // its pixels up to date.
+    void _saveGetPixels(JCMemClass& s);
+    void _saveToBase64(JCMemClass& s);
     // Records whose operation is not drawn by this canvas yet: consumed whole.
     void _skip(JCMemClass& s);
     // Save handlers: the record copied into the saved list as it is, padded as there.
@@ -131,7 +148,6 @@ private:
     int32_t m_nLastSaveFrame = 0;
     // The frame whose records a screen canvas runs now; its first record begins it.
     int32_t m_nLastRunFrame = 0;
-    bool m_bMemoryCanvasClip = false;
 };
 
 }  // namespace omsa

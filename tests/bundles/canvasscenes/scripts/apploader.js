@@ -33,6 +33,22 @@ var ctx = new context();
 ctx.setSize(W, H);
 enc.put(0, 9, [ctx.brennID, 0], []);  // the screen canvas
 var id = ctx.brennID;
+// The canvas the ops write to: the screen, or an off-screen canvas while its ops run.
+var cur = id;
+var CANVAS_TYPES = { "target": 1, "memory": 2, "memory-clip": 2 };
+// The scenes' off-screen canvases, made when a scene first uses them.
+var canvases = {};
+function useCanvas(op) {
+    var name = op[1];
+    if (!canvases[name]) {
+        var c = new context();
+        c.setSize(op[3], op[4]);
+        enc.put(0, 9, [c.brennID, CANVAS_TYPES[op[2]]], []);
+        if (op[2] === "memory-clip") enc.put(0, 17, [c.brennID, 1], []);
+        canvases[name] = c;
+    }
+    return canvases[name];
+}
 
 // The scenes' images, made when a scene first uses them.
 var images = {};
@@ -48,24 +64,56 @@ function useImage(name) {
 function colour(c) { return ((c[3] << 24) | (c[0] << 16) | (c[1] << 8) | c[2]) | 0; }
 
 var ops = {
-    save: function () { enc.put(id, 0, [], []); },
-    restore: function () { enc.put(id, 1, [], []); },
-    fillStyle: function (c) { enc.put(id, 16, [colour(c)], []); },
-    fillRect: function (x, y, w, h) { enc.put(id, 17, [], [x, y, w, h]); },
-    globalAlpha: function (a) { enc.put(id, 13, [], [a]); },
-    translate: function (x, y) { enc.put(id, 10, [], [x, y]); },
-    scale: function (x, y) { enc.put(id, 8, [], [x, y]); },
-    rotate: function (a) { enc.put(id, 9, [], [a]); },
-    transform: function (a, b, c, d, e, f) { enc.put(id, 11, [], [a, b, c, d, e, f]); },
-    setTransform: function (a, b, c, d, e, f) { enc.put(id, 12, [], [a, b, c, d, e, f]); },
+    save: function () { enc.put(cur, 0, [], []); },
+    restore: function () { enc.put(cur, 1, [], []); },
+    fillStyle: function (c) { enc.put(cur, 16, [colour(c)], []); },
+    fillRect: function (x, y, w, h) { enc.put(cur, 17, [], [x, y, w, h]); },
+    globalAlpha: function (a) { enc.put(cur, 13, [], [a]); },
+    translate: function (x, y) { enc.put(cur, 10, [], [x, y]); },
+    scale: function (x, y) { enc.put(cur, 8, [], [x, y]); },
+    rotate: function (a) { enc.put(cur, 9, [], [a]); },
+    transform: function (a, b, c, d, e, f) { enc.put(cur, 11, [], [a, b, c, d, e, f]); },
+    setTransform: function (a, b, c, d, e, f) { enc.put(cur, 12, [], [a, b, c, d, e, f]); },
     drawImage: function (name) {
         var args = Array.prototype.slice.call(arguments, 1), cmd = { 2: 3, 4: 4, 8: 5 }[args.length];
-        enc.put(id, cmd, [useImage(name).id], args);
+        enc.put(cur, cmd, [useImage(name).id], args);
     },
     pattern: function (name, repeat) {
         var im = useImage(name);
-        enc.put(id, 47, [im.id, PATTERNS[repeat]], [0, 0, im.width, im.height]);
+        enc.put(cur, 47, [im.id, PATTERNS[repeat]], [0, 0, im.width, im.height]);
     },
+    // An off-screen canvas and the ops that draw it, each frame.
+    canvas: function (name, type, w, h, list) {
+        var c = canvases[name], saved = cur;
+        cur = c.brennID;
+        ops.save();
+        list.forEach(function (op) { ops[op[0]].apply(null, op.slice(1)); });
+        ops.restore();
+        cur = saved;
+    },
+    drawCanvas: function (name) {
+        var args = Array.prototype.slice.call(arguments, 1), cmd = { 2: 35, 4: 36, 8: 37 }[args.length];
+        enc.put(cur, cmd, [canvases[name].brennID], args);
+    },
+};
+
+// Asks for the screen's pixels at (x, y, w, h) (y counts from the bottom) and for the
+// screen as a data URL of type; the callbacks print what arrives.
+window.readBack = function (x, y, w, h, type) {
+    ctx.setGetPixelsCallback(function (ab, pw, ph) {
+        var u = new Uint8Array(ab);
+        print("pixels " + ab.byteLength + " " + pw + "x" + ph + " " + Array.prototype.slice.call(u, 0, 5).join());
+    });
+    ctx.setToBase64Callback(function (t) { print("base64 " + t.slice(0, 22) + " " + (t.length > 100)); });
+    enc.put(id, 55, [], [x, y, w, h]);
+    // toBase64: the quality, then the type as a counted text with its zero byte.
+    var n = type.length + 1, p = enc.i32[0] >> 2, bytes = new Uint8Array(enc.buffer);
+    enc.i32[p++] = id;
+    enc.i32[p++] = 56;
+    enc.f32[p++] = 1;
+    enc.i32[p++] = n;
+    for (var i = 0; i < n; i++) bytes[p * 4 + i] = i < type.length ? type.charCodeAt(i) : 0;
+    enc.i32[0] = (p + ((n + 3) >> 2)) << 2;
 };
 
 var current = null;
@@ -73,6 +121,7 @@ window.showScene = function (name) {
     if (!scenes.scenes[name]) throw new Error("no scene " + name);
     scenes.scenes[name].forEach(function (op) {
         if (op[0] === "drawImage" || op[0] === "pattern") useImage(op[1]);
+        if (op[0] === "canvas") useCanvas(op);
     });
     current = scenes.scenes[name];
 };
