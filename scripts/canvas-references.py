@@ -70,6 +70,8 @@ const SCENES = %s;
         else if (op === 'drawImage') ctx.drawImage(images[a[0]], ...a.slice(1));
         else if (op === 'pattern') ctx.fillStyle = ctx.createPattern(images[a[0]], a[1]);
         else if (op === 'globalAlpha') ctx.globalAlpha = a[0];
+        else if (op === 'strokeStyle') ctx.strokeStyle = `rgba(${a[0][0]},${a[0][1]},${a[0][2]},${a[0][3] / 255})`;
+        else if (op === 'lineWidth') ctx.lineWidth = a[0];
         else ctx[op](...a);
       }
       pictures[name] = canvas.toDataURL('image/png');

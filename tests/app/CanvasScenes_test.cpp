@@ -85,8 +85,15 @@ std::vector<std::string> sceneNames() {
     return {"colour_alpha", "fills", "global_alpha", "rotate", "save_restore", "set_transform", "translate_scale"};
 }
 
+// Opaque path fills, straight strokes without corners, arcs, and scissor and stencil
+// clips, whose insides the comparison sees away from the edges.
+std::vector<std::string> pathAndClipSceneNames() {
+    return {"arcs", "clip_nested", "clip_scissor", "clip_stencil", "path_fill", "path_stroke"};
+}
+
 TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
-    const std::vector<std::string> names = sceneNames();
+    std::vector<std::string> names = sceneNames();
+    for (const std::string& name : pathAndClipSceneNames()) names.push_back(name);
     omsa_test::TempDir dir;
     std::string sim;
     for (const std::string& name : names) {

@@ -73,8 +73,11 @@ public:
     void invalidGLRes() override { m_pContext->invalidGLRes(); }
 
     void setCanvasType(CANVAS_TYPE type) { m_pContext->setCanvasType(type); }
-    // Memory-canvas clipping comes with clipping; the flag is kept.
-    void setMemoryCanvasClip(bool on) { m_bMemoryCanvasClip = on; }
+    // The flag is kept here; the context takes it for a memory canvas only.
+    void setMemoryCanvasClip(bool on) {
+        m_bMemoryCanvasClip = on;
+        m_pContext->setMemoryCanvasClip(on);
+    }
     void setCanvasSize(int width, int height) { m_pContext->setCanvasSize(width, height); }
 
     // One record each, at the read position: executed on the context, or copied into its
@@ -121,6 +124,25 @@ private:
     void _textBaseline(JCMemClass& s);
     void _textAlign(JCMemClass& s);
     void _fillStyle1(JCMemClass& s);
+    void _beginPath(JCMemClass& s);
+    void _rect(JCMemClass& s);
+    void _clip(JCMemClass& s);
+    void _closePath(JCMemClass& s);
+    void _stroke(JCMemClass& s);
+    void _strokeRect(JCMemClass& s);
+    void _strokeText(JCMemClass& s);
+    void _strokeText2(JCMemClass& s);
+    void _fillText(JCMemClass& s);
+    void _fillText1(JCMemClass& s);
+    void _fill(JCMemClass& s);
+    void _moveTo(JCMemClass& s);
+    void _lineTo(JCMemClass& s);
+    void _arc(JCMemClass& s);
+    void _arcTo(JCMemClass& s);
+    void _bezierCurveTo(JCMemClass& s);
+    void _quadraticCurveTo(JCMemClass& s);
+    void _fillBorderText(JCMemClass& s);
+    void _clipRect(JCMemClass& s);
     // Records whose operation is not drawn by this canvas yet: consumed whole.
     void _skip(JCMemClass& s);
     // Save handlers: the record copied into the saved list as it is, padded as there.

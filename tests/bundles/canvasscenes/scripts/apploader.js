@@ -27,6 +27,19 @@ CanvasEncoder.prototype.put = function (id, cmd, ints, floats) {
     this.i32[0] = p << 2;
 };
 
+// A record whose words are typed one by one: "f" a float, "i" an integer.
+CanvasEncoder.prototype.putTyped = function (id, cmd, types, values) {
+    var p = this.i32[0] >> 2;
+    if (p + 2 + values.length > this.i32.length) throw new Error("the command area is full");
+    this.i32[p++] = id;
+    this.i32[p++] = cmd;
+    for (var i = 0; i < values.length; i++) {
+        if (types[i] === "i") this.i32[p++] = values[i] | 0;
+        else this.f32[p++] = values[i];
+    }
+    this.i32[0] = p << 2;
+};
+
 var enc = new CanvasEncoder(1 << 16);
 brenn.setCmdBuffer(enc.buffer);
 var ctx = new context();
@@ -62,6 +75,18 @@ var ops = {
         var args = Array.prototype.slice.call(arguments, 1), cmd = { 2: 3, 4: 4, 8: 5 }[args.length];
         enc.put(id, cmd, [useImage(name).id], args);
     },
+    beginPath: function () { enc.put(id, 2, [], []); },
+    moveTo: function (x, y) { enc.put(id, 29, [], [x, y]); },
+    lineTo: function (x, y) { enc.put(id, 30, [], [x, y]); },
+    arc: function (x, y, r, s, e, ccw) { enc.putTyped(id, 31, "fffffi", [x, y, r, s, e, ccw ? 1 : 0]); },
+    rect: function (x, y, w, h) { enc.put(id, 6, [], [x, y, w, h]); },
+    closePath: function () { enc.put(id, 15, [], []); },
+    fill: function () { enc.put(id, 25, [], []); },
+    stroke: function () { enc.put(id, 19, [], []); },
+    clip: function () { enc.put(id, 7, [], []); },
+    strokeRect: function (x, y, w, h) { enc.put(id, 20, [], [x, y, w, h]); },
+    strokeStyle: function (c) { enc.put(id, 18, [colour(c)], []); },
+    lineWidth: function (w) { enc.put(id, 27, [], [w]); },
     pattern: function (name, repeat) {
         var im = useImage(name);
         enc.put(id, 47, [im.id, PATTERNS[repeat]], [0, 0, im.width, im.height]);
