@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CanvasRecords.h"
 #include "common/JCSystemConfig.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/3DRS/JCMaterial.h"
@@ -245,6 +246,43 @@ TEST(CanvasPaths, FillAndStrokePutTheirRecordsInTheMesh) {
     EXPECT_EQ(mesh->getCurrentGroupPos(), groups + 1);
 }
 
+// Path records through the dispatcher reach the context with their arguments in place.
+TEST(CanvasPaths, RecordsReachTheContext) {
+    Canvas canvas;
+    omsa_test::CanvasRecords records;
+    records.cmd(2);
+    records.cmd(29).fs({1, 2});
+    records.cmd(31).fs({50, 50, 10, 0, 1}).i(1);
+    records.cmd(6).fs({5, 6, 7, 8});
+    while (records.stream.m_nReadPos < records.stream.m_nDataSize) canvas.render.runRenderCmd(records.stream);
+    ASSERT_EQ(canvas.ctx().getPaths().size(), 3u);
+    EXPECT_EQ(segmentsOf(canvas.path(0)), (std::vector<int>{2, 4, 26}));
+    EXPECT_FLOAT_EQ(wordAsFloat(canvas.path(0).getCoordinates()[0]), 1.f);
+    // Anticlockwise from 0 to 1: the long way round, a step of (1 - 2 pi) / 32.
+    EXPECT_NEAR(wordAsFloat(canvas.path(0).getCoordinates()[6]), 50.f + 10.f * std::sin((1.f - 6.2831855f) / 32.f),
+                1e-4f);
+    EXPECT_EQ(segmentsOf(canvas.path(1)), (std::vector<int>{2, 4, 4, 4, 0}));
+    const omsa::Rectangle& r = canvas.ctx().state()->m_kPathRect;
+    EXPECT_EQ(std::vector<float>({r.x, r.y, r.width, r.height}), std::vector<float>({5, 6, 7, 8}));
+}
+
+// fillBorderText sets the font (cut at 63 characters), the fill colour, the align and
+// baseline 1 in the state, reading no text past its counted bytes.
+TEST(CanvasText, FillBorderTextLeavesItsSettingsInTheState) {
+    Canvas canvas;
+    const std::string font(70, 'f');
+    omsa_test::CanvasRecords records;
+    records.cmd(49).fs({1, 2}).i(3).i(static_cast<int32_t>(0xFF102030u)).i(0).i(2).text(font).bytes("hi");
+    canvas.render.runRenderCmd(records.stream);
+    EXPECT_EQ(records.stream.m_nReadPos, records.stream.m_nDataSize);
+    const omsa::ContextDataInfo* s = canvas.ctx().state();
+    EXPECT_EQ(std::string(s->m_sFont), font.substr(0, 63));
+    EXPECT_EQ(s->m_nFillColor, 0xFF102030u);
+    EXPECT_EQ(s->m_nFillStyleType, 0);
+    EXPECT_EQ(s->m_nTextAlignType, 2);
+    EXPECT_EQ(s->m_nTextBaseLineType, 1);
+}
+
 // ---- Clipping ----
 
 TEST(CanvasClip, TheMatrixAngleChoosesScissorOrStencil) {
@@ -295,6 +333,15 @@ TEST(CanvasClip, NestedScissorClipsIntersectAndRestoreOuterOnes) {
     ctx.restore();
     EXPECT_FALSE(ctx.isScissorOn());
     EXPECT_EQ(ctx.getScissorCount(), 0);
+
+    // Two scissor clips of one level are taken back by its one restore.
+    ctx.save();
+    ctx.clipRect(0, 0, 100, 100);
+    ctx.clipRect(10, 10, 50, 50);
+    EXPECT_EQ(ctx.getScissorCount(), 1);
+    ctx.restore();
+    EXPECT_EQ(ctx.getScissorCount(), 0);
+    EXPECT_FALSE(ctx.isScissorOn());
 }
 
 // At the bottom level restore cannot pop: the clip made there stays, counters included.

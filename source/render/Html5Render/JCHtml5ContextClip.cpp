@@ -56,8 +56,9 @@ void JCHtml5Context::openGLScissor(float x, float y, float w, float h) {
     m_kLastScissorRect = r;
     Rectangle out;
     calcScissorRect(r, out);
-    glScissor(static_cast<int>(out.x), static_cast<int>(out.y), static_cast<int>(out.width),
-              static_cast<int>(out.height));
+    // Clips that do not overlap leave nothing to draw: GL refuses a negative size.
+    glScissor(static_cast<int>(out.x), static_cast<int>(out.y), std::max(0, static_cast<int>(out.width)),
+              std::max(0, static_cast<int>(out.height)));
 }
 
 void JCHtml5Context::openGLDisableStencil() { glDisable(GL_STENCIL_TEST); }
@@ -95,7 +96,9 @@ void JCHtml5Context::clip() {
     s->m_bClipApplied = 1;
     const Matrix32& m = s->m_kMatrix;
     if (keepsAxes(m)) {
-        ++m_nScissorCount;
+        // One count per level: restore takes back one, however many scissor clips the
+        // level made.
+        if (s->nClipType != MASK_TYPE_SCISSOR) ++m_nScissorCount;
         s->nClipType = MASK_TYPE_SCISSOR;
         s->m_kPathRect.applyMatrix(&m);
         const Rectangle& p = s->m_kPathRect;
@@ -127,9 +130,13 @@ void JCHtml5Context::clip() {
         });
         m_bStencilOn = true;
     }
-    m_pMesh->pushCmd([] {
+    // The mask counts up only where every outer mask holds (the value is the depth so
+    // far), so that k marks exactly the pixels inside all k rectangles, and erasing the
+    // innermost one later leaves no pixel outside the outer ones at the outer depth.
+    const int outer = static_cast<int>(m_nStencilDepth);
+    m_pMesh->pushCmd([outer] {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        glStencilFunc(GL_EQUAL, outer, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     });
     drawStencilQuad();

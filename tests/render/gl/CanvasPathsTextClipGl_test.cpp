@@ -234,6 +234,7 @@ TEST_F(CanvasGlTest, ScissorClipsNestAndEndWithTheFrame) {
 // On a drawable 768 pixels high, GL counts the clip's rows from the bottom.
 TEST_F(CanvasGlTest, TheScissorBoxCountsRowsFromTheBottom) {
     omsa::g_nInnerHeight = 768;
+    m_pCanvas->setCanvasSize(1024, 768);
     ctx().save();
     ctx().clipRect(10, 20, 100, 50);
     ctx().restore();
@@ -244,6 +245,16 @@ TEST_F(CanvasGlTest, TheScissorBoxCountsRowsFromTheBottom) {
     const omsa::Rectangle& last = ctx().getLastScissorRect();
     EXPECT_EQ(std::vector<float>({last.x, last.y, last.width, last.height}), std::vector<float>({10, 20, 100, 50}));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+    // A clip outside the last one leaves an empty box, not a negative one.
+    ctx().save();
+    ctx().clipRect(0, 0, 10, 10);
+    ctx().clipRect(20, 20, 10, 10);
+    ctx().restore();
+    ctx().renderToGpu();
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[2], 0);
+    EXPECT_EQ(box[3], 0);
 }
 
 // ---- Text ----
