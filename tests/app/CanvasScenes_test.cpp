@@ -136,6 +136,62 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
     }
 }
 
+// Text scenes: glyphs are drawn by different rasterisers at whole-pixel positions, so
+// only where the ink lies is compared: the box of the pixels brighter than kInk, side by
+// side within kInkSlack pixels of Chromium's, with the same TTF given to both.
+constexpr int kInk = 96;
+constexpr int kInkSlack = 3;
+
+struct InkBox {
+    int left = kSide, top = kSide, right = -1, bottom = -1;
+};
+
+InkBox inkBox(const Picture& p) {
+    InkBox box;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            if (std::max({c[0], c[1], c[2]}) <= kInk) continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+}
+
+TEST(CanvasScenes, TextInkLiesWhereTheReferenceRendererPutsIt) {
+    const std::vector<std::string> names = {"text_center_middle", "text_left_top", "text_right_bottom"};
+    omsa_test::TempDir dir;
+    std::string sim;
+    for (const std::string& name : names)
+        sim += "eval showScene(\"" + name + "\")\nticks 3\nsnapshot " + (dir / (name + ".png")) + "\n";
+    sim += "quit\n";
+    omsa_test::writeFile(dir / "scenes.sim", sim);
+    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + kBundle + " --home " + (dir / "home") +
+                            " --size 256x256 --sim " + (dir / "scenes.sim") + " 2>&1";
+    std::string output;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Picture reference, shot;
+        ASSERT_TRUE(readPng(kReferences + "/" + name + ".png", reference));
+        ASSERT_TRUE(readPng(dir / (name + ".png"), shot)) << output;
+        const InkBox want = inkBox(reference), got = inkBox(shot);
+        ASSERT_GE(want.right, 0) << "the reference has no ink";
+        EXPECT_NEAR(got.left, want.left, kInkSlack);
+        EXPECT_NEAR(got.top, want.top, kInkSlack);
+        EXPECT_NEAR(got.right, want.right, kInkSlack);
+        EXPECT_NEAR(got.bottom, want.bottom, kInkSlack);
+    }
+}
+
 // The sample bundle as README tells to look at it: after some frames its first rectangle
 // (opaque 0x3070E0 at (40, 60), 160 x 90, moving 2 right and 1 down a frame) covers
 // (150, 120), and the corner (0, 0) is the black of the cleared screen.

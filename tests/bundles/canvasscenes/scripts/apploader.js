@@ -40,6 +40,21 @@ CanvasEncoder.prototype.putTyped = function (id, cmd, types, values) {
     this.i32[0] = p << 2;
 };
 
+// A record of floats, then a text: its byte count (the terminating zero counted) and its
+// UTF-8 bytes, padded to 4.
+CanvasEncoder.prototype.putText = function (id, cmd, floats, text) {
+    var bytes = unescape(encodeURIComponent(text)), n = bytes.length + 1;
+    var p = this.i32[0] >> 2;
+    if (p + 3 + floats.length + ((n + 3) >> 2) > this.i32.length) throw new Error("the command area is full");
+    this.i32[p++] = id;
+    this.i32[p++] = cmd;
+    for (var i = 0; i < floats.length; i++) this.f32[p++] = floats[i];
+    this.i32[p++] = n;
+    var u8 = new Uint8Array(this.buffer, p << 2, (n + 3) & ~3);
+    for (var j = 0; j < u8.length; j++) u8[j] = j < bytes.length ? bytes.charCodeAt(j) : 0;
+    this.i32[0] = (p << 2) + u8.length;
+};
+
 var enc = new CanvasEncoder(1 << 16);
 brenn.setCmdBuffer(enc.buffer);
 var ctx = new context();
@@ -87,6 +102,11 @@ var ops = {
     strokeRect: function (x, y, w, h) { enc.put(id, 20, [], [x, y, w, h]); },
     strokeStyle: function (c) { enc.put(id, 18, [colour(c)], []); },
     lineWidth: function (w) { enc.put(id, 27, [], [w]); },
+    font: function (f) { enc.putText(id, 38, [], f); },
+    fillText: function (t, x, y) { enc.putText(id, 23, [x, y], t); },
+    strokeText: function (t, x, y) { enc.putText(id, 21, [x, y], t); },
+    textAlign: function (a) { enc.put(id, 41, [{ left: 0, start: 0, center: 2, end: 3, right: 4 }[a]], []); },
+    textBaseline: function (b) { enc.put(id, 40, [{ alphabetic: 0, top: 1, middle: 3, bottom: 5 }[b]], []); },
     pattern: function (name, repeat) {
         var im = useImage(name);
         enc.put(id, 47, [im.id, PATTERNS[repeat]], [0, 0, im.width, im.height]);
