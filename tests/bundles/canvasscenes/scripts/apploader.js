@@ -4,6 +4,8 @@
 // draws the scene between a save and a restore, so every frame starts from the default
 // state, as a new canvas would.
 (0, eval)(readTextAsset("scripts/pixels.js"));
+// Texts are drawn in the system's default font, the one Chromium is given for them.
+brenn.initFreeTypeDefaultFontFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 var scenes = JSON.parse(readTextAsset("scenes.json"));
 var W = scenes.size[0], H = scenes.size[1];
 var PATTERNS = { "repeat": 0, "repeat-x": 1, "repeat-y": 2, "no-repeat": 3 };
