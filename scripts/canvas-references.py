@@ -30,6 +30,8 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "tests", "bundles", "canvasscenes", "scenes.json")
 OUT = os.path.join(ROOT, "tests", "render", "canvas_references")
+# The runtime's default font, served to Chromium under the family the text scenes name.
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 FLAGS = [
     "--headless", "--disable-gpu", "--no-sandbox", "--disable-background-networking",
@@ -44,6 +46,7 @@ FLAGS = [
 # bundle's script), then every scene drawn into a canvas of its own and sent back.
 PAGE = """<!doctype html>
 <meta charset="utf-8">
+<style>@font-face { font-family: 'Arial'; src: url('/font.ttf'); }</style>
 <body style="margin:0;background:#000">
 <script>
 'use strict';
@@ -57,6 +60,9 @@ const SCENES = %s;
       const data = new ImageData(new Uint8ClampedArray(makePixels(d)), d.width, d.height);
       images[name] = await createImageBitmap(data, { premultiplyAlpha: 'premultiply' });
     }
+    // Texts use the runtime's default font under the family the scenes name.
+    for (const ops of Object.values(SCENES.scenes))
+      for (const [op, ...a] of ops) if (op === 'font') await document.fonts.load(a[0]);
     const pictures = {};
     for (const [name, ops] of Object.entries(SCENES.scenes)) {
       const canvas = document.createElement('canvas');
@@ -74,6 +80,11 @@ const SCENES = %s;
           else if (op === 'drawImage') ctx.drawImage(images[a[0]], ...a.slice(1));
           else if (op === 'pattern') ctx.fillStyle = ctx.createPattern(images[a[0]], a[1]);
           else if (op === 'globalAlpha') ctx.globalAlpha = a[0];
+          else if (op === 'strokeStyle') ctx.strokeStyle = `rgba(${a[0][0]},${a[0][1]},${a[0][2]},${a[0][3] / 255})`;
+          else if (op === 'lineWidth') ctx.lineWidth = a[0];
+          else if (op === 'font') ctx.font = a[0];
+          else if (op === 'textAlign') ctx.textAlign = a[0];
+          else if (op === 'textBaseline') ctx.textBaseline = a[0];
           else if (op === 'canvas') {
             const off = document.createElement('canvas');
             off.width = a[2];
@@ -134,6 +145,8 @@ def main():
     with open(os.path.join(ROOT, "tests", "bundles", "canvasscenes", "scripts", "pixels.js")) as f:
         pixels_js = f.read()
     page = (PAGE % (json.dumps(scenes), pixels_js)).encode()
+    with open(FONT, "rb") as f:
+        font = f.read()
 
     done = {}
     event = threading.Event()
@@ -143,11 +156,12 @@ def main():
             pass
 
         def do_GET(self):
+            body, kind = (font, "font/ttf") if self.path == "/font.ttf" else (page, "text/html")
             self.send_response(200)
-            self.send_header("content-type", "text/html")
-            self.send_header("content-length", str(len(page)))
+            self.send_header("content-type", kind)
+            self.send_header("content-length", str(len(body)))
             self.end_headers()
-            self.wfile.write(page)
+            self.wfile.write(body)
 
         def do_POST(self):
             n = int(self.headers.get("content-length", 0))

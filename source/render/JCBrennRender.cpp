@@ -122,6 +122,12 @@ void JCBrennRender::onGLReady() {
     JCRenderer::init();
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
+    // Canvas clips that are not axis-aligned count nested masks in the stencil buffer.
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits < 8)
+        LOGE("JCBrennRender::onGLReady the drawable has %d stencil bits; turned canvas clips need 8",
+             static_cast<int>(stencilBits));
 }
 
 void JCBrennRender::setSize(int width, int height) {

@@ -88,8 +88,15 @@ std::vector<std::string> sceneNames() {
             "translate_scale",   "canvas_target",   "canvas_memory",     "canvas_memory_clip", "canvas_nested"};
 }
 
+// Opaque path fills, straight strokes without corners, arcs, and scissor and stencil
+// clips, whose insides the comparison sees away from the edges.
+std::vector<std::string> pathAndClipSceneNames() {
+    return {"arcs", "clip_nested", "clip_scissor", "clip_stencil", "path_fill", "path_stroke"};
+}
+
 TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
-    const std::vector<std::string> names = sceneNames();
+    std::vector<std::string> names = sceneNames();
+    for (const std::string& name : pathAndClipSceneNames()) names.push_back(name);
     omsa_test::TempDir dir;
     std::string sim;
     for (const std::string& name : names) {
@@ -151,6 +158,71 @@ TEST(CanvasScenes, ReadBackResultsReachTheScriptsContext) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(output.find("pixels 8 2x1 255,0,0,255,255"), std::string::npos) << output;
     EXPECT_NE(output.find("base64 data:image/png;base64, true"), std::string::npos) << output;
+}
+
+// Text scenes: only where the ink lies is compared, the box of the pixels brighter than
+// kInk, with the same TTF given to both renderers. The runtime lays glyphs out by their
+// cells, not by the font's advances and metrics: a glyph advances by its cell's width, a
+// space by a quarter of the size, and the cell's top carries the line's ascent. So each
+// side of the box may lie kInkSlack pixels plus a part of the reference box's extent
+// from Chromium's: kAcross of its width for the left and right sides, kUpDown of its
+// height for the top and bottom. A wrong alignment or baseline moves a side by half a
+// line's width or a whole glyph height, far more.
+constexpr int kInk = 96;
+constexpr int kInkSlack = 3;
+constexpr double kAcross = 0.15;
+constexpr double kUpDown = 0.35;
+
+struct InkBox {
+    int left = kSide, top = kSide, right = -1, bottom = -1;
+};
+
+InkBox inkBox(const Picture& p) {
+    InkBox box;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            if (std::max({c[0], c[1], c[2]}) <= kInk) continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+}
+
+TEST(CanvasScenes, TextInkLiesWhereTheReferenceRendererPutsIt) {
+    const std::vector<std::string> names = {"text_center_middle", "text_left_top", "text_right_bottom"};
+    omsa_test::TempDir dir;
+    std::string sim;
+    for (const std::string& name : names)
+        sim += "eval showScene(\"" + name + "\")\nticks 3\nsnapshot " + (dir / (name + ".png")) + "\n";
+    sim += "quit\n";
+    omsa_test::writeFile(dir / "scenes.sim", sim);
+    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + kBundle + " --home " + (dir / "home") +
+                            " --size 256x256 --sim " + (dir / "scenes.sim") + " 2>&1";
+    std::string output;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Picture reference, shot;
+        ASSERT_TRUE(readPng(kReferences + "/" + name + ".png", reference));
+        ASSERT_TRUE(readPng(dir / (name + ".png"), shot)) << output;
+        const InkBox want = inkBox(reference), got = inkBox(shot);
+        ASSERT_GE(want.right, 0) << "the reference has no ink";
+        const double across = kInkSlack + kAcross * (want.right - want.left);
+        const double upDown = kInkSlack + kUpDown * (want.bottom - want.top);
+        EXPECT_NEAR(got.left, want.left, across);
+        EXPECT_NEAR(got.right, want.right, across);
+        EXPECT_NEAR(got.top, want.top, upDown);
+        EXPECT_NEAR(got.bottom, want.bottom, upDown);
+    }
 }
 
 // The sample bundle as README tells to look at it: after some frames its first rectangle

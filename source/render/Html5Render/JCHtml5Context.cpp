@@ -25,7 +25,9 @@
 #include "render/JCImageManager.h"
 #include "render/JCRenderTarget.h"
 #include "render/JCTexture.h"
+#include "render/JCWordRes.h"
 #include "render/JpegCodec.h"
+#include "render/KelVG/KelVGContext.h"
 #include "render/PngCodec.h"
 
 namespace omsa {
@@ -87,6 +89,16 @@ JCHtml5Context::JCHtml5Context(JCHtml5Render* owner, JCResManager* resources, JC
 
     m_pSaveCmd = std::make_unique<JCMemClass>(kSaveCmdSize, kSaveCmdSize);
     m_pSaveCmd->setAlign(true);
+
+    m_pPathContext = std::make_unique<KelVGContext>(1024, 768, KelVG::VG_RENDERING_BACKEND_TYPE_OMSA_MNK,
+                                                    &onVGTriangles, &onVGTriStrips, this);
+    m_vPaths.reserve(20);
+    startNewPath();
+    m_nFillPaint = m_pPathContext->CreatePaint();
+    m_nStrokePaint = m_pPathContext->CreatePaint();
+    m_pPathContext->SetPaint(m_nFillPaint, KelVG::VG_FILL_PATH);
+    m_pPathContext->SetPaint(m_nStrokePaint, KelVG::VG_STROKE_PATH);
+    m_vWordRes.reserve(128);
 }
 
 JCHtml5Context::~JCHtml5Context() {
@@ -95,6 +107,13 @@ JCHtml5Context::~JCHtml5Context() {
     if (m_pRenderTarget && m_pHtml5RenderManager != nullptr) {
         m_pHtml5RenderManager->retireRenderTarget(std::move(m_pRenderTarget));
     }
+    for (KelVG::VGPath path : m_vPaths) {
+        m_pPathContext->ClearPath(path, 0);
+        m_pPathContext->DestroyPath(path);
+    }
+    m_vPaths.clear();
+    // The library deletes the paints current at its end: both are.
+    m_pPathContext.reset();
     m_pOwner = nullptr;
     m_pTarget = nullptr;
 }
@@ -112,6 +131,7 @@ void JCHtml5Context::setCanvasSize(int width, int height) {
     m_fShaderValues[kDevInfo] = static_cast<float>(width);
     m_fShaderValues[kDevInfo + 1] = static_cast<float>(height);
     m_kMemoryCanvasClipRect.setTo(0.f, 0.f, static_cast<float>(width), static_cast<float>(height));
+    m_pPathContext->ResizeSurfaceMNK(width, height);
     m_pContextData->reset(width, height);
     if (m_nCanvasType != CANVAS_TYPE_RENDER_TARGET) return;
     if (width <= kMaxRenderTargetSize && height <= kMaxRenderTargetSize) {
@@ -221,7 +241,7 @@ void JCHtml5Context::renderToGpu() {
     for (auto& fn : callbacks) fn();
 }
 
-void JCHtml5Context::onRenderEnd() {}
+void JCHtml5Context::onRenderEnd() { cleareAllPath(); }
 
 void JCHtml5Context::beginFrame() {
     if (m_pMesh->getCurrentGroupPos() == 0 && m_nMaterialsUsed == 0) return;
@@ -242,6 +262,10 @@ void JCHtml5Context::setFillStyle(uint32_t colour) {
     ContextDataInfo* s = state();
     s->m_nFillStyleType = 0;
     s->m_nFillColor = colour;
+    const float rgba[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.f,
+                           static_cast<float>((colour >> 8) & 0xFF) / 255.f, static_cast<float>(colour & 0xFF) / 255.f,
+                           static_cast<float>(colour >> 24) / 255.f};
+    m_pPathContext->SetParameterfv(m_nFillPaint, KelVG::VG_PAINT_COLOR, 4, rgba);
 }
 
 void JCHtml5Context::setFillStyle(int imageId, int repeat, float x, float y, float w, float h) {
@@ -252,11 +276,20 @@ void JCHtml5Context::setFillStyle(int imageId, int repeat, float x, float y, flo
     s->m_kPatternRect.setTo(x, y, w, h);
 }
 
-void JCHtml5Context::setStrokeStyle(uint32_t colour) { state()->m_nStrokeColor = colour; }
+void JCHtml5Context::setStrokeStyle(uint32_t colour) {
+    state()->m_nStrokeColor = colour;
+    const float rgba[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.f,
+                           static_cast<float>((colour >> 8) & 0xFF) / 255.f, static_cast<float>(colour & 0xFF) / 255.f,
+                           static_cast<float>(colour >> 24) / 255.f};
+    m_pPathContext->SetParameterfv(m_nStrokePaint, KelVG::VG_PAINT_COLOR, 4, rgba);
+}
 
 void JCHtml5Context::setLineWidth(float width) {
     // Whole units; a value no integer can hold stores 0.
-    state()->m_nLineWidth = std::isfinite(width) && std::fabs(width) < 2147483520.f ? static_cast<int32_t>(width) : 0;
+    const int32_t w = std::isfinite(width) && std::fabs(width) < 2147483520.f ? static_cast<int32_t>(width) : 0;
+    state()->m_nLineWidth = w;
+    // The library strokes a width of 1 or less 2 pixels wide.
+    m_pPathContext->Setf(KelVG::VG_STROKE_LINE_WIDTH, static_cast<float>(w));
 }
 
 void JCHtml5Context::setLineCap(int cap) { LOGI("setLineCap:%d", cap); }
@@ -287,7 +320,7 @@ void JCHtml5Context::setTransform(float a, float b, float c, float d, float tx, 
 
 void JCHtml5Context::save() { m_pContextData->save(); }
 
-void JCHtml5Context::restore() { m_pContextData->restore(); }
+// restore() lives with clipping: it undoes the level's clip first.
 
 // ---- The quad path ----
 
@@ -925,26 +958,6 @@ void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, flo
     source->m_bDrawing = false;
 }
 
-void JCHtml5Context::setMemoryCanvasClip(bool on) {
-    if (m_nCanvasType == CANVAS_TYPE_MEMORY) m_bMemoryCanvasClip = on;
-}
-
-void JCHtml5Context::calcScissorRect(const Rectangle& r, Rectangle& out) const {
-    const JCHtml5Context* g = m_pTarget != nullptr ? m_pTarget : this;
-    const float sx = g->m_fScaleX, sy = g->m_fScaleY, ox = g->m_fOffsetX, oy = g->m_fOffsetY;
-    if (g->m_nCanvasType == CANVAS_TYPE_MAIN) {
-        out.y = static_cast<float>(
-            static_cast<int>(static_cast<float>(g_nInnerHeight.load()) - (r.y + r.height) * sy - oy));
-    } else {
-        const int c = g->m_nHeight;
-        const int h = g->m_pRenderTarget ? static_cast<int>(g->m_pRenderTarget->getTextureHeight()) : c;
-        out.y = static_cast<float>(h - c + static_cast<int>(static_cast<float>(c) - (r.y + r.height)));
-    }
-    out.x = static_cast<float>(static_cast<int>(r.x * sx + ox));
-    out.width = static_cast<float>(static_cast<int>(sx * r.width));
-    out.height = static_cast<float>(static_cast<int>(sy * r.height));
-}
-
 void JCHtml5Context::setAtlasCallback(JCBrennMesh2D* mesh) {
     clearAllAtlasCallback();
     for (int i = 0; i < mesh->getCurrentGroupPos(); ++i) {
@@ -1062,6 +1075,36 @@ void JCHtml5Context::toBase64(const char* type, float, std::function<void(const 
         text.resize(head + static_cast<size_t>(n));
         callback(text.c_str());
     });
+}
+
+}  // namespace omsa
+
+namespace omsa {
+
+// ---- The stencil mask of a clip ----
+
+void JCHtml5Context::drawStencilQuad() {
+    const ContextDataInfo* s = state();
+    const Rectangle& r = s->m_kPathRect;
+    const uint32_t c = s->m_nFillColor;
+    setQuad(r.x, r.y, r.width, r.height, 0.f, 0.f, 0.f, 0.f);
+    const float red = static_cast<float>((c >> 16) & 0xFF) / 255.f;
+    const float green = static_cast<float>((c >> 8) & 0xFF) / 255.f;
+    const float blue = static_cast<float>(c & 0xFF) / 255.f;
+    for (RectGeometry::VertexInfo& v : m_pRectGeometry->vertex) {
+        v.r = red;
+        v.g = green;
+        v.b = blue;
+        v.a = 1.f;
+    }
+    const float alpha = static_cast<float>(c >> 24) / 255.f * s->m_fAlpha;
+    JCGpuProgram* program = m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillColor) : nullptr;
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(program);
+            m->setFillColorShaderParam(alpha, s->m_nBlendType);
+        },
+        true, false);
 }
 
 }  // namespace omsa

@@ -16,6 +16,7 @@
 
 #include "render/3DRS/JCNamedData.h"
 #include "render/Html5Render/JCContextSaveData.h"
+#include "render/KelVG/src/kvTypes.h"
 #include "render/Matrix32.h"
 #include "render/RectGeometry.h"
 #include "render/Rectangle.h"
@@ -39,12 +40,44 @@ class JCMemClass;
 class JCRenderTarget;
 class JCResManager;
 class JCTextManager;
+class JCWordRes;
+class KelVGContext;
 
 enum CANVAS_TYPE : int32_t {
     CANVAS_TYPE_MAIN = 0,
     CANVAS_TYPE_RENDER_TARGET = 1,
     CANVAS_TYPE_MEMORY = 2,
 };
+
+// What the vector-path library hands back: a stroke as a triangle strip, a fill as a
+// triangle list.
+enum VG_DATA_TYPE : int32_t {
+    VG_DATA_TYPE_TRIANGLE_STRIP = 0,
+    VG_DATA_TYPE_TRIANGLES = 1,
+};
+
+// Where a text's y lies on its glyphs (the fraction of the glyph height drawn above y
+// is the code's baseline factor).
+enum TEXT_BASE_LINE_TYPE : int32_t {
+    TEXT_BASE_LINE_ALPHABETIC = 0,
+    TEXT_BASE_LINE_TOP = 1,
+    TEXT_BASE_LINE_MIDDLE = 3,
+    TEXT_BASE_LINE_BOTTOM = 5,
+};
+
+// Where a text's x lies: 2 centres on it, 3 and 4 end at it, other codes start at it.
+enum TEXT_ALIGN_TYPE : int32_t {
+    TEXT_ALIGN_START = 0,
+    TEXT_ALIGN_LEFT = 1,
+    TEXT_ALIGN_CENTER = 2,
+    TEXT_ALIGN_END = 3,
+    TEXT_ALIGN_RIGHT = 4,
+};
+
+// The vertex callbacks of the path library: they forward to the context given as user
+// (JCHtml5Context::onVGData); a null user does nothing.
+void onVGTriangles(void* data, int byteLength, void* user);
+void onVGTriStrips(void* data, int byteLength, void* user);
 
 // The two triangles of a quad whose vertices are top-left, top-right, bottom-right,
 // bottom-left.
@@ -270,6 +303,81 @@ public:
     // Canvas pixels to GL window coordinates of the target (a screen canvas: the
     // drawable; else the render target's storage).
     void calcScissorRect(const Rectangle& r, Rectangle& out) const;
+    // ---- Paths ----
+    // A path is a list of path-library paths, one per sub-path and one per rect, in
+    // canvas pixels (points are transformed when they are added); the last is current.
+
+    void beginPath();
+    // Clears and destroys every path and starts one new empty path.
+    void cleareAllPath();
+    void moveTo(float x, float y);
+    void lineTo(float x, float y);
+    void quadraticCurveTo(float cx, float cy, float x, float y);
+    void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
+    // Always 32 points after the start point, whatever the radius.
+    void arc(float x, float y, float r, float startAngle, float endAngle, bool anticlockwise);
+    // Refuses (with an error line, the path unchanged) a corner at the current point, an
+    // end at the corner and two opposite directions.
+    void arcTo(float x1, float y1, float x2, float y2, float radius);
+    void rect(float x, float y, float w, float h);
+    void closePath();
+    void fill();
+    void stroke();
+    // Strokes the rectangle as a path of its own; the current path is not drawn, and a
+    // new empty path becomes current.
+    void strokeRect(float x, float y, float w, float h);
+    // The vertex records (32 bytes each) a drawn path built, into the mesh.
+    void onVGData(VG_DATA_TYPE type, void* data, int byteLength);
+
+    KelVGContext* getPathContext() const { return m_pPathContext.get(); }
+    const std::vector<KelVG::VGPath>& getPaths() const { return m_vPaths; }
+    KelVG::VGPath getCurrentPath() const { return m_nCurrentPath; }
+    bool hasCurrentPoint() const { return m_bHasCurrentPoint; }
+
+    // ---- Text ----
+
+    void fillText(const char* text, float x, float y);
+    // The maximum width has no effect.
+    void fillText4(const char* text, float x, float y, int maxWidth);
+    // Glyphs are rasterised in their colour: stroked text is filled text in the stroke
+    // colour.
+    void strokeText(const char* text, float x, float y);
+    void strokeText4(const char* text, float x, float y, int maxWidth);
+    // Sets the font, the fill colour, the align and baseline 1 in the state (they stay
+    // there), then fills the text.
+    void fillText(const char* text, const char* font, float x, float y, int colour, TEXT_ALIGN_TYPE align);
+    void xDrawText(const char* text, float x, float y, const char* font, int colour, TEXT_BASE_LINE_TYPE baseline,
+                   TEXT_ALIGN_TYPE align);
+    // Draws the glyphs (null: a space) as pixel-snapped quads from (x, y), placed by the
+    // baseline and the alignment of their total width.
+    void xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidth, int fontSize, int x, int y,
+                      TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align);
+
+    // ---- Clipping ----
+    // The clip is the last rect under the current matrix: a GL scissor rectangle while the
+    // matrix keeps it axis-aligned, otherwise a mask in the stencil buffer. The GL state
+    // changes are queued in the mesh and run in draw order.
+
+    // Stencil clips nest at most this deep: the stencil buffer has 8 bits.
+    static constexpr int64_t kMaxStencilDepth = 255;
+
+    void clip();
+    void clipRect(float x, float y, float w, float h);
+    void disableClip(bool) {}
+    // calcScissorRect for an integer rectangle.
+    void calcScissorRect(int x, int y, int w, int h, Rectangle& out) const;
+    // The queued GL-state commands, run while the mesh renders.
+    void openGLEnableScissor();
+    void openGLDisableScissor();
+    void openGLScissor(float x, float y, float w, float h);
+    void openGLDisableStencil();
+
+    int32_t getScissorCount() const { return m_nScissorCount; }
+    int64_t getStencilDepth() const { return m_nStencilDepth; }
+    bool isScissorOn() const { return m_bScissorOn; }
+    bool isStencilOn() const { return m_bStencilOn; }
+    bool isGLScissorOn() const { return m_bGLScissorOn; }
+    const Rectangle& getLastScissorRect() const { return m_kLastScissorRect; }
 
     // The quad path: transforms the quad by the current matrix and tests it against the
     // clip rectangle (or the canvas) with kind kClipTypeBounds; the quad's visible flag
@@ -322,6 +430,17 @@ private:
     // target), top row first.
     std::unique_ptr<unsigned char[]> readPixels(int x, int y, int w, int h);
 
+    // Paths: a new empty path, made current; the segments of the current path; the
+    // segment bytes and their data appended to the current path.
+    void startNewPath();
+    int currentPathSegments() const;
+    void appendSegments(const uint8_t* segments, int count, const void* data);
+    void drawPaths(KelVG::VGbitfield paintMode);
+    void forgetCurrentPoint();
+    // Clipping: the state's path rectangle as a colour-fill quad of its own group (the
+    // stencil mask).
+    void drawStencilQuad();
+
     JCHtml5Render* m_pOwner;
     std::unique_ptr<JCMemClass> m_pSaveCmd;
     std::unique_ptr<JCContextSaveData> m_pContextData;
@@ -364,6 +483,19 @@ private:
     // other canvases) draws nothing instead of recursing without end.
     bool m_bDrawing = false;
 
+
+    // Paths.
+    std::unique_ptr<KelVGContext> m_pPathContext;
+    KelVG::VGPaint m_nFillPaint = KelVG::VG_INVALID_HANDLE;
+    KelVG::VGPaint m_nStrokePaint = KelVG::VG_INVALID_HANDLE;
+    KelVG::VGPath m_nCurrentPath = KelVG::VG_INVALID_HANDLE;
+    std::vector<KelVG::VGPath> m_vPaths;
+    float m_fCurrentX = 0.f, m_fCurrentY = 0.f;        // transformed
+    float m_fCurrentRawX = 0.f, m_fCurrentRawY = 0.f;  // untransformed
+    bool m_bHasCurrentPoint = false;
+
+    // Text: the glyphs of one call, null for a space.
+    std::vector<JCWordRes*> m_vWordRes;
 };
 
 }  // namespace omsa

@@ -81,12 +81,12 @@ const JCHtml5Render::CmdLayout JCHtml5Render::kCmdLayout[kCmdCount] = {
 const JCHtml5Render::Handler JCHtml5Render::s_vRunFunctions[kCmdCount] = {
     &JCHtml5Render::_save,                      // 0
     &JCHtml5Render::_restore,                   // 1
-    &JCHtml5Render::_skip,                      // 2 beginPath
+    &JCHtml5Render::_beginPath,                 // 2
     &JCHtml5Render::_drawImage3,                // 3
     &JCHtml5Render::_drawImage5,                // 4
     &JCHtml5Render::_drawImage9,                // 5
-    &JCHtml5Render::_skip,                      // 6 rect
-    &JCHtml5Render::_skip,                      // 7 clip
+    &JCHtml5Render::_rect,                      // 6
+    &JCHtml5Render::_clip,                      // 7
     &JCHtml5Render::_scale,                     // 8
     &JCHtml5Render::_rotate,                    // 9
     &JCHtml5Render::_translate,                 // 10
@@ -94,26 +94,26 @@ const JCHtml5Render::Handler JCHtml5Render::s_vRunFunctions[kCmdCount] = {
     &JCHtml5Render::_setTransform,              // 12
     &JCHtml5Render::_globalAlpha,               // 13
     &JCHtml5Render::_clearRect,                 // 14
-    &JCHtml5Render::_skip,                      // 15 closePath
+    &JCHtml5Render::_closePath,                 // 15
     &JCHtml5Render::_fillStyle,                 // 16
     &JCHtml5Render::_fillRect,                  // 17
     &JCHtml5Render::_strokeStyle,               // 18
-    &JCHtml5Render::_skip,                      // 19 stroke
-    &JCHtml5Render::_skip,                      // 20 strokeRect
-    &JCHtml5Render::_skip,                      // 21 strokeText
-    &JCHtml5Render::_skip,                      // 22 strokeText2
-    &JCHtml5Render::_skip,                      // 23 fillText
-    &JCHtml5Render::_skip,                      // 24 fillText1
-    &JCHtml5Render::_skip,                      // 25 fill
+    &JCHtml5Render::_stroke,                    // 19
+    &JCHtml5Render::_strokeRect,                // 20
+    &JCHtml5Render::_strokeText,                // 21
+    &JCHtml5Render::_strokeText2,               // 22
+    &JCHtml5Render::_fillText,                  // 23
+    &JCHtml5Render::_fillText1,                 // 24
+    &JCHtml5Render::_fill,                      // 25
     &JCHtml5Render::_lineCap,                   // 26
     &JCHtml5Render::_lineWidth,                 // 27
     &JCHtml5Render::_lineJoin,                  // 28
-    &JCHtml5Render::_skip,                      // 29 moveTo
-    &JCHtml5Render::_skip,                      // 30 lineTo
-    &JCHtml5Render::_skip,                      // 31 arc
-    &JCHtml5Render::_skip,                      // 32 arcTo
-    &JCHtml5Render::_skip,                      // 33 bezierCurveTo
-    &JCHtml5Render::_skip,                      // 34 quadraticCurveTo
+    &JCHtml5Render::_moveTo,                    // 29
+    &JCHtml5Render::_lineTo,                    // 30
+    &JCHtml5Render::_arc,                       // 31
+    &JCHtml5Render::_arcTo,                     // 32
+    &JCHtml5Render::_bezierCurveTo,             // 33
+    &JCHtml5Render::_quadraticCurveTo,          // 34
     &JCHtml5Render::_drawCanvas3,               // 35
     &JCHtml5Render::_drawCanvas5,               // 36
     &JCHtml5Render::_drawCanvas9,               // 37
@@ -128,8 +128,8 @@ const JCHtml5Render::Handler JCHtml5Render::s_vRunFunctions[kCmdCount] = {
     &JCHtml5Render::_skip,                      // 46 shadowBlur: no effect
     &JCHtml5Render::_fillStyle1,                // 47
     &JCHtml5Render::_setFilter,                 // 48
-    &JCHtml5Render::_skip,                      // 49 fillBorderText
-    &JCHtml5Render::_skip,                      // 50 clipRect
+    &JCHtml5Render::_fillBorderText,            // 49
+    &JCHtml5Render::_clipRect,                  // 50
     &JCHtml5Render::_skip,                      // 51 setIBVB
     &JCHtml5Render::_setFilterMatrix,           // 52
     &JCHtml5Render::_skip,                      // 53 setSkinMesh
@@ -506,6 +506,145 @@ void JCHtml5Render::toBase64(const char* type, float quality) {
     m_pContext->toBase64(type, quality, [id, registry](const char* text) {
         if (registry != nullptr) registry->textToScript(id, text);
     });
+
+// ---- Paths, text and clipping ----
+
+namespace {
+// A text of a measured record: from its first counted byte to its first zero byte, and
+// never past its n bytes.
+std::string textAt(const JCMemClass& s, uint32_t at, uint32_t n) {
+    const char* text = s.m_pBuffer + s.m_nReadPos + at;
+    return std::string(text, strnlen(text, n));
+}
+}  // namespace
+
+void JCHtml5Render::_beginPath(JCMemClass& s) {
+    s.m_nReadPos += 4;
+    m_pContext->beginPath();
+}
+
+void JCHtml5Render::_rect(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8), w = f32(s, 12), h = f32(s, 16);
+    s.m_nReadPos += 20;
+    m_pContext->rect(x, y, w, h);
+}
+
+void JCHtml5Render::_clip(JCMemClass& s) {
+    s.m_nReadPos += 4;
+    m_pContext->clip();
+}
+
+void JCHtml5Render::_closePath(JCMemClass& s) {
+    s.m_nReadPos += 4;
+    m_pContext->closePath();
+}
+
+void JCHtml5Render::_stroke(JCMemClass& s) {
+    s.m_nReadPos += 4;
+    m_pContext->stroke();
+}
+
+void JCHtml5Render::_strokeRect(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8), w = f32(s, 12), h = f32(s, 16);
+    s.m_nReadPos += 20;
+    m_pContext->strokeRect(x, y, w, h);
+}
+
+void JCHtml5Render::_strokeText(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8);
+    const uint32_t n = static_cast<uint32_t>(i32(s, 12));
+    const std::string text = textAt(s, 16, n);
+    s.m_nReadPos += 16 + cmdPaddedSize(s, n);
+    m_pContext->strokeText(text.c_str(), x, y);
+}
+
+void JCHtml5Render::_strokeText2(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8);
+    const int32_t maxWidth = i32(s, 12);
+    const uint32_t n = static_cast<uint32_t>(i32(s, 16));
+    const std::string text = textAt(s, 20, n);
+    s.m_nReadPos += 20 + cmdPaddedSize(s, n);
+    m_pContext->strokeText4(text.c_str(), x, y, maxWidth);
+}
+
+void JCHtml5Render::_fillText(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8);
+    const uint32_t n = static_cast<uint32_t>(i32(s, 12));
+    const std::string text = textAt(s, 16, n);
+    s.m_nReadPos += 16 + cmdPaddedSize(s, n);
+    m_pContext->fillText(text.c_str(), x, y);
+}
+
+void JCHtml5Render::_fillText1(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8);
+    const int32_t maxWidth = i32(s, 12);
+    const uint32_t n = static_cast<uint32_t>(i32(s, 16));
+    const std::string text = textAt(s, 20, n);
+    s.m_nReadPos += 20 + cmdPaddedSize(s, n);
+    m_pContext->fillText4(text.c_str(), x, y, maxWidth);
+}
+
+void JCHtml5Render::_fill(JCMemClass& s) {
+    s.m_nReadPos += 4;
+    m_pContext->fill();
+}
+
+void JCHtml5Render::_moveTo(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8);
+    s.m_nReadPos += 12;
+    m_pContext->moveTo(x, y);
+}
+
+void JCHtml5Render::_lineTo(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8);
+    s.m_nReadPos += 12;
+    m_pContext->lineTo(x, y);
+}
+
+void JCHtml5Render::_arc(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8), r = f32(s, 12), start = f32(s, 16), end = f32(s, 20);
+    const bool anticlockwise = i32(s, 24) != 0;
+    s.m_nReadPos += 28;
+    m_pContext->arc(x, y, r, start, end, anticlockwise);
+}
+
+void JCHtml5Render::_arcTo(JCMemClass& s) {
+    const float x1 = f32(s, 4), y1 = f32(s, 8), x2 = f32(s, 12), y2 = f32(s, 16), radius = f32(s, 20);
+    s.m_nReadPos += 24;
+    m_pContext->arcTo(x1, y1, x2, y2, radius);
+}
+
+void JCHtml5Render::_bezierCurveTo(JCMemClass& s) {
+    float v[6];
+    std::memcpy(v, s.m_pBuffer + s.m_nReadPos + 4, sizeof v);
+    s.m_nReadPos += 28;
+    m_pContext->bezierCurveTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+void JCHtml5Render::_quadraticCurveTo(JCMemClass& s) {
+    const float cx = f32(s, 4), cy = f32(s, 8), x = f32(s, 12), y = f32(s, 16);
+    s.m_nReadPos += 20;
+    m_pContext->quadraticCurveTo(cx, cy, x, y);
+}
+
+void JCHtml5Render::_fillBorderText(JCMemClass& s) {
+    // x, y, a border width the font text carries instead, the colour, a border colour
+    // likewise, the align, then the font text and the text.
+    const float x = f32(s, 4), y = f32(s, 8);
+    const int32_t colour = i32(s, 16), align = i32(s, 24);
+    const uint32_t n1 = static_cast<uint32_t>(i32(s, 28));
+    const std::string font = textAt(s, 32, n1);
+    const uint32_t at = 32 + cmdPaddedSize(s, n1);
+    const uint32_t n2 = static_cast<uint32_t>(i32(s, at));
+    const std::string text = textAt(s, at + 4, n2);
+    s.m_nReadPos += at + 4 + cmdPaddedSize(s, n2);
+    m_pContext->fillText(text.c_str(), font.c_str(), x, y, colour, static_cast<TEXT_ALIGN_TYPE>(align));
+}
+
+void JCHtml5Render::_clipRect(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8), w = f32(s, 12), h = f32(s, 16);
+    s.m_nReadPos += 20;
+    m_pContext->clipRect(x, y, w, h);
 }
 
 void JCHtml5Render::_skip(JCMemClass& s) {

@@ -138,6 +138,25 @@ private:
     // its pixels up to date.
     void _saveGetPixels(JCMemClass& s);
     void _saveToBase64(JCMemClass& s);
+    void _beginPath(JCMemClass& s);
+    void _rect(JCMemClass& s);
+    void _clip(JCMemClass& s);
+    void _closePath(JCMemClass& s);
+    void _stroke(JCMemClass& s);
+    void _strokeRect(JCMemClass& s);
+    void _strokeText(JCMemClass& s);
+    void _strokeText2(JCMemClass& s);
+    void _fillText(JCMemClass& s);
+    void _fillText1(JCMemClass& s);
+    void _fill(JCMemClass& s);
+    void _moveTo(JCMemClass& s);
+    void _lineTo(JCMemClass& s);
+    void _arc(JCMemClass& s);
+    void _arcTo(JCMemClass& s);
+    void _bezierCurveTo(JCMemClass& s);
+    void _quadraticCurveTo(JCMemClass& s);
+    void _fillBorderText(JCMemClass& s);
+    void _clipRect(JCMemClass& s);
     // Records whose operation is not drawn by this canvas yet: consumed whole.
     void _skip(JCMemClass& s);
     // Save handlers: the record copied into the saved list as it is, padded as there.

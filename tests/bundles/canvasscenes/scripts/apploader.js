@@ -4,6 +4,8 @@
 // draws the scene between a save and a restore, so every frame starts from the default
 // state, as a new canvas would.
 (0, eval)(readTextAsset("scripts/pixels.js"));
+// Texts are drawn in the system's default font, the one Chromium is given for them.
+brenn.initFreeTypeDefaultFontFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 var scenes = JSON.parse(readTextAsset("scenes.json"));
 var W = scenes.size[0], H = scenes.size[1];
 var PATTERNS = { "repeat": 0, "repeat-x": 1, "repeat-y": 2, "no-repeat": 3 };
@@ -25,6 +27,34 @@ CanvasEncoder.prototype.put = function (id, cmd, ints, floats) {
     for (var i = 0; i < ints.length; i++) this.i32[p++] = ints[i];
     for (var j = 0; j < floats.length; j++) this.f32[p++] = floats[j];
     this.i32[0] = p << 2;
+};
+
+// A record whose words are typed one by one: "f" a float, "i" an integer.
+CanvasEncoder.prototype.putTyped = function (id, cmd, types, values) {
+    var p = this.i32[0] >> 2;
+    if (p + 2 + values.length > this.i32.length) throw new Error("the command area is full");
+    this.i32[p++] = id;
+    this.i32[p++] = cmd;
+    for (var i = 0; i < values.length; i++) {
+        if (types[i] === "i") this.i32[p++] = values[i] | 0;
+        else this.f32[p++] = values[i];
+    }
+    this.i32[0] = p << 2;
+};
+
+// A record of floats, then a text: its byte count (the terminating zero counted) and its
+// UTF-8 bytes, padded to 4.
+CanvasEncoder.prototype.putText = function (id, cmd, floats, text) {
+    var bytes = unescape(encodeURIComponent(text)), n = bytes.length + 1;
+    var p = this.i32[0] >> 2;
+    if (p + 3 + floats.length + ((n + 3) >> 2) > this.i32.length) throw new Error("the command area is full");
+    this.i32[p++] = id;
+    this.i32[p++] = cmd;
+    for (var i = 0; i < floats.length; i++) this.f32[p++] = floats[i];
+    this.i32[p++] = n;
+    var u8 = new Uint8Array(this.buffer, p << 2, (n + 3) & ~3);
+    for (var j = 0; j < u8.length; j++) u8[j] = j < bytes.length ? bytes.charCodeAt(j) : 0;
+    this.i32[0] = (p << 2) + u8.length;
 };
 
 var enc = new CanvasEncoder(1 << 16);
@@ -78,6 +108,23 @@ var ops = {
         var args = Array.prototype.slice.call(arguments, 1), cmd = { 2: 3, 4: 4, 8: 5 }[args.length];
         enc.put(cur, cmd, [useImage(name).id], args);
     },
+    beginPath: function () { enc.put(id, 2, [], []); },
+    moveTo: function (x, y) { enc.put(id, 29, [], [x, y]); },
+    lineTo: function (x, y) { enc.put(id, 30, [], [x, y]); },
+    arc: function (x, y, r, s, e, ccw) { enc.putTyped(id, 31, "fffffi", [x, y, r, s, e, ccw ? 1 : 0]); },
+    rect: function (x, y, w, h) { enc.put(id, 6, [], [x, y, w, h]); },
+    closePath: function () { enc.put(id, 15, [], []); },
+    fill: function () { enc.put(id, 25, [], []); },
+    stroke: function () { enc.put(id, 19, [], []); },
+    clip: function () { enc.put(id, 7, [], []); },
+    strokeRect: function (x, y, w, h) { enc.put(id, 20, [], [x, y, w, h]); },
+    strokeStyle: function (c) { enc.put(id, 18, [colour(c)], []); },
+    lineWidth: function (w) { enc.put(id, 27, [], [w]); },
+    font: function (f) { enc.putText(id, 38, [], f); },
+    fillText: function (t, x, y) { enc.putText(id, 23, [x, y], t); },
+    strokeText: function (t, x, y) { enc.putText(id, 21, [x, y], t); },
+    textAlign: function (a) { enc.put(id, 41, [{ left: 0, start: 0, center: 2, end: 3, right: 4 }[a]], []); },
+    textBaseline: function (b) { enc.put(id, 40, [{ alphabetic: 0, top: 1, middle: 3, bottom: 5 }[b]], []); },
     pattern: function (name, repeat) {
         var im = useImage(name);
         enc.put(cur, 47, [im.id, PATTERNS[repeat]], [0, 0, im.width, im.height]);

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The canvas path and text benchmark against headless Chromium's canvas, in one run.
+
+Runs, in alternating rounds so that a slow spell of the machine hits both:
+  - the runtime: build/release/bench/render_bench --benchmark_filter=BM_Canvas(Arcs|FillText)
+    (a 1024 x 768 screen canvas; one frame of 2,000 filled full-turn arcs, or of 2,000
+    single-line fillText calls, from the first draw call to glFinish);
+  - headless Chromium's canvas 2D drawing the same frames on a 1024 x 768 canvas, each
+    frame timed from its first call to a one-pixel getImageData that waits for it.
+and prints the medians in milliseconds per frame and the ratio Chromium / runtime (above
+1: the runtime is ahead).
+
+Only 127.0.0.1 is contacted: the page comes from a server of this script on a loopback
+port, and a dead loopback proxy stops Chromium from reaching anything else.
+
+  bench/canvas/run_paths_text_bench.py [--build build/release] [--rounds 3]
+                                       [--chromium /usr/bin/chromium]
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+FLAGS = [
+    "--headless", "--no-sandbox", "--disable-background-networking", "--disable-component-update",
+    "--disable-sync", "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+    "--disable-default-apps", "--mute-audio", "--no-pings", "--disable-domain-reliability",
+    "--disable-breakpad", "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+    "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>;127.0.0.1",
+    "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
+]
+
+# The same scenes as the runtime's benchmark: positions, radii and texts by the same rules.
+PAGE = """<!doctype html>
+<meta charset="utf-8">
+<style>@font-face { font-family: 'Bench'; src: url('/font.ttf'); }</style>
+<body style="margin:0">
+<script>
+'use strict';
+const N = 2000, FRAMES = 40;
+(async () => {
+  await document.fonts.load("16px Bench");
+  const canvas = document.createElement('canvas');
+  canvas.width = 1024;
+  canvas.height = 768;
+  document.body.appendChild(canvas);
+  const ctx = canvas.getContext('2d');
+  function arcs() {
+    for (let i = 0; i < N; i++) {
+      const c = (Math.imul(i, 2654435761) >>> 8) & 0xFFFFFF;
+      ctx.fillStyle = '#' + c.toString(16).padStart(6, '0');
+      ctx.beginPath();
+      ctx.arc(20 + (i * 37) % 984, 20 + (i * 53) % 728, 5 + i % 15, 0, 2 * Math.PI, false);
+      ctx.fill();
+    }
+  }
+  function texts() {
+    ctx.font = '16px Bench';
+    ctx.fillStyle = '#fff';
+    ctx.textBaseline = 'top';
+    for (let i = 0; i < N; i++) ctx.fillText('Score ' + ((i * 7919) % 10000), (i * 37) % 944, (i * 53) % 740);
+  }
+  const result = {};
+  for (const [name, draw] of [['arcs', arcs], ['fillText', texts]]) {
+    const times = [];
+    for (let f = 0; f < FRAMES; f++) {
+      const t0 = performance.now();
+      ctx.clearRect(0, 0, 1024, 768);
+      draw();
+      ctx.getImageData(0, 0, 1, 1);
+      times.push(performance.now() - t0);
+    }
+    times.splice(0, 5);  // warm-up
+    times.sort((a, b) => a - b);
+    result[name] = times[times.length >> 1];
+  }
+  await fetch('/done', { method: 'POST', body: JSON.stringify(result) });
+})();
+</script>
+"""
+
+
+def session_pids(sid):
+    out = []
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                with open(f"/proc/{d}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                if int(fields[3]) == sid:
+                    out.append(int(d))
+            except (OSError, IndexError, ValueError):
+                pass
+    return out
+
+
+def chromium_round(chromium, timeout=300):
+    page = PAGE.encode()
+    with open(FONT, "rb") as f:
+        font = f.read()
+    done = {}
+    event = threading.Event()
+
+    class Handler(BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            body, kind = (font, "font/ttf") if self.path == "/font.ttf" else (page, "text/html")
+            self.send_response(200)
+            self.send_header("content-type", kind)
+            self.send_header("content-length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_POST(self):
+            n = int(self.headers.get("content-length", 0))
+            done.update(json.loads(self.rfile.read(n) or b"{}"))
+            self.send_response(204)
+            self.end_headers()
+            event.set()
+
+    srv = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=srv.serve_forever, daemon=True).start()
+    udd = tempfile.mkdtemp(prefix="paths-text-bench-")
+    url = f"http://127.0.0.1:{srv.server_address[1]}/bench.html"
+    proc = subprocess.Popen([chromium] + FLAGS + [f"--user-data-dir={udd}", url], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    ok = event.wait(timeout)
+    # Ends the Chromium this script started, by the ids of its session.
+    for attempt in range(50):
+        mine = set(session_pids(proc.pid)) - {os.getpid()}
+        if not mine:
+            break
+        for pid in mine:
+            try:
+                os.kill(pid, signal.SIGTERM if attempt < 10 else signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.2)
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        pass
+    srv.shutdown()
+    shutil.rmtree(udd, ignore_errors=True)
+    if not ok:
+        raise RuntimeError("no figures from the page")
+    return done
+
+
+def runtime_round(binary):
+    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_filter=BM_Canvas(Arcs|FillText)"],
+                         check=True, capture_output=True, text=True).stdout
+    figures = {}
+    for b in json.loads(out)["benchmarks"]:
+        name = {"BM_CanvasArcs/manual_time": "arcs", "BM_CanvasFillText/manual_time": "fillText"}.get(b["name"])
+        if name:
+            figures[name] = b["real_time"]  # ms
+    return figures
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--chromium", default="/usr/bin/chromium")
+    a = ap.parse_args()
+    bench = os.path.join(a.build, "bench", "render_bench")
+    if not os.path.exists(bench):
+        sys.exit(f"no {bench}: build the target render_bench (Release) first")
+    use_browser = os.path.exists(a.chromium)
+    samples = {"runtime": {"arcs": [], "fillText": []}, "chromium": {"arcs": [], "fillText": []}}
+    for _ in range(a.rounds):
+        for k, v in runtime_round(bench).items():
+            samples["runtime"][k].append(v)
+        if use_browser:
+            for k, v in chromium_round(a.chromium).items():
+                samples["chromium"][k].append(v)
+    print(f"# nproc={os.cpu_count()} rounds={a.rounds}")
+    print("scene\truntime_ms\tchromium_ms\tchromium/runtime")
+    for scene in ("arcs", "fillText"):
+        rt = statistics.median(samples["runtime"][scene])
+        ch = samples["chromium"][scene]
+        c = statistics.median(ch) if ch else None
+        print("%s\t%.2f\t%s\t%s" % (scene, rt, "%.2f" % c if c else "-", "%.2f" % (c / rt) if c else "-"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,143 @@
+// The canvas's path and text figures: one frame of a 1024 x 768 screen canvas on Mesa,
+// timed from the first draw call to the finished pixels (glFinish).
+//   Arcs: 2,000 filled circles (beginPath, arc of a full turn, fill), each a path of 33
+//   points triangulated by the path library.
+//   FillText: 2,000 single-line texts ("Score 1234" and the like) in a 16-pixel font, each
+//   glyph a quad from the glyph atlas (glyphs are rasterised once, in the first frame).
+// bench/canvas/run_paths_text_bench.py runs this together with headless Chromium's canvas
+// drawing the same scene and prints both and the ratios (goal: ahead of Chromium).
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/JCSystemConfig.h"
+#include "common/fileSystem/JCIosFileSource.h"
+#include "oskit/GlView.h"
+#include "render/Html5Render/JCHtml5Context.h"
+#include "render/Html5Render/JCHtml5Render.h"
+#include "render/JC2DShaderManager.h"
+#include "render/JCAtlas.h"
+#include "render/JCAtlasManager.h"
+#include "render/JCFontManager.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JCGpuProgramTemplate.h"
+#include "render/JCImageManager.h"
+#include "render/JCResManager.h"
+#include "render/JCTextManager.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kCount = 2000;
+const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string bundleText(const char* name) {
+    omsa::JCIosFileSource source(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
+    char* data = nullptr;
+    int length = 0;
+    if (!source.loadFileContent(name, data, length)) return {};
+    std::string text(data, static_cast<size_t>(length));
+    delete[] data;
+    return text;
+}
+
+// A screen canvas with the built-in programs, a glyph atlas and the default font.
+struct Scene {
+    explicit Scene(benchmark::State& state) {
+        omsa::g_nDebugLevel = 1;
+        std::string error;
+        view = oskit::GlView::create({.width = kWidth, .height = kHeight}, &error);
+        if (!view) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        view->bindDrawable();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        omsa::g_nInnerHeight = kHeight;
+        const std::string vs = bundleText(omsa::JC2DShaderManager::kVertexFile);
+        for (int slot = 0; slot < omsa::JC2DShaderManager::kSlotCount; ++slot) {
+            const std::string ps = bundleText(omsa::JC2DShaderManager::kFragmentFiles[slot]);
+            programs.setProgram(slot, std::make_unique<omsa::JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
+        }
+        if (!freeType.initDefaultFont(kSans)) state.SkipWithError("no default font");
+        text.setFreeTypeRender(&freeType);
+        canvas = std::make_unique<omsa::JCHtml5Render>(1, &resources, &images, &programs, nullptr, &text, &fonts);
+        canvas->setCanvasSize(kWidth, kHeight);
+        canvas->setCanvasType(omsa::CANVAS_TYPE_MAIN);
+    }
+    ~Scene() {
+        if (!view) return;
+        canvas->invalidGLRes();
+        canvas.reset();
+        text.clearAll();
+        atlases.freeGLResource();
+        for (int slot = 0; slot < omsa::JC2DShaderManager::kSlotCount; ++slot) programs.deleteProgram(slot);
+    }
+
+    // Draws one frame with draw, sends it to the GPU and waits for the pixels; the
+    // frame's time goes to the state.
+    template <class Draw>
+    void frames(benchmark::State& state, Draw&& draw) {
+        omsa::JCHtml5Context& ctx = *canvas->getContext();
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            glClear(GL_COLOR_BUFFER_BIT);
+            draw(ctx);
+            ctx.renderToGpu();
+            ctx.onRenderEnd();
+            glFinish();
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+
+    std::unique_ptr<oskit::GlView> view;
+    omsa::JCResManager resources{0};
+    omsa::JCImageManager images;
+    omsa::JC2DShaderManager programs;
+    omsa::JCFreeTypeFontRender freeType;
+    omsa::JCFontManager fonts;
+    omsa::JCAtlasManager atlases{2048, 2048, 16, 2};
+    omsa::JCTextManager text{&atlases};
+    std::unique_ptr<omsa::JCHtml5Render> canvas;
+};
+
+void BM_CanvasArcs(benchmark::State& state) {
+    Scene scene(state);
+    if (!scene.view) return;
+    scene.frames(state, [](omsa::JCHtml5Context& ctx) {
+        for (int i = 0; i < kCount; ++i) {
+            ctx.setFillStyle(0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8));
+            ctx.beginPath();
+            ctx.arc(static_cast<float>(20 + (i * 37) % 984), static_cast<float>(20 + (i * 53) % 728),
+                    static_cast<float>(5 + i % 15), 0, 6.2831855f, false);
+            ctx.fill();
+        }
+    });
+    scene.images.resetRenderThread();
+}
+
+void BM_CanvasFillText(benchmark::State& state) {
+    Scene scene(state);
+    if (!scene.view) return;
+    scene.frames(state, [](omsa::JCHtml5Context& ctx) {
+        ctx.setFont("16px Arial");
+        ctx.setFillStyle(0xFFFFFFFFu);
+        char line[32];
+        for (int i = 0; i < kCount; ++i) {
+            std::snprintf(line, sizeof line, "Score %d", (i * 7919) % 10000);
+            ctx.fillText(line, static_cast<float>((i * 37) % 944), static_cast<float>((i * 53) % 740));
+        }
+    });
+    scene.images.resetRenderThread();
+}
+
+BENCHMARK(BM_CanvasArcs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CanvasFillText)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Canvas paths, text and clips drawn on a real GL context (a 16 x 16 drawable with an
+// 8-bit stencil), for the engine's own rules a browser does not share: path colours
+// fill opaque, thin lines are two pixels, turned clips are exact, glyph placement.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Mesh2DFixture.h"
+#include "common/JCSystemConfig.h"
+#include "render/3DRS/JCBrennMesh2D.h"
+#include "render/Html5Render/JCHtml5Context.h"
+#include "render/Html5Render/JCHtml5Render.h"
+#include "render/JCAtlas.h"
+#include "render/JCAtlasManager.h"
+#include "render/JCFontInfo.h"
+#include "render/JCFontManager.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JCImageManager.h"
+#include "render/JCTextManager.h"
+#include "render/JCTexture.h"
+#include "render/JCWordRes.h"
+
+namespace omsa_test {
+namespace {
+
+using omsa::JCHtml5Context;
+using omsa::JCHtml5Render;
+using Vertex = omsa::RectGeometry::VertexInfo;
+
+const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const uint32_t kBlack = 0xFF000000u;
+const uint32_t kWhite = 0xFFFFFFFFu;
+
+class CanvasGlTest : public Mesh2DTest {
+protected:
+    void SetUp() override {
+        Mesh2DTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(m_kFreeType.initDefaultFont(kSans));
+        m_kText.setFreeTypeRender(&m_kFreeType);
+        m_nSavedInnerHeight = omsa::g_nInnerHeight.load();
+        omsa::g_nInnerHeight = kSide;
+        m_pCanvas = std::make_unique<JCHtml5Render>(1, &m_kResManager, &m_kImages, &m_kPrograms, nullptr, &m_kText,
+                                                    &m_kFonts);
+        m_pCanvas->setCanvasSize(kSide, kSide);
+        m_pCanvas->setCanvasType(omsa::CANVAS_TYPE_MAIN);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        clear(0, 0, 0, 1);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+
+    void TearDown() override {
+        if (m_pCanvas) m_pCanvas->invalidGLRes();
+        m_pCanvas.reset();
+        m_kText.clearAll();
+        for (int i = 0; i < m_kAtlases.getPageCount(); ++i) watch(m_kAtlases.getPage(i)->getTexture()->getGpuTexture());
+        m_kAtlases.freeGLResource();
+        m_kImages.resetRenderThread();
+        omsa::g_nInnerHeight = m_nSavedInnerHeight;
+        Mesh2DTest::TearDown();
+    }
+
+    JCHtml5Context& ctx() { return *m_pCanvas->getContext(); }
+    void flush() {
+        ctx().renderToGpu();
+        ctx().onRenderEnd();
+    }
+    void expectPixel(int x, int y, uint32_t expected, int tolerance = 1) {
+        const uint32_t got = pixel(x, y);
+        EXPECT_TRUE(near(got, expected, tolerance)) << "pixel (" << x << ", " << y << ") is " << hex(got)
+                                                    << ", expected " << hex(expected);
+    }
+    // The rows of column x that are not black.
+    std::vector<int> litRows(int x) {
+        std::vector<int> rows;
+        for (int y = 0; y < kSide; ++y)
+            if (!near(pixel(x, y), kBlack, 8)) rows.push_back(y);
+        return rows;
+    }
+    // The x of the top-left corner of every quad in the mesh, in order.
+    std::vector<float> quadLefts() {
+        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
+        const Vertex* v = reinterpret_cast<const Vertex*>(mesh->getVertexStream()->getBuffer());
+        std::vector<float> xs;
+        for (int i = 0; i < mesh->getVertexNum(); i += 4) xs.push_back(v[i].x);
+        return xs;
+    }
+    std::vector<float> quadTops() {
+        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
+        const Vertex* v = reinterpret_cast<const Vertex*>(mesh->getVertexStream()->getBuffer());
+        std::vector<float> ys;
+        for (int i = 0; i < mesh->getVertexNum(); i += 4) ys.push_back(v[i].y);
+        return ys;
+    }
+    omsa::JCWordRes* glyph(const char* font, const char* ch, int colour = 0xFFFFFF) {
+        omsa::JCWordRes* g = m_kText.getWordRes(m_kFonts.getFontInfoFromText(font), colour, ch, 1, 1);
+        EXPECT_NE(g, nullptr);
+        EXPECT_NE(g->enable(), 0);
+        return g;
+    }
+
+    omsa::JCImageManager m_kImages;
+    omsa::JCFreeTypeFontRender m_kFreeType;
+    omsa::JCFontManager m_kFonts;
+    omsa::JCAtlasManager m_kAtlases{256, 256, 16, 2};
+    omsa::JCTextManager m_kText{&m_kAtlases};
+    std::unique_ptr<JCHtml5Render> m_pCanvas;
+    int m_nSavedInnerHeight = 0;
+};
+
+// ---- Paths ----
+
+TEST_F(CanvasGlTest, AHalfTransparentPathColourFillsOpaque) {
+    ctx().setFillStyle(0x80FF0000u);
+    ctx().rect(2, 2, 8, 8);
+    ctx().fill();
+    flush();
+    expectPixel(5, 5, 0xFF0000FFu);
+    expectPixel(12, 12, kBlack);
+}
+
+TEST_F(CanvasGlTest, AOnePixelLineColoursExactlyTwoRows) {
+    ctx().setStrokeStyle(0xFFFFFFFFu);
+    ctx().setLineWidth(1);
+    ctx().moveTo(0, 8);
+    ctx().lineTo(16, 8);
+    ctx().stroke();
+    flush();
+    EXPECT_EQ(litRows(8), (std::vector<int>{7, 8}));
+}
+
+TEST_F(CanvasGlTest, ArcsFillTheirPolygon) {
+    ctx().setFillStyle(0xFF00FF00u);
+    ctx().arc(8, 8, 6, 0, 6.2831855f, false);
+    ctx().fill();
+    flush();
+    expectPixel(8, 8, 0xFF00FF00u);
+    expectPixel(3, 8, 0xFF00FF00u);
+    expectPixel(1, 1, kBlack);
+    expectPixel(15, 15, kBlack);
+}
+
+// The path list is gone once the frame ends.
+TEST_F(CanvasGlTest, PathsEndWithTheFrame) {
+    ctx().setFillStyle(0xFFFFFFFFu);
+    ctx().rect(0, 0, 4, 4);
+    ctx().fill();
+    flush();
+    clear(0, 0, 0, 1);
+    ctx().fill();
+    flush();
+    expectPixel(1, 1, kBlack);
+}
+
+// ---- Clipping ----
+
+// A turned clip is exact: the corners of its bounding box outside the turned square stay
+// untouched, the inside is drawn, and the stencil test ends with the frame.
+TEST_F(CanvasGlTest, ATurnedClipMasksOutsideTheTurnedRectangle) {
+    ctx().save();
+    ctx().translate(8, 1);
+    ctx().rotate(0.5f);
+    ctx().clipRect(0, 0, 8, 8);
+    ctx().setTransform(1, 0, 0, 1, 0, 0);
+    ctx().setFillStyle(kWhite);
+    ctx().fillRect(0, 0, 16, 16);
+    ctx().restore();
+    flush();
+    // The turned square's corners: (8, 1), (15.0, 4.8), (11.2, 11.8), (4.2, 8.0).
+    expectPixel(10, 6, kWhite);
+    expectPixel(14, 2, kBlack);   // in the bounding box, outside the square
+    expectPixel(5, 2, kBlack);    // likewise
+    expectPixel(5, 12, kBlack);   // likewise
+    expectPixel(1, 14, kBlack);   // outside the bounding box
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+}
+
+// Two nested turned clips draw only where both squares overlap; restoring the inner one
+// tests against the outer one alone again.
+TEST_F(CanvasGlTest, NestedStencilClipsCountTheirDepth) {
+    ctx().save();
+    ctx().setTransform(0.9998f, 0.0175f, -0.0175f, 0.9998f, 0, 0);  // one degree: a stencil clip
+    ctx().clipRect(0, 0, 10, 16);
+    ctx().save();
+    ctx().clipRect(6, 0, 10, 16);
+    EXPECT_EQ(ctx().getStencilDepth(), 2);
+    ctx().save();
+    ctx().setTransform(1, 0, 0, 1, 0, 0);
+    ctx().setFillStyle(kWhite);
+    ctx().fillRect(0, 0, 16, 4);
+    ctx().restore();
+    ctx().restore();
+    EXPECT_EQ(ctx().getStencilDepth(), 1);
+    ctx().save();
+    ctx().setTransform(1, 0, 0, 1, 0, 0);
+    ctx().setFillStyle(0xFFFF0000u);
+    ctx().fillRect(0, 8, 16, 4);
+    ctx().restore();
+    ctx().restore();
+    EXPECT_EQ(ctx().getStencilDepth(), 0);
+    flush();
+    expectPixel(8, 2, kWhite);    // inside both
+    expectPixel(2, 2, kBlack);    // inside the outer only
+    expectPixel(13, 2, kBlack);   // inside the inner only
+    expectPixel(2, 10, 0xFF0000FFu);
+    expectPixel(13, 10, kBlack);
+}
+
+TEST_F(CanvasGlTest, ScissorClipsNestAndEndWithTheFrame) {
+    ctx().setFillStyle(kWhite);
+    ctx().save();
+    ctx().clipRect(2, 2, 10, 10);
+    ctx().save();
+    ctx().clipRect(6, 6, 10, 10);
+    ctx().fillRect(0, 0, 16, 16);
+    ctx().restore();
+    ctx().setFillStyle(0xFF0000FFu);
+    ctx().fillRect(0, 0, 4, 4);
+    ctx().restore();
+    ctx().setFillStyle(0xFF00FF00u);
+    ctx().fillRect(14, 0, 2, 2);
+    flush();
+    expectPixel(8, 8, kWhite);
+    expectPixel(4, 8, kBlack);
+    expectPixel(12, 12, kBlack);
+    expectPixel(3, 3, 0xFFFF0000u);
+    expectPixel(1, 1, kBlack);
+    expectPixel(15, 0, 0xFF00FF00u);
+    EXPECT_FALSE(ctx().isGLScissorOn());
+}
+
+// On a drawable 768 pixels high, GL counts the clip's rows from the bottom.
+TEST_F(CanvasGlTest, TheScissorBoxCountsRowsFromTheBottom) {
+    omsa::g_nInnerHeight = 768;
+    m_pCanvas->setCanvasSize(1024, 768);
+    ctx().save();
+    ctx().clipRect(10, 20, 100, 50);
+    ctx().restore();
+    ctx().renderToGpu();
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{10, 698, 100, 50}));
+    const omsa::Rectangle& last = ctx().getLastScissorRect();
+    EXPECT_EQ(std::vector<float>({last.x, last.y, last.width, last.height}), std::vector<float>({10, 20, 100, 50}));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+    // A clip outside the last one leaves an empty box, not a negative one.
+    ctx().save();
+    ctx().clipRect(0, 0, 10, 10);
+    ctx().clipRect(20, 20, 10, 10);
+    ctx().restore();
+    ctx().renderToGpu();
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[2], 0);
+    EXPECT_EQ(box[3], 0);
+}
+
+// ---- Text ----
+
+// "a b" in a 20-pixel font: the space advances floor(21 / 4) = 5 between the glyphs.
+TEST_F(CanvasGlTest, ASpaceAdvancesAQuarterOfTheFontSize) {
+    m_pCanvas->setCanvasSize(64, 64);
+    omsa::JCWordRes* a = glyph("20px Arial", "a");
+    ctx().setFont("20px Arial");
+    ctx().fillText("a b", 1, 0);
+    const std::vector<float> xs = quadLefts();
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_FLOAT_EQ(xs[0], 1.f);
+    EXPECT_FLOAT_EQ(xs[1], 1.f + static_cast<float>(static_cast<int>(a->m_kLogicRect.width)) + 5.f);
+}
+
+TEST_F(CanvasGlTest, AlignAndBaselinePlaceTheGlyphs) {
+    m_pCanvas->setCanvasSize(64, 64);
+    omsa::JCWordRes* a = glyph("20px Arial", "a");
+    const float h = a->m_kLogicRect.height;
+    struct Case {
+        int align, baseline;
+        float x, y;
+    };
+    const Case cases[] = {
+        {2, 1, 10.f - 3.f, 20.f},                                     // centred on a width of 7
+        {3, 1, 10.f - 7.f, 20.f},                                     // ends at x
+        {4, 1, 10.f - 7.f, 20.f},
+        {0, 0, 10.f, static_cast<float>(static_cast<int>(20.f - 0.85f * h))},
+        {0, 5, 10.f, static_cast<float>(static_cast<int>(20.f - h))},
+        {0, 9, 10.f, 20.f},                                           // unknown codes: the top
+    };
+    for (const Case& c : cases) {
+        ctx().getMesh()->resetData();
+        std::vector<omsa::JCWordRes*> glyphs{a};
+        ctx().xDrawWordRes(glyphs, 7, 20, 10, 20, static_cast<omsa::TEXT_BASE_LINE_TYPE>(c.baseline),
+                           static_cast<omsa::TEXT_ALIGN_TYPE>(c.align));
+        EXPECT_EQ(quadLefts(), std::vector<float>{c.x}) << "align " << c.align;
+        EXPECT_EQ(quadTops(), std::vector<float>{c.y}) << "baseline " << c.baseline;
+    }
+}
+
+// The start is truncated and the quads are snapped to whole pixels after the matrix.
+TEST_F(CanvasGlTest, TextStartsAtWholePixels) {
+    ctx().setFont("12px Arial");
+    ctx().fillText("a", 10.9f, 3.7f);
+    ctx().translate(0.5f, 0.25f);
+    ctx().fillText("a", 2, 2);
+    EXPECT_EQ(quadLefts(), (std::vector<float>{10.f, 3.f}));
+    EXPECT_EQ(quadTops(), (std::vector<float>{3.f, 2.f}));
+}
+
+// Stroked text is filled text in the stroke colour.
+TEST_F(CanvasGlTest, StrokeTextFillsInTheStrokeColour) {
+    ctx().setFont("14px Arial");
+    ctx().setFillStyle(0xFF0000FFu);
+    ctx().setStrokeStyle(0xFFFF0000u);
+    ctx().strokeText("H", 1, 1);
+    flush();
+    int red = 0, blue = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint32_t p = pixel(x, y);
+            if ((p & 0xFF) > 200 && ((p >> 16) & 0xFF) < 30) ++red;
+            if (((p >> 16) & 0xFF) > 30) ++blue;
+        }
+    EXPECT_GT(red, 10);
+    EXPECT_EQ(blue, 0);
+}
+
+// The six-argument fillText leaves its font, colour, align and baseline 1 behind.
+TEST_F(CanvasGlTest, FillTextWithAFontKeepsItsSettings) {
+    ctx().setTextBaseline(0);
+    ctx().fillText("a", "16px Arial", 2, 2, static_cast<int>(0xFF00FF00u), omsa::TEXT_ALIGN_CENTER);
+    const omsa::ContextDataInfo* s = ctx().state();
+    EXPECT_STREQ(s->m_sFont, "16px Arial");
+    EXPECT_EQ(s->m_nFillColor, 0xFF00FF00u);
+    EXPECT_EQ(s->m_nTextAlignType, 2);
+    EXPECT_EQ(s->m_nTextBaseLineType, 1);
+    EXPECT_EQ(quadLefts().size(), 1u);
+}
+
+}  // namespace
+}  // namespace omsa_test
