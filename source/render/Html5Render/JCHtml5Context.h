@@ -186,6 +186,9 @@ private:
     // made by setup and the quad into the mesh. pixelPerfect rounds the positions.
     template <class Setup>
     void pushQuad(Setup&& setup, bool newGroup, bool pixelPerfect);
+    // The image program's quad of the texture, snapped to whole pixels or not.
+    void drawTextureQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
+                         float vB, bool pixelPerfect);
 
     JCHtml5Render* m_pOwner;
     std::unique_ptr<JCMemClass> m_pSaveCmd;
