@@ -512,7 +512,10 @@ TEST_F(ImageEngineTest, TheRendererTakesOnlyImagesTheScriptImageHandedOver) {
 TEST_F(ImageEngineTest, AnImageHandedOverButNeverTakenIsFreedWhenTheEngineEnds) {
     startEngine("image");
     // Without a draw callback no frame update hands the buffer to the render side.
-    eval("brenn.setOnDraw(null); 0");
+    ASSERT_TRUE(onScript<bool>([] {
+        omsa::JCScriptRuntime::s_JSRT->m_kOnDrawHandle.set(1, nullptr, nullptr);
+        return omsa::JCScriptRuntime::s_JSRT->m_kOnDrawHandle.Empty();
+    }));
     const int id =
         std::stoi(eval("var kept = new image(); kept.putBitmapData(new ArrayBuffer(16), 2, 2); kept.brennImgId"));
     omsa::JSImage* kept = nativeOf("kept");
