@@ -34,7 +34,6 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
-#include "common/fileSystem/JCIosFileSource.h"
 #include "oskit/GlView.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/BitmapData.h"
@@ -46,6 +45,7 @@
 #include "render/JCImageManager.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
+#include "support/BundleText.h"
 
 namespace {
 
@@ -58,15 +58,11 @@ constexpr int kCanvasId = 1;
 constexpr int kRecordsPerRun = 10000;
 
 std::string readFile(const std::string& root, const char* name) {
-    JCIosFileSource source(root);
-    char* data = nullptr;
-    int length = 0;
-    if (!source.loadFileContent(name, data, length)) {
+    std::string text = omsa_test::bundleText(root, name);
+    if (text.empty()) {
         std::fprintf(stderr, "cannot read %s/%s\n", root.c_str(), name);
         std::abort();
     }
-    std::string text(data, static_cast<size_t>(length));
-    delete[] data;
     return text;
 }
 

@@ -8,29 +8,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <future>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "brenn/JCScriptRuntime.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "bench/support/WholeEngine.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "common/JCBuffer.h"
-#include "common/JCWorkerThread.h"
 #include "common/fileSystem/JCFileSystem.h"
-#include "common/util/Log.h"
-#include "oskit/Home.h"
-#include "oskit/RunLoop.h"
-#include "platform/brennRuntime.h"
 #include "render/BitmapData.h"
 #include "render/PngCodec.h"
 #include "support/TempDir.h"
@@ -66,54 +52,13 @@ const omsa_test::TempDir& files() {
     return *dir;
 }
 
-std::mutex g_lock;
-std::condition_variable g_done;
-double g_result = 0;
-
-JSValueRef benchDone(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_result = argc > 0 ? JSValueToNumber(ctx, argv[0], nullptr) : -2;
-    }
-    g_done.notify_all();
-    return JSValueMakeUndefined(ctx);
-}
-
-// The engine as the program runs it, over no GL view, on the image test bundle.
-class Engine {
+// The engine as the program runs it, over no GL view, on the image test bundle, with
+// loadAll(base, n) and dropAll() for the timed loop.
+class Engine : public omsa_bench::WholeEngine {
 public:
-    Engine() {
-        oskit::RunLoop::setMain(m_main);
-        m_thread = std::thread([this] {
-            m_main->addTimer(std::chrono::milliseconds(16), true, [](oskit::Timer&) {
-                if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->renderFrame();
-            });
-            m_main->run();
-        });
-        omsa::setTypedArrayAPIVersion(12.0f);
-        oskit::setHomeDirectory(m_home.path());
-        oskit::Bundle::main().setResourcePath(OMSA_TEST_BUNDLES "/image");
-        onMain([this] {
-            m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
-            m_host->onGLReady(1024, 768, 3);
-        });
-        omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
-        runtime->m_kScriptThread.on(omsa::JCWorkerThread::EVENT_THREAD_START, [this](auto) {
-            { std::lock_guard<std::mutex> lock(m_kLock); }
-            m_kStarted.notify_all();
-        });
-        {
-            std::unique_lock<std::mutex> lock(m_kLock);
-            m_kStarted.wait(lock, [runtime] {
-                return runtime->getThreadState() == omsa::JCScriptRuntime::THREAD_RUNNING;
-            });
-        }
-        omsa::g_nDebugLevel = 1;  // errors only: the engine's information lines are not measured
+    Engine() : WholeEngine(OMSA_TEST_BUNDLES "/image") {
         onScript([] {
-            JSContextRef ctx = omsa::__TlsData::GetCurContext();
-            omsa::JSStringHolder name("benchDone");
-            JSObjectSetProperty(ctx, JSContextGetGlobalObject(ctx), name.get(),
-                                JSObjectMakeFunctionWithCallback(ctx, name.get(), &benchDone), 0, nullptr);
+            omsa_bench::DoneReport::install();
             omsa::__JSRun::Run(
                 "function loadAll(base, n) {"
                 "  var left = n; window.all = [];"
@@ -128,55 +73,15 @@ public:
                 "function dropAll() { window.all.forEach(function (img) { img.destroy(); }); window.all = []; }");
         });
     }
-    ~Engine() {
-        onMain([this] {
-            m_host->destory();
-            m_host.reset();
-        });
-        m_main->stop();
-        m_thread.join();
-        oskit::RunLoop::setMain(nullptr);
-    }
-
-    void onMain(const std::function<void()>& fn) {
-        std::promise<void> done;
-        m_main->post([&] {
-            fn();
-            done.set_value();
-        });
-        done.get_future().wait();
-    }
-    void onScript(const std::function<void()>& fn) {
-        std::promise<void> done;
-        omsa::JCScriptRuntime::s_JSRT->m_kScriptThread.post([&] {
-            fn();
-            done.set_value();
-        });
-        done.get_future().wait();
-    }
-
-private:
-    std::mutex m_kLock;
-    std::condition_variable m_kStarted;
-    omsa_test::TempDir m_home;
-    std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
-    std::thread m_thread;
-    std::unique_ptr<brennRuntime> m_host;
 };
 
 void BM_ImageLoad200Png256(benchmark::State& state) {
     const std::string start = "loadAll('file://" + files().path() + "/', " + std::to_string(kFiles) + ");";
     Engine engine;
     for (auto _ : state) {
-        {
-            std::lock_guard<std::mutex> lock(g_lock);
-            g_result = 0;
-        }
+        omsa_bench::DoneReport::expect();
         engine.onScript([&start] { omsa::__JSRun::Run(start.c_str()); });
-        std::unique_lock<std::mutex> lock(g_lock);
-        g_done.wait(lock, [] { return g_result != 0; });
-        if (g_result != kFiles) state.SkipWithError("an image failed to load");
-        lock.unlock();
+        if (omsa_bench::DoneReport::wait() != kFiles) state.SkipWithError("an image failed to load");
         // The images go between the timed runs, so that each run starts from the same
         // ids and heap; their delete records reach the renderer with the next frames.
         state.PauseTiming();

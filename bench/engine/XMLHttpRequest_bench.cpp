@@ -7,29 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <httplib.h>
 
-#include "brenn/JCScriptRuntime.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "bench/support/WholeEngine.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "common/JCWorkerThread.h"
-#include "common/util/Log.h"
-#include "oskit/Home.h"
-#include "oskit/RunLoop.h"
-#include "platform/brennRuntime.h"
 #include "servers/LoopbackServer.h"
-#include "support/TempDir.h"
 
 // Exported by the engine library: a full, synchronous collection.
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
@@ -58,111 +45,19 @@ omsa_test::LoopbackServer& server() {
     return *s;
 }
 
-// The completion function's report: the length the script received.
-std::mutex g_lock;
-std::condition_variable g_done;
-double g_received = -1;
-
-JSValueRef benchDone(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_received = argc > 0 ? JSValueToNumber(ctx, argv[0], nullptr) : -2;
-    }
-    g_done.notify_all();
-    return JSValueMakeUndefined(ctx);
-}
-
-// The engine as the program runs it, over no GL view, on the request test bundle.
-class Engine {
-public:
-    Engine() {
-        oskit::RunLoop::setMain(m_main);
-        m_thread = std::thread([this] {
-            m_main->addTimer(std::chrono::milliseconds(16), true, [](oskit::Timer&) {
-                if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->renderFrame();
-            });
-            m_main->run();
-        });
-        omsa::setTypedArrayAPIVersion(12.0f);
-        oskit::setHomeDirectory(m_home.path());
-        oskit::Bundle::main().setResourcePath(OMSA_TEST_BUNDLES "/xhr");
-        onMain([this] {
-            m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
-            m_host->onGLReady(1024, 768, 3);
-        });
-        omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
-        runtime->m_kScriptThread.on(omsa::JCWorkerThread::EVENT_THREAD_START, [this](auto) {
-            { std::lock_guard<std::mutex> lock(m_kLock); }
-            m_kStarted.notify_all();
-        });
-        {
-            std::unique_lock<std::mutex> lock(m_kLock);
-            m_kStarted.wait(lock, [runtime] {
-                return runtime->getThreadState() == omsa::JCScriptRuntime::THREAD_RUNNING;
-            });
-        }
-        omsa::g_nDebugLevel = 1;  // errors only: the engine's information lines are not measured
-        onScript([] {
-            JSContextRef ctx = omsa::__TlsData::GetCurContext();
-            omsa::JSStringHolder name("benchDone");
-            JSObjectSetProperty(ctx, JSContextGetGlobalObject(ctx), name.get(),
-                                JSObjectMakeFunctionWithCallback(ctx, name.get(), &benchDone), 0, nullptr);
-        });
-    }
-    ~Engine() {
-        onMain([this] {
-            m_host->destory();
-            m_host.reset();
-        });
-        m_main->stop();
-        m_thread.join();
-        oskit::RunLoop::setMain(nullptr);
-    }
-
-    void onMain(const std::function<void()>& fn) {
-        std::promise<void> done;
-        m_main->post([&] {
-            fn();
-            done.set_value();
-        });
-        done.get_future().wait();
-    }
-    void onScript(const std::function<void()>& fn) {
-        std::promise<void> done;
-        omsa::JCScriptRuntime::s_JSRT->m_kScriptThread.post([&] {
-            fn();
-            done.set_value();
-        });
-        done.get_future().wait();
-    }
-
-private:
-    std::mutex m_kLock;
-    std::condition_variable m_kStarted;
-    omsa_test::TempDir m_home;
-    std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
-    std::thread m_thread;
-    std::unique_ptr<brennRuntime> m_host;
-};
-
 void BM_XMLHttpRequest100MBAsBytes(benchmark::State& state) {
     const std::string url = server().url("/big");
-    Engine engine;
+    omsa_bench::WholeEngine engine(OMSA_TEST_BUNDLES "/xhr");
+    engine.onScript([] { omsa_bench::DoneReport::install(); });
     const std::string start = "var r = new _XMLHttpRequest(); r._open('GET', '" + url + "', true);"
                               "r.responseTypeCode = 4;"
                               "r.setPostCB(function (buffer, text) { benchDone(buffer.byteLength); },"
                               "            function (result, status) { benchDone(-result - status); });"
                               "r.getData('" + url + "');";
     for (auto _ : state) {
-        {
-            std::lock_guard<std::mutex> lock(g_lock);
-            g_received = -1;
-        }
+        omsa_bench::DoneReport::expect();
         engine.onScript([&start] { omsa::__JSRun::Run(start.c_str()); });
-        std::unique_lock<std::mutex> lock(g_lock);
-        g_done.wait(lock, [] { return g_received != -1; });
-        if (g_received != static_cast<double>(kBigSize)) state.SkipWithError("the request failed");
-        lock.unlock();
+        if (omsa_bench::DoneReport::wait() != static_cast<double>(kBigSize)) state.SkipWithError("the request failed");
         // The collector frees the answer's buffer whenever it runs; here it runs between
         // the timed requests, so that each one starts from the same heap.
         state.PauseTiming();

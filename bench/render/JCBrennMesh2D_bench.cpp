@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
 #include "render/3DRS/JCBrennMesh2D.h"
@@ -30,6 +29,7 @@
 #include "render/JCGpuProgram.h"
 #include "render/JCGpuProgramTemplate.h"
 #include "render/JCTexture.h"
+#include "support/BundleText.h"
 
 namespace {
 
@@ -37,16 +37,6 @@ constexpr int kQuads = 10000;
 constexpr int kSide = 256;
 constexpr int kTexture = 64;
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
-
-std::string bundleText(const char* name) {
-    omsa::JCIosFileSource source(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
-    char* data = nullptr;
-    int length = 0;
-    if (!source.loadFileContent(name, data, length)) return {};
-    std::string text(data, static_cast<size_t>(length));
-    delete[] data;
-    return text;
-}
 
 // What both sides draw: the view, the texture, the program and the quads' vertices.
 struct Scene {
@@ -70,8 +60,8 @@ struct Scene {
         texture = std::make_unique<omsa::JCTexture>(nullptr, omsa::TEXTURE_TYPE_IMAGE, kTexture, kTexture, GL_RGBA, nullptr);
         texture->mergeBitmapDataToTexture(&bitmap, omsa::BOARDER_TYPE_NO, 0, 0);
         bitmap.m_pImageData = nullptr;
-        const std::string vs = bundleText("shaders/todevVS.glsl");
-        const std::string ps = bundleText("shaders/drawImagePS.glsl");
+        const std::string vs = omsa_test::bundleText("shaders/todevVS.glsl");
+        const std::string ps = omsa_test::bundleText("shaders/drawImagePS.glsl");
         owner = std::make_unique<omsa::JCGpuProgramTemplate>(vs.c_str(), ps.c_str());
         program = owner->getInst("", 0);
         if (program->getGpuProgram() == 0) state.SkipWithError("the image program does not build");

@@ -8,23 +8,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <future>
-#include <memory>
 #include <string>
 #include <thread>
 
-#include "brenn/JCBrenn.h"
-#include "brenn/JCScriptRuntime.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "bench/support/WholeEngine.h"
 #include "common/util/Log.h"
-#include "oskit/Home.h"
-#include "oskit/RunLoop.h"
-#include "platform/brennRuntime.h"
 #include "servers/WsEchoServer.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -40,72 +29,15 @@ omsa_test::WsEchoServer& peer() {
     return s;
 }
 
-// A whole engine on the websocket test bundle, as the program runs it headless.
-class Engine {
-public:
-    Engine() {
-        oskit::RunLoop::setMain(m_main);
-        m_thread = std::thread([this] {
-            m_main->addTimer(std::chrono::milliseconds(16), true, [](oskit::Timer&) {
-                if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->renderFrame();
-            });
-            m_main->run();
-        });
-        omsa::setTypedArrayAPIVersion(12.0f);
-        oskit::setHomeDirectory(m_home.path());
-        oskit::Bundle::main().setResourcePath(OMSA_SOURCE_DIR "/tests/bundles/websocket");
-        onMain([this] {
-            m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
-            m_host->onGLReady(1024, 768, 3);
-        });
-        while (omsa::JCScriptRuntime::s_JSRT->getThreadState() != omsa::JCScriptRuntime::THREAD_RUNNING) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+// Waits until the script expression is a number other than 0; its value. The timing
+// is the script's own, so the polling is not measured.
+double waitFor(omsa_bench::WholeEngine& engine, const std::string& text) {
+    for (;;) {
+        const double v = engine.eval(text);
+        if (v != 0) return v;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~Engine() {
-        onMain([this] {
-            m_host->destory();
-            m_host.reset();
-        });
-        m_main->stop();
-        m_thread.join();
-        oskit::RunLoop::setMain(nullptr);
-    }
-    void onMain(std::function<void()> fn) {
-        auto done = std::make_shared<std::promise<void>>();
-        std::future<void> finished = done->get_future();
-        m_main->post([fn, done] {
-            fn();
-            done->set_value();
-        });
-        finished.wait();
-    }
-    // The script value of text as a number, evaluated on the script thread.
-    double eval(const std::string& text) {
-        auto done = std::make_shared<std::promise<double>>();
-        std::future<double> result = done->get_future();
-        omsa::JCScriptRuntime::s_JSRT->m_kScriptThread.post([text, done] {
-            JSValueRef value = nullptr;
-            omsa::__JSRun::Run(text.c_str(), &value);
-            done->set_value(value ? JSValueToNumber(omsa::__TlsData::GetCurContext(), value, nullptr) : -1);
-        });
-        return result.get();
-    }
-    // Waits until the script expression is a number other than 0; its value.
-    double waitFor(const std::string& text) {
-        for (;;) {
-            const double v = eval(text);
-            if (v != 0) return v;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-private:
-    std::shared_ptr<oskit::RunLoop> m_main = oskit::RunLoop::create();
-    std::thread m_thread;
-    omsa_test::TempDir m_home;
-    std::unique_ptr<brennRuntime> m_host;
-};
+}
 
 const char* kScript = R"(
 window.burst = function (count, size) {
@@ -132,19 +64,19 @@ window.trips = function (rounds) {
 
 void BM_BrennWebSocketEcho10000x1KB(benchmark::State& state) {
     omsa::g_nDebugLevel = 1;  // errors only
-    Engine engine;
+    omsa_bench::WholeEngine engine(OMSA_SOURCE_DIR "/tests/bundles/websocket");
     engine.eval(kScript);
     engine.eval("connect('ws://127.0.0.1:" + std::to_string(peer().port()) + "/'); 0");
-    engine.waitFor("count('open')");
+    waitFor(engine, "count('open')");
     // One burst untimed, so that the timed ones run the script's compiled code.
     engine.eval("burst(" + std::to_string(kCount) + ", " + std::to_string(kSize) + "); 0");
-    engine.waitFor("window.burstMs");
+    waitFor(engine, "window.burstMs");
     double rtt = 0;
     for (auto _ : state) {
         engine.eval("burst(" + std::to_string(kCount) + ", " + std::to_string(kSize) + "); 0");
-        state.SetIterationTime(engine.waitFor("window.burstMs") / 1000.0);
+        state.SetIterationTime(waitFor(engine, "window.burstMs") / 1000.0);
         engine.eval("trips(" + std::to_string(kRounds) + "); 0");
-        rtt = engine.waitFor("window.rttMs");
+        rtt = waitFor(engine, "window.rttMs");
     }
     state.counters["rtt_ms"] = rtt;
     state.SetItemsProcessed(state.iterations() * kCount);

@@ -79,6 +79,8 @@ bool JCImageManager::setImage(int id, JCImage* image) {
         return false;
     }
     m_vImages[slot].reset(image);
+    // The image handed over by address is no longer its record's.
+    m_kLiveImages.taken(image);
     image->setImageID(id);
     image->m_nRegisterTime = now();
     m_mapPending[id] = image;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/util/JCRing.h"
 #include "render/PerfDataBase.h"
 
 namespace omsa {
@@ -27,11 +28,9 @@ public:
     float m_fExtra = 0.f;
 
 private:
-    // The samples in a ring of the limit's size: m_nCount of them from m_nHead on.
+    // The samples in a ring of the limit's size.
     std::mutex m_kLock;
-    std::vector<float> m_vRing;
-    uint32_t m_nHead = 0;
-    uint32_t m_nCount = 0;
+    JCRing<float> m_kRing;
 };
 
 }  // namespace omsa

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/util/JCRing.h"
 #include "render/PerfDataBase.h"
 
 namespace omsa {
@@ -33,9 +34,7 @@ public:
 
 private:
     std::mutex m_kLock;
-    std::vector<Record> m_vRing;
-    uint32_t m_nHead = 0;
-    uint32_t m_nCount = 0;
+    JCRing<Record> m_kRing;
 };
 
 }  // namespace omsa

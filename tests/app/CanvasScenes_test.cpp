@@ -4,10 +4,7 @@
 // (tests/render/canvas_references, made by scripts/canvas-references.py) within 2 per
 // channel, leaving out a band of 2 pixels around the edges in the picture, where the
 // two renderers antialias differently.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -35,17 +34,7 @@ struct Picture {
     const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
-bool readPng(const std::string& path, Picture& p) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    p.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) return false;
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    return true;
-}
+bool readPng(const std::string& path, Picture& p) { return omsa_test::readPng(path, p.width, p.height, p.rgba); }
 
 int channelDiff(const uint8_t* a, const uint8_t* b) {
     int most = 0;
@@ -105,16 +94,11 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
     }
     sim += "quit\n";
     omsa_test::writeFile(dir / "scenes.sim", sim);
-    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + kBundle + " --home " + (dir / "home") +
-                            " --size 256x256 --sim " + (dir / "scenes.sim") + " 2>&1";
-    std::string output;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const omsa_test::RunResult run = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + kBundle +
+                                                         " --home " + (dir / "home") + " --size 256x256 --sim " +
+                                                         (dir / "scenes.sim"));
+    const std::string& output = run.output;
+    ASSERT_EQ(run.status, 0) << output;
 
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -233,16 +217,11 @@ TEST(CanvasScenes, TextInkLiesWhereTheReferenceRendererPutsIt) {
 TEST(CanvasScenes, TheSampleBundleDrawsItsRectanglesAndSprites) {
     omsa_test::TempDir dir;
     omsa_test::writeFile(dir / "shot.sim", "ticks 10\nsnapshot " + (dir / "hello.png") + "\nquit\n");
-    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " +
-                            (dir / "home") + " --sim " + (dir / "shot.sim") + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const omsa_test::RunResult run = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR +
+                                                         "/examples/hello --home " + (dir / "home") + " --sim " +
+                                                         (dir / "shot.sim"));
+    const std::string& output = run.output;
+    ASSERT_EQ(run.status, 0) << output;
     Picture shot;
     ASSERT_TRUE(readPng(dir / "hello.png", shot)) << output;
     const uint8_t* inside = shot.at(150, 120);

@@ -1,8 +1,6 @@
 // The text entry box as a user meets it: tests/bundles/editbox played by tarkoBT on a
 // 375 x 667 screen at scale 2, driven by --sim (the script's settings, the keyboard,
 // touches) and observed through --events and the script's own notes.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,32 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
+using omsa_test::RunResult;
 
 RunResult playEditBox(const omsa_test::TempDir& dir, const std::string& sim) {
     omsa_test::writeFile(dir / "run.sim", sim);
-    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR +
-                            "/tests/bundles/editbox --home " + (dir / "home") +
-                            " --size 375x667@2 --seconds 120 --sim " + (dir / "run.sim") + " --events " +
-                            (dir / "events.jsonl") + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR +
+                               "/tests/bundles/editbox --home " + (dir / "home") +
+                               " --size 375x667@2 --seconds 120 --sim " + (dir / "run.sim") + " --events " +
+                               (dir / "events.jsonl"));
 }
 
 // The event log's lines without their times.

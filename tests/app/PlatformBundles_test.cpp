@@ -2,8 +2,6 @@
 // tarkoBT, driven by --sim (the script's requests, the device turning, the user pressing
 // alerts and tapping toasts, the application leaving and coming back) and observed
 // through --events and the lines the scripts print.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,33 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
+using omsa_test::RunResult;
 
 // Plays the bundle with the simulation script; the events go to dir/events.jsonl.
 RunResult play(const omsa_test::TempDir& dir, const std::string& bundle, const std::string& sim,
                const std::string& more = "") {
     omsa_test::writeFile(dir / "run.sim", sim);
-    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/tests/bundles/" + bundle +
-                            " --home " + (dir / "home") + " --seconds 120 --sim " + (dir / "run.sim") +
-                            " --events " + (dir / "events.jsonl") + " " + more + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/tests/bundles/" + bundle +
+                               " --home " + (dir / "home") + " --seconds 120 --sim " + (dir / "run.sim") +
+                               " --events " + (dir / "events.jsonl") + " " + more);
 }
 
 // The event log's lines of the kinds given (all without kinds), without their times,
@@ -75,12 +62,9 @@ json orientation(int mask, int device) { return {{"event", "orientation"}, {"mas
 json resize(int width, int height) { return {{"event", "resize"}, {"width", width}, {"height", height}}; }
 
 TEST(PlatformBundles, HelpNamesTheEventLogTheWindowAndTheSystemLines) {
-    FILE* p = popen((std::string(TARKOBT_BIN) + " --help").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string help;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
-    EXPECT_EQ(pclose(p), 0);
+    const RunResult run = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --help");
+    EXPECT_EQ(run.status, 0);
+    const std::string& help = run.output;
     for (const char* named : {"--events FILE", "--window", "alert-dismiss", "toast-tap", "rotate D", "statusbar O",
                               "app background|foreground|active", "interrupt begin|end",
                               "audio-session fail-ambient", "orientation {mask", "music {state, file, volume, loops}",

@@ -1,10 +1,6 @@
 // App Store purchases through the program, as a game makes them: a bundle with a store
 // catalogue whose script pays through "brennMarket", the program's own platform object
 // and purchase manager, and a loopback verification server in the test.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "servers/LoopbackServer.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,70 +21,9 @@ namespace {
 constexpr std::chrono::seconds kBound{30};
 
 // The program running beside the test, its standard output and error in one pipe.
-class Program {
+class Program : public omsa_test::ChildProcess {
 public:
-    explicit Program(const std::vector<std::string>& args) {
-        std::vector<char*> argv{const_cast<char*>(TARKOBT_BIN)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            dup2(fds[1], STDERR_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            execv(TARKOBT_BIN, argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        m_nFd = fds[0];
-    }
-    ~Program() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            finish();
-        }
-    }
-    const std::string& output() const { return m_sOutput; }
-    // Reads the output until it holds text; false when the output ended first.
-    bool waitFor(const std::string& text) {
-        while (m_sOutput.find(text) == std::string::npos) {
-            if (!readSome()) return false;
-        }
-        return true;
-    }
-    // Stops the program as SIGTERM does; its exit status.
-    int stop() {
-        if (m_pid > 0) kill(m_pid, SIGTERM);
-        return finish();
-    }
-
-private:
-    int finish() {
-        while (readSome()) {
-        }
-        int st = 0;
-        if (m_pid <= 0 || waitpid(m_pid, &st, 0) != m_pid) return -1;
-        m_pid = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    bool readSome() {
-        if (m_nFd < 0) return false;
-        char buf[4096];
-        const ssize_t n = read(m_nFd, buf, sizeof buf);
-        if (n <= 0) {
-            close(m_nFd);
-            m_nFd = -1;
-            return false;
-        }
-        m_sOutput.append(buf, static_cast<size_t>(n));
-        return true;
-    }
-    pid_t m_pid = -1;
-    int m_nFd = -1;
-    std::string m_sOutput;
+    explicit Program(const std::vector<std::string>& args) : ChildProcess(TARKOBT_BIN, args) {}
 };
 
 class PurchaseTest : public testing::Test {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
@@ -18,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -68,80 +69,14 @@ private:
     std::string m_sDisplay;
 };
 
-// The program beside the test, its output in one pipe.
-class Running {
+// The program beside the test on the display, its output in one pipe.
+class Running : public omsa_test::ChildProcess {
 public:
-    Running(const std::vector<std::string>& args, const std::string& display) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            dup2(fds[1], STDERR_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            setenv("DISPLAY", display.c_str(), 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
-            std::vector<char*> argv{const_cast<char*>(TARKOBT_BIN)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(TARKOBT_BIN, argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        m_nFd = fds[0];
-    }
-    ~Running() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            finish();
-        }
-    }
-    const std::string& output() const { return m_sOutput; }
-    bool waitFor(const std::string& text) {
-        while (m_sOutput.find(text) == std::string::npos) {
-            if (!readSome()) return false;
-        }
-        return true;
-    }
-    int finish() {
-        while (readSome()) {
-        }
-        int st = 0;
-        if (m_pid <= 0 || waitpid(m_pid, &st, 0) != m_pid) return -1;
-        m_pid = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-
-private:
-    bool readSome() {
-        if (m_nFd < 0) return false;
-        char buf[4096];
-        const ssize_t n = read(m_nFd, buf, sizeof buf);
-        if (n <= 0) {
-            close(m_nFd);
-            m_nFd = -1;
-            return false;
-        }
-        m_sOutput.append(buf, static_cast<size_t>(n));
-        return true;
-    }
-    pid_t m_pid = -1;
-    int m_nFd = -1;
-    std::string m_sOutput;
+    Running(const std::vector<std::string>& args, const std::string& display)
+        : ChildProcess(TARKOBT_BIN, args, {"DISPLAY=" + display, "ALSOFT_DRIVERS=null"}) {}
 };
 
-bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return true;
-}
+using omsa_test::readPng;
 
 // A bundle that clears to a colour of its own each frame and prints its touches.
 void makeBundle(const omsa_test::TempDir& dir) {

@@ -1,11 +1,8 @@
 // The program as outside checks and new users run it: options, exit status, the
 // writable root, the simulation script, script errors, signals and the home's lock.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,100 +19,24 @@
 #include "render/JpegCodec.h"
 #include "render/PngCodec.h"
 #include "servers/LoopbackServer.h"
+#include "support/ChildProcess.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and standard error
-
-    size_t count(const std::string& text) const {
-        size_t n = 0;
-        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++n;
-        return n;
-    }
-};
+using omsa_test::RunResult;
 
 // Runs the program to its end; env is put before it on the shell's command line.
 RunResult runTarkoBT(const std::string& args, const std::string& env = "") {
-    RunResult r;
-    const std::string cmd = env + " " + std::string(TARKOBT_BIN) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return omsa_test::runToEnd(env + " " + std::string(TARKOBT_BIN) + " " + args);
 }
 
 // The program running beside the test, its standard output and error in one pipe.
-class Running {
+class Running : public omsa_test::ChildProcess {
 public:
-    explicit Running(const std::vector<std::string>& args) {
-        std::vector<char*> argv{const_cast<char*>(TARKOBT_BIN)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            dup2(fds[1], STDERR_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            execv(TARKOBT_BIN, argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        m_nFd = fds[0];
-    }
-    ~Running() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            finish();
-        }
-    }
-
-    pid_t pid() const { return m_pid; }
-    const std::string& output() const { return m_sOutput; }
-    // Reads the output until it holds text; false when the program's output ended first.
-    bool waitFor(const std::string& text) {
-        while (m_sOutput.find(text) == std::string::npos) {
-            if (!readSome()) return false;
-        }
-        return true;
-    }
-    // Reads the rest of the output and gives the exit status (-1 when killed).
-    int finish() {
-        while (readSome()) {
-        }
-        int st = 0;
-        if (m_pid <= 0 || waitpid(m_pid, &st, 0) != m_pid) return -1;
-        m_pid = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-
-private:
-    bool readSome() {
-        if (m_nFd < 0) return false;
-        char buf[4096];
-        const ssize_t n = read(m_nFd, buf, sizeof buf);
-        if (n <= 0) {
-            close(m_nFd);
-            m_nFd = -1;
-            return false;
-        }
-        m_sOutput.append(buf, static_cast<size_t>(n));
-        return true;
-    }
-
-    pid_t m_pid = -1;
-    int m_nFd = -1;
-    std::string m_sOutput;
+    explicit Running(const std::vector<std::string>& args) : ChildProcess(TARKOBT_BIN, args) {}
 };
 
 // Each text is found in the output after the one before it.
@@ -146,18 +67,7 @@ void makeBundle(const omsa_test::TempDir& dir) {
 
 int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-// Reads a PNG file as 8-bit RGBA; false when it is no PNG.
-bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return true;
-}
+using omsa_test::readPng;
 
 }  // namespace
 

@@ -483,20 +483,16 @@ void JCHtml5Context::drawImage(int imageId, float sx, float sy, float sw, float 
 
 void JCHtml5Context::xDrawTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
                                   float uR, float vB) {
-    JCTexture* texture = res->getTexture();
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    const ContextDataInfo* s = state();
-    JCGpuProgram* program = m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramDrawImage) : nullptr;
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(program);
-            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-        },
-        false, false);
+    drawTextureQuad(res, x, y, w, h, uL, vT, uR, vB, false);
 }
 
 void JCHtml5Context::xDrawTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
                                               float vT, float uR, float vB) {
+    drawTextureQuad(res, x, y, w, h, uL, vT, uR, vB, true);
+}
+
+void JCHtml5Context::drawTextureQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                     float uR, float vB, bool pixelPerfect) {
     JCTexture* texture = res->getTexture();
     setQuad(x, y, w, h, uL, vT, uR, vB);
     const ContextDataInfo* s = state();
@@ -506,7 +502,7 @@ void JCHtml5Context::xDrawTexturePixelPerfect(JCDisplayRes* res, float x, float 
             m->setShaderProgram(program);
             m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
         },
-        false, true);
+        false, pixelPerfect);
 }
 
 void JCHtml5Context::xFillTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,

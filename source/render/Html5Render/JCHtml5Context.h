@@ -440,6 +440,9 @@ private:
     // Clipping: the state's path rectangle as a colour-fill quad of its own group (the
     // stencil mask).
     void drawStencilQuad();
+    // The image program's quad of the texture, snapped to whole pixels or not.
+    void drawTextureQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
+                         float vB, bool pixelPerfect);
 
     JCHtml5Render* m_pOwner;
     std::unique_ptr<JCMemClass> m_pSaveCmd;

@@ -506,4 +506,28 @@ TEST_F(ImageEngineTest, TheRendererTakesOnlyImagesTheScriptImageHandedOver) {
     EXPECT_EQ(seven, nullptr);
 }
 
+// An image handed over whose record the render side never reads, because the script
+// thread ends with the record still in its buffer, is freed with the renderer: leak
+// detection at the end of the test process finds it otherwise.
+TEST_F(ImageEngineTest, AnImageHandedOverButNeverTakenIsFreedWhenTheEngineEnds) {
+    startEngine("image");
+    // Without a draw callback no frame update hands the buffer to the render side.
+    ASSERT_TRUE(onScript<bool>([] {
+        omsa::JCScriptRuntime::s_JSRT->m_kOnDrawHandle.set(1, nullptr, nullptr);
+        return omsa::JCScriptRuntime::s_JSRT->m_kOnDrawHandle.Empty();
+    }));
+    const int id =
+        std::stoi(eval("var kept = new image(); kept.putBitmapData(new ArrayBuffer(16), 2, 2); kept.brennImgId"));
+    omsa::JSImage* kept = nativeOf("kept");
+    ASSERT_TRUE(onScript<bool>([kept] { return kept->handedOver(); }));
+    size_t live = 0;
+    omsa::JCImage* registered = nullptr;
+    onMain([&] {
+        live = render()->getLiveImages().size();
+        registered = render()->getImageManager()->getImage(id);
+    });
+    EXPECT_EQ(live, 1u);
+    EXPECT_EQ(registered, nullptr);
+}
+
 }  // namespace

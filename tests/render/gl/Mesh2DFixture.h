@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "GlResourceFixture.h"
-#include "common/fileSystem/JCIosFileSource.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/3DRS/JCMaterial.h"
 #include "render/3DRS/JCNamedData.h"
@@ -23,19 +22,9 @@
 #include "render/JCGpuProgramTemplate.h"
 #include "render/JCResManager.h"
 #include "render/JCTexture.h"
+#include "support/BundleText.h"
 
 namespace omsa_test {
-
-// The text of a file of the sample bundle, such as "shaders/todevVS.glsl".
-inline std::string bundleText(const char* name) {
-    omsa::JCIosFileSource source(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
-    char* data = nullptr;
-    int length = 0;
-    if (!source.loadFileContent(name, data, length)) return {};
-    std::string text(data, static_cast<size_t>(length));
-    delete[] data;
-    return text;
-}
 
 // The canvas's value block: offsets in bytes, as the canvas lays it out.
 struct CanvasBlock {

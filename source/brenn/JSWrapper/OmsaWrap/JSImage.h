@@ -17,8 +17,9 @@
 // shared area is flushed first); the delete buffer follows the whole frame.
 //
 // Ownership of the JCImage: the object owns it until the first createImage record; from
-// then on the renderer does, and the object keeps the pointer to read the size and
-// pixels and to write new pixels, all under the image's own lock. An image that never
+// then on the renderer does (its list of live images until the record is read, then its
+// image manager), and the object keeps the pointer to read the size and pixels and to
+// write new pixels, all under the image's own lock. An image that never
 // went to the renderer is freed by destroy() or the object's end.
 //
 // Script thread only, but for the decode thread's hand-back, which only posts on.

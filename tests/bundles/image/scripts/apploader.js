@@ -3,14 +3,8 @@
 // records the images write reach it, and window.frames counts the updates.
 window.frames = 0;
 brenn.setOnDraw(function () {});
-window.pending = null;
 brenn.setOnFrame(function () {
     window.frames++;
-    if (window.pending && window.frames >= window.pending.at) {
-        var run = window.pending.run;
-        window.pending = null;
-        run();
-    }
 });
 window.started = true;
 
@@ -25,11 +19,7 @@ window.runChecks = function (pngUrl, jpegUrl) {
         made.putBitmapData(new Uint8Array([1, 2, 3, 255, 4, 5, 6, 128]).buffer, 2, 1);
         out.made = {src: made.src, complete: made.complete, id: made.brennImgId,
                     pixels: bytesOf(made.getImageData(0, 0, 2, 1))};
-        // Reported three frames later, when the render side has taken the images handed
-        // over, so a stop right after the report leaves none of them behind.
-        window.pending = {at: window.frames + 3, run: function () {
-            print("image bundle: " + JSON.stringify(out));
-        }};
+        print("image bundle: " + JSON.stringify(out));
     }
     function check(name, url) {
         var img = watch(name, new image());
