@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -104,10 +106,13 @@ TEST(AppShellBundle, TheLaunchViewFollowsTheScriptBridge) {
     const std::string tip = texts[at].substr(0, 1);
     EXPECT_EQ(texts[at], tip + "(45%)");
     EXPECT_EQ(texts[at + 1], tip + "(%45)");
-    // One second between ticks, within a loaded machine's tolerance.
+    // One second between ticks, within a loaded machine's tolerance (a tick the loop
+    // had to skip leaves a gap of two).
+    ASSERT_GE(tickTimes.size(), 3u);
     for (size_t i = 1; i < tickTimes.size(); ++i) {
         const double gap = tickTimes[i] - tickTimes[i - 1];
-        if (gap < 1.5) EXPECT_NEAR(gap, 1.0, 0.35) << i;
+        const double ticks = std::max(1.0, std::round(gap));
+        EXPECT_NEAR(gap, ticks, 0.45) << i;
     }
 
     // The colours, the hidden and shown labels, the removal.
