@@ -27,7 +27,6 @@ AppDelegate::~AppDelegate() {
     m_kProbe.stopNotifier();
     for (uint64_t token : m_vObservers) oskit::NotificationCenter::defaultCenter().removeObserver(token);
     JSBridge::unregisterClass();
-    if (m_pLaunchView) m_pLaunchView->newhide();
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(const ViewController::ViewSettings& settings,
