@@ -84,10 +84,19 @@ ZUGameSDK* ZUGameSDK::available(const char* operation) {
 }
 
 std::string ZUGameSDK::keyNames(const oskit::Value& result) {
-    if (!result.is_object()) return result.is_null() ? "{}" : "(" + std::string(result.type_name()) + ")";
     std::string out;
-    for (const auto& item : result.items()) out += (out.empty() ? "" : ", ") + item.key();
-    return "{" + out + "}";
+    if (!result.is_object()) {
+        if (result.is_null()) return "{}";
+        out.append("(").append(result.type_name()).append(")");
+        return out;
+    }
+    out = "{";
+    for (const auto& item : result.items()) {
+        if (out.size() > 1) out += ", ";
+        out += item.key();
+    }
+    out += "}";
+    return out;
 }
 
 void ZUGameSDKGameRoleInfo::fill(const oskit::Value& json, bool withType) {
