@@ -122,6 +122,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
             release.reset();
         });
     };
+    t.ticks = [&host](long n, std::function<void()> done) { host.whenFrameTicks(host.frameTicks() + n, std::move(done)); };
     t.snapshot = [view](const std::string& path, std::string& error) {
         if (view == nullptr) {
             error = "no GL view to take a snapshot of";
