@@ -71,6 +71,15 @@ void AppDelegate::readInfo() {
     };
     read("ZUGameAppId", m_sAppId);
     read("ZUGameAppKey", m_sAppKey);
+    read("ZUGameProbeHost", m_sProbeHost);
+    if (const auto it = info.find("ZUGameProbePort"); it != info.end()) {
+        if (it->is_number_integer() && it->get<int64_t>() > 0 && it->get<int64_t>() <= 65535) {
+            m_nProbePort = int(it->get<int64_t>());
+        } else {
+            LOGE("Info.json: \"ZUGameProbePort\" is not a port number: the probe host is not probed");
+            m_sProbeHost.clear();
+        }
+    }
 }
 
 void AppDelegate::layLaunchView(oskit::View& root, const oskit::Rect& screen, oskit::RunLoop& mainLoop) {
@@ -93,13 +102,15 @@ void AppDelegate::layLaunchView(oskit::View& root, const oskit::Rect& screen, os
         m_vObservers.push_back(oskit::NotificationCenter::defaultCenter().addObserver(
             name, [fn = std::move(fn)](const oskit::Notification&) { fn(); }));
     };
+    observe(oskit::Application::kWillResignActiveNotification, [this] { applicationWillResignActive(); });
     observe(oskit::Application::kDidEnterBackgroundNotification, [this] { applicationDidEnterBackground(); });
     observe(oskit::Application::kWillEnterForegroundNotification, [this] { applicationWillEnterForeground(); });
     observe(oskit::Application::kDidBecomeActiveNotification, [this] { applicationDidBecomeActive(); });
 }
 
 void AppDelegate::startProbe() {
-    m_kProbe.startNotifier([this](bool reachable) { reachabilityChanged(reachable); });
+    if (m_sProbeHost.empty()) LOGW("Info.json names no probe host: only a reported reachability starts the SDK");
+    m_kProbe.startNotifier(m_sProbeHost, m_nProbePort, [this](bool reachable) { reachabilityChanged(reachable); });
 }
 
 // ---- The application's callbacks ----

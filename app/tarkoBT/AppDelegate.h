@@ -2,7 +2,8 @@
 // The application delegate: at launch it makes the root view controller (the GL view
 // and the runtime host), lays the launch view over the GL view and starts the SDK
 // probe's reachability monitor, each of whose reports of the host being reachable
-// initialises the SDK facade with the app id and key of the bundle's Info.json. It
+// initialises the SDK facade with the app id and key of the bundle's Info.json (which
+// also names the probe host). It
 // tells the script when the application leaves for the background or comes back, and
 // forwards the application's callbacks to the SDK facade. Main thread only.
 #include <cstdint>
@@ -75,4 +76,7 @@ private:
     std::vector<uint64_t> m_vObservers;
     std::string m_sAppId;
     std::string m_sAppKey;  // a secret: never logged
+    // The host whose reachability starts the SDK ("ZUGameProbeHost", "ZUGameProbePort").
+    std::string m_sProbeHost;
+    int m_nProbePort = 443;
 };

@@ -15,7 +15,10 @@
 #include "oskit/Home.h"
 #include "oskit/RunLoop.h"
 #include "platform/brennConfig.h"
+#include "oskit/Reachability.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackPort.h"
+#include "support/MainThread.h"
 #include "support/TempDir.h"
 #include "tarkoBT/AppDelegate.h"
 #include "tarkoBT/JSBridge.h"
@@ -251,15 +254,80 @@ TEST_F(AppShell, EachReachableReportInitialisesTheSDK) {
     EXPECT_EQ(journal, Journal{"js window.isSDKinit = false"});
 }
 
-// Leaving for the background and coming back tell the script before the facade; URLs
+// The probe host that Info.json names is probed at launch and after each change of the
+// network: each time it is found reachable the facade is initialised again (also on a
+// switch from Wi-Fi to cellular), and losing the network only logs.
+TEST(AppShellProbe, TheBundlesHostIsProbedAtLaunchAndAfterEachNetworkChange) {
+    omsa_test::LoopbackPort open(true);
+    ASSERT_NE(open.port(), 0);
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "Info.json", R"({"ZUGameAppId": "a1", "ZUGameAppKey": "k", "ZUGameProbeHost": )"
+                                            R"("127.0.0.1", "ZUGameProbePort": )" +
+                                                std::to_string(open.port()) + "}");
+    const std::string oldResources = oskit::Bundle::main().resourcePath();
+    oskit::Bundle::main().setResourcePath(dir.path());
+    omsa_test::MainThread main;
+    omsa_test::LogCapture log;
+    Journal journal;  // main thread only
+    std::unique_ptr<AppDelegate> app;
+    main.run([&] {
+        ZUGameSDK::install(std::make_shared<FakeSDK>(journal));
+        app = std::make_unique<AppDelegate>(std::make_unique<RecordingViewController>(journal));
+        app->launchWithoutGL({0, 0, 1024, 768}, *oskit::RunLoop::main());
+    });
+    const Journal once{"sdk init a1 k", "js window.isSDKinit = true"};
+    ASSERT_TRUE(log.waitFor("网络已连接")) << log.text();
+    EXPECT_EQ(main.run([&] { return journal; }), once);
+
+    log.clear();
+    oskit::Reachability::setNetwork(oskit::NetworkStatus::NotReachable);
+    ASSERT_TRUE(log.waitFor("无网络连接")) << log.text();
+    log.clear();
+    oskit::Reachability::setNetwork(oskit::NetworkStatus::ReachableViaWWAN);
+    ASSERT_TRUE(log.waitFor("网络已连接")) << log.text();
+    log.clear();
+    oskit::Reachability::setNetwork(oskit::NetworkStatus::ReachableViaWiFi);
+    ASSERT_TRUE(log.waitFor("网络已连接")) << log.text();
+    Journal thrice = once;
+    thrice.insert(thrice.end(), once.begin(), once.end());
+    thrice.insert(thrice.end(), once.begin(), once.end());
+    EXPECT_EQ(main.run([&] { return journal; }), thrice);
+
+    main.run([&] {
+        app.reset();
+        ZUGameSDK::install(nullptr);
+    });
+    oskit::Bundle::main().setResourcePath(oldResources);
+}
+
+// A probe port that is not a port number is refused with a line; nothing is probed.
+TEST(AppShellProbe, APortThatIsNoPortNumberIsRefused) {
+    omsa_test::TempDir dir;
+    const std::string oldResources = oskit::Bundle::main().resourcePath();
+    oskit::Bundle::main().setResourcePath(dir.path());
+    auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+    for (const char* port : {"\"443\"", "0", "65536", "4.5"}) {
+        omsa_test::writeFile(dir / "Info.json",
+                             std::string(R"({"ZUGameProbeHost": "127.0.0.1", "ZUGameProbePort": )") + port + "}");
+        omsa_test::LogCapture log;
+        AppDelegate app;
+        app.launchWithoutGL({0, 0, 1024, 768}, *loop);
+        EXPECT_TRUE(log.contains("Info.json: \"ZUGameProbePort\" is not a port number")) << port;
+        EXPECT_TRUE(log.contains("Info.json names no probe host")) << port;
+    }
+    oskit::Bundle::main().setResourcePath(oldResources);
+}
+
+// Leaving for the background (the application resigns active first) and coming back
+// tell the script before the facade; URLs
 // are forwarded and taken whatever the facade answers; the orientations are the
 // intersection of config.ini's and the facade's.
 TEST_F(AppShell, ApplicationEventsGoToTheScriptThenTheSDK) {
     oskit::Application::shared().enterBackground();
     oskit::Application::shared().enterForeground();
     oskit::Application::shared().becomeActive();
-    EXPECT_EQ(journal, (Journal{"js onVisChange(false)", "sdk didEnterBackground", "js onVisChange(true)",
-                                "sdk willEnterForeground", "sdk didBecomeActive"}));
+    EXPECT_EQ(journal, (Journal{"sdk willResignActive", "js onVisChange(false)", "sdk didEnterBackground",
+                                "js onVisChange(true)", "sdk willEnterForeground", "sdk didBecomeActive"}));
     journal.clear();
     EXPECT_TRUE(app->handleOpenURL("zugame://pay"));
     EXPECT_TRUE(app->openURL("zugame://box", "com.box", json::object()));
@@ -286,7 +354,7 @@ TEST_F(AppShell, WithoutTheSDKEachCallLogsOneLine) {
     app->probe().report(true);
     oskit::Application::shared().enterBackground();
     oskit::Application::shared().enterForeground();
-    EXPECT_EQ(log.count("ZUGameSDK is not available"), 5) << log.text();
+    EXPECT_EQ(log.count("ZUGameSDK is not available"), 6) << log.text();
     EXPECT_EQ(journal, (Journal{"js onVisChange(false)", "js onVisChange(true)"}));
     oskit::Application::shared().becomeActive();
 }
