@@ -14,6 +14,10 @@ Application& Application::shared() {
 }
 
 void Application::enterBackground() {
+    State active = State::Active;
+    if (m_eState.compare_exchange_strong(active, State::Inactive)) {
+        NotificationCenter::defaultCenter().postNotification(kWillResignActiveNotification);
+    }
     m_eState.store(State::Background);
     NotificationCenter::defaultCenter().postNotification(kDidEnterBackgroundNotification);
 }

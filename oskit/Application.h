@@ -31,11 +31,13 @@ public:
     // system's notification on the calling thread (the main thread) after the state has
     // changed, as UIKit does.
     enum class State { Active, Inactive, Background };
+    static constexpr const char* kWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
     static constexpr const char* kDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
     static constexpr const char* kWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
     static constexpr const char* kDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
     State applicationState() const { return m_eState.load(); }
-    // Background; posts the did-enter-background notification.
+    // Background; posts the did-enter-background notification, after the
+    // will-resign-active one (the application then inactive) when it was active.
     void enterBackground();
     // Posts the will-enter-foreground notification; the application is then inactive.
     void enterForeground();

@@ -5,9 +5,17 @@
 // internet connection answers that setting; a monitor for local Wi-Fi answers Wi-Fi or
 // nothing. A monitor whose notifier is started is told of every change on the main run
 // loop, as the system delivers reachability notifications on the main thread.
+//
+// A monitor for a host probes it for real: while the simulated network is up, the host
+// is reachable when its name resolves and it accepts a TCP connection on the port. The
+// probe runs off the main thread when the notifier starts and again after every change
+// of the simulated network; the monitor answers the last result (not reachable before
+// the first), and its notifier hears of each result that differs from the one before.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace oskit {
 
@@ -17,11 +25,16 @@ class Reachability : public std::enable_shared_from_this<Reachability> {
 public:
     static std::shared_ptr<Reachability> forInternetConnection();
     static std::shared_ptr<Reachability> forLocalWiFi();
+    // A monitor for one host: it is reachable through the simulated network's kind
+    // while the host accepts connections on port.
+    static std::shared_ptr<Reachability> forHostName(std::string host, int port);
     ~Reachability();
 
     NetworkStatus currentReachabilityStatus() const;
-    // The callback runs on the main run loop after each change of the network setting,
-    // until stopNotifier() or the monitor's end.
+    // The callback runs on the main run loop after each change of the network setting
+    // (for a host monitor: after each probe whose result differs from the last), until
+    // stopNotifier() or the monitor's end. Main thread for a host monitor, which
+    // starts its first probe here.
     bool startNotifier(std::function<void()> onChange);
     void stopNotifier();
 
@@ -29,13 +42,29 @@ public:
     static NetworkStatus network();
     static void setNetwork(NetworkStatus status);
 
+    // Whether host accepts a TCP connection on port within timeoutMs (name resolution
+    // not counted). Blocks the calling thread.
+    static bool canConnect(const std::string& host, int port, int timeoutMs);
+
 private:
     explicit Reachability(bool localWiFi) : m_bLocalWiFi(localWiFi) {}
+    Reachability(std::string host, int port) : m_bLocalWiFi(false), m_sHost(std::move(host)), m_nPort(port) {}
+    bool isHostMonitor() const { return !m_sHost.empty(); }
+    // The network setting changed: a host monitor probes again, the others notify.
+    void networkChanged();
+    // Main thread: starts a probe of the host; its result arrives in probed().
+    void probe();
+    void probed(uint64_t probeId, NetworkStatus status);
     void notifyChange();
 
     const bool m_bLocalWiFi;
+    const std::string m_sHost;  // empty for the network's own monitors
+    const int m_nPort = 0;
     mutable std::mutex m_kLock;
-    std::function<void()> m_fnOnChange;  // guarded by m_kLock
+    std::function<void()> m_fnOnChange;                      // guarded by m_kLock
+    NetworkStatus m_eHostStatus = NetworkStatus::NotReachable;  // guarded by m_kLock
+    bool m_bHostKnown = false;                               // guarded by m_kLock
+    uint64_t m_nLastProbe = 0;  // main thread: only the latest probe's result counts
 };
 
 }  // namespace oskit

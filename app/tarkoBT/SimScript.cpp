@@ -219,6 +219,15 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 if (c.phase == oskit::TouchPhase::Began) down.insert(p.id);
                 if (c.phase == oskit::TouchPhase::Ended || c.phase == oskit::TouchPhase::Cancelled) down.erase(p.id);
             }
+        } else if (word == "probe") {
+            c.kind = Command::PROBE;
+            if (rest == "up") {
+                c.probeUp = true;
+            } else if (rest == "down") {
+                c.probeUp = false;
+            } else {
+                return fail("probe takes up or down");
+            }
         } else if (word == "net") {
             c.kind = Command::NET;
             if (rest == "none") {
@@ -386,6 +395,9 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::NET:
             oskit::Reachability::setNetwork(c.network);
+            break;
+        case Command::PROBE:
+            if (m_kTarget.probe) m_kTarget.probe(c.probeUp);
             break;
         case Command::MOTION:
             oskit::MotionManager::setSimulatedAvailable(c.motionAvailable);

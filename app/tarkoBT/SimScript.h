@@ -9,6 +9,8 @@
 //                                     harness's own touch ids and positions in points;
 //                                     the fingers that stay down take part unchanged
 //   net none|wifi|wwan                the simulated network changes
+//   probe up|down                     the SDK's probe host is reported reachable or
+//                                     not (each line one report)
 //   memory-warning                    the system warns of low memory
 //   motion none|flat                  the simulated device has no motion sensors, or
 //                                     has them and lies flat and still (the default)
@@ -76,7 +78,8 @@ public:
     struct Command {
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
-            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY, TICKS
+            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
+            TICKS, PROBE
         };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
@@ -101,6 +104,7 @@ public:
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
         oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
         bool canPay = true;                                       // STORE_CAN_PAY
+        bool probeUp = false;                                     // PROBE
     };
 
     // What the commands act on.
@@ -124,6 +128,8 @@ public:
         // False, with the reason, when no toast is on screen.
         std::function<bool(std::string& error)> tapToast;
         std::function<void()> quit;
+        // The SDK's probe host is reported reachable or not.
+        std::function<void(bool up)> probe;
     };
 
     // Parses the whole text; false with "line N: reason" in error at the first bad line.

@@ -1,5 +1,6 @@
 // tarkoBT: plays a game bundle on the Brenn runtime, headless or in an X11 window. It
-// reads the bundle's config.ini, creates the GL view and the runtime host, and runs the
+// launches the application delegate (the view controller's GL view and runtime host,
+// which reads the bundle's config.ini; the launch view; the SDK probe), and runs the
 // main loop (posted main-thread work and the view's drawing at its preferred rate) until
 // the time given by --seconds or --frames is up, the --sim script quits, the window is
 // closed, or SIGINT or SIGTERM comes.
@@ -32,8 +33,8 @@
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "render/PngCodec.h"
+#include "tarkoBT/AppDelegate.h"
 #include "tarkoBT/HomeLock.h"
-#include "tarkoBT/PlatformInterface/MarketAppStore.h"
 #include "tarkoBT/Options.h"
 #include "tarkoBT/SimScript.h"
 #include "tarkoBT/StopSignals.h"
@@ -62,44 +63,21 @@ bool checkBundle(const std::string& dir, std::string& reason) {
     return true;
 }
 
-// The GL view's own touches go to the host's touch callbacks, as the view controller
-// forwards them.
-void hostTouches(brennRuntime& host, oskit::TouchPhase phase, const oskit::TouchSet& touches,
-                 const oskit::TouchEvent& event) {
-    switch (phase) {
-        case oskit::TouchPhase::Began:
-            host.touchesBegan(touches, event);
-            break;
-        case oskit::TouchPhase::Moved:
-            host.touchesMoved(touches, event);
-            break;
-        case oskit::TouchPhase::Ended:
-            host.touchesEnded(touches, event);
-            break;
-        case oskit::TouchPhase::Cancelled:
-            host.touchesCancelled(touches, event);
-            break;
-        case oskit::TouchPhase::Stationary:
-            break;
-    }
-}
-
 // What the simulation script's commands act on: the view tree (touches over an overlay
-// reach the overlay, the rest the host's touch callbacks; straight to the host without
-// a GL view), the host's memory warning and script runner, the view's pixels and the
-// main loop.
-SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::TouchDispatcher* dispatcher,
-                            oskit::RunLoop& mainLoop) {
+// reach the overlay, the rest the view controller's touch methods), the view
+// controller's memory warning, the host's script runner, the view's pixels, the SDK's
+// probe and the main loop.
+SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
+    ViewController& controller = app.rootViewController();
+    brennRuntime& host = *controller.host();
+    oskit::GlView* view = controller.view();
+    oskit::TouchDispatcher* dispatcher = controller.touchDispatcher();
     SimScript::Target t;
-    t.touches = [&host, dispatcher](oskit::TouchPhase phase, const oskit::TouchSet& touches,
-                                    const oskit::TouchEvent& event) {
-        if (dispatcher != nullptr) {
-            dispatcher->dispatch(phase, touches, event);
-        } else {
-            hostTouches(host, phase, touches, event);
-        }
+    t.touches = [dispatcher](oskit::TouchPhase phase, const oskit::TouchSet& touches, const oskit::TouchEvent& event) {
+        dispatcher->dispatch(phase, touches, event);
     };
-    t.memoryWarning = [&host] { host.didReceiveMemoryWarning(); };
+    t.memoryWarning = [&controller] { controller.didReceiveMemoryWarning(); };
+    t.probe = [&app](bool up) { app.probe().report(up); };
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {
         if (host.pressAlertOK()) return true;
@@ -107,7 +85,7 @@ SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::Touc
         return false;
     };
     // A user taps the newest toast at its centre, as a touch that goes down and up.
-    t.tapToast = [&host, dispatcher](std::string& error) {
+    t.tapToast = [dispatcher](std::string& error) {
         const std::vector<std::shared_ptr<OmsaToast>> toasts = OmsaToast::shownToasts();
         if (toasts.empty()) {
             error = "no toast on screen to tap";
@@ -121,11 +99,7 @@ SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::Touc
             const oskit::TouchSet touches{touch};
             oskit::TouchEvent event;
             event.allTouches = touches;
-            if (dispatcher != nullptr) {
-                dispatcher->dispatch(phase, touches, event);
-            } else {
-                hostTouches(host, phase, touches, event);
-            }
+            dispatcher->dispatch(phase, touches, event);
         }
         return true;
     };
@@ -250,41 +224,25 @@ int main(int argc, char** argv) {
         loop->stop();
     });
 
-    // The GL view: ES 3, else ES 2, drawn at the display's full rate. Without one there
-    // is no screen to play on: the program ends.
-    const double scale = oskit::Screen::main().scale();
-    std::unique_ptr<oskit::GlView> view = oskit::GlView::create(
-        {static_cast<int>(options.width * scale), static_cast<int>(options.height * scale), options.gles,
-         options.window, "tarkoBT"},
-        &error);
-    if (!view) {
-        LOGE("iOS OpenGL ES 2.0 context created failed");
-        std::fprintf(stderr, "tarkoBT: cannot make the GL view (OpenGL ES %s asked for): %s\n",
-                     options.gles == 2 ? "2" : "3 or 2", error.c_str());
+    // The launch: the root view controller's GL view (ES 3, else ES 2, drawn at the
+    // display's full rate) and host, the launch view over it, the SDK probe's monitor.
+    // Without a GL view there is no screen to play on: the program ends.
+    auto app = std::make_unique<AppDelegate>();
+    if (!app->didFinishLaunchingWithOptions(
+            {options.width, options.height, double(options.scale), options.gles, options.window}, *mainLoop, error)) {
+        std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
+        app.reset();
         oskit::RunLoop::setMain(nullptr);
         return 1;
     }
-    // The view's frame is in points: the screen's size, at its origin.
-    view->setFrame({0, 0, double(options.width), double(options.height)});
-    if (view->apiVersion() == 3) {
-        LOGI("iOS OpenGL ES 3.0 context created");
-    } else {
-        LOGI("iOS OpenGL ES 2.0 context created");
-    }
-
-    // The application's platform object, which config.ini may name.
-    MarketAppStore::registerClass();
-    auto host = std::make_unique<brennRuntime>(view.get(), brennRuntime::Rect{0, 0, double(options.width), double(options.height)}, 3);
+    ViewController& controller = app->rootViewController();
+    brennRuntime* host = controller.host();
+    oskit::GlView* view = controller.view();
+    oskit::TouchDispatcher* touchDispatcher = controller.touchDispatcher();
+    const double scale = oskit::Screen::main().scale();
     // Nobody can press an alert's button in headless play: the host presses "OK" itself.
     host->setPressesAlerts(true);
 
-    // Every draw of the view renders one frame of the engine.
-    view->setDrawHandler([h = host.get()] { h->renderFrame(); });
-    view->setPreferredFramesPerSecond(10000);
-    // The touch dispatcher: the view tree's hit testing, then the host's touch callbacks.
-    auto touchDispatcher = std::make_unique<oskit::TouchDispatcher>(
-        *view, [h = host.get()](oskit::TouchPhase phase, const oskit::TouchSet& touches,
-                                const oskit::TouchEvent& event) { hostTouches(*h, phase, touches, event); });
     // Windowed, the left mouse button is touch 0 and closing the window stops the
     // program; the window's events are taken before each frame.
     std::shared_ptr<oskit::Touch> mouse;
@@ -309,8 +267,10 @@ int main(int argc, char** argv) {
         touchDispatcher->dispatch(phase, touches, event);
         if (phase == oskit::TouchPhase::Ended) mouse.reset();
     };
+    // Each refresh the view is laid out, then drawn.
     auto displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(), [&] {
         view->pollWindowEvents(windowEvent);
+        controller.viewDidLayoutSubviews();
         view->display();
     });
     if (options.frames) host->whenFrameTicks(*options.frames, [loop = mainLoop] { loop->stop(); });
@@ -326,8 +286,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<SimScript> sim;
     std::shared_ptr<oskit::Timer> simStart;
     if (!options.sim.empty()) {
-        sim = std::make_unique<SimScript>(std::move(simCommands),
-                                          simTarget(*host, view.get(), touchDispatcher.get(), *mainLoop));
+        sim = std::make_unique<SimScript>(std::move(simCommands), simTarget(*app, *mainLoop));
         simStart = mainLoop->addTimer(std::chrono::milliseconds(1), true, [&](oskit::Timer& timer) {
             if (!host->jsRunLoop()) return;
             timer.invalidate();
@@ -339,15 +298,14 @@ int main(int argc, char** argv) {
     if (simStart) simStart->invalidate();
     sim.reset();
     displayLink.reset();
-    touchDispatcher.reset();
-    // The engine ends first: its script thread may still report exceptions. A receipt
-    // verification still on its way is aborted: its transaction stays in the payment
-    // queue for the next start.
+    // The SDK is told of the end. The engine ends first: its script thread may still
+    // report exceptions. A receipt verification still on its way is aborted: its
+    // transaction stays in the payment queue for the next start.
+    app->applicationWillTerminate();
     host->destory();
     IAPManager::delInstance();
     const int exceptions = host->scriptExceptionCount();
-    host.reset();
-    view.reset();
+    app.reset();
     oskit::RunLoop::setMain(nullptr);
     oskit::EventLog::shared().close();
 

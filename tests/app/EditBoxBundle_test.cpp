@@ -81,6 +81,7 @@ TEST(EditBoxBundle, StyleFocusAndTheKeyboardMovingTheGame) {
 
     // The box at (0, 600) is 20 high on a screen of 667: L = 667 - 20 - 600 - 216 - 5.
     const std::vector<json> want = {
+        {{"event", "idle-timer"}, {"disabled", true}},  // the application's launch
         editbox({5, 10, 100, 20}, true, "", false),
         editbox({5, 10, 100, 20}, false, "", true),
         {{"event", "keyboard"}, {"state", "shown"}, {"height", 216.0}},  // the box at the top stays

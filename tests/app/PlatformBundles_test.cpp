@@ -174,8 +174,10 @@ TEST(PlatformBundles, TheWakeLockAndTheWebPageInTheEventLog) {
                              "eval brenn.setScreenWakeLock(false)\n"
                              "quit\n");
     ASSERT_EQ(r.status, 0) << r.output;
+    // The first line is the application's own, at its launch.
     EXPECT_EQ(events(dir, {"idle-timer", "webview"}),
               (std::vector<json>{{{"event", "idle-timer"}, {"disabled", true}},
+                                 {{"event", "idle-timer"}, {"disabled", true}},
                                  {{"event", "webview"},
                                   {"action", "load"},
                                   {"url", "http://127.0.0.1:9/page.html"},
@@ -276,6 +278,9 @@ TEST(PlatformBundles, TheBackgroundStopsTheSensorAndAnInterruptionWaitsForActive
     EXPECT_EQ(motions[1], motions[0]) << "no motion in the background";
     EXPECT_GT(frames[1], frames[0]) << "the frames go on in the background";
     EXPECT_GT(motions[2], motions[1]) << "the sensor runs again in the foreground";
+    // The script hears of each step, in order.
+    EXPECT_EQ(linesStarting(r.output, "visible "), (std::vector<std::string>{"visible false", "visible true"}))
+        << r.output;
     // The interruption's end waited for "app active"; the category it then asked for
     // was refused.
     const size_t failed = r.output.find("set audio session failed.\n");

@@ -17,6 +17,22 @@ namespace {
 
 using Command = SimScript::Command;
 
+// Each probe line is one report to the target, up or down as written.
+TEST(SimScript, ProbeLinesReachTheTarget) {
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("probe up\nprobe up\nprobe down\nquit\n", cmds, error)) << error;
+    std::vector<bool> reports;
+    auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+    SimScript::Target target;
+    target.probe = [&reports](bool up) { reports.push_back(up); };
+    target.quit = [&loop] { loop->stop(); };
+    SimScript sim(std::move(cmds), target);
+    loop->post([&] { sim.start(loop); });
+    loop->run();
+    EXPECT_EQ(reports, (std::vector<bool>{true, true, false}));
+}
+
 TEST(SimScript, ParsesEveryCommand) {
     std::vector<Command> cmds;
     std::string error;
@@ -87,6 +103,8 @@ TEST(SimScript, RefusesABadLineWithItsNumber) {
         {"touch down 2:1,1\ntouch up 2:1,1\ntouch up 2:1,1", "line 3: the touch 2 is not down"},
         {"touch down 2:1,1\ntouch cancel 2:1,1\ntouch move 2:1,1", "line 3: the touch 2 is not down"},
         {"net 5g", "line 1: net takes none, wifi or wwan"},
+        {"probe", "line 1: probe takes up or down"},
+        {"probe sideways", "line 1: probe takes up or down"},
         {"memory-warning now", "line 1: unknown command memory-warning now"},
         {"eval", "line 1: eval needs script text"},
         {"ticks", "line 1: ticks takes a whole number from 1 to 100000"},

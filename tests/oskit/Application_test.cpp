@@ -26,14 +26,16 @@ TEST(Application, LifecycleStepsChangeTheStateThenPostTheirNotification) {
                                  : state == Application::State::Inactive ? " inactive"
                                                                          : " background"));
     };
-    const uint64_t tokens[] = {center.addObserver(Application::kDidEnterBackgroundNotification, note),
+    const uint64_t tokens[] = {center.addObserver(Application::kWillResignActiveNotification, note),
+                               center.addObserver(Application::kDidEnterBackgroundNotification, note),
                                center.addObserver(Application::kWillEnterForegroundNotification, note),
                                center.addObserver(Application::kDidBecomeActiveNotification, note)};
     app.enterBackground();
     app.enterForeground();
     app.becomeActive();
     for (uint64_t token : tokens) center.removeObserver(token);
-    EXPECT_EQ(seen, (std::vector<std::string>{"UIApplicationDidEnterBackgroundNotification background",
+    EXPECT_EQ(seen, (std::vector<std::string>{"UIApplicationWillResignActiveNotification inactive",
+                                              "UIApplicationDidEnterBackgroundNotification background",
                                               "UIApplicationWillEnterForegroundNotification inactive",
                                               "UIApplicationDidBecomeActiveNotification active"}));
 }

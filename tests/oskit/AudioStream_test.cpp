@@ -23,7 +23,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_audio.isValid()) << "no OpenAL loopback device"; }
 
     std::unique_ptr<oskit::AudioDecoder> open(const std::string& bytes) {
-        const std::string path = m_dir / ("s" + std::to_string(++m_nFiles));
+        const std::string path = m_dir / std::string("s").append(std::to_string(++m_nFiles));
         EXPECT_TRUE(omsa_test::writeBytes(path, bytes));
         std::string error;
         auto decoder = oskit::AudioDecoder::open(path, error);

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "oskit/RunLoop.h"
 #include "oskit/VirtualClock.h"
+#include "support/LoopbackPort.h"
+#include "support/MainThread.h"
 
 using oskit::NetworkStatus;
 using oskit::Reachability;
@@ -53,4 +62,89 @@ TEST(Reachability, StartedNotifiersHearOfChangesOnTheMainLoop) {
 
     Reachability::setNetwork(NetworkStatus::ReachableViaWiFi);  // the main loop is stopped: dropped
     RunLoop::setMain(previousMain);
+}
+
+TEST(Reachability, AHostIsReachableWhenItTakesAConnection) {
+    omsa_test::LoopbackPort open(true), refused(false);
+    ASSERT_NE(open.port(), 0);
+    ASSERT_NE(refused.port(), 0);
+    struct Case {
+        std::string host;
+        int port;
+        bool reachable;
+    } cases[] = {
+        {"127.0.0.1", open.port(), true},
+        // The name may resolve to ::1 first, where nothing listens: the next address counts.
+        {"localhost", open.port(), true},
+        {"127.0.0.1", refused.port(), false},
+        {"", open.port(), false},
+        {"127.0.0.1", 0, false},
+        {"127.0.0.1", 65536, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Reachability::canConnect(c.host, c.port, 5000), c.reachable) << c.host << ":" << c.port;
+    }
+}
+
+namespace {
+
+// What a monitor's notifier heard on the main thread, for the test thread to wait on.
+class Heard {
+public:
+    void add(NetworkStatus status) {
+        {
+            std::lock_guard<std::mutex> lock(m_kLock);
+            m_vStatuses.push_back(status);
+        }
+        m_kChanged.notify_all();
+    }
+    // The statuses once there are n of them (fewer when the bound ran out).
+    std::vector<NetworkStatus> waitFor(size_t n) {
+        std::unique_lock<std::mutex> lock(m_kLock);
+        m_kChanged.wait_for(lock, std::chrono::seconds(30), [&] { return m_vStatuses.size() >= n; });
+        return m_vStatuses;
+    }
+
+private:
+    std::mutex m_kLock;
+    std::condition_variable m_kChanged;
+    std::vector<NetworkStatus> m_vStatuses;
+};
+
+}  // namespace
+
+// A host monitor probes when its notifier starts and after every change of the network,
+// and its notifier hears each result that differs from the last: the listening host
+// follows the network's kind, the refusing one stays unreachable and is heard once.
+TEST(Reachability, AHostMonitorProbesAtStartAndAfterEachNetworkChange) {
+    omsa_test::MainThread main;
+    omsa_test::LoopbackPort open(true), refused(false);
+    ASSERT_NE(open.port(), 0);
+    Heard heardOpen, heardRefused;
+    std::shared_ptr<Reachability> openMonitor, refusedMonitor;
+    main.run([&] {
+        openMonitor = Reachability::forHostName("127.0.0.1", open.port());
+        refusedMonitor = Reachability::forHostName("localhost", refused.port());
+        EXPECT_EQ(openMonitor->currentReachabilityStatus(), NetworkStatus::NotReachable);  // not probed yet
+        openMonitor->startNotifier([&] { heardOpen.add(openMonitor->currentReachabilityStatus()); });
+        refusedMonitor->startNotifier([&] { heardRefused.add(refusedMonitor->currentReachabilityStatus()); });
+    });
+    EXPECT_EQ(heardOpen.waitFor(1), std::vector<NetworkStatus>{NetworkStatus::ReachableViaWiFi});
+    EXPECT_EQ(heardRefused.waitFor(1), std::vector<NetworkStatus>{NetworkStatus::NotReachable});
+
+    const NetworkStatus steps[] = {NetworkStatus::ReachableViaWWAN, NetworkStatus::NotReachable,
+                                   NetworkStatus::ReachableViaWiFi};
+    std::vector<NetworkStatus> expected{NetworkStatus::ReachableViaWiFi};
+    for (NetworkStatus step : steps) {
+        Reachability::setNetwork(step);
+        expected.push_back(step);
+        EXPECT_EQ(heardOpen.waitFor(expected.size()), expected);
+    }
+    EXPECT_EQ(heardRefused.waitFor(1).size(), 1u);
+    main.run([&] {
+        openMonitor->stopNotifier();
+        refusedMonitor->stopNotifier();
+        openMonitor.reset();
+        refusedMonitor.reset();
+    });
 }

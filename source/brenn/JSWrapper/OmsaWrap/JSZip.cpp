@@ -62,6 +62,7 @@ bool JSZip::setSrc(const char* path) {
         return false;
     }
     m_pZip = archive;
+    ++m_nArchiveGeneration;
     return true;
 }
 
@@ -70,6 +71,7 @@ void JSZip::close() {
     // Nothing was written: discarding needs no write-back and cannot fail.
     zip_discard(m_pZip);
     m_pZip = nullptr;
+    ++m_nArchiveGeneration;
 }
 
 int64_t JSZip::entryCount() const {
@@ -133,12 +135,12 @@ bool JSZip::readEntry(int64_t index, std::vector<char>& out) const {
 }
 
 void JSZip::forEach(JSValueRef fn) {
-    zip* archive = m_pZip;
+    const uint64_t generation = m_nArchiveGeneration;
     JSContextRef ctx = __TlsData::GetCurContext();
     const int64_t count = entryCount();
     for (int64_t i = 0; i < count; ++i) {
         // A callback may close the archive or open another: the walk ends there.
-        if (m_pZip != archive) return;
+        if (m_nArchiveGeneration != generation) return;
         EntryInfo info;
         if (!entryInfo(i, info)) continue;
         if (fn == nullptr || !JSValueIsObject(ctx, fn) || !JSObjectIsFunction(ctx, JSValueToObject(ctx, fn, nullptr))) {

@@ -66,6 +66,9 @@ public:
 
 private:
     zip* m_pZip = nullptr;
+    // Counts the archives opened and closed, so that a walk notices its archive was
+    // replaced even when libzip's new handle sits at the old one's address.
+    uint64_t m_nArchiveGeneration = 0;
 };
 
 }  // namespace omsa

@@ -11,3 +11,7 @@ brenn.setOnFrame(function () {
 window.mark = function (name) {
     print(name + " motions " + window.motions + " frames " + window.frames);
 };
+// The application tells the script when it leaves for the background and comes back.
+window.onVisChange = function (visible) {
+    print("visible " + visible);
+};
