@@ -25,6 +25,9 @@ using omsa::JCAudioWavPlayer;
 using omsa::OpenALSourceInfo;
 
 constexpr int kRate = 8000;
+// The mixer's filters leave a few levels of noise where a sound stopped; the tone's
+// peak is in the thousands.
+constexpr int kSilence = 200;
 
 class Owner : public omsa::JCAudioInterface {
 public:
@@ -92,7 +95,7 @@ TEST_F(WavPlayerTest, ASoundIsHeardAndItsEndToldOnceAtTheNextPoll) {
     EXPECT_FALSE(source->m_bPlaying);
     EXPECT_EQ(source->m_pOwner, nullptr);
     EXPECT_EQ(source->m_nBuffer, 0u) << "the buffer is freed";
-    EXPECT_EQ(peak(render(200)), 0);
+    EXPECT_LT(peak(render(200)), kSilence);
 }
 
 TEST_F(WavPlayerTest, ElevenSoundsGrowThePoolByTenAndTheSearchGoesOnFromTheLast) {
@@ -159,7 +162,7 @@ TEST_F(WavPlayerTest, StopAllSilencesEverySoundWithoutEndNotices) {
     Owner owner;
     for (int i = 0; i < 3; ++i) m_pPlayer->playAudio(&owner, "a.wav", false);
     m_pPlayer->stopAll();
-    EXPECT_EQ(peak(render(100)), 0);
+    EXPECT_LT(peak(render(100)), kSilence);
     m_pPlayer->checkWavePlayEnd();
     EXPECT_EQ(owner.m_nEnds, 0);
     for (const auto& s : m_pPlayer->sources()) EXPECT_FALSE(s->m_bPlaying);
@@ -171,7 +174,7 @@ TEST_F(WavPlayerTest, GainFollowsSetVolume) {
     const int full = peak(render(400));
     m_pPlayer->setVolume(source, 0.0f);
     render(200);  // the mixer fades to the new gain
-    EXPECT_EQ(peak(render(200)), 0);
+    EXPECT_LT(peak(render(200)), kSilence);
     m_pPlayer->setVolume(source, 0.5f);
     render(200);
     const int half = peak(render(400));

@@ -200,11 +200,11 @@ TEST(OggParser, RefusesWhatDoesNotDecode) {
 
 TEST(OggParser, TheBufferGrowsInSteps) {
     JCOggParser* parser = JCOggParser::GetInstance();
-    std::vector<char> bytes(50000, 'x');
     parser->m_nUsed = 0;
+    const int before = parser->m_nCapacity;
+    std::vector<char> bytes(static_cast<size_t>(before) + 50000, 'x');
     EXPECT_FALSE(parser->copyBuffer(nullptr, 10));
     EXPECT_FALSE(parser->copyBuffer(bytes.data(), 0));
-    const int before = parser->m_nCapacity;
     ASSERT_TRUE(parser->copyBuffer(bytes.data(), before));
     ASSERT_TRUE(parser->copyBuffer(bytes.data(), 10));
     EXPECT_EQ(parser->m_nCapacity, before + 44100);
