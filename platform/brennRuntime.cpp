@@ -552,22 +552,28 @@ void brennRuntime::runJsLoop() {
 void brennRuntime::whenFrameTicks(long n, std::function<void()> done) {
     {
         std::lock_guard<std::mutex> lock(m_kTickLock);
-        m_fnTicksReached = std::move(done);
-        m_nTickTarget.store(n);
+        m_mapTicksReached.emplace(n, std::move(done));
+        m_nTickTarget.store(m_mapTicksReached.begin()->first);
     }
     if (m_nFrameTicks.load() >= n) checkFrameTicks();
 }
 
 void brennRuntime::checkFrameTicks() {
-    std::function<void()> done;
+    std::vector<std::function<void()>> reached;
     {
         std::lock_guard<std::mutex> lock(m_kTickLock);
-        if (!m_fnTicksReached || m_nFrameTicks.load() < m_nTickTarget.load()) return;
-        done = std::move(m_fnTicksReached);
-        m_fnTicksReached = nullptr;
-        m_nTickTarget.store(std::numeric_limits<long>::max());
+        const long ticks = m_nFrameTicks.load();
+        while (!m_mapTicksReached.empty() && m_mapTicksReached.begin()->first <= ticks) {
+            reached.push_back(std::move(m_mapTicksReached.begin()->second));
+            m_mapTicksReached.erase(m_mapTicksReached.begin());
+        }
+        m_nTickTarget.store(m_mapTicksReached.empty() ? std::numeric_limits<long>::max()
+                                                      : m_mapTicksReached.begin()->first);
     }
-    if (auto main = oskit::RunLoop::main()) main->post(std::move(done));
+    if (reached.empty()) return;
+    if (auto main = oskit::RunLoop::main()) {
+        for (auto& done : reached) main->post(std::move(done));
+    }
 }
 
 void brennRuntime::showAlert(const std::string& text) {

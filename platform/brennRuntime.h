@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -173,8 +174,10 @@ public:
     int scriptExceptionCount() const { return m_nScriptExceptions.load(); }
     // Any thread: once the script frame loop has ticked n times since the host was made
     // (counting every generation), done is posted to the main run loop; at once when it
-    // has ticked that often already. A later call replaces a waiting one.
+    // has ticked that often already. Several may wait at once.
     void whenFrameTicks(long n, std::function<void()> done);
+    // The ticks of the script frame loop since the host was made.
+    long frameTicks() const { return m_nFrameTicks.load(); }
 
     oskit::GlView* m_pGLKView = nullptr;
     bool m_bEngineInited = false;
@@ -275,8 +278,9 @@ private:
     std::vector<uint64_t> m_vKeyboardObservers;
     std::atomic<int> m_nScriptExceptions{0};
     std::atomic<long> m_nFrameTicks{0};
-    // The count whenFrameTicks waits for (none: the largest long) and what it then posts.
+    // The lowest count whenFrameTicks waits for (none: the largest long), and by count
+    // what each waiter then posts.
     std::atomic<long> m_nTickTarget;
     std::mutex m_kTickLock;
-    std::function<void()> m_fnTicksReached;  // guarded by m_kTickLock
+    std::multimap<long, std::function<void()>> m_mapTicksReached;  // guarded by m_kTickLock
 };

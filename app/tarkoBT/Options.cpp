@@ -58,6 +58,8 @@ const char* const kUsage =
     "                                      gravity, rotation, attitude\n"
     "  eval JS                             the text runs on the script thread; the next\n"
     "                                      command waits until it has run\n"
+    "  ticks N                             the next command runs once the script's frame\n"
+    "                                      loop has ticked N more times\n"
     "  snapshot FILE.png                   what the screen shows is written as a PNG\n"
     "  alerts auto|manual                  the program presses OK on every alert (the\n"
     "                                      default), or leaves them on screen\n"

@@ -178,6 +178,12 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
         if (word == "wait") {
             c.kind = Command::WAIT;
             if (!toNumber(rest, c.seconds) || c.seconds < 0) return fail("wait takes a number of seconds");
+        } else if (word == "ticks") {
+            c.kind = Command::TICKS;
+            double n = 0;
+            if (!toNumber(rest, n) || n < 1 || n > 100000 || n != static_cast<double>(static_cast<long>(n)))
+                return fail("ticks takes a whole number from 1 to 100000");
+            c.ticks = static_cast<long>(n);
         } else if (word == "touch") {
             c.kind = Command::TOUCH;
             std::istringstream args(rest);
@@ -367,6 +373,14 @@ void SimScript::runFrom(size_t index) {
             m_pWaitTimer = loop->addTimer(delay, false, [this, next](oskit::Timer&) { runFrom(next); });
             return;
         }
+        case Command::TICKS:
+            if (m_kTarget.ticks) {
+                m_kTarget.ticks(c.ticks, [this, next, alive = std::weak_ptr<int>(m_pAlive)] {
+                    if (alive.lock()) runFrom(next);
+                });
+                return;
+            }
+            break;
         case Command::TOUCH:
             runTouch(c);
             break;

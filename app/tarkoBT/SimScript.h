@@ -76,13 +76,14 @@ public:
     struct Command {
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
-            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY
+            TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY, TICKS
         };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
         Kind kind = QUIT;
         int line = 0;
         double seconds = 0;                                       // WAIT
+        long ticks = 0;                                           // TICKS
         oskit::TouchPhase phase = oskit::TouchPhase::Began;       // TOUCH
         std::vector<TouchPoint> touches;                          // TOUCH
         oskit::NetworkStatus network = oskit::NetworkStatus::NotReachable;  // NET
@@ -111,6 +112,10 @@ public:
         // Runs the script text; done is to be called once, on the loop, when it has run
         // (or could not be run), behind what it posted to the loop.
         std::function<void(const std::string& script, std::function<void()> done)> eval;
+        // done is to be called once, on the loop, after the script's frame loop has
+        // ticked n more times (a frame drawn by the script after the commands before
+        // this one is then on the screen).
+        std::function<void(long n, std::function<void()> done)> ticks;
         // False, with the reason, when the file cannot be written.
         std::function<bool(const std::string& path, std::string& error)> snapshot;
         std::function<void(bool hostPresses)> alerts;

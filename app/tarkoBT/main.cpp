@@ -148,6 +148,7 @@ SimScript::Target simTarget(brennRuntime& host, oskit::GlView* view, oskit::Touc
             release.reset();
         });
     };
+    t.ticks = [&host](long n, std::function<void()> done) { host.whenFrameTicks(host.frameTicks() + n, std::move(done)); };
     t.snapshot = [view](const std::string& path, std::string& error) {
         if (view == nullptr) {
             error = "no GL view to take a snapshot of";

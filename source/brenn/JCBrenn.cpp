@@ -14,8 +14,6 @@
 
 namespace omsa {
 
-std::atomic<int> g_nInnerWidth{1024};
-std::atomic<int> g_nInnerHeight{768};
 std::atomic<bool> g_bGLCanvasSizeChanged{false};
 JCWorkerThread* g_DecThread = nullptr;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "brenn/JCProcessPaths.h"
+#include "common/JCSystemConfig.h"
 #include "common/JCThreadCmdMgr.h"
 
 namespace omsa {
@@ -22,11 +23,9 @@ class JCIOSFTInterface;
 class JCScriptRuntime;
 class JCWorkerThread;
 
-// The canvas size in pixels: 1024 x 768 until the host sets the GL view's size. The
-// host changes it again on rotation and raises g_bGLCanvasSizeChanged, which the frame
+// The canvas size g_nInnerWidth x g_nInnerHeight lives with the system configuration.
+// The host changes it on rotation and raises g_bGLCanvasSizeChanged, which the frame
 // loop clears after calling the script's resize callback.
-extern std::atomic<int> g_nInnerWidth;
-extern std::atomic<int> g_nInnerHeight;
 extern std::atomic<bool> g_bGLCanvasSizeChanged;
 // The "image decode" worker thread.
 extern JCWorkerThread* g_DecThread;

@@ -321,6 +321,10 @@ void JCScriptRuntime::appendRenderCmd(const void* bytes, int length) {
     if (length > 0) m_pRenderCmdBuffer->append(bytes, length);
 }
 
+void JCScriptRuntime::appendDeferredCmd(const void* bytes, int length) {
+    if (length > 0) m_pDeferredCmdBuffer->append(bytes, length);
+}
+
 void JCScriptRuntime::flushSharedCmdBuffer() {
     const bool typedArrays = isSupportTypedArrayAPI();
     if (!typedArrays) {

@@ -9,7 +9,9 @@
 // its commands into a shared command area, an ArrayBuffer whose first word is the fill
 // position in bytes (4 when empty); the area is flushed into the command buffer before
 // every native write (appendRenderCmd, the one writer of native records) and at the
-// hand-over, so records stay in the order the script made them.
+// hand-over, so records stay in the order the script made them. Records that must come
+// after the whole frame (deletes of collected objects, appendDeferredCmd) wait in a
+// delete buffer that the hand-over appends last.
 //
 // One instance per process (s_JSRT), created and owned by the engine object. A script-
 // thread generation lasts from start() to the end of the following stop(): it has its own
@@ -94,13 +96,16 @@ public:
     // A public record: dispatcher 0, the command id, then the 32-bit words as they are.
     template <class... W>
     void appendPublicCmd(JCPublicCmd cmd, W... words) {
-        static_assert(((sizeof(W) == 4) && ...), "public records are made of 32-bit words");
-        const int32_t head[2] = {0, static_cast<int32_t>(cmd)};
-        char record[sizeof head + sizeof...(W) * 4];
-        std::memcpy(record, head, sizeof head);
-        size_t at = sizeof head;
-        ((std::memcpy(record + at, &words, 4), at += 4), ...);
-        appendRenderCmd(record, static_cast<int>(sizeof record));
+        writePublicRecord(&JCScriptRuntime::appendRenderCmd, cmd, words...);
+    }
+    // Script thread: a record that must follow everything else of the frame (the delete
+    // of a collected script object). It goes into the delete buffer, which the hand-over
+    // appends behind the frame's commands; the shared area is not flushed.
+    void appendDeferredCmd(const void* bytes, int length);
+    // A public record into the delete buffer.
+    template <class... W>
+    void appendPublicDeferredCmd(JCPublicCmd cmd, W... words) {
+        writePublicRecord(&JCScriptRuntime::appendDeferredCmd, cmd, words...);
     }
     // Script thread: bind the script's shared command area and shared data buffer. A
     // value that cannot be used is refused with an error and the old binding stays.
@@ -247,6 +252,17 @@ public:
     int m_nDispatchGlobalID = 0;
 
 private:
+    template <class... W>
+    void writePublicRecord(void (JCScriptRuntime::*sink)(const void*, int), JCPublicCmd cmd, W... words) {
+        static_assert(((sizeof(W) == 4) && ...), "public records are made of 32-bit words");
+        const int32_t head[2] = {0, static_cast<int32_t>(cmd)};
+        char record[sizeof head + sizeof...(W) * 4];
+        std::memcpy(record, head, sizeof head);
+        size_t at = sizeof head;
+        ((std::memcpy(record + at, &words, 4), at += 4), ...);
+        (this->*sink)(record, static_cast<int>(sizeof record));
+    }
+
     // Every handle, for the emptying at the end of a generation.
     JsObjHandleJSC* const m_vHandles[13] = {
         &m_kOnFrameHandle,      &m_kOnDrawHandle,        &m_kOnResizeHandle,   &m_kTouchEvtHandle,

@@ -2,6 +2,9 @@
 
 namespace omsa {
 
+std::atomic<int> g_nInnerWidth{1024};
+std::atomic<int> g_nInnerHeight{768};
+
 bool JCSystemConfig::s_bIsPlug = true;
 bool JCSystemConfig::s_bLocalizable = false;
 

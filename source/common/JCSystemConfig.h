@@ -10,6 +10,11 @@
 
 namespace omsa {
 
+// The canvas size in pixels: 1024 x 768 until the host sets the GL view's size. The
+// screen canvas places its viewport by the height.
+extern std::atomic<int> g_nInnerWidth;
+extern std::atomic<int> g_nInnerHeight;
+
 // One instance, g_kSystemConfig, built at program start. The frame limiter is written by
 // the script thread and read by the render thread every frame, so it is one locked
 // value; the other fields are set before the render side reads them.

@@ -15,11 +15,13 @@
 #include "render/3DRS/JCBrennMesh.h"
 #include "render/JC2DShaderManager.h"
 #include "render/JCAtlasManager.h"
+#include "render/JCBufferManager.h"
 #include "render/JCFontManager.h"
 #include "render/JCGpuProgram.h"
 #include "render/JCGpuProgramTemplate.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImageManager.h"
+#include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCNode2D.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
@@ -28,6 +30,8 @@
 #include "render/JCShaderManager.h"
 #include "render/JCTextManager.h"
 #include "render/JCTextMemoryCanvas.h"
+#include "render/JCWebGLRender.h"
+#include "render/WebGLRenderingContext.h"
 
 namespace omsa {
 
@@ -69,6 +73,8 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont) : m_p
     m_pTextManager = std::make_unique<JCTextManager>(m_pAtlasManager.get());
     m_pTextManager->setFreeTypeRender(m_pFreeTypeRender.get());
     m_pShaderManager = std::make_unique<JCShaderManager>();
+    m_pWebGLContext = std::make_unique<WebGLRenderingContext>();
+    m_pBufferManager = std::make_unique<JCBufferManager>();
 
     JCRenderManagers managers;
     managers.m_pResManager = m_pResManager.get();
@@ -79,6 +85,8 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont) : m_p
     managers.m_pTextManager = m_pTextManager.get();
     managers.m_pFontManager = m_pFontManager.get();
     managers.m_pShaderManager = m_pShaderManager.get();
+    managers.m_pWebGLContext = m_pWebGLContext.get();
+    managers.m_pBufferManager = m_pBufferManager.get();
     managers.m_pLiveImages = &m_pImageManager->getLiveImages();
     m_pCmdDispathManager = std::make_unique<JCCmdDispathManager>(this, managers);
 }
@@ -88,7 +96,12 @@ JCBrennRender::~JCBrennRender() {
     // Users before what they use: the dispatchers use every manager, words and images sit
     // in atlas pages, images' textures are accounted by the resource manager, and the
     // font renderer reads the platform's font source.
+    m_pCurrentWebGL = nullptr;
     m_pCmdDispathManager.reset();
+    // What every WebGL context made goes with the renderer.
+    m_pWebGLContext->deleteAllGPURes();
+    m_pWebGLContext.reset();
+    m_pBufferManager.reset();
     m_pTextMemoryCanvas.reset();
     m_pTextManager.reset();
     m_pFontManager.reset();
@@ -143,6 +156,19 @@ void JCBrennRender::setTransparentMode(float mode) {
     load2DShader(transparentDefine());
 }
 
+JCHtml5Render* JCBrennRender::getMainCanvas() const {
+    if (m_nMainCanvasID <= 0) return nullptr;
+    auto* canvas = dynamic_cast<JCHtml5Render*>(m_pCmdDispathManager->getDispath(m_nMainCanvasID));
+    return canvas != nullptr && canvas->getContext()->getCanvasType() == CANVAS_TYPE_MAIN ? canvas : nullptr;
+}
+
+void JCBrennRender::render2DMeshToGPU() {
+    JCHtml5Render* main = getMainCanvas();
+    if (main == nullptr) return;
+    main->getContext()->renderToGpu();
+    main->getContext()->onRenderEnd();
+}
+
 void JCBrennRender::invalidGLRes() {
     dropGLObjects();
     if (m_fnOnInvalidGLRes) m_fnOnInvalidGLRes();
@@ -154,6 +180,7 @@ void JCBrennRender::dropGLObjects() {
         if (JCGpuProgram* program = m_p2DShaderManager->getProgram(slot)) program->freeGLResource();
     }
     m_pAtlasManager->freeGLResource();
+    m_pHtml5RenderManager->invalidGLRes();
     m_pShaderManager->invalidGLRes();
     m_kPerfDataRender.invalidGLRes();
 }
@@ -163,9 +190,12 @@ void JCBrennRender::clearAllData() {
     // before, and the new script has made nothing yet that it would have to restore.
     dropGLObjects();
     m_pTextMemoryCanvas->reset();
+    m_pWebGLContext->deleteAllGPURes();
     m_pImageManager->resetRenderThread();
+    m_pCurrentWebGL = nullptr;
     m_pCmdDispathManager->reset();
     m_pHtml5RenderManager->clearAll();
+    m_nMainCanvasID = 0;
     m_pRootNode = m_pLoadingViewNode = m_pFPSNode = nullptr;
     JCNode2D::m_nCreateCacheCanvasID = JCNode2D::kFirstCacheCanvasID;
     m_pFontManager->clearAllData();
@@ -173,6 +203,7 @@ void JCBrennRender::clearAllData() {
     m_pFreeTypeRender->clearCustomFont();
     m_pResManager->destroyAll(true);
     m_pShaderManager->clear();
+    m_pBufferManager->clear();
     JCShaderDefine::destory();
 }
 
@@ -262,12 +293,18 @@ bool JCBrennRender::renderFrame(long, bool) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    if (m_pCurrentWebGL != nullptr) m_pCurrentWebGL->setIosViewport();
     if (handedOver) {
         m_pCmdDispathManager->dispatchRenderCmd(*m_pRenderCmd, static_cast<int>(m_nFrameCount));
         m_pRenderCmd->m_nDataSize = 0;
         m_pRenderCmd->m_nReadPos = 0;
     }
+    // The scene: the main canvas's batched 2D mesh goes to the GPU (not while reloading).
+    if (!m_bReloadPause) render2DMeshToGPU();
 
+    // Buffers deleted during the frame were usable by its drawing until here.
+    m_pBufferManager->update();
+    m_pWebGLContext->releasePending();
     m_pTextMemoryCanvas->clearRenderThreadData();
     if (m_nFrameCount % kImageUpdateFrames == 0) m_pImageManager->update();
     m_pAtlasManager->toGarbageCollection();

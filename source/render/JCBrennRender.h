@@ -17,8 +17,10 @@ namespace omsa {
 
 class JC2DShaderManager;
 class JCAtlasManager;
+class JCBufferManager;
 class JCFileSource;
 class JCFontManager;
+class JCHtml5Render;
 class JCHtml5RenderManager;
 class JCImageManager;
 class JCLiveImages;
@@ -27,6 +29,8 @@ class JCResManager;
 class JCShaderManager;
 class JCTextManager;
 class JCTextMemoryCanvas;
+class JCWebGLRender;
+class WebGLRenderingContext;
 
 // The renderer: takes each frame's command buffer from the script thread and draws the
 // frame on the render thread, which is the platform's main (GL) thread. It owns every
@@ -82,6 +86,15 @@ public:
     // again changes nothing.
     void setTransparentMode(float mode);
     float getTransparentMode() const { return m_fTransparentMode; }
+    // The main canvas: the canvas dispatcher whose type was last set to 0, by its id (0:
+    // none). It is looked up in the dispatcher table at each use, so a canvas deleted or
+    // replaced in its slot is never used; a canvas that is no screen canvas (any more)
+    // is none.
+    void setMainCanvasID(int id) { m_nMainCanvasID = id; }
+    int getMainCanvasID() const { return m_nMainCanvasID; }
+    JCHtml5Render* getMainCanvas() const;
+    // Sends the main canvas's batched 2D mesh to the GPU and ends its frame.
+    void render2DMeshToGPU();
     // A new script run: drops the GL objects (without telling the script) and everything
     // of the run before: the dispatchers but the public one, canvases, nodes, fonts,
     // words, resources, custom shaders and shader defines.
@@ -128,6 +141,14 @@ public:
     JCTextManager* getTextManager() const { return m_pTextManager.get(); }
     // The text scripts draw into their own textures.
     JCTextMemoryCanvas* getTextMemoryCanvas() const { return m_pTextMemoryCanvas.get(); }
+    // The one GL layer of every WebGL context; the GL objects it made live until the
+    // renderer clears its data or goes.
+    WebGLRenderingContext* getWebGLRenderingContext() const { return m_pWebGLContext.get(); }
+    // The vertex and index bytes scripts upload by id; deletions wait for the frame's end.
+    JCBufferManager* getBufferManager() const { return m_pBufferManager.get(); }
+    // The WebGL dispatcher created last (not owned; the public dispatcher sets and clears
+    // it); its viewport starts every frame.
+    JCWebGLRender* m_pCurrentWebGL = nullptr;
     // The canvases by id.
     JCHtml5RenderManager* getHtml5RenderManager() const { return m_pHtml5RenderManager.get(); }
     // The eight built-in 2D programs.
@@ -166,6 +187,7 @@ private:
     void load2DShader(const char* defineText);
     const char* transparentDefine() const { return m_fTransparentMode < 1.f ? kTransparentDefine : ""; }
 
+    int32_t m_nMainCanvasID = 0;
     int32_t m_nCanvasWidth = 0;
     int32_t m_nCanvasHeight = 0;
     uint64_t m_nFrameCount = 0;
@@ -181,6 +203,8 @@ private:
     std::unique_ptr<JCResManager> m_pResManager;
     std::unique_ptr<JC2DShaderManager> m_p2DShaderManager;
     std::unique_ptr<JCShaderManager> m_pShaderManager;
+    std::unique_ptr<WebGLRenderingContext> m_pWebGLContext;
+    std::unique_ptr<JCBufferManager> m_pBufferManager;
     float m_fTransparentMode = 1.f;
     std::unique_ptr<JCMemClass> m_pRenderCmd;
     JCFileSource* m_pAssetSource = nullptr;

@@ -17,6 +17,7 @@ class JCResManager;
 class JCShaderManager;
 class JCTextManager;
 class JCTextMemoryCanvas;
+class WebGLRenderingContext;
 
 // The renderer's shared managers that the dispatcher table hands to the dispatchers the
 // public dispatcher creates; none is owned by the table. A null one is a manager the
@@ -31,6 +32,8 @@ struct JCRenderManagers {
     JCFontManager* m_pFontManager = nullptr;
     JCBufferManager* m_pBufferManager = nullptr;
     JCShaderManager* m_pShaderManager = nullptr;
+    // The GL layer every WebGL dispatcher issues its calls through.
+    WebGLRenderingContext* m_pWebGLContext = nullptr;
     // The images the script side handed over by address (createImage).
     JCLiveImages* m_pLiveImages = nullptr;
 };

@@ -1,8 +1,14 @@
 #include "render/JCHtml5RenderManager.h"
 
+#include "render/Html5Render/JCHtml5Render.h"
+
 namespace omsa {
 
 void JCHtml5RenderManager::pushHtml5Render(int id, JCHtml5Render* canvas) { m_mapRenders[id] = canvas; }
+
+void JCHtml5RenderManager::invalidGLRes() {
+    for (auto& [id, canvas] : m_mapRenders) canvas->invalidGLRes();
+}
 
 bool JCHtml5RenderManager::removeHtml5Render(int id) { return m_mapRenders.erase(id) > 0; }
 

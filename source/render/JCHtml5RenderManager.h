@@ -23,6 +23,8 @@ public:
     bool removeHtml5Render(int id);
     // The canvas of id, or null.
     JCHtml5Render* getHtml5Render(int id) const;
+    // Every canvas frees its GL objects (a loss of the GL context).
+    void invalidGLRes();
     // Forgets every canvas, deleting none.
     void clearAll() { m_mapRenders.clear(); }
     size_t size() const { return m_mapRenders.size(); }

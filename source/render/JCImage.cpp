@@ -26,12 +26,16 @@ std::atomic<int32_t> JCImage::s_nMisoperationWarningTime{5000};
 JCImage::JCImage() : m_dReleaseTime(-std::numeric_limits<double>::infinity()) {}
 
 JCImage::~JCImage() {
+    dropDisplayRes();
+    m_kBitmap.releaseData();
+}
+
+void JCImage::dropDisplayRes() {
     if (m_pDisplayRes && m_pDisplayRes->isInAtlas()) {
         auto* entry = static_cast<JCInAtlasRes*>(m_pDisplayRes.get());
         if (entry->m_pAtlas != nullptr) entry->m_pAtlas->removeInAtlasRes(entry);
     }
     m_pDisplayRes.reset();
-    m_kBitmap.releaseData();
 }
 
 void JCImage::setManager(JCAtlasManager* atlases, JCResManager* resources, JCFileResManager* files,
@@ -190,16 +194,48 @@ bool JCImage::enableBitmapDataInLockedState() {
 
 void JCImage::setBitmapData(const BitmapData& bitmap) {
     std::lock_guard<std::mutex> lock(m_kBitmapLock);
+    setBitmapDataInLockedState(bitmap);
+}
+
+void JCImage::setBitmapData(const BitmapData& bitmap, bool raw, const std::string& url) {
+    std::lock_guard<std::mutex> lock(m_kBitmapLock);
+    setBitmapDataInLockedState(bitmap);
+    m_bRawPixels = raw;
+    m_sUrl = url;
+}
+
+void JCImage::setBitmapDataInLockedState(const BitmapData& bitmap) {
     // Arrays the new record shares with the old one stay.
     if (m_kBitmap.m_pImageData != bitmap.m_pImageData) delete[] m_kBitmap.m_pImageData;
     if (m_kBitmap.m_pExtra != bitmap.m_pExtra) delete[] m_kBitmap.m_pExtra;
     m_kBitmap = bitmap;
 }
 
+bool JCImage::isCompressed() {
+    std::lock_guard<std::mutex> lock(m_kBitmapLock);
+    return m_kBitmap.m_bCompressed;
+}
+
+namespace {
+// Every alpha byte is 255: premultiplying changed nothing.
+bool allOpaque(const BitmapData& b) {
+    if (b.m_pImageData == nullptr || b.m_bCompressed) return false;
+    size_t bytes = 0;
+    if (!imageByteSize(b.m_nWidth, b.m_nHeight, 4, bytes)) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.m_pImageData);
+    for (size_t i = 3; i < bytes; i += 4) {
+        if (p[i] != 255) return false;
+    }
+    return true;
+}
+}  // namespace
+
 bool JCImage::readBitmapData(const std::function<void(const BitmapData&)>& fn) {
     std::lock_guard<std::mutex> lock(m_kBitmapLock);
-    // Premultiplied pixels are not the picture's own: read the file again.
-    if (m_kBitmap.m_bPremultiplyAlpha && !m_kBitmap.m_bCompressed) m_kBitmap.releaseData();
+    // Premultiplied pixels are not the picture's own, unless all are opaque: read the
+    // file again. Opaque ones are read in place, since a file may not be readable again
+    // (a download without an app cache).
+    if (m_kBitmap.m_bPremultiplyAlpha && !m_kBitmap.m_bCompressed && !allOpaque(m_kBitmap)) m_kBitmap.releaseData();
     if (!enableBitmapDataInLockedState()) return false;
     fn(m_kBitmap);
     return true;

@@ -69,6 +69,9 @@ public:
     void releaseTexture();
     // Frees the pixels (the image manager, for images not drawn in time).
     void releaseBitmapData();
+    // Forgets the display resource (an atlas entry leaves its page, a texture is
+    // deleted), so that the next enable() places and uploads the bitmap as at first.
+    void dropDisplayRes();
     // Whether the bitmap holds pixels; if so their size (width x height x 4) and the URL.
     bool getHeldPixels(int& memorySize, std::string& url);
     // Null until the first enable().
@@ -82,8 +85,14 @@ public:
     bool enableBitmapData();
     // Takes over the record and its arrays, freeing the pixels held before.
     void setBitmapData(const BitmapData& bitmap);
-    // For reading pixels back: drops pixels an upload premultiplied, makes sure the
-    // bitmap holds pixels and runs fn with it, all under the lock. False, without
+    // The same, and in the same step the pixels' source: a raw-pixel file (raw) or an
+    // encoded file, at url.
+    void setBitmapData(const BitmapData& bitmap, bool raw, const std::string& url);
+    // Whether the bitmap holds compressed texture data.
+    bool isCompressed();
+    // For reading pixels back: drops pixels an upload premultiplied (unless every pixel
+    // is opaque, which premultiplying leaves as it was), makes sure the bitmap holds
+    // pixels and runs fn with it, all under the lock. False, without
     // running fn, when no pixels can be had.
     bool readBitmapData(const std::function<void(const BitmapData&)>& fn);
     void setUrl(const std::string& url);
@@ -101,6 +110,7 @@ public:
 
 private:
     bool enableBitmapDataInLockedState();
+    void setBitmapDataInLockedState(const BitmapData& bitmap);
     void createDisplayRes();
     // Uploads the bitmap into res; false when it could not be placed.
     bool uploadInLockedState(JCDisplayRes* res);

@@ -64,6 +64,15 @@ bool JCImageManager::setImage(int id, JCImage* image) {
     std::lock_guard<std::mutex> lock(m_kImagesLock);
     const auto slot = static_cast<size_t>(id);
     if (slot >= m_vImages.size()) m_vImages.resize(slot + 1);
+    if (m_vImages[slot].get() == image) {
+        // The script image has given the image it handed over before new pixels (a new
+        // load, or new pixels of its own): the GPU copy holds the old ones. The image is
+        // placed and uploaded anew at its next draw, and waits for it as a new one does.
+        image->dropDisplayRes();
+        image->m_nRegisterTime = now();
+        m_mapPending[id] = image;
+        return true;
+    }
     if (m_vImages[slot]) {
         // Neither image is dropped: the new one may still be in the script's hands.
         LOGE("JCImageManager::setImage error m_vImages[%d] != NULL", id);

@@ -49,8 +49,10 @@ public:
 
     // Registers image under id, growing the list with empty slots as needed, sets its id
     // and register time and puts it in the pending map; the manager then owns it. A slot
-    // that holds an image already, or a negative id, is an error: nothing changes and
-    // the image stays with the caller. False then.
+    // that holds another image already, or a negative id, is an error: nothing changes
+    // and the image stays with the caller. False then. The image the slot holds already
+    // comes again when its script image gave it new pixels: its display resource goes,
+    // so that the next draw uploads them, and it waits in the pending map again.
     bool setImage(int id, JCImage* image);
     // The image of id, or null (negative ids and ids outside the list included).
     JCImage* getImage(int id);

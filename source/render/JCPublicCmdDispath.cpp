@@ -1,10 +1,13 @@
 #include "render/JCPublicCmdDispath.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/util/Log.h"
+#include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
+#include "render/JCBufferManager.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
@@ -13,6 +16,7 @@
 #include "render/JCPerfHUD.h"
 #include "render/JCShaderDefine.h"
 #include "render/JCShaderManager.h"
+#include "render/JCWebGLRender.h"
 
 namespace omsa {
 
@@ -151,8 +155,9 @@ bool JCPublicCmdDispath::_rendercmd_createImage(JCMemClass& stream) {
         LOGE("JCPublicCmdDispath::_rendercmd_createImage the record for image %d names no image handed over", id);
         return false;
     }
-    // The manager logs an id it refuses and a slot already taken (the same image sent
-    // again by a second load); the record has served either way.
+    // The manager logs an id it refuses and a slot taken by another image; the image it
+    // holds, sent again by a second load, it takes with its new pixels. The record has
+    // served either way.
     if (JCImageManager* images = m_pCmdDispathManager->m_kManagers.m_pImageManager) images->setImage(id, image);
     return true;
 }
@@ -187,8 +192,24 @@ bool JCPublicCmdDispath::_rendercmd_ImageReleaseTexture(JCMemClass& stream) {
 
 // ---- Canvases ----
 
+JCHtml5Render* JCPublicCmdDispath::canvasAt(int id) const {
+    return dynamic_cast<JCHtml5Render*>(m_pCmdDispathManager->getDispath(id));
+}
+
 bool JCPublicCmdDispath::_rendercmd_createHtml5Context(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    if (id <= 0) {
+        LOGE("JCPublicCmdDispath::_rendercmd_createHtml5Context refused the canvas id %d", id);
+        return true;
+    }
+    const JCRenderManagers& m = m_pCmdDispathManager->m_kManagers;
+    auto canvas = std::make_unique<JCHtml5Render>(id, m.m_pResManager, m.m_pImageManager, m.m_p2DShaderManager,
+                                                  m.m_pHtml5RenderManager, m.m_pTextManager, m.m_pFontManager);
+    JCHtml5Render* made = canvas.get();
+    // Whatever the slot held goes, and the registry must not keep it.
+    if (m.m_pHtml5RenderManager != nullptr) m.m_pHtml5RenderManager->removeHtml5Render(id);
+    if (!m_pCmdDispathManager->pushCmdDispaths(id, std::move(canvas))) return true;
+    if (m.m_pHtml5RenderManager != nullptr) m.m_pHtml5RenderManager->pushHtml5Render(id, made);
     return true;
 }
 
@@ -202,34 +223,71 @@ bool JCPublicCmdDispath::_rendercmd_deleteHtml5Context(JCMemClass& stream) {
 }
 
 bool JCPublicCmdDispath::_rendercmd_setContextType(JCMemClass& stream) {
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const int32_t type = cmdRead<int32_t>(stream, 8);
     stream.m_nReadPos += 12;
+    JCHtml5Render* canvas = canvasAt(id);
+    if (canvas == nullptr) return true;
+    canvas->setCanvasType(static_cast<CANVAS_TYPE>(type));
+    if (type == CANVAS_TYPE_MAIN) {
+        if (JCBrennRender* render = m_pCmdDispathManager->m_pRender) render->setMainCanvasID(id);
+    }
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_setHtml5CanvasSize(JCMemClass& stream) {
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const int32_t width = cmdRead<int32_t>(stream, 8);
+    const int32_t height = cmdRead<int32_t>(stream, 12);
     stream.m_nReadPos += 16;
+    if (JCHtml5Render* canvas = canvasAt(id)) canvas->setCanvasSize(width, height);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_setMainCanvasScaleInfo(JCMemClass& stream) {
+    float v[4];
+    std::memcpy(v, stream.m_pBuffer + stream.m_nReadPos + 4, sizeof v);
     stream.m_nReadPos += 20;
+    JCBrennRender* render = m_pCmdDispathManager->m_pRender;
+    if (render == nullptr) return true;
+    if (JCHtml5Render* main = render->getMainCanvas()) main->getContext()->setScreenScaleInfo(v[0], v[1], v[2], v[3]);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_setMemoryCanvasClip(JCMemClass& stream) {
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const int32_t flag = cmdRead<int32_t>(stream, 8);
     stream.m_nReadPos += 12;
+    if (JCHtml5Render* canvas = canvasAt(id)) canvas->setMemoryCanvasClip(flag != 0);
     return true;
 }
 
 // ---- WebGL ----
 
 bool JCPublicCmdDispath::_rendercmd_createWebGLContext(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    const JCRenderManagers& managers = m_pCmdDispathManager->m_kManagers;
+    if (managers.m_pWebGLContext == nullptr) {
+        LOGE("JCPublicCmdDispath::_rendercmd_createWebGLContext m_pWebGLContext is NULL");
+        return true;
+    }
+    auto webgl = std::make_unique<JCWebGLRender>(id, managers.m_pImageManager, managers.m_pTextMemoryCanvas,
+                                                 managers.m_pWebGLContext);
+    JCWebGLRender* created = webgl.get();
+    if (m_pCmdDispathManager->pushCmdDispaths(id, std::move(webgl))) {
+        if (JCBrennRender* render = m_pCmdDispathManager->m_pRender) render->m_pCurrentWebGL = created;
+    }
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteWebGLContext(JCMemClass& stream) {
-    m_pCmdDispathManager->deleteCmdDispaths(takeId(stream));
+    const int32_t id = takeId(stream);
+    JCBrennRender* render = m_pCmdDispathManager->m_pRender;
+    if (render != nullptr && render->m_pCurrentWebGL != nullptr &&
+        m_pCmdDispathManager->getDispath(id) == static_cast<JCICmdDispatch*>(render->m_pCurrentWebGL)) {
+        render->m_pCurrentWebGL = nullptr;
+    }
+    m_pCmdDispathManager->deleteCmdDispaths(id);
     return true;
 }
 
@@ -315,15 +373,21 @@ bool JCPublicCmdDispath::_rendercmd_createVetexBuffer(JCMemClass& stream) {
     if (len < 0) return malformed(stream, 11, "a negative byte count");
     const uint64_t size = 12ull + cmdPaddedSize(stream, static_cast<uint32_t>(len));
     if (!cmdRecordFits(stream, size)) return malformed(stream, 11, "the bytes run past the end of the buffer");
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const char* bytes = stream.m_pBuffer + stream.m_nReadPos + 12;
     stream.m_nReadPos += static_cast<uint32_t>(size);
-    if (m_pCmdDispathManager->m_kManagers.m_pBufferManager == nullptr) {
+    JCBufferManager* buffers = m_pCmdDispathManager->m_kManagers.m_pBufferManager;
+    if (buffers == nullptr) {
         LOGE("JCPublicCmdDispath::_rendercmd_createVetexBuffer m_pBufferManager is NULL");
+        return true;
     }
+    buffers->createOrUpdateBuffer(id, len, bytes);
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteVetexBuffer(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    if (JCBufferManager* buffers = m_pCmdDispathManager->m_kManagers.m_pBufferManager) buffers->deleteBuffer(id);
     return true;
 }
 

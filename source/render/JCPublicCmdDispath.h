@@ -17,6 +17,7 @@
 namespace omsa {
 
 class JCCmdDispathManager;
+class JCHtml5Render;
 
 class JCPublicCmdDispath : public JCICmdDispatch {
 public:
@@ -71,6 +72,8 @@ private:
     bool _rendercmd_ImageReleaseTexture(JCMemClass& stream);
     bool _rendercmd_deleteVetexBuffer(JCMemClass& stream);
 
+    // The canvas dispatcher in slot id, or null.
+    JCHtml5Render* canvasAt(int id) const;
     // The node owned by the node dispatcher in slot id, or null.
     JCNode2D* nodeAt(int id) const;
     // Consumes a record of the command word and one int; the int.

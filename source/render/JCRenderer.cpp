@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/util/Log.h"
@@ -228,8 +229,14 @@ void JCRenderer::renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** value
     }
 
     if (group->m_bIndexed) {
-        glDrawElements(GL_TRIANGLES, group->m_nElementNum, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(group->m_nIndexStart)));
+        // In pieces of at most kMaxIndicesPerDraw: the software rasteriser sets up a
+        // large draw much more slowly than several small ones of the same triangles.
+        const uintptr_t start = group->m_nIndexStart;
+        for (int done = 0; done < group->m_nElementNum; done += kMaxIndicesPerDraw) {
+            const int count = std::min(kMaxIndicesPerDraw, group->m_nElementNum - done);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(start + static_cast<uintptr_t>(done) * sizeof(GLushort)));
+        }
     } else {
         glDrawArrays(static_cast<GLenum>(group->m_nPrimitive), 0, group->m_nElementNum);
     }

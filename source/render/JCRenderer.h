@@ -42,6 +42,10 @@ public:
     static bool link_shader_vertex_uniformdata(JCShaderLink_Vertex& vertexLink, const JCVertexDesc* layout,
                                                JCShaderLink_Uniform& uniformLink, JCGpuProgram* program,
                                                JCNamedData** tables, int tableCount);
+    // The most indices one GL draw of an indexed group takes: 170 quads. Whole
+    // triangles, so a group splits between them.
+    static constexpr int kMaxIndicesPerDraw = 1020;
+
     // Draws one group with its material and links; valueBlocks[i] is the block of values
     // table i of the uniform link describes. Leaves no program, buffer or texture bound.
     static void renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** valueBlocks, int blockCount);

@@ -36,8 +36,12 @@ public:
     JCTextMemoryCanvas& operator=(const JCTextMemoryCanvas&) = delete;
 
     // ---- Script thread ----
-    // The script runtime's font renderer and font manager (borrowed).
-    void setFreeTypeFontRender(JCFreeTypeFontRender* render) { m_pFreeTypeRender = render; }
+    // The script runtime's font renderer and font manager (borrowed). Every script
+    // thread's start sets them again, while the render thread may be drawing with the
+    // renderer: the same one again is not written.
+    void setFreeTypeFontRender(JCFreeTypeFontRender* render) {
+        if (m_pFreeTypeRender != render) m_pFreeTypeRender = render;
+    }
     void setFontManager(JCFontManager* fonts) { m_pFontManager = fonts; }
 
     // Keeps the font string and gives the pending unit (made when there is none) its

@@ -89,6 +89,10 @@ TEST(SimScript, RefusesABadLineWithItsNumber) {
         {"net 5g", "line 1: net takes none, wifi or wwan"},
         {"memory-warning now", "line 1: unknown command memory-warning now"},
         {"eval", "line 1: eval needs script text"},
+        {"ticks", "line 1: ticks takes a whole number from 1 to 100000"},
+        {"ticks 0", "line 1: ticks takes a whole number from 1 to 100000"},
+        {"ticks 2.5", "line 1: ticks takes a whole number from 1 to 100000"},
+        {"ticks 100001", "line 1: ticks takes a whole number from 1 to 100000"},
         {"snapshot", "line 1: snapshot needs a file name"},
         {"quit later", "line 1: unknown command quit later"},
         {"alerts", "line 1: alerts takes auto or manual"},
@@ -221,6 +225,39 @@ TEST(SimScript, RunsInOrderWaitingOnTheLoopAndBuildsEachTouchEvent) {
     EXPECT_EQ(touches[3].allPhases, (std::vector<P>{P::Ended, P::Stationary}));
     EXPECT_EQ(seen[3], seen[0]);
     EXPECT_EQ(touches[3].changed, (std::vector<std::pair<double, double>>{{12, 12}}));
+}
+
+// A ticks line holds the script back until the target says the frame loop has ticked
+// that often; the next command runs only then.
+TEST(SimScript, TicksWaitForTheTargetBeforeTheNextCommand) {
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("ticks 3\neval after\nquit\n", cmds, error)) << error;
+    ASSERT_EQ(cmds[0].kind, Command::TICKS);
+    EXPECT_EQ(cmds[0].ticks, 3);
+
+    std::vector<std::string> log;
+    std::function<void()> ticked;
+    SimScript::Target target;
+    target.ticks = [&](long n, std::function<void()> done) {
+        log.push_back("ticks " + std::to_string(n));
+        ticked = std::move(done);
+        // The frame loop ticks later, in a turn of its own.
+        loop->post([&] {
+            log.push_back("ticked");
+            ticked();
+        });
+    };
+    target.eval = [&](const std::string& s, std::function<void()> done) {
+        log.push_back("eval " + s);
+        loop->post(std::move(done));
+    };
+    target.quit = [&] { loop->stop(); };
+    SimScript sim(std::move(cmds), target);
+    loop->post([&] { sim.start(loop); });
+    loop->run();
+    EXPECT_EQ(log, (std::vector<std::string>{"ticks 3", "ticked", "eval after"}));
 }
 
 // Each motion line carries the whole reading: the parts it names over what the lines

@@ -8,12 +8,19 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
+#include "render/BitmapData.h"
+#include "render/JpegCodec.h"
+#include "render/PngCodec.h"
 #include "servers/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
@@ -187,7 +194,7 @@ TEST(tarkoBT, HelpAndVersionPrintAndExit) {
     EXPECT_EQ(help.status, 0) << help.output;
     for (const char* named : {"--bundle DIR", "--home DIR", "--seconds S", "--frames N", "--size WxH", "--os-version V",
                               "--gles 2|3", "--sim FILE", "--version", "--option=value", "touch down|move|up|cancel",
-                              "net none|wifi|wwan", "memory-warning", "motion PART", "eval JS", "snapshot FILE.png",
+                              "net none|wifi|wwan", "memory-warning", "motion PART", "eval JS", "ticks N", "snapshot FILE.png",
                               "alerts auto|manual", "alert ok", "quit", "143 after SIGTERM"}) {
         EXPECT_NE(help.output.find(named), std::string::npos) << named;
     }
@@ -507,4 +514,106 @@ TEST(tarkoBT, ABundleRequestsOverHttpAndKeepsItsAppCacheUnderTheHome) {
     EXPECT_TRUE(std::filesystem::is_directory(home + "/Library/Caches/appCache/7561a5a7/files")) << program.output();
     EXPECT_NE(program.output().find("cache at " + home + "/Library/Caches//appCache/7561a5a7\n"), std::string::npos)
         << program.output();
+}
+
+// The image bundle, handed a PNG over HTTP and a JPEG file by an eval line, reports
+// both pictures' sizes and pixels as the script reads them back, and an image made from
+// the script's pixels with its restore file under the home.
+TEST(tarkoBT, TheImageBundleLoadsPicturesAndReadsTheirPixelsBack) {
+    // 4 x 3 pixels, every one different, alpha through 255, 128, 1 and 0.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            for (int v : {20 + 50 * x, 200 - 60 * y, 7 * (x + 4 * y), x == 0 ? 255 : x == 1 ? 128 : x == 2 ? 1 : 0}) {
+                rgba.push_back(static_cast<uint8_t>(v));
+            }
+        }
+    }
+    std::vector<uint8_t> opaque = rgba;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    const std::vector<char> png = omsa::convertBitmapToPng(reinterpret_cast<const char*>(rgba.data()), 4, 3, 8);
+    const std::vector<char> jpeg = omsa::convertBitmapToJpeg(reinterpret_cast<const char*>(opaque.data()), 4, 3, 32);
+    omsa::BitmapData decoded;
+    ASSERT_TRUE(omsa::LoadJpegFromMem(&decoded, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                      static_cast<int>(jpeg.size())));
+    const std::vector<uint8_t> jpegPixels(reinterpret_cast<uint8_t*>(decoded.m_pImageData),
+                                          reinterpret_cast<uint8_t*>(decoded.m_pImageData) + 4 * 3 * 4);
+    decoded.releaseData();
+
+    omsa_test::LoopbackServer server;
+    server.http().Get("/pic.png", [&png](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+    ASSERT_TRUE(server.start());
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "pic.jpg", std::string(jpeg.begin(), jpeg.end()));
+    omsa_test::writeFile(dir / "image.sim", "eval window.runChecks('" + server.url("/pic.png") + "', 'file://" +
+                                                (dir / "pic.jpg") + "')\n");
+    const std::string home = dir / "home";
+    Running program({"--bundle", std::string(OMSA_SOURCE_DIR) + "/tests/bundles/image", "--home", home, "--sim",
+                     dir / "image.sim", "--seconds", "60"});
+    // The report's line ends with the made image's pixels.
+    ASSERT_TRUE(program.waitFor("]}}\n")) << program.output();
+    const std::string& out = program.output();
+    const size_t at = out.find("image bundle: ") + std::strlen("image bundle: ");
+    const nlohmann::json got = nlohmann::json::parse(out.substr(at, out.find('\n', at) - at), nullptr, false);
+    ASSERT_FALSE(got.is_discarded()) << out;
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.finish(), 143) << program.output();
+
+    EXPECT_EQ(got["png"]["size"], nlohmann::json({4, 3}));
+    EXPECT_EQ(got["png"]["complete"], true);
+    EXPECT_EQ(got["png"]["args"], 0);
+    const std::vector<int> pngBack = got["png"]["pixels"];
+    ASSERT_EQ(pngBack.size(), rgba.size()) << got.dump();
+    // Alpha pixels within 1, should anything premultiply and divide them on the way.
+    for (size_t i = 0; i < rgba.size(); ++i) EXPECT_NEAR(pngBack[i], rgba[i], 1) << "byte " << i;
+    EXPECT_EQ(got["jpeg"]["size"], nlohmann::json({4, 3}));
+    EXPECT_EQ(got["jpeg"]["pixels"], nlohmann::json(std::vector<int>(jpegPixels.begin(), jpegPixels.end())));
+
+    const std::string restore = got["made"]["src"];
+    EXPECT_EQ(restore, home + "/Library/Caches//appCache/" + std::to_string(got["made"]["id"].get<int>()) +
+                           ".KelvradImg");
+    EXPECT_EQ(got["made"]["complete"], true);
+    EXPECT_EQ(got["made"]["pixels"], nlohmann::json({1, 2, 3, 255, 4, 5, 6, 128}));
+    EXPECT_EQ(omsa_test::readFile(restore), std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8));
+}
+
+// Small WebGL programs played by the runtime look as headless Chromium's WebGL draws the
+// same programs (tests/bundles/webgl/expected, made by make_references.py there): every
+// channel of every pixel within 1.
+TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
+    const std::string bundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/webgl";
+    const std::vector<std::string> scenes = {"clear", "triangle", "zerotexture", "rendertotexture", "scissor"};
+    omsa_test::TempDir dir;
+    std::string sim;
+    for (const std::string& name : scenes) {
+        sim += "eval showScene('" + name + "')\nwait 0.3\nsnapshot " + (dir / (name + ".png")) + "\n";
+        // How many frames the scene had drawn when its picture was taken.
+        sim += "eval writeStrFileSync('" + (dir / (name + ".frames")) + "', String(window.shown))\n";
+    }
+    sim += "quit\n";
+    omsa_test::writeFile(dir / "scenes.sim", sim);
+    RunResult r = runTarkoBT("--bundle " + bundle + " --home " + (dir / "home") + " --size 128x128 --seconds 60 --sim " +
+                             (dir / "scenes.sim"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const std::string& name : scenes) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(std::stoi("0" + omsa_test::readFile(dir / (name + ".frames"))), 2) << r.output;
+        int w = 0, h = 0, ew = 0, eh = 0;
+        std::vector<uint8_t> got, expected;
+        ASSERT_TRUE(readPng(dir / (name + ".png"), w, h, got)) << r.output;
+        ASSERT_TRUE(readPng(bundle + "/expected/" + name + ".png", ew, eh, expected));
+        ASSERT_EQ(w, ew);
+        ASSERT_EQ(h, eh);
+        int worst = 0, where = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const int d = std::abs(static_cast<int>(got[i]) - static_cast<int>(expected[i]));
+            if (d > worst) {
+                worst = d;
+                where = static_cast<int>(i);
+            }
+        }
+        EXPECT_LE(worst, 1) << "pixel " << where / 4 % w << "," << where / 4 / w << " channel " << where % 4;
+    }
 }

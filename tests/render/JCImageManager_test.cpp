@@ -88,9 +88,20 @@ TEST(JCImageManager, SetImageGrowsTheListWithEmptySlotsAndRefusesATakenOrNegativ
         EXPECT_FALSE(images.setImage(5, other.get()));
         EXPECT_TRUE(log.contains("JCImageManager::setImage error m_vImages[5] != NULL")) << log.text();
     }
-    EXPECT_FALSE(images.setImage(5, c));  // the same image sent again
     EXPECT_FALSE(images.setImage(-2, other.get()));
     EXPECT_FALSE(images.setImage(INT_MAX, other.get()));
+    EXPECT_EQ(images.getImage(5), c);
+    EXPECT_EQ(images.getPendingCount(), 3);
+
+    // The image the slot holds, sent again with new pixels after its upload: taken
+    // without an error, and it waits for its next upload again.
+    images.removeImageFromMap(5);
+    EXPECT_EQ(images.getPendingCount(), 2);
+    {
+        omsa_test::LogCapture log;
+        EXPECT_TRUE(images.setImage(5, c));
+        EXPECT_FALSE(log.contains("setImage error")) << log.text();
+    }
     EXPECT_EQ(images.getImage(5), c);
     EXPECT_EQ(images.getPendingCount(), 3);
 

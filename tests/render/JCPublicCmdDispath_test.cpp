@@ -14,6 +14,7 @@
 #include "common/fileSystem/JCFileSource.h"
 #include "render/BitmapData.h"
 #include "render/JC2DShaderManager.h"
+#include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
 #include "render/JCFontManager.h"
 #include "render/JCGpuProgram.h"
@@ -155,7 +156,7 @@ const RecordCase kRecords[] = {
          ints(s, {11, 2});
          putCounted(s, "abcde");
      },
-     20, "JCPublicCmdDispath::_rendercmd_createVetexBuffer m_pBufferManager is NULL"},
+     20, ""},
     {"createShader",  // a 3-byte and a 6-byte text: 4 + 4 + 4 + 4 + 4 + 8
      [](JCMemClass& s) {
          ints(s, {12, 1});
@@ -393,13 +394,14 @@ TEST_F(PublicCommands, ImagesComeByHandOverAndLeaveByDeletion) {
     const auto handle = static_cast<int64_t>(reinterpret_cast<uintptr_t>(image));
     putWords(stream, {0, 1, 5});
     putInt64(stream, handle);
-    // A second load sends the same image again: the manager keeps it.
+    // A second load sends the same image again: the manager keeps it and takes its new
+    // pixels.
     putWords(stream, {0, 1, 5});
     putInt64(stream, handle);
     putWords(stream, {0, 27, 5, 0, 0, 24, 1234});
     const std::string err = dispatch();
     EXPECT_EQ(images->getImage(5), image);
-    EXPECT_EQ(err, "JCImageManager::setImage error m_vImages[5] != NULL\nJCImageManager::setReleaseSpaceTime=1234\n");
+    EXPECT_EQ(err, "JCImageManager::setReleaseSpaceTime=1234\n");
     EXPECT_FALSE(image->m_bMergeInAtlas);
     EXPECT_EQ(images->getReleaseSpaceTime(), 1234);
 
@@ -529,8 +531,8 @@ TEST_F(PublicCommands, DeleteCommandsEmptyTheirSlotAndNeverSlotZero) {
     int deleted = 0;
     for (int id = 1; id <= 5; ++id)
         table().pushCmdDispaths(id, std::make_unique<RecordingDispatch>(id, log, &table(), &deleted));
-    int canvas = 0;
-    render.getHtml5RenderManager()->pushHtml5Render(1, reinterpret_cast<omsa::JCHtml5Render*>(&canvas));
+    omsa::JCHtml5Render canvas(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    render.getHtml5RenderManager()->pushHtml5Render(1, &canvas);
     putWords(stream, {0, 4, 1, 0, 6, 2, 0, 8, 3, 0, 14, 4, 0, 21, 5});
     putWords(stream, {0, 4, 0, 0, 6, 0, 0, 14, 77});
     EXPECT_EQ(dispatch(), "");
@@ -547,8 +549,8 @@ TEST_F(PublicCommands, StartOfAScriptThreadLeavesOnlyThePublicDispatcher) {
     auto* node = new NodeDispatch(6, log);
     table().pushCmdDispaths(6, std::unique_ptr<NodeDispatch>(node));
     render.m_pRootNode = render.m_pFPSNode = render.m_pLoadingViewNode = &node->m_kNode;
-    int canvas = 0;
-    render.getHtml5RenderManager()->pushHtml5Render(2, reinterpret_cast<omsa::JCHtml5Render*>(&canvas));
+    omsa::JCHtml5Render canvas(2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    render.getHtml5RenderManager()->pushHtml5Render(2, &canvas);
     render.getShaderManager()->createOrUpdateShader(1, "fs", "vs");
     omsa::JCShaderDefine::registShaderDefine("A", 2);
     omsa::JCNode2D::m_nCreateCacheCanvasID = omsa::JCNode2D::kFirstCacheCanvasID + 7;

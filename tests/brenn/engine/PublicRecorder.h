@@ -1,8 +1,8 @@
 #pragma once
 // Stands in slot 0 for the public dispatcher in engine tests: it logs each public record
 // as "0:<command>" with its arguments — none for 0 (a script thread's start), four floats
-// for 16, one float for 23 and one integer for 24 (the records the configuration object
-// writes).
+// for 16, one float for 23 and one integer for 5, 6, 20, 21, 24 and 29 (the records the
+// configuration object, the particle templates and the WebGL objects write).
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -21,13 +21,14 @@ public:
     bool dispatchRenderCmd(JCMemClass& s, int) override {
         if (!cmdRecordFits(s, 4)) return true;
         const int32_t cmd = cmdRead<int32_t>(s, 0);
-        const int args = cmd == 16 ? 4 : cmd == 23 || cmd == 24 ? 1 : 0;
+        const bool integers = cmd == 5 || cmd == 6 || cmd == 20 || cmd == 21 || cmd == 24 || cmd == 29;
+        const int args = cmd == 16 ? 4 : cmd == 23 || integers ? 1 : 0;
         if (!cmdRecordFits(s, 4 + 4 * args)) return true;
         std::string entry = "0:" + std::to_string(cmd);
         for (int i = 0; i < args; ++i) {
             const uint32_t at = 4 + 4 * static_cast<uint32_t>(i);
             entry += i ? "," : " ";
-            if (cmd == 24) {
+            if (integers) {
                 entry += std::to_string(cmdRead<int32_t>(s, at));
             } else {
                 char number[32];

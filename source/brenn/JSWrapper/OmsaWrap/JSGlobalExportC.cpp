@@ -10,6 +10,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
+#include "brenn/JSWrapper/OmsaWrap/JSArrayBufferRef.h"
 #include "brenn/JSWrapper/OmsaWrap/JSAudio.h"
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSConsole.h"
@@ -18,13 +19,20 @@
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
 #include "brenn/JSWrapper/OmsaWrap/JSHistory.h"
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
+#include "brenn/JSWrapper/OmsaWrap/JSImage.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
+#include "brenn/JSWrapper/OmsaWrap/JSMeasureTextInfo.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
+#include "brenn/JSWrapper/OmsaWrap/JSOmsaContext.h"
+#include "brenn/JSWrapper/OmsaWrap/JSParticleTemplate2D.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
+#include "brenn/JSWrapper/OmsaWrap/JSShaderActiveInfo.h"
+#include "brenn/JSWrapper/OmsaWrap/JSTextMemoryCanvas.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
 #include "brenn/JSWrapper/OmsaWrap/JSZip.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
 #include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 #include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
 #include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
@@ -37,6 +45,7 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
+#include "render/JCTextMemoryCanvas.h"
 
 namespace omsa {
 
@@ -84,6 +93,20 @@ void exportGlobalFunctions() {
     JSClassMgr::GetThreadInstance().push_back(&JSFuncWrapper::releaseAll);
 }
 
+void exportTextCanvas() {
+    auto* textCanvas = new JSTextMemoryCanvas();
+    JCBrennRender* render = JCBrenn::s_pBrennRender.get();
+    JCTextMemoryCanvas* canvas = render != nullptr ? render->getTextMemoryCanvas() : nullptr;
+    if (canvas != nullptr) {
+        if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+            canvas->setFreeTypeFontRender(runtime->m_pFreeTypeRender);
+            canvas->setFontManager(runtime->m_pFontManager.get());
+        }
+        textCanvas->setMemoryCanvas(canvas);
+    }
+    textCanvas->exportJS();
+}
+
 }  // namespace
 
 void JSGlobalExportC() {
@@ -99,7 +122,9 @@ void JSGlobalExportC() {
     //    3.1 JSConsole::exportJS                       "_console"
     JSConsole::GetInstance()->exportJS();
     //    3.2 JSImage::exportJS                         "image"
+    JSImage::exportJS();
     //    3.3 JSWebGLContext::exportJS                  "WebGLContext"
+    JSWebGLContext::exportJS();
     //    3.4 XMLHttpRequest::exportJS                  "_XMLHttpRequest"
     XMLHttpRequest::exportJS();
     //    3.5 JSBrennConfig::getInstance()->exportJS()  "brennConfig"
@@ -119,7 +144,9 @@ void JSGlobalExportC() {
     //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"
     JSWebSocket::exportJS();
     //    3.13 JSMeasureTextInfo::exportJS              "measureText"
+    JSMeasureTextInfo::exportJS();
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
+    JSShaderActiveInfo::exportJS();
     //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's market)
     if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
         if (JSMarket* market = scriptRuntime->getMarket()) market->exportJS();
@@ -129,15 +156,19 @@ void JSGlobalExportC() {
     //    3.17 JSNotify::exportJS                       "brennNotify"
     JSNotify::GetInstance()->exportJS();
     //    3.18 JSOmsaContext::exportJS                  "context"
+    JSOmsaContext::exportJS();
     //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
     JSIOSEditBox::exportJS();
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
+    JSParticleTemplate2D::exportJS();
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"
+    JSArrayBufferRef::exportJS();
 
-    // 4. "BrennTextCanvas": JSTextMemoryCanvas over the renderer's text canvas, with the
-    //    runtime's FreeType renderer and font manager (joins when it is built).
+    // 4. "BrennTextCanvas": over the renderer's text canvas, which measures and parses
+    //    fonts with the script runtime's FreeType renderer and font manager.
+    exportTextCanvas();
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();

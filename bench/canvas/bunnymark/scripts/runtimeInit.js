@@ -1,0 +1,2 @@
+// The prelude of the sprite benchmark bundle.
+var window = this;

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Draws the reference pictures of the canvas scenes with headless Chromium.
+
+The scenes are described once, in tests/bundles/canvasscenes/scenes.json: a list of
+canvas operations per scene on a 256 x 256 canvas first filled with opaque black. The
+runtime plays them through the bundle tests/bundles/canvasscenes (tests/app compare its
+snapshots with the pictures); this script translates them into one page of canvas 2D
+calls, lets headless Chromium draw it and stores each scene's picture as
+tests/render/canvas_references/NAME.png. Run it again whenever a scene changes.
+
+Chromium (the Debian package "chromium") is installed when it is missing. Only
+127.0.0.1 is contacted: the page comes from a server of this script on a loopback
+port, and a dead loopback proxy stops Chromium from reaching anything else.
+
+  scripts/canvas-references.py [--chromium /usr/bin/chromium] [--out DIR]
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENES = os.path.join(ROOT, "tests", "bundles", "canvasscenes", "scenes.json")
+OUT = os.path.join(ROOT, "tests", "render", "canvas_references")
+
+FLAGS = [
+    "--headless", "--disable-gpu", "--no-sandbox", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--no-first-run", "--no-default-browser-check",
+    "--disable-extensions", "--disable-default-apps", "--mute-audio", "--no-pings",
+    "--disable-domain-reliability", "--disable-breakpad", "--force-color-profile=srgb",
+    "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>;127.0.0.1",
+    "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
+]
+
+# The page: the scenes' images made from their descriptions (the same rules as the
+# bundle's script), then every scene drawn into a canvas of its own and sent back.
+PAGE = """<!doctype html>
+<meta charset="utf-8">
+<body style="margin:0;background:#000">
+<script>
+'use strict';
+const SCENES = %s;
+%s
+(async () => {
+  try {
+    const [W, H] = SCENES.size;
+    const images = {};
+    for (const [name, d] of Object.entries(SCENES.images)) {
+      const data = new ImageData(new Uint8ClampedArray(makePixels(d)), d.width, d.height);
+      images[name] = await createImageBitmap(data, { premultiplyAlpha: 'premultiply' });
+    }
+    const pictures = {};
+    for (const [name, ops] of Object.entries(SCENES.scenes)) {
+      const canvas = document.createElement('canvas');
+      canvas.width = W;
+      canvas.height = H;
+      const ctx = canvas.getContext('2d');
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, W, H);
+      for (const [op, ...a] of ops) {
+        if (op === 'fillStyle') ctx.fillStyle = `rgba(${a[0][0]},${a[0][1]},${a[0][2]},${a[0][3] / 255})`;
+        else if (op === 'drawImage') ctx.drawImage(images[a[0]], ...a.slice(1));
+        else if (op === 'pattern') ctx.fillStyle = ctx.createPattern(images[a[0]], a[1]);
+        else if (op === 'globalAlpha') ctx.globalAlpha = a[0];
+        else ctx[op](...a);
+      }
+      pictures[name] = canvas.toDataURL('image/png');
+    }
+    await fetch('/done', { method: 'POST', body: JSON.stringify({ pictures }) });
+  } catch (e) {
+    await fetch('/done', { method: 'POST', body: JSON.stringify({ error: String(e && e.stack || e) }) });
+  }
+})();
+</script>
+"""
+
+
+def install_chromium(path):
+    if os.path.exists(path):
+        return
+    print("canvas-references: installing chromium", flush=True)
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-q", "--no-install-recommends", "chromium"],
+                   check=True, env=env)
+
+
+def session_pids(sid):
+    """The processes of the session our Popen created."""
+    out = []
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                with open(f"/proc/{d}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                if int(fields[3]) == sid:
+                    out.append(int(d))
+            except (OSError, IndexError, ValueError):
+                pass
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--chromium", default="/usr/bin/chromium")
+    ap.add_argument("--out", default=OUT)
+    ap.add_argument("--timeout", type=float, default=120)
+    a = ap.parse_args()
+    install_chromium(a.chromium)
+
+    with open(SCENES) as f:
+        scenes = json.load(f)
+    with open(os.path.join(ROOT, "tests", "bundles", "canvasscenes", "scripts", "pixels.js")) as f:
+        pixels_js = f.read()
+    page = (PAGE % (json.dumps(scenes), pixels_js)).encode()
+
+    done = {}
+    event = threading.Event()
+
+    class Handler(BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("content-type", "text/html")
+            self.send_header("content-length", str(len(page)))
+            self.end_headers()
+            self.wfile.write(page)
+
+        def do_POST(self):
+            n = int(self.headers.get("content-length", 0))
+            done.update(json.loads(self.rfile.read(n) or b"{}"))
+            self.send_response(204)
+            self.end_headers()
+            event.set()
+
+    srv = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=srv.serve_forever, daemon=True).start()
+    udd = tempfile.mkdtemp(prefix="canvas-references-")
+    url = f"http://127.0.0.1:{srv.server_address[1]}/scenes.html"
+    log = open(os.path.join(udd, "chromium.log"), "w")
+    proc = subprocess.Popen([a.chromium] + FLAGS + [f"--user-data-dir={udd}", url], stdout=log,
+                            stderr=subprocess.STDOUT, start_new_session=True)
+    ok = event.wait(a.timeout)
+    # Ends the Chromium this script started, by the ids of its session.
+    for attempt in range(50):
+        mine = set(session_pids(proc.pid)) - {os.getpid()}
+        if not mine:
+            break
+        for pid in mine:
+            try:
+                os.kill(pid, signal.SIGTERM if attempt < 10 else signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.2)
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        pass
+    srv.shutdown()
+    log.close()
+    chromium_log = open(os.path.join(udd, "chromium.log"), errors="replace").read()
+    shutil.rmtree(udd, ignore_errors=True)
+    if not ok or "error" in done:
+        print("canvas-references: " + (done.get("error") or "no pictures from the page"), file=sys.stderr)
+        print(chromium_log[-3000:], file=sys.stderr)
+        return 1
+    os.makedirs(a.out, exist_ok=True)
+    for name, url in sorted(done["pictures"].items()):
+        with open(os.path.join(a.out, name + ".png"), "wb") as f:
+            f.write(base64.b64decode(url.split(",", 1)[1]))
+        print(f"wrote {os.path.relpath(os.path.join(a.out, name + '.png'), ROOT)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

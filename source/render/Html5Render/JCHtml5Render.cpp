@@ -1,0 +1,443 @@
+#include "render/Html5Render/JCHtml5Render.h"
+
+#include <cstring>
+
+#include "common/JCMemClass.h"
+#include "common/util/Log.h"
+
+namespace omsa {
+
+namespace {
+constexpr int8_t kNoText = -1;
+// fillBorderText: the font text's count word; the second count follows the font text.
+constexpr int kBorderTextCmd = 49;
+}  // namespace
+
+const JCHtml5Render::CmdLayout JCHtml5Render::kCmdLayout[kCmdCount] = {
+    {4, kNoText},   // 0 save
+    {4, kNoText},   // 1 restore
+    {4, kNoText},   // 2 beginPath
+    {16, kNoText},  // 3 drawImage3
+    {24, kNoText},  // 4 drawImage5
+    {40, kNoText},  // 5 drawImage9
+    {20, kNoText},  // 6 rect
+    {4, kNoText},   // 7 clip
+    {12, kNoText},  // 8 scale
+    {8, kNoText},   // 9 rotate
+    {12, kNoText},  // 10 translate
+    {28, kNoText},  // 11 transform
+    {28, kNoText},  // 12 setTransform
+    {8, kNoText},   // 13 globalAlpha
+    {20, kNoText},  // 14 clearRect
+    {4, kNoText},   // 15 closePath
+    {8, kNoText},   // 16 fillStyle
+    {20, kNoText},  // 17 fillRect
+    {8, kNoText},   // 18 strokeStyle
+    {4, kNoText},   // 19 stroke
+    {20, kNoText},  // 20 strokeRect
+    {16, 12},       // 21 strokeText
+    {20, 16},       // 22 strokeText2
+    {16, 12},       // 23 fillText
+    {20, 16},       // 24 fillText1
+    {4, kNoText},   // 25 fill
+    {8, kNoText},   // 26 lineCap
+    {8, kNoText},   // 27 lineWidth
+    {8, kNoText},   // 28 lineJoin
+    {12, kNoText},  // 29 moveTo
+    {12, kNoText},  // 30 lineTo
+    {28, kNoText},  // 31 arc
+    {24, kNoText},  // 32 arcTo
+    {28, kNoText},  // 33 bezierCurveTo
+    {20, kNoText},  // 34 quadraticCurveTo
+    {16, kNoText},  // 35 drawCanvas3
+    {24, kNoText},  // 36 drawCanvas5
+    {40, kNoText},  // 37 drawCanvas9
+    {8, 4},         // 38 font
+    {8, kNoText},   // 39 globalCompositeOperation
+    {8, kNoText},   // 40 textBaseline
+    {8, kNoText},   // 41 textAlign
+    {8, kNoText},   // 42 miterLimit
+    {8, kNoText},   // 43 shadowOffsetX
+    {8, kNoText},   // 44 shadowOffsetY
+    {8, kNoText},   // 45 shadowColor
+    {8, kNoText},   // 46 shadowBlur
+    {28, kNoText},  // 47 fillStyle1
+    {20, kNoText},  // 48 setFilter
+    {32, 28},       // 49 fillBorderText: then a second count and text
+    {20, kNoText},  // 50 clipRect
+    {68, kNoText},  // 51 setIBVB
+    {84, kNoText},  // 52 setFilterMatrix
+    {64, kNoText},  // 53 setSkinMesh
+    {16, kNoText},  // 54 drawParticle2D
+    {20, kNoText},  // 55 getPixels
+    {12, 8},        // 56 toBase64
+};
+
+const JCHtml5Render::Handler JCHtml5Render::s_vRunFunctions[kCmdCount] = {
+    &JCHtml5Render::_save,                      // 0
+    &JCHtml5Render::_restore,                   // 1
+    &JCHtml5Render::_skip,                      // 2 beginPath
+    &JCHtml5Render::_drawImage3,                // 3
+    &JCHtml5Render::_drawImage5,                // 4
+    &JCHtml5Render::_drawImage9,                // 5
+    &JCHtml5Render::_skip,                      // 6 rect
+    &JCHtml5Render::_skip,                      // 7 clip
+    &JCHtml5Render::_scale,                     // 8
+    &JCHtml5Render::_rotate,                    // 9
+    &JCHtml5Render::_translate,                 // 10
+    &JCHtml5Render::_transform,                 // 11
+    &JCHtml5Render::_setTransform,              // 12
+    &JCHtml5Render::_globalAlpha,               // 13
+    &JCHtml5Render::_clearRect,                 // 14
+    &JCHtml5Render::_skip,                      // 15 closePath
+    &JCHtml5Render::_fillStyle,                 // 16
+    &JCHtml5Render::_fillRect,                  // 17
+    &JCHtml5Render::_strokeStyle,               // 18
+    &JCHtml5Render::_skip,                      // 19 stroke
+    &JCHtml5Render::_skip,                      // 20 strokeRect
+    &JCHtml5Render::_skip,                      // 21 strokeText
+    &JCHtml5Render::_skip,                      // 22 strokeText2
+    &JCHtml5Render::_skip,                      // 23 fillText
+    &JCHtml5Render::_skip,                      // 24 fillText1
+    &JCHtml5Render::_skip,                      // 25 fill
+    &JCHtml5Render::_lineCap,                   // 26
+    &JCHtml5Render::_lineWidth,                 // 27
+    &JCHtml5Render::_lineJoin,                  // 28
+    &JCHtml5Render::_skip,                      // 29 moveTo
+    &JCHtml5Render::_skip,                      // 30 lineTo
+    &JCHtml5Render::_skip,                      // 31 arc
+    &JCHtml5Render::_skip,                      // 32 arcTo
+    &JCHtml5Render::_skip,                      // 33 bezierCurveTo
+    &JCHtml5Render::_skip,                      // 34 quadraticCurveTo
+    &JCHtml5Render::_skip,                      // 35 drawCanvas3
+    &JCHtml5Render::_skip,                      // 36 drawCanvas5
+    &JCHtml5Render::_skip,                      // 37 drawCanvas9
+    &JCHtml5Render::_font,                      // 38
+    &JCHtml5Render::_globalCompositeOperation,  // 39
+    &JCHtml5Render::_textBaseline,              // 40
+    &JCHtml5Render::_textAlign,                 // 41
+    &JCHtml5Render::_skip,                      // 42 miterLimit: no effect
+    &JCHtml5Render::_skip,                      // 43 shadowOffsetX: no effect
+    &JCHtml5Render::_skip,                      // 44 shadowOffsetY: no effect
+    &JCHtml5Render::_skip,                      // 45 shadowColor: no effect
+    &JCHtml5Render::_skip,                      // 46 shadowBlur: no effect
+    &JCHtml5Render::_fillStyle1,                // 47
+    &JCHtml5Render::_skip,                      // 48 setFilter
+    &JCHtml5Render::_skip,                      // 49 fillBorderText
+    &JCHtml5Render::_skip,                      // 50 clipRect
+    &JCHtml5Render::_skip,                      // 51 setIBVB
+    &JCHtml5Render::_skip,                      // 52 setFilterMatrix
+    &JCHtml5Render::_skip,                      // 53 setSkinMesh
+    &JCHtml5Render::_skip,                      // 54 drawParticle2D
+    &JCHtml5Render::_skip,                      // 55 getPixels
+    &JCHtml5Render::_skip,                      // 56 toBase64
+};
+
+const JCHtml5Render::Handler JCHtml5Render::s_vSaveFunctions[kCmdCount] = {
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 0-2
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 3-5
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 6-8
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 9-11
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 12-14
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 15-17
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 18-20
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 21-23
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 24-26
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 27-29
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 30-32
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 33-35
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 36-38
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 39-41
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 42-44
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 45-47
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 48-50
+    &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord, &JCHtml5Render::_saveRecord,  // 51-53
+    &JCHtml5Render::_saveRecord,                                                            // 54
+    // Read-back runs at once, unsaved.
+    &JCHtml5Render::_skip,  // 55 getPixels
+    &JCHtml5Render::_skip,  // 56 toBase64
+};
+
+JCHtml5Render::JCHtml5Render(int id, JCResManager* resources, JCImageManager* images, JC2DShaderManager* programs,
+                             JCHtml5RenderManager* canvases, JCTextManager* text, JCFontManager* fonts)
+    : m_nID(id),
+      m_pContext(std::make_unique<JCHtml5Context>(this, resources, images, programs, canvases, text, fonts)) {}
+
+JCHtml5Render::~JCHtml5Render() = default;
+
+bool JCHtml5Render::dispatchRenderCmd(JCMemClass& stream, int frame) {
+    if (m_pContext->getCanvasType() == CANVAS_TYPE_MAIN) {
+        if (frame != m_nLastRunFrame) {
+            m_nLastRunFrame = frame;
+            m_pContext->beginFrame();
+        }
+        runRenderCmd(stream);
+        return true;
+    }
+    if (m_nLastSaveFrame != 0 && m_nLastSaveFrame != frame) m_pContext->clearSaveCmd();
+    m_nLastSaveFrame = frame;
+    saveRenderCmd(stream);
+    return true;
+}
+
+void JCHtml5Render::runRenderCmd(JCMemClass& list) {
+    handle(list, s_vRunFunctions, "JCHtml5Render::runRenderCmd");
+}
+
+void JCHtml5Render::saveRenderCmd(JCMemClass& stream) {
+    handle(stream, s_vSaveFunctions, "JCHtml5Render::saveRenderCmd");
+}
+
+void JCHtml5Render::handle(JCMemClass& stream, const Handler* table, const char* who) {
+    if (stream.m_pBuffer == nullptr || stream.m_nReadPos >= stream.m_nDataSize) return;
+    if (!cmdRecordFits(stream, 4)) {
+        LOGE("%s malformed canvas command: a partial command word; the rest of the buffer is dropped", who);
+        stream.m_nReadPos = stream.m_nDataSize;
+        return;
+    }
+    const uint32_t cmd = cmdRead<uint32_t>(stream, 0);
+    if (cmd >= static_cast<uint32_t>(kCmdCount)) {
+        LOGE("%s Wrong command number!,cmd=%d", who, static_cast<int>(cmd));
+        return;
+    }
+    // Only records that carry texts need their size worked out before they run: fixed
+    // records are checked against the table.
+    if (kCmdLayout[cmd].m_nCountAt == kNoText) {
+        if (!cmdRecordFits(stream, kCmdLayout[cmd].m_nFixedSize)) {
+            LOGE("%s malformed canvas command %d: the record runs past the end of the buffer; the rest of the "
+                 "buffer is dropped",
+                 who, static_cast<int>(cmd));
+            stream.m_nReadPos = stream.m_nDataSize;
+            return;
+        }
+    } else if (recordSize(stream, cmd, who) == 0) {
+        return;
+    }
+    (this->*table[cmd])(stream);
+}
+
+uint32_t JCHtml5Render::recordSize(JCMemClass& stream, uint32_t cmd, const char* who) {
+    const CmdLayout& layout = kCmdLayout[cmd];
+    const char* why = nullptr;
+    uint64_t size = layout.m_nFixedSize;
+    if (!cmdRecordFits(stream, size)) {
+        why = "the record runs past the end of the buffer";
+    } else {
+        const int32_t n = cmdRead<int32_t>(stream, static_cast<uint32_t>(layout.m_nCountAt));
+        if (n < 0) {
+            why = "a negative byte count";
+        } else {
+            size += cmdPaddedSize(stream, static_cast<uint32_t>(n));
+            if (cmd == kBorderTextCmd) {
+                // The second count follows the font text.
+                if (!cmdRecordFits(stream, size + 4)) {
+                    why = "the font text runs past the end of the buffer";
+                } else {
+                    const int32_t n2 = cmdRead<int32_t>(stream, static_cast<uint32_t>(size));
+                    if (n2 < 0) {
+                        why = "a negative byte count";
+                    } else {
+                        size += 4 + cmdPaddedSize(stream, static_cast<uint32_t>(n2));
+                    }
+                }
+            }
+            if (why == nullptr && !cmdRecordFits(stream, size)) why = "the text runs past the end of the buffer";
+        }
+    }
+    if (why != nullptr) {
+        LOGE("%s malformed canvas command %d: %s; the rest of the buffer is dropped", who, static_cast<int>(cmd), why);
+        stream.m_nReadPos = stream.m_nDataSize;
+        return 0;
+    }
+    return static_cast<uint32_t>(size);
+}
+
+// ---- Run handlers: each reads its arguments in place, consumes its record, then acts ----
+
+namespace {
+inline float f32(const JCMemClass& s, uint32_t at) { return cmdRead<float>(s, at); }
+inline int32_t i32(const JCMemClass& s, uint32_t at) { return cmdRead<int32_t>(s, at); }
+}  // namespace
+
+void JCHtml5Render::_save(JCMemClass& s) {
+    s.m_nReadPos += 4;
+    m_pContext->save();
+}
+
+void JCHtml5Render::_restore(JCMemClass& s) {
+    s.m_nReadPos += 4;
+    m_pContext->restore();
+}
+
+void JCHtml5Render::_drawImage3(JCMemClass& s) {
+    const int32_t id = i32(s, 4);
+    const float x = f32(s, 8), y = f32(s, 12);
+    s.m_nReadPos += 16;
+    m_pContext->drawImage(id, x, y);
+}
+
+void JCHtml5Render::_drawImage5(JCMemClass& s) {
+    const int32_t id = i32(s, 4);
+    const float x = f32(s, 8), y = f32(s, 12), w = f32(s, 16), h = f32(s, 20);
+    s.m_nReadPos += 24;
+    m_pContext->drawImage(id, x, y, w, h);
+}
+
+void JCHtml5Render::_drawImage9(JCMemClass& s) {
+    float v[8];
+    const int32_t id = i32(s, 4);
+    std::memcpy(v, s.m_pBuffer + s.m_nReadPos + 8, sizeof v);
+    s.m_nReadPos += 40;
+    m_pContext->drawImage(id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+void JCHtml5Render::_scale(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8);
+    s.m_nReadPos += 12;
+    m_pContext->scale(x, y);
+}
+
+void JCHtml5Render::_rotate(JCMemClass& s) {
+    const float angle = f32(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->rotate(angle);
+}
+
+void JCHtml5Render::_translate(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8);
+    s.m_nReadPos += 12;
+    m_pContext->translate(x, y);
+}
+
+void JCHtml5Render::_transform(JCMemClass& s) {
+    float m[6];
+    std::memcpy(m, s.m_pBuffer + s.m_nReadPos + 4, sizeof m);
+    s.m_nReadPos += 28;
+    m_pContext->transform(m[0], m[1], m[2], m[3], m[4], m[5]);
+}
+
+void JCHtml5Render::_setTransform(JCMemClass& s) {
+    float m[6];
+    std::memcpy(m, s.m_pBuffer + s.m_nReadPos + 4, sizeof m);
+    s.m_nReadPos += 28;
+    m_pContext->setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+}
+
+void JCHtml5Render::_globalAlpha(JCMemClass& s) {
+    const float alpha = f32(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setGlobalAlpha(alpha);
+}
+
+void JCHtml5Render::_clearRect(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8), w = f32(s, 12), h = f32(s, 16);
+    s.m_nReadPos += 20;
+    m_pContext->clearRect(x, y, w, h);
+}
+
+void JCHtml5Render::_fillStyle(JCMemClass& s) {
+    const uint32_t colour = cmdRead<uint32_t>(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setFillStyle(colour);
+}
+
+void JCHtml5Render::_fillRect(JCMemClass& s) {
+    const float x = f32(s, 4), y = f32(s, 8), w = f32(s, 12), h = f32(s, 16);
+    s.m_nReadPos += 20;
+    m_pContext->fillRect(x, y, w, h);
+}
+
+void JCHtml5Render::_strokeStyle(JCMemClass& s) {
+    const uint32_t colour = cmdRead<uint32_t>(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setStrokeStyle(colour);
+}
+
+void JCHtml5Render::_lineCap(JCMemClass& s) {
+    const int32_t v = i32(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setLineCap(v);
+}
+
+void JCHtml5Render::_lineWidth(JCMemClass& s) {
+    const float w = f32(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setLineWidth(w);
+}
+
+void JCHtml5Render::_lineJoin(JCMemClass& s) {
+    const int32_t v = i32(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setLineJoin(v);
+}
+
+void JCHtml5Render::_font(JCMemClass& s) {
+    // The record was measured before: its count is sound and its bytes lie in the buffer.
+    const uint32_t n = static_cast<uint32_t>(i32(s, 4));
+    const char* text = s.m_pBuffer + s.m_nReadPos + 8;
+    // The text ends at its first zero byte, and at its counted bytes at the latest.
+    char font[ContextDataInfo::kMaxFontLength + 1];
+    const size_t length = strnlen(text, n < sizeof font - 1 ? n : sizeof font - 1);
+    std::memcpy(font, text, length);
+    font[length] = '\0';
+    s.m_nReadPos += 8 + cmdPaddedSize(s, n);
+    m_pContext->setFont(font);
+}
+
+void JCHtml5Render::_globalCompositeOperation(JCMemClass& s) {
+    const int32_t v = i32(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setGlobalCompositeOperation(v);
+}
+
+void JCHtml5Render::_textBaseline(JCMemClass& s) {
+    const int32_t v = i32(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setTextBaseline(v);
+}
+
+void JCHtml5Render::_textAlign(JCMemClass& s) {
+    const int32_t v = i32(s, 4);
+    s.m_nReadPos += 8;
+    m_pContext->setTextAlign(v);
+}
+
+void JCHtml5Render::_fillStyle1(JCMemClass& s) {
+    const int32_t id = i32(s, 4), repeat = i32(s, 8);
+    const float x = f32(s, 12), y = f32(s, 16), w = f32(s, 20), h = f32(s, 24);
+    s.m_nReadPos += 28;
+    m_pContext->setFillStyle(id, repeat, x, y, w, h);
+}
+
+void JCHtml5Render::_skip(JCMemClass& s) {
+    const uint32_t cmd = cmdRead<uint32_t>(s, 0);
+    s.m_nReadPos += kCmdLayout[cmd].m_nCountAt == kNoText ? kCmdLayout[cmd].m_nFixedSize : recordSize(s, cmd, "");
+}
+
+void JCHtml5Render::_saveRecord(JCMemClass& s) {
+    const uint32_t cmd = cmdRead<uint32_t>(s, 0);
+    JCMemClass& list = *m_pContext->getSaveCmd();
+    const char* record = s.m_pBuffer + s.m_nReadPos;
+    const CmdLayout& layout = kCmdLayout[cmd];
+    if (layout.m_nCountAt == kNoText) {
+        list.append(record, layout.m_nFixedSize);
+        s.m_nReadPos += layout.m_nFixedSize;
+        return;
+    }
+    // Texts are appended on their own, so that they are padded in the list as the
+    // list's alignment wants, whatever the stream's.
+    const uint32_t n = static_cast<uint32_t>(cmdRead<int32_t>(s, static_cast<uint32_t>(layout.m_nCountAt)));
+    uint32_t at = layout.m_nFixedSize;
+    list.append(record, static_cast<int>(at));
+    list.append(record + at, static_cast<int>(n));
+    at += cmdPaddedSize(s, n);
+    if (cmd == kBorderTextCmd) {
+        const uint32_t n2 = static_cast<uint32_t>(cmdRead<int32_t>(s, at));
+        list.append(record + at, 4);
+        list.append(record + at + 4, static_cast<int>(n2));
+        at += 4 + cmdPaddedSize(s, n2);
+    }
+    s.m_nReadPos += at;
+}
+
+}  // namespace omsa

@@ -1,0 +1,2 @@
+// The prelude of the canvas scene bundle.
+var window = this;

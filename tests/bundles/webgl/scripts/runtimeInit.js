@@ -1,0 +1,2 @@
+// The runtime prelude of the WebGL bundle.
+var window = this;

@@ -1,0 +1,489 @@
+// The WebGL dispatcher and its GL layer on a real GL context: records as a script
+// encodes them, played into the view's framebuffer, checked by the pixels and GL state
+// they leave.
+#include "render/JCWebGLRender.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/BitmapData.h"
+#include "render/JCFontManager.h"
+#include "render/JCFreeTypeFontRender.h"
+#include "render/JCImage.h"
+#include "render/JCImageManager.h"
+#include "render/JCTextMemoryCanvas.h"
+#include "render/WebGLRenderingContext.h"
+#include "render/gl/GlResourceFixture.h"
+#include "render/gl/WebGLRecords.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using omsa::JCWebGLRender;
+using omsa::WebGLRenderingContext;
+using omsa_test::WebGLRecords;
+
+// Command ids of the records these tests write.
+enum Cmd : int32_t {
+    kCreateBuffer = 1, kBindBuffer = 2, kBufferData = 3, kCreateShader = 5, kShaderSource = 6, kCompileShader = 7,
+    kCreateProgram = 9, kAttachShader = 10, kLinkProgram = 11, kUseProgram = 13, kGetUniformLocation = 14,
+    kGetAttribLocation = 15, kViewport = 19, kClear = 20, kClearColor = 21, kCreateTexture = 22, kBindTexture = 23,
+    kPixelStorei = 24, kTexImage06 = 25, kTexImage09 = 26, kTexSubImage = 27, kGetShaderInfoLog = 31,
+    kUniform4f = 38, kUniform2fv = 42, kUniform3fv = 44, kVertexAttribPointer = 51, kEnableAttrib = 52,
+    kDrawElements = 55, kDeleteTexture = 56, kDrawArrays = 57, kCreateFramebuffer = 60, kGetParameter = 61,
+    kBindFramebuffer = 62, kFramebufferTexture2D = 78,
+};
+
+constexpr const char* kVertex = "attribute vec2 a_pos; void main() { gl_Position = vec4(a_pos, 0.0, 1.0); }";
+constexpr const char* kFragment =
+    "precision mediump float; uniform vec4 u_color; void main() { gl_FragColor = u_color; }";
+// Script ids and locations of the program the draw tests build.
+constexpr int32_t kProgramID = 7, kVertexShaderID = 8, kFragmentShaderID = 9, kVertexBufferID = 2,
+                  kIndexBufferID = 3;
+constexpr int32_t kColorSlot = 50002, kPosSlot = 50001;
+
+class JCWebGLRenderGl : public omsa_test::GlResourceTest {
+protected:
+    void SetUp() override {
+        GlResourceTest::SetUp();
+        if (!m_pView) return;
+        m_pImages = std::make_unique<omsa::JCImageManager>();
+        m_pLayer = std::make_unique<WebGLRenderingContext>();
+        m_pWebGL = std::make_unique<JCWebGLRender>(1, m_pImages.get(), nullptr, m_pLayer.get());
+    }
+
+    void TearDown() override {
+        m_pWebGL.reset();
+        if (m_pLayer) m_pLayer->deleteAllGPURes();
+        m_pLayer.reset();
+        m_pImages.reset();
+        GlResourceTest::TearDown();
+    }
+
+    void play(WebGLRecords& records) { records.playTo(*m_pWebGL); }
+
+    static uint32_t pixel(int x, int y) {
+        uint8_t p[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    }
+
+    // The program of kVertex and kFragment, made current, u_color green, and a vertex
+    // buffer holding one triangle over the whole view, bound as the array buffer.
+    static void programAndTriangle(WebGLRecords& r) {
+        r.cmd(kCreateShader).i(GL_VERTEX_SHADER).i(kVertexShaderID);
+        r.cmd(kShaderSource).i(kVertexShaderID).text(kVertex);
+        r.cmd(kCompileShader).i(kVertexShaderID);
+        r.cmd(kCreateShader).i(GL_FRAGMENT_SHADER).i(kFragmentShaderID);
+        r.cmd(kShaderSource).i(kFragmentShaderID).text(kFragment);
+        r.cmd(kCompileShader).i(kFragmentShaderID);
+        r.cmd(kCreateProgram).i(kProgramID);
+        r.cmd(kAttachShader).i(kProgramID).i(kVertexShaderID);
+        r.cmd(kAttachShader).i(kProgramID).i(kFragmentShaderID);
+        r.cmd(kLinkProgram).i(kProgramID);
+        r.cmd(kUseProgram).i(kProgramID);
+        r.cmd(kGetUniformLocation).i(kProgramID).i(kColorSlot).text("u_color");
+        r.cmd(kGetAttribLocation).i(kProgramID).i(kPosSlot).text("a_pos");
+        r.cmd(kUniform4f).i(kColorSlot).f(0.f).f(1.f).f(0.f).f(1.f);
+        r.cmd(kCreateBuffer).i(kVertexBufferID);
+        r.cmd(kBindBuffer).i(GL_ARRAY_BUFFER).i(kVertexBufferID);
+        r.cmd(kBufferData).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).floats({-1.f, -1.f, 3.f, -1.f, -1.f, 3.f});
+    }
+    static void pointAttrib(WebGLRecords& r) {
+        r.cmd(kVertexAttribPointer).i(kPosSlot).i(2).i(GL_FLOAT).bytes4(0, 0, 0, 0).i(8).i(0);
+        r.cmd(kEnableAttrib).i(kPosSlot);
+    }
+    static void clearTo(WebGLRecords& r, float red, float green, float blue) {
+        r.cmd(kClearColor).f(red).f(green).f(blue).f(1.f);
+        r.cmd(kClear).i(GL_COLOR_BUFFER_BIT);
+    }
+    static void indexBuffer(WebGLRecords& r, int32_t indices) {
+        const std::vector<uint16_t> idx = {0, 1, 2, 0};
+        r.cmd(kCreateBuffer).i(kIndexBufferID);
+        r.cmd(kBindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(kIndexBufferID);
+        r.cmd(kBufferData).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(idx.data(), indices * 2);
+    }
+
+    std::unique_ptr<omsa::JCImageManager> m_pImages;
+    std::unique_ptr<WebGLRenderingContext> m_pLayer;
+    std::unique_ptr<JCWebGLRender> m_pWebGL;
+};
+
+constexpr uint32_t kBlack = 0xFF000000u, kGreen = 0xFF00FF00u, kRed = 0xFF0000FFu;
+
+TEST_F(JCWebGLRenderGl, ClearsWithTheRecordedColour) {
+    WebGLRecords r;
+    clearTo(r, 0.2f, 0.4f, 0.6f);
+    play(r);
+    const uint32_t p = pixel(3, 3);
+    EXPECT_NEAR(static_cast<int>(p & 255), 51, 1);
+    EXPECT_NEAR(static_cast<int>(p >> 8 & 255), 102, 1);
+    EXPECT_NEAR(static_cast<int>(p >> 16 & 255), 153, 1);
+}
+
+TEST_F(JCWebGLRenderGl, DrawsATriangleWithAUniformColourThroughMappedIdsAndSlots) {
+    WebGLRecords r;
+    clearTo(r, 0.f, 0.f, 0.f);
+    programAndTriangle(r);
+    pointAttrib(r);
+    r.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+    play(r);
+    EXPECT_EQ(pixel(8, 8), kGreen);
+    const GLuint program = m_pWebGL->getIDMap().getRealID(kProgramID);
+    ASSERT_NE(program, omsa::JCIDGenerator::kNone);
+    EXPECT_EQ(m_pWebGL->getLocationTable().getRealLocation(kColorSlot), glGetUniformLocation(program, "u_color"));
+    EXPECT_EQ(m_pWebGL->getLocationTable().getRealLocation(kPosSlot), glGetAttribLocation(program, "a_pos"));
+}
+
+// Draws that would read outside their buffers (or client memory) are skipped with a
+// line; the same program draws when the buffers hold what the draw needs.
+TEST_F(JCWebGLRenderGl, DrawsStayInsideTheirBuffers) {
+    struct Case {
+        const char* name;
+        std::function<void(WebGLRecords&)> tail;
+        uint32_t expected;
+        const char* line;  // null: no skip line
+    };
+    const std::vector<Case> cases = {
+        {"drawArrays in range", [](WebGLRecords& r) { pointAttrib(r); r.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3); },
+         kGreen, nullptr},
+        {"drawArrays past the buffer",
+         [](WebGLRecords& r) { pointAttrib(r); r.cmd(kDrawArrays).i(GL_TRIANGLES).i(1).i(3); }, kBlack,
+         "JCWebGLRender::drawArrays skipped"},
+        {"pointer without an array buffer",
+         [](WebGLRecords& r) {
+             r.cmd(kBindBuffer).i(GL_ARRAY_BUFFER).i(0);
+             pointAttrib(r);
+             r.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+         },
+         kBlack, "JCWebGLRender::vertexAttribPointer skipped"},
+        {"drawElements in range",
+         [](WebGLRecords& r) {
+             pointAttrib(r);
+             indexBuffer(r, 3);
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+         },
+         kGreen, nullptr},
+        {"drawElements past the index buffer",
+         [](WebGLRecords& r) {
+             pointAttrib(r);
+             indexBuffer(r, 3);
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(2);
+         },
+         kBlack, "JCWebGLRender::drawElements skipped"},
+        {"drawElements after unbinding the element buffer",
+         [](WebGLRecords& r) {
+             pointAttrib(r);
+             indexBuffer(r, 3);
+             r.cmd(kBindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(0);
+             r.cmd(kBindBuffer).i(GL_ARRAY_BUFFER).i(kVertexBufferID);
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+         },
+         kBlack, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pWebGL = std::make_unique<JCWebGLRender>(1, m_pImages.get(), nullptr, m_pLayer.get());
+        glDisableVertexAttribArray(0);
+        omsa_test::LogCapture log;
+        WebGLRecords r;
+        clearTo(r, 0.f, 0.f, 0.f);
+        programAndTriangle(r);
+        c.tail(r);
+        play(r);
+        EXPECT_EQ(pixel(8, 8), c.expected);
+        if (c.line != nullptr) {
+            EXPECT_TRUE(log.contains(c.line)) << log.text();
+        } else {
+            EXPECT_FALSE(log.contains("skipped")) << log.text();
+        }
+        m_pLayer->deleteAllGPURes();
+    }
+}
+
+TEST_F(JCWebGLRenderGl, TextureWithoutSourceIsZeroFilled) {
+    WebGLRecords r;
+    r.cmd(kCreateTexture).i(3);
+    r.cmd(kBindTexture).i(GL_TEXTURE_2D).i(3);
+    r.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(256).i(256).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+        .i(-1);
+    play(r);
+    const GLuint texture = m_pWebGL->getIDMap().getRealID(3);
+    EXPECT_TRUE(m_pLayer->lastZeroFillUsedScratch());
+    for (uint32_t v : readTexture(texture, 0, 0, 256, 256)) ASSERT_EQ(v, 0u);
+
+    // Beyond the scratch block: a block of its own, sized as the upload reads it.
+    WebGLRecords big;
+    big.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(1025).i(1024).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0)
+        .i(0).i(-1);
+    play(big);
+    EXPECT_FALSE(m_pLayer->lastZeroFillUsedScratch());
+    EXPECT_EQ(m_pLayer->lastZeroFillBytes(), 4198400u);
+
+    // No size and no source: the command fails, its record is consumed and the next runs.
+    omsa_test::LogCapture log;
+    WebGLRecords none;
+    none.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(0).i(0).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+        .i(-1);
+    clearTo(none, 1.f, 0.f, 0.f);
+    play(none);
+    EXPECT_EQ(log.count("JCWebGLRender::dispatchRenderCmd Fail to execute command : 26 "), 1u);
+    EXPECT_EQ(pixel(1, 1), kRed);
+}
+
+TEST_F(JCWebGLRenderGl, FramebufferZeroIsTheViewsFramebufferAndItsViewportIsReplayed) {
+    const GLuint view = static_cast<GLuint>(boundFramebuffer());
+    ASSERT_NE(view, 0u) << "the view draws into a framebuffer object of its own";
+    EXPECT_EQ(m_pWebGL->getDefaultFramebuffer(), view);
+    const size_t before = m_pLayer->objectCount();
+    WebGLRecords r;
+    r.cmd(kCreateFramebuffer).i(0);  // id 0 creates nothing
+    r.cmd(kCreateTexture).i(5);
+    r.cmd(kBindTexture).i(GL_TEXTURE_2D).i(5);
+    r.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(16).i(16).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+        .i(-1);
+    r.cmd(kViewport).u16(0, 0).u16(12, 10);
+    r.cmd(kCreateFramebuffer).i(4);
+    r.cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(4);
+    r.cmd(kFramebufferTexture2D).i(GL_FRAMEBUFFER).i(GL_COLOR_ATTACHMENT0).i(GL_TEXTURE_2D).i(5).i(0);
+    r.cmd(kViewport).u16(0, 0).u16(16, 16);  // on the script's framebuffer: not saved
+    r.cmd(kGetParameter).i(36006).i(6);      // id 6 := the framebuffer bound now
+    clearTo(r, 1.f, 0.f, 0.f);
+    r.cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(0);
+    play(r);
+    EXPECT_EQ(m_pLayer->objectCount(), before + 2) << "one texture, one framebuffer";
+    EXPECT_EQ(static_cast<GLuint>(boundFramebuffer()), view);
+    EXPECT_EQ(texel(m_pWebGL->getIDMap().getRealID(5), 4, 4), kRed);
+    const omsa::Rectangle& saved = m_pWebGL->getSavedViewport();
+    EXPECT_EQ(saved.width, 12.f);
+    EXPECT_EQ(saved.height, 10.f);
+
+    WebGLRecords again;
+    again.cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(6);
+    play(again);
+    EXPECT_EQ(static_cast<GLuint>(boundFramebuffer()), m_pWebGL->getIDMap().getRealID(4));
+    glBindFramebuffer(GL_FRAMEBUFFER, view);
+
+    // The next frame starts with the viewport last set on the view's framebuffer.
+    glViewport(0, 0, 1, 1);
+    m_pWebGL->setIosViewport();
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 12);
+    EXPECT_EQ(viewport[3], 10);
+}
+
+TEST_F(JCWebGLRenderGl, DeletingTwiceDeletesTheGLObjectOnce) {
+    WebGLRecords r;
+    r.cmd(kCreateTexture).i(2);
+    r.cmd(kDeleteTexture).i(2);
+    play(r);
+    EXPECT_EQ(m_pWebGL->getIDMap().getRealID(2), omsa::JCIDGenerator::kNone);
+    // GL hands the freed name out again; the second delete must not reach it.
+    GLuint other = 0;
+    glGenTextures(1, &other);
+    glBindTexture(GL_TEXTURE_2D, other);
+    WebGLRecords twice;
+    twice.cmd(kDeleteTexture).i(2);
+    play(twice);
+    EXPECT_TRUE(glIsTexture(other));
+    glDeleteTextures(1, &other);
+    EXPECT_EQ(m_pLayer->objectCount(), 0u);
+}
+
+TEST_F(JCWebGLRenderGl, VectorUniformCountsAreDividedByTheVectorSize) {
+    const char* fragment =
+        "precision mediump float; uniform vec2 u_v2[4]; uniform vec3 u_v3[3];"
+        "void main() { gl_FragColor = vec4(u_v2[0], u_v2[3]) + vec4(u_v3[0] + u_v3[2], 1.0); }";
+    WebGLRecords r;
+    r.cmd(kCreateShader).i(GL_VERTEX_SHADER).i(1).cmd(kShaderSource).i(1).text(kVertex).cmd(kCompileShader).i(1);
+    r.cmd(kCreateShader).i(GL_FRAGMENT_SHADER).i(2).cmd(kShaderSource).i(2).text(fragment).cmd(kCompileShader).i(2);
+    r.cmd(kCreateProgram).i(3).cmd(kAttachShader).i(3).i(1).cmd(kAttachShader).i(3).i(2).cmd(kLinkProgram).i(3);
+    r.cmd(kUseProgram).i(3);
+    r.cmd(kGetUniformLocation).i(3).i(50010).text("u_v2");
+    r.cmd(kGetUniformLocation).i(3).i(50011).text("u_v3");
+    r.cmd(kUniform2fv).i(50010).floats({1, 2, 3, 4, 5, 6, 7, 8});  // 4 vec2
+    r.cmd(kUniform2fv).i(50010).floats({9, 9, 9, 9, 9, 9});        // 24 bytes: 3 vec2
+    r.cmd(kUniform3fv).i(50011).floats({1, 1, 1, 2, 2, 2, 3});     // 7 floats: 2 vec3
+    play(r);
+    const GLuint program = m_pWebGL->getIDMap().getRealID(3);
+    GLfloat v[3] = {};
+    glGetUniformfv(program, glGetUniformLocation(program, "u_v2[2]"), v);
+    EXPECT_EQ(v[0], 9.f);
+    glGetUniformfv(program, glGetUniformLocation(program, "u_v2[3]"), v);
+    EXPECT_EQ(v[0], 7.f) << "the fourth vec2 keeps its value";
+    glGetUniformfv(program, glGetUniformLocation(program, "u_v3[1]"), v);
+    EXPECT_EQ(v[0], 2.f);
+    glGetUniformfv(program, glGetUniformLocation(program, "u_v3[2]"), v);
+    EXPECT_EQ(v[0], 0.f) << "the seventh float sets no third vec3";
+}
+
+TEST_F(JCWebGLRenderGl, PixelStoreiPassesOnlyTheAlignments) {
+    WebGLRecords r;
+    r.cmd(kPixelStorei).i(37440).i(1);  // UNPACK_FLIP_Y_WEBGL
+    r.cmd(kPixelStorei).i(37441).i(1);  // UNPACK_PREMULTIPLY_ALPHA_WEBGL
+    r.cmd(kPixelStorei).i(GL_PACK_ALIGNMENT).i(2);
+    play(r);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint pack = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    EXPECT_EQ(pack, 2);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
+
+// Records that cannot be read end the buffer; unknown commands consume nothing.
+TEST_F(JCWebGLRenderGl, RecordsThatCannotBeReadEndTheBuffer) {
+    {
+        omsa_test::LogCapture log;
+        WebGLRecords r;
+        r.i(88).i(5);
+        ASSERT_TRUE(m_pWebGL->dispatchRenderCmd(r.stream(), 1));
+        EXPECT_EQ(r.stream().m_nReadPos, 0u);
+        EXPECT_TRUE(log.contains(
+            "JCWebGLRender::dispatchRenderCmd Wrong gl render command number!,cmd=88,lastCmd=0,numberRenderCmd=0"));
+    }
+    struct Case {
+        const char* name;
+        std::function<void(WebGLRecords&)> record;
+    };
+    const std::vector<Case> cases = {
+        {"negative count", [](WebGLRecords& r) { r.cmd(kShaderSource).i(1).i(-8).i(0).i(0); }},
+        {"count past the end", [](WebGLRecords& r) { r.cmd(kUniform2fv).i(50000).i(64).f(1.f); }},
+        {"negative bufferSubData count", [](WebGLRecords& r) { r.cmd(54).i(GL_ARRAY_BUFFER).i(0).i(-4); }},
+        {"fixed part cut short", [](WebGLRecords& r) { r.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsa_test::LogCapture log;
+        WebGLRecords r;
+        c.record(r);
+        play(r);
+        EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
+        EXPECT_TRUE(log.contains("the rest of the buffer is dropped")) << log.text();
+    }
+    // getShaderInfoLog is the command word alone: the record after it is read in step.
+    WebGLRecords r;
+    r.cmd(kGetShaderInfoLog);
+    clearTo(r, 1.f, 0.f, 0.f);
+    play(r);
+    EXPECT_EQ(pixel(2, 2), kRed);
+}
+
+TEST_F(JCWebGLRenderGl, ImageUploadsTakeTheWholeImageAndNeverReadPastIt) {
+    // A 4 x 2 image whose pixels are half transparent.
+    auto* pixels = new char[4 * 2 * 4];
+    for (int k = 0; k < 8; ++k) {
+        const uint8_t rgba[4] = {200, 100, 50, 128};
+        std::memcpy(pixels + k * 4, rgba, 4);
+    }
+    auto* image = new omsa::JCImage();
+    image->setBitmapData(omsa::BitmapData(pixels, 4, 2));
+    const int id = m_pImages->getImageID();
+    ASSERT_TRUE(m_pImages->setImage(id, image));
+
+    WebGLRecords r;
+    r.cmd(kCreateTexture).i(1).cmd(kBindTexture).i(GL_TEXTURE_2D).i(1);
+    r.cmd(kTexImage06).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(1).i(0).i(id);
+    play(r);
+    const GLuint texture = m_pWebGL->getIDMap().getRealID(1);
+    const uint32_t premultiplied = texel(texture, 3, 1);
+    EXPECT_NEAR(static_cast<int>(premultiplied & 255), 100, 1);
+    EXPECT_EQ(premultiplied >> 24, 128u);
+    bool raw = false;
+    image->readBitmapData([&](const omsa::BitmapData& b) { raw = static_cast<uint8_t>(b.m_pImageData[0]) == 200; });
+    EXPECT_TRUE(raw) << "the image keeps its own pixels";
+
+    struct Case {
+        const char* name;
+        std::function<void(WebGLRecords&)> record;
+        int cmd;
+    };
+    const std::vector<Case> cases = {
+        {"a size other than the image's",
+         [&](WebGLRecords& w) {
+             w.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(8).i(8).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+                 .i(id);
+         },
+         26},
+        {"a type wider than the image's pixels",
+         [&](WebGLRecords& w) {
+             w.cmd(kTexSubImage).i(GL_TEXTURE_2D).i(0).i(0).i(0).i(GL_RGBA).i(GL_FLOAT).i(0).i(0).i(id);
+         },
+         27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsa_test::LogCapture log;
+        WebGLRecords w;
+        c.record(w);
+        play(w);
+        EXPECT_TRUE(log.contains("JCWebGLRender::texture upload refused")) << log.text();
+        EXPECT_TRUE(log.contains("Fail to execute command : " + std::to_string(c.cmd) + " "));
+    }
+    EXPECT_EQ(texel(texture, 3, 1), premultiplied) << "a refused upload leaves the texture";
+    glGetError();  // GL_FLOAT on an RGBA8 texture is an invalid operation we did not send
+}
+
+TEST_F(JCWebGLRenderGl, TextUploadsTakeTheTextsGlyphAtItsOwnSize) {
+    omsa::JCFreeTypeFontRender fonts;
+    ASSERT_TRUE(fonts.initDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    omsa::JCFontManager fontInfos;
+    omsa::JCTextMemoryCanvas canvas;
+    canvas.setFreeTypeFontRender(&fonts);
+    canvas.setFontManager(&fontInfos);
+    for (int k = 0; k < 2; ++k) {
+        canvas.setFontInfo("16px Arial");
+        canvas.setFillStyle("#ffffff");
+        canvas.fillText("A", 0, 0);
+        canvas.setTargetTextureID(1);
+    }
+    canvas.swapMemoryCanvasData();
+    m_pWebGL = std::make_unique<JCWebGLRender>(1, m_pImages.get(), &canvas, m_pLayer.get());
+    omsa_test::LogCapture log;
+    WebGLRecords r;
+    r.cmd(kCreateTexture).i(1).cmd(kBindTexture).i(GL_TEXTURE_2D).i(1);
+    r.cmd(kTexImage06).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(3).i(0);
+    play(r);
+    const omsa::BitmapData* glyph = canvas.getBitmapData();
+    ASSERT_GT(glyph->m_nWidth, 0);
+    const GLuint texture = m_pWebGL->getIDMap().getRealID(1);
+    const std::vector<uint32_t> texels = readTexture(texture, 0, 0, glyph->m_nWidth, glyph->m_nHeight);
+    EXPECT_EQ(std::memcmp(texels.data(), glyph->m_pImageData, texels.size() * 4), 0) << "the glyph, as drawn";
+    EXPECT_FALSE(log.contains("Fail to execute")) << log.text();
+
+    // The second unit, with a size the glyph does not have.
+    WebGLRecords wrong;
+    wrong.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(glyph->m_nWidth + 1).i(glyph->m_nHeight).i(0).i(GL_RGBA)
+        .i(GL_UNSIGNED_BYTE).i(0).i(3).i(0);
+    play(wrong);
+    EXPECT_TRUE(log.contains("JCWebGLRender::texture upload refused")) << log.text();
+    EXPECT_TRUE(log.contains("Fail to execute command : 26 "));
+    m_pWebGL.reset();
+    canvas.clearRenderThreadData();
+}
+
+TEST_F(JCWebGLRenderGl, DeleteAllGPUResDeletesWhatEveryContextMade) {
+    WebGLRecords r;
+    programAndTriangle(r);
+    r.cmd(kCreateTexture).i(4).cmd(kCreateFramebuffer).i(5);
+    play(r);
+    const GLuint buffer = m_pWebGL->getIDMap().getRealID(kVertexBufferID);
+    const GLuint program = m_pWebGL->getIDMap().getRealID(kProgramID);
+    EXPECT_EQ(m_pLayer->objectCount(), 6u);
+    m_pWebGL.reset();  // the context goes; its objects stay with the layer
+    EXPECT_TRUE(glIsBuffer(buffer));
+    m_pLayer->deleteAllGPURes();
+    glUseProgram(0);  // GL keeps the program in use until it is no longer current
+    EXPECT_EQ(m_pLayer->objectCount(), 0u);
+    EXPECT_FALSE(glIsBuffer(buffer));
+    EXPECT_FALSE(glIsProgram(program));
+}
+
+}  // namespace
