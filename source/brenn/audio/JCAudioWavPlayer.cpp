@@ -13,6 +13,7 @@
 #include "common/JCSystemConfig.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
+#include "oskit/AudioDevice.h"
 
 namespace omsa {
 
@@ -32,16 +33,15 @@ bool JCAudioWavPlayer::open() {
     if (m_bOpenTried) return m_pContext != nullptr;
     m_bOpenTried = true;
     if (m_nReleased != 0) return false;
-    m_pDevice = alcOpenDevice(nullptr);
+    m_pDevice = oskit::AudioDevice::shared();
     if (m_pDevice == nullptr) {
         LOGE("JCAudioWavPlayer: no sound device; sound effects stay silent");
         return false;
     }
-    ALCcontext* context = alcCreateContext(m_pDevice, nullptr);
+    ALCcontext* context = alcCreateContext(m_pDevice.get(), nullptr);
     if (context == nullptr) {
         LOGE("JCAudioWavPlayer: the sound device gives no context; sound effects stay silent");
-        alcCloseDevice(m_pDevice);
-        m_pDevice = nullptr;
+        m_pDevice.reset();
         return false;
     }
     alcMakeContextCurrent(context);
@@ -315,8 +315,7 @@ void JCAudioWavPlayer::Release() {
         if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
     }
-    if (m_pDevice != nullptr) alcCloseDevice(m_pDevice);
-    m_pDevice = nullptr;
+    m_pDevice.reset();
     m_nReleased = 1;
 }
 

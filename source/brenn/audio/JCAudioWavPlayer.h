@@ -1,9 +1,10 @@
 #pragma once
-// Plays sound effects (WAVE and OGG clips) through OpenAL: it owns the sound device and
-// its context, a pool of sources that grows ten at a time and is handed out in turn,
-// and the cache of decoded clips by URL. Each play uploads the clip's PCM into a new
-// buffer on a free source. The script frame polls the sources for their end (telling
-// the sound's owner) and drops clips unplayed for a while.
+// Plays sound effects (WAVE and OGG clips) through OpenAL: it owns a context on the
+// process's sound output (oskit/AudioDevice.h, where the music plays too), a pool of
+// sources that grows ten at a time and is handed out in turn, and the cache of decoded
+// clips by URL. Each play uploads the clip's PCM into a new buffer on a free source.
+// The script frame polls the sources for their end (telling the sound's owner) and
+// drops clips unplayed for a while.
 //
 // One player, owned by the audio manager; script thread only. The context is also read
 // on the main thread (audio interruptions), under its lock.
@@ -72,10 +73,11 @@ public:
     // Stops every playing source at once, without end notices.
     void stopAll();
     void ClearAllWaveInfo();
-    // Deletes all buffers and sources, and the context and device it opened.
+    // Deletes all buffers and sources and the context it made, and lets the sound output
+    // go.
     void Release();
 
-    // Once: opens the default sound device and a context on it, made current for the
+    // Once: opens the process's sound output and a context on it, made current for the
     // process, and creates the first ten sources. False, logged, without a sound device:
     // then every play returns null and every other operation does nothing.
     bool open();
@@ -96,7 +98,9 @@ private:
     std::unordered_map<std::string, std::unique_ptr<JCWaveInfo>> m_kWaveInfos;
     JCFileResManager* m_pFileResManager;
     std::mutex m_kContextLock;
-    ALCdevice* m_pDevice = nullptr;    // owned; null when the context is borrowed
+    // The process's sound output (shared with the music); null when the context is
+    // borrowed.
+    std::shared_ptr<ALCdevice> m_pDevice;
     ALCcontext* m_pContext = nullptr;  // guarded by m_kContextLock
     bool m_bOwnsContext = false;
     bool m_bOpenTried = false;
