@@ -67,7 +67,8 @@ public:
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('=') + 1);
-            const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& o) { return o.rfind(name, 0) == 0; });
+            const bool replaced =
+                std::any_of(env.begin(), env.end(), [&](const std::string& o) { return o.rfind(name, 0) == 0; });
             if (!replaced) envp.push_back(*e);
         }
         envp.push_back(nullptr);
@@ -200,8 +201,9 @@ bool readCapture(const std::string& bytes, Capture& out) {
 double toneLevel(const Capture& capture, size_t first, size_t count, int c, double freq) {
     const double w = 2 * M_PI * freq / capture.rate;
     double s1 = 0, s2 = 0;
+    const size_t channels = static_cast<size_t>(capture.channels);
     for (size_t i = 0; i < count; ++i) {
-        const double x = capture.samples[(first + i) * static_cast<size_t>(capture.channels) + static_cast<size_t>(c)] / 32768.0;
+        const double x = capture.samples[(first + i) * channels + static_cast<size_t>(c)] / 32768.0;
         const double s0 = x + 2 * std::cos(w) * s1 - s2;
         s2 = s1;
         s1 = s0;

@@ -27,7 +27,8 @@ bool JCOggParser::copyBuffer(char* bytes, int length) {
     if (m_nUsed + length > m_nCapacity) {
         const int growth = length > kStep ? length : kStep;
         const int capacity = growth > INT_MAX - m_nCapacity ? INT_MAX : m_nCapacity + growth;
-        auto grown = std::make_unique<char[]>(static_cast<size_t>(capacity));
+        // Only the bytes in use are kept; the rest is written before it is read.
+        auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
         std::memcpy(grown.get(), m_pBuffer.get(), static_cast<size_t>(m_nUsed));
         m_pBuffer = std::move(grown);
         m_nCapacity = capacity;
@@ -79,7 +80,7 @@ JCWaveInfo* JCOggParser::GetWaveInfo(const char* path, unsigned char* bytes, int
     }
     auto clip = std::make_unique<JCWaveInfo>();
     clip->m_nPCMLength = m_nUsed;
-    clip->m_pPCM = std::make_unique<unsigned char[]>(static_cast<size_t>(m_nUsed));
+    clip->m_pPCM = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(m_nUsed));
     std::memcpy(clip->m_pPCM.get(), m_pBuffer.get(), static_cast<size_t>(m_nUsed));
     clip->m_nSamplesPerSec = static_cast<uint32_t>(rate);
     clip->m_nChannels = static_cast<uint16_t>(channels);
