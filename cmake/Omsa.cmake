@@ -27,7 +27,9 @@ function(omsa_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  # Every engine opens the sound device: tests hear nothing and need no sound server.
+  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "ALSOFT_DRIVERS=null"
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # omsa_bench(NAME DIR [LIBS lib...]): one Google Benchmark program of every *_bench.cpp under

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "oskit/AudioDevice.h"
 #include "oskit/AudioSession.h"
 #include "oskit/AudioStream.h"
 #include "oskit/EventLog.h"
@@ -45,7 +46,6 @@ AudioPlayer::~AudioPlayer() {
     NotificationCenter::defaultCenter().removeObserver(m_nInterruptObserver);
     stopThread();
     if (m_pContext != nullptr) alcDestroyContext(m_pContext);
-    if (m_pDevice != nullptr) alcCloseDevice(m_pDevice);
 }
 
 void AudioPlayer::record(const char* state) const {
@@ -68,14 +68,14 @@ void AudioPlayer::setVolume(float volume) {
 bool AudioPlayer::prepareToPlay() {
     if (m_eState != State::Stopped) return true;
     if (m_pDevice == nullptr) {
-        m_pDevice = alcOpenDevice(nullptr);
+        m_pDevice = AudioDevice::shared();
         if (m_pDevice == nullptr) {
             m_sError = "no sound device";
             return false;
         }
     }
     if (m_pContext == nullptr) {
-        m_pContext = alcCreateContext(m_pDevice, nullptr);
+        m_pContext = alcCreateContext(m_pDevice.get(), nullptr);
         if (m_pContext == nullptr) {
             m_sError = "the sound device gives no context";
             return false;

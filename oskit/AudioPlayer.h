@@ -1,9 +1,9 @@
 #pragma once
 // Stands in for AVAudioPlayer, which plays the game's background music. On Linux a player
 // decodes its file (AudioDecoder.h: WAVE, Ogg Vorbis, MPEG audio) and streams it into
-// OpenAL Soft (AudioStream.h) on a thread of its own, through a device and context of
-// its own, which it makes current on that thread only (so the sound effects' context,
-// current for the process, is left alone). Headless, OpenAL Soft's null device
+// OpenAL Soft (AudioStream.h) on a thread of its own, through a context of its own on
+// the process's sound output (AudioDevice.h), which it makes current on that thread only
+// (so the sound effects' context, current for the process, is left alone). Headless, OpenAL Soft's null device
 // (ALSOFT_DRIVERS=null) plays in real time and nothing is heard.
 //
 // As AVAudioPlayer: the number of loops counts the extra passes (negative: until
@@ -107,8 +107,9 @@ private:
     float m_fVolume = 1.0f;
     State m_eState = State::Stopped;
     std::string m_sError;
-    // The sound device and context, from prepareToPlay until the player goes.
-    ALCdevice* m_pDevice = nullptr;
+    // The sound output and the player's context on it, from prepareToPlay until the
+    // player goes.
+    std::shared_ptr<ALCdevice> m_pDevice;
     ALCcontext* m_pContext = nullptr;
     Control m_kControl;
     std::thread m_kThread;

@@ -289,6 +289,9 @@ bool JCScriptRuntime::onUpdate() {
     if (g_bGLCanvasSizeChanged.exchange(false)) {
         m_kOnResizeHandle.Call(g_nInnerWidth.load(), g_nInnerHeight.load());
     }
+    // Every third frame the sound effects are polled for their end, and, in another of
+    // the three, clips unplayed for too long are dropped.
+    JCAudioManager::onFrame(m_nFrameCount);
     m_kOnFrameHandle.Call();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "servers/LoopbackServer.h"
 #include "support/ChildProcess.h"
 #include "support/ReadPng.h"
+#include "support/SoundFiles.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -33,10 +35,12 @@ RunResult runTarkoBT(const std::string& args, const std::string& env = "") {
     return omsa_test::runToEnd(env + " " + std::string(TARKOBT_BIN) + " " + args);
 }
 
-// The program running beside the test, its standard output and error in one pipe.
+// The program running beside the test, its standard output and error in one pipe; env
+// holds NAME=VALUE entries put in its environment over the test's own.
 class Running : public omsa_test::ChildProcess {
 public:
-    explicit Running(const std::vector<std::string>& args) : ChildProcess(TARKOBT_BIN, args) {}
+    explicit Running(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
+        : ChildProcess(TARKOBT_BIN, args, env) {}
 };
 
 // Each text is found in the output after the one before it.
@@ -63,6 +67,61 @@ void makeBundle(const omsa_test::TempDir& dir) {
     // The start script's wrapper hands it the global window, which the bundle's own
     // library defines.
     omsa_test::writeFile(dir / "bundle/scripts/runtimeInit.js", "var window = this;\n");
+}
+
+// What OpenAL Soft's wave back end wrote: 16-bit interleaved samples and their layout.
+// The sizes in the header are written when the device closes; a capture whose device
+// was still open at the exit says nothing of them, and its data runs to the end.
+struct Capture {
+    int channels = 0;
+    int rate = 0;
+    std::vector<int16_t> samples;
+};
+
+bool readCapture(const std::string& bytes, Capture& out) {
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return false;
+    int bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        const uint64_t size = le(at + 4, 4);
+        const size_t body = at + 8;
+        if (id == "fmt " && body + 16 <= bytes.size()) {
+            out.channels = static_cast<int>(le(body + 2, 2));
+            out.rate = static_cast<int>(le(body + 4, 4));
+            bits = static_cast<int>(le(body + 14, 2));
+        } else if (id == "data") {
+            if (bits != 16 || out.channels <= 0) return false;
+            const size_t frame = static_cast<size_t>(out.channels) * 2;
+            size_t length = static_cast<size_t>(std::min<uint64_t>(size, bytes.size() - body));
+            length -= length % frame;
+            out.samples.resize(length / 2);
+            std::memcpy(out.samples.data(), bytes.data() + body, length);
+            return true;
+        }
+        at = body + static_cast<size_t>(size) + (size & 1);
+    }
+    return false;
+}
+
+// The amplitude (full scale 1) of the tone of freq in channel c of the frames
+// [first, first + count), by the Goertzel filter.
+double toneLevel(const Capture& capture, size_t first, size_t count, int c, double freq) {
+    const double w = 2 * M_PI * freq / capture.rate;
+    double s1 = 0, s2 = 0;
+    const size_t channels = static_cast<size_t>(capture.channels);
+    for (size_t i = 0; i < count; ++i) {
+        const double x = capture.samples[(first + i) * channels + static_cast<size_t>(c)] / 32768.0;
+        const double s0 = x + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+    return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
 }
 
 int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -526,4 +585,64 @@ TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
         }
         EXPECT_LE(worst, 1) << "pixel " << where / 4 % w << "," << where / 4 / w << " channel " << where % 4;
     }
+}
+
+// The sound bundle with OpenAL Soft's wave back end writing what the sound output plays
+// to a file: a sound effect (a 440 Hz tone, mono) loaded over HTTP plays to its "ended",
+// then music (440 Hz left, 550 Hz right) plays to its "ended", and the one capture holds
+// both, one after the other. The music player reads a file by its bytes, and no MPEG
+// encoder is at hand to make a tone, so the music is a WAVE under an .mp3 name.
+TEST(tarkoBT, TheSoundBundleIsHeardInTheCapturedOutput) {
+    const std::string effect = omsa_test::waveBytes(22050, 1, 16, 0.4);
+    const std::string music = omsa_test::waveBytes(44100, 2, 16, 0.6);
+    omsa_test::LoopbackServer server;
+    server.http().Get("/beep.wav", [&effect](const httplib::Request&, httplib::Response& res) {
+        res.set_content(effect, "audio/wav");
+    });
+    server.http().Get("/theme.mp3", [&music](const httplib::Request&, httplib::Response& res) {
+        res.set_content(music, "audio/mpeg");
+    });
+    ASSERT_TRUE(server.start());
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "alsoft.conf", "[general]\nchannels=stereo\nfrequency=44100\nsample-type=int16\n"
+                                              "[wave]\nfile=" + (dir / "out.wav") + "\n");
+    omsa_test::writeFile(dir / "sound.sim", "eval playBoth('" + server.url("/beep.wav") + "', '" +
+                                                server.url("/theme.mp3") + "')\n");
+    const std::string home = dir / "home";
+    Running program({"--bundle", std::string(OMSA_SOURCE_DIR) + "/tests/bundles/sound", "--home", home, "--sim",
+                     dir / "sound.sim", "--seconds", "60"},
+                    {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (dir / "alsoft.conf")});
+    ASSERT_TRUE(program.waitFor("sound bundle: music ended\n")) << program.output();
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.finish(), 143) << program.output();
+    expectInOrder(program.output(), {"sound bundle: effect canplaythrough\n", "sound bundle: effect ended\n",
+                                     "sound bundle: music canplaythrough\n", "sound bundle: music ended\n"});
+    EXPECT_EQ(program.output().find(" error"), std::string::npos) << program.output();
+
+    Capture capture;
+    ASSERT_TRUE(readCapture(omsa_test::readFile(dir / "out.wav"), capture)) << program.output();
+    ASSERT_EQ(capture.channels, 2);
+    ASSERT_EQ(capture.rate, 44100);
+    // Tenths of a second hold whole periods of both tones. In each, the effect is the
+    // 440 Hz tone alike on both sides without the 550 Hz one; the music has 550 Hz on the
+    // right and 440 Hz on the left (which the mixer may let into the right too).
+    const size_t tenth = 4410;
+    const size_t frames = capture.samples.size() / 2;
+    long lastEffect = -1, firstMusic = -1, effectTenths = 0, musicTenths = 0;
+    for (size_t t = 0; (t + 1) * tenth <= frames; ++t) {
+        const double left440 = toneLevel(capture, t * tenth, tenth, 0, 440);
+        const double right440 = toneLevel(capture, t * tenth, tenth, 1, 440);
+        const double right550 = toneLevel(capture, t * tenth, tenth, 1, 550);
+        if (left440 > 0.05 && right440 > 0.05 && right550 < 0.01) {
+            ++effectTenths;
+            lastEffect = static_cast<long>(t);
+        } else if (right550 > 0.05 && left440 > 0.05) {
+            ++musicTenths;
+            if (firstMusic < 0) firstMusic = static_cast<long>(t);
+        }
+    }
+    // The 0.4 s effect fills at least three whole tenths, the 0.6 s music five.
+    EXPECT_GE(effectTenths, 3);
+    EXPECT_GE(musicTenths, 5);
+    EXPECT_LT(lastEffect, firstMusic);
 }

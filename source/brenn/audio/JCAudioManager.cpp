@@ -2,7 +2,9 @@
 
 #include <AL/alc.h>
 
+#include "brenn/JCScriptRuntime.h"
 #include "brenn/audio/JCAudioMp3Player.h"
+#include "common/JCBuffer.h"
 #include "common/util/Log.h"
 
 namespace omsa {
@@ -19,10 +21,26 @@ JCAudioManager* JCAudioManager::GetInstance() {
     return m_sAudioManager.load(std::memory_order_relaxed);
 }
 
-JCAudioManager::JCAudioManager() { createMp3player(); }
+JCAudioManager::JCAudioManager() : m_pWavPlayer(std::make_unique<JCAudioWavPlayer>(nullptr)) { createMp3player(); }
 
 void JCAudioManager::ClearAllWork() {
-    if (JCAudioManager* manager = m_sAudioManager.load(std::memory_order_acquire)) manager->m_bMp3Mute = false;
+    JCAudioManager* manager = m_sAudioManager.load(std::memory_order_acquire);
+    if (manager == nullptr) return;
+    manager->m_bMp3Mute = false;
+    if (manager->m_pWavPlayer) {
+        manager->m_pWavPlayer->stopAll();
+        manager->m_pWavPlayer->ClearAllWaveInfo();
+    }
+}
+
+void JCAudioManager::onFrame(int frameCount) {
+    JCAudioManager* manager = m_sAudioManager.load(std::memory_order_acquire);
+    if (manager == nullptr || !manager->m_pWavPlayer) return;
+    switch (frameCount % 3) {
+        case 1: manager->m_pWavPlayer->autoGarbageCollection(); break;
+        case 0: manager->update(); break;
+        default: break;
+    }
 }
 
 void JCAudioManager::createMp3player() {
@@ -46,6 +64,7 @@ void JCAudioManager::pauseMp3() {
     LOGI("JCAudioManager::pauseMp3");
     if (m_pMp3Player) m_pMp3Player->pause();
 }
+
 
 void JCAudioManager::stopMp3() {
     LOGI("JCAudioManager::stopMp3");
@@ -77,27 +96,49 @@ void JCAudioManager::onMp3PlayEnd(uint64_t serial) {
     if (m_pMp3Player && serial == m_nMp3PlayerSerial) m_pMp3Player->onPlayEnd();
 }
 
-ALCcontext* JCAudioManager::getOpenALContext() {
-    std::lock_guard<std::mutex> lock(m_kOpenALLock);
-    return m_pOpenALContext;
-}
+ALCcontext* JCAudioManager::getOpenALContext() { return m_pWavPlayer ? m_pWavPlayer->getContext() : nullptr; }
 
 ALCcontext* JCAudioManager::createOpenALContext() {
-    std::lock_guard<std::mutex> lock(m_kOpenALLock);
-    if (m_bOpenALTried) return m_pOpenALContext;
-    m_bOpenALTried = true;
-    m_pOpenALDevice = alcOpenDevice(nullptr);
-    if (m_pOpenALDevice == nullptr) {
-        LOGE("JCAudioManager: no sound device; sound effects stay silent");
-        return nullptr;
-    }
-    m_pOpenALContext = alcCreateContext(m_pOpenALDevice, nullptr);
-    if (m_pOpenALContext == nullptr) {
-        LOGE("JCAudioManager: the sound device gives no context; sound effects stay silent");
-        return nullptr;
-    }
-    alcMakeContextCurrent(m_pOpenALContext);
-    return m_pOpenALContext;
+    if (!m_pWavPlayer || !m_pWavPlayer->open()) return nullptr;
+    return m_pWavPlayer->getContext();
+}
+
+OpenALSourceInfo* JCAudioManager::playWav(JCAudioInterface* owner, const std::string& url, bool isOgg) {
+    if (!m_pWavPlayer) return nullptr;
+    // The script runtime, and with it the file-resource manager, may have been made
+    // anew since the last play; the manager outlives them all.
+    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    m_pWavPlayer->setFileResManager(runtime != nullptr ? runtime->m_pFileResManager : nullptr);
+    return m_pWavPlayer->playAudio(owner, url, isOgg);
+}
+
+void JCAudioManager::stopWav(OpenALSourceInfo* source) {
+    if (m_pWavPlayer) m_pWavPlayer->stop(source);
+}
+
+void JCAudioManager::setWavVolume(OpenALSourceInfo* source, float gain) {
+    if (m_pWavPlayer) m_pWavPlayer->setVolume(source, gain);
+}
+
+void JCAudioManager::delWav(JCAudioInterface* owner) {
+    if (m_pWavPlayer) m_pWavPlayer->delAudio(owner);
+}
+
+JCWaveInfo* JCAudioManager::FindWaveInfo(const std::string& url) {
+    return m_pWavPlayer ? m_pWavPlayer->FindWaveInfo(url) : nullptr;
+}
+
+JCWaveInfo* JCAudioManager::AddWaveInfo(const std::string& url, JCBuffer& bytes, int length, void* owner,
+                                        bool isOgg) {
+    if (!m_pWavPlayer) return nullptr;
+    // No more than the buffer holds is read.
+    const int held = length < bytes.length() ? length : bytes.length();
+    return m_pWavPlayer->AddWaveInfo(url, reinterpret_cast<unsigned char*>(bytes.m_pPtr), held, nullptr, owner,
+                                     isOgg);
+}
+
+void JCAudioManager::update() {
+    if (m_pWavPlayer) m_pWavPlayer->checkWavePlayEnd();
 }
 
 }  // namespace omsa

@@ -2,8 +2,8 @@
 // The engine's audio facade: the background music, played one track at a time by the
 // platform's music player behind JCMp3Interface, with the music's mute, volume and
 // stopped state kept here so that music resumes rightly after an audio interruption;
-// and the OpenAL context that sound effects play in, which the platform clears and
-// makes current again around audio interruptions.
+// and the sound effects, played through OpenAL by the sound-effect player, whose
+// context the platform clears and makes current again around audio interruptions.
 //
 // One instance for the process, created on first use (the script runtime's constructor
 // asks for it) and never deleted. Its operations run on the script thread, but for the
@@ -14,22 +14,30 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
+#include "brenn/audio/JCAudioWavPlayer.h"
 #include "brenn/audio/JCMp3Interface.h"
 
 
 namespace omsa {
 
 class JCAudioInterface;
+class JCBuffer;
+class JCWaveInfo;
 
 class JCAudioManager {
 public:
     // The instance; the first call creates it under m_mutex, later ones take it without
     // locking.
     static JCAudioManager* GetInstance();
-    // When the instance exists: the music is no longer muted. The script thread's exit
-    // calls it.
+    // When the instance exists: the music is no longer muted, every sound effect stops
+    // at once without end notices and the clip cache is emptied. The script thread's
+    // exit calls it.
     static void ClearAllWork();
+    // The script frame's audio work, by the frame counter: c mod 3 = 1 drops clips
+    // unplayed for too long, c mod 3 = 0 polls the sound effects for their end.
+    static void onFrame(int frameCount);
 
     JCAudioManager(const JCAudioManager&) = delete;
     JCAudioManager& operator=(const JCAudioManager&) = delete;
@@ -59,16 +67,33 @@ public:
     // have replaced or stopped the music meanwhile).
     void onMp3PlayEnd(uint64_t serial);
 
-    // Any thread: the OpenAL context that sound effects play in; null until
-    // createOpenALContext made it, or when there is no sound device.
+    // Any thread: the OpenAL context that sound effects play in; null until the first
+    // sound effect (or createOpenALContext) opened it, or when there is no sound device.
     ALCcontext* getOpenALContext();
-    // Any thread: opens the default sound device and a context on it without
-    // attributes, and makes it current for the process; once (later calls give the
-    // same context). Null, logged, when there is no sound device.
+    // Script thread (or before it starts): opens the sound-effect player's device and
+    // context now, once; null, logged, when there is no sound device.
     ALCcontext* createOpenALContext();
+
+    // ---- Sound effects (script thread) ----
+    // Plays the clip of url for owner (told of its end; borrowed, may be null),
+    // decoding it from the local file cache when it is not cached; null when it cannot.
+    OpenALSourceInfo* playWav(JCAudioInterface* owner, const std::string& url, bool isOgg);
+    void stopWav(OpenALSourceInfo* source);
+    void setWavVolume(OpenALSourceInfo* source, float gain);
+    // The owner goes away: no end notice reaches it; its sounds play on.
+    void delWav(JCAudioInterface* owner);
+    JCWaveInfo* FindWaveInfo(const std::string& url);
+    // The cached clip of url, or the bytes decoded and cached as it; null when they do
+    // not decode.
+    JCWaveInfo* AddWaveInfo(const std::string& url, JCBuffer& bytes, int length, void* owner, bool isOgg);
+    // The end polling of sound effects.
+    void update();
 
     // The music player, owned; every call on it is skipped when there is none.
     std::unique_ptr<JCMp3Interface> m_pMp3Player;
+
+    // The sound-effect player, owned.
+    std::unique_ptr<JCAudioWavPlayer> m_pWavPlayer;
 
     static std::atomic<JCAudioManager*> m_sAudioManager;
     static std::mutex m_mutex;
@@ -80,11 +105,6 @@ private:
     float m_fMp3Volume = 1.0f;
     bool m_bMp3Stopped = false;
     uint64_t m_nMp3PlayerSerial = 0;
-
-    std::mutex m_kOpenALLock;
-    ALCdevice* m_pOpenALDevice = nullptr;    // guarded by m_kOpenALLock
-    ALCcontext* m_pOpenALContext = nullptr;  // guarded by m_kOpenALLock
-    bool m_bOpenALTried = false;             // guarded by m_kOpenALLock
 };
 
 }  // namespace omsa

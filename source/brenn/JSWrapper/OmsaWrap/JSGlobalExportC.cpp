@@ -11,6 +11,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSArrayBufferRef.h"
+#include "brenn/JSWrapper/OmsaWrap/JSAudio.h"
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "brenn/JSWrapper/OmsaWrap/JSConsole.h"
 #include "brenn/JSWrapper/OmsaWrap/JSDOMParser.h"
@@ -137,6 +138,7 @@ void JSGlobalExportC() {
     //    3.9 JSDOMParser::exportJS                     "_DOMParser"
     JSDOMParser::exportJS();
     //    3.10 JSAudio::exportJS                        "BrennAudio"
+    JSAudio::exportJS();
     //    3.11 JsAppCache::exportJS                     "AppCache"
     JsAppCache::exportJS();
     //    3.12 JSWebSocket::exportJS                    "BrennWebSocket"

@@ -1,0 +1,114 @@
+// Sound clips (goal: the clip decoder at most 1.1 times the reference):
+//   OggClipDecode: 60 s of stereo Ogg Vorbis at 44100 Hz decoded whole by the clip
+//   decoder, from the file's bytes in memory, into a clip of its own (once its buffer
+//   has grown to the clip's size, outside the timing).
+//   OggReadLoop: the reference, a plain ov_read loop over the same bytes (opened the
+//   same way) into a buffer of the decoded size.
+//   CachedClipPlay: plays of a cached 100 ms clip: a source from the pool, a buffer
+//   made and filled with the clip's PCM, the play started; reported per play. The
+//   sources are freed by the end polling once a loopback device has mixed the sounds
+//   out (outside the timing), as the script frame does.
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <vorbis/vorbisfile.h>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brenn/audio/JCAudioWavPlayer.h"
+#include "brenn/audio/JCOggParser.h"
+#include "brenn/audio/JCWaveInfo.h"
+#include "support/SoundFiles.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+const std::string& oggClip() {
+    static const std::string bytes = omsa_test::oggBytes(kRate, 2, 60.0, 0.4f, true);
+    return bytes;
+}
+
+void OggClipDecode(benchmark::State& state) {
+    std::string bytes = oggClip();
+    // The decoder's buffer grows 44100 bytes at a time to the size of the largest clip
+    // and is kept: a first decode of a clip this long pays for that growth, once, before
+    // the timing.
+    delete omsa::JCOggParser::GetInstance()->GetWaveInfo(nullptr, reinterpret_cast<unsigned char*>(bytes.data()),
+                                                         static_cast<int>(bytes.size()));
+    for (auto _ : state) {
+        std::unique_ptr<omsa::JCWaveInfo> clip(omsa::JCOggParser::GetInstance()->GetWaveInfo(
+            nullptr, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())));
+        if (!clip) {
+            state.SkipWithError("the clip did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(clip->m_pPCM.get());
+        state.counters["bytes"] = clip->m_nPCMLength;
+    }
+}
+BENCHMARK(OggClipDecode)->Unit(benchmark::kMillisecond);
+
+void OggReadLoop(benchmark::State& state) {
+    std::string bytes = oggClip();
+    std::vector<char> pcm(static_cast<size_t>(kRate) * 60 * 4 + 65536);
+    for (auto _ : state) {
+        OggVorbis_File vf;
+        if (ov_open_callbacks(nullptr, &vf, bytes.data(), static_cast<long>(bytes.size()), OV_CALLBACKS_DEFAULT) < 0) {
+            state.SkipWithError("ov_open_callbacks failed");
+            return;
+        }
+        size_t at = 0;
+        int link = 0;
+        for (long got; (got = ov_read(&vf, pcm.data() + at, 4096, 0, 2, 1, &link)) > 0;) {
+            at += static_cast<size_t>(got);
+            if (at + 4096 > pcm.size()) break;
+        }
+        benchmark::DoNotOptimize(pcm.data());
+        ov_clear(&vf);
+        state.counters["bytes"] = static_cast<double>(at);
+    }
+}
+BENCHMARK(OggReadLoop)->Unit(benchmark::kMillisecond);
+
+void CachedClipPlay(benchmark::State& state) {
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                            ALC_FREQUENCY, kRate, 0};
+    ALCcontext* context = device != nullptr ? alcCreateContext(device, attrs) : nullptr;
+    if (context == nullptr) {
+        state.SkipWithError("no loopback device");
+        if (device != nullptr) alcCloseDevice(device);
+        return;
+    }
+    alcMakeContextCurrent(context);
+    {
+        omsa::JCAudioWavPlayer player(nullptr, context);
+        std::string file = omsa_test::waveBytes(kRate, 2, 16, 0.1);
+        player.AddWaveInfo("clip.wav", reinterpret_cast<unsigned char*>(file.data()), static_cast<int>(file.size()),
+                           nullptr, nullptr, false);
+        std::vector<int16_t> mix(static_cast<size_t>(kRate) / 5 * 2);
+        constexpr int kBatch = 100;
+        for (auto _ : state) {
+            for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(player.playAudio(nullptr, "clip.wav", false));
+            state.PauseTiming();
+            alcRenderSamplesSOFT(device, mix.data(), kRate / 5);
+            player.checkWavePlayEnd();
+            state.ResumeTiming();
+        }
+        state.SetItemsProcessed(state.iterations() * kBatch);
+        state.counters["per play"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+}
+BENCHMARK(CachedClipPlay)->Iterations(10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

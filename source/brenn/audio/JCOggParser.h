@@ -1,0 +1,35 @@
+#pragma once
+// Decodes whole Ogg Vorbis files into clips of 16-bit signed PCM with vorbisfile. One
+// instance for the process; it keeps one growing buffer that every decode reuses, so
+// that a decode allocates only the clip's own copy. Script thread.
+#include <memory>
+
+#include "brenn/audio/JCWaveInfo.h"
+
+namespace omsa {
+
+class JCOggParser {
+public:
+    static JCOggParser* GetInstance();
+    // Does nothing: the instance lives as long as the process.
+    static void DelInstance() {}
+
+    // A new clip, owned by the caller, of the file's bytes (path is unused: callers pass
+    // null and the bytes), or null, logged "JCOggParser::GetWaveInfo error N", when the
+    // bytes do not decode.
+    JCWaveInfo* GetWaveInfo(const char* path, unsigned char* bytes, int length);
+    // Appends to the accumulation buffer, growing it by 44100 bytes (or by length when
+    // that is more); false for null bytes, a length below 1 or a total past 2^31-1.
+    bool copyBuffer(char* bytes, int length);
+
+    std::unique_ptr<char[]> m_pBuffer;
+    int m_nCapacity = 44100;
+    int m_nUsed = 0;
+
+private:
+    JCOggParser();
+    // What each ov_read writes into before it is appended.
+    std::unique_ptr<char[]> m_pChunk;
+};
+
+}  // namespace omsa

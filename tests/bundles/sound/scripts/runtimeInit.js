@@ -1,0 +1,2 @@
+// The runtime prelude of the sound bundle.
+var window = this;
