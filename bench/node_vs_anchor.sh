@@ -11,5 +11,5 @@ out="${1:-$root/build/release}/bench"
 [ -x "$out/render_bench" ] || { echo "build the benchmarks first (make bench)"; exit 1; }
 g++ -O2 -std=c++17 -o "$out/gl_quads" "$anchors/gl/gl_quads.cpp" $(pkg-config --cflags --libs egl glesv2 zlib)
 "$out/gl_quads" --modes chunk170 --n 10000,50000 --reps 5 | grep summary
-"$out/render_bench" --benchmark_filter='NodeSprites' --benchmark_repetitions=5 \
+"$out/render_bench" --benchmark_filter='NodeSprites' --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true | grep -E 'median'

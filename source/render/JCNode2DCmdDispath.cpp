@@ -179,9 +179,7 @@ void JCNode2DCmdDispath::_rendercmd_scrollRect(JCMemClass& s) {
 }
 
 void JCNode2DCmdDispath::_rendercmd_mask(JCMemClass& s) {
-    JCNode2D* node = nodeAt(i32(s, 4));
-    // A node cannot mask itself: the mask step would draw the node into its own cache.
-    m_pNode->mask(node != m_pNode.get() ? node : nullptr);
+    m_pNode->mask(nodeAt(i32(s, 4)));
 }
 
 void JCNode2DCmdDispath::_rendercmd_graphics(JCMemClass& s) {
