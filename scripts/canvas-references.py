@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the reference pictures of the canvas scenes with headless Chromium.
+"""Draws the reference pictures of the canvas and node scenes with headless Chromium.
 
 The scenes are described once, in tests/bundles/canvasscenes/scenes.json: a list of
 canvas operations per scene on a 256 x 256 canvas first filled with opaque black. The
@@ -8,11 +8,17 @@ snapshots with the pictures); this script translates them into one page of canva
 calls, lets headless Chromium draw it and stores each scene's picture as
 tests/render/canvas_references/NAME.png. Run it again whenever a scene changes.
 
+The node scenes (tests/bundles/nodescenes/scenes.json) are trees of 2D nodes; the
+runtime plays them through the bundle tests/bundles/nodescenes. Each tree is turned
+here into the canvas 2D calls that draw the same thing (translate, rotate, scale,
+globalAlpha, a clip for a scroll rectangle, fillRect for a background), drawn by the
+same page and stored as tests/render/node_references/NAME.png.
+
 Chromium (the Debian package "chromium") is installed when it is missing. Only
 127.0.0.1 is contacted: the page comes from a server of this script on a loopback
 port, and a dead loopback proxy stops Chromium from reaching anything else.
 
-  scripts/canvas-references.py [--chromium /usr/bin/chromium] [--out DIR]
+  scripts/canvas-references.py [--chromium /usr/bin/chromium] [--out DIR] [--node-out DIR]
 """
 import argparse
 import base64
@@ -32,6 +38,8 @@ SCENES = os.path.join(ROOT, "tests", "bundles", "canvasscenes", "scenes.json")
 OUT = os.path.join(ROOT, "tests", "render", "canvas_references")
 # The runtime's default font, served to Chromium under the family the text scenes name.
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+NODE_SCENES = os.path.join(ROOT, "tests", "bundles", "nodescenes", "scenes.json")
+NODE_OUT = os.path.join(ROOT, "tests", "render", "node_references")
 
 FLAGS = [
     "--headless", "--disable-gpu", "--no-sandbox", "--disable-background-networking",
@@ -85,6 +93,7 @@ const SCENES = %s;
           else if (op === 'font') ctx.font = a[0];
           else if (op === 'textAlign') ctx.textAlign = a[0];
           else if (op === 'textBaseline') ctx.textBaseline = a[0];
+          else if (op === 'clipRect') { ctx.beginPath(); ctx.rect(...a); ctx.clip(); }
           else if (op === 'canvas') {
             const off = document.createElement('canvas');
             off.width = a[2];
@@ -105,6 +114,41 @@ const SCENES = %s;
 })();
 </script>
 """
+
+
+def node_ops(d, alpha, ops):
+    """The canvas calls that draw node d and its subtree as the node renderer does:
+    alpha multiplies down the tree (a node at 0.01 or less draws nothing), the node's
+    space is its position, then its rotation and scale, then its pivot taken away; a
+    scroll rectangle clips to its size at the node's position and moves the content by
+    its origin; hidden children are skipped; children draw in z order, equal ones in the
+    order they were added, when the tree asks for the order to be updated."""
+    a = alpha * d.get("alpha", 1)
+    if a <= 0.01:
+        return
+    ops.append(["save"])
+    ops.append(["globalAlpha", a])
+    ops.append(["translate", d["x"], d["y"]])
+    if d.get("rotate"):
+        ops.append(["rotate", d["rotate"] * 0.017453292])
+    if d.get("scale"):
+        ops.append(["scale", *d["scale"]])
+    px, py = d.get("pivot", [0, 0])
+    if d.get("scroll"):
+        sx, sy, sw, sh = d["scroll"]
+        ops.append(["clipRect", 0, 0, sw, sh])
+        ops.append(["translate", -sx, -sy])
+    ops.append(["translate", -px, -py])
+    if d.get("bg"):
+        ops.append(["fillStyle", d["bg"]])
+        ops.append(["fillRect", 0, 0, d["w"], d["h"]])
+    children = list(d.get("children", []))
+    if d.get("updateOrder"):
+        children.sort(key=lambda c: c.get("z", 0))
+    for c in children:
+        if c.get("visible", True):
+            node_ops(c, a, ops)
+    ops.append(["restore"])
 
 
 def install_chromium(path):
@@ -136,12 +180,21 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--chromium", default="/usr/bin/chromium")
     ap.add_argument("--out", default=OUT)
+    ap.add_argument("--node-out", default=NODE_OUT)
     ap.add_argument("--timeout", type=float, default=120)
     a = ap.parse_args()
     install_chromium(a.chromium)
 
     with open(SCENES) as f:
         scenes = json.load(f)
+    with open(NODE_SCENES) as f:
+        node_scenes = json.load(f)
+    # The node scenes join the page's scenes under a prefix that sends them to their own
+    # folder.
+    for name, tree in node_scenes["scenes"].items():
+        ops = []
+        node_ops(tree, 1.0, ops)
+        scenes["scenes"]["node:" + name] = ops
     with open(os.path.join(ROOT, "tests", "bundles", "canvasscenes", "scripts", "pixels.js")) as f:
         pixels_js = f.read()
     page = (PAGE % (json.dumps(scenes), pixels_js)).encode()
@@ -201,11 +254,14 @@ def main():
         print("canvas-references: " + (done.get("error") or "no pictures from the page"), file=sys.stderr)
         print(chromium_log[-3000:], file=sys.stderr)
         return 1
-    os.makedirs(a.out, exist_ok=True)
     for name, url in sorted(done["pictures"].items()):
-        with open(os.path.join(a.out, name + ".png"), "wb") as f:
+        out = a.out
+        if name.startswith("node:"):
+            out, name = a.node_out, name[len("node:"):]
+        os.makedirs(out, exist_ok=True)
+        with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(base64.b64decode(url.split(",", 1)[1]))
-        print(f"wrote {os.path.relpath(os.path.join(a.out, name + '.png'), ROOT)}")
+        print(f"wrote {os.path.relpath(os.path.join(out, name + '.png'), ROOT)}")
     return 0
 
 

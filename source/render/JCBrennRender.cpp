@@ -23,6 +23,7 @@
 #include "render/JCImageManager.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCNode2D.h"
+#include "render/JCNode2DRenderer.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
@@ -72,6 +73,7 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont) : m_p
     m_pFreeTypeRender->setIOSFTInterface(m_pIOSFreeType.get());
     m_pTextManager = std::make_unique<JCTextManager>(m_pAtlasManager.get());
     m_pTextManager->setFreeTypeRender(m_pFreeTypeRender.get());
+    JCNode2DRenderer::initAll();
     m_pShaderManager = std::make_unique<JCShaderManager>();
     m_pWebGLContext = std::make_unique<WebGLRenderingContext>();
     m_pBufferManager = std::make_unique<JCBufferManager>();
@@ -98,6 +100,7 @@ JCBrennRender::~JCBrennRender() {
     // font renderer reads the platform's font source.
     m_pCurrentWebGL = nullptr;
     m_pCmdDispathManager.reset();
+    JCNode2DRenderer::clearAll();
     // What every WebGL context made goes with the renderer.
     m_pWebGLContext->deleteAllGPURes();
     m_pWebGLContext.reset();
@@ -168,6 +171,15 @@ JCHtml5Render* JCBrennRender::getMainCanvas() const {
     return canvas != nullptr && canvas->getContext()->getCanvasType() == CANVAS_TYPE_MAIN ? canvas : nullptr;
 }
 
+void JCBrennRender::renderNodes() {
+    JCHtml5Render* main = getMainCanvas();
+    if (main == nullptr) return;
+    JCHtml5Context* context = main->getContext();
+    for (JCNode2D* node : {m_pRootNode, m_pLoadingViewNode, m_pFPSNode}) {
+        if (node != nullptr) node->render(context, 0.f, 0.f);
+    }
+}
+
 void JCBrennRender::render2DMeshToGPU() {
     JCHtml5Render* main = getMainCanvas();
     if (main == nullptr) return;
@@ -213,7 +225,7 @@ void JCBrennRender::clearAllData() {
     JCShaderDefine::destory();
 }
 
-void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int&) {
+void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes) {
     // Released: the renderer is exiting and the frame is never drawn. The render side may
     // still be inside its last frame, so the buffers must not change places.
     if (m_kRenderSemaphore.waitUntilNoData()) return;
@@ -222,6 +234,7 @@ void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& grou
     m_kRenderSemaphore.setDataNum(FrameReady);
     groups = JCBrennMesh::s_nCurrentFrameGroupNum;
     vertices = JCBrennMesh::s_nCurrentFrameVertextNum;
+    nodes = JCNode::s_nNodeCount.exchange(0);
 }
 
 void JCBrennRender::setInterruptFunc(std::function<void()> fn) {
@@ -305,8 +318,12 @@ bool JCBrennRender::renderFrame(long, bool) {
         m_pRenderCmd->m_nDataSize = 0;
         m_pRenderCmd->m_nReadPos = 0;
     }
-    // The scene: the main canvas's batched 2D mesh goes to the GPU (not while reloading).
-    if (!m_bReloadPause) render2DMeshToGPU();
+    // The scene: the special nodes are drawn into the main canvas, whose batched 2D mesh
+    // then goes to the GPU (not while reloading).
+    if (!m_bReloadPause) {
+        renderNodes();
+        render2DMeshToGPU();
+    }
 
     // Buffers deleted during the frame were usable by its drawing until here.
     m_pBufferManager->update();

@@ -93,6 +93,9 @@ public:
     void setMainCanvasID(int id) { m_nMainCanvasID = id; }
     int getMainCanvasID() const { return m_nMainCanvasID; }
     JCHtml5Render* getMainCanvas() const;
+    // Draws the root, loading-view and FPS nodes, those that are set, into the main
+    // canvas at (0, 0); nothing without a main canvas.
+    void renderNodes();
     // Sends the main canvas's batched 2D mesh to the GPU and ends its frame.
     void render2DMeshToGPU();
     // A new script run: drops the GL objects (without telling the script) and everything

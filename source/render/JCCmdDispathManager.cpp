@@ -1,6 +1,9 @@
 #include "render/JCCmdDispathManager.h"
 
 #include "common/util/Log.h"
+#include "render/Html5Render/JCHtml5Render.h"
+#include "render/JCBrennRender.h"
+#include "render/JCNode2D.h"
 #include "render/JCPublicCmdDispath.h"
 
 namespace omsa {
@@ -30,13 +33,34 @@ bool JCCmdDispathManager::pushCmdDispaths(int id, std::unique_ptr<JCICmdDispatch
     // dispatcher replacing itself from its own handler finds the table consistent.
     std::unique_ptr<JCICmdDispatch> old = std::move(m_vDispaths[slot]);
     m_vDispaths[slot] = std::move(d);
+    if (old) forgetReferences(old.get());
     return true;
 }
 
 bool JCCmdDispathManager::deleteCmdDispaths(int id) {
     if (id <= 0 || static_cast<size_t>(id) >= m_vDispaths.size() || !m_vDispaths[id]) return false;
     std::unique_ptr<JCICmdDispatch> old = std::move(m_vDispaths[id]);
+    forgetReferences(old.get());
     return true;
+}
+
+void JCCmdDispathManager::forgetReferences(JCICmdDispatch* going) {
+    if (JCNode2D* node = going->getNode2D()) {
+        if (m_pRender != nullptr) {
+            if (m_pRender->m_pRootNode == node) m_pRender->m_pRootNode = nullptr;
+            if (m_pRender->m_pLoadingViewNode == node) m_pRender->m_pLoadingViewNode = nullptr;
+            if (m_pRender->m_pFPSNode == node) m_pRender->m_pFPSNode = nullptr;
+        }
+        return;
+    }
+    // A canvas's recorded list that nodes replay goes with the canvas.
+    auto* canvas = dynamic_cast<JCHtml5Render*>(going);
+    if (canvas == nullptr) return;
+    const JCMemClass* list = canvas->getContext()->getSaveCmd();
+    for (const std::unique_ptr<JCICmdDispatch>& d : m_vDispaths) {
+        if (!d) continue;
+        if (JCNode2D* node = d->getNode2D()) node->forgetCustomList(list);
+    }
 }
 
 void JCCmdDispathManager::reset() {

@@ -13,6 +13,7 @@
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
 #include "render/JCLiveImages.h"
+#include "render/JCNode2DCmdDispath.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCShaderDefine.h"
 #include "render/JCShaderManager.h"
@@ -294,20 +295,19 @@ bool JCPublicCmdDispath::_rendercmd_deleteWebGLContext(JCMemClass& stream) {
 // ---- Nodes ----
 
 bool JCPublicCmdDispath::_rendercmd_createNode(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    if (id <= 0) {
+        LOGE("JCPublicCmdDispath::_rendercmd_createNode refused the node id %d", id);
+        return true;
+    }
+    m_pCmdDispathManager->pushCmdDispaths(
+        id, std::make_unique<JCNode2DCmdDispath>(id, m_pCmdDispathManager->m_kManagers, m_pCmdDispathManager));
     return true;
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteNode(JCMemClass& stream) {
-    const int32_t id = takeId(stream);
-    if (JCBrennRender* render = m_pCmdDispathManager->m_pRender) {
-        if (JCNode2D* node = nodeAt(id)) {
-            if (render->m_pRootNode == node) render->m_pRootNode = nullptr;
-            if (render->m_pLoadingViewNode == node) render->m_pLoadingViewNode = nullptr;
-            if (render->m_pFPSNode == node) render->m_pFPSNode = nullptr;
-        }
-    }
-    m_pCmdDispathManager->deleteCmdDispaths(id);
+    // The table clears the renderer's root, loading-view and FPS node when it is this one.
+    m_pCmdDispathManager->deleteCmdDispaths(takeId(stream));
     return true;
 }
 

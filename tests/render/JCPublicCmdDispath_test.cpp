@@ -60,7 +60,7 @@ void putInt64(JCMemClass& s, int64_t v) { s.append(&v, 8); }
 // A dispatcher that owns a node, as the node dispatchers do.
 class NodeDispatch : public RecordingDispatch {
 public:
-    NodeDispatch(int id, std::vector<std::string>& log) : RecordingDispatch(id, log) {}
+    NodeDispatch(int id, std::vector<std::string>& log) : RecordingDispatch(id, log), m_kNode(id, {}, nullptr) {}
     omsa::JCNode2D* getNode2D() override { return &m_kNode; }
     omsa::JCNode2D m_kNode;
 };

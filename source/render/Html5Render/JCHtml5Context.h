@@ -387,6 +387,8 @@ public:
     // ---- For the dispatcher and tests ----
 
     ContextDataInfo* state() const { return m_pContextData->m_pCurrentContextData; }
+    // The canvas dispatcher this context draws for.
+    JCHtml5Render* getOwner() const { return m_pOwner; }
     JCContextSaveData* getContextData() const { return m_pContextData.get(); }
     JCBrennMesh2D* getMesh() const { return m_pMesh.get(); }
     JCMemClass* getSaveCmd() const { return m_pSaveCmd.get(); }

@@ -22,6 +22,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSImage.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMeasureTextInfo.h"
+#include "brenn/JSWrapper/OmsaWrap/JSNode2D.h"
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 #include "brenn/JSWrapper/OmsaWrap/JSOmsaContext.h"
 #include "brenn/JSWrapper/OmsaWrap/JSParticleTemplate2D.h"
@@ -160,6 +161,7 @@ void JSGlobalExportC() {
     //    3.19 JSIOSEditBox::exportJS                   "BrennInput"
     JSIOSEditBox::exportJS();
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
+    JSNode2D::exportJS();
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
     JSParticleTemplate2D::exportJS();

@@ -1,0 +1,71 @@
+// Plays the node scenes of scenes.json: showScene(NAME) builds the scene's node tree
+// under the root node, in place of the scene shown before. The tree is retained on the
+// render side: its records are written once, when the scene is built, by this script's
+// own encoder into its shared command area, addressed to each node's brennID.
+var scenes = JSON.parse(readTextAsset("scenes.json"));
+var W = scenes.size[0], H = scenes.size[1];
+
+// Word 0 of the area is its fill position in bytes; records follow.
+function Encoder(bytes) {
+    this.buffer = new ArrayBuffer(bytes);
+    this.i32 = new Int32Array(this.buffer);
+    this.f32 = new Float32Array(this.buffer);
+    this.i32[0] = 4;
+}
+// A record of the dispatcher id, the command and its arguments: integers in ints, the
+// rest in floats.
+Encoder.prototype.put = function (id, cmd, ints, floats) {
+    var p = this.i32[0] >> 2, n = 2 + ints.length + floats.length;
+    if (p + n > this.i32.length) throw new Error("the command area is full");
+    this.i32[p++] = id;
+    this.i32[p++] = cmd;
+    for (var i = 0; i < ints.length; i++) this.i32[p++] = ints[i];
+    for (var j = 0; j < floats.length; j++) this.f32[p++] = floats[j];
+    this.i32[0] = p << 2;
+};
+
+var enc = new Encoder(1 << 16);
+brenn.setCmdBuffer(enc.buffer);
+var screen = new context();
+screen.setSize(W, H);
+enc.put(0, 9, [screen.brennID, 0], []);  // the screen canvas
+
+var N = { addChildAt: 0, removeChild: 1, size: 2, pos: 3, pivot: 4, scale: 5, rotate: 7, bgColor: 8,
+          alpha: 13, visible: 15, scrollRect: 17, cacheAs: 22, setZOrder: 29, updateZOrder: 30 };
+
+function colour(c) { return ((c[3] << 24) | (c[0] << 16) | (c[1] << 8) | c[2]) | 0; }
+
+var root = new brennNode2D();
+root.setRootNode();
+// The nodes of the scene shown, kept alive while it is.
+var live = [];
+var shown = null;
+
+function build(d) {
+    var n = new brennNode2D(), id = n.brennID;
+    live.push(n);
+    enc.put(id, N.pos, [], [d.x, d.y]);
+    enc.put(id, N.size, [], [d.w, d.h]);
+    if (d.pivot) enc.put(id, N.pivot, [], d.pivot);
+    if (d.scale) enc.put(id, N.scale, [], d.scale);
+    if (d.rotate) enc.put(id, N.rotate, [], [d.rotate]);
+    if (d.bg) enc.put(id, N.bgColor, [colour(d.bg)], []);
+    if (d.alpha !== undefined) enc.put(id, N.alpha, [], [d.alpha]);
+    if (d.visible === false) enc.put(id, N.visible, [0], []);
+    if (d.scroll) enc.put(id, N.scrollRect, [], d.scroll);
+    if (d.z !== undefined) enc.put(id, N.setZOrder, [], [d.z]);
+    (d.children || []).forEach(function (c) { enc.put(id, N.addChildAt, [build(c).brennID, -1], []); });
+    if (d.updateOrder) enc.put(id, N.updateZOrder, [], []);
+    if (d.cache) enc.put(id, N.cacheAs, [d.cache], []);
+    return n;
+}
+
+window.showScene = function (name) {
+    if (!scenes.scenes[name]) throw new Error("no scene " + name);
+    if (shown) enc.put(root.brennID, N.removeChild, [shown.brennID], []);
+    live = [];
+    shown = build(scenes.scenes[name]);
+    enc.put(root.brennID, N.addChildAt, [shown.brennID, -1], []);
+};
+
+brenn.setOnDraw(function () {});

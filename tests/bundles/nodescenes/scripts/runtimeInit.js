@@ -1,0 +1,2 @@
+// The prelude of the node scene bundle.
+var window = this;
