@@ -425,7 +425,8 @@ TEST(SimScript, SystemLinesActOnTheDeviceTheApplicationAndTheAudioSession) {
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{
-                         "UIDeviceOrientationDidChangeNotification", "UIApplicationDidEnterBackgroundNotification",
+                         "UIDeviceOrientationDidChangeNotification", "UIApplicationWillResignActiveNotification",
+                         "UIApplicationDidEnterBackgroundNotification",
                          "AVAudioSessionInterruptionNotification", "UIApplicationWillEnterForegroundNotification",
                          "AVAudioSessionInterruptionNotification", "UIApplicationDidBecomeActiveNotification"}));
     EXPECT_EQ(types, (std::vector<double>{1, 0}));
