@@ -2,7 +2,7 @@
 //   ScriptMeshes: 200 setIBVB draws of one script buffer of 1,000 quads (uploaded once),
 //   each at its own place, with a custom program built from the bundle's draw-image
 //   texts, then the flush.
-//   DirectImages: the reference, the same 200,000 quads drawn with drawImage, then the
+//   DrawImageQuads: the reference, the same 200,000 quads drawn with drawImage, then the
 //   flush.
 // Both end each frame with glFinish. The script meshes should cost no more than the
 // direct draws.
@@ -154,7 +154,7 @@ void ScriptMeshes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kDraws * kQuads);
 }
 
-void DirectImages(benchmark::State& state) {
+void DrawImageQuads(benchmark::State& state) {
     Scene scene(state);
     if (!scene.view) return;
     auto frame = [&] {
@@ -174,4 +174,4 @@ double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 }  // namespace
 
 BENCHMARK(ScriptMeshes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
-BENCHMARK(DirectImages)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
+BENCHMARK(DrawImageQuads)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
