@@ -19,6 +19,7 @@ port, and a dead loopback proxy stops Chromium from reaching anything else.
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -163,10 +164,14 @@ def chromium_round(chromium, timeout=300):
 def runtime_round(binary):
     out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_filter=BM_Canvas(Arcs|FillText)"],
                          check=True, capture_output=True, text=True).stdout
+    # The path library prints "Creating context w, h, type" (no newline) to standard
+    # output whenever a context is made, in the middle of the JSON report.
+    out = re.sub(r"Creating context -?\d+, -?\d+, -?\d+", "", out)
     figures = {}
     for b in json.loads(out)["benchmarks"]:
-        name = {"BM_CanvasArcs/manual_time": "arcs", "BM_CanvasFillText/manual_time": "fillText"}.get(b["name"])
-        if name:
+        base = b["name"].split("/")[0]
+        name = {"BM_CanvasArcs": "arcs", "BM_CanvasFillText": "fillText"}.get(base)
+        if name and b.get("run_type") == "iteration":
             figures[name] = b["real_time"]  # ms
     return figures
 
