@@ -82,7 +82,9 @@ std::vector<bool> edgeBand(const Picture& p) {
 std::vector<std::pair<std::string, std::string>> scenes() {
     return {{"red_root_green_child", "red_root_green_child"},
             {"rotate_pivot", "rotate_pivot"},
+            {"scroll_rect", "scroll_rect"},
             {"child_and_z_order", "child_and_z_order"},
+            {"cached_subtree", "cached_subtree"},
             {"uncached_subtree", "uncached_subtree"}};
 }
 

@@ -216,7 +216,8 @@ void JCHtml5Context::renderToGpu() {
         m_bScissorOn = false;
         m_bStencilOn = false;
         m_bDrawing = true;
-        m_pMesh->resetData();
+        // The replay adds to what the mesh holds: a node cache draws into the mesh
+        // directly, and rendering the mesh empties it.
         JCMemClass& list = *m_pSaveCmd;
         list.m_nReadPos = 0;
         while (m_pOwner != nullptr && list.m_pBuffer != nullptr && list.m_nReadPos < list.m_nDataSize) {
@@ -899,7 +900,9 @@ void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, flo
     JCHtml5Context* target = m_nCanvasType == CANVAS_TYPE_MEMORY && m_pTarget != nullptr ? m_pTarget : this;
     source->m_pTarget = target;
     source->m_bDrawing = true;
-    if (source->m_bNeedsRedraw) {
+    // A canvas without saved commands (a node cache, drawn into its mesh directly) has
+    // nothing to replay: its mesh is kept until its owner draws it again.
+    if (source->m_bNeedsRedraw && source->m_pSaveCmd->m_nDataSize != 0) {
         // The mesh and its materials start again, so the pool never grows.
         source->m_pMesh->resetData();
         source->m_pMaterialManager->reset();
