@@ -468,6 +468,12 @@ private:
     // The image program's quad of the texture, snapped to whole pixels or not.
     void drawTextureQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
                          float vB, bool pixelPerfect);
+    // The colour-filter program's quad, and the colour-matrix program's (after its queued
+    // setMatFilterParam, for a visible quad only), snapped to whole pixels or not.
+    void drawFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
+                        float vB, const JCFilter& filter, bool pixelPerfect);
+    void drawMatFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
+                           float vB, bool pixelPerfect);
     // The common work of setSkinMesh and setIBVB; vertexCount 0 means quads.
     void drawScriptMesh(const char* who, int ib, int vb, int layout, int imageId, int shaderId, int vertexOffset,
                         int indexOffset, int indexCount, bool wholeBuffer, const float* matrix, float x, float y);
