@@ -160,10 +160,32 @@ bool GlView::init(const Options& options, std::string* error) {
     setFrame({0, 0, static_cast<double>(options.width), static_cast<double>(options.height)});
     glGenFramebuffers(1, &m_nFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
-    glGenRenderbuffers(1, &m_nColorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_nColorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, m_nWidth, m_nHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_nColorBuffer);
+    // The colour buffer is a BGRA texture where the driver renders into one: Mesa's
+    // software rasteriser keeps its own pixels in that order and draws plain textured
+    // quads into it on a far faster path than into RGBA. Pixels are read back as RGBA
+    // from either.
+    const char* glExts = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (hasExtension(glExts, "GL_EXT_texture_format_BGRA8888")) {
+        glGenTextures(1, &m_nColorTexture);
+        glBindTexture(GL_TEXTURE_2D, m_nColorTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, m_nWidth, m_nHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_nColorTexture, 0);
+        if (glGetError() != GL_NO_ERROR ||
+            glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            glDeleteTextures(1, &m_nColorTexture);
+            m_nColorTexture = 0;
+        }
+    }
+    if (m_nColorTexture == 0) {
+        glGenRenderbuffers(1, &m_nColorBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_nColorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, m_nWidth, m_nHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_nColorBuffer);
+    }
     glGenRenderbuffers(1, &m_nDepthStencilBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, m_nDepthStencilBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, m_nWidth, m_nHeight);
@@ -182,6 +204,7 @@ GlView::~GlView() {
         eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) {
         if (m_nFramebuffer) glDeleteFramebuffers(1, &m_nFramebuffer);
         if (m_nColorBuffer) glDeleteRenderbuffers(1, &m_nColorBuffer);
+        if (m_nColorTexture) glDeleteTextures(1, &m_nColorTexture);
         if (m_nDepthStencilBuffer) glDeleteRenderbuffers(1, &m_nDepthStencilBuffer);
     }
     if (egl.display != EGL_NO_DISPLAY) {

@@ -2,14 +2,15 @@
 // Stands in for GLKView with its EAGLContext. On Linux it is real OpenGL ES through EGL
 // on Mesa, headless: a surfaceless context (a 1x1 pbuffer where the driver cannot go
 // without a surface) that draws into the view's own framebuffer object of the requested
-// pixel size, with a colour buffer (RGBA8) and a depth 24 / stencil 8 buffer, as
-// GLKView's drawable does. It asks for OpenGL ES 3 and falls back to ES 2, or asks for
-// ES 2 only when forced. Headless nothing is shown on a screen: what was drawn is read
-// back with snapshotRGBA(). Windowed (Options::window), everything is drawn the same
-// way, and after every frame the pixels a snapshot would read are put into an X11
-// window of the drawable's size (one read-back a frame); the window reports the left
-// mouse button and its close (pollWindowEvents). The context belongs to the thread that
-// created the view.
+// pixel size, with an 8-bit colour buffer (a BGRA texture where the driver renders into
+// one, else an RGBA renderbuffer) and a depth 24 / stencil 8 renderbuffer, as GLKView's
+// drawable does. It asks for OpenGL ES 3 and falls back to ES 2, or asks for ES 2 only
+// when forced. Headless nothing is shown on a screen: what was drawn is read back with
+// snapshotRGBA(), RGBA whatever the colour buffer's order. Windowed (Options::window),
+// everything is drawn the same way, and after every frame the pixels a snapshot would
+// read are put into an X11 window of the drawable's size (one read-back a frame); the
+// window reports the left mouse button and its close (pollWindowEvents). The context
+// belongs to the thread that created the view.
 // As a view it is the root of the overlays the platform layer puts over the game; its
 // frame is in points and starts as the drawable's size (scale 1).
 #include <cstdint>
@@ -85,7 +86,8 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     unsigned m_nFramebuffer = 0;
-    unsigned m_nColorBuffer = 0;
+    unsigned m_nColorBuffer = 0;   // the RGBA colour renderbuffer, where there is no colour texture
+    unsigned m_nColorTexture = 0;  // the BGRA colour texture
     unsigned m_nDepthStencilBuffer = 0;
     int m_nPreferredFps = 30;
     std::function<void()> m_fnDraw;

@@ -16,6 +16,7 @@ and prints the medians and the ratios runtime / GL and Chromium / runtime.
 import argparse
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -42,6 +43,9 @@ def gl_limit(binary):
 
 def runtime(binary):
     out = run([binary, "--benchmark_format=json", "--benchmark_filter=BM_CanvasSprites|BM_Script"])
+    # The path library prints "Creating context w, h, type" (no newline) to standard
+    # output when a canvas is made, in the middle of the JSON.
+    out = re.sub(r"Creating context -?\d+, -?\d+, -?\d+", "", out)
     frames, script = {}, {}
     for b in json.loads(out)["benchmarks"]:
         name = b["name"]

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -149,6 +150,38 @@ TEST(JCMaterial, TheKeyFollowsTexturesProgramAlphaBlendTypeAndFilterOnly) {
     b.setShaderProgram(nullptr);
     b.setDrawFilterImageShaderParam(texture, 0.5f, 0, 1, 1, 1, 0.5f);
     EXPECT_NE(a.getKey(), b.getKey());
+}
+
+// keyEquals answers exactly what comparing the keys answers, whether the key bytes are
+// the same, differ, or differ and still hash alike (two alphas chosen so).
+TEST(JCMaterial, KeyEqualsAgreesWithTheKeys) {
+    auto* texture = reinterpret_cast<omsa::JCTexture*>(0x1000);
+    auto alpha = [](uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    const struct {
+        const char* name;
+        float alphaA, alphaB;
+        int typeB;
+        bool equal;
+    } cases[] = {
+        {"same bytes", 0.5f, 0.5f, 0, true},
+        {"another alpha", 0.5f, 0.25f, 0, false},
+        {"another blend type", 0.5f, 0.5f, 8, false},
+        {"0 and -0", 0.f, -0.f, 0, false},
+        {"different bytes of one key", alpha(0x3F009000u), alpha(0x3F000D01u), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JCMaterial a, b;
+        a.setDrawImageShaderParam(texture, c.alphaA, 0);
+        b.setDrawImageShaderParam(texture, c.alphaB, c.typeB);
+        EXPECT_EQ(a.keyEquals(b), c.equal);
+        EXPECT_EQ(b.keyEquals(a), c.equal);
+        EXPECT_EQ(a.getKey() == b.getKey(), c.equal);
+    }
 }
 
 TEST(JCMaterial, ParameterSettersFillTheUniformBlock) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <typeinfo>
 
 #include "common/util/JCBKDRHash.h"
 #include "common/util/Log.h"
@@ -70,6 +71,22 @@ unsigned int JCMaterial::getKey() {
     m_nKey = JCBKDRHash::hashMem(bytes, static_cast<int>(sizeof bytes));
     m_bDirty = 0;
     return m_nKey;
+}
+
+bool JCMaterial::sameKeyBytes(const JCMaterial& other) const {
+    // Byte by byte, as the key hashes them: 0.0 and -0.0 differ there.
+    return std::memcmp(m_pTextures, other.m_pTextures, sizeof m_pTextures) == 0 &&
+           m_pShaderProgram == other.m_pShaderProgram &&
+           std::memcmp(&m_fAlpha, &other.m_fAlpha, sizeof m_fAlpha) == 0 && m_nBlendType == other.m_nBlendType &&
+           std::memcmp(m_fFilter, other.m_fFilter, sizeof m_fFilter) == 0;
+}
+
+bool JCMaterial::keyEquals(JCMaterialBase& other) {
+    // Equal bytes hash alike, so only differing ones need the hashes: two different
+    // byte strings may still share a key, and then they batch as before.
+    // JCMaterial is final: its exact type is the cheap test.
+    if (typeid(other) == typeid(JCMaterial) && sameKeyBytes(static_cast<const JCMaterial&>(other))) return true;
+    return JCMaterialBase::keyEquals(other);
 }
 
 JCNamedData* JCMaterial::getNamedData() {

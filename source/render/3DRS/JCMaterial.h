@@ -16,7 +16,7 @@ namespace omsa {
 class JCGpuProgram;
 class JCTexture;
 
-class JCMaterial : public JCMaterialBase {
+class JCMaterial final : public JCMaterialBase {
 public:
     // The uniform block, in the order of the material table's offsets.
     struct ShaderData {
@@ -32,6 +32,9 @@ public:
 
     // The BKDR hash of the key bytes, recomputed when something in them changed.
     unsigned int getKey() override;
+    // True at once when the other is a material with the same key bytes (a run of draws
+    // of one image, for instance); otherwise the keys are compared.
+    bool keyEquals(JCMaterialBase& other) override;
     // The process-wide table of the uniform block: "g_Color" at 0, "g_TexRange" at 32,
     // "g_Filter" at 16, four floats each.
     JCNamedData* getNamedData() override;
@@ -61,6 +64,8 @@ public:
     ShaderData m_kShaderData;
 
 private:
+    bool sameKeyBytes(const JCMaterial& other) const;
+
     JCTexture* m_pTextures[2] = {nullptr, nullptr};
     JCGpuProgram* m_pShaderProgram = nullptr;
     float m_fAlpha = 1.f;

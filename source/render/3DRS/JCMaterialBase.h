@@ -10,6 +10,9 @@ class JCMaterialBase {
 public:
     virtual ~JCMaterialBase() = default;
     virtual unsigned int getKey() = 0;
+    // Whether the keys of both are equal. A material may answer without hashing when it
+    // can tell that the bytes its key hashes are the same.
+    virtual bool keyEquals(JCMaterialBase& other) { return getKey() == other.getKey(); }
     virtual JCNamedData* getNamedData() = 0;
 };
 

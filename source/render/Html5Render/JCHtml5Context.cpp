@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JC2DShaderManager.h"
 #include "render/JCAtlas.h"
+#include "render/JCDepthStencilDetach.h"
 #include "render/JCDisplayRes.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
@@ -203,7 +205,13 @@ void JCHtml5Context::renderToGpu() {
         const int h = static_cast<int>(m_fScaleY * static_cast<float>(m_nHeight));
         const int y = static_cast<int>(static_cast<float>(g_nInnerHeight.load()) - m_fOffsetY - static_cast<float>(h));
         glViewport(static_cast<int>(m_fOffsetX), y, w, h);
+        // The mesh tests neither depth nor stencil until a turned clip asks for the
+        // stencil: the buffers are off while it draws (see JCDepthStencilDetach).
+        std::optional<JCDepthStencilDetach> depthStencil;
+        if (m_pMesh->getCurrentGroupPos() > 0) depthStencil.emplace();
+        m_pDepthStencilOff = depthStencil ? &*depthStencil : nullptr;
         m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
+        m_pDepthStencilOff = nullptr;
     } else if (m_nCanvasType == CANVAS_TYPE_RENDER_TARGET && m_pRenderTarget && !m_bDrawing) {
         // The saved commands replay into the mesh, which is drawn into the target.
         // The replay may run while another canvas's mesh renders: its clip tests are

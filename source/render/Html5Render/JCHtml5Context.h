@@ -27,6 +27,7 @@ class JC2DShaderManager;
 class JCAtlas;
 class JCBrennMesh2D;
 class JCBufferManager;
+class JCDepthStencilDetach;
 class JCHtml5Context;
 class JCDisplayRes;
 class JCFontManager;
@@ -394,6 +395,9 @@ public:
     void openGLDisableScissor();
     void openGLScissor(float x, float y, float w, float h);
     void openGLDisableStencil();
+    // Puts back the depth and stencil buffers that the render of the canvas these draws
+    // end in took off; nothing when none are off.
+    void needDepthStencil();
 
     int32_t getScissorCount() const { return m_nScissorCount; }
     int64_t getStencilDepth() const { return m_nStencilDepth; }
@@ -521,6 +525,9 @@ private:
     // canvas: a draw of it reached from there (it draws itself, directly or through
     // other canvases) draws nothing instead of recursing without end.
     bool m_bDrawing = false;
+    // While the screen canvas renders its mesh: the depth and stencil buffers it took
+    // off for it, which a stencil clip puts back.
+    JCDepthStencilDetach* m_pDepthStencilOff = nullptr;
 
 
     // Paths.

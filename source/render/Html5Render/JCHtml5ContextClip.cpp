@@ -3,7 +3,8 @@
 // in the stencil buffer (stencil value k where k nested masks overlap). The GL state
 // changes are queued in the mesh, so they happen between the draws before and after the
 // clip when the mesh renders. Each save level remembers the kind of clip it made, and
-// restore undoes exactly that.
+// restore undoes exactly that. The screen canvas renders with the depth and stencil
+// buffers taken off; the stencil commands put them back first.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "common/util/Log.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/Html5Render/JCHtml5Context.h"
+#include "render/JCDepthStencilDetach.h"
 #include "render/JCRenderTarget.h"
 
 namespace omsa {
@@ -68,6 +70,11 @@ void JCHtml5Context::openGLScissor(float x, float y, float w, float h) {
 }
 
 void JCHtml5Context::openGLDisableStencil() { glDisable(GL_STENCIL_TEST); }
+
+void JCHtml5Context::needDepthStencil() {
+    JCHtml5Context* target = drawTarget();
+    if (target->m_pDepthStencilOff != nullptr) target->m_pDepthStencilOff->reattach();
+}
 
 // ---- Scissor arithmetic ----
 
@@ -132,7 +139,8 @@ void JCHtml5Context::clip() {
     s->nClipType |= kClipStencil;
     s->m_kStencilRect = s->m_kPathRect;
     if (!m_bStencilOn) {
-        m_pMesh->pushCmd([] {
+        m_pMesh->pushCmd([this] {
+            needDepthStencil();
             glEnable(GL_STENCIL_TEST);
             glClear(GL_STENCIL_BUFFER_BIT);
         });
@@ -142,7 +150,8 @@ void JCHtml5Context::clip() {
     // far), so that k marks exactly the pixels inside all k rectangles, and erasing the
     // innermost one later leaves no pixel outside the outer ones at the outer depth.
     const int outer = static_cast<int>(m_nStencilDepth);
-    m_pMesh->pushCmd([outer] {
+    m_pMesh->pushCmd([this, outer] {
+        needDepthStencil();
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glStencilFunc(GL_EQUAL, outer, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
@@ -209,7 +218,8 @@ void JCHtml5Context::restore() {
         } else {
             --m_nStencilDepth;
             const int k = static_cast<int>(m_nStencilDepth);
-            m_pMesh->pushCmd([] {
+            m_pMesh->pushCmd([this] {
+                needDepthStencil();
                 glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
             });

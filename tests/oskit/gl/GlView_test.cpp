@@ -64,6 +64,27 @@ TEST_P(GlViewVersions, DrawsIntoADrawableOfTheAskedSizeAndSnapshotsTopRowFirst) 
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The drawable may keep its pixels in another channel order: the snapshot and a read of
+// GL_RGBA bytes still give red, green, blue and alpha in that order, for a colour whose
+// four channels all differ.
+TEST_P(GlViewVersions, ReadBackGivesRgbaBytes) {
+    std::string error;
+    auto view = GlView::create({.width = 8, .height = 4, .glesVersion = GetParam()}, &error);
+    ASSERT_NE(view, nullptr) << error;
+    view->setDrawHandler([] {
+        glClearColor(10 / 255.f, 100 / 255.f, 200 / 255.f, 250 / 255.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+    view->display();
+    const auto rgba = view->snapshotRGBA();
+    EXPECT_EQ(pixel(rgba, 8, 0, 0), "10,100,200,250");
+    EXPECT_EQ(pixel(rgba, 8, 7, 3), "10,100,200,250");
+    uint8_t p[4] = {};
+    glReadPixels(3, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    EXPECT_EQ(pixel(std::vector<uint8_t>(p, p + 4), 1, 0, 0), "10,100,200,250");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 INSTANTIATE_TEST_SUITE_P(Gles, GlViewVersions, testing::Values(3, 2),
                          [](const auto& info) { return "ES" + std::to_string(info.param); });
 

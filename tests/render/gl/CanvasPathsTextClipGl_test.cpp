@@ -211,6 +211,52 @@ TEST_F(CanvasGlTest, NestedStencilClipsCountTheirDepth) {
     expectPixel(13, 10, kBlack);
 }
 
+// The screen canvas draws without the depth and stencil buffers until a turned clip
+// needs the stencil, in any frame: a frame of plain draws first, then one whose turned
+// clip comes after plain draws, masks exactly as a clip at the start of a frame does.
+// Both buffers are back after every frame.
+TEST_F(CanvasGlTest, ATurnedClipAfterPlainDrawsStillMasks) {
+    auto stencilBits = [] {
+        GLint bits = -1;
+        glGetIntegerv(GL_STENCIL_BITS, &bits);
+        return bits;
+    };
+    std::vector<GLint> seen;
+    auto look = [&] { ctx().getMesh()->pushCmd([&] { seen.push_back(stencilBits()); }); };
+
+    ctx().setFillStyle(0xFF0000FFu);
+    ctx().fillRect(0, 0, 16, 16);
+    look();
+    flush();
+    EXPECT_EQ(seen, std::vector<GLint>{0}) << "plain draws go without the stencil";
+    EXPECT_EQ(stencilBits(), 8);
+
+    seen.clear();
+    clear(0, 0, 0, 1);
+    ctx().setFillStyle(0xFF00FF00u);
+    ctx().fillRect(0, 14, 16, 2);
+    look();
+    ctx().save();
+    ctx().translate(8, 1);
+    ctx().rotate(0.5f);
+    ctx().clipRect(0, 0, 8, 8);
+    look();
+    ctx().setTransform(1, 0, 0, 1, 0, 0);
+    ctx().setFillStyle(kWhite);
+    ctx().fillRect(0, 0, 16, 14);
+    ctx().restore();
+    flush();
+    EXPECT_EQ(seen, (std::vector<GLint>{0, 8}));
+    EXPECT_EQ(stencilBits(), 8);
+    expectPixel(10, 6, kWhite);
+    expectPixel(14, 2, kBlack);
+    expectPixel(5, 2, kBlack);
+    expectPixel(5, 12, kBlack);
+    expectPixel(1, 10, kBlack);
+    expectPixel(1, 15, 0xFF00FF00u);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+}
+
 TEST_F(CanvasGlTest, ScissorClipsNestAndEndWithTheFrame) {
     ctx().setFillStyle(kWhite);
     ctx().save();

@@ -353,6 +353,32 @@ TEST_F(Html5OffscreenGlTest, AClipInsideAMemoryCanvasFollowsItsDraw) {
     }
 }
 
+// A turned clip inside a memory canvas masks on the screen even when the screen's own
+// draws before it went without the stencil buffer.
+TEST_F(Html5OffscreenGlTest, ATurnedClipInsideAMemoryCanvasMasksOnTheScreen) {
+    JCHtml5Render& mem = make(3, kSide, kSide, omsa::CANVAS_TYPE_MEMORY);
+    CanvasRecords r;
+    r.cmd(0);
+    r.cmd(10).fs({8, 1});
+    r.cmd(9).f(0.5f);
+    r.cmd(50).fs({0, 0, 8, 8});
+    r.cmd(12).fs({1, 0, 0, 1, 0, 0});
+    fill(r, 0xFFFFFFFFu, 0, 0, 16, 16);
+    r.cmd(1);
+    feed(mem, r, 1);
+    main().setFillStyle(0xFF0000FFu);
+    main().fillRect(0, 14, 16, 2);
+    main().drawCanvas(3, 0, 0);
+    flush();
+    // The turned square's corners: (8, 1), (15.0, 4.8), (11.2, 11.8), (4.2, 8.0).
+    expectPixel(10, 6, rgba(255, 255, 255, 255));
+    expectPixel(14, 2, kBlack);
+    expectPixel(5, 2, kBlack);
+    expectPixel(5, 12, kBlack);
+    expectPixel(1, 15, rgba(0, 0, 255, 255));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+}
+
 // With its clip on, a memory canvas draws only inside its destination, and the scissor
 // test of a screen whose scissor is off is on for its draw alone.
 TEST_F(Html5OffscreenGlTest, TheMemoryCanvasClipKeepsItsDrawToTheDestination) {
