@@ -190,7 +190,26 @@ bool JCRenderer::link_shader_vertex_uniformdata(JCShaderLink_Vertex& vertexLink,
     return link_shader_uniformdata(uniformLink, program, tables, tableCount);
 }
 
+namespace {
+// What renderMeshKeepBindings left bound on this thread's GL context: a program, the
+// texture units that got a texture, the unit made active last and both buffers.
+struct HeldBindings {
+    bool held = false;
+    uint32_t units = 0;
+    GLint lastUnit = -1;
+};
+thread_local HeldBindings s_tls_heldBindings;
+}  // namespace
+
 void JCRenderer::renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** valueBlocks, int blockCount) {
+    if (mesh == nullptr || group == nullptr || group->m_nElementNum < 1) return;
+    if (dynamic_cast<JCMaterial*>(group->m_pMaterial) == nullptr) return;
+    renderMeshKeepBindings(mesh, group, valueBlocks, blockCount);
+    releaseBindings();
+}
+
+void JCRenderer::renderMeshKeepBindings(JCMesh* mesh, JCRenderGroupData* group, char** valueBlocks,
+                                        int blockCount) {
     if (mesh == nullptr || group == nullptr || group->m_nElementNum < 1) return;
     auto* material = dynamic_cast<JCMaterial*>(group->m_pMaterial);
     if (material == nullptr) return;
@@ -200,7 +219,7 @@ void JCRenderer::renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** value
 
     const JCShaderLink_Vertex* vertexLink = group->m_pShaderLinkVertex;
     const JCShaderLink_Uniform* uniformLink = group->m_pShaderLinkUniform;
-    // Texture units given a texture here, unbound again after the draw, and the unit
+    // Texture units given a texture here, unbound again by releaseBindings, and the unit
     // made active last.
     uint32_t boundUnits = 0;
     GLint lastUnit = -1;
@@ -244,17 +263,27 @@ void JCRenderer::renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** value
     if (vertexLink != nullptr)
         for (const JCShaderLink_Vertex::AttribInfo& a : vertexLink->m_vAttribs)
             glDisableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
+    HeldBindings& held = s_tls_heldBindings;
+    held.held = true;
+    held.units |= boundUnits;
+    if (lastUnit >= 0) held.lastUnit = lastUnit;
+}
+
+void JCRenderer::releaseBindings() {
+    HeldBindings& held = s_tls_heldBindings;
+    if (!held.held) return;
     glUseProgram(0);
     // Every unit that got a texture loses it; the active unit stays the last one used.
     for (GLint unit = 0; unit <= 1; ++unit) {
-        if ((boundUnits & (1u << unit)) == 0 || unit == lastUnit) continue;
+        if ((held.units & (1u << unit)) == 0 || unit == held.lastUnit) continue;
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    if (lastUnit >= 0) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + lastUnit));
+    if (held.lastUnit >= 0) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + held.lastUnit));
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    held = HeldBindings{};
 }
 
 }  // namespace omsa

@@ -49,6 +49,18 @@ public:
     // Draws one group with its material and links; valueBlocks[i] is the block of values
     // table i of the uniform link describes. Leaves no program, buffer or texture bound.
     static void renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** valueBlocks, int blockCount);
+    // The same draw, leaving its program, textures and buffers bound until
+    // releaseBindings. A run of draws releases once at its end: binding again what is
+    // already bound costs the GL nothing, whereas unbinding and binding again between
+    // two draws makes the software rasteriser store a whole new copy (33 KB) of its
+    // fragment state for every draw. Whoever runs other GL work in the run releases
+    // first.
+    static void renderMeshKeepBindings(JCMesh* mesh, JCRenderGroupData* group, char** valueBlocks, int blockCount);
+    // Unbinds what renderMeshKeepBindings left on this thread's context, as renderMesh
+    // does after its draw: no program, texture 0 on every unit that got a texture (the
+    // active unit stays the last one used), no vertex or index buffer. Nothing when
+    // nothing is held.
+    static void releaseBindings();
 
     // The GL capability bits (kGLCapsPVRTC, kGLCapsES3), written by init and read by
     // texture creation and by the script's configuration object.

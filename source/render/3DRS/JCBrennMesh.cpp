@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "render/3DRS/JCMaterialBase.h"
 #include "render/JCRenderer.h"
@@ -56,6 +57,7 @@ JCRenderGroupData* JCBrennMesh::getOrAddGroup(bool force, int layout, int primit
         m_vRenderGroups.push_back(std::make_unique<JCRenderGroupData>());
     g = m_vRenderGroups[static_cast<size_t>(m_nGroupNum)].get();
     g->m_vCmds.clear();
+    g->m_bDrawOnlyCmds = false;
     g->m_pMesh = this;
     g->m_pMaterial = material;
     g->m_nVertexStart = getVertexStream()->getDataSize();
@@ -167,6 +169,15 @@ JCRenderGroupData* JCBrennMesh::pushIBVB(int layout, const char* vertexData, int
 void JCBrennMesh::pushCmd(const std::function<void()>& fn) {
     if (m_pCurrentGroup->m_pMaterial != nullptr || m_nGroupNum == 0) getOrAddGroup(true, 0, 0, nullptr, false, 0);
     m_pCurrentGroup->m_vCmds.push_back(fn);
+    m_pCurrentGroup->m_bDrawOnlyCmds = false;
+}
+
+void JCBrennMesh::pushDrawCmd(std::function<void()> fn) {
+    if (m_pCurrentGroup->m_pMaterial != nullptr || m_nGroupNum == 0) {
+        getOrAddGroup(true, 0, 0, nullptr, false, 0);
+        m_pCurrentGroup->m_bDrawOnlyCmds = true;
+    }
+    m_pCurrentGroup->m_vCmds.push_back(std::move(fn));
 }
 
 void JCBrennMesh::resetData() {
@@ -190,6 +201,7 @@ void JCBrennMesh::resetData() {
     first.m_nVertexDesc = 0;
     first.m_bIndexed = first.m_bHasMatrix = 0;
     first.m_vCmds.clear();
+    first.m_bDrawOnlyCmds = false;
     m_pCurrentGroup = &first;
 }
 

@@ -57,6 +57,10 @@ public:
                                 const float* texRange, int vertexCount);
     // Queues fn to run, in order, where the draws stand now.
     void pushCmd(const std::function<void()>& fn);
+    // The same for a command whose GL work is only group draws through the renderer,
+    // with nothing bound or unbound around them: the draw loop keeps the program,
+    // textures and buffers of the draws before it bound (JCRenderer::releaseBindings).
+    void pushDrawCmd(std::function<void()> fn);
     // Empties the streams and the groups for the next frame; records, links and GL
     // buffers stay.
     void resetData();

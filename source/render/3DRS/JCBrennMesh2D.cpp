@@ -66,13 +66,15 @@ int JCBrennMesh2D::canvasOffset(const char* name) const {
 }
 
 void JCBrennMesh2D::render(char* values) {
-    drawGroups(values, false, 1.f);
+    drawGroups(values, false, 1.f, false);
     resetData();
 }
 
-void JCBrennMesh2D::renderToMemoryCanvas(char* values, float alphaScale) { drawGroups(values, true, alphaScale); }
+void JCBrennMesh2D::renderToMemoryCanvas(char* values, float alphaScale, bool keepBindings) {
+    drawGroups(values, true, alphaScale, keepBindings);
+}
 
-void JCBrennMesh2D::drawGroups(char* values, bool memoryCanvas, float alphaScale) {
+void JCBrennMesh2D::drawGroups(char* values, bool memoryCanvas, float alphaScale, bool keepBindings) {
     s_nCurrentFrameGroupNum += m_nGroupNum;
     s_nCurrentFrameVertextNum += m_nVertexNum;
     const int mmatAt = values != nullptr ? canvasOffset("mmat") : -1;
@@ -88,6 +90,9 @@ void JCBrennMesh2D::drawGroups(char* values, bool memoryCanvas, float alphaScale
     for (int i = 0; i < m_nGroupNum; ++i) {
         JCRenderGroupData* g = m_vRenderGroups[static_cast<size_t>(i)].get();
         if (!g->m_vCmds.empty()) {
+            // Commands may run GL work of their own, which must find nothing bound; a
+            // run of memory-canvas draws keeps the bindings from draw to draw.
+            if (!g->m_bDrawOnlyCmds) JCRenderer::releaseBindings();
             for (size_t c = 0; c < g->m_vCmds.size(); ++c) g->m_vCmds[c]();
             continue;
         }
@@ -98,7 +103,11 @@ void JCBrennMesh2D::drawGroups(char* values, bool memoryCanvas, float alphaScale
         if (name == 0) continue;
         if (memoryCanvas) {
             JCTexture* texture = material->getTexture(0);
-            if (texture != nullptr && texture->m_nType == TEXTURE_TYPE_IMAGE) texture->enable();
+            if (texture != nullptr && texture->m_nType == TEXTURE_TYPE_IMAGE) {
+                // Restoring uploads the image, which is GL work of its own.
+                if (texture->m_bNeedRestore) JCRenderer::releaseBindings();
+                texture->enable();
+            }
         }
         g->m_pShaderLinkVertex = vertexLinkFor(*g, program, name);
         g->m_pShaderLinkUniform = uniformLinkFor(program, name, tables, 2);
@@ -113,8 +122,9 @@ void JCBrennMesh2D::drawGroups(char* values, bool memoryCanvas, float alphaScale
             std::memcpy(values + alphaAt, &alpha, sizeof alpha);
         }
         char* blocks[2] = {material->getShaderData(), values};
-        JCRenderer::renderMesh(this, g, blocks, 2);
+        JCRenderer::renderMeshKeepBindings(this, g, blocks, 2);
     }
+    if (!keepBindings) JCRenderer::releaseBindings();
     if (mmatAt >= 0) std::memcpy(values + mmatAt, callerMmat.m, sizeof callerMmat.m);
 }
 

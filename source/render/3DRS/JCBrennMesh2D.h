@@ -35,11 +35,12 @@ public:
     // The same without the reset, for drawing into a memory canvas: image textures are
     // restored first when their GPU copy was dropped, "g_Alpha" is the material's alpha
     // times alphaScale, and each group is drawn with (its matrix, or the starting "mmat")
-    // times "g_WorldMat".
-    void renderToMemoryCanvas(char* values, float alphaScale);
+    // times "g_WorldMat". keepBindings leaves the last draw's program, textures and
+    // buffers bound for the caller's draw loop to release (JCRenderer::releaseBindings).
+    void renderToMemoryCanvas(char* values, float alphaScale, bool keepBindings = false);
 
 private:
-    void drawGroups(char* values, bool memoryCanvas, float alphaScale);
+    void drawGroups(char* values, bool memoryCanvas, float alphaScale, bool keepBindings);
     // The byte offset of the canvas table's entry, or -1.
     int canvasOffset(const char* name) const;
 

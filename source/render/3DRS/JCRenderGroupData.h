@@ -36,6 +36,9 @@ public:
     float m_fMatrix[16] = {};
     int32_t m_nVertexNum = 0;
     std::vector<std::function<void()>> m_vCmds;
+    // Every command of the group only draws groups through the renderer (a memory
+    // canvas's mesh), so the draw loop need not release the GL bindings before it.
+    bool m_bDrawOnlyCmds = false;
 };
 
 }  // namespace omsa

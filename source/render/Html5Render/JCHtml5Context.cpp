@@ -25,6 +25,7 @@
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
+#include "render/JCRenderer.h"
 #include "render/JCRenderTarget.h"
 #include "render/JCTexture.h"
 #include "render/JCWordRes.h"
@@ -877,18 +878,21 @@ void JCHtml5Context::xDrawMemoryCanvas(JCHtml5Context* source, float x, float y,
     // between this draw and the render of this canvas's mesh.
     const int id = source->m_pOwner != nullptr ? source->m_pOwner->getID() : 0;
     JCHtml5RenderManager* registry = m_pHtml5RenderManager;
-    m_pMesh->pushCmd([this, registry, id, source, x, y, w, h, a, b, c, d, tx, ty, alpha] {
+    // Only draws run here (a replay releases the bindings first), so a run of memory
+    // canvas draws keeps the GL bindings from one to the next.
+    m_pMesh->pushDrawCmd([this, registry, id, source, x, y, w, h, a, b, c, d, tx, ty, alpha] {
         JCHtml5Context* live = source;
         if (registry != nullptr) {
             JCHtml5Render* canvas = registry->getHtml5Render(id);
             live = canvas != nullptr && canvas->getContext() == source ? source : nullptr;
         }
-        if (live != nullptr) renderMemoryCanvasMesh(live, x, y, w, h, a, b, c, d, tx, ty, alpha);
+        if (live != nullptr) renderMemoryCanvasMesh(live, x, y, w, h, a, b, c, d, tx, ty, alpha, true);
     });
 }
 
 void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, float y, float w, float h, float a,
-                                            float b, float c, float d, float tx, float ty, float alpha) {
+                                            float b, float c, float d, float tx, float ty, float alpha,
+                                            bool keepBindings) {
     // A canvas that is being replayed or rendered already draws nothing here: it would
     // draw itself without end.
     if (source == nullptr || source == this || source->m_bDrawing) return;
@@ -898,6 +902,9 @@ void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, flo
     // A canvas without saved commands (a node cache, drawn into its mesh directly) has
     // nothing to replay: its mesh is kept until its owner draws it again.
     if (source->m_bNeedsRedraw && source->m_pSaveCmd->m_nDataSize != 0) {
+        // The replay may render other canvases (render targets): GL work that must find
+        // nothing bound.
+        JCRenderer::releaseBindings();
         // The mesh and its materials start again, so the pool never grows.
         source->m_pMesh->resetData();
         source->m_pMaterialManager->reset();
@@ -935,7 +942,7 @@ void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, flo
     const Matrix32& world = target->m_kMemoryCanvasMatrix;
     const float m6[6] = {world.a, world.b, world.c, world.d, world.tx, world.ty};
     matrix32ToMatrix44(m6, target->m_fShaderValues + kWorldMat);
-    source->m_pMesh->renderToMemoryCanvas(reinterpret_cast<char*>(target->m_fShaderValues), alpha);
+    source->m_pMesh->renderToMemoryCanvas(reinterpret_cast<char*>(target->m_fShaderValues), alpha, keepBindings);
     target->m_kMemoryCanvasMatrix = saved;
     const float s6[6] = {saved.a, saved.b, saved.c, saved.d, saved.tx, saved.ty};
     matrix32ToMatrix44(s6, target->m_fShaderValues + kWorldMat);

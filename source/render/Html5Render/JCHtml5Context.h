@@ -295,9 +295,10 @@ public:
     // Run while this canvas's mesh renders: the source's mesh (rebuilt from its saved
     // commands when they changed) drawn into the bound framebuffer with the matrix
     // (a, b, c, d, tx, ty) after the target's memory-canvas matrix, and alpha; clipped to
-    // the destination when the source's memory-canvas clip is on.
+    // the destination when the source's memory-canvas clip is on. keepBindings leaves
+    // the last draw's GL bindings for this canvas's draw loop to release.
     void renderMemoryCanvasMesh(JCHtml5Context* source, float x, float y, float w, float h, float a, float b,
-                                float c, float d, float tx, float ty, float alpha);
+                                float c, float d, float tx, float ty, float alpha, bool keepBindings = false);
     // Memory canvases only: whether drawing this canvas clips it to its destination.
     void setMemoryCanvasClip(bool on);
     bool getMemoryCanvasClip() const { return m_bMemoryCanvasClip; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Mesh2DFixture.h"
+#include "render/JCRenderer.h"
 #include "render/JCShaderDefine.h"
 #include "support/LogCapture.h"
 
@@ -275,6 +276,102 @@ TEST_F(JCBrennMesh2DGl, AMemoryCanvasRestoresAnImageTextureThatLostItsCopy) {
     watch(t->getGpuTexture());
     EXPECT_EQ(restores, 1);
     EXPECT_EQ(pixel(8, 8), rgba(0, 255, 0, 255));
+}
+
+// Draws keep their program, texture and buffers bound from one to the next; a queued
+// command finds them released unless every command of its group only draws (a memory
+// canvas), and nothing is left bound once the mesh is drawn.
+struct BindingCase {
+    const char* name;
+    // Queued between two quads, in order: 'c' a command, 'd' a draw-only command. The
+    // last one looks at the bindings.
+    std::string commands;
+    bool bound;
+};
+
+class DrawBindings : public omsa_test::Mesh2DTest, public testing::WithParamInterface<BindingCase> {};
+
+TEST_P(DrawBindings, StayOnlyForDrawOnlyCommands) {
+    JCMaterial* m = material(1);
+    omsa::JCTexture* red = texture(0xFF0000FFu);
+    m->setDrawImageShaderParam(red, 1.f, 0);
+    GLint program = -1, tex = -1, vertices = -1, indices = -1;
+    auto look = [&] {
+        program = binding(GL_CURRENT_PROGRAM);
+        tex = binding(GL_TEXTURE_BINDING_2D);
+        vertices = binding(GL_ARRAY_BUFFER_BINDING);
+        indices = binding(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    };
+    pushQuad(m, quad(0, 0, 8, 8));
+    const std::string& commands = GetParam().commands;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        std::function<void()> fn = i + 1 == commands.size() ? std::function<void()>(look) : [] {};
+        if (commands[i] == 'd') {
+            m_kMesh.pushDrawCmd(fn);
+        } else {
+            m_kMesh.pushCmd(fn);
+        }
+    }
+    pushQuad(m, quad(8, 8, 8, 8));
+    m_kMesh.render(m_kCanvas.bytes);
+
+    const GLint drawn = static_cast<GLint>(m_kPrograms.getProgram(1)->getGpuProgram());
+    if (GetParam().bound) {
+        EXPECT_EQ(program, drawn);
+        EXPECT_EQ(tex, static_cast<GLint>(red->getGpuTexture()));
+        EXPECT_EQ(vertices, static_cast<GLint>(m_kMesh.getVertexBuffer()->getGLBuffer()));
+        EXPECT_NE(indices, 0);
+    } else {
+        EXPECT_EQ(program, 0);
+        EXPECT_EQ(tex, 0);
+        EXPECT_EQ(vertices, 0);
+        EXPECT_EQ(indices, 0);
+    }
+    // Both quads drawn, and nothing left bound.
+    EXPECT_TRUE(near(pixel(4, 4), rgba(255, 0, 0, 255))) << hex(pixel(4, 4));
+    EXPECT_TRUE(near(pixel(12, 12), rgba(255, 0, 0, 255))) << hex(pixel(12, 12));
+    EXPECT_EQ(binding(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(binding(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(binding(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DrawBindings,
+                         testing::Values(BindingCase{"Command", "c", false}, BindingCase{"DrawOnly", "d", true},
+                                         BindingCase{"DrawOnlyRuns", "ddd", true},
+                                         BindingCase{"CommandAfterDrawOnly", "dc", false},
+                                         BindingCase{"DrawOnlyAfterCommand", "cd", false}),
+                         [](const testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
+
+// A memory canvas drawn for a caller's draw loop leaves its bindings to that loop; the
+// release puts back what a plain draw leaves, once.
+TEST_F(JCBrennMesh2DGl, AMemoryCanvasKeepsItsBindingsUntilTheyAreReleased) {
+    JCMaterial* m = material(1);
+    m->setDrawImageShaderParam(texture(0xFF00FF00u), 1.f, 0);
+    pushQuad(m, quad(0, 0, 16, 16));
+    glActiveTexture(GL_TEXTURE1);
+    m_kMesh.renderToMemoryCanvas(m_kCanvas.bytes, 1.f, true);
+    EXPECT_EQ(binding(GL_CURRENT_PROGRAM), static_cast<GLint>(m_kPrograms.getProgram(1)->getGpuProgram()));
+    EXPECT_EQ(pixel(8, 8), rgba(0, 255, 0, 255));
+    omsa::JCRenderer::releaseBindings();
+    EXPECT_EQ(binding(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(binding(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(binding(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(binding(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    // Nothing held: a second release leaves what others bound.
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    omsa::JCRenderer::releaseBindings();
+    EXPECT_EQ(binding(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(buffer));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+
+    // Without keepBindings nothing stays bound.
+    m_kMesh.renderToMemoryCanvas(m_kCanvas.bytes, 1.f);
+    EXPECT_EQ(binding(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), 0);
 }
 
 TEST_F(JCBrennMesh2DGl, GroupsOfAProgramThatDoesNotBuildAreSkipped) {
