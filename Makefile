@@ -1,6 +1,6 @@
 # make run    install what is missing, build (Release) and play examples/hello
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer, then run ctest
-# make tsan   build with ThreadSanitizer and run the threaded tests
+# make tsan   build with ThreadSanitizer and run the threaded and GL tests
 # make bench  build (Release) and run the benchmarks
 # make fuzz   build the libFuzzer binaries (clang, AddressSanitizer and UBSan) and run
 #             each for FUZZ_SECONDS (default 60)
@@ -40,9 +40,14 @@ test: build-asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest $(CTEST_FLAGS)
 
+# The GL binaries run without the deadlock detector: Mesa's EGL takes locks that its
+# driver, which the tool does not follow, gives back, and the tool's table of locks held
+# by one thread overflows (a failed check of the tool, not a report).
 tsan: build-tsan
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest $(CTEST_FLAGS) -L threads
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest $(CTEST_FLAGS) -L gl
 
 fuzz: build-fuzz
 	bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)

@@ -6,6 +6,8 @@
 // pixels: the records walked by the dispatcher table into the node dispatchers, the tree
 // drawn into the canvas's mesh, the mesh sent to the GPU and drawn, glFinish.
 // BM_NodeSpritesStill draws the same tree without records or movement.
+// BM_NodeSpritesCached draws it still with the root cached as a render target: after the
+// first frame the unchanged subtree is one textured quad, whatever the node count.
 //
 // bench/node_vs_anchor.sh runs it beside the anchors' gl_quads.cpp --modes chunk170 on
 // the same counts and prints the ratio (goal: 2x at 10,000 nodes).
@@ -135,6 +137,7 @@ public:
         JCNode2DRenderer::clearAll();
     }
     bool ok() const { return m_pView != nullptr; }
+    JCNode2D* root() { return m_pRoot; }
 
     // The sprites move; one pos record per node.
     void move() {
@@ -192,6 +195,17 @@ void BM_NodeSpritesStill(benchmark::State& state) {
     for (auto _ : state) scene.frame(false);
 }
 BENCHMARK(BM_NodeSpritesStill)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_NodeSpritesCached(benchmark::State& state) {
+    Scene scene(state, static_cast<int>(state.range(0)));
+    if (!scene.ok()) return;
+    scene.root()->cacheAs(CANVAS_TYPE_RENDER_TARGET);
+    scene.move();
+    // The first frame fills the cache; the timed ones draw it.
+    scene.frame(true);
+    for (auto _ : state) scene.frame(false);
+}
+BENCHMARK(BM_NodeSpritesCached)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -20,6 +20,8 @@
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/3DRS/JCMaterial.h"
 #include "render/BitmapData.h"
+#include "render/JCAtlas.h"
+#include "render/JCAtlasManager.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCHtml5RenderManager.h"
@@ -57,6 +59,8 @@ protected:
         m_vCanvases.clear();
         m_kRegistry.releaseRetired();
         m_kImages.resetRenderThread();
+        // Atlas pages after the images placed on them, before the GL context.
+        m_pAtlases.reset();
         omsa::g_nInnerHeight = m_nSavedInnerHeight;
         Mesh2DTest::TearDown();
     }
@@ -96,9 +100,10 @@ protected:
                                                     << ", expected " << hex(expected);
     }
 
-    // An image of w x h opaque pixels of imagePixel, under a new id.
+    // An image of w x h opaque pixels of imagePixel, under a new id; placed on an atlas
+    // page when atlases are given.
     static uint32_t imagePixel(int x, int y) { return rgba(40 + 50 * x, 200 - 40 * y, 90, 255); }
-    int addImage(int w, int h) {
+    int addImage(int w, int h, omsa::JCAtlasManager* atlases = nullptr) {
         omsa::BitmapData bitmap;
         bitmap.m_nWidth = w;
         bitmap.m_nHeight = h;
@@ -111,7 +116,7 @@ protected:
                     bitmap.m_pImageData[(static_cast<size_t>(y) * w + x) * 4 + k] =
                         static_cast<char>(imagePixel(x, y) >> (8 * k));
         auto image = std::make_unique<omsa::JCImage>();
-        image->setManager(nullptr, &m_kResManager, nullptr, &m_kImages);
+        image->setManager(atlases, &m_kResManager, nullptr, &m_kImages);
         image->setBitmapData(bitmap);
         const int id = m_kImages.getImageID();
         EXPECT_TRUE(m_kImages.setImage(id, image.get()));
@@ -146,6 +151,7 @@ protected:
     };
 
     omsa::JCImageManager m_kImages;
+    std::unique_ptr<omsa::JCAtlasManager> m_pAtlases;
     omsa::JCHtml5RenderManager m_kRegistry;
     std::vector<std::unique_ptr<JCHtml5Render>> m_vCanvases;
     JCHtml5Render* m_pMain = nullptr;
@@ -424,6 +430,39 @@ TEST_F(Html5OffscreenGlTest, AMemoryCanvasReplayRewindsItsMaterialPool) {
     }
     expectPixel(0, 0, rgba(0, 0, 255, 255));
     expectPixel(3, 3, rgba(255, 0, 0, 255));
+}
+
+// A memory canvas whose mesh holds an image on an atlas page is told to replay its
+// records when that page is emptied (the image's place on it is gone); a canvas that
+// cleared its atlas callbacks is not.
+TEST_F(Html5OffscreenGlTest, AMemoryCanvasReplaysWhenAnAtlasPageItDrewFromIsEmptied) {
+    m_pAtlases = std::make_unique<omsa::JCAtlasManager>(64, 64, 16.f, 1);
+    const int id = addImage(4, 4, m_pAtlases.get());
+    JCHtml5Render& told = make(3, 4, 4, omsa::CANVAS_TYPE_MEMORY);
+    JCHtml5Render& cleared = make(4, 4, 4, omsa::CANVAS_TYPE_MEMORY);
+    for (JCHtml5Render* c : {&told, &cleared}) {
+        CanvasRecords r;
+        r.cmd(3).i(id).fs({0, 0});
+        feed(*c, r, 1);
+    }
+    main().drawCanvas(3, 0, 0);
+    main().drawCanvas(4, 8, 0);
+    flush();
+    expectPixel(0, 0, imagePixel(0, 0));
+    expectPixel(11, 3, imagePixel(3, 3));
+    omsa::JCAtlas* page = m_pAtlases->getPage(0);
+    ASSERT_EQ(page->getInAtlasRes().size(), 1u);
+    ASSERT_FALSE(told.getContext()->m_bNeedsRedraw);
+    ASSERT_FALSE(cleared.getContext()->m_bNeedsRedraw);
+
+    cleared.getContext()->clearAllAtlasCallback();
+    page->clear();
+    EXPECT_TRUE(told.getContext()->m_bNeedsRedraw);
+    EXPECT_FALSE(cleared.getContext()->m_bNeedsRedraw);
+    // Told once: the page's next emptying does not reach it before it registers again.
+    told.getContext()->m_bNeedsRedraw = false;
+    page->clear();
+    EXPECT_FALSE(told.getContext()->m_bNeedsRedraw);
 }
 
 // A canvas whose records draw itself, directly or through another canvas, does not
