@@ -506,6 +506,7 @@ void JCHtml5Render::toBase64(const char* type, float quality) {
     m_pContext->toBase64(type, quality, [id, registry](const char* text) {
         if (registry != nullptr) registry->textToScript(id, text);
     });
+}
 
 // ---- Paths, text and clipping ----
 
