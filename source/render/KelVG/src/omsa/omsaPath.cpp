@@ -292,6 +292,11 @@ void omsaPath::buildFill() {
     m_fBounds[kMinX] = m_fBounds[kMinY] = kBoundsSentinel;
     m_fBounds[kMaxX] = m_fBounds[kMaxY] = -kBoundsSentinel;
 
+    if (fillConvex()) {
+        m_fBounds[kHeight] = std::fabs(m_fBounds[kMaxY] - m_fBounds[kMinY]);
+        m_fBounds[kWidth] = std::fabs(m_fBounds[kMaxX] - m_fBounds[kMinX]);
+        return;
+    }
     m_pTess = m_pContext->getTessellator();
     if (!m_pTess) {
         LOGE("KelVG::omsaPath::buildFill: no tessellator");
@@ -329,6 +334,109 @@ void omsaPath::buildFill() {
 
     m_fBounds[kHeight] = std::fabs(m_fBounds[kMaxY] - m_fBounds[kMinY]);
     m_fBounds[kWidth] = std::fabs(m_fBounds[kMaxX] - m_fBounds[kMinX]);
+}
+
+bool omsaPath::fillConvex() {
+    // Flatten into one contour; a second contour or an unknown segment leaves it to GLU.
+    struct ContourSink {
+        std::vector<float>& points;
+        int contours = 0;
+        bool plain = true;
+        bool closed = false;
+        void add(Point p) {
+            const size_t n = points.size();
+            if (n >= 2 && points[n - 2] == p.x && points[n - 1] == p.y) return;  // repeated corner
+            points.push_back(p.x);
+            points.push_back(p.y);
+        }
+        void moveTo(Point p) {
+            ++contours;
+            add(p);
+        }
+        void lineTo(Point p) {
+            if (contours == 0 || closed) plain = false;
+            add(p);
+        }
+        void close() { closed = true; }
+        void unknown(int) { plain = false; }
+        void endSegment(Point) {}
+    } sink{m_vContour};
+    m_vContour.clear();
+    walkSegments(m_vSegments, m_vCoordinates, m_pContext->getTessellationIterations(), true, sink);
+    if (!sink.plain) return false;
+    size_t n = m_vContour.size() / 2;
+    if (n == 0) return true;  // nothing to fill, as GLU would find
+    if (sink.contours != 1) return false;
+    if (n >= 2 && m_vContour[0] == m_vContour[2 * n - 2] && m_vContour[1] == m_vContour[2 * n - 1]) --n;  // closing corner
+    if (n < 3) return false;
+    const float* c = m_vContour.data();
+    auto cross = [c](size_t o, size_t a, size_t b) {
+        return (static_cast<double>(c[2 * a]) - c[2 * o]) * (static_cast<double>(c[2 * b + 1]) - c[2 * o + 1]) -
+               (static_cast<double>(c[2 * a + 1]) - c[2 * o + 1]) * (static_cast<double>(c[2 * b]) - c[2 * o]);
+    };
+    // The fill is fanned from one corner (the hub) when every triangle of the fan turns the
+    // same way and their angles at the hub add up to less than a full turn: then the
+    // triangles lie side by side and cover exactly the contour's inside, under either
+    // winding rule. Convex contours take the first corner. A full arc whose last point
+    // falls just short of its first has one or two corners turning against the rest;
+    // one of those is the hub. Straight corners, whose triangles GLU would shape
+    // otherwise, and anything else go to GLU.
+    int positive = 0;
+    size_t against[2];
+    int againstCount = 0;
+    int negative = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double turn = cross((i + n - 1) % n, i, (i + 1) % n);
+        if (turn == 0) return false;
+        if (turn > 0) {
+            ++positive;
+        } else {
+            ++negative;
+        }
+    }
+    const bool counterClockwise = positive >= negative;
+    for (size_t i = 0; i < n && againstCount <= 2; ++i) {
+        const double turn = cross((i + n - 1) % n, i, (i + 1) % n);
+        if ((turn > 0) != counterClockwise) {
+            if (againstCount < 2) against[againstCount] = i;
+            ++againstCount;
+        }
+    }
+    if (againstCount > 2) return false;
+    auto fansFrom = [&](size_t hub) {
+        double sweep = 0;
+        for (size_t k = 1; k + 1 < n; ++k) {
+            const size_t i = (hub + k) % n;
+            const size_t j = (hub + k + 1) % n;
+            const double turn = cross(hub, i, j);
+            if (turn == 0 || (turn > 0) != counterClockwise) return false;
+            const double ax = static_cast<double>(c[2 * i]) - c[2 * hub];
+            const double ay = static_cast<double>(c[2 * i + 1]) - c[2 * hub + 1];
+            const double bx = static_cast<double>(c[2 * j]) - c[2 * hub];
+            const double by = static_cast<double>(c[2 * j + 1]) - c[2 * hub + 1];
+            sweep += std::atan2(std::fabs(turn), ax * bx + ay * by);
+        }
+        return sweep < 2 * std::numbers::pi - 1e-9;
+    };
+    size_t hub = 0;
+    if (againstCount == 0) {
+        if (!fansFrom(0)) return false;
+    } else if (fansFrom(against[0])) {
+        hub = against[0];
+    } else if (againstCount == 2 && fansFrom(against[1])) {
+        hub = against[1];
+    } else {
+        return false;
+    }
+    m_vFillRecords.reserve(3 * (n - 2));
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const size_t i = (hub + k) % n;
+        const size_t j = (hub + k + 1) % n;
+        emit(c[2 * hub], c[2 * hub + 1]);
+        emit(c[2 * i], c[2 * i + 1]);
+        emit(c[2 * j], c[2 * j + 1]);
+    }
+    return true;
 }
 
 void omsaPath::tessBegin(unsigned int type, void* path) {

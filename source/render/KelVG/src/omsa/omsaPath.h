@@ -54,6 +54,10 @@ private:
     };
 
     void buildFill();
+    // When the flattened fill is one convex contour, turning the same way at every
+    // corner: its triangles as a fan (n - 2 for n corners), the same area GLU would cover,
+    // and true. Otherwise nothing and false.
+    bool fillConvex();
     void buildStroke();
     // Completes the fill records by the fill paint's type: texture coordinates across the
     // bounds for a gradient, zero records for no paint or a pattern.
@@ -76,6 +80,7 @@ private:
     std::vector<VertexInfo> m_vStrokeRecords;
     std::vector<VertexInfo> m_vFillRecords;  // triangle corners, three a triangle
     VertexInfo m_kFillRecord{};              // what every corner of the fill being built carries
+    std::vector<float> m_vContour;           // x, y of the flattened fill's corners
     std::deque<TessVertex> m_vVertexStore;  // addresses stay put while the tessellator runs
     unsigned int m_nPrimitiveType = 0;      // GL_TRIANGLES, GL_TRIANGLE_STRIP or GL_TRIANGLE_FAN
     IPaint* m_pCapturedFillPaint = nullptr;    // the context's paints at the last build; not owned
