@@ -22,10 +22,10 @@ namespace {
 
 // The segment bytes the canvas appends.
 constexpr VGubyte kClose = VG_CLOSE_PATH;
-constexpr VGubyte kMove = VG_MOVE_TO | VG_ABSOLUTE;
-constexpr VGubyte kLine = VG_LINE_TO | VG_ABSOLUTE;
-constexpr VGubyte kQuad = VG_QUAD_TO | VG_ABSOLUTE;
-constexpr VGubyte kCubic = VG_CUBIC_TO | VG_ABSOLUTE;
+constexpr VGubyte kMove = static_cast<int>(VG_MOVE_TO) | static_cast<int>(VG_ABSOLUTE);
+constexpr VGubyte kLine = static_cast<int>(VG_LINE_TO) | static_cast<int>(VG_ABSOLUTE);
+constexpr VGubyte kQuad = static_cast<int>(VG_QUAD_TO) | static_cast<int>(VG_ABSOLUTE);
+constexpr VGubyte kCubic = static_cast<int>(VG_CUBIC_TO) | static_cast<int>(VG_ABSOLUTE);
 constexpr VGubyte kPointRun = VG_POINT_RUN_MNK;
 
 // The points of an arc after its first one.
