@@ -127,6 +127,9 @@ public:
     float m_fHeight = 0.f;
     bool m_bTransformPending = false;
     bool m_bOptimizeScrollRect = false;
+    // Set while the renderer draws this node's mask: a mask that leads back here is
+    // refused instead of drawn without end.
+    bool m_bDrawingMask = false;
     Rectangle m_kSelfBound;
     Rectangle m_kParentBound;
     std::unique_ptr<Matrix32> m_pMatrix;

@@ -8,6 +8,7 @@
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCNode2D.h"
+#include "render/JCRenderTarget.h"
 
 namespace omsa {
 
@@ -143,19 +144,96 @@ void JCNode2DRenderer::canvas(JCNode2D* node, JCHtml5Context* context, float x, 
         runNext(node, context, x, y);
         return;
     }
-    // Drawing through a render-target or memory cache canvas comes with those canvases;
-    // until then the subtree is drawn as it would be uncached.
-    runNext(node, context, x, y);
+    JCHtml5Context* q = cache->getContext();
+    const JCNodeStyle& s = node->m_kStyle;
+    const JCNodeStyle::TransformInfo& t = s.transform();
+    if (q->getCanvasType() == CANVAS_TYPE_MEMORY) {
+        Rectangle b = node->m_kSelfBound;
+        if (node->m_nRepaint != 0 || q->m_bNeedsRedraw) {
+            b = node->getSelfBound();
+            const int w = static_cast<int>(b.width), h = static_cast<int>(b.height);
+            q->setCanvasSize(w, h);
+            q->getContextData()->reset(w, h);
+            q->clearSaveCmd();
+            runNext(node, q, t.m_fPivotX - b.x, t.m_fPivotY - b.y);
+            q->setAtlasCallback(q->getMesh());
+            // The mesh now holds the subtree; there are no saved commands to replay.
+            q->m_bNeedsRedraw = false;
+        }
+        context->save();
+        const float fx = x - t.m_fPivotX + b.x, fy = y - t.m_fPivotY + b.y;
+        Rectangle r(fx, fy, static_cast<float>(q->getWidth()), static_cast<float>(q->getHeight()));
+        r.applyMatrix(&context->state()->m_kMatrix);
+        context->translate(fx, fy);
+        context->xDrawMemoryCanvas(q, r.x, r.y, r.width, r.height, s.m_fAlpha);
+        context->restore();
+        return;
+    }
+    if (q->getCanvasType() != CANVAS_TYPE_RENDER_TARGET) return;
+
+    auto lost = [](JCHtml5Context* c) {
+        if (c->getCanvasType() != CANVAS_TYPE_RENDER_TARGET) return false;
+        const JCRenderTarget* rt = c->getRenderTarget();
+        return rt == nullptr || rt->getGpuTexture() == 0;
+    };
+    JCNode2D* maskNode = node->m_pMaskNode;
+    JCHtml5Context* p = maskNode != nullptr && maskNode->getCacheCanvas() != nullptr
+                            ? maskNode->getCacheCanvas()->getContext()
+                            : nullptr;
+    Rectangle b = node->m_kSelfBound;
+    const bool redraw = lost(q) || node->m_nRepaint != 0 || q->m_bNeedsRedraw ||
+                        (p != nullptr && (lost(p) || maskNode->m_nRepaint != 0 || p->m_bNeedsRedraw));
+    if (redraw) {
+        b = node->getSelfBound();
+        const float w = b.width + 2 * kCacheBorder, h = b.height + 2 * kCacheBorder;
+        if (w > kMaxCacheSize || h > kMaxCacheSize) {
+            LOGE("JCNode2DRenderer::canvas error size > 2048");
+            q->setCanvasType(CANVAS_TYPE_MEMORY);
+        } else {
+            q->setCanvasSize(static_cast<int>(w), static_cast<int>(h));
+            q->getContextData()->reset(static_cast<int>(w), static_cast<int>(h));
+            q->clearSaveCmd();
+            runNext(node, q, kCacheBorder - b.x + t.m_fPivotX, kCacheBorder - b.y + t.m_fPivotY);
+            q->setAtlasCallback(q->getMesh());
+        }
+        if (q->getCanvasType() != CANVAS_TYPE_RENDER_TARGET) {
+            LOGE("JCNode2DRenderer::canvas error size > 2048");
+            runNext(node, context, x, y);
+            return;
+        }
+    }
+    const float fx = x - t.m_fPivotX + b.x, fy = y - t.m_fPivotY + b.y;
+    const float W = static_cast<float>(q->getWidth()), H = static_cast<float>(q->getHeight());
+    const float border = kCacheBorder, inner = 2 * kCacheBorder;
+    if (p == nullptr) {
+        if (const JCNodeStyle::GlowInfo* g = s.m_pGlow.get()) {
+            context->xDrawGlowRenderTarget(q, 0, 0, W, H, fx - border, fy - border, W, H,
+                                           static_cast<int>(g->m_nColor), g->m_fBlur, g->m_fOffsetX,
+                                           g->m_fOffsetY);
+        } else if (s.m_fBlur > 0.f) {
+            context->xDrawBlurRenderTarget(q, 0, 0, W, H, fx - border, fy - border, W, H, s.m_fBlur);
+            return;
+        }
+        context->xDrawRenderTarget(q, border, border, W - inner, H - inner, fx, fy, W - inner, H - inner);
+        return;
+    }
+    // A masked cache keeps 4 pixels of its border and is clipped to the mask.
+    if (W < 1.f || H < 1.f) return;
+    Rectangle r = maskNode->getParentBound();
+    r.intersectionThis(&b);
+    if (r.width + 4 > 0 && r.height + 4 > 0) {
+        context->save();
+        context->clipRect(x - t.m_fPivotX + r.x - 2, y - t.m_fPivotY + r.y - 2, r.width + 4, r.height + 4);
+        context->xDrawRenderTarget(q, 12, 12, W - 24, H - 24, fx - 4, fy - 4, W - 24, H - 24);
+        context->restore();
+    }
 }
 
 void JCNode2DRenderer::colorFilter(JCNode2D* node, JCHtml5Context* context, float x, float y) {
     const JCNodeStyle& s = node->m_kStyle;
     if (s.m_pColorMatrix) {
         context->save();
-        ContextDataInfo* state = context->state();
-        std::copy(s.m_pColorMatrix.get(), s.m_pColorMatrix.get() + 16, state->m_fColorMatrix);
-        std::copy(s.m_pColorMatrix.get() + 16, s.m_pColorMatrix.get() + 20, state->m_fColorOffset);
-        state->m_nFilterType = 2;
+        context->setFilterMatrix(s.m_pColorMatrix.get(), s.m_pColorMatrix.get() + 16);
         runNext(node, context, x, y);
         context->restore();
         return;
@@ -165,9 +243,10 @@ void JCNode2DRenderer::colorFilter(JCNode2D* node, JCHtml5Context* context, floa
         float oldFilter[4];
         std::copy(state->m_fFilter, state->m_fFilter + 4, oldFilter);
         const uint16_t oldKind = state->m_nFilterType;
-        std::copy(s.m_pFilter.get(), s.m_pFilter.get() + 4, state->m_fFilter);
-        state->m_nFilterType = 1;
+        const float* f = s.m_pFilter.get();
+        context->setFilter(f[0], f[1], f[2], f[3]);
         runNext(node, context, x, y);
+        // The state record may have moved while the subtree saved and restored.
         state = context->state();
         std::copy(oldFilter, oldFilter + 4, state->m_fFilter);
         state->m_nFilterType = oldKind;
@@ -178,6 +257,41 @@ void JCNode2DRenderer::colorFilter(JCNode2D* node, JCHtml5Context* context, floa
 
 void JCNode2DRenderer::mask(JCNode2D* node, JCHtml5Context* context, float x, float y) {
     runNext(node, context, x, y);
+    JCNode2D* m = node->m_pMaskNode;
+    if (m == nullptr) return;
+    // A mask that is the node, one of its ancestors, or reaches this node again through
+    // masks of its own would draw the node inside its own mask without end.
+    if (node->isSelfOrAncestor(m) || node->m_bDrawingMask) {
+        LOGE("JCNode2DRenderer::mask error the mask node %d draws the node %d again", m->m_nID, node->m_nID);
+        return;
+    }
+    if ((m->getCacheReasons() & CACHE_REASON_CACHEAS) == 0 || m->getCacheCanvas() == nullptr) m->cacheAs(1);
+    m->m_nType &= ~JCNode2D::kCanvas;
+    JCHtml5Context* p = m->getCacheCanvas()->getContext();
+    Rectangle r = m->getParentBound();
+    Rectangle self = node->getSelfBound();
+    r.intersectionThis(&self);
+    r.width += 2 * kCacheBorder;
+    r.height += 2 * kCacheBorder;
+    if (r.width > kMaxCacheSize || r.height > kMaxCacheSize) {
+        LOGE("JCNode2DRenderer::mask error size > 2048");
+        p->setCanvasType(CANVAS_TYPE_MEMORY);
+        return;
+    }
+    const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+    p->setCanvasSize(w, h);
+    p->getContextData()->reset(w, h);
+    p->clearSaveCmd();
+    node->m_bDrawingMask = true;
+    m->render(p, kCacheBorder - r.x, kCacheBorder - r.y);
+    node->m_bDrawingMask = false;
+    const JCNodeStyle::TransformInfo& t = node->m_kStyle.transform();
+    context->save();
+    context->setGlobalCompositeOperation(17);
+    const float dw = static_cast<float>(p->getWidth()) - 2 * kCacheBorder + 8;
+    const float dh = static_cast<float>(p->getHeight()) - 2 * kCacheBorder + 8;
+    context->xDrawRenderTarget(p, 12, 12, dw, dh, x - t.m_fPivotX + r.x - 4, y - t.m_fPivotY + r.y - 4, dw, dh);
+    context->restore();
 }
 
 void JCNode2DRenderer::clip(JCNode2D* node, JCHtml5Context* context, float x, float y) {
@@ -188,6 +302,7 @@ void JCNode2DRenderer::clip(JCNode2D* node, JCHtml5Context* context, float x, fl
         return;
     }
     context->save();
+    context->clipRect(x, y, s->width, s->height);
     runNext(node, context, x - s->x, y - s->y);
     context->restore();
 }
@@ -196,9 +311,14 @@ void JCNode2DRenderer::style(JCNode2D* node, JCHtml5Context* context, float x, f
     const JCNodeStyle& s = node->m_kStyle;
     const JCNodeStyle::TransformInfo& t = s.transform();
     context->save();
+    const float left = x - t.m_fPivotX, top = y - t.m_fPivotY;
     if (s.m_nBgAndBorderFlags & JCNodeStyle::kBackground) {
         context->setFillStyle(s.m_nBgColor);
-        context->fillRect(x - t.m_fPivotX, y - t.m_fPivotY, node->m_fWidth, node->m_fHeight);
+        context->fillRect(left, top, node->m_fWidth, node->m_fHeight);
+    }
+    if (s.m_nBgAndBorderFlags & JCNodeStyle::kBorder) {
+        context->setStrokeStyle(s.m_nBorderColor);
+        context->strokeRect(left, top, node->m_fWidth, node->m_fHeight);
     }
     runNext(node, context, x, y);
     context->restore();

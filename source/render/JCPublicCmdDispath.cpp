@@ -207,6 +207,7 @@ bool JCPublicCmdDispath::_rendercmd_createHtml5Context(JCMemClass& stream) {
     auto canvas = std::make_unique<JCHtml5Render>(id, m.m_pResManager, m.m_pImageManager, m.m_p2DShaderManager,
                                                   m.m_pHtml5RenderManager, m.m_pTextManager, m.m_pFontManager);
     JCHtml5Render* made = canvas.get();
+    made->setScriptMeshSources(m.m_pBufferManager, m.m_pShaderManager);
     // Whatever the slot held goes, and the registry must not keep it.
     if (m.m_pHtml5RenderManager != nullptr) m.m_pHtml5RenderManager->removeHtml5Render(id);
     if (!m_pCmdDispathManager->pushCmdDispaths(id, std::move(canvas))) return true;

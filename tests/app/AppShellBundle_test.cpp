@@ -1,8 +1,6 @@
 // The application shell as a game meets it: the appshell bundle calls the script bridge
 // "JSBridge" by name while tarkoBT plays it, and the launch view's changes are read from
 // the event log (--events), in real time.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,31 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
+using omsa_test::RunResult;
 
 RunResult play(const omsa_test::TempDir& dir, const std::string& sim) {
     omsa_test::writeFile(dir / "run.sim", sim);
-    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/tests/bundles/appshell" +
-                            " --home " + (dir / "home") + " --seconds 120 --sim " + (dir / "run.sim") +
-                            " --events " + (dir / "events.jsonl") + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/tests/bundles/appshell" +
+                               " --home " + (dir / "home") + " --seconds 120 --sim " + (dir / "run.sim") +
+                               " --events " + (dir / "events.jsonl"));
 }
 
 std::vector<json> launchEvents(const omsa_test::TempDir& dir) {

@@ -9,63 +9,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
-#include "support/ReadPng.h"
+#include "support/SceneCompare.h"
 #include "support/TempDir.h"
 
 namespace {
 
+using omsa_test::Picture;
+using omsa_test::readPng;
+
 const std::string kBundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/canvasscenes";
 const std::string kReferences = std::string(OMSA_SOURCE_DIR) + "/tests/render/canvas_references";
-constexpr int kSide = 256;
-constexpr int kTolerance = 2;
-constexpr int kBand = 2;
-// Neighbours that differ by more than this in a channel make an edge.
-constexpr int kEdge = 8;
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-bool readPng(const std::string& path, Picture& p) { return omsa_test::readPng(path, p.width, p.height, p.rgba); }
-
-int channelDiff(const uint8_t* a, const uint8_t* b) {
-    int most = 0;
-    for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(static_cast<int>(a[k]) - static_cast<int>(b[k])));
-    return most;
-}
-
-// Pixels of the picture within kBand of an edge: those with a neighbour that differs by
-// more than kEdge, grown by kBand - 1.
-std::vector<bool> edgeBand(const Picture& p) {
-    std::vector<bool> edge(static_cast<size_t>(p.width) * p.height, false);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= p.width || ny >= p.height) continue;
-                    if (channelDiff(p.at(x, y), p.at(nx, ny)) > kEdge) edge[static_cast<size_t>(y) * p.width + x] = true;
-                }
-    std::vector<bool> band(edge.size(), false);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            if (!edge[static_cast<size_t>(y) * p.width + x]) continue;
-            for (int dy = -(kBand - 1); dy <= kBand - 1; ++dy)
-                for (int dx = -(kBand - 1); dx <= kBand - 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < p.width && ny < p.height) band[static_cast<size_t>(ny) * p.width + nx] = true;
-                }
-        }
-    return band;
-}
+constexpr int kSide = omsa_test::kSceneSide;
 
 // Every scene of scenes.json: colour fills, alpha, transforms, images drawn 1:1, scaled,
 // from source rectangles (negative and clipped ones too), repeat patterns, and canvases
@@ -87,39 +45,11 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
     std::vector<std::string> names = sceneNames();
     for (const std::string& name : pathAndClipSceneNames()) names.push_back(name);
     omsa_test::TempDir dir;
-    std::string sim;
-    for (const std::string& name : names) {
-        // Three ticks: the frame drawn after the scene was picked is on the screen.
-        sim += "eval showScene(\"" + name + "\")\nticks 3\nsnapshot " + (dir / (name + ".png")) + "\n";
-    }
-    sim += "quit\n";
-    omsa_test::writeFile(dir / "scenes.sim", sim);
-    const omsa_test::RunResult run = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + kBundle +
-                                                         " --home " + (dir / "home") + " --size 256x256 --sim " +
-                                                         (dir / "scenes.sim"));
-    const std::string& output = run.output;
-    ASSERT_EQ(run.status, 0) << output;
-
+    const omsa_test::RunResult run = omsa_test::playScenes(kBundle, names, dir);
+    ASSERT_EQ(run.status, 0) << run.output;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        Picture reference, shot;
-        ASSERT_TRUE(readPng(kReferences + "/" + name + ".png", reference));
-        ASSERT_TRUE(readPng(dir / (name + ".png"), shot)) << output;
-        ASSERT_EQ(shot.width, kSide);
-        ASSERT_EQ(shot.height, kSide);
-        ASSERT_EQ(reference.width, kSide);
-        const std::vector<bool> band = edgeBand(reference);
-        int bad = 0, worst = 0, firstX = -1, firstY = -1;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                if (band[static_cast<size_t>(y) * kSide + x]) continue;
-                const int d = channelDiff(reference.at(x, y), shot.at(x, y));
-                if (d <= kTolerance) continue;
-                if (bad++ == 0) firstX = x, firstY = y;
-                worst = std::max(worst, d);
-            }
-        EXPECT_EQ(bad, 0) << bad << " pixels differ by up to " << worst << ", the first at (" << firstX << ", "
-                          << firstY << ")";
+        omsa_test::expectMatchesReference(kReferences + "/" + name + ".png", dir / (name + ".png"), run.output);
     }
 }
 
@@ -130,16 +60,11 @@ TEST(CanvasScenes, ReadBackResultsReachTheScriptsContext) {
     omsa_test::TempDir dir;
     omsa_test::writeFile(dir / "readback.sim", "eval showScene(\"fills\")\nticks 2\n"
                                                "eval readBack(20, 200, 2, 1, \"image/png\")\nticks 3\nquit\n");
-    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + kBundle + " --home " + (dir / "home") +
-                            " --size 256x256 --sim " + (dir / "readback.sim") + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const omsa_test::RunResult run = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + kBundle +
+                                                         " --home " + (dir / "home") + " --size 256x256 --sim " +
+                                                         (dir / "readback.sim"));
+    const std::string& output = run.output;
+    ASSERT_EQ(run.status, 0) << output;
     EXPECT_NE(output.find("pixels 8 2x1 255,0,0,255,255"), std::string::npos) << output;
     EXPECT_NE(output.find("base64 data:image/png;base64, true"), std::string::npos) << output;
 }
@@ -178,21 +103,9 @@ InkBox inkBox(const Picture& p) {
 TEST(CanvasScenes, TextInkLiesWhereTheReferenceRendererPutsIt) {
     const std::vector<std::string> names = {"text_center_middle", "text_left_top", "text_right_bottom"};
     omsa_test::TempDir dir;
-    std::string sim;
-    for (const std::string& name : names)
-        sim += "eval showScene(\"" + name + "\")\nticks 3\nsnapshot " + (dir / (name + ".png")) + "\n";
-    sim += "quit\n";
-    omsa_test::writeFile(dir / "scenes.sim", sim);
-    const std::string cmd = std::string(TARKOBT_BIN) + " --bundle " + kBundle + " --home " + (dir / "home") +
-                            " --size 256x256 --sim " + (dir / "scenes.sim") + " 2>&1";
-    std::string output;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const omsa_test::RunResult run = omsa_test::playScenes(kBundle, names, dir);
+    const std::string& output = run.output;
+    ASSERT_EQ(run.status, 0) << output;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         Picture reference, shot;

@@ -358,7 +358,8 @@ TEST(CanvasClip, ARestoreAtTheBottomLeavesTheClip) {
     EXPECT_EQ(ctx.getStencilDepth(), 1);
     EXPECT_TRUE(ctx.isStencilOn());
     EXPECT_TRUE(ctx.isScissorOn());
-    EXPECT_EQ(ctx.state()->nClipType, 1);
+    // The level keeps both of its clips: stencil 1 and scissor 2.
+    EXPECT_EQ(ctx.state()->nClipType, 3);
 }
 
 // The stencil buffer counts to 255: a deeper clip is refused, and its level's restore

@@ -27,15 +27,20 @@ public:
 
     LogCapture() : m_pState(std::make_shared<State>()) {
         std::shared_ptr<State> state = m_pState;
+        // Other threads may log through the new sink at once: it finds the previous sink
+        // under the lock, which is held until that sink is known.
+        std::lock_guard<std::mutex> lock(state->lock);
         m_kPrevious = omsa::setLogSink([state](omsa::LogLevel level, std::string_view text, bool alert) {
+            omsa::LogSink next;
             {
                 std::lock_guard<std::mutex> lock(state->lock);
                 state->lines.push_back({level, std::string(text), alert});
+                next = state->next;
             }
             state->changed.notify_all();
-            if (state->next) state->next(level, text, alert);
+            if (next) next(level, text, alert);
         });
-        m_pState->next = m_kPrevious;
+        state->next = m_kPrevious;
     }
     ~LogCapture() { omsa::setLogSink(m_kPrevious); }
     LogCapture(const LogCapture&) = delete;

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -16,20 +17,31 @@ std::atomic<int> g_nDebugLevel{3};
 namespace {
 
 // The installed sink, replaced as a whole so that a thread that is logging keeps the
-// sink it loaded alive until its line is written.
-std::atomic<std::shared_ptr<const LogSink>> g_pLogSink;
+// sink it loaded alive until its line is written. A plain lock guards the pointer:
+// ThreadSanitizer cannot follow the lock inside the library's atomic shared pointer.
+std::mutex g_kLogSinkLock;
+std::shared_ptr<const LogSink> g_pLogSink;  // guarded by g_kLogSinkLock
+
+std::shared_ptr<const LogSink> currentSink() {
+    std::lock_guard<std::mutex> lock(g_kLogSinkLock);
+    return g_pLogSink;
+}
 
 }  // namespace
 
 LogSink setLogSink(LogSink sink) {
     std::shared_ptr<const LogSink> next;
     if (sink) next = std::make_shared<const LogSink>(std::move(sink));
-    std::shared_ptr<const LogSink> previous = g_pLogSink.exchange(std::move(next));
+    std::shared_ptr<const LogSink> previous;
+    {
+        std::lock_guard<std::mutex> lock(g_kLogSinkLock);
+        previous = std::exchange(g_pLogSink, std::move(next));
+    }
     return previous ? *previous : LogSink{};
 }
 
 void logText(LogLevel level, std::string_view text, bool alert) {
-    if (std::shared_ptr<const LogSink> sink = g_pLogSink.load()) {
+    if (std::shared_ptr<const LogSink> sink = currentSink()) {
         (*sink)(level, text, alert);
     } else {
         writeStderrLine(text);

@@ -132,19 +132,25 @@ JCRenderGroupData* JCBrennMesh::pushIBVB(int layout, const char* vertexData, int
                                          int indexOffset, int indexCount, const float* matrix,
                                          JCMaterialBase* material, const float* texRange, int vertexCount) {
     const int n = vertexCount != 0 ? vertexCount : indexCount / 6 * 4;
+    // The layout's own vertex size and texture coordinates; an unregistered layout is
+    // taken as the 32-byte quad vertex with its coordinates at byte 8.
+    const JCVertexDesc desc = getVertexDesc(layout);
+    const int stride = desc.m_vDescs.empty() ? kQuadVertexBytes : desc.m_vDescs[0].m_nStride;
+    const JCVertexDesc::Desc* texcoord = desc.getVertexDesc("texcoord");
+    const int uvAt = desc.m_vDescs.empty() ? 8 : texcoord != nullptr ? texcoord->m_nOffset : -1;
     const char* vertices = vertexData != nullptr ? vertexData + vertexOffset : nullptr;
     const char* indices = indexData != nullptr ? indexData + indexOffset : nullptr;
-    JCRenderGroupData* g = pushElements(layout, material, n, vertices, n * kQuadVertexBytes,
+    JCRenderGroupData* g = pushElements(layout, material, n, vertices, n * stride,
                                         reinterpret_cast<const uint16_t*>(indices), indexCount * 2, true);
     JCMemClass* stream = getVertexStream();
-    if (texRange != nullptr && n > 0 && vertices != nullptr &&
+    if (texRange != nullptr && n > 0 && vertices != nullptr && uvAt >= 0 &&
         (texRange[2] - texRange[0] < 1.f || texRange[3] - texRange[1] < 1.f)) {
         const float x0 = texRange[0], y0 = texRange[1];
         const float w = texRange[2] - x0, h = texRange[3] - y0;
-        char* first = stream->getBuffer() + stream->getDataSize() - static_cast<size_t>(n) * kQuadVertexBytes;
+        char* first = stream->getBuffer() + stream->getDataSize() - static_cast<size_t>(n) * stride;
         for (int i = 0; i < n; ++i) {
             float uv[2];
-            char* at = first + static_cast<size_t>(i) * kQuadVertexBytes + 2 * sizeof(float);
+            char* at = first + static_cast<size_t>(i) * stride + uvAt;
             std::memcpy(uv, at, sizeof uv);
             uv[0] = w * uv[0] + x0;
             uv[1] = h * uv[1] + y0;

@@ -47,10 +47,11 @@ public:
                                     int vertexBytes, const uint16_t* indices, int indexBytes, bool force);
     JCRenderGroupData* pushElements(int layout, JCMaterialBase* material, int vertexCount,
                                     const std::vector<float>& vertices, const std::vector<uint16_t>& indices);
-    // A group of its own for vertices of 32 bytes and indices taken from the given
-    // places, drawn with matrix (16 floats; null: none). vertexCount 0 means
-    // indexCount / 6 x 4 (quads). When texRange (x0, y0, x1, y1) is less than 1 wide or
-    // high, the texture coordinates are mapped into it.
+    // A group of its own for vertices of the layout's size (32 bytes for a layout not
+    // registered) and indices taken from the given places, drawn with matrix (16 floats;
+    // null: none). vertexCount 0 means indexCount / 6 x 4 (quads). When texRange (x0, y0,
+    // x1, y1) is less than 1 wide or high, the layout's "texcoord" values are mapped into
+    // it. The caller makes sure the data holds what is read.
     JCRenderGroupData* pushIBVB(int layout, const char* vertexData, int vertexOffset, const char* indexData,
                                 int indexOffset, int indexCount, const float* matrix, JCMaterialBase* material,
                                 const float* texRange, int vertexCount);

@@ -30,7 +30,7 @@ struct ContextDataInfo {
     uint16_t m_nFilterType = 0;
     // The clip rectangle is in force.
     uint16_t m_bClipApplied = 0;
-    // The clip made at this level: 0 none, 1 stencil, 2 scissor.
+    // The clips made at this level, as bits: 1 stencil, 2 scissor (3 both).
     uint16_t nClipType = 0;
     // 0xAARRGGBB, or the image id of a pattern.
     uint32_t m_nFillColor = 0xFFFFFFFF;
@@ -39,6 +39,11 @@ struct ContextDataInfo {
     float m_fAlpha = 1.f;
     Rectangle m_kPathRect;
     Rectangle m_kClipRect;
+    // The scissor rectangle in force at this level, kept apart from the clip rectangle,
+    // which a later stencil clip of the same level replaces.
+    Rectangle m_kScissorRect;
+    // The rectangle the level's stencil clip counted up, counted down again by restore.
+    Rectangle m_kStencilRect;
     Rectangle m_kPatternRect;
     float m_fFilter[4] = {1.f, 1.f, 1.f, 0.f};
     Matrix32 m_kMatrix;
@@ -70,6 +75,8 @@ public:
     bool restore();
 
     int getDepth() const { return m_nDepth; }
+    // The record restore() returns to; null at depth 0.
+    ContextDataInfo* below() { return m_nDepth > 0 ? &m_pBlock[static_cast<size_t>(m_nDepth - 1)] : nullptr; }
     int getCapacity() const { return m_nCapacity; }
 
     // The top of the stack. It moves with save and restore (and the block with growth):

@@ -216,7 +216,8 @@ void JCHtml5Context::renderToGpu() {
         m_bScissorOn = false;
         m_bStencilOn = false;
         m_bDrawing = true;
-        m_pMesh->resetData();
+        // The replay adds to what the mesh holds: a node cache draws into the mesh
+        // directly, and rendering the mesh empties it.
         JCMemClass& list = *m_pSaveCmd;
         list.m_nReadPos = 0;
         while (m_pOwner != nullptr && list.m_pBuffer != nullptr && list.m_nReadPos < list.m_nDataSize) {
@@ -496,10 +497,10 @@ void JCHtml5Context::drawTextureQuad(JCDisplayRes* res, float x, float y, float 
     JCTexture* texture = res->getTexture();
     setQuad(x, y, w, h, uL, vT, uR, vB);
     const ContextDataInfo* s = state();
-    JCGpuProgram* program = m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramDrawImage) : nullptr;
+    JCGpuProgram* p = program(kProgramDrawImage);
     pushQuad(
         [&](JCMaterial* m) {
-            m->setShaderProgram(program);
+            m->setShaderProgram(p);
             m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
         },
         false, pixelPerfect);
@@ -644,21 +645,16 @@ void JCHtml5Context::setFilterMatrix(const float* matrix16, const float* offset4
 
 void JCHtml5Context::xDrawFilterTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
                                         float uR, float vB, const JCFilter& filter) {
-    JCTexture* texture = res->getTexture();
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramFilterImage);
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setDrawFilterImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, filter.r, filter.g, filter.b,
-                                             filter.a);
-        },
-        false, false);
+    drawFilterQuad(res, x, y, w, h, uL, vT, uR, vB, filter, false);
 }
 
 void JCHtml5Context::xDrawFilterTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
                                                     float vT, float uR, float vB, const JCFilter& filter) {
+    drawFilterQuad(res, x, y, w, h, uL, vT, uR, vB, filter, true);
+}
+
+void JCHtml5Context::drawFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                    float uR, float vB, const JCFilter& filter, bool pixelPerfect) {
     JCTexture* texture = res->getTexture();
     setQuad(x, y, w, h, uL, vT, uR, vB);
     const ContextDataInfo* s = state();
@@ -669,7 +665,7 @@ void JCHtml5Context::xDrawFilterTexturePixelPerfect(JCDisplayRes* res, float x, 
             m->setDrawFilterImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, filter.r, filter.g, filter.b,
                                              filter.a);
         },
-        false, true);
+        false, pixelPerfect);
 }
 
 void JCHtml5Context::queueMatFilter() {
@@ -683,6 +679,17 @@ void JCHtml5Context::queueMatFilter() {
 
 void JCHtml5Context::xDrawFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL,
                                               float vT, float uR, float vB, const JCFilterMatrix&) {
+    drawMatFilterQuad(res, x, y, w, h, uL, vT, uR, vB, false);
+}
+
+void JCHtml5Context::xDrawFilterMatrixTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h,
+                                                          float uL, float vT, float uR, float vB,
+                                                          const JCFilterMatrix&) {
+    drawMatFilterQuad(res, x, y, w, h, uL, vT, uR, vB, true);
+}
+
+void JCHtml5Context::drawMatFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                       float uR, float vB, bool pixelPerfect) {
     JCTexture* texture = res->getTexture();
     setQuad(x, y, w, h, uL, vT, uR, vB);
     const ContextDataInfo* s = state();
@@ -697,26 +704,7 @@ void JCHtml5Context::xDrawFilterMatrixTexture(JCDisplayRes* res, float x, float 
             m->setShaderProgram(p);
             m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
         },
-        false, false);
-}
-
-void JCHtml5Context::xDrawFilterMatrixTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h,
-                                                          float uL, float vT, float uR, float vB,
-                                                          const JCFilterMatrix&) {
-    JCTexture* texture = res->getTexture();
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramMatFilterImage);
-    applyMatrix(m_pRectGeometry.get(), kClipTypeBounds);
-    if (!m_pRectGeometry->visible) return;
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    queueMatFilter();
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-        },
-        false, true);
+        false, pixelPerfect);
 }
 
 void JCHtml5Context::xFillFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL,
@@ -899,7 +887,9 @@ void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, flo
     JCHtml5Context* target = m_nCanvasType == CANVAS_TYPE_MEMORY && m_pTarget != nullptr ? m_pTarget : this;
     source->m_pTarget = target;
     source->m_bDrawing = true;
-    if (source->m_bNeedsRedraw) {
+    // A canvas without saved commands (a node cache, drawn into its mesh directly) has
+    // nothing to replay: its mesh is kept until its owner draws it again.
+    if (source->m_bNeedsRedraw && source->m_pSaveCmd->m_nDataSize != 0) {
         // The mesh and its materials start again, so the pool never grows.
         source->m_pMesh->resetData();
         source->m_pMaterialManager->reset();

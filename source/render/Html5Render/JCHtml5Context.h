@@ -26,6 +26,7 @@ namespace omsa {
 class JC2DShaderManager;
 class JCAtlas;
 class JCBrennMesh2D;
+class JCBufferManager;
 class JCHtml5Context;
 class JCDisplayRes;
 class JCFontManager;
@@ -39,6 +40,7 @@ class JCMaterialManager;
 class JCMemClass;
 class JCRenderTarget;
 class JCResManager;
+class JCShaderManager;
 class JCTextManager;
 class JCWordRes;
 class KelVGContext;
@@ -225,6 +227,27 @@ public:
     void fillRect(float x, float y, float w, float h);
     // Clears the whole bound framebuffer to opaque black at once (not a memory canvas).
     void clearRect(float x, float y, float w, float h);
+
+    // ---- Script-supplied meshes ----
+
+    // Where the mesh draws find the script's buffers and custom shaders (not owned;
+    // null: those draws draw nothing).
+    void setScriptMeshSources(JCBufferManager* buffers, JCShaderManager* shaders) {
+        m_pBufferManager = buffers;
+        m_pShaderManager = shaders;
+    }
+    // The vertices of buffer vb (layout `layout`, as many as fit in the buffer) drawn as
+    // indexCount 16-bit indices from byte indexOffset of buffer ib, with the custom
+    // shader shaderId and the image's texture, in a group of its own whose world matrix
+    // is matrix (six floats; null: identity) moved by (x, y), then the state matrix. A
+    // missing shader, buffer or image draws nothing; an offset, count, index or stride
+    // that does not fit the buffers draws nothing with an error line.
+    void setSkinMesh(int ib, int vb, int layout, int imageId, int shaderId, int indexOffset, int indexCount,
+                     const float* matrix, float x, float y);
+    // As setSkinMesh with indexCount / 6 x 4 vertices (quads) starting vertexOffset bytes
+    // into vb and the indices from the start of ib. spare has no effect.
+    void setIBVB(int ib, int vb, int layout, int shaderId, int imageId, int spare, int vertexOffset, int indexCount,
+                 float x, float y, const float* matrix);
 
     // ---- Colour filters, blur and glow ----
 
@@ -445,6 +468,15 @@ private:
     // The image program's quad of the texture, snapped to whole pixels or not.
     void drawTextureQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
                          float vB, bool pixelPerfect);
+    // The colour-filter program's quad, and the colour-matrix program's (after its queued
+    // setMatFilterParam, for a visible quad only), snapped to whole pixels or not.
+    void drawFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
+                        float vB, const JCFilter& filter, bool pixelPerfect);
+    void drawMatFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
+                           float vB, bool pixelPerfect);
+    // The common work of setSkinMesh and setIBVB; vertexCount 0 means quads.
+    void drawScriptMesh(const char* who, int ib, int vb, int layout, int imageId, int shaderId, int vertexOffset,
+                        int indexOffset, int indexCount, bool wholeBuffer, const float* matrix, float x, float y);
 
     JCHtml5Render* m_pOwner;
     std::unique_ptr<JCMemClass> m_pSaveCmd;
@@ -457,6 +489,8 @@ private:
     JCTextManager* m_pTextManager;
     JCFontManager* m_pFontManager;
     JC2DShaderManager* m_p2DShaderManager;
+    JCBufferManager* m_pBufferManager = nullptr;
+    JCShaderManager* m_pShaderManager = nullptr;
     CANVAS_TYPE m_nCanvasType = CANVAS_TYPE_MEMORY;
     JCNamedData m_kShaderDataTable;
     float m_fScaleX = 1.f;

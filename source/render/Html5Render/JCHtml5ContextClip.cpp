@@ -19,6 +19,7 @@ namespace omsa {
 
 namespace {
 
+// Bits of a level's nClipType: a level may clip both ways.
 constexpr uint16_t kClipStencil = 1;
 constexpr uint16_t MASK_TYPE_SCISSOR = 2;
 
@@ -52,7 +53,12 @@ void JCHtml5Context::openGLScissor(float x, float y, float w, float h) {
     Rectangle r;
     r.setTo(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y)),
             static_cast<float>(static_cast<int>(w)), static_cast<float>(static_cast<int>(h)));
-    if (m_nCanvasType == CANVAS_TYPE_MEMORY && m_bMemoryCanvasClip) r.intersectionThis(&m_kMemoryCanvasClipRect);
+    if (m_nCanvasType == CANVAS_TYPE_MEMORY) {
+        // A memory canvas draws through the matrix its target is drawing it with, so its
+        // scissor rectangle moves with that matrix into the target's pixels.
+        if (m_pTarget != nullptr) r.applyMatrix(&m_pTarget->m_kMemoryCanvasMatrix);
+        if (m_bMemoryCanvasClip) r.intersectionThis(&m_kMemoryCanvasClipRect);
+    }
     m_kLastScissorRect = r;
     Rectangle out;
     calcScissorRect(r, out);
@@ -98,8 +104,8 @@ void JCHtml5Context::clip() {
     if (keepsAxes(m)) {
         // One count per level: restore takes back one, however many scissor clips the
         // level made.
-        if (s->nClipType != MASK_TYPE_SCISSOR) ++m_nScissorCount;
-        s->nClipType = MASK_TYPE_SCISSOR;
+        if ((s->nClipType & MASK_TYPE_SCISSOR) == 0) ++m_nScissorCount;
+        s->nClipType |= MASK_TYPE_SCISSOR;
         s->m_kPathRect.applyMatrix(&m);
         const Rectangle& p = s->m_kPathRect;
         Rectangle& c = s->m_kClipRect;
@@ -107,6 +113,7 @@ void JCHtml5Context::clip() {
         const float right = std::min(p.x + p.width, c.x + c.width);
         const float bottom = std::min(p.y + p.height, c.y + c.height);
         c.setTo(x, y, right - x, bottom - y);
+        s->m_kScissorRect = c;
         if (!m_bScissorOn) {
             m_pMesh->pushCmd([this] { openGLEnableScissor(); });
             m_bScissorOn = true;
@@ -122,7 +129,8 @@ void JCHtml5Context::clip() {
              static_cast<int>(kMaxStencilDepth));
         return;
     }
-    s->nClipType = kClipStencil;
+    s->nClipType |= kClipStencil;
+    s->m_kStencilRect = s->m_kPathRect;
     if (!m_bStencilOn) {
         m_pMesh->pushCmd([] {
             glEnable(GL_STENCIL_TEST);
@@ -171,12 +179,29 @@ void JCHtml5Context::setMemoryCanvasClip(bool on) {
 void JCHtml5Context::restore() {
     // At the bottom level nothing pops: the clip made there and its counters stay as
     // they are, and the state stack reports the unpaired restore.
-    if (m_pContextData->getDepth() == 0) {
+    ContextDataInfo* parent = m_pContextData->below();
+    if (parent == nullptr) {
         m_pContextData->restore();
         return;
     }
     const uint16_t kind = state()->nClipType;
-    if (kind == kClipStencil) {
+    // The scissor goes back to the outer level's first, so that the mask below is
+    // counted down over every pixel it counted up, even when this level also narrowed
+    // the scissor after making the mask.
+    if ((kind & MASK_TYPE_SCISSOR) != 0) --m_nScissorCount;
+    if ((parent->nClipType & MASK_TYPE_SCISSOR) != 0) {
+        if (!m_bScissorOn) {
+            m_pMesh->pushCmd([this] { openGLEnableScissor(); });
+            m_bScissorOn = true;
+        }
+        const Rectangle& c = parent->m_kScissorRect;
+        const float cx = c.x, cy = c.y, cw = c.width, ch = c.height;
+        m_pMesh->pushCmd([this, cx, cy, cw, ch] { openGLScissor(cx, cy, cw, ch); });
+    } else if (m_nScissorCount == 0) {
+        if (m_bScissorOn) m_pMesh->pushCmd([this] { openGLDisableScissor(); });
+        m_bScissorOn = false;
+    }
+    if ((kind & kClipStencil) != 0) {
         if (m_nStencilDepth <= 1) {
             m_nStencilDepth = 0;
             if (m_bStencilOn) m_pMesh->pushCmd([this] { openGLDisableStencil(); });
@@ -188,6 +213,9 @@ void JCHtml5Context::restore() {
                 glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
             });
+            // The mask's own rectangle: a later scissor clip or rect of this level has
+            // moved the path rectangle.
+            state()->m_kPathRect = state()->m_kStencilRect;
             drawStencilQuad();
             m_pMesh->pushCmd([k] {
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -195,23 +223,8 @@ void JCHtml5Context::restore() {
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             });
         }
-    } else if (kind == MASK_TYPE_SCISSOR) {
-        --m_nScissorCount;
     }
     m_pContextData->restore();
-    const ContextDataInfo* s = state();
-    if (s->nClipType == MASK_TYPE_SCISSOR) {
-        if (!m_bScissorOn) {
-            m_pMesh->pushCmd([this] { openGLEnableScissor(); });
-            m_bScissorOn = true;
-        }
-        const Rectangle& c = s->m_kClipRect;
-        const float cx = c.x, cy = c.y, cw = c.width, ch = c.height;
-        m_pMesh->pushCmd([this, cx, cy, cw, ch] { openGLScissor(cx, cy, cw, ch); });
-    } else if (m_nScissorCount == 0) {
-        if (m_bScissorOn) m_pMesh->pushCmd([this] { openGLDisableScissor(); });
-        m_bScissorOn = false;
-    }
 }
 
 }  // namespace omsa

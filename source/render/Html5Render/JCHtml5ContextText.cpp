@@ -112,8 +112,21 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
             const int gy = static_cast<int>(static_cast<float>(y) - factor * h);
             const Rectangle& r = glyph->m_kRect;
             const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
-            xDrawTexturePixelPerfect(glyph, static_cast<float>(pen + advance), static_cast<float>(gy), w, h,
-                                     r.x / tw, r.y / th, (r.x + r.width) / tw, (r.y + r.height) / th);
+            const float gx = static_cast<float>(pen + advance), fy = static_cast<float>(gy);
+            const float uL = r.x / tw, vT = r.y / th, uR = (r.x + r.width) / tw, vB = (r.y + r.height) / th;
+            // Glyphs honour the state's colour filter the way images do.
+            switch (state()->m_nFilterType) {
+                case 2:
+                    xDrawFilterMatrixTexturePixelPerfect(glyph, gx, fy, w, h, uL, vT, uR, vB, JCFilterMatrix{});
+                    break;
+                case 1: {
+                    const float* f = state()->m_fFilter;
+                    xDrawFilterTexturePixelPerfect(glyph, gx, fy, w, h, uL, vT, uR, vB,
+                                                   JCFilter{f[0], f[1], f[2], f[3]});
+                    break;
+                }
+                default: xDrawTexturePixelPerfect(glyph, gx, fy, w, h, uL, vT, uR, vB); break;
+            }
         }
         advance = static_cast<int>(static_cast<float>(advance) + w);
     }

@@ -130,9 +130,9 @@ const JCHtml5Render::Handler JCHtml5Render::s_vRunFunctions[kCmdCount] = {
     &JCHtml5Render::_setFilter,                 // 48
     &JCHtml5Render::_fillBorderText,            // 49
     &JCHtml5Render::_clipRect,                  // 50
-    &JCHtml5Render::_skip,                      // 51 setIBVB
+    &JCHtml5Render::_setIBVB,                   // 51
     &JCHtml5Render::_setFilterMatrix,           // 52
-    &JCHtml5Render::_skip,                      // 53 setSkinMesh
+    &JCHtml5Render::_setSkinMesh,               // 53
     &JCHtml5Render::_skip,                      // 54 drawParticle2D
     &JCHtml5Render::_getPixels,                 // 55
     &JCHtml5Render::_toBase64,                  // 56
@@ -447,6 +447,28 @@ void JCHtml5Render::_setFilter(JCMemClass& s) {
     const float r = f32(s, 4), g = f32(s, 8), b = f32(s, 12), a = f32(s, 16);
     s.m_nReadPos += 20;
     m_pContext->setFilter(r, g, b, a);
+}
+
+void JCHtml5Render::_setIBVB(JCMemClass& s) {
+    int32_t p[8];
+    float xy[2], matrix[6];
+    std::memcpy(p, s.m_pBuffer + s.m_nReadPos + 4, sizeof p);
+    std::memcpy(xy, s.m_pBuffer + s.m_nReadPos + 36, sizeof xy);
+    std::memcpy(matrix, s.m_pBuffer + s.m_nReadPos + 44, sizeof matrix);
+    s.m_nReadPos += 68;
+    m_pContext->setIBVB(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], xy[0], xy[1], matrix);
+}
+
+void JCHtml5Render::_setSkinMesh(JCMemClass& s) {
+    int32_t r[7];
+    float matrix[6], xy[2];
+    std::memcpy(r, s.m_pBuffer + s.m_nReadPos + 4, sizeof r);
+    std::memcpy(matrix, s.m_pBuffer + s.m_nReadPos + 32, sizeof matrix);
+    std::memcpy(xy, s.m_pBuffer + s.m_nReadPos + 56, sizeof xy);
+    s.m_nReadPos += 64;
+    // Record order: index buffer, vertex buffer, layout, index count, index offset,
+    // image, shader.
+    m_pContext->setSkinMesh(r[0], r[1], r[2], r[5], r[6], r[4], r[3], matrix, xy[0], xy[1]);
 }
 
 void JCHtml5Render::_setFilterMatrix(JCMemClass& s) {

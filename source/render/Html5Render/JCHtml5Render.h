@@ -40,10 +40,12 @@
 namespace omsa {
 
 class JC2DShaderManager;
+class JCBufferManager;
 class JCFontManager;
 class JCHtml5RenderManager;
 class JCImageManager;
 class JCResManager;
+class JCShaderManager;
 class JCTextManager;
 
 class JCHtml5Render : public JCICmdDispatch, public JCIGLRender {
@@ -76,6 +78,10 @@ public:
     // Memory canvases only: drawing the canvas clips it to its destination.
     void setMemoryCanvasClip(bool on) { m_pContext->setMemoryCanvasClip(on); }
     void setCanvasSize(int width, int height) { m_pContext->setCanvasSize(width, height); }
+    // The script's buffers and custom shaders for the mesh draws (records 51 and 53).
+    void setScriptMeshSources(JCBufferManager* buffers, JCShaderManager* shaders) {
+        m_pContext->setScriptMeshSources(buffers, shaders);
+    }
 
     // One record each, at the read position: executed on the context, or copied into its
     // saved list. Unknown commands log and consume nothing.
@@ -132,6 +138,8 @@ private:
     void _drawCanvas9(JCMemClass& s);
     void _setFilter(JCMemClass& s);
     void _setFilterMatrix(JCMemClass& s);
+    void _setIBVB(JCMemClass& s);
+    void _setSkinMesh(JCMemClass& s);
     void _getPixels(JCMemClass& s);
     void _toBase64(JCMemClass& s);
     // Save handlers of the read-back records: they run at once, then the canvas brings

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <latch>
 #include <string>
 #include <thread>
@@ -288,18 +289,32 @@ TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
     ASSERT_TRUE(evalUntil("window.frames >= 1"));
     reload();
     const std::string err = engineLog().text();
-    // In this order; the new thread's start and the end of the reload may come either way.
-    const char* expected[] = {"Start js scripts/apploader.js", "js thread started.", "frameloop started",
-                              "JCBrenn::reload start...",       "Stop js start...",   "js thread exiting...",
-                              "Stop js end.",                   "Start js scripts/apploader.js"};
-    size_t at = 0;
-    for (const char* line : expected) {
-        const size_t found = err.find(std::string(line) + "\n", at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << err;
-        at = found + 1;
-    }
-    EXPECT_NE(err.find("JCBrenn::reload end.\n", at), std::string::npos) << err;
-    EXPECT_NE(err.find("js thread started.\n", at), std::string::npos) << err;
+    // Finds each line in order, from `at` on; the offset of the last one found.
+    auto inOrder = [&err](size_t at, std::initializer_list<const char*> lines) {
+        size_t found = std::string::npos;
+        for (const char* line : lines) {
+            found = err.find(std::string(line) + "\n", at);
+            EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << err;
+            if (found == std::string::npos) return found;
+            at = found + 1;
+        }
+        return found;
+    };
+    // The main thread's lines, in this order.
+    const size_t started = inOrder(0, {"Start js scripts/apploader.js", "js thread started.", "frameloop started"});
+    ASSERT_NE(started, std::string::npos);
+    const size_t stopEnd = inOrder(started, {"JCBrenn::reload start...", "Stop js start...", "Stop js end.",
+                                             "Start js scripts/apploader.js"});
+    ASSERT_NE(stopEnd, std::string::npos);
+    // The old script thread ends by itself once the stop flag is up, which the reload's
+    // caller raises before the reload logs anything: its exit line may come before any of
+    // the reload's lines, but always before the join that ends the stop.
+    const size_t exiting = err.find("js thread exiting...\n", started);
+    ASSERT_NE(exiting, std::string::npos) << err;
+    EXPECT_LT(exiting, err.find("Stop js end.\n", started)) << err;
+    // The new thread's start and the end of the reload may come either way.
+    EXPECT_NE(err.find("JCBrenn::reload end.\n", stopEnd), std::string::npos) << err;
+    EXPECT_NE(err.find("js thread started.\n", stopEnd), std::string::npos) << err;
 }
 
 TEST_F(EngineTest, MeasuredSizesAreForgottenWhenTheScriptThreadEnds) {

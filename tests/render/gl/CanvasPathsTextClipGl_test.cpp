@@ -4,12 +4,15 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
 #include "render/3DRS/JCBrennMesh2D.h"
+#include "render/3DRS/JCMaterial.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCAtlas.h"
@@ -231,6 +234,63 @@ TEST_F(CanvasGlTest, ScissorClipsNestAndEndWithTheFrame) {
     EXPECT_FALSE(ctx().isGLScissorOn());
 }
 
+// A level that clips both ways undoes both on restore, whichever came first: the
+// stencil goes back one count over the whole mask, even where the level's scissor
+// covered part of it, and the scissor goes back to the outer level's.
+TEST_F(CanvasGlTest, ALevelWithAStencilAndAScissorClipUndoesBoth) {
+    const auto turned = [this] { ctx().setTransform(0.9998f, 0.0175f, -0.0175f, 0.9998f, 0, 0); };
+    const auto straight = [this] { ctx().setTransform(1, 0, 0, 1, 0, 0); };
+    const auto fillAll = [this](uint32_t colour) {
+        ctx().setFillStyle(colour);
+        ctx().fillRect(0, 0, 16, 16);
+    };
+
+    // Stencil first: a turned clip over the whole canvas, then one level with a turned
+    // clip of the top half and a scissor of the top-left corner.
+    ctx().save();
+    turned();
+    ctx().clipRect(0, 0, 16, 16);
+    ctx().save();
+    ctx().clipRect(0, 0, 16, 8);
+    straight();
+    ctx().clipRect(0, 0, 4, 4);
+    EXPECT_EQ(ctx().getStencilDepth(), 2);
+    EXPECT_EQ(ctx().getScissorCount(), 1);
+    fillAll(kWhite);
+    ctx().restore();
+    EXPECT_EQ(ctx().getStencilDepth(), 1);
+    EXPECT_EQ(ctx().getScissorCount(), 0);
+    fillAll(0xFFFF0000u);  // red
+    ctx().restore();
+    EXPECT_EQ(ctx().getStencilDepth(), 0);
+    flush();
+    expectPixel(2, 2, 0xFF0000FFu);
+    expectPixel(8, 4, 0xFF0000FFu);   // in the inner mask, outside the inner scissor
+    expectPixel(8, 12, 0xFF0000FFu);  // in the outer mask only
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+
+    // Scissor first: the left half, then a turned clip of the top half at the same level.
+    clear(0, 0, 0, 1);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    ctx().save();
+    ctx().clipRect(0, 0, 8, 16);
+    turned();
+    ctx().clipRect(0, 0, 16, 8);
+    fillAll(kWhite);
+    ctx().restore();
+    EXPECT_EQ(ctx().getStencilDepth(), 0);
+    EXPECT_EQ(ctx().getScissorCount(), 0);
+    ctx().setFillStyle(0xFF00FF00u);
+    ctx().fillRect(10, 10, 6, 6);
+    flush();
+    expectPixel(4, 4, kWhite);
+    expectPixel(12, 4, kBlack);
+    expectPixel(4, 12, kBlack);
+    expectPixel(12, 12, 0xFF00FF00u);
+    EXPECT_FALSE(ctx().isGLScissorOn());
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+}
+
 // On a drawable 768 pixels high, GL counts the clip's rows from the bottom.
 TEST_F(CanvasGlTest, TheScissorBoxCountsRowsFromTheBottom) {
     omsa::g_nInnerHeight = 768;
@@ -323,6 +383,53 @@ TEST_F(CanvasGlTest, StrokeTextFillsInTheStrokeColour) {
         }
     EXPECT_GT(red, 10);
     EXPECT_EQ(blue, 0);
+}
+
+// Glyphs take the state's colour filter and colour matrix as images do. A red "H" is
+// drawn plain first to find its opaque pixels; under a grey filter those pixels turn
+// grey ((1 + 0 + 0) / 3 of full), under a matrix that swaps red and blue they turn blue.
+TEST_F(CanvasGlTest, GlyphsTakeTheColourFilterAndMatrix) {
+    ctx().setFont("14px Arial");
+    ctx().setFillStyle(0xFFFF0000u);
+    ctx().fillText("H", 1, 1);
+    flush();
+    std::vector<std::pair<int, int>> solid;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (pixel(x, y) == rgba(255, 0, 0, 255)) solid.emplace_back(x, y);
+    ASSERT_GT(solid.size(), 10u);
+
+    static const float kSwapRedBlue[16] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    static const float kNoOffset[4] = {0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        std::function<void(JCHtml5Context&)> filter;
+        int program;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"colour filter", [](JCHtml5Context& c) { c.setFilter(1, 1, 1, 1); }, JCHtml5Context::kProgramFilterImage,
+         rgba(85, 85, 85, 255)},
+        {"colour matrix", [](JCHtml5Context& c) { c.setFilterMatrix(kSwapRedBlue, kNoOffset); },
+         JCHtml5Context::kProgramMatFilterImage, rgba(0, 0, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(0, 0, 0, 1);
+        ctx().save();
+        c.filter(ctx());
+        ctx().fillText("H", 1, 1);
+        ctx().restore();
+        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
+        ASSERT_GT(mesh->getCurrentGroupPos(), 0);
+        auto* m = dynamic_cast<omsa::JCMaterial*>(mesh->getGroup(mesh->getCurrentGroupPos() - 1)->m_pMaterial);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->getShaderProgram(), m_kPrograms.getProgram(c.program));
+        // Still snapped to whole pixels.
+        EXPECT_EQ(quadLefts(), std::vector<float>{1.f});
+        flush();
+        for (const auto& [x, y] : solid) expectPixel(x, y, c.colour, 2);
+    }
 }
 
 // The six-argument fillText leaves its font, colour, align and baseline 1 behind.

@@ -318,6 +318,41 @@ TEST_F(Html5OffscreenGlTest, NestedMemoryCanvasesMultiplyTheirMatrices) {
     EXPECT_EQ(outer.getContext()->getTarget(), &main());
 }
 
+// A clip made inside a memory canvas moves and scales with the draw of the canvas: its
+// scissor box is mapped into the screen's pixels by the matrix the canvas is drawn with.
+TEST_F(Html5OffscreenGlTest, AClipInsideAMemoryCanvasFollowsItsDraw) {
+    struct Case {
+        const char* name;
+        float x, y, w, h;
+        int left, top, right, bottom;  // the red area, last pixels included
+    };
+    const Case cases[] = {
+        {"moved", 8, 8, 8, 8, 9, 9, 11, 11},
+        {"scaled", 4, 0, 16, 16, 6, 2, 11, 7},
+    };
+    int id = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(0, 0, 0, 1);
+        JCHtml5Render& mem = make(id, 8, 8, omsa::CANVAS_TYPE_MEMORY);
+        CanvasRecords r;
+        r.cmd(0);
+        r.cmd(50).fs({1, 1, 3, 3});
+        fill(r, 0xFFFF0000u, 0, 0, 8, 8);
+        r.cmd(1);
+        feed(mem, r, 1);
+        main().drawCanvas(id, c.x, c.y, c.w, c.h);
+        flush();
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool inside = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+                expectPixel(x, y, inside ? rgba(255, 0, 0, 255) : kBlack);
+            }
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+        ++id;
+    }
+}
+
 // With its clip on, a memory canvas draws only inside its destination, and the scissor
 // test of a screen whose scissor is off is on for its draw alone.
 TEST_F(Html5OffscreenGlTest, TheMemoryCanvasClipKeepsItsDrawToTheDestination) {
