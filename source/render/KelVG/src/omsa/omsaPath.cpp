@@ -411,7 +411,7 @@ size_t fanHub(const float* c, size_t n) {
 // single-precision angle overshot its start ends a few millionths of a pixel past it,
 // folding back over its first edge. GLU fills the hair-thin loop this makes, far below
 // what any rasteriser's sub-pixel grid (1/256 pixel on Mesa) tells apart from no loop.
-constexpr float kSameCorner = 1.0f / 4096.0f;
+constexpr float kSameCorner = 1.0f / 1024.0f;
 
 }  // namespace
 
