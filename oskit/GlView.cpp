@@ -7,8 +7,11 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace oskit {
@@ -20,6 +23,17 @@ struct GlView::Egl {
 };
 
 namespace {
+
+// Mesa's software rasteriser takes the memory for a frame's binned geometry from malloc
+// in 64 KB blocks and frees all of it once the frame is drawn. glibc handed the top of
+// the heap back to the system at that free and took it again, page by page, in the next
+// frame: with many triangles that cost more than the drawing, and far more while other
+// processes keep the cores busy. The process keeps up to 64 MiB of freed heap instead.
+// (Blocks of 128 KiB and more stay mapped on their own, as glibc's default has it.)
+void keepFreedHeapForFrames() {
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+}
 
 bool hasExtension(const char* list, const char* name) {
     if (list == nullptr) return false;
@@ -112,6 +126,7 @@ bool GlView::init(const Options& options, std::string* error) {
         return false;
     };
     if (options.width <= 0 || options.height <= 0) return fail("the drawable size must be positive");
+    keepFreedHeapForFrames();
     m_pEgl = std::make_unique<Egl>();
     Egl& egl = *m_pEgl;
     std::string why;

@@ -4,6 +4,7 @@
 //   points triangulated by the path library.
 //   FillText: 2,000 single-line texts ("Score 1234" and the like) in a 16-pixel font, each
 //   glyph a quad from the glyph atlas (glyphs are rasterised once, in the first frame).
+// Five untimed frames go before the timed ones, as the browser's page drops its first five.
 // bench/canvas/run_paths_text_bench.py runs this together with headless Chromium's canvas
 // drawing the same scene and prints both and the ratios (goal: ahead of Chromium).
 #include <GLES2/gl2.h>
@@ -34,6 +35,7 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kCount = 2000;
+constexpr int kWarmUpFrames = 5;
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string bundleText(const char* name) {
@@ -81,17 +83,23 @@ struct Scene {
     }
 
     // Draws one frame with draw, sends it to the GPU and waits for the pixels; the
-    // frame's time goes to the state.
+    // frame's time goes to the state. The first frames of a scene compile its programs,
+    // fill the glyph atlas and grow the buffers: like the browser's page, which drops its
+    // first five frames, five untimed frames go first.
     template <class Draw>
     void frames(benchmark::State& state, Draw&& draw) {
         omsa::JCHtml5Context& ctx = *canvas->getContext();
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
+        auto frame = [&] {
             glClear(GL_COLOR_BUFFER_BIT);
             draw(ctx);
             ctx.renderToGpu();
             ctx.onRenderEnd();
             glFinish();
+        };
+        for (int i = 0; i < kWarmUpFrames; ++i) frame();
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            frame();
             state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     }

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/util/Log.h"
 #include "render/3DRS/JCMaterialManager.h"
@@ -269,6 +272,63 @@ TEST(JCMaterialManager, HandsOutTheSameMaterialsAgainAfterAReset) {
     EXPECT_EQ(a->getAlpha(), 0.5f);  // kept from its last use
     EXPECT_EQ(pool.getMaterial(), b);
     EXPECT_NE(pool.getMaterial(), b);
+}
+
+// A pooled material is set up again frame after frame, mostly as it was. Whatever the
+// order of setups, its key must be the one a new material given only the last setup has.
+TEST(JCMaterial, AReusedMaterialsKeyFollowsItsLastSetup) {
+    auto* texture = reinterpret_cast<omsa::JCTexture*>(0x1000);
+    auto* other = reinterpret_cast<omsa::JCTexture*>(0x2000);
+    auto* program = reinterpret_cast<omsa::JCGpuProgram*>(0x3000);
+    using Setup = std::function<void(JCMaterial&)>;
+    const std::vector<std::pair<const char*, Setup>> setups = {
+        {"image", [&](JCMaterial& m) { m.setShaderProgram(program); m.setDrawImageShaderParam(texture, 0.5f, 0); }},
+        {"other texture", [&](JCMaterial& m) { m.setShaderProgram(program); m.setDrawImageShaderParam(other, 0.5f, 0); }},
+        {"alpha -0", [&](JCMaterial& m) { m.setShaderProgram(program); m.setDrawImageShaderParam(texture, -0.f, 0); }},
+        {"alpha 0", [&](JCMaterial& m) { m.setShaderProgram(program); m.setDrawImageShaderParam(texture, 0.f, 0); }},
+        {"colour", [&](JCMaterial& m) { m.setShaderProgram(nullptr); m.setFillColorShaderParam(0.5f, 0); }},
+        {"colour lighter", [&](JCMaterial& m) { m.setShaderProgram(nullptr); m.setFillColorShaderParam(0.5f, 8); }},
+        {"pattern", [&](JCMaterial& m) { m.setFillImageShaderParam(texture, 1.f, 0, 0, 0, 1, 1); }},
+        {"filter", [&](JCMaterial& m) { m.setDrawFilterImageShaderParam(texture, 1.f, 0, 1, 0.5f, 0, 1); }},
+        {"other filter", [&](JCMaterial& m) { m.setDrawFilterImageShaderParam(texture, 1.f, 0, 1, 0.5f, 0.25f, 1); }},
+        {"target blend", [&](JCMaterial& m) { m.setTargetBlendType(3); }},
+        {"alpha", [&](JCMaterial& m) { m.setAlpha(0.25f); }},
+    };
+    // A new material holding the same fields, its key computed from scratch.
+    auto keyOfItsFields = [](const JCMaterial& m) {
+        JCMaterial fresh;
+        fresh.setShaderProgram(m.getShaderProgram());
+        const float* f = m.getFilterData();
+        fresh.setDrawFilterImageShaderParam(m.getTexture(0), m.getAlpha(), m.getBlendType(), f[0], f[1], f[2], f[3]);
+        return fresh.getKey();
+    };
+    JCMaterial reused;
+    for (size_t i = 0; i < setups.size(); ++i) {
+        // Each setup twice in a row, then after each of the others.
+        for (size_t j : {i, i}) {
+            setups[j].second(reused);
+            EXPECT_EQ(reused.getKey(), keyOfItsFields(reused)) << setups[j].first;
+        }
+        for (size_t j = 0; j < setups.size(); ++j) {
+            setups[j].second(reused);
+            setups[i].second(reused);
+            EXPECT_EQ(reused.getKey(), keyOfItsFields(reused)) << setups[j].first << ", then " << setups[i].first;
+        }
+    }
+    // Two materials reached by different orders but holding the same fields agree.
+    JCMaterial a, b;
+    setups[0].second(a);
+    setups[1].second(b);
+    setups[4].second(b);
+    setups[0].second(b);
+    EXPECT_EQ(a.getKey(), b.getKey());
+    setups[2].second(a);
+    setups[3].second(b);
+    setups[2].second(b);
+    EXPECT_EQ(a.getKey(), b.getKey());
+    JCMaterial zero;
+    setups[3].second(zero);
+    EXPECT_NE(a.getKey(), zero.getKey());  // -0 and 0 are different bytes of the key
 }
 
 }  // namespace

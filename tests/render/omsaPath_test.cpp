@@ -1,12 +1,18 @@
-// The engine path backend: fills through the GLU tessellator, strokes as strips of quads,
-// and geometry handed out once per build. Everything runs on the CPU.
+// The engine path backend: fills through the GLU tessellator (convex contours as a fan
+// without it), strokes as strips of quads, and geometry handed out once per build.
+// Everything runs on the CPU.
 #include "render/KelVG/src/omsa/omsaPath.h"
 
 #include <gtest/gtest.h>
 
+#include <GL/glu.h>
+
+#include <array>
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "KelVGRecorder.h"
 
@@ -392,5 +398,179 @@ TEST_F(OmsaPath, StrokeSkipsWhatItCannotDrawWithoutLosingItsPlace) {
     ASSERT_EQ(lastStroke().size(), 4u);
     expectPiece(lastStroke(), 0, 0, 0, 20, 0, 2.0f);
 }
+
+// Fills that are fanned without the tessellator must cover the pixels GLU's triangles
+// cover, and each at most once (a pixel covered twice would blend twice). Fills left to
+// GLU cover them as well, whatever GLU makes of them.
+struct FanCase {
+    std::string name;
+    std::vector<float> corners;  // x, y of one closed contour
+    int triangles;               // how many a fan makes; 0 where GLU must keep the fill
+};
+
+void PrintTo(const FanCase& c, std::ostream* os) { *os << c.name; }
+
+// The corners of a full-turn canvas arc, as the canvas computes them: its start and 32
+// points a single-precision step apart, which overshoot the start by a hair.
+std::vector<float> canvasCircle(float x, float y, float r, float start) {
+    std::vector<float> xy{x + r * std::cos(start), y + r * std::sin(start)};
+    float a = start;
+    for (int i = 0; i < 32; ++i) {
+        a += 0.19634955f;
+        xy.push_back(x + r * std::cos(a));
+        xy.push_back(y + r * std::sin(a));
+    }
+    return xy;
+}
+
+using Triangle = std::array<double, 6>;
+
+// GLU's own triangles for the contour, with the same rule and tolerance as the path's
+// tessellator; its fans and strips turned into triangles.
+std::vector<Triangle> gluTriangles(const std::vector<float>& corners, bool nonZero) {
+    struct Out {
+        GLenum type = 0;
+        std::vector<std::array<double, 2>> primitive;
+        std::vector<Triangle> triangles;
+        std::deque<std::array<double, 3>> vertices;
+        void end() {
+            const auto& p = primitive;
+            auto add = [&](size_t a, size_t b, size_t c) {
+                triangles.push_back({p[a][0], p[a][1], p[b][0], p[b][1], p[c][0], p[c][1]});
+            };
+            for (size_t i = 2; i < p.size(); ++i) {
+                if (type == GL_TRIANGLES && i % 3 == 2) add(i - 2, i - 1, i);
+                if (type == GL_TRIANGLE_FAN) add(0, i - 1, i);
+                if (type == GL_TRIANGLE_STRIP) add(i - 2, i - 1, i);
+            }
+            primitive.clear();
+        }
+    } out;
+    GLUtesselator* tess = gluNewTess();
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA,
+                    reinterpret_cast<_GLUfuncptr>(+[](GLenum type, void* o) { static_cast<Out*>(o)->type = type; }));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(+[](void* v, void* o) {
+                        const auto* p = static_cast<const double*>(v);
+                        static_cast<Out*>(o)->primitive.push_back({p[0], p[1]});
+                    }));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(+[](void* o) { static_cast<Out*>(o)->end(); }));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA,
+                    reinterpret_cast<_GLUfuncptr>(+[](double c[3], void*[4], float[4], void** result, void* o) {
+                        *result = static_cast<Out*>(o)->vertices.emplace_back(std::array<double, 3>{c[0], c[1], c[2]}).data();
+                    }));
+    gluTessProperty(tess, GLU_TESS_TOLERANCE, 0.5);
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, nonZero ? GLU_TESS_WINDING_NONZERO : GLU_TESS_WINDING_ODD);
+    gluTessBeginPolygon(tess, &out);
+    gluTessBeginContour(tess);
+    for (size_t i = 0; i + 1 < corners.size(); i += 2) {
+        double* v = out.vertices.emplace_back(std::array<double, 3>{corners[i], corners[i + 1], 0}).data();
+        gluTessVertex(tess, v, v);
+    }
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+    return out.triangles;
+}
+
+// Whether the point lies in the triangle or on its edges; and strictly inside.
+bool touches(const Triangle& t, double px, double py, bool strictly) {
+    auto side = [&](int a, int b) {
+        return (t[2 * b] - t[2 * a]) * (py - t[2 * a + 1]) - (t[2 * b + 1] - t[2 * a + 1]) * (px - t[2 * a]);
+    };
+    const double d1 = side(0, 1), d2 = side(1, 2), d3 = side(2, 0);
+    if (strictly) return (d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0);
+    return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
+}
+
+class OmsaPathFan : public OmsaPath, public ::testing::WithParamInterface<std::tuple<FanCase, VGint>> {};
+
+TEST_P(OmsaPathFan, CoversThePixelsTheTessellatorCovers) {
+    const FanCase& shape = std::get<0>(GetParam());
+    const VGint rule = std::get<1>(GetParam());
+    vg.Seti(VG_FILL_RULE, rule);
+    std::vector<VGubyte> segments{2};
+    Words words;
+    words.points({shape.corners[0], shape.corners[1]});
+    for (size_t i = 2; i + 1 < shape.corners.size(); i += 2) {
+        segments.push_back(4);
+        words.points({shape.corners[i], shape.corners[i + 1]});
+    }
+    segments.push_back(0);
+    vg.DrawPath(pathOf(segments, words), VG_FILL_PATH);
+    const std::vector<Vertex>& fill = lastFill();
+    ASSERT_EQ(fill.size() % 3, 0u);
+    std::vector<Triangle> fan;
+    for (size_t i = 0; i < fill.size(); i += 3)
+        fan.push_back({fill[i].x, fill[i].y, fill[i + 1].x, fill[i + 1].y, fill[i + 2].x, fill[i + 2].y});
+    if (shape.triangles > 0) {
+        // A fan: every triangle starts at the same corner.
+        EXPECT_EQ(static_cast<int>(fan.size()), shape.triangles);
+        for (const Triangle& t : fan) EXPECT_TRUE(t[0] == fan[0][0] && t[1] == fan[0][1]);
+    }
+    const std::vector<Triangle> reference = gluTriangles(shape.corners, rule == VG_NON_ZERO);
+
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (size_t i = 0; i + 1 < shape.corners.size(); i += 2) {
+        minX = std::min<double>(minX, shape.corners[i]);
+        maxX = std::max<double>(maxX, shape.corners[i]);
+        minY = std::min<double>(minY, shape.corners[i + 1]);
+        maxY = std::max<double>(maxY, shape.corners[i + 1]);
+    }
+    int covered = 0;
+    for (int y = static_cast<int>(std::floor(minY)) - 1; y <= static_cast<int>(std::ceil(maxY)); ++y) {
+        for (int x = static_cast<int>(std::floor(minX)) - 1; x <= static_cast<int>(std::ceil(maxX)); ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            int inside = 0;
+            bool ours = false, theirs = false;
+            for (const Triangle& t : fan) {
+                ours = ours || touches(t, px, py, false);
+                inside += touches(t, px, py, true) ? 1 : 0;
+            }
+            for (const Triangle& t : reference) theirs = theirs || touches(t, px, py, false);
+            EXPECT_EQ(ours, theirs) << "pixel " << x << ", " << y;
+            if (shape.triangles > 0) {
+                EXPECT_LE(inside, 1) << "pixel " << x << ", " << y;
+            }
+            covered += ours ? 1 : 0;
+        }
+    }
+    // The shapes are big enough to cover some pixels, unless GLU leaves them empty.
+    if (!reference.empty()) {
+        EXPECT_GT(covered, 0);
+    }
+}
+
+std::vector<float> twiceRound() {
+    std::vector<float> xy;
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * std::numbers::pi / 3;
+        xy.push_back(static_cast<float>(50 + 30 * std::cos(a)));
+        xy.push_back(static_cast<float>(50 + 30 * std::sin(a)));
+    }
+    return xy;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, OmsaPathFan,
+    ::testing::Combine(
+        ::testing::Values(
+            FanCase{"Rectangle", {10, 20, 40, 20, 40, 60, 10, 60}, 2},
+            FanCase{"RectangleClockwise", {10, 60, 40, 60, 40, 20, 10, 20}, 2},
+            FanCase{"Triangle", {5, 5, 60, 12, 20, 50}, 1},
+            FanCase{"TurnedHexagon", {30.3f, 4.7f, 55.1f, 15.2f, 58.9f, 40.6f, 33.2f, 57.4f, 8.8f, 44.1f, 4.2f, 17.9f}, 4},
+            // Full-turn canvas arcs, their last point a few millionths past their first.
+            FanCase{"SmallCircle", canvasCircle(20, 20, 5, 0), 30},
+            FanCase{"CircleOffTheGrid", canvasCircle(100.25f, 60.75f, 12.5f, 0.7f), 30},
+            FanCase{"LargeCircle", canvasCircle(300, 200, 100, 0), 30},
+            FanCase{"CircleStartingBackwards", canvasCircle(120, 90, 40, -1.0f), 30},
+            // Left to GLU: a corner on a straight edge, a dent, and a hexagon gone round
+            // twice, whose corners all turn one way but whose inside is inside twice.
+            FanCase{"CornerOnAnEdge", {10, 10, 30, 10, 50, 10, 50, 40, 10, 40}, 0},
+            FanCase{"Dart", {10, 10, 60, 30, 10, 50, 25, 30}, 0},
+            FanCase{"TwiceRound", twiceRound(), 0}),
+        ::testing::Values(VG_NON_ZERO, VG_EVEN_ODD)),
+    [](const ::testing::TestParamInfo<std::tuple<FanCase, VGint>>& info) {
+        return std::get<0>(info.param).name + (std::get<1>(info.param) == VG_NON_ZERO ? "NonZero" : "EvenOdd");
+    });
 
 }  // namespace

@@ -50,6 +50,16 @@ constexpr BlendRow kOutOfRange = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_S
 
 const BlendRow& blendRow(int type) { return type >= 0 && type < kBlendTypeCount ? kBlendRows[type] : kOutOfRange; }
 
+// Stores value in a field of the key; true when the field's bytes changed. Bytes, since
+// the key hashes bytes: 0 and -0 differ there. A pooled material set up as in its last
+// use keeps its key and is not hashed again.
+template <class T>
+bool store(T& field, const T& value) {
+    if (std::memcmp(&field, &value, sizeof field) == 0) return false;
+    std::memcpy(&field, &value, sizeof field);
+    return true;
+}
+
 }  // namespace
 
 unsigned int JCMaterial::getKey() {
@@ -101,13 +111,11 @@ JCNamedData* JCMaterial::getNamedData() {
 }
 
 void JCMaterial::setAlpha(float alpha) {
-    m_fAlpha = alpha;
-    m_bDirty = 1;
+    if (store(m_fAlpha, alpha)) m_bDirty = 1;
 }
 
 void JCMaterial::setShaderProgram(JCGpuProgram* program) {
-    m_pShaderProgram = program;
-    m_bDirty = 1;
+    if (store(m_pShaderProgram, program)) m_bDirty = 1;
 }
 
 void JCMaterial::setBlendType(int type) {
@@ -121,53 +129,41 @@ void JCMaterial::setBlendType(int type) {
 }
 
 void JCMaterial::setTargetBlendType(int type) {
-    m_nBlendType = type;
+    if (store(m_nBlendType, type)) m_bDirty = 1;
     const BlendRow& row = blendRow(type);
     if (row.unsupported != nullptr) LOGW("JCMaterial::setTargetBlendType %s Not supported yet", row.unsupported);
     m_nSrcColor = row.src;
     m_nDstColor = row.dst;
     m_nSrcAlpha = row.targetSrcAlpha;
     m_nDstAlpha = row.targetDstAlpha;
-    m_bDirty = 1;
 }
 
 void JCMaterial::setFillColorShaderParam(float alpha, int type) {
-    m_pTextures[0] = nullptr;
-    m_fAlpha = alpha;
+    if (store(m_pTextures[0], static_cast<JCTexture*>(nullptr)) | store(m_fAlpha, alpha)) m_bDirty = 1;
     setBlendType(type);
-    m_bDirty = 1;
 }
 
 void JCMaterial::setDrawImageShaderParam(JCTexture* texture, float alpha, int type) {
-    m_pTextures[0] = texture;
-    m_fAlpha = alpha;
+    if (store(m_pTextures[0], texture) | store(m_fAlpha, alpha)) m_bDirty = 1;
     setBlendType(type);
-    m_bDirty = 1;
 }
 
 void JCMaterial::setFillImageShaderParam(JCTexture* texture, float alpha, int type, float x0, float y0, float x1,
                                          float y1) {
-    m_pTextures[0] = texture;
-    m_fAlpha = alpha;
+    if (store(m_pTextures[0], texture) | store(m_fAlpha, alpha)) m_bDirty = 1;
     setBlendType(type);
     float* range = m_kShaderData.g_TexRange;
     range[0] = x0;
     range[1] = y0;
     range[2] = x1;
     range[3] = y1;
-    m_nKey = ~0u;
-    m_bDirty = 1;
 }
 
 void JCMaterial::setDrawFilterImageShaderParam(JCTexture* texture, float alpha, int type, float r, float g, float b,
                                                float a) {
-    m_pTextures[0] = texture;
-    m_fAlpha = alpha;
+    const float values[4] = {r, g, b, a};
+    if (store(m_pTextures[0], texture) | store(m_fAlpha, alpha) | store(m_fFilter, values)) m_bDirty = 1;
     setBlendType(type);
-    m_fFilter[0] = r;
-    m_fFilter[1] = g;
-    m_fFilter[2] = b;
-    m_fFilter[3] = a;
     float* filter = m_kShaderData.g_Filter;
     filter[0] = 1.f;
     filter[1] = 1.f - a;
@@ -178,7 +174,6 @@ void JCMaterial::setDrawFilterImageShaderParam(JCTexture* texture, float alpha, 
     range[1] = g;
     range[2] = b;
     range[3] = 0.f;
-    m_bDirty = 1;
 }
 
 }  // namespace omsa

@@ -263,7 +263,7 @@ void omsaPath::buildFillIfDirty() {
 }
 
 void omsaPath::tessellate(float x, float y) {
-    TessVertex& vertex = m_vVertexStore.emplace_back(TessVertex{x, y, 0.0f});
+    TessVertex& vertex = m_pContext->getVertexStore().emplace_back(TessVertex{x, y, 0.0f});
     tessVertexAt(m_pTess, &vertex, x, y);
 }
 
@@ -292,6 +292,11 @@ void omsaPath::buildFill() {
     m_fBounds[kMinX] = m_fBounds[kMinY] = kBoundsSentinel;
     m_fBounds[kMaxX] = m_fBounds[kMaxY] = -kBoundsSentinel;
 
+    if (fillConvex()) {
+        m_fBounds[kHeight] = std::fabs(m_fBounds[kMaxY] - m_fBounds[kMinY]);
+        m_fBounds[kWidth] = std::fabs(m_fBounds[kMaxX] - m_fBounds[kMinX]);
+        return;
+    }
     m_pTess = m_pContext->getTessellator();
     if (!m_pTess) {
         LOGE("KelVG::omsaPath::buildFill: no tessellator");
@@ -325,10 +330,142 @@ void omsaPath::buildFill() {
     gluTessEndPolygon(m_pTess);
     m_pTess = nullptr;
     // The emitted corners are copies; the tessellator's vertices are not needed any more.
-    m_vVertexStore.clear();
+    m_pContext->getVertexStore().clear();
 
     m_fBounds[kHeight] = std::fabs(m_fBounds[kMaxY] - m_fBounds[kMinY]);
     m_fBounds[kWidth] = std::fabs(m_fBounds[kMaxX] - m_fBounds[kMinX]);
+}
+
+namespace {
+
+// Whether the n corners c (x, y pairs) can be fanned from corner hub: every triangle of
+// the fan turns the way `counterClockwise` says, and the directions from the hub to the
+// other corners, turning that way step by step, come less than a full turn round. Then
+// the triangles lie side by side and cover exactly the contour's inside, under either
+// winding rule.
+bool fansFrom(const float* c, size_t n, size_t hub, bool counterClockwise) {
+    const double hx = c[2 * hub], hy = c[2 * hub + 1];
+    const size_t first = (hub + 1) % n;
+    const double fx = c[2 * first] - hx, fy = c[2 * first + 1] - hy;
+    double px = fx, py = fy;
+    // Past half a turn from the first direction once a direction lies on its other side.
+    bool pastHalf = false;
+    for (size_t k = 2; k < n; ++k) {
+        const size_t j = (hub + k) % n;
+        const double dx = c[2 * j] - hx, dy = c[2 * j + 1] - hy;
+        const double turn = px * dy - py * dx;
+        if (turn == 0 || (turn > 0) != counterClockwise) return false;
+        // Each step turns less than half a turn, so the first direction is passed again
+        // only after its other side was reached.
+        const double side = counterClockwise ? fx * dy - fy * dx : fy * dx - fx * dy;
+        const double along = fx * dx + fy * dy;
+        if (!pastHalf) {
+            pastHalf = side < 0 || (side == 0 && along < 0);
+        } else if (side > 0 || (side == 0 && along > 0)) {
+            return false;
+        }
+        px = dx;
+        py = dy;
+    }
+    return true;
+}
+
+// The corner of the n corners c to fan from, or n when there is none. Convex contours
+// take the first corner. A full arc whose last point falls just short of its first has
+// one or two corners turning against the rest; one of those is the hub. Straight
+// corners, whose triangles GLU would shape otherwise, and anything else get none.
+size_t fanHub(const float* c, size_t n) {
+    auto cross = [c](size_t o, size_t a, size_t b) {
+        return (static_cast<double>(c[2 * a]) - c[2 * o]) * (static_cast<double>(c[2 * b + 1]) - c[2 * o + 1]) -
+               (static_cast<double>(c[2 * a + 1]) - c[2 * o + 1]) * (static_cast<double>(c[2 * b]) - c[2 * o]);
+    };
+    int positive = 0;
+    int negative = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double turn = cross((i + n - 1) % n, i, (i + 1) % n);
+        if (turn == 0) return n;
+        if (turn > 0) {
+            ++positive;
+        } else {
+            ++negative;
+        }
+    }
+    const bool counterClockwise = positive >= negative;
+    size_t against[2];
+    int againstCount = 0;
+    for (size_t i = 0; i < n && againstCount <= 2; ++i) {
+        const double turn = cross((i + n - 1) % n, i, (i + 1) % n);
+        if ((turn > 0) != counterClockwise) {
+            if (againstCount < 2) against[againstCount] = i;
+            ++againstCount;
+        }
+    }
+    if (againstCount > 2) return n;
+    if (againstCount == 0) return fansFrom(c, n, 0, counterClockwise) ? 0 : n;
+    if (fansFrom(c, n, against[0], counterClockwise)) return against[0];
+    if (againstCount == 2 && fansFrom(c, n, against[1], counterClockwise)) return against[1];
+    return n;
+}
+
+// A last corner this close to the first, on both axes, is the first one: a full arc whose
+// single-precision angle overshot its start ends a few millionths of a pixel past it,
+// folding back over its first edge. GLU fills the hair-thin loop this makes, far below
+// what any rasteriser's sub-pixel grid (1/256 pixel on Mesa) tells apart from no loop.
+constexpr float kSameCorner = 1.0f / 1024.0f;
+
+}  // namespace
+
+bool omsaPath::fillConvex() {
+    // Flatten into one contour; a second contour or an unknown segment leaves it to GLU.
+    struct ContourSink {
+        std::vector<float>& points;
+        int contours = 0;
+        bool plain = true;
+        bool closed = false;
+        void add(Point p) {
+            const size_t n = points.size();
+            if (n >= 2 && points[n - 2] == p.x && points[n - 1] == p.y) return;  // repeated corner
+            points.push_back(p.x);
+            points.push_back(p.y);
+        }
+        void moveTo(Point p) {
+            ++contours;
+            add(p);
+        }
+        void lineTo(Point p) {
+            if (contours == 0 || closed) plain = false;
+            add(p);
+        }
+        void close() { closed = true; }
+        void unknown(int) { plain = false; }
+        void endSegment(Point) {}
+    } sink{m_pContext->getContourScratch()};
+    std::vector<float>& contour = sink.points;
+    contour.clear();
+    walkSegments(m_vSegments, m_vCoordinates, m_pContext->getTessellationIterations(), true, sink);
+    if (!sink.plain) return false;
+    size_t n = contour.size() / 2;
+    if (n == 0) return true;  // nothing to fill, as GLU would find
+    if (sink.contours != 1) return false;
+    const float* c = contour.data();
+    if (n >= 2 && c[0] == c[2 * n - 2] && c[1] == c[2 * n - 1]) --n;  // closing corner
+    if (n < 3) return false;
+    size_t hub = fanHub(c, n);
+    if (hub == n && n > 3 && std::fabs(c[2 * n - 2] - c[0]) <= kSameCorner &&
+        std::fabs(c[2 * n - 1] - c[1]) <= kSameCorner) {
+        --n;
+        hub = fanHub(c, n);
+    }
+    if (hub == n) return false;
+    m_vFillRecords.reserve(3 * (n - 2));
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const size_t i = (hub + k) % n;
+        const size_t j = (hub + k + 1) % n;
+        emit(c[2 * hub], c[2 * hub + 1]);
+        emit(c[2 * i], c[2 * i + 1]);
+        emit(c[2 * j], c[2 * j + 1]);
+    }
+    return true;
 }
 
 void omsaPath::tessBegin(unsigned int type, void* path) {
@@ -385,7 +522,7 @@ void omsaPath::tessEnd(void*) {}
 
 void omsaPath::tessCombine(double coords[3], void*[4], float[4], void** out, void* data) {
     auto* path = static_cast<omsaPath*>(data);
-    TessVertex& vertex = path->m_vVertexStore.emplace_back(
+    TessVertex& vertex = path->m_pContext->getVertexStore().emplace_back(
         TessVertex{static_cast<float>(coords[0]), static_cast<float>(coords[1]), static_cast<float>(coords[2])});
     *out = &vertex;
 }

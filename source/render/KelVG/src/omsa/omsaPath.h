@@ -6,10 +6,10 @@
 // tessellation iterations. A path drawn again without change hands out nothing, unless
 // another paint has become the fill paint since its fill was built.
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "render/KelVG/src/kvPath.h"
+#include "render/KelVG/src/omsa/omsaContext.h"
 #include "render/RectGeometry.h"
 
 class GLUtesselator;
@@ -17,7 +17,6 @@ class GLUtesselator;
 namespace KelVG {
 
 class IPaint;
-class omsaContext;
 
 // State of the tessellator callbacks, shared by every path: fills are built one at a
 // time, on the render thread only.
@@ -48,12 +47,13 @@ public:
 
 private:
     using VertexInfo = omsa::RectGeometry::VertexInfo;
-    // A vertex handed to the tessellator; its address is the vertex data GLU gives back.
-    struct TessVertex {
-        float x, y, z;
-    };
+    using TessVertex = omsaContext::TessVertex;
 
     void buildFill();
+    // When the flattened fill is one convex contour, turning the same way at every
+    // corner: its triangles as a fan (n - 2 for n corners), the same area GLU would cover,
+    // and true. Otherwise nothing and false.
+    bool fillConvex();
     void buildStroke();
     // Completes the fill records by the fill paint's type: texture coordinates across the
     // bounds for a gradient, zero records for no paint or a pattern.
@@ -76,7 +76,6 @@ private:
     std::vector<VertexInfo> m_vStrokeRecords;
     std::vector<VertexInfo> m_vFillRecords;  // triangle corners, three a triangle
     VertexInfo m_kFillRecord{};              // what every corner of the fill being built carries
-    std::deque<TessVertex> m_vVertexStore;  // addresses stay put while the tessellator runs
     unsigned int m_nPrimitiveType = 0;      // GL_TRIANGLES, GL_TRIANGLE_STRIP or GL_TRIANGLE_FAN
     IPaint* m_pCapturedFillPaint = nullptr;    // the context's paints at the last build; not owned
     IPaint* m_pCapturedStrokePaint = nullptr;
