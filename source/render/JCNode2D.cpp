@@ -229,6 +229,10 @@ void JCNode2D::_cacheAs(int type) {
                 id, m_kManagers.m_pResManager, m_kManagers.m_pImageManager, m_kManagers.m_p2DShaderManager,
                 m_kManagers.m_pHtml5RenderManager, m_kManagers.m_pTextManager, m_kManagers.m_pFontManager);
             m_pCacheCanvas->setCanvasType(static_cast<CANVAS_TYPE>(type));
+            // Graphics drawn into the cache reach script meshes and particle templates
+            // as the script's canvases do.
+            m_pCacheCanvas->setScriptMeshSources(m_kManagers.m_pBufferManager, m_kManagers.m_pShaderManager);
+            m_pCacheCanvas->setDispatchTable(m_pCmdDispathManager);
             if (m_kManagers.m_pHtml5RenderManager != nullptr) {
                 m_kManagers.m_pHtml5RenderManager->pushHtml5Render(id, m_pCacheCanvas.get());
             }

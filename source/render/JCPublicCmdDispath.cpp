@@ -14,6 +14,7 @@
 #include "render/JCImageManager.h"
 #include "render/JCLiveImages.h"
 #include "render/JCNode2DCmdDispath.h"
+#include "render/JCParticleTemplate2DCmdDispath.h"
 #include "render/JCPerfHUD.h"
 #include "render/JCShaderDefine.h"
 #include "render/JCShaderManager.h"
@@ -208,6 +209,7 @@ bool JCPublicCmdDispath::_rendercmd_createHtml5Context(JCMemClass& stream) {
                                                   m.m_pHtml5RenderManager, m.m_pTextManager, m.m_pFontManager);
     JCHtml5Render* made = canvas.get();
     made->setScriptMeshSources(m.m_pBufferManager, m.m_pShaderManager);
+    made->setDispatchTable(m_pCmdDispathManager);
     // Whatever the slot held goes, and the registry must not keep it.
     if (m.m_pHtml5RenderManager != nullptr) m.m_pHtml5RenderManager->removeHtml5Render(id);
     if (!m_pCmdDispathManager->pushCmdDispaths(id, std::move(canvas))) return true;
@@ -358,7 +360,12 @@ bool JCPublicCmdDispath::_rendercmd_deleteGraphics(JCMemClass& stream) {
 }
 
 bool JCPublicCmdDispath::_rendercmd_createParticalTemplate2D(JCMemClass& stream) {
-    takeId(stream);
+    const int32_t id = takeId(stream);
+    if (id <= 0) {
+        LOGE("JCPublicCmdDispath::_rendercmd_createParticalTemplate2D refused the template id %d", id);
+        return true;
+    }
+    m_pCmdDispathManager->pushCmdDispaths(id, std::make_unique<JCParticleTemplate2DCmdDispath>(id));
     return true;
 }
 

@@ -28,6 +28,7 @@ class JCAtlas;
 class JCBrennMesh2D;
 class JCBufferManager;
 class JCDepthStencilDetach;
+class JCCmdDispathManager;
 class JCHtml5Context;
 class JCDisplayRes;
 class JCFontManager;
@@ -39,6 +40,8 @@ class JCImageManager;
 class JCMaterial;
 class JCMaterialManager;
 class JCMemClass;
+class JCParticleTemplate2D;
+struct JCParticleDrawValues;
 class JCRenderTarget;
 class JCResManager;
 class JCShaderManager;
@@ -109,6 +112,9 @@ void setBlurParam(JCHtml5Context* canvas, float f0, float f1, float f2, float f3
 // The 2D matrix (a, b, c, d, tx, ty) as a column-major 4 x 4 matrix: columns (a, b, 0, 0),
 // (c, d, 0, 0), (0, 0, 1, 0), (tx, ty, 0, 1).
 void matrix32ToMatrix44(const float* m6, float* out16);
+// Queued in a mesh before a particle draw: canvas's "u_CurrentTime", "u_Duration",
+// "u_EndVelocity" and "u_Gravity" := the template's values when it was drawn.
+void setCtxParticleData(JCHtml5Context* canvas, const JCParticleDrawValues& values);
 
 class JCHtml5Context {
 public:
@@ -249,6 +255,17 @@ public:
     // into vb and the indices from the start of ib. spare has no effect.
     void setIBVB(int ib, int vb, int layout, int shaderId, int imageId, int spare, int vertexOffset, int indexCount,
                  float x, float y, const float* matrix);
+
+    // ---- Particles ----
+
+    // Where drawParticle finds particle templates by id (not owned; null: it draws
+    // nothing).
+    void setDispatchTable(JCCmdDispathManager* table) { m_pCmdDispathManager = table; }
+    // Advances the particle template of the dispatcher in slot templateId by one frame,
+    // emitting at (x, y), and draws its living particles with the template's custom
+    // shader, its image and its blend type under the state matrix. A missing template,
+    // settings, image or shader draws nothing and leaves the template as it was.
+    void drawParticle(int templateId, float x, float y);
 
     // ---- Colour filters, blur and glow ----
 
@@ -496,6 +513,7 @@ private:
     JC2DShaderManager* m_p2DShaderManager;
     JCBufferManager* m_pBufferManager = nullptr;
     JCShaderManager* m_pShaderManager = nullptr;
+    JCCmdDispathManager* m_pCmdDispathManager = nullptr;
     CANVAS_TYPE m_nCanvasType = CANVAS_TYPE_MEMORY;
     JCNamedData m_kShaderDataTable;
     float m_fScaleX = 1.f;

@@ -1,4 +1,5 @@
-// The canvas draws of script-supplied vertex and index buffers with custom shaders.
+// The canvas draws with custom shaders: script-supplied vertex and index buffers, and
+// 2D particle templates.
 #include <cstdint>
 #include <cstring>
 
@@ -8,9 +9,12 @@
 #include "render/3DRS/JCMaterialManager.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/JCBufferManager.h"
+#include "render/JCCmdDispathManager.h"
 #include "render/JCDisplayRes.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
+#include "render/JCParticleTemplate2D.h"
+#include "render/JCParticleTemplate2DCmdDispath.h"
 #include "render/JCShaderManager.h"
 #include "render/JCTexture.h"
 
@@ -105,6 +109,58 @@ void JCHtml5Context::drawScriptMesh(const char* who, int ib, int vb, int layout,
 
     m_pMesh->pushIBVB(layout, vertices->m_pData.get(), vertexOffset, indices->m_pData.get(), indexOffset, indexCount,
                       world, material, uv, static_cast<int>(vertexCount));
+}
+
+void setCtxParticleData(JCHtml5Context* canvas, const JCParticleDrawValues& values) {
+    float* v = canvas->getShaderValues();
+    v[JCHtml5Context::kCurrentTime] = values.m_fCurrentTime;
+    v[JCHtml5Context::kDuration] = values.m_fDuration;
+    v[JCHtml5Context::kEndVelocity] = values.m_fEndVelocity;
+    std::memcpy(v + JCHtml5Context::kGravity, values.m_vGravity, sizeof values.m_vGravity);
+}
+
+void JCHtml5Context::drawParticle(int templateId, float x, float y) {
+    auto* dispatcher = m_pCmdDispathManager != nullptr
+                           ? dynamic_cast<JCParticleTemplate2DCmdDispath*>(m_pCmdDispathManager->getDispath(templateId))
+                           : nullptr;
+    JCParticleTemplate2D* particles = dispatcher != nullptr ? dispatcher->getTemplate() : nullptr;
+    if (particles == nullptr || !particles->hasSettings()) return;
+    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(particles->m_nImageID) : nullptr;
+    JCShaderManager::ShaderRecord* shader =
+        m_pShaderManager != nullptr ? m_pShaderManager->getShaderById(particles->m_nShaderID) : nullptr;
+    if (image == nullptr || shader == nullptr || image->enable() == 0) return;
+    JCDisplayRes* res = image->getDisplayRes();
+    JCTexture* texture = res != nullptr ? res->getTexture() : nullptr;
+    JCGpuProgram* program = shader->getProgram();
+    if (texture == nullptr || program == nullptr) return;
+    const Rectangle& r = res->m_kRect;
+    const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
+    const float uv[4] = {r.x / tw, r.y / th, (r.x + r.width) / tw, (r.y + r.height) / th};
+
+    save();
+    particles->loop(x, y, uv);
+    if (particles->hasLiving()) {
+        const ContextDataInfo* s = state();
+        JCMaterial* material = m_pMaterialManager->getMaterial();
+        ++m_nMaterialsUsed;
+        material->setShaderProgram(program);
+        material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+        material->setBlendType(particles->getSetting()->m_nBlendState);
+        // The emitter moved to (x, y) in loop; the particles are drawn with the state
+        // matrix alone.
+        const Matrix32& m = s->m_kMatrix;
+        const float six[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+        float world[16];
+        matrix32ToMatrix44(six, world);
+        // The values are copied now: the template may be deleted before the mesh renders.
+        const JCParticleDrawValues values = particles->getDrawValues();
+        m_pMesh->pushCmd([this, values] { setCtxParticleData(drawTarget(), values); });
+        m_pMesh->pushParticle2D(particles->getCapacity(), particles->m_nFirstNewElement,
+                                particles->m_nFirstActiveElement, particles->m_nFirstFreeElement,
+                                reinterpret_cast<const char*>(particles->getVertices()),
+                                reinterpret_cast<const char*>(particles->getIndices()), world, material);
+    }
+    restore();
 }
 
 }  // namespace omsa

@@ -133,7 +133,7 @@ const JCHtml5Render::Handler JCHtml5Render::s_vRunFunctions[kCmdCount] = {
     &JCHtml5Render::_setIBVB,                   // 51
     &JCHtml5Render::_setFilterMatrix,           // 52
     &JCHtml5Render::_setSkinMesh,               // 53
-    &JCHtml5Render::_skip,                      // 54 drawParticle2D
+    &JCHtml5Render::_drawParticle2D,            // 54
     &JCHtml5Render::_getPixels,                 // 55
     &JCHtml5Render::_toBase64,                  // 56
 };
@@ -469,6 +469,13 @@ void JCHtml5Render::_setSkinMesh(JCMemClass& s) {
     // Record order: index buffer, vertex buffer, layout, index count, index offset,
     // image, shader.
     m_pContext->setSkinMesh(r[0], r[1], r[2], r[5], r[6], r[4], r[3], matrix, xy[0], xy[1]);
+}
+
+void JCHtml5Render::_drawParticle2D(JCMemClass& s) {
+    const int32_t id = i32(s, 4);
+    const float x = f32(s, 8), y = f32(s, 12);
+    s.m_nReadPos += 16;
+    m_pContext->drawParticle(id, x, y);
 }
 
 void JCHtml5Render::_setFilterMatrix(JCMemClass& s) {

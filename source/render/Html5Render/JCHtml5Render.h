@@ -41,6 +41,7 @@ namespace omsa {
 
 class JC2DShaderManager;
 class JCBufferManager;
+class JCCmdDispathManager;
 class JCFontManager;
 class JCHtml5RenderManager;
 class JCImageManager;
@@ -82,6 +83,9 @@ public:
     void setScriptMeshSources(JCBufferManager* buffers, JCShaderManager* shaders) {
         m_pContext->setScriptMeshSources(buffers, shaders);
     }
+
+    // The dispatcher table drawParticle (record 54) finds particle templates in.
+    void setDispatchTable(JCCmdDispathManager* table) { m_pContext->setDispatchTable(table); }
 
     // One record each, at the read position: executed on the context, or copied into its
     // saved list. Unknown commands log and consume nothing.
@@ -140,6 +144,7 @@ private:
     void _setFilterMatrix(JCMemClass& s);
     void _setIBVB(JCMemClass& s);
     void _setSkinMesh(JCMemClass& s);
+    void _drawParticle2D(JCMemClass& s);
     void _getPixels(JCMemClass& s);
     void _toBase64(JCMemClass& s);
     // Save handlers of the read-back records: they run at once, then the canvas brings

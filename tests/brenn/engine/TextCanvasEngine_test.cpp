@@ -19,6 +19,7 @@
 #include "render/JCCmdDispathManager.h"
 #include "render/JCFontInfo.h"
 #include "render/JCICmdDispatch.h"
+#include "render/JCParticleTemplate2DCmdDispath.h"
 #include "render/JCTextMemoryCanvas.h"
 #include "render/JCTextUnitInfo.h"
 #include "render/RecordingDispatch.h"
@@ -148,19 +149,19 @@ TEST_F(TextCanvasEngineTest, QueuedTextIsHandedToTheRenderSideForTheFrameItWasQu
 TEST_F(TextCanvasEngineTest, ThePublicDispatcherDeletesTheSlotOfACollectedTemplate) {
     startEngine("config");
     ASSERT_TRUE(evalUntil("window.frames >= 2"));
-    Log seen;
-    int deleted = 0;
+    auto templateInSlot = [&] {
+        bool there = false;
+        onMain([&] {
+            there = dynamic_cast<omsa::JCParticleTemplate2DCmdDispath*>(
+                        render()->getCmdDispathManager().getDispath(1)) != nullptr;
+        });
+        return there;
+    };
     // Slot 1 is the id the first template of the script thread gets.
-    onMain([&] {
-        render()->getCmdDispathManager().pushCmdDispaths(
-            1, std::make_unique<omsa::test::RecordingDispatch>(1, seen, nullptr, &deleted));
-    });
     EXPECT_EQ(eval("(function () { return new _brennParticleTemplate2D().brennID; })()"), "1");
     const int created = std::stoi(eval("window.frames"));
     ASSERT_TRUE(evalUntil("window.frames >= " + std::to_string(created + 2)));
-    int before = -1;
-    onMain([&] { before = deleted; });
-    EXPECT_EQ(before, 0);  // the create record leaves the slot as it is
+    EXPECT_TRUE(templateInSlot());
     onScript<bool>([] {
         JSSynchronousGarbageCollectForDebugging(omsa::__TlsData::GetCurContext());
         return true;
@@ -168,7 +169,7 @@ TEST_F(TextCanvasEngineTest, ThePublicDispatcherDeletesTheSlotOfACollectedTempla
     const int after = std::stoi(eval("window.frames"));
     ASSERT_TRUE(evalUntil("window.frames >= " + std::to_string(after + 2)));
     bool gone = false;
-    onMain([&] { gone = deleted == 1 && render()->getCmdDispathManager().getDispath(1) == nullptr; });
+    onMain([&] { gone = render()->getCmdDispathManager().getDispath(1) == nullptr; });
     EXPECT_TRUE(gone);
 }
 

@@ -1,0 +1,237 @@
+// One 2D particle template with 10,000 living particles drawn into a 1024 x 768 screen
+// canvas every frame, on Mesa's GL: the template's frame step, the copy of its live
+// range into the canvas's mesh and the flush, ending with glFinish. The particles are
+// 32 x 32 squares of the anchors' sprite texture (one row of its cells each), spread
+// over the canvas, drawn by a particle program that moves, sizes and colours them from
+// their start values and the template's time, as game particle programs do.
+//
+// The reference is the anchors' gl_quads "batched" mode at 10,000 quads of the same
+// size and texture, run beside this benchmark by bench/particles_vs_anchor.sh; the goal
+// is at most 1.5 times its time per frame.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/JCMemClass.h"
+#include "common/JCSystemConfig.h"
+#include "common/fileSystem/JCIosFileSource.h"
+#include "common/util/Log.h"
+#include "oskit/GlView.h"
+#include "render/BitmapData.h"
+#include "render/Html5Render/JCHtml5Context.h"
+#include "render/Html5Render/JCHtml5Render.h"
+#include "render/JC2DShaderManager.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCGpuProgramTemplate.h"
+#include "render/JCHtml5RenderManager.h"
+#include "render/JCImage.h"
+#include "render/JCImageManager.h"
+#include "render/JCParticleSetting2D.h"
+#include "render/JCParticleTemplate2D.h"
+#include "render/JCParticleTemplate2DCmdDispath.h"
+#include "render/JCRenderer.h"
+#include "render/JCResManager.h"
+#include "render/JCShaderManager.h"
+
+#ifdef OMSA_ANCHORS_SPRITES
+#include OMSA_ANCHORS_SPRITES
+
+namespace {
+
+using namespace omsa;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kCanvasId = 1;
+constexpr int kTemplateId = 2;
+constexpr int kParticleShader = 1024;
+
+const char* const kParticleVertex =
+    "attribute vec4 a_CornerTextureCoordinate;\n"
+    "attribute vec3 a_Position;\n"
+    "attribute vec3 a_Velocity;\n"
+    "attribute vec4 a_StartColor;\n"
+    "attribute vec4 a_EndColor;\n"
+    "attribute vec3 a_SizeRotation;\n"
+    "attribute float a_Time;\n"
+    "uniform mat4 mmat;\n"
+    "uniform vec4 g_DevInfo;\n"
+    "uniform float u_CurrentTime;\n"
+    "uniform float u_Duration;\n"
+    "uniform float u_EndVelocity;\n"
+    "uniform vec3 u_Gravity;\n"
+    "varying vec2 v_texcoord;\n"
+    "varying vec4 v_color;\n"
+    "void main() {\n"
+    "  float age = u_CurrentTime - a_Time;\n"
+    "  float n = clamp(age / u_Duration, 0.0, 1.0);\n"
+    "  vec3 p = a_Position + a_Velocity * age * mix(1.0, u_EndVelocity, n) + 0.5 * u_Gravity * age * age;\n"
+    "  float half_size = mix(a_SizeRotation.x, a_SizeRotation.y, n) * 0.5;\n"
+    "  float angle = a_SizeRotation.z * age;\n"
+    "  vec2 c = a_CornerTextureCoordinate.xy * half_size;\n"
+    "  c = vec2(c.x * cos(angle) - c.y * sin(angle), c.x * sin(angle) + c.y * cos(angle));\n"
+    "  vec4 pos = mmat * vec4(p.xy + c, 0.0, 1.0);\n"
+    "  gl_Position = vec4(pos.x / g_DevInfo.x * 2.0 - 1.0, 1.0 - pos.y / g_DevInfo.y * 2.0, 0.0, 1.0);\n"
+    "  v_texcoord = a_CornerTextureCoordinate.zw;\n"
+    "  v_color = mix(a_StartColor, a_EndColor, n);\n"
+    "}\n";
+const char* const kParticleFragment =
+    "precision mediump float;\n"
+    "uniform sampler2D g_Tex0;\n"
+    "uniform float g_Alpha;\n"
+    "varying vec2 v_texcoord;\n"
+    "varying vec4 v_color;\n"
+    "void main() { gl_FragColor = texture2D(g_Tex0, v_texcoord) * v_color * g_Alpha; }\n";
+
+std::string readFile(const std::string& root, const char* name) {
+    JCIosFileSource source(root);
+    char* data = nullptr;
+    int length = 0;
+    if (!source.loadFileContent(name, data, length)) {
+        std::fprintf(stderr, "cannot read %s/%s\n", root.c_str(), name);
+        std::abort();
+    }
+    std::string text(data, static_cast<size_t>(length));
+    delete[] data;
+    return text;
+}
+
+void putI(JCMemClass& s, int32_t v) { s.append(&v, 4); }
+
+class Scene {
+public:
+    Scene(benchmark::State& state, int particles) {
+        g_nDebugLevel = 1;
+        std::string error;
+        m_pView = oskit::GlView::create({.width = kWidth, .height = kHeight}, &error);
+        if (!m_pView) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        m_pView->bindDrawable();
+        JCRenderer::init();
+        m_nSavedInnerHeight = g_nInnerHeight.load();
+        g_nInnerHeight = kHeight;
+        const std::string root = std::string(OMSA_SOURCE_DIR) + "/examples/hello";
+        const std::string vs = readFile(root, JC2DShaderManager::kVertexFile);
+        for (int slot = 0; slot < JC2DShaderManager::kSlotCount; ++slot) {
+            const std::string ps = readFile(root, JC2DShaderManager::kFragmentFiles[slot]);
+            m_kPrograms.setProgram(slot, std::make_unique<JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
+        }
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        m_kShaders.createOrUpdateShader(kParticleShader, kParticleFragment, kParticleVertex);
+
+        // The anchors' sprite texture as the particles' image.
+        const std::vector<uint8_t> atlas = bench::make_atlas_premultiplied();
+        BitmapData bitmap;
+        bitmap.m_nWidth = bitmap.m_nHeight = bench::kTex;
+        bitmap.m_fTextureWidth = bitmap.m_fTextureHeight = bench::kTex;
+        bitmap.m_pImageData = new char[atlas.size()];
+        std::memcpy(bitmap.m_pImageData, atlas.data(), atlas.size());
+        auto image = std::make_unique<JCImage>();
+        image->setManager(nullptr, &m_kResources, nullptr, &m_kImages);
+        image->setBitmapData(bitmap);
+        const int imageId = m_kImages.getImageID();
+        m_kImages.setImage(imageId, image.release());
+
+        JCRenderManagers managers;
+        managers.m_pResManager = &m_kResources;
+        managers.m_pImageManager = &m_kImages;
+        managers.m_p2DShaderManager = &m_kPrograms;
+        managers.m_pHtml5RenderManager = &m_kCanvases;
+        managers.m_pShaderManager = &m_kShaders;
+        m_pTable = std::make_unique<JCCmdDispathManager>(nullptr, managers);
+
+        // A ring one larger than the particles: it is full when they all live.
+        JCParticleSetting2D s;
+        s.m_nTextureCount = bench::kTex / bench::kCell;
+        s.m_nMaxParticles = particles + 1;
+        s.m_fDuration = 1e6f;
+        s.m_fMinStartSize = s.m_fMaxStartSize = s.m_fMinEndSize = s.m_fMaxEndSize = bench::kCell;
+        s.m_fEndVelocity = 1.f;
+        for (int k = 0; k < 4; ++k) {
+            s.m_vMinStartColor[k] = s.m_vMinEndColor[k] = 0.8f;
+            s.m_vMaxStartColor[k] = s.m_vMaxEndColor[k] = 1.f;
+        }
+        s.m_vPositionVariance[0] = (kWidth - bench::kCell) / 2.f;
+        s.m_vPositionVariance[1] = (kHeight - bench::kCell) / 2.f;
+        JCMemClass setup(1 << 12, 1 << 12);
+        setup.setAlign(true);
+        for (int32_t w : {0, 3, kCanvasId, 0, 10, kCanvasId, kWidth, kHeight, 0, 9, kCanvasId, 0, 0, 20, kTemplateId,
+                          kTemplateId, 1, imageId, kTemplateId, 2, kTemplateId, 0})
+            putI(setup, w);
+        putI(setup, JCParticleSetting2D::kByteSize);
+        setup.append(&s, JCParticleSetting2D::kByteSize);
+        m_pTable->dispatchRenderCmd(setup, 1);
+        m_pCanvas = dynamic_cast<JCHtml5Render*>(m_pTable->getDispath(kCanvasId));
+        m_pTemplate =
+            dynamic_cast<JCParticleTemplate2DCmdDispath*>(m_pTable->getDispath(kTemplateId))->getTemplate();
+        // Every particle born, one per frame, as the canvas would see them over time.
+        std::srand(1);
+        const float unit[4] = {0.f, 0.f, 1.f, 1.f};
+        for (int i = 0; i <= particles; ++i) m_pTemplate->loop(kWidth / 2.f, kHeight / 2.f, unit);
+    }
+    ~Scene() {
+        if (!m_pView) return;
+        m_pCanvas->invalidGLRes();
+        m_pTable.reset();
+        m_kShaders.clear();
+        m_kImages.resetRenderThread();
+        for (int slot = 0; slot < JC2DShaderManager::kSlotCount; ++slot) m_kPrograms.deleteProgram(slot);
+        g_nInnerHeight = m_nSavedInnerHeight;
+    }
+    bool ok() const { return m_pView != nullptr; }
+    int living() const {
+        const int n = m_pTemplate->getCapacity();
+        return (m_pTemplate->m_nFirstFreeElement - m_pTemplate->m_nFirstActiveElement + n) % n;
+    }
+
+    void frame() {
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_pCanvas->getContext()->drawParticle(kTemplateId, kWidth / 2.f, kHeight / 2.f);
+        m_pCanvas->getContext()->renderToGpu();
+        glFinish();
+    }
+
+private:
+    std::unique_ptr<oskit::GlView> m_pView;
+    JCResManager m_kResources{0};
+    JCImageManager m_kImages;
+    JC2DShaderManager m_kPrograms;
+    JCHtml5RenderManager m_kCanvases;
+    JCShaderManager m_kShaders;
+    std::unique_ptr<JCCmdDispathManager> m_pTable;
+    JCHtml5Render* m_pCanvas = nullptr;
+    JCParticleTemplate2D* m_pTemplate = nullptr;
+    int m_nSavedInnerHeight = 0;
+};
+
+void BM_Particles(benchmark::State& state) {
+    Scene scene(state, static_cast<int>(state.range(0)));
+    if (!scene.ok()) return;
+    if (scene.living() != state.range(0)) {
+        state.SkipWithError("the template does not hold the particles asked for");
+        return;
+    }
+    for (int i = 0; i < 2; ++i) scene.frame();
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        scene.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    state.counters["living"] = scene.living();
+}
+BENCHMARK(BM_Particles)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+#endif  // OMSA_ANCHORS_SPRITES
