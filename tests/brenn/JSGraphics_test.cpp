@@ -95,7 +95,7 @@ TEST_F(GraphicsScript, ACollectedListIsDeletedThroughTheDeleteBuffer) {
     JCMemorySurvey::MemoryStatistics* stats = survey->getMemoryStatistics(JSGraphics::kSurveyName);
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(stats->count, 2);
-    EXPECT_EQ(stats->size, 2560);
+    EXPECT_EQ(stats->size, 1280);
 
     collectGarbage();
     eval("note(5)");
