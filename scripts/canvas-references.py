@@ -11,8 +11,9 @@ tests/render/canvas_references/NAME.png. Run it again whenever a scene changes.
 The node scenes (tests/bundles/nodescenes/scenes.json) are trees of 2D nodes; the
 runtime plays them through the bundle tests/bundles/nodescenes. Each tree is turned
 here into the canvas 2D calls that draw the same thing (translate, rotate, scale,
-globalAlpha, a clip for a scroll rectangle, fillRect for a background), drawn by the
-same page and stored as tests/render/node_references/NAME.png.
+globalAlpha, a clip for a scroll rectangle, fillRect for a background, and the canvas
+calls of a node's graphics list: rectangles, polygons, circles, lines and images),
+drawn by the same page and stored as tests/render/node_references/NAME.png.
 
 Chromium (the Debian package "chromium") is installed when it is missing. Only
 127.0.0.1 is contacted: the page comes from a server of this script on a loopback
@@ -116,7 +117,53 @@ const SCENES = %s;
 """
 
 
-def node_ops(d, alpha, ops):
+def fill_and_stroke(fill, stroke, width, kind, ops):
+    """A graphics shape's fill and stroke of the current path by its type: -3 neither,
+    -1 the stroke only, -2 the fill only, any other both."""
+    if kind not in (-3, -1):
+        ops += [["fillStyle", fill], ["fill"]]
+    if kind not in (-3, -2):
+        ops += [["lineWidth", width], ["strokeStyle", stroke], ["stroke"]]
+
+
+def graphics_ops(list_ops, alpha, ops):
+    """The canvas calls of a node's graphics list, in the node's space after its pivot."""
+    for op, *a in list_ops:
+        if op == "drawRect":
+            x, y, w, h, fill, stroke, width, kind = a
+            if kind not in (-3, -1):
+                ops += [["fillStyle", fill], ["fillRect", x, y, w, h]]
+            if kind not in (-3, -2):
+                ops += [["lineWidth", width], ["strokeStyle", stroke], ["strokeRect", x, y, w, h]]
+        elif op == "drawCircle":
+            x, y, r, fill, stroke, width, kind = a
+            ops += [["beginPath"], ["arc", x, y, r, 0, 6.2831855], ["closePath"]]
+            fill_and_stroke(fill, stroke, width, kind, ops)
+        elif op == "drawPoly":
+            x, y, pts, fill, stroke, width, kind = a
+            ops += [["beginPath"], ["moveTo", x + pts[0], y + pts[1]]]
+            ops += [["lineTo", x + pts[i], y + pts[i + 1]] for i in range(2, len(pts) - 1, 2)]
+            ops.append(["closePath"])
+            fill_and_stroke(fill, stroke, width, kind, ops)
+        elif op == "drawLine":
+            x1, y1, x2, y2, colour, width = a
+            ops += [["beginPath"], ["lineWidth", width], ["strokeStyle", colour], ["moveTo", x1, y1],
+                    ["lineTo", x2, y2], ["stroke"]]
+        elif op in ("save", "restore"):
+            ops.append([op])
+        elif op == "scale":
+            sx, sy, px, py = a
+            ops += [["translate", px, py], ["scale", sx, sy], ["translate", -px, -py]]
+        elif op == "drawImage":
+            ops += [["save"], ["globalAlpha", alpha * a[9]], ["drawImage", *a[:9]], ["restore"]]
+        elif op == "drawImageM":
+            ops += [["save"], ["globalAlpha", alpha * a[15]], ["transform", *a[9:15]], ["drawImage", *a[:9]],
+                    ["restore"]]
+        else:
+            raise ValueError("no canvas calls for the graphics operation " + op)
+
+
+def node_ops(d, alpha, ops, lists=None):
     """The canvas calls that draw node d and its subtree as the node renderer does:
     alpha multiplies down the tree (a node at 0.01 or less draws nothing), the node's
     space is its position, then its rotation and scale, then its pivot taken away; a
@@ -142,12 +189,19 @@ def node_ops(d, alpha, ops):
     if d.get("bg"):
         ops.append(["fillStyle", d["bg"]])
         ops.append(["fillRect", 0, 0, d["w"], d["h"]])
+    # A list named once is shown by every node that names it.
+    lists = {} if lists is None else lists
+    if d.get("graphics") and d.get("graphicsName"):
+        lists[d["graphicsName"]] = d["graphics"]
+    shown = d.get("graphics") or lists.get(d.get("graphicsName"))
+    if shown:
+        graphics_ops(shown, a, ops)
     children = list(d.get("children", []))
     if d.get("updateOrder"):
         children.sort(key=lambda c: c.get("z", 0))
     for c in children:
         if c.get("visible", True):
-            node_ops(c, a, ops)
+            node_ops(c, a, ops, lists)
     ops.append(["restore"])
 
 
@@ -190,7 +244,8 @@ def main():
     with open(NODE_SCENES) as f:
         node_scenes = json.load(f)
     # The node scenes join the page's scenes under a prefix that sends them to their own
-    # folder.
+    # folder; their images join the page's images.
+    scenes["images"].update(node_scenes.get("images", {}))
     for name, tree in node_scenes["scenes"].items():
         ops = []
         node_ops(tree, 1.0, ops)

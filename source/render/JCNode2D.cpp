@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/Html5Render/JCHtml5Render.h"
+#include "render/JCGraphics.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCNode2DRenderer.h"
 
@@ -16,6 +17,10 @@ JCNode2D::JCNode2D(int id, const JCRenderManagers& managers, JCCmdDispathManager
 JCNode2D::~JCNode2D() {
     removeCacheCanvas();
     m_pMatrix.reset();
+    if (m_pGraphics != nullptr) {
+        m_pGraphics->notifyDetachFrom(this);
+        m_pGraphics = nullptr;
+    }
     // Nodes masked by this one forget it; this one leaves its mask's users.
     std::vector<JCNode2D*> users;
     users.swap(m_vMaskUsers);
@@ -201,6 +206,23 @@ void JCNode2D::mask(JCNode2D* node) {
     parentRepaint();
 }
 
+void JCNode2D::graphics(JCGraphics* list, bool notifyOld) {
+    if (m_pGraphics != nullptr && notifyOld) m_pGraphics->notifyDetachFrom(this);
+    m_pGraphics = list;
+    if (list != nullptr) {
+        m_nType |= kGraphics;
+        if (list->getSingleImageID() != -1) {
+            m_nType |= kImage;
+        } else {
+            m_nType &= ~kImage;
+        }
+        list->notifyAttachTo(this);
+    } else {
+        m_nType &= ~(kImage | kGraphics);
+    }
+    repaint();
+}
+
 void JCNode2D::custom(JCMemClass* list) {
     m_pCustomList = list;
     if (list != nullptr) {
@@ -301,7 +323,9 @@ void JCNode2D::removeType(int type) {
             break;
         }
         case kGraphics:
-            // No retained graphics list can be attached yet: there is none to detach.
+            // The image bit stays as it was.
+            if (m_pGraphics != nullptr) m_pGraphics->notifyDetachFrom(this);
+            m_pGraphics = nullptr;
             m_nType &= ~kGraphics;
             repaint();
             break;
@@ -396,6 +420,12 @@ void JCNode2D::getSelfAllPoint(std::vector<float>& points, const Matrix32& matri
         return;
     }
     appendCorners(points, m, 0.f, 0.f, m_fWidth, m_fHeight);
+    if (m_pGraphics != nullptr) {
+        // The list's transforms change a matrix of its own.
+        Matrix32 listMatrix = m;
+        std::vector<Matrix32> stack;
+        m_pGraphics->getCmdPoints(points, stack, listMatrix);
+    }
     for (JCNode* child : m_vChildren) {
         auto* c = static_cast<JCNode2D*>(child);
         if (c != nullptr && c->m_kStyle.m_bVisible) c->getSelfAllPoint(points, m, false);

@@ -1,8 +1,8 @@
 #pragma once
 // A 2D display node: position and size, a transform built from its style or set as a
 // matrix, alpha, blend mode, background and border, colour filters, glow and blur, a
-// mask node, a scroll rectangle, a canvas's recorded command list to replay, and an
-// optional cache canvas into which its subtree is drawn once and then reused.
+// mask node, a scroll rectangle, a retained graphics list, a canvas's recorded command
+// list to replay, and an optional cache canvas into which its subtree is drawn once and then reused.
 //
 // Every operation that changes what the node must draw sets or clears a bit of its type
 // mask, so drawing never inspects all properties: the mask selects a ready chain of
@@ -23,6 +23,7 @@
 
 namespace omsa {
 
+class JCGraphics;
 class JCHtml5Context;
 class JCHtml5Render;
 class JCMemClass;
@@ -93,6 +94,9 @@ public:
     void optimizeScrollRect(bool on);
     // The node whose alpha masks this one; null removes it (the mask bit stays).
     void mask(JCNode2D* node);
+    // The retained graphics list the node shows; null removes it. notifyOld tells the
+    // list shown before that this node no longer shows it.
+    void graphics(JCGraphics* list, bool notifyOld);
     // A canvas's recorded command list replayed in the node's space; null removes it.
     void custom(JCMemClass* list);
     void cacheAs(int type);
@@ -118,6 +122,7 @@ public:
     int32_t getCacheReasons() const { return m_nCacheReasons; }
 
     JCNode2D* m_pMaskNode = nullptr;
+    JCGraphics* m_pGraphics = nullptr;
     JCMemClass* m_pCustomList = nullptr;
     JCNodeStyle m_kStyle;
     float m_fZOrder = 0.f;

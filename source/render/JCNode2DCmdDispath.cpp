@@ -2,6 +2,8 @@
 
 #include "common/util/Log.h"
 #include "render/Html5Render/JCHtml5Render.h"
+#include "render/JCGraphics.h"
+#include "render/JCGraphicsCmdDispath.h"
 #include "render/JCNode2D.h"
 
 namespace omsa {
@@ -183,9 +185,16 @@ void JCNode2DCmdDispath::_rendercmd_mask(JCMemClass& s) {
 }
 
 void JCNode2DCmdDispath::_rendercmd_graphics(JCMemClass& s) {
-    // No dispatcher holds a retained graphics list yet, so no id can name one.
-    m_pNode->removeType(JCNode2D::kGraphics);
-    LOGE("JCNode2DCmdDispath::_rendercmd_graphics error can't find the graphics id=%d", i32(s, 4));
+    const int32_t id = i32(s, 4);
+    auto* d = m_pCmdDispathManager != nullptr
+                  ? dynamic_cast<JCGraphicsCmdDispath*>(m_pCmdDispathManager->getDispath(id))
+                  : nullptr;
+    if (d == nullptr || d->getGraphics() == nullptr) {
+        m_pNode->graphics(nullptr, true);
+        LOGE("JCNode2DCmdDispath::_rendercmd_graphics error can't find the graphics id=%d", id);
+        return;
+    }
+    m_pNode->graphics(d->getGraphics(), true);
 }
 
 void JCNode2DCmdDispath::_rendercmd_custom(JCMemClass& s) {

@@ -7,6 +7,7 @@
 #include "common/util/Log.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/Html5Render/JCHtml5Render.h"
+#include "render/JCGraphics.h"
 #include "render/JCNode2D.h"
 #include "render/JCRenderTarget.h"
 
@@ -104,8 +105,39 @@ void JCNode2DRenderer::image(JCNode2D* node, JCHtml5Context* context, float x, f
 }
 
 void JCNode2DRenderer::image2(JCNode2D* node, JCHtml5Context* context, float x, float y) {
-    // The single image of a retained graphics list is drawn here once such lists can be
-    // attached; until then no node carries one.
+    const JCGraphics* g = node->m_pGraphics;
+    const JCGraphics::SingleImage* image = g != nullptr ? g->getSingleImage() : nullptr;
+    if (image != nullptr && g->getSingleImageID() != -1) {
+        const JCNodeStyle& s = node->m_kStyle;
+        const JCNodeStyle::TransformInfo& t = s.transform();
+        const int id = g->getSingleImageID();
+        auto draw = [&](float dx, float dy) {
+            if (image->canvas != 0) {
+                context->drawCanvas(id, image->sx, image->sy, image->sw, image->sh, dx, dy, image->dw, image->dh);
+            } else {
+                context->drawImage(id, image->sx, image->sy, image->sw, image->sh, dx, dy, image->dw, image->dh);
+            }
+        };
+        const Matrix32* m = (node->m_nType & JCNode2D::kTransform) != 0 ? node->getTransform() : nullptr;
+        if (m != nullptr) {
+            context->save();
+            if (s.m_nBlendMode != -1) context->setGlobalCompositeOperation(s.m_nBlendMode);
+            context->transform(m->a, m->b, m->c, m->d, m->tx + x, m->ty + y);
+            context->state()->m_fAlpha *= s.m_fAlpha * image->alpha;
+            draw(image->dx - t.m_fPivotX, image->dy - t.m_fPivotY);
+            context->restore();
+        } else {
+            ContextDataInfo* state = context->state();
+            const float oldAlpha = state->m_fAlpha;
+            const uint16_t oldBlend = state->m_nBlendType;
+            if (s.m_nBlendMode != -1) context->setGlobalCompositeOperation(s.m_nBlendMode);
+            state->m_fAlpha = s.m_fAlpha * image->alpha * oldAlpha;
+            draw(image->dx + x - t.m_fPivotX, image->dy + y - t.m_fPivotY);
+            state = context->state();
+            state->m_fAlpha = oldAlpha;
+            state->m_nBlendType = oldBlend;
+        }
+    }
     runNext(node, context, x, y);
 }
 
@@ -325,7 +357,10 @@ void JCNode2DRenderer::style(JCNode2D* node, JCHtml5Context* context, float x, f
 }
 
 void JCNode2DRenderer::graphics(JCNode2D* node, JCHtml5Context* context, float x, float y) {
-    // Retained graphics lists draw here once they can be attached.
+    if (JCGraphics* g = node->m_pGraphics) {
+        const JCNodeStyle::TransformInfo& t = node->m_kStyle.transform();
+        g->renderGraphics(context, x - t.m_fPivotX, y - t.m_fPivotY);
+    }
     runNext(node, context, x, y);
 }
 

@@ -9,6 +9,7 @@
 #include "render/JCBrennRender.h"
 #include "render/JCBufferManager.h"
 #include "render/JCCmdDispathManager.h"
+#include "render/JCGraphicsCmdDispath.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
@@ -350,7 +351,16 @@ bool JCPublicCmdDispath::_rendercmd_setLoadingViewNode(JCMemClass& stream) {
 // ---- Graphics and particles ----
 
 bool JCPublicCmdDispath::_rendercmd_createGraphics(JCMemClass& stream) {
+    const int32_t id = cmdRead<int32_t>(stream, 4);
+    const int32_t baseline = cmdRead<int32_t>(stream, 8);
     stream.m_nReadPos += 12;
+    // Slot 0 is this dispatcher's own.
+    if (id <= 0) {
+        LOGE("JCPublicCmdDispath::_rendercmd_createGraphics refused the graphics id %d", id);
+        return true;
+    }
+    m_pCmdDispathManager->pushCmdDispaths(
+        id, std::make_unique<JCGraphicsCmdDispath>(id, m_pCmdDispathManager->m_kManagers, baseline));
     return true;
 }
 

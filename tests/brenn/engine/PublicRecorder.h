@@ -21,8 +21,9 @@ public:
     bool dispatchRenderCmd(JCMemClass& s, int) override {
         if (!cmdRecordFits(s, 4)) return true;
         const int32_t cmd = cmdRead<int32_t>(s, 0);
-        const bool integers = cmd == 5 || cmd == 6 || cmd == 20 || cmd == 21 || cmd == 24 || cmd == 29;
-        const int args = cmd == 16 ? 4 : cmd == 23 || integers ? 1 : 0;
+        const bool integers =
+            cmd == 5 || cmd == 6 || cmd == 13 || cmd == 14 || cmd == 20 || cmd == 21 || cmd == 24 || cmd == 29;
+        const int args = cmd == 16 ? 4 : cmd == 13 ? 2 : cmd == 23 || integers ? 1 : 0;
         if (!cmdRecordFits(s, 4 + 4 * args)) return true;
         std::string entry = "0:" + std::to_string(cmd);
         for (int i = 0; i < args; ++i) {

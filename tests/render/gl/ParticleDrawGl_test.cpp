@@ -21,6 +21,8 @@
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCCmdDispathManager.h"
+#include "render/JCGraphics.h"
+#include "render/JCGraphicsCmdDispath.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
@@ -41,6 +43,7 @@ using omsa::JCParticleTemplate2D;
 constexpr int kScreenId = 1;
 constexpr int kMemoryId = 2;
 constexpr int kTemplateId = 3;
+constexpr int kGraphicsId = 4;
 constexpr int kParticleShader = 1024;
 
 // Each particle: its four corners (-1 or 1) around its emission point.
@@ -300,5 +303,28 @@ TEST_F(ParticleDrawGlTest, AMemoryCanvasReplaysItsSavedParticleRecord) {
     expectPixel(7, 4, kBlack);
 }
 
+// A retained graphics list draws a particle template at the offset the node replays it
+// with; the id -1 draws nothing.
+TEST_F(ParticleDrawGlTest, AGraphicsListDrawsItsTemplateAtTheReplayOffset) {
+    createShader();
+    CanvasRecords r;
+    r.cmd(13, 0).i(kGraphicsId).i(1).cmd(26, kGraphicsId).i(-1).cmd(26, kGraphicsId).i(kTemplateId);
+    run(r);
+    auto* list = dynamic_cast<omsa::JCGraphicsCmdDispath*>(m_pTable->getDispath(kGraphicsId));
+    ASSERT_NE(list, nullptr);
+    std::srand(1);
+    for (int frame = 0; frame < 2; ++frame) {
+        list->getGraphics()->renderGraphics(&ctx(), 9.f, 5.f);
+        ctx().renderToGpu();
+    }
+    const uint32_t drawn = rgba(255, 128, 0, 255);
+    // The one particle, emitted at the offset (9, 5): pixels 8 and 9 across, 4 and 5 down.
+    expectPixel(8, 4, drawn);
+    expectPixel(9, 5, drawn);
+    expectPixel(7, 3, kBlack);
+    expectPixel(10, 6, kBlack);
+}
+
 }  // namespace
 }  // namespace omsa_test
+

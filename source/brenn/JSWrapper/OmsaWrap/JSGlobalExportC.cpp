@@ -17,6 +17,7 @@
 #include "brenn/JSWrapper/OmsaWrap/JSDOMParser.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFileSystem.h"
 #include "brenn/JSWrapper/OmsaWrap/JSFuncWrapper.h"
+#include "brenn/JSWrapper/OmsaWrap/JSGraphics.h"
 #include "brenn/JSWrapper/OmsaWrap/JSHistory.h"
 #include "brenn/JSWrapper/OmsaWrap/JSIOSEditBox.h"
 #include "brenn/JSWrapper/OmsaWrap/JSImage.h"
@@ -163,6 +164,7 @@ void JSGlobalExportC() {
     //    3.20 JSNode2D::exportJS                       "brennNode2D"
     JSNode2D::exportJS();
     //    3.21 JSGraphics::exportJS                     "_brennGraphics"
+    JSGraphics::exportJS();
     //    3.22 JSParticleTemplate2D::exportJS           "_brennParticleTemplate2D"
     JSParticleTemplate2D::exportJS();
     //    3.23 JSArrayBufferRef::exportJS               "ArrayBufferRef"

@@ -1,0 +1,233 @@
+// Retained graphics through nodes: N nodes under one root, each showing a graphics list
+// of one drawImage of a 32 x 32 cell of the anchors' sprite atlas (sprites.h), drawn
+// every frame into the screen canvas of a 1024 x 768 GL view on Mesa, the way the
+// renderer draws its root node. A list of one image puts its node on the single-image
+// path, which draws the image without walking the list. Every frame the sprites move and
+// each node gets a pos record, as a script moving them writes; a frame is timed from the
+// hand-over of those records to finished pixels (dispatch, tree walk into the canvas's
+// mesh, the mesh sent to the GPU and drawn, glFinish).
+//
+// bench/graphics_vs_anchor.sh runs it beside the anchors' gl_quads.cpp --modes chunk170
+// on the same count and prints both (goal: 2x at 10,000 nodes).
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/JCMemClass.h"
+#include "common/JCSystemConfig.h"
+#include "common/fileSystem/JCIosFileSource.h"
+#include "oskit/GlView.h"
+#include "render/BitmapData.h"
+#include "render/Html5Render/JCHtml5Context.h"
+#include "render/Html5Render/JCHtml5Render.h"
+#include "render/JC2DShaderManager.h"
+#include "render/JCCmdDispathManager.h"
+#include "render/JCGpuProgramTemplate.h"
+#include "render/JCHtml5RenderManager.h"
+#include "render/JCImage.h"
+#include "render/JCImageManager.h"
+#include "render/JCNode2D.h"
+#include "render/JCNode2DRenderer.h"
+#include "render/JCRenderer.h"
+#include "render/JCResManager.h"
+
+#ifdef OMSA_ANCHORS_SPRITES
+#include OMSA_ANCHORS_SPRITES
+
+namespace {
+
+using namespace omsa;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kCanvasId = 1;
+constexpr int kRootId = 2;
+
+std::string readFile(const std::string& root, const char* name) {
+    JCIosFileSource source(root);
+    char* data = nullptr;
+    int length = 0;
+    if (!source.loadFileContent(name, data, length)) {
+        std::fprintf(stderr, "cannot read %s/%s\n", root.c_str(), name);
+        std::abort();
+    }
+    std::string text(data, static_cast<size_t>(length));
+    delete[] data;
+    return text;
+}
+
+void put(JCMemClass& s, int32_t id, int32_t cmd) {
+    s.append(&id, 4);
+    s.append(&cmd, 4);
+}
+void putI(JCMemClass& s, int32_t v) { s.append(&v, 4); }
+void putF(JCMemClass& s, float v) { s.append(&v, 4); }
+
+// A GL view, the 2D programs, the atlas image, a screen canvas and n nodes under one
+// root, each with a graphics list of its own, built through the public, graphics and
+// node records.
+class Scene {
+public:
+    Scene(benchmark::State& state, int n) : m_kSprites(kWidth, kHeight, n) {
+        g_nDebugLevel = 1;
+        std::string error;
+        m_pView = oskit::GlView::create({.width = kWidth, .height = kHeight}, &error);
+        if (!m_pView) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        m_pView->bindDrawable();
+        JCRenderer::init();
+        g_nInnerHeight = kHeight;
+        const std::string root = std::string(OMSA_SOURCE_DIR) + "/examples/hello";
+        const std::string vs = readFile(root, JC2DShaderManager::kVertexFile);
+        for (int slot = 0; slot < JC2DShaderManager::kSlotCount; ++slot) {
+            const std::string ps = readFile(root, JC2DShaderManager::kFragmentFiles[slot]);
+            m_kPrograms.setProgram(slot, std::make_unique<JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
+        }
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const int image = registerAtlas();
+        JCNode2DRenderer::initAll();
+        JCRenderManagers managers;
+        managers.m_pResManager = &m_kResManager;
+        managers.m_pImageManager = &m_kImages;
+        managers.m_p2DShaderManager = &m_kPrograms;
+        managers.m_pHtml5RenderManager = &m_kCanvases;
+        m_pTable = std::make_unique<JCCmdDispathManager>(nullptr, managers);
+
+        JCMemClass setup(1 << 20, 1 << 20);
+        setup.setAlign(true);
+        put(setup, 0, 3);
+        putI(setup, kCanvasId);
+        put(setup, 0, 10);
+        putI(setup, kCanvasId);
+        putI(setup, kWidth);
+        putI(setup, kHeight);
+        put(setup, 0, 9);
+        putI(setup, kCanvasId);
+        putI(setup, CANVAS_TYPE_MAIN);
+        put(setup, 0, 7);
+        putI(setup, kRootId);
+        const int perRow = bench::kTex / bench::kCell;
+        for (int i = 0; i < n; ++i) {
+            const int node = kRootId + 1 + 2 * i, graphics = node + 1;
+            const bench::Sprite& s = m_kSprites.s[static_cast<size_t>(i)];
+            put(setup, 0, 13);
+            putI(setup, graphics);
+            putI(setup, 1);
+            // drawImage of the sprite's cell at the node's origin.
+            put(setup, graphics, 16);
+            putI(setup, image);
+            putF(setup, static_cast<float>((s.cell % perRow) * bench::kCell));
+            putF(setup, static_cast<float>((s.cell / perRow) * bench::kCell));
+            putF(setup, bench::kCell);
+            putF(setup, bench::kCell);
+            putF(setup, 0);
+            putF(setup, 0);
+            putF(setup, bench::kCell);
+            putF(setup, bench::kCell);
+            putI(setup, 0);
+            putF(setup, 1);
+            put(setup, 0, 7);
+            putI(setup, node);
+            put(setup, node, 19);
+            putI(setup, graphics);
+            put(setup, kRootId, 0);
+            putI(setup, node);
+            putI(setup, -1);
+        }
+        m_pTable->dispatchRenderCmd(setup, ++m_nFrame);
+        m_pRoot = m_pTable->getDispath(kRootId)->getNode2D();
+        m_pCanvas = dynamic_cast<JCHtml5Render*>(m_pTable->getDispath(kCanvasId));
+        m_kRecords.setAlign(true);
+        const JCNode2D* first = m_pTable->getDispath(kRootId + 1)->getNode2D();
+        if (first->m_nType != (JCNode2D::kImage | JCNode2D::kGraphics)) {
+            state.SkipWithError("the nodes are not on the single-image path");
+        }
+    }
+    ~Scene() {
+        m_pTable.reset();
+        JCNode2DRenderer::clearAll();
+    }
+    bool ok() const { return m_pView != nullptr; }
+
+    // The sprites move; one pos record per node.
+    void move() {
+        m_kSprites.step();
+        m_kRecords.m_nDataSize = m_kRecords.m_nReadPos = 0;
+        for (size_t i = 0; i < m_kSprites.s.size(); ++i) {
+            put(m_kRecords, kRootId + 1 + 2 * static_cast<int32_t>(i), 3);
+            putF(m_kRecords, static_cast<float>(m_kSprites.s[i].x));
+            putF(m_kRecords, static_cast<float>(m_kSprites.s[i].y));
+        }
+    }
+    // One frame from the hand-over to finished pixels.
+    void frame() {
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pTable->dispatchRenderCmd(m_kRecords, ++m_nFrame);
+        m_pRoot->render(m_pCanvas->getContext(), 0.f, 0.f);
+        m_pCanvas->getContext()->renderToGpu();
+        glFinish();
+    }
+
+private:
+    // The anchors' atlas as one image; its id.
+    int registerAtlas() {
+        const std::vector<uint8_t> pixels = bench::make_atlas_premultiplied();
+        BitmapData bitmap;
+        bitmap.m_nWidth = bench::kTex;
+        bitmap.m_nHeight = bench::kTex;
+        bitmap.m_fTextureWidth = static_cast<float>(bench::kTex);
+        bitmap.m_fTextureHeight = static_cast<float>(bench::kTex);
+        bitmap.m_pImageData = new char[pixels.size()];
+        std::memcpy(bitmap.m_pImageData, pixels.data(), pixels.size());
+        auto image = std::make_unique<JCImage>();
+        image->setManager(nullptr, &m_kResManager, nullptr, &m_kImages);
+        image->setBitmapData(bitmap);
+        const int id = m_kImages.getImageID();
+        m_kImages.setImage(id, image.release());
+        return id;
+    }
+
+    bench::Scene m_kSprites;
+    std::unique_ptr<oskit::GlView> m_pView;
+    JCResManager m_kResManager{512 * 1024 * 1024};
+    JCImageManager m_kImages;
+    JC2DShaderManager m_kPrograms;
+    JCHtml5RenderManager m_kCanvases;
+    std::unique_ptr<JCCmdDispathManager> m_pTable;
+    JCNode2D* m_pRoot = nullptr;
+    JCHtml5Render* m_pCanvas = nullptr;
+    JCMemClass m_kRecords{1 << 20, 1 << 20};
+    int m_nFrame = 0;
+};
+
+void BM_GraphicsImageSprites(benchmark::State& state) {
+    Scene scene(state, static_cast<int>(state.range(0)));
+    if (!scene.ok()) return;
+    for (int i = 0; i < 2; ++i) {
+        scene.move();
+        scene.frame();
+    }
+    for (auto _ : state) {
+        scene.move();
+        const Clock::time_point t0 = Clock::now();
+        scene.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+}
+BENCHMARK(BM_GraphicsImageSprites)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+#endif  // OMSA_ANCHORS_SPRITES

@@ -1,0 +1,1 @@
+../../canvasscenes/scripts/pixels.js
