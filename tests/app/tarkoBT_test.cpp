@@ -568,7 +568,8 @@ TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
     ASSERT_EQ(r.status, 0) << r.output;
     for (const std::string& name : scenes) {
         SCOPED_TRACE(name);
-        EXPECT_GE(std::stoi("0" + omsa_test::readFile(dir / (name + ".frames"))), 2) << r.output;
+        const std::string frames = omsa_test::readFile(dir / (name + ".frames"));
+        EXPECT_GE(frames.empty() ? 0 : std::stoi(frames), 2) << r.output;
         int w = 0, h = 0, ew = 0, eh = 0;
         std::vector<uint8_t> got, expected;
         ASSERT_TRUE(readPng(dir / (name + ".png"), w, h, got)) << r.output;
