@@ -40,12 +40,12 @@
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JC2DShaderManager.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCGpuProgramTemplate.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
 #include "support/BundleText.h"
+#include "support/SamplePrograms.h"
 
 namespace {
 
@@ -120,11 +120,9 @@ private:
         m_pView->bindDrawable();
         JCRenderer::init();
         g_nInnerHeight = kHeight;
-        const std::string root = std::string(OMSA_SOURCE_DIR) + "/examples/hello";
-        const std::string vs = readFile(root, JC2DShaderManager::kVertexFile);
-        for (int slot = 0; slot < JC2DShaderManager::kSlotCount; ++slot) {
-            const std::string ps = readFile(root, JC2DShaderManager::kFragmentFiles[slot]);
-            m_kPrograms.setProgram(slot, std::make_unique<JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
+        if (const char* missing = omsa_test::loadSamplePrograms(m_kPrograms)) {
+            std::fprintf(stderr, "cannot read %s of the sample bundle\n", missing);
+            std::abort();
         }
         auto canvas = std::make_unique<JCHtml5Render>(kCanvasId, &m_kResManager, &m_kImages, &m_kPrograms, nullptr,
                                                       nullptr, nullptr);

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "common/JCSystemConfig.h"
-#include "common/fileSystem/JCIosFileSource.h"
 #include "oskit/GlView.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/Html5Render/JCHtml5Render.h"
@@ -25,28 +24,20 @@
 #include "render/JCAtlasManager.h"
 #include "render/JCFontManager.h"
 #include "render/JCFreeTypeFontRender.h"
-#include "render/JCGpuProgramTemplate.h"
 #include "render/JCImageManager.h"
 #include "render/JCResManager.h"
 #include "render/JCTextManager.h"
+#include "support/SamplePrograms.h"
 
 namespace {
+
+using omsa_test::loadSamplePrograms;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kCount = 2000;
 constexpr int kWarmUpFrames = 5;
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::string bundleText(const char* name) {
-    omsa::JCIosFileSource source(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
-    char* data = nullptr;
-    int length = 0;
-    if (!source.loadFileContent(name, data, length)) return {};
-    std::string text(data, static_cast<size_t>(length));
-    delete[] data;
-    return text;
-}
 
 // A screen canvas with the built-in programs, a glyph atlas and the default font.
 struct Scene {
@@ -62,11 +53,7 @@ struct Scene {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         omsa::g_nInnerHeight = kHeight;
-        const std::string vs = bundleText(omsa::JC2DShaderManager::kVertexFile);
-        for (int slot = 0; slot < omsa::JC2DShaderManager::kSlotCount; ++slot) {
-            const std::string ps = bundleText(omsa::JC2DShaderManager::kFragmentFiles[slot]);
-            programs.setProgram(slot, std::make_unique<omsa::JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
-        }
+        if (const char* missing = loadSamplePrograms(programs)) state.SkipWithError(missing);
         if (!freeType.initDefaultFont(kSans)) state.SkipWithError("no default font");
         text.setFreeTypeRender(&freeType);
         canvas = std::make_unique<omsa::JCHtml5Render>(1, &resources, &images, &programs, nullptr, &text, &fonts);

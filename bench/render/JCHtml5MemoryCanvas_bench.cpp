@@ -17,36 +17,27 @@
 
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
-#include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
 #include "render/BitmapData.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JC2DShaderManager.h"
-#include "render/JCGpuProgramTemplate.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
 #include "render/JCResManager.h"
+#include "support/SamplePrograms.h"
 
 namespace {
+
+using omsa_test::loadSamplePrograms;
 
 constexpr int kSide = 256;
 constexpr int kCanvasSide = 128;
 constexpr int kImagesPerCanvas = 50;
 constexpr int kDraws = 200;
 constexpr int kImageSide = 16;
-
-std::string bundleText(const char* name) {
-    omsa::JCIosFileSource source(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
-    char* data = nullptr;
-    int length = 0;
-    if (!source.loadFileContent(name, data, length)) return {};
-    std::string text(data, static_cast<size_t>(length));
-    delete[] data;
-    return text;
-}
 
 // Where image i lies in the memory canvas, and where draw d puts the canvas.
 float imageX(int i) { return static_cast<float>((i * 23) % (kCanvasSide - kImageSide)); }
@@ -68,11 +59,7 @@ struct Scene {
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         savedInnerHeight = omsa::g_nInnerHeight.load();
         omsa::g_nInnerHeight = kSide;
-        const std::string vs = bundleText(omsa::JC2DShaderManager::kVertexFile);
-        for (int slot = 0; slot < omsa::JC2DShaderManager::kSlotCount; ++slot) {
-            const std::string ps = bundleText(omsa::JC2DShaderManager::kFragmentFiles[slot]);
-            programs.setProgram(slot, std::make_unique<omsa::JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
-        }
+        if (const char* missing = loadSamplePrograms(programs)) state.SkipWithError(missing);
         // One opaque image.
         omsa::BitmapData bitmap;
         bitmap.m_nWidth = bitmap.m_nHeight = kImageSide;

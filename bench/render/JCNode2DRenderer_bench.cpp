@@ -23,18 +23,17 @@
 
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
-#include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JC2DShaderManager.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCGpuProgramTemplate.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCNode2D.h"
 #include "render/JCNode2DRenderer.h"
 #include "render/JCRenderer.h"
+#include "support/SamplePrograms.h"
 
 #ifdef OMSA_ANCHORS_SPRITES
 #include OMSA_ANCHORS_SPRITES
@@ -48,19 +47,6 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kCanvasId = 1;
 constexpr int kRootId = 2;
-
-std::string readFile(const std::string& root, const char* name) {
-    JCIosFileSource source(root);
-    char* data = nullptr;
-    int length = 0;
-    if (!source.loadFileContent(name, data, length)) {
-        std::fprintf(stderr, "cannot read %s/%s\n", root.c_str(), name);
-        std::abort();
-    }
-    std::string text(data, static_cast<size_t>(length));
-    delete[] data;
-    return text;
-}
 
 void put(JCMemClass& s, int32_t id, int32_t cmd) {
     s.append(&id, 4);
@@ -84,11 +70,9 @@ public:
         m_pView->bindDrawable();
         JCRenderer::init();
         g_nInnerHeight = kHeight;
-        const std::string root = std::string(OMSA_SOURCE_DIR) + "/examples/hello";
-        const std::string vs = readFile(root, JC2DShaderManager::kVertexFile);
-        for (int slot = 0; slot < JC2DShaderManager::kSlotCount; ++slot) {
-            const std::string ps = readFile(root, JC2DShaderManager::kFragmentFiles[slot]);
-            m_kPrograms.setProgram(slot, std::make_unique<JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
+        if (const char* missing = omsa_test::loadSamplePrograms(m_kPrograms)) {
+            std::fprintf(stderr, "cannot read %s of the sample bundle\n", missing);
+            std::abort();
         }
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -20,7 +20,6 @@
 
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
-#include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
 #include "render/BitmapData.h"
@@ -28,7 +27,6 @@
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JC2DShaderManager.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCGpuProgramTemplate.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
@@ -38,6 +36,7 @@
 #include "render/JCRenderer.h"
 #include "render/JCResManager.h"
 #include "render/JCShaderManager.h"
+#include "support/SamplePrograms.h"
 
 #ifdef OMSA_ANCHORS_SPRITES
 #include OMSA_ANCHORS_SPRITES
@@ -90,19 +89,6 @@ const char* const kParticleFragment =
     "varying vec4 v_color;\n"
     "void main() { gl_FragColor = texture2D(g_Tex0, v_texcoord) * v_color * g_Alpha; }\n";
 
-std::string readFile(const std::string& root, const char* name) {
-    JCIosFileSource source(root);
-    char* data = nullptr;
-    int length = 0;
-    if (!source.loadFileContent(name, data, length)) {
-        std::fprintf(stderr, "cannot read %s/%s\n", root.c_str(), name);
-        std::abort();
-    }
-    std::string text(data, static_cast<size_t>(length));
-    delete[] data;
-    return text;
-}
-
 void putI(JCMemClass& s, int32_t v) { s.append(&v, 4); }
 
 class Scene {
@@ -119,11 +105,9 @@ public:
         JCRenderer::init();
         m_nSavedInnerHeight = g_nInnerHeight.load();
         g_nInnerHeight = kHeight;
-        const std::string root = std::string(OMSA_SOURCE_DIR) + "/examples/hello";
-        const std::string vs = readFile(root, JC2DShaderManager::kVertexFile);
-        for (int slot = 0; slot < JC2DShaderManager::kSlotCount; ++slot) {
-            const std::string ps = readFile(root, JC2DShaderManager::kFragmentFiles[slot]);
-            m_kPrograms.setProgram(slot, std::make_unique<JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
+        if (const char* missing = omsa_test::loadSamplePrograms(m_kPrograms)) {
+            std::fprintf(stderr, "cannot read %s of the sample bundle\n", missing);
+            std::abort();
         }
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "common/JCSystemConfig.h"
-#include "common/fileSystem/JCIosFileSource.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
 #include "render/BitmapData.h"
@@ -24,13 +23,16 @@
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JC2DShaderManager.h"
 #include "render/JCBufferManager.h"
-#include "render/JCGpuProgramTemplate.h"
 #include "render/JCImage.h"
 #include "render/JCImageManager.h"
 #include "render/JCResManager.h"
 #include "render/JCShaderManager.h"
+#include "support/SamplePrograms.h"
 
 namespace {
+
+using omsa_test::loadSamplePrograms;
+using omsa_test::bundleText;
 
 constexpr int kSide = 256;
 constexpr int kDraws = 200;
@@ -39,16 +41,6 @@ constexpr int kImageSide = 4;
 constexpr int kShaderId = 1;
 constexpr int kVertexBuffer = 1;
 constexpr int kIndexBuffer = 2;
-
-std::string bundleText(const char* name) {
-    omsa::JCIosFileSource source(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
-    char* data = nullptr;
-    int length = 0;
-    if (!source.loadFileContent(name, data, length)) return {};
-    std::string text(data, static_cast<size_t>(length));
-    delete[] data;
-    return text;
-}
 
 // Where quad q of the buffer lies, and where draw d moves the buffer.
 float quadX(int q) { return static_cast<float>((q * 7) % 128); }
@@ -70,11 +62,8 @@ struct Scene {
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         savedInnerHeight = omsa::g_nInnerHeight.load();
         omsa::g_nInnerHeight = kSide;
+        if (const char* missing = loadSamplePrograms(programs)) state.SkipWithError(missing);
         const std::string vs = bundleText(omsa::JC2DShaderManager::kVertexFile);
-        for (int slot = 0; slot < omsa::JC2DShaderManager::kSlotCount; ++slot) {
-            const std::string ps = bundleText(omsa::JC2DShaderManager::kFragmentFiles[slot]);
-            programs.setProgram(slot, std::make_unique<omsa::JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
-        }
         const std::string imageFs =
             bundleText(omsa::JC2DShaderManager::kFragmentFiles[omsa::JCHtml5Context::kProgramDrawImage]);
         shaders.createOrUpdateShader(kShaderId, imageFs.c_str(), vs.c_str());

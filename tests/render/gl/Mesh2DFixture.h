@@ -19,10 +19,9 @@
 #include "render/3DRS/JCNamedData.h"
 #include "render/JC2DShaderManager.h"
 #include "render/JCGpuProgram.h"
-#include "render/JCGpuProgramTemplate.h"
 #include "render/JCResManager.h"
 #include "render/JCTexture.h"
-#include "support/BundleText.h"
+#include "support/SamplePrograms.h"
 
 namespace omsa_test {
 
@@ -86,13 +85,8 @@ protected:
         GlResourceTest::SetUp();
         if (HasFatalFailure()) return;
         m_kMesh.setNamedData(omsa::JCMaterial().getNamedData(), &m_kCanvas.table);
-        const std::string vs = bundleText(omsa::JC2DShaderManager::kVertexFile);
-        ASSERT_FALSE(vs.empty());
-        for (int slot = 0; slot < omsa::JC2DShaderManager::kSlotCount; ++slot) {
-            const std::string ps = bundleText(omsa::JC2DShaderManager::kFragmentFiles[slot]);
-            ASSERT_FALSE(ps.empty()) << omsa::JC2DShaderManager::kFragmentFiles[slot];
-            m_kPrograms.setProgram(slot, std::make_unique<omsa::JCGpuProgramTemplate>(vs.c_str(), ps.c_str()), "");
-        }
+        const char* missing = loadSamplePrograms(m_kPrograms);
+        ASSERT_EQ(missing, nullptr) << missing;
         glEnable(GL_BLEND);
         clear(0, 0, 0, 0);
     }
