@@ -334,8 +334,9 @@ void JCHtml5Context::save() { m_pContextData->save(); }
 
 // ---- The quad path ----
 
-void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
-    RectGeometry* q = m_pRectGeometry.get();
+namespace {
+
+void fillQuad(RectGeometry* q, float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
     q->visible = 1;
     q->x = x;
     q->y = y;
@@ -358,6 +359,30 @@ void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float
     v[3].y = y + h;
     v[3].u = uL;
     v[3].v = vB;
+}
+
+}  // namespace
+
+void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
+    fillQuad(m_pRectGeometry.get(), x, y, w, h, uL, vT, uR, vB);
+}
+
+void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1,
+                                    float& y1) const {
+    RectGeometry q;
+    fillQuad(&q, x, y, w, h, 0.f, 0.f, 0.f, 0.f);
+    // The transform of applyMatrix and the rounding of pushQuad, so that the corners are
+    // the very ones a drawn quad gets.
+    const Matrix32& m = state()->m_kMatrix;
+    if (m.m_nOnlyTrans) {
+        q.applyTranslate(m.tx, m.ty);
+    } else {
+        q.applyMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
+    }
+    x0 = roundPixel(q.vertex[RectGeometry::kTopLeft].x);
+    y0 = roundPixel(q.vertex[RectGeometry::kTopLeft].y);
+    x1 = roundPixel(q.vertex[RectGeometry::kBottomRight].x);
+    y1 = roundPixel(q.vertex[RectGeometry::kBottomRight].y);
 }
 
 void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
