@@ -34,11 +34,12 @@ float baselineFactor(TEXT_BASE_LINE_TYPE baseline) {
 int spaceAdvance(int fontSize) { return static_cast<int>(std::floor(static_cast<float>(fontSize + 1) * 0.25f)); }
 
 // One axis of a cut to the ink: the snapped quad spans pixels [d0, d1) and shows the
-// texels [0, n) of the glyph, whose ink lies in [i0, i1). Keeps the whole pixels
-// [c0, c1) whose centres may map into the ink and gives the texel coordinates t0 and
-// t1 that the mapping puts at c0 and c1. A pixel left out maps more than half a texel
-// outside the ink, so the grown ink's edge texel and the ones beyond, all zero, are all
-// it would have sampled. False when nothing would be left.
+// texels [0, n) of the glyph, whose grown ink lies in [i0, i1). Keeps the whole pixels
+// [c0, c1) whose centres may map into the grown ink and gives the texel coordinates t0
+// and t1 that the mapping puts at c0 and c1. A pixel left out samples outside the grown
+// ink, where the two texels bilinear filtering reads are both zero (the grown ink's own
+// edge texel is zero too, and a side on the drawing's edge is never cut). False when
+// nothing would be left.
 bool cutAxis(float d0, float d1, float n, float i0, float i1, float& c0, float& c1, float& t0, float& t1) {
     const float span = d1 - d0;
     c0 = i0 > 0.f ? d0 + std::floor(i0 * span / n) : d0;

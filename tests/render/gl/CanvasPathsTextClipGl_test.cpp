@@ -561,7 +561,8 @@ TEST_F(CanvasGlTest, GlyphsCutToTheirInkDrawTheSamePixelsAsWholeCells) {
                 }
             }
             EXPECT_EQ(differing, 0);
-            inked += static_cast<int>(std::count_if(drawn[1].begin(), drawn[1].end(), [](uint32_t p) { return p != 0; }));
+            inked += static_cast<int>(
+                std::count_if(drawn[1].begin(), drawn[1].end(), [](uint32_t p) { return p != 0; }));
         }
         EXPECT_GT(inked, 20);
         EXPECT_LT(cutArea, 0.8f * wholeArea);
