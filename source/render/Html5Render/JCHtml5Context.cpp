@@ -334,9 +334,8 @@ void JCHtml5Context::save() { m_pContextData->save(); }
 
 // ---- The quad path ----
 
-namespace {
-
-void fillQuad(RectGeometry* q, float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
+void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
+    RectGeometry* q = m_pRectGeometry.get();
     q->visible = 1;
     q->x = x;
     q->y = y;
@@ -361,28 +360,25 @@ void fillQuad(RectGeometry* q, float x, float y, float w, float h, float uL, flo
     v[3].v = vB;
 }
 
-}  // namespace
-
-void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
-    fillQuad(m_pRectGeometry.get(), x, y, w, h, uL, vT, uR, vB);
-}
-
 void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1,
                                     float& y1) const {
-    RectGeometry q;
-    fillQuad(&q, x, y, w, h, 0.f, 0.f, 0.f, 0.f);
-    // The transform of applyMatrix and the rounding of pushQuad, so that the corners are
-    // the very ones a drawn quad gets.
+    // The arithmetic of setQuad, of RectGeometry's applyTranslate and applyMatrix (for
+    // the two corners only) and the rounding of pushQuad, so that the corners are the
+    // very ones a drawn quad gets.
+    const float right = x + w, bottom = y + h;
     const Matrix32& m = state()->m_kMatrix;
     if (m.m_nOnlyTrans) {
-        q.applyTranslate(m.tx, m.ty);
-    } else {
-        q.applyMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
+        const bool moved = m.tx != 0.f || m.ty != 0.f;
+        x0 = roundPixel(moved ? x + m.tx : x);
+        y0 = roundPixel(moved ? y + m.ty : y);
+        x1 = roundPixel(moved ? right + m.tx : right);
+        y1 = roundPixel(moved ? bottom + m.ty : bottom);
+        return;
     }
-    x0 = roundPixel(q.vertex[RectGeometry::kTopLeft].x);
-    y0 = roundPixel(q.vertex[RectGeometry::kTopLeft].y);
-    x1 = roundPixel(q.vertex[RectGeometry::kBottomRight].x);
-    y1 = roundPixel(q.vertex[RectGeometry::kBottomRight].y);
+    x0 = roundPixel(m.a * x + m.c * y + m.tx);
+    y0 = roundPixel(m.b * x + m.d * y + m.ty);
+    x1 = roundPixel(m.a * right + m.c * bottom + m.tx);
+    y1 = roundPixel(m.b * right + m.d * bottom + m.ty);
 }
 
 void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {

@@ -42,6 +42,14 @@ int spaceAdvance(int fontSize) { return static_cast<int>(std::floor(static_cast<
 // nothing would be left.
 bool cutAxis(float d0, float d1, float n, float i0, float i1, float& c0, float& c1, float& t0, float& t1) {
     const float span = d1 - d0;
+    if (span == n) {
+        // One pixel a texel, as text at scale 1 is drawn: the same cut in whole numbers.
+        c0 = d0 + i0;
+        c1 = d0 + i1;
+        t0 = i0;
+        t1 = i1;
+        return c1 > c0;
+    }
     c0 = i0 > 0.f ? d0 + std::floor(i0 * span / n) : d0;
     c1 = i1 < n ? std::min(d1, d0 + std::ceil(i1 * span / n)) : d1;
     if (!(c1 > c0)) return false;
@@ -49,6 +57,10 @@ bool cutAxis(float d0, float d1, float n, float i0, float i1, float& c0, float& 
     t1 = c1 == d1 ? n : (c1 - d0) * n / span;
     return true;
 }
+
+// Whether v is a whole number small enough that sums and differences of such numbers
+// are exact.
+bool isWhole(float v) { return v > -8388608.f && v < 8388608.f && static_cast<float>(static_cast<int>(v)) == v; }
 
 }  // namespace
 
@@ -62,8 +74,12 @@ bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float 
     if (!aligned) return false;
     const Rectangle& ink = glyph.m_kInkRect;
     const Rectangle& cell = glyph.m_kRect;
-    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
-    snappedCorners(quad.x, quad.y, quad.w, quad.h, x0, y0, x1, y1);
+    // Whole-number corners under a matrix that moves nothing are where they are: nothing
+    // rounds them, and the cut's whole-number corners stay exact too.
+    const bool unmoved = m.m_nOnlyTrans != 0 && m.tx == 0.f && m.ty == 0.f && isWhole(quad.x) &&
+                         isWhole(quad.y) && isWhole(quad.x + quad.w) && isWhole(quad.y + quad.h);
+    float x0 = quad.x, y0 = quad.y, x1 = quad.x + quad.w, y1 = quad.y + quad.h;
+    if (!unmoved) snappedCorners(quad.x, quad.y, quad.w, quad.h, x0, y0, x1, y1);
     if (!(x1 > x0) || !(y1 > y0) || !(cell.width > 0.f) || !(cell.height > 0.f)) return false;
     float cx0 = 0.f, cx1 = 0.f, tx0 = 0.f, tx1 = 0.f, cy0 = 0.f, cy1 = 0.f, ty0 = 0.f, ty1 = 0.f;
     if (!cutAxis(x0, x1, cell.width, ink.x, ink.x + ink.width, cx0, cx1, tx0, tx1) ||
@@ -78,10 +94,12 @@ bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float 
     const float right = cx1 == x1 ? quad.x + quad.w : (cx1 - m.tx) / sx;
     const float bottom = cy1 == y1 ? quad.y + quad.h : (cy1 - m.ty) / sy;
     TexturedRect cut{left, top, right - left, bottom - top, quad.uL, quad.vT, quad.uR, quad.vB};
-    // The cut is taken only when its corners snap to exactly the pixels chosen.
-    float kx0 = 0.f, ky0 = 0.f, kx1 = 0.f, ky1 = 0.f;
-    snappedCorners(cut.x, cut.y, cut.w, cut.h, kx0, ky0, kx1, ky1);
-    if (kx0 != cx0 || ky0 != cy0 || kx1 != cx1 || ky1 != cy1) return false;
+    // Otherwise the cut is taken only when its corners snap to exactly the pixels chosen.
+    if (!unmoved) {
+        float kx0 = 0.f, ky0 = 0.f, kx1 = 0.f, ky1 = 0.f;
+        snappedCorners(cut.x, cut.y, cut.w, cut.h, kx0, ky0, kx1, ky1);
+        if (kx0 != cx0 || ky0 != cy0 || kx1 != cx1 || ky1 != cy1) return false;
+    }
     if (cx0 != x0) cut.uL = (cell.x + tx0) / textureWidth;
     if (cx1 != x1) cut.uR = (cell.x + tx1) / textureWidth;
     if (cy0 != y0) cut.vT = (cell.y + ty0) / textureHeight;
