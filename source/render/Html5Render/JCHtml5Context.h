@@ -391,7 +391,10 @@ public:
     void xDrawText(const char* text, float x, float y, const char* font, int colour, TEXT_BASE_LINE_TYPE baseline,
                    TEXT_ALIGN_TYPE align);
     // Draws the glyphs (null: a space) as pixel-snapped quads from (x, y), placed by the
-    // baseline and the alignment of their total width.
+    // baseline and the alignment of their total width. Where a clear texel changes
+    // nothing (a blend type that keeps the destination under it, no colour filter) each
+    // quad is cut to the pixels that can reach the glyph's ink, and a glyph without ink
+    // only moves the pen.
     void xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidth, int fontSize, int x, int y,
                       TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align);
 
