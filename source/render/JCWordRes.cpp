@@ -1,5 +1,9 @@
 #include "render/JCWordRes.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include "render/BitmapData.h"
 #include "render/JCAtlas.h"
 #include "render/JCAtlasManager.h"
@@ -15,6 +19,33 @@ void describeWordBuff(BitmapData& bitmap) {
     bitmap.m_nHeight = JCFreeTypeFontRender::kWordBuffSize;
     bitmap.m_pImageData = reinterpret_cast<char*>(JCFreeTypeFontRender::m_pWordBuff);
     bitmap.m_bPremultiplyAlpha = false;
+}
+
+// The texels of the drawing that are not all zero, grown by one texel on each side and
+// clamped to the drawing; empty (0 x 0) when there are none.
+Rectangle inkBox(const BitmapData& bitmap) {
+    const int width = bitmap.m_nWidth, height = bitmap.m_nHeight;
+    const auto* texels = reinterpret_cast<const uint32_t*>(bitmap.m_pImageData);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = texels + static_cast<size_t>(y) * width;
+        int first = 0;
+        while (first < width && row[first] == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (row[last] == 0) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (right < 0) return Rectangle(0.f, 0.f, 0.f, 0.f);
+    left = std::max(0, left - 1);
+    top = std::max(0, top - 1);
+    right = std::min(width - 1, right + 1);
+    bottom = std::min(height - 1, bottom + 1);
+    return Rectangle(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
+                     static_cast<float>(bottom - top + 1));
 }
 
 }  // namespace
@@ -36,6 +67,7 @@ JCWordRes::~JCWordRes() {
 }
 
 bool JCWordRes::gpuRestoreRes(JCDisplayRes*) {
+    m_bInkKnown = false;
     if (m_pFreeTypeRender == nullptr || m_pAtlasManager == nullptr || m_pFontInfo == nullptr) return false;
     BitmapData bitmap;
     describeWordBuff(bitmap);
@@ -52,6 +84,12 @@ bool JCWordRes::gpuRestoreRes(JCDisplayRes*) {
     }
     m_kRect.width = static_cast<float>(bitmap.m_nWidth);
     m_kRect.height = static_cast<float>(bitmap.m_nHeight);
+    // A drawing without texels shows whatever its quad happens to sample: its ink is not
+    // known.
+    if (bitmap.m_nWidth > 0 && bitmap.m_nHeight > 0) {
+        m_kInkRect = inkBox(bitmap);
+        m_bInkKnown = true;
+    }
     return m_pAtlasManager->pushData(this, &bitmap) == 1;
 }
 

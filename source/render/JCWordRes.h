@@ -40,6 +40,14 @@ public:
     std::string m_sText;
     // The size drawn at scale 1 (x and y stay 0).
     Rectangle m_kLogicRect;
+    // Where the atlas drawing (m_kRect) has ink, in its texels from its top-left corner:
+    // the smallest rectangle holding every texel that is not all zero, grown by one texel
+    // on each side (bilinear filtering reads the neighbour texel) and kept within the
+    // drawing. Every texel outside it is zero, and so is every texel a sample outside it
+    // reads. A drawing without ink has an empty rectangle. Valid while m_bInkKnown, which
+    // the restore sets once it has looked at the drawing.
+    Rectangle m_kInkRect;
+    bool m_bInkKnown = false;
     float m_fScaleX;
     float m_fScaleY;
 };

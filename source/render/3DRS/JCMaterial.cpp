@@ -50,6 +50,12 @@ constexpr BlendRow kOutOfRange = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_S
 
 const BlendRow& blendRow(int type) { return type >= 0 && type < kBlendTypeCount ? kBlendRows[type] : kOutOfRange; }
 
+// Whether a destination factor is 1 when the source is all zero. A source factor never
+// matters then: it multiplies zero.
+bool isOneForClearSource(GLenum factor) {
+    return factor == GL_ONE || factor == GL_ONE_MINUS_SRC_ALPHA || factor == GL_ONE_MINUS_SRC_COLOR;
+}
+
 // Stores value in a field of the key; true when the field's bytes changed. Bytes, since
 // the key hashes bytes: 0 and -0 differ there. A pooled material set up as in its last
 // use keeps its key and is not hashed again.
@@ -136,6 +142,13 @@ void JCMaterial::setTargetBlendType(int type) {
     m_nDstColor = row.dst;
     m_nSrcAlpha = row.targetSrcAlpha;
     m_nDstAlpha = row.targetDstAlpha;
+}
+
+bool JCMaterial::keepsDestinationUnderClearSource(int type) {
+    const BlendRow& row = blendRow(type);
+    // The screen blends colour and alpha with dst; a render target blends its alpha with
+    // targetDstAlpha.
+    return isOneForClearSource(row.dst) && isOneForClearSource(row.targetDstAlpha);
 }
 
 void JCMaterial::setFillColorShaderParam(float alpha, int type) {

@@ -52,6 +52,10 @@ public:
     void setBlendType(int type);
     // For drawing into a render target; always applied.
     void setTargetBlendType(int type);
+    // Whether a fully transparent source pixel (0, 0, 0, 0) leaves the destination as it
+    // was under the blend type, on the screen and in a render target alike: then a draw
+    // may skip the parts of a texture that are all zero without changing a pixel.
+    static bool keepsDestinationUnderClearSource(int type);
     void setFillColorShaderParam(float alpha, int type);
     void setDrawImageShaderParam(JCTexture* texture, float alpha, int type);
     void setFillImageShaderParam(JCTexture* texture, float alpha, int type, float x0, float y0, float x1, float y1);

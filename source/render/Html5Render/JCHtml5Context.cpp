@@ -360,6 +360,27 @@ void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float
     v[3].v = vB;
 }
 
+void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1,
+                                    float& y1) const {
+    // The arithmetic of setQuad, of RectGeometry's applyTranslate and applyMatrix (for
+    // the two corners only) and the rounding of pushQuad, so that the corners are the
+    // very ones a drawn quad gets.
+    const float right = x + w, bottom = y + h;
+    const Matrix32& m = state()->m_kMatrix;
+    if (m.m_nOnlyTrans) {
+        const bool moved = m.tx != 0.f || m.ty != 0.f;
+        x0 = roundPixel(moved ? x + m.tx : x);
+        y0 = roundPixel(moved ? y + m.ty : y);
+        x1 = roundPixel(moved ? right + m.tx : right);
+        y1 = roundPixel(moved ? bottom + m.ty : bottom);
+        return;
+    }
+    x0 = roundPixel(m.a * x + m.c * y + m.tx);
+    y0 = roundPixel(m.b * x + m.d * y + m.ty);
+    x1 = roundPixel(m.a * right + m.c * bottom + m.tx);
+    y1 = roundPixel(m.b * right + m.d * bottom + m.ty);
+}
+
 void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
     const ContextDataInfo* s = state();
     const Matrix32& m = s->m_kMatrix;

@@ -391,7 +391,10 @@ public:
     void xDrawText(const char* text, float x, float y, const char* font, int colour, TEXT_BASE_LINE_TYPE baseline,
                    TEXT_ALIGN_TYPE align);
     // Draws the glyphs (null: a space) as pixel-snapped quads from (x, y), placed by the
-    // baseline and the alignment of their total width.
+    // baseline and the alignment of their total width. Where a clear texel changes
+    // nothing (a blend type that keeps the destination under it, no colour filter) each
+    // quad is cut to the pixels that can reach the glyph's ink, and a glyph without ink
+    // only moves the pen.
     void xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidth, int fontSize, int x, int y,
                       TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align);
 
@@ -449,9 +452,25 @@ public:
     bool m_bNeedsRedraw = true;
 
 private:
+    // A quad's rectangle before the matrix and the texture coordinates of its corners.
+    struct TexturedRect {
+        float x, y, w, h;
+        float uL, vT, uR, vB;
+    };
+
     // Fills the scratch quad with the rectangle and the texture coordinates of its four
     // corners.
     void setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB);
+    // Where a pixel-snapped quad of the rectangle lands: its first and last corner
+    // (top-left and bottom-right before the matrix) after the current matrix, rounded as
+    // pushQuad rounds them.
+    void snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1, float& y1) const;
+    // Cuts a glyph's pixel-snapped quad down to the whole pixels that can sample the
+    // glyph's ink, with texture coordinates that give each kept pixel the same sample
+    // point as before. False, with the quad untouched, when the glyph has no ink
+    // rectangle or the cut cannot keep every pixel as it was (a turned, mirrored or
+    // skewed matrix, a degenerate quad).
+    bool cutToInk(const JCWordRes& glyph, float textureWidth, float textureHeight, TexturedRect& quad) const;
     // The quad path for the scratch quad, then, when it stays visible, one material
     // made by setup and the quad into the mesh. pixelPerfect rounds the positions.
     template <class Setup>

@@ -4,8 +4,11 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,6 +100,9 @@ protected:
         for (int i = 0; i < mesh->getVertexNum(); i += 4) ys.push_back(v[i].y);
         return ys;
     }
+    // Glyphs are drawn as whole cells under copy: their quads then show where each glyph
+    // is placed (under source-over they are cut to the glyph's ink).
+    void drawWholeCells() { ctx().setGlobalCompositeOperation(9); }
     omsa::JCWordRes* glyph(const char* font, const char* ch, int colour = 0xFFFFFF) {
         omsa::JCWordRes* g = m_kText.getWordRes(m_kFonts.getFontInfoFromText(font), colour, ch, 1, 1);
         EXPECT_NE(g, nullptr);
@@ -369,6 +375,7 @@ TEST_F(CanvasGlTest, TheScissorBoxCountsRowsFromTheBottom) {
 TEST_F(CanvasGlTest, ASpaceAdvancesAQuarterOfTheFontSize) {
     m_pCanvas->setCanvasSize(64, 64);
     omsa::JCWordRes* a = glyph("20px Arial", "a");
+    drawWholeCells();
     ctx().setFont("20px Arial");
     ctx().fillText("a b", 1, 0);
     const std::vector<float> xs = quadLefts();
@@ -385,6 +392,7 @@ TEST_F(CanvasGlTest, AlignAndBaselinePlaceTheGlyphs) {
         int align, baseline;
         float x, y;
     };
+    drawWholeCells();
     const Case cases[] = {
         {2, 1, 10.f - 3.f, 20.f},                                     // centred on a width of 7
         {3, 1, 10.f - 7.f, 20.f},                                     // ends at x
@@ -405,6 +413,7 @@ TEST_F(CanvasGlTest, AlignAndBaselinePlaceTheGlyphs) {
 
 // The start is truncated and the quads are snapped to whole pixels after the matrix.
 TEST_F(CanvasGlTest, TextStartsAtWholePixels) {
+    drawWholeCells();
     ctx().setFont("12px Arial");
     ctx().fillText("a", 10.9f, 3.7f);
     ctx().translate(0.5f, 0.25f);
@@ -475,6 +484,168 @@ TEST_F(CanvasGlTest, GlyphsTakeTheColourFilterAndMatrix) {
         EXPECT_EQ(quadLefts(), std::vector<float>{1.f});
         flush();
         for (const auto& [x, y] : solid) expectPixel(x, y, c.colour, 2);
+    }
+}
+
+// ---- Glyphs drawn only where they have ink ----
+
+// Source-over skips the empty texels of a glyph's cell; copy draws them. On an opaque
+// black canvas both leave the same colours wherever the glyphs' quads tile the text, so
+// copy's whole cells are the reference for source-over's cut ones. Each text is looked
+// at through the 16 x 16 drawable in steps, under plain, moved and scaled matrices, and
+// the cut quads must cover less than the whole cells.
+TEST_F(CanvasGlTest, GlyphsCutToTheirInkDrawTheSamePixelsAsWholeCells) {
+    const int kSourceOver = 0, kCopy = 9;
+    struct Case {
+        const char* font;
+        const char* text;
+        uint32_t colour;
+        float sx, sy, tx, ty;
+    };
+    const Case cases[] = {
+        {"16px Arial", "Score 1234", 0xFFFFFFFFu, 1.f, 1.f, 0.f, 0.f},
+        {"12px Arial", "jgyQ|_.,'", 0xFF40C0FFu, 1.f, 1.f, 0.5f, 0.25f},
+        {"16px Arial", "Wg.-i", 0xFFFFFFFFu, 1.5f, 1.5f, 0.f, -3.f},
+        {"20px Arial", "a.b:T", 0xFFFF8000u, 0.75f, 1.25f, 0.3f, 0.6f},
+        {"14px Arial", "x,y", 0xFFFFFFFFu, 2.f, 2.f, 0.f, -8.f},
+        {"13px Arial", "Il1|.", 0xFFFFFFFFu, 1.7f, 1.3f, 0.4f, 0.2f},
+        {"10px Arial", "mW'", 0xFFFFFFFFu, 2.5f, 2.5f, 0.f, -6.f},
+        {"9px Arial", "-=+", 0xFFFFFFFFu, 3.3f, 2.7f, 0.f, -4.f},
+        {"14px Arial 1 #0000ff", "Hi.", 0xFFFFFF00u, 1.f, 1.f, 0.f, 0.f},
+    };
+    // The RGB of the drawable; the alpha differs by design (copy writes the glyph's).
+    auto frame = []() {
+        std::vector<uint8_t> rgba(kSide * kSide * 4);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<uint32_t> rgb;
+        for (size_t i = 0; i < rgba.size(); i += 4) rgb.push_back(rgba[i] | rgba[i + 1] << 8 | rgba[i + 2] << 16);
+        return rgb;
+    };
+    // The area of the quads in the mesh, after snapping.
+    auto quadArea = [this]() {
+        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
+        const Vertex* v = reinterpret_cast<const Vertex*>(mesh->getVertexStream()->getBuffer());
+        float area = 0.f;
+        for (int i = 0; i < mesh->getVertexNum(); i += 4) area += (v[i + 2].x - v[i].x) * (v[i + 2].y - v[i].y);
+        return area;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " \"" + c.text + "\" scale " + std::to_string(c.sx) + " x " +
+                     std::to_string(c.sy));
+        float cutArea = 0.f, wholeArea = 0.f;
+        int inked = 0;
+        const float reach = static_cast<float>(std::strlen(c.text)) * 20.f * c.sx;
+        for (float shift = 0.f; shift > -reach; shift -= 14.f) {
+            SCOPED_TRACE("seen from x " + std::to_string(-shift));
+            std::vector<uint32_t> drawn[2];
+            for (int k = 0; k < 2; ++k) {
+                clear(0, 0, 0, 1);
+                ctx().save();
+                ctx().setGlobalCompositeOperation(k == 0 ? kSourceOver : kCopy);
+                ctx().translate(c.tx + shift, c.ty);
+                ctx().scale(c.sx, c.sy);
+                ctx().setFont(c.font);
+                ctx().setFillStyle(c.colour);
+                ctx().fillText(c.text, 1, 1);
+                (k == 0 ? cutArea : wholeArea) += quadArea();
+                ctx().restore();
+                flush();
+                drawn[k] = frame();
+            }
+            int differing = 0;
+            for (int i = 0; i < kSide * kSide; ++i) {
+                if (drawn[0][i] == drawn[1][i]) continue;
+                if (++differing <= 4) {
+                    ADD_FAILURE() << "pixel (" << i % kSide << ", " << kSide - 1 - i / kSide << ") is "
+                                  << hex(drawn[0][i]) << " cut, " << hex(drawn[1][i]) << " whole";
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            inked += static_cast<int>(
+                std::count_if(drawn[1].begin(), drawn[1].end(), [](uint32_t p) { return p != 0; }));
+        }
+        EXPECT_GT(inked, 20);
+        EXPECT_LT(cutArea, 0.8f * wholeArea);
+    }
+}
+
+// Only a mode in which a clear texel changes nothing (and no colour filter) cuts a glyph
+// to its ink: under copy, and under source-over with a colour filter, a full stop's
+// whole cell is drawn, and under copy its empty texels replace the white canvas.
+TEST_F(CanvasGlTest, OnlyModesThatKeepTheDestinationCutAGlyph) {
+    omsa::JCWordRes* stop = glyph("16px Arial", ".");
+    const float cellW = stop->m_kLogicRect.width, cellH = stop->m_kLogicRect.height;
+    ASSERT_GT(stop->m_kRect.height, stop->m_kInkRect.height + 4.f);
+    struct Case {
+        const char* name;
+        int mode;
+        bool filter;
+        bool cut;
+        uint32_t top;  // the top-left pixel of the cell, above the ink
+    };
+    const Case cases[] = {
+        {"source-over", 0, false, true, kWhite},
+        {"lighter", 8, false, true, kWhite},
+        {"copy", 9, false, false, 0u},
+        {"source-over under a colour filter", 0, true, false, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(1, 1, 1, 1);
+        ctx().save();
+        ctx().setGlobalCompositeOperation(c.mode);
+        if (c.filter) ctx().setFilter(1, 1, 1, 0);
+        ctx().setFont("16px Arial");
+        ctx().fillText(".", 2, 0);
+        ctx().restore();
+        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
+        ASSERT_EQ(mesh->getVertexNum(), 4);
+        const Vertex* v = reinterpret_cast<const Vertex*>(mesh->getVertexStream()->getBuffer());
+        const bool whole = v[0].x == 2.f && v[0].y == 0.f && v[2].x == 2.f + cellW && v[2].y == cellH;
+        EXPECT_EQ(whole, !c.cut);
+        if (c.cut) {
+            EXPECT_GT(v[0].y, 0.f);
+        }
+        flush();
+        expectPixel(2, 0, c.top, 0);
+    }
+}
+
+// A glyph without ink (a no-break space, outlined: a cell two texels wide) is left out,
+// yet moves the pen by its width.
+TEST_F(CanvasGlTest, AGlyphWithoutInkAdvancesAndDrawsNothing) {
+    m_pCanvas->setCanvasSize(64, 64);
+    omsa::JCWordRes* a = glyph("20px Arial 1 #0000ff", "a");
+    omsa::JCWordRes* space = glyph("20px Arial 1 #0000ff", "\xC2\xA0");
+    ASSERT_TRUE(space->m_bInkKnown);
+    ASSERT_EQ(space->m_kInkRect.width, 0.f);
+    ASSERT_GT(space->m_kLogicRect.width, 0.f);
+    ctx().setFont("20px Arial 1 #0000ff");
+    ctx().fillText("a\xC2\xA0" "a", 1, 0);
+    EXPECT_EQ(quadLefts().size(), 2u);
+    ctx().getMesh()->resetData();
+    ctx().setGlobalCompositeOperation(9);
+    ctx().fillText("a\xC2\xA0" "a", 1, 0);
+    const std::vector<float> xs = quadLefts();
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_FLOAT_EQ(xs[2], 1.f + a->m_kLogicRect.width + space->m_kLogicRect.width);
+}
+
+// Whether a clear source keeps the destination, as GL blends it: a transparent fill
+// over a half-transparent colour in every mode, and one beyond the table.
+TEST_F(CanvasGlTest, TheModesThatKeepTheDestinationUnderAClearSource) {
+    const uint32_t background = rgba(51, 102, 153, 204);
+    for (int mode = 0; mode <= 18; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        clear(0.2f, 0.4f, 0.6f, 0.8f);
+        ctx().save();
+        ctx().setGlobalCompositeOperation(mode);
+        ctx().setFillStyle(0x00FFFFFFu);
+        ctx().fillRect(0, 0, kSide, kSide);
+        ctx().restore();
+        flush();
+        EXPECT_EQ(pixel(5, 5) == background, omsa::JCMaterial::keepsDestinationUnderClearSource(mode))
+            << hex(pixel(5, 5));
     }
 }
 

@@ -6,7 +6,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "GlResourceFixture.h"
@@ -148,6 +150,77 @@ TEST_F(TextManagerGl, AWordComesBackAfterItsPageWasCollectedAndLeavesItsPageWhen
     ASSERT_EQ(page->getInAtlasRes().size(), 1u);
     m_kText.clearAll();
     EXPECT_TRUE(page->getInAtlasRes().empty());
+}
+
+// A word knows where its drawing has ink: every texel outside the rectangle is zero, and
+// each side lies one texel out from the outermost inked texel, or on the drawing's edge.
+// A glyph without an outline (a no-break space, its cell two texels wide for the outline
+// it would have) has an empty rectangle.
+TEST_F(TextManagerGl, AWordKnowsWhereItsDrawingHasInk) {
+    JCFontInfo* plain = m_kFonts.getFontInfoFromText("16px Arial");
+    struct Case {
+        JCFontInfo* font;
+        const char* text;
+        float scale;
+    };
+    const Case cases[] = {{plain, ".", 1.f}, {plain, "I", 1.f}, {plain, "g", 1.f}, {plain, "_", 1.f},
+                          {plain, ".", 1.5f}, {plain, "W", 0.75f}, {m_pFont, "o", 1.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.scale));
+        JCWordRes* word = m_kText.getWordRes(c.font, 0xFFFFFF, c.text, c.scale, c.scale);
+        ASSERT_NE(word, nullptr);
+        ASSERT_NE(word->enable(), 0);
+        ASSERT_TRUE(word->m_bInkKnown);
+        const int w = static_cast<int>(word->m_kRect.width), h = static_cast<int>(word->m_kRect.height);
+        const std::vector<uint32_t> texels = inPage(word);
+        ASSERT_EQ(texels.size(), static_cast<size_t>(w) * h);
+        const omsa::Rectangle& ink = word->m_kInkRect;
+        const int left = static_cast<int>(ink.x), top = static_cast<int>(ink.y);
+        const int right = left + static_cast<int>(ink.width), bottom = top + static_cast<int>(ink.height);
+        ASSERT_TRUE(left >= 0 && top >= 0 && right <= w && bottom <= h && left < right && top < bottom)
+            << left << "," << top << " - " << right << "," << bottom << " in " << w << " x " << h;
+        auto inked = [&](int x0, int y0, int x1, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (texels[static_cast<size_t>(y) * w + x] != 0) return true;
+            return false;
+        };
+        EXPECT_FALSE(inked(0, 0, w, top));
+        EXPECT_FALSE(inked(0, bottom, w, h));
+        EXPECT_FALSE(inked(0, 0, left, h));
+        EXPECT_FALSE(inked(right, 0, w, h));
+        // One texel of margin where there is room, and ink right inside it.
+        if (left > 0) {
+            EXPECT_TRUE(inked(left + 1, 0, left + 2, h)) << "left";
+            EXPECT_FALSE(inked(left, 0, left + 1, h)) << "left";
+        }
+        if (top > 0) {
+            EXPECT_TRUE(inked(0, top + 1, w, top + 2)) << "top";
+            EXPECT_FALSE(inked(0, top, w, top + 1)) << "top";
+        }
+        if (right < w) {
+            EXPECT_TRUE(inked(right - 2, 0, right - 1, h)) << "right";
+            EXPECT_FALSE(inked(right - 1, 0, right, h)) << "right";
+        }
+        if (bottom < h) {
+            EXPECT_TRUE(inked(0, bottom - 2, w, bottom - 1)) << "bottom";
+            EXPECT_FALSE(inked(0, bottom - 1, w, bottom)) << "bottom";
+        }
+    }
+    // A full stop at 16 pixels inks a few texels of a cell about a line high.
+    JCWordRes* stop = m_kText.getWordRes(plain, 0xFFFFFF, ".", 1.f, 1.f);
+    EXPECT_LE(stop->m_kInkRect.width, 6.f);
+    EXPECT_LE(stop->m_kInkRect.height, 6.f);
+    EXPECT_GE(stop->m_kRect.height, 16.f);
+
+    JCWordRes* space = m_kText.getWordRes(m_pFont, 0xFFFFFF, "\xC2\xA0", 1.f, 1.f);
+    ASSERT_NE(space->enable(), 0);
+    EXPECT_TRUE(space->m_bInkKnown);
+    EXPECT_GT(space->m_kRect.width, 0.f);
+    EXPECT_EQ(space->m_kInkRect.width, 0.f);
+    EXPECT_EQ(space->m_kInkRect.height, 0.f);
+    const std::vector<uint32_t> blank = inPage(space);
+    EXPECT_TRUE(std::all_of(blank.begin(), blank.end(), [](uint32_t t) { return t == 0; }));
 }
 
 // The renderer's loss of GL resources empties its atlas pages; words come back when used.
