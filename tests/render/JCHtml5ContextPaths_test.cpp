@@ -220,7 +220,8 @@ TEST(CanvasPaths, FillAndStrokePutTheirRecordsInTheMesh) {
     ctx.rect(50, 10, 20, 20);
     ctx.fill();
     std::vector<Vertex> v = canvas.vertices();
-    ASSERT_EQ(v.size(), 12u);  // two rectangles, two triangles each
+    // Two rectangles, each a fan of two triangles over its four corners.
+    ASSERT_EQ(v.size(), 8u);
     for (const Vertex& r : v) {
         EXPECT_FLOAT_EQ(r.r, 1.f);
         EXPECT_FLOAT_EQ(r.g, 0.f);
@@ -228,21 +229,23 @@ TEST(CanvasPaths, FillAndStrokePutTheirRecordsInTheMesh) {
     }
     omsa::JCBrennMesh2D* mesh = ctx.getMesh();
     EXPECT_EQ(mesh->getGroup(0)->m_nPrimitive, 4);
+    EXPECT_EQ(mesh->getGroup(0)->m_bIndexed, 1);
+    EXPECT_EQ(mesh->getGroup(0)->m_nElementNum, 12);
     EXPECT_FLOAT_EQ(static_cast<omsa::JCMaterial*>(mesh->getGroup(0)->m_pMaterial)->getAlpha(), 0.5f);
 
     // Unchanged paths filled again hand out nothing.
     ctx.fill();
-    EXPECT_EQ(canvas.vertices().size(), 12u);
+    EXPECT_EQ(canvas.vertices().size(), 8u);
 
     ctx.beginPath();
     ctx.moveTo(0, 50);
     ctx.lineTo(40, 50);
     ctx.stroke();
-    EXPECT_EQ(canvas.vertices().size(), 16u);
+    EXPECT_EQ(canvas.vertices().size(), 12u);
     const int groups = mesh->getCurrentGroupPos();
     EXPECT_EQ(mesh->getGroup(groups - 1)->m_nPrimitive, 5);
     ctx.strokeRect(0, 0, 10, 10);
-    EXPECT_EQ(canvas.vertices().size(), 32u);
+    EXPECT_EQ(canvas.vertices().size(), 28u);
     EXPECT_EQ(mesh->getCurrentGroupPos(), groups + 1);
 }
 

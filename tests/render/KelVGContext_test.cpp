@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "KelVGRecorder.h"
 #include "render/KelVG/src/kvPaint.h"
 #include "render/KelVG/src/kvPath.h"
+#include "render/KelVG/src/omsa/omsaPath.h"
 
 using namespace kelvg_test;
 using namespace KelVG;
@@ -334,6 +336,62 @@ TEST_F(KelVGPaths, ParametersAreStoredAsGiven) {
     vg.DrawPath(path, VG_FILL_PATH | VG_STROKE_PATH);
     EXPECT_TRUE(rec.triangles.back().null);
     EXPECT_TRUE(rec.strips.back().null);
+}
+
+// A destroyed path is kept and handed out again by the next CreatePath: it must come back
+// exactly as a new path, whatever was done to it, and draw as one.
+TEST_F(KelVGPaths, ADestroyedPathComesBackAsANewOne) {
+    const VGPath old = rectPath(1.5f, 2.5f, 30, 40);
+    vg.SetParameteri(old, VG_PATH_FORMAT, 7);
+    vg.SetParameteri(old, VG_PATH_NUM_SEGMENTS, 40);
+    pathObject(old)->setParameter(VG_PATH_SCALE, 2.5f);
+    pathObject(old)->setParameter(VG_PATH_BIAS, -1.0f);
+    vg.DrawPath(old, VG_FILL_PATH | VG_STROKE_PATH);  // built: clean, with bounds
+    paths.pop_back();
+    vg.DestroyPath(old);
+
+    auto create = [&] {
+        paths.push_back(vg.CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 3.0f, 0.5f, 8, 16, 0x5));
+        return paths.back();
+    };
+    const VGPath reused = create();
+    ASSERT_EQ(reused, old);  // the kept object
+    const VGPath fresh = create();
+    ASSERT_NE(fresh, reused);
+    for (VGint id : {VG_PATH_FORMAT, VG_PATH_DATATYPE, VG_PATH_NUM_SEGMENTS, VG_PATH_NUM_COORDS})
+        EXPECT_EQ(vg.GetParameteri(reused, id), vg.GetParameteri(fresh, id)) << "parameter " << id;
+    for (VGint id : {VG_PATH_SCALE, VG_PATH_BIAS})
+        EXPECT_EQ(pathObject(reused)->getParameterf(id), pathObject(fresh)->getParameterf(id)) << "parameter " << id;
+    const omsaPath& a = *pathObject(reused);
+    const omsaPath& b = *pathObject(fresh);
+    EXPECT_EQ(a.getCapabilities(), b.getCapabilities());
+    EXPECT_TRUE(a.getSegments().empty());
+    EXPECT_TRUE(a.getCoordinates().empty());
+    EXPECT_TRUE(a.isFillDirty());
+    EXPECT_TRUE(a.isStrokeDirty());
+    EXPECT_EQ(std::memcmp(a.getBounds(), b.getBounds(), 4 * sizeof(VGfloat)), 0);
+
+    // Both draw the same, and an unchanged path drawn again hands out nothing, on either.
+    for (VGPath path : {reused, fresh}) {
+        const VGubyte segments[5] = {2, 4, 4, 4, 0};
+        const Words words = Words().points({4, 4, 12, 4, 12, 10, 4, 10});
+        vg.AppendPathData(path, 5, segments, words.data());
+        vg.DrawPath(path, VG_FILL_PATH | VG_STROKE_PATH);
+        vg.DrawPath(path, VG_FILL_PATH | VG_STROKE_PATH);
+    }
+    ASSERT_EQ(rec.triangles.size(), 5u);
+    ASSERT_EQ(rec.strips.size(), 5u);
+    // Calls 1 and 2 are the reused path's, 3 and 4 the new one's.
+    ASSERT_EQ(rec.triangles[1].records.size(), 6u);
+    ASSERT_EQ(rec.triangles[3].records.size(), 6u);
+    EXPECT_EQ(std::memcmp(rec.triangles[1].records.data(), rec.triangles[3].records.data(), 6 * sizeof(Vertex)), 0);
+    ASSERT_EQ(rec.strips[1].records.size(), 16u);
+    ASSERT_EQ(rec.strips[3].records.size(), 16u);
+    EXPECT_EQ(std::memcmp(rec.strips[1].records.data(), rec.strips[3].records.data(), 16 * sizeof(Vertex)), 0);
+    for (size_t i : {2u, 4u}) {
+        EXPECT_TRUE(rec.triangles[i].null);
+        EXPECT_TRUE(rec.strips[i].null);
+    }
 }
 
 TEST_F(KelVGPaths, PaintsKeepTypeColourGradientsAndStops) {

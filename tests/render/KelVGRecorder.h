@@ -29,9 +29,16 @@ struct Call {
     std::vector<Vertex> records;
 };
 
+// One call of the indexed callback: the vertex records and the indices.
+struct IndexedCall {
+    std::vector<Vertex> records;
+    std::vector<uint16_t> indices;
+};
+
 struct Recorder {
     std::vector<Call> triangles;
     std::vector<Call> strips;
+    std::vector<IndexedCall> indexed;
 
     static void record(std::vector<Call>& calls, void* data, int bytes) {
         Call call{data == nullptr, bytes, {}};
@@ -45,6 +52,13 @@ struct Recorder {
         record(static_cast<Recorder*>(user)->triangles, data, bytes);
     }
     static void onStrip(void* data, int bytes, void* user) { record(static_cast<Recorder*>(user)->strips, data, bytes); }
+    static void onIndexed(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes, void* user) {
+        IndexedCall call;
+        call.records.resize(static_cast<size_t>(vertexBytes) / sizeof(Vertex));
+        if (!call.records.empty()) std::memcpy(call.records.data(), vertices, call.records.size() * sizeof(Vertex));
+        call.indices.assign(indices, indices + static_cast<size_t>(indexBytes) / sizeof(uint16_t));
+        static_cast<Recorder*>(user)->indexed.push_back(std::move(call));
+    }
 };
 
 // Path coordinates as 32-bit words: floats, and the integer point count of a point run.

@@ -7,8 +7,10 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <numbers>
 #include <string>
@@ -538,6 +540,56 @@ TEST_P(OmsaPathFan, CoversThePixelsTheTessellatorCovers) {
     if (!reference.empty()) {
         EXPECT_GT(covered, 0);
     }
+}
+
+// With the indexed callback set, a fanned fill goes out as its corners and indices that
+// name the very triangles, corner for corner, the triangle list has; a fill left to GLU
+// still goes out as the list.
+TEST_P(OmsaPathFan, IndexedFanNamesTheListsTriangles) {
+    const FanCase& shape = std::get<0>(GetParam());
+    vg.Seti(VG_FILL_RULE, std::get<1>(GetParam()));
+    setColor(fillPaint, 0.25f, 0.5f, 0.75f, 1.0f);
+    std::vector<VGubyte> segments{2};
+    Words words;
+    words.points({shape.corners[0], shape.corners[1]});
+    for (size_t i = 2; i + 1 < shape.corners.size(); i += 2) {
+        segments.push_back(4);
+        words.points({shape.corners[i], shape.corners[i + 1]});
+    }
+    segments.push_back(0);
+    vg.DrawPath(pathOf(segments, words), VG_FILL_PATH);
+    const std::vector<Vertex> list = lastFill();
+    const size_t listCalls = rec.triangles.size();
+
+    vg.SetIndexedTrianglesCallbackMNK(&Recorder::onIndexed);
+    vg.DrawPath(pathOf(segments, words), VG_FILL_PATH);
+    // The cases left to GLU go out as before (a dart is fanned from its dent, as the list
+    // is); the fans of the table are indexed.
+    if (rec.indexed.empty()) {
+        EXPECT_EQ(shape.triangles, 0);
+        ASSERT_EQ(rec.triangles.size(), listCalls + 1);
+        ASSERT_EQ(lastFill().size(), list.size());
+        EXPECT_EQ(std::memcmp(lastFill().data(), list.data(), list.size() * sizeof(Vertex)), 0);
+        return;
+    }
+    EXPECT_EQ(rec.triangles.size(), listCalls);
+    ASSERT_EQ(rec.indexed.size(), 1u);
+    const IndexedCall& call = rec.indexed[0];
+    const size_t corners = list.size() / 3 + 2;
+    if (shape.triangles > 0) {
+        EXPECT_EQ(list.size(), 3 * static_cast<size_t>(shape.triangles));
+    }
+    EXPECT_EQ(call.records.size(), corners);
+    ASSERT_EQ(list.size(), call.indices.size());
+    for (size_t i = 0; i < call.indices.size(); ++i) {
+        ASSERT_LT(call.indices[i], call.records.size());
+        // Position and colour, bit for bit.
+        EXPECT_EQ(std::memcmp(&call.records[call.indices[i]], &list[i], sizeof(Vertex)), 0) << "corner " << i;
+    }
+    // Every corner is used: none is sent for nothing.
+    std::vector<bool> used(call.records.size(), false);
+    for (uint16_t index : call.indices) used[index] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), true), static_cast<long>(corners));
 }
 
 std::vector<float> twiceRound() {

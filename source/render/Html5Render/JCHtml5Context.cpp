@@ -95,6 +95,7 @@ JCHtml5Context::JCHtml5Context(JCHtml5Render* owner, JCResManager* resources, JC
 
     m_pPathContext = std::make_unique<KelVGContext>(1024, 768, KelVG::VG_RENDERING_BACKEND_TYPE_OMSA_MNK,
                                                     &onVGTriangles, &onVGTriStrips, this);
+    m_pPathContext->SetIndexedTrianglesCallbackMNK(&onVGIndexedTriangles);
     m_vPaths.reserve(20);
     startNewPath();
     m_nFillPaint = m_pPathContext->CreatePaint();

@@ -84,6 +84,8 @@ enum TEXT_ALIGN_TYPE : int32_t {
 // (JCHtml5Context::onVGData); a null user does nothing.
 void onVGTriangles(void* data, int byteLength, void* user);
 void onVGTriStrips(void* data, int byteLength, void* user);
+// Convex fills as corners and triangle indices (JCHtml5Context::onVGIndexedData).
+void onVGIndexedTriangles(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes, void* user);
 
 // The two triangles of a quad whose vertices are top-left, top-right, bottom-right,
 // bottom-left.
@@ -370,6 +372,9 @@ public:
     void strokeRect(float x, float y, float w, float h);
     // The vertex records (32 bytes each) a drawn path built, into the mesh.
     void onVGData(VG_DATA_TYPE type, void* data, int byteLength);
+    // A convex fill: its corner records (32 bytes each) and the 16-bit indices of its
+    // triangles, into the mesh as an indexed triangle list.
+    void onVGIndexedData(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes);
 
     KelVGContext* getPathContext() const { return m_pPathContext.get(); }
     const std::vector<KelVG::VGPath>& getPaths() const { return m_vPaths; }
@@ -502,6 +507,9 @@ private:
     int currentPathSegments() const;
     void appendSegments(const uint8_t* segments, int count, const void* data);
     void drawPaths(KelVG::VGbitfield paintMode);
+    // A material for a path's records: the fill-colour program under the global alpha and
+    // blend.
+    JCMaterial* pathMaterial();
     void forgetCurrentPoint();
     // Clipping: the state's path rectangle as a colour-fill quad of its own group (the
     // stencil mask).

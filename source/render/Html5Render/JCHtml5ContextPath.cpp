@@ -54,6 +54,10 @@ void onVGTriStrips(void* data, int byteLength, void* user) {
     if (user != nullptr) static_cast<JCHtml5Context*>(user)->onVGData(VG_DATA_TYPE_TRIANGLE_STRIP, data, byteLength);
 }
 
+void onVGIndexedTriangles(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes, void* user) {
+    if (user != nullptr) static_cast<JCHtml5Context*>(user)->onVGIndexedData(vertices, vertexBytes, indices, indexBytes);
+}
+
 void JCHtml5Context::startNewPath() {
     m_nCurrentPath = m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0,
                                                 VG_PATH_CAPABILITY_ALL);
@@ -289,6 +293,17 @@ void JCHtml5Context::strokeRect(float x, float y, float w, float h) {
     forgetCurrentPoint();
 }
 
+JCMaterial* JCHtml5Context::pathMaterial() {
+    const ContextDataInfo* s = state();
+    JCMaterial* material = m_pMaterialManager->getMaterial();
+    ++m_nMaterialsUsed;
+    material->setShaderProgram(m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillColor)
+                                                             : nullptr);
+    // The path's colour is in its vertices, with alpha 1; only the global alpha applies.
+    material->setFillColorShaderParam(s->m_fAlpha, s->m_nBlendType);
+    return material;
+}
+
 void JCHtml5Context::onVGData(VG_DATA_TYPE type, void* data, int byteLength) {
     int mode;
     switch (type) {
@@ -298,15 +313,22 @@ void JCHtml5Context::onVGData(VG_DATA_TYPE type, void* data, int byteLength) {
     }
     const int count = byteLength / static_cast<int>(sizeof(RectGeometry::VertexInfo));
     if (data == nullptr || count <= 0) return;
-    const ContextDataInfo* s = state();
-    JCMaterial* material = m_pMaterialManager->getMaterial();
-    ++m_nMaterialsUsed;
-    material->setShaderProgram(m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillColor)
-                                                             : nullptr);
-    // The path's colour is in its vertices, with alpha 1; only the global alpha applies.
-    material->setFillColorShaderParam(s->m_fAlpha, s->m_nBlendType);
-    m_pMesh->pushVertex(JCBrennMesh2D::kLayoutQuad, mode, material, count, data,
+    m_pMesh->pushVertex(JCBrennMesh2D::kLayoutQuad, mode, pathMaterial(), count, data,
                         count * static_cast<int>(sizeof(RectGeometry::VertexInfo)));
+}
+
+void JCHtml5Context::onVGIndexedData(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes) {
+    const int count = vertexBytes / static_cast<int>(sizeof(RectGeometry::VertexInfo));
+    const int indexCount = indexBytes / static_cast<int>(sizeof(uint16_t));
+    if (vertices == nullptr || indices == nullptr || count <= 0 || indexCount <= 0) return;
+    // 16-bit indices reach at most the vertices of one indexed group.
+    if (count > JCBrennMesh::kMaxIndexedVertices) {
+        LOGE("JCHtml5Context::onVGIndexedData: %d vertices refused", count);
+        return;
+    }
+    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, pathMaterial(), count, vertices,
+                          count * static_cast<int>(sizeof(RectGeometry::VertexInfo)), indices,
+                          indexCount * static_cast<int>(sizeof(uint16_t)), false);
 }
 
 }  // namespace omsa

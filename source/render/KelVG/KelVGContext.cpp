@@ -51,6 +51,11 @@ void KelVGContext::ResizeSurfaceMNK(VGint width, VGint height) {
     m_pContext->resize();
 }
 
+void KelVGContext::SetIndexedTrianglesCallbackMNK(VGIndexedCallbackMNK callback) {
+    // vgCreateContextMNK makes nothing but engine contexts.
+    static_cast<KelVG::omsaContext*>(m_pContext.get())->setIndexedTrianglesCallback(callback);
+}
+
 void KelVGContext::Setf(VGint id, VGfloat value) {
     if (id != VG_STROKE_LINE_WIDTH) {
         m_pContext->setError(VG_ILLEGAL_ARGUMENT_ERROR);

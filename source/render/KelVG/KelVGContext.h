@@ -24,6 +24,10 @@ public:
     KelVG::IContext* getContext() const { return m_pContext.get(); }
 
     void ResizeSurfaceMNK(KelVG::VGint width, KelVG::VGint height);
+    // Convex fills go to callback as their corners and 16-bit triangle indices instead of
+    // three records a triangle to the triangles callback; null turns this off. Fills
+    // through the tessellator still go to the triangles callback.
+    void SetIndexedTrianglesCallbackMNK(KelVG::VGIndexedCallbackMNK callback);
 
     // VG_STROKE_LINE_WIDTH stores widths above 1.0 and 2.0 for any other; other ids are
     // refused.

@@ -27,6 +27,7 @@
 #include "render/JCTextManager.h"
 #include "render/JCTexture.h"
 #include "render/JCWordRes.h"
+#include "render/KelVG/KelVGContext.h"
 
 namespace omsa_test {
 namespace {
@@ -149,6 +150,52 @@ TEST_F(CanvasGlTest, ArcsFillTheirPolygon) {
     expectPixel(3, 8, 0xFF00FF00u);
     expectPixel(1, 1, kBlack);
     expectPixel(15, 15, kBlack);
+}
+
+// Convex fills reach the mesh as indexed fans (corners once, three indices a triangle);
+// they must colour exactly the pixels the same triangles colour as a plain list, shared
+// edges and overlaps under a half global alpha included.
+TEST_F(CanvasGlTest, IndexedFansColourThePixelsOfTheTriangleList) {
+    auto frame = [&](bool indexed) {
+        clear(0, 0, 0, 1);
+        ctx().setGlobalAlpha(0.5f);
+        const struct {
+            uint32_t colour;
+            float x, y, r;
+        } circles[] = {{0xFF3366FFu, 6.3f, 7.1f, 5.2f}, {0xFFFFCC00u, 9.75f, 8.5f, 4.6f}, {0xFF00FF66u, 3.5f, 12.2f, 2.9f}};
+        for (const auto& c : circles) {
+            ctx().setFillStyle(c.colour);
+            ctx().beginPath();
+            ctx().arc(c.x, c.y, c.r, 0.3f, 6.5831857f, false);
+            ctx().fill();
+        }
+        ctx().setFillStyle(0xFFFF00FFu);
+        ctx().beginPath();
+        ctx().moveTo(1.2f, 0.7f);
+        ctx().lineTo(14.6f, 3.3f);
+        ctx().lineTo(8.1f, 14.9f);
+        ctx().fill();
+        const omsa::JCBrennMesh2D* mesh = ctx().getMesh();
+        for (int i = 0; i < mesh->getCurrentGroupPos(); ++i)
+            EXPECT_EQ(mesh->getGroup(i)->m_bIndexed != 0, indexed) << "group " << i;
+        // 32 corners a circle and 3 for the triangle, each once.
+        if (indexed) {
+            EXPECT_EQ(mesh->getVertexNum(), 3 * 32 + 3);
+        }
+        flush();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) pixels.push_back(pixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> fans = frame(true);
+    ctx().getPathContext()->SetIndexedTrianglesCallbackMNK(nullptr);
+    const std::vector<uint32_t> list = frame(false);
+    for (int i = 0; i < kSide * kSide; ++i)
+        EXPECT_EQ(hex(fans[static_cast<size_t>(i)]), hex(list[static_cast<size_t>(i)]))
+            << "pixel (" << i % kSide << ", " << i / kSide << ")";
+    // Something was drawn where the shapes overlap.
+    EXPECT_NE(hex(fans[8 * kSide + 8]), hex(0xFF000000u));
 }
 
 // The path list is gone once the frame ends.

@@ -9,8 +9,25 @@
 namespace KelVG {
 
 IPath::IPath(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
-             VGint coordCapacityHint, VGbitfield capabilities)
-    : m_nFormat(format), m_nDatatype(datatype), m_fScale(scale), m_fBias(bias), m_nCapabilities(capabilities) {
+             VGint coordCapacityHint, VGbitfield capabilities) {
+    reset(format, datatype, scale, bias, segmentCapacityHint, coordCapacityHint, capabilities);
+}
+
+void IPath::reset(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
+                  VGint coordCapacityHint, VGbitfield capabilities) {
+    m_nFormat = format;
+    m_nDatatype = datatype;
+    m_fScale = scale;
+    m_fBias = bias;
+    m_nNumSegments = 0;
+    m_nNumCoords = 0;
+    m_nCapabilities = capabilities;
+    m_vSegments.clear();
+    m_vCoordinates.clear();
+    m_bFillDirty = true;
+    m_bStrokeDirty = true;
+    m_fBounds[kMinX] = m_fBounds[kMinY] = kBoundsSentinel;
+    m_fBounds[kMaxX] = m_fBounds[kMaxY] = -kBoundsSentinel;
     if (segmentCapacityHint > 0) m_vSegments.reserve(static_cast<size_t>(segmentCapacityHint));
     if (coordCapacityHint > 0 && datatype == VG_PATH_DATATYPE_F)
         m_vCoordinates.reserve(static_cast<size_t>(coordCapacityHint));

@@ -14,6 +14,10 @@ public:
     // Only datatype VG_PATH_DATATYPE_F takes data. The hints reserve storage.
     IPath(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
           VGint coordCapacityHint, VGbitfield capabilities);
+    // Makes the path what the constructor makes with these arguments, keeping the storage
+    // it has already allocated.
+    void reset(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
+               VGint coordCapacityHint, VGbitfield capabilities);
     ~IPath() override = default;
     IPath(const IPath&) = delete;
     IPath& operator=(const IPath&) = delete;
@@ -57,13 +61,13 @@ protected:
     enum { kMinX = 0, kMinY = 1, kMaxX = 2, kMaxY = 3, kHeight = 2, kWidth = 3 };
     static constexpr VGfloat kBoundsSentinel = 4457.0f;
 
-    VGint m_nFormat;
-    VGint m_nDatatype;
-    VGfloat m_fScale;
-    VGfloat m_fBias;
+    VGint m_nFormat = 0;
+    VGint m_nDatatype = 0;
+    VGfloat m_fScale = 1.0f;
+    VGfloat m_fBias = 0.0f;
     VGint m_nNumSegments = 0;
     VGint m_nNumCoords = 0;
-    VGbitfield m_nCapabilities;
+    VGbitfield m_nCapabilities = 0;
     std::vector<VGubyte> m_vSegments;
     std::vector<uint32_t> m_vCoordinates;
     bool m_bFillDirty = true;

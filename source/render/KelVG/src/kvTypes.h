@@ -20,6 +20,11 @@ constexpr VGHandle VG_INVALID_HANDLE = 0;
 // Receives vertex records built by the engine backend: the records, their length in
 // bytes and the user pointer given at creation.
 using VGVertexCallbackMNK = void (*)(void* data, int byteLength, void* user);
+// Receives an indexed triangle list: the vertex records and their length in bytes, the
+// 16-bit indices into them (three a triangle) and their length in bytes, and the user
+// pointer given at creation.
+using VGIndexedCallbackMNK = void (*)(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes,
+                                      void* user);
 
 enum VGRenderingBackendTypeMNK : VGint {
     VG_RENDERING_BACKEND_TYPE_OPENGL_MNK = 1,  // not built

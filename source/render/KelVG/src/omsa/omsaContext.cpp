@@ -17,6 +17,7 @@ omsaContext::~omsaContext() {
     delete m_pFillPaint;
     delete m_pStrokePaint;
     omsaPath::deleteTessellator(m_pTessellator);
+    for (omsaPath* path : m_vSparePaths) delete path;
 }
 
 GLUtesselator* omsaContext::getTessellator() {
@@ -26,10 +27,25 @@ GLUtesselator* omsaContext::getTessellator() {
 
 IPath* omsaContext::createPath(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
                                VGint coordCapacityHint, VGbitfield capabilities) {
-    return new omsaPath(format, datatype, scale, bias, segmentCapacityHint, coordCapacityHint, capabilities, *this);
+    if (m_vSparePaths.empty())
+        return new omsaPath(format, datatype, scale, bias, segmentCapacityHint, coordCapacityHint, capabilities,
+                            *this);
+    omsaPath* path = m_vSparePaths.back();
+    m_vSparePaths.pop_back();
+    path->reset(format, datatype, scale, bias, segmentCapacityHint, coordCapacityHint, capabilities);
+    return path;
 }
 
-void omsaContext::destroyPath(IPath* path) { delete path; }
+void omsaContext::destroyPath(IPath* path) {
+    if (!path) return;
+    auto* own = static_cast<omsaPath*>(path);
+    if (m_vSparePaths.size() < kMaxSparePaths && own->storageBytes() <= kMaxSparePathBytes) {
+        m_vSparePaths.reserve(kMaxSparePaths);
+        m_vSparePaths.push_back(own);
+        return;
+    }
+    delete own;
+}
 
 IPaint* omsaContext::createPaint() { return new omsaPaint(); }
 
@@ -53,12 +69,21 @@ void omsaContext::setFillPaint(IPaint* paint) {
 }
 
 void omsaContext::render(VGbitfield paintModes, std::vector<omsa::RectGeometry::VertexInfo>& fillRecords,
+                         const std::vector<uint16_t>& fillIndices,
                          std::vector<omsa::RectGeometry::VertexInfo>& strokeRecords) const {
     auto handOut = [this](VGVertexCallbackMNK callback, std::vector<omsa::RectGeometry::VertexInfo>& records) {
         const int bytes = static_cast<int>(records.size() * sizeof(omsa::RectGeometry::VertexInfo));
         callback(records.empty() ? nullptr : records.data(), bytes, m_pUser);
     };
-    if ((paintModes & VG_FILL_PATH) && m_pTrianglesCallback) handOut(m_pTrianglesCallback, fillRecords);
+    if ((paintModes & VG_FILL_PATH) && !fillIndices.empty()) {
+        // Only a path built while the indexed callback was set has indices.
+        if (m_pIndexedCallback)
+            m_pIndexedCallback(fillRecords.data(),
+                               static_cast<int>(fillRecords.size() * sizeof(omsa::RectGeometry::VertexInfo)),
+                               fillIndices.data(), static_cast<int>(fillIndices.size() * sizeof(uint16_t)), m_pUser);
+    } else if ((paintModes & VG_FILL_PATH) && m_pTrianglesCallback) {
+        handOut(m_pTrianglesCallback, fillRecords);
+    }
     if ((paintModes & VG_STROKE_PATH) && m_pStripCallback) handOut(m_pStripCallback, strokeRecords);
 }
 

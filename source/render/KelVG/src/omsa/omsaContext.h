@@ -1,8 +1,11 @@
 #pragma once
 // The engine backend's context: it creates engine paths and paints and hands the vertex
-// records a drawn path builds to the two callbacks its owner gave, fill records as a
-// triangle list and stroke records as one triangle strip. Coordinates are never
-// transformed: loading a matrix has no effect. Render thread only.
+// records a drawn path builds to the callbacks its owner gave, fill records as a triangle
+// list (a convex fill as an indexed one when an indexed callback is set) and stroke
+// records as one triangle strip. Coordinates are never transformed: loading a matrix has
+// no effect. Render thread only.
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -12,6 +15,8 @@
 class GLUtesselator;
 
 namespace KelVG {
+
+class omsaPath;
 
 class omsaContext : public IContext {
 public:
@@ -25,10 +30,20 @@ public:
     // Deletes the current fill paint and the current stroke paint.
     ~omsaContext() override;
 
+    // Convex fills go out through callback, as their corners and the indices of their
+    // triangles, instead of one record per triangle corner to the triangles callback;
+    // null turns this off.
+    void setIndexedTrianglesCallback(VGIndexedCallbackMNK callback) { m_pIndexedCallback = callback; }
+    bool takesIndexedFills() const { return m_pIndexedCallback != nullptr; }
+
     bool Initialize() override { return true; }
     bool Terminate() override { return true; }
+    // A path as new: a destroyed one kept for reuse when there is one, else a new one.
     IPath* createPath(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
                       VGint coordCapacityHint, VGbitfield capabilities) override;
+    // Keeps the path, emptied, for the next createPath while fewer than kMaxSparePaths are
+    // kept and its storage is small; deletes it otherwise. A canvas replaces its paths at
+    // every beginPath: reusing them saves the allocations of a path and its arrays.
     void destroyPath(IPath* path) override;
     IPaint* createPaint() override;
     // Deletes the paint; a paint that is current stops being current first.
@@ -40,11 +55,17 @@ public:
     void setTransform(const VGfloat*) override {}
     void setImageMode(VGint) override {}
 
-    // Hands out what a path built: the fill records to the triangles callback when the
-    // modes hold VG_FILL_PATH, then the stroke records to the strip callback when they
-    // hold VG_STROKE_PATH. An empty array goes out as null and 0 bytes.
+    // Hands out what a path built: when the modes hold VG_FILL_PATH, the fill records
+    // with fillIndices to the indexed callback when there are indices, else the records
+    // to the triangles callback; then, when they hold VG_STROKE_PATH, the stroke records
+    // to the strip callback. An empty array goes out as null and 0 bytes.
     void render(VGbitfield paintModes, std::vector<omsa::RectGeometry::VertexInfo>& fillRecords,
+                const std::vector<uint16_t>& fillIndices,
                 std::vector<omsa::RectGeometry::VertexInfo>& strokeRecords) const;
+
+    // The most destroyed paths kept for reuse, and the most bytes of storage one may hold.
+    static constexpr size_t kMaxSparePaths = 32;
+    static constexpr size_t kMaxSparePathBytes = 16 * 1024;
 
     // The tessellator every path of the context fills with, one fill at a time; made on
     // the first fill. Building one per fill costs as much again as a small fill.
@@ -59,7 +80,9 @@ public:
 private:
     VGVertexCallbackMNK m_pTrianglesCallback;
     VGVertexCallbackMNK m_pStripCallback;
+    VGIndexedCallbackMNK m_pIndexedCallback = nullptr;
     void* m_pUser;
+    std::vector<omsaPath*> m_vSparePaths;  // owned
     GLUtesselator* m_pTessellator = nullptr;
     std::vector<float> m_vContourScratch;
     std::deque<TessVertex> m_vVertexStore;

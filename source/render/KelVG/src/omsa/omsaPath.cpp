@@ -217,6 +217,25 @@ omsaPath::omsaPath(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VG
 
 omsaPath::~omsaPath() = default;
 
+void omsaPath::reset(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
+                     VGint coordCapacityHint, VGbitfield capabilities) {
+    IPath::reset(format, datatype, scale, bias, segmentCapacityHint, coordCapacityHint, capabilities);
+    m_pTess = nullptr;
+    m_vStrokeRecords.clear();
+    m_vFillRecords.clear();
+    m_vFillIndices.clear();
+    m_kFillRecord = {};
+    m_nPrimitiveType = 0;
+    m_pCapturedFillPaint = nullptr;
+    m_pCapturedStrokePaint = nullptr;
+}
+
+size_t omsaPath::storageBytes() const {
+    return m_vSegments.capacity() * sizeof(VGubyte) + m_vCoordinates.capacity() * sizeof(uint32_t) +
+           (m_vStrokeRecords.capacity() + m_vFillRecords.capacity()) * sizeof(VertexInfo) +
+           m_vFillIndices.capacity() * sizeof(uint16_t);
+}
+
 GLUtesselator* omsaPath::createTessellator() {
     GLUtesselator* tess = gluNewTess();
     if (!tess) return nullptr;
@@ -241,8 +260,9 @@ bool omsaPath::draw(VGbitfield paintModes) {
         m_bStrokeDirty = false;
     }
     endOfTesselation();
-    m_pContext->render(paintModes, m_vFillRecords, m_vStrokeRecords);
+    m_pContext->render(paintModes, m_vFillRecords, m_vFillIndices, m_vStrokeRecords);
     m_vFillRecords.clear();
+    m_vFillIndices.clear();
     m_vStrokeRecords.clear();
     return true;
 }
@@ -250,6 +270,7 @@ bool omsaPath::draw(VGbitfield paintModes) {
 void omsaPath::clear(VGbitfield capabilities) {
     IPath::clear(capabilities);
     m_vFillRecords.clear();
+    m_vFillIndices.clear();
 }
 
 void omsaPath::buildFillIfDirty() {
@@ -279,6 +300,7 @@ void omsaPath::emit(float x, float y) {
 
 void omsaPath::buildFill() {
     m_vFillRecords.clear();
+    m_vFillIndices.clear();
     // Corners become records as they come: the fill paint's colour with alpha 1 for a
     // colour paint, white for a gradient (its u and v follow once the bounds are known).
     const VGint type = m_pCapturedFillPaint ? m_pCapturedFillPaint->getPaintType() : -1;
@@ -350,8 +372,8 @@ bool fansFrom(const float* c, size_t n, size_t hub, bool counterClockwise) {
     double px = fx, py = fy;
     // Past half a turn from the first direction once a direction lies on its other side.
     bool pastHalf = false;
-    for (size_t k = 2; k < n; ++k) {
-        const size_t j = (hub + k) % n;
+    for (size_t k = 2, j = first; k < n; ++k) {
+        j = j + 1 == n ? 0 : j + 1;  // (hub + k) % n
         const double dx = c[2 * j] - hx, dy = c[2 * j + 1] - hy;
         const double turn = px * dy - py * dx;
         if (turn == 0 || (turn > 0) != counterClockwise) return false;
@@ -379,27 +401,27 @@ size_t fanHub(const float* c, size_t n) {
         return (static_cast<double>(c[2 * a]) - c[2 * o]) * (static_cast<double>(c[2 * b + 1]) - c[2 * o + 1]) -
                (static_cast<double>(c[2 * a + 1]) - c[2 * o + 1]) * (static_cast<double>(c[2 * b]) - c[2 * o]);
     };
+    // One pass: the turn at every corner, counted by its sense, with the first two corners
+    // of each sense; the sense of fewer corners is the one turning against the rest.
     int positive = 0;
     int negative = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double turn = cross((i + n - 1) % n, i, (i + 1) % n);
+    size_t firstPositive[2] = {n, n};
+    size_t firstNegative[2] = {n, n};
+    for (size_t i = 0, prev = n - 1; i < n; prev = i, ++i) {
+        const size_t next = i + 1 == n ? 0 : i + 1;
+        const double turn = cross(prev, i, next);
         if (turn == 0) return n;
         if (turn > 0) {
+            if (positive < 2) firstPositive[positive] = i;
             ++positive;
         } else {
+            if (negative < 2) firstNegative[negative] = i;
             ++negative;
         }
     }
     const bool counterClockwise = positive >= negative;
-    size_t against[2];
-    int againstCount = 0;
-    for (size_t i = 0; i < n && againstCount <= 2; ++i) {
-        const double turn = cross((i + n - 1) % n, i, (i + 1) % n);
-        if ((turn > 0) != counterClockwise) {
-            if (againstCount < 2) against[againstCount] = i;
-            ++againstCount;
-        }
-    }
+    const int againstCount = counterClockwise ? negative : positive;
+    const size_t* against = counterClockwise ? firstNegative : firstPositive;
     if (againstCount > 2) return n;
     if (againstCount == 0) return fansFrom(c, n, 0, counterClockwise) ? 0 : n;
     if (fansFrom(c, n, against[0], counterClockwise)) return against[0];
@@ -412,6 +434,9 @@ size_t fanHub(const float* c, size_t n) {
 // folding back over its first edge. GLU fills the hair-thin loop this makes, far below
 // what any rasteriser's sub-pixel grid (1/256 pixel on Mesa) tells apart from no loop.
 constexpr float kSameCorner = 1.0f / 1024.0f;
+
+// The most corners 16-bit indices reach.
+constexpr size_t kMaxIndexedCorners = 0x10000;
 
 }  // namespace
 
@@ -457,6 +482,20 @@ bool omsaPath::fillConvex() {
         hub = fanHub(c, n);
     }
     if (hub == n) return false;
+    if (m_pContext->takesIndexedFills() && n <= kMaxIndexedCorners) {
+        // The corners from the hub on, and triangles (hub, k, k + 1): the corners in each
+        // triangle in the order of the list form below.
+        m_vFillRecords.reserve(n);
+        for (size_t k = 0, i = hub; k < n; ++k, i = i + 1 == n ? 0 : i + 1) emit(c[2 * i], c[2 * i + 1]);
+        m_vFillIndices.resize(3 * (n - 2));
+        uint16_t* index = m_vFillIndices.data();
+        for (size_t k = 1; k + 1 < n; ++k) {
+            *index++ = 0;
+            *index++ = static_cast<uint16_t>(k);
+            *index++ = static_cast<uint16_t>(k + 1);
+        }
+        return true;
+    }
     m_vFillRecords.reserve(3 * (n - 2));
     for (size_t k = 1; k + 1 < n; ++k) {
         const size_t i = (hub + k) % n;

@@ -1,10 +1,12 @@
 #pragma once
 // The engine backend's path. Drawing builds what the paint modes ask for and hands it to
 // the context's callbacks once per build: the fill as a triangle list through the GLU
-// tessellator, the stroke as one triangle strip of butt-ended quads, one per straight
+// tessellator (a convex one as a fan, indexed when the context takes indexed fills), the
+// stroke as one triangle strip of butt-ended quads, one per straight
 // piece, without joins or caps. Curves are cut into as many pieces as the context's
 // tessellation iterations. A path drawn again without change hands out nothing, unless
 // another paint has become the fill paint since its fill was built.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +32,13 @@ public:
              VGint coordCapacityHint, VGbitfield capabilities, omsaContext& context);
     ~omsaPath() override;
 
+    // Makes the path what the constructor makes with these arguments, keeping the storage
+    // it has already allocated.
+    void reset(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
+               VGint coordCapacityHint, VGbitfield capabilities);
+    // Bytes of storage the path holds allocated.
+    size_t storageBytes() const;
+
     // No mode: false. Otherwise builds the fill (VG_FILL_PATH) when it is dirty or the
     // fill paint changed, the stroke (VG_STROKE_PATH) when it is dirty, hands both out
     // through the context and forgets them.
@@ -52,7 +61,9 @@ private:
     void buildFill();
     // When the flattened fill is one convex contour, turning the same way at every
     // corner: its triangles as a fan (n - 2 for n corners), the same area GLU would cover,
-    // and true. Otherwise nothing and false.
+    // and true. Otherwise nothing and false. When the context takes indexed fills and the
+    // corners fit 16-bit indices, the records are the n corners, the hub first, with the
+    // fan's 3(n - 2) indices; otherwise three records a triangle.
     bool fillConvex();
     void buildStroke();
     // Completes the fill records by the fill paint's type: texture coordinates across the
@@ -74,7 +85,8 @@ private:
     omsaContext* m_pContext;
     GLUtesselator* m_pTess = nullptr;  // the context's, while a fill is built
     std::vector<VertexInfo> m_vStrokeRecords;
-    std::vector<VertexInfo> m_vFillRecords;  // triangle corners, three a triangle
+    std::vector<VertexInfo> m_vFillRecords;  // triangle corners, three a triangle, or indexed
+    std::vector<uint16_t> m_vFillIndices;    // three a triangle into m_vFillRecords; empty: none
     VertexInfo m_kFillRecord{};              // what every corner of the fill being built carries
     unsigned int m_nPrimitiveType = 0;      // GL_TRIANGLES, GL_TRIANGLE_STRIP or GL_TRIANGLE_FAN
     IPaint* m_pCapturedFillPaint = nullptr;    // the context's paints at the last build; not owned
