@@ -28,8 +28,11 @@ function(omsa_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Every engine opens the sound device: tests hear nothing and need no sound server.
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "ALSOFT_DRIVERS=null"
-                       DISCOVERY_TIMEOUT 60)
+  # ctest runs one test per core, and Mesa's software rasteriser would start one thread
+  # per core in each of them: two rasteriser threads a test keep the thread count linear
+  # in the cores (the pictures do not depend on it).
+  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}"
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;LP_NUM_THREADS=2" DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # omsa_bench(NAME DIR [LIBS lib...]): one Google Benchmark program of every *_bench.cpp under

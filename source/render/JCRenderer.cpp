@@ -199,6 +199,16 @@ struct HeldBindings {
     GLint lastUnit = -1;
 };
 thread_local HeldBindings s_tls_heldBindings;
+
+// Indices and vertices drawn on this thread's context since its last flush.
+thread_local int s_tls_elementsSinceFlush = 0;
+
+void countDrawn(int elements) {
+    s_tls_elementsSinceFlush += elements;
+    if (s_tls_elementsSinceFlush < JCRenderer::kFlushAfterElements) return;
+    glFlush();
+    s_tls_elementsSinceFlush = 0;
+}
 }  // namespace
 
 void JCRenderer::renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** valueBlocks, int blockCount) {
@@ -255,9 +265,19 @@ void JCRenderer::renderMeshKeepBindings(JCMesh* mesh, JCRenderGroupData* group, 
             const int count = std::min(kMaxIndicesPerDraw, group->m_nElementNum - done);
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(start + static_cast<uintptr_t>(done) * sizeof(GLushort)));
+            countDrawn(count);
+        }
+    } else if (group->m_nPrimitive == GL_TRIANGLES) {
+        // Whole triangles at a time, so that a long list can be flushed part by part.
+        constexpr int kPiece = kMaxIndicesPerDraw * 8;
+        for (int done = 0; done < group->m_nElementNum; done += kPiece) {
+            const int count = std::min(kPiece, group->m_nElementNum - done);
+            glDrawArrays(GL_TRIANGLES, done, count);
+            countDrawn(count);
         }
     } else {
         glDrawArrays(static_cast<GLenum>(group->m_nPrimitive), 0, group->m_nElementNum);
+        countDrawn(group->m_nElementNum);
     }
 
     if (vertexLink != nullptr)

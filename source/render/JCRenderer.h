@@ -45,6 +45,11 @@ public:
     // The most indices one GL draw of an indexed group takes: 170 quads. Whole
     // triangles, so a group splits between them.
     static constexpr int kMaxIndicesPerDraw = 1020;
+    // After this many indices or vertices drawn on a thread's context, the renderer hands
+    // what it drew so far to the GL (glFlush). The software rasteriser then shades that
+    // part on its worker threads while this thread sets up the next one; without it, it
+    // starts only when the frame is finished, after all the setup.
+    static constexpr int kFlushAfterElements = 48 * kMaxIndicesPerDraw;
 
     // Draws one group with its material and links; valueBlocks[i] is the block of values
     // table i of the uniform link describes. Leaves no program, buffer or texture bound.

@@ -86,30 +86,30 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
         std::string resolution;
     } cases[] = {
         {"the device turns while all four are allowed",
-         "rotate 3\nrotate 1\nwait 0.05\nrotate 2\nrotate 5\nrotate 4\nwait 0.05\n",
+         "rotate 3\nrotate 1\nticks 2\nrotate 2\nrotate 5\nrotate 4\nticks 2\n",
          {orientation(30, 3), orientation(30, 1), resize(768, 1024), orientation(30, 2), orientation(30, 4),
           resize(1024, 768)},
          {"resize 768x1024 768x1024", "resize 1024x768 1024x768"},
          "resolution 1024*768"},
         {"the script asks for portrait: landscape turns are then refused",
-         "eval brennConfig.setScreenOrientation(1)\nwait 0.05\nrotate 3\nrotate 2\n",
+         "eval brennConfig.setScreenOrientation(1)\nticks 2\nrotate 3\nrotate 2\n",
          {orientation(2, 1), resize(768, 1024)},
          {"resize 768x1024 768x1024"},
          "resolution 768*1024"},
         {"landscape asked for while the status bar is landscape already, then portrait",
-         "statusbar 3\neval brennConfig.setScreenOrientation(6)\nwait 0.05\n"
-         "eval brennConfig.setScreenOrientation(7)\nwait 0.05\n",
+         "statusbar 3\neval brennConfig.setScreenOrientation(6)\nticks 2\n"
+         "eval brennConfig.setScreenOrientation(7)\nticks 2\n",
          {orientation(24, 0), orientation(6, 1), resize(768, 1024)},
          {"resize 1024x768 1024x768", "resize 768x1024 768x1024"},
          "resolution 768*1024"},
         {"codes that set nothing, and one past the table",
-         "rotate 1\neval brennConfig.setScreenOrientation(3)\nwait 0.05\neval brennConfig.setScreenOrientation(11)\n"
-         "wait 0.05\n",
+         "rotate 1\neval brennConfig.setScreenOrientation(3)\nticks 2\neval brennConfig.setScreenOrientation(11)\n"
+         "ticks 2\n",
          {orientation(30, 1), orientation(30, 1), resize(768, 1024)},
          {"resize 768x1024 768x1024"},
          "resolution 768*1024"},
     };
-    // A wait lets a frame pass, in which the script's resize handler runs.
+    // Two ticks of the frame loop let a whole frame pass, in which the script's resize handler runs.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         omsa_test::TempDir dir;
