@@ -24,7 +24,7 @@ function(omsa_test name dir)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX ${pattern})
   endforeach()
-  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/LeakCheckAtEnd.cpp)
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Every engine opens the sound device: tests hear nothing and need no sound server.

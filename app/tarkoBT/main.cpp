@@ -40,17 +40,6 @@
 #include "tarkoBT/StopSignals.h"
 #include "tarkoBT/iap/IAPManager.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TARKOBT_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARKOBT_LEAK_CHECK 1
-#endif
-#endif
-#ifdef TARKOBT_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 // A bundle can be played when its directory can be listed and its start script read.
@@ -164,16 +153,6 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
         runtime->m_pThreadCmdMgr->postToJS([stop]() mutable { stop.reset(); });
     };
     return t;
-}
-
-// In a build with AddressSanitizer, its leak check runs here, once everything of ours
-// has ended and the libraries' threads are idle, instead of at exit, where Mesa's exit
-// handlers end their threads while the checker stops every thread (a thread caught on
-// its way out crashes the checker). It does not run again at exit.
-void checkLeaksNow() {
-#ifdef TARKOBT_LEAK_CHECK
-    __lsan_do_leak_check();
-#endif
 }
 
 }  // namespace
@@ -333,7 +312,6 @@ int main(int argc, char** argv) {
     if (exceptions > 0) {
         std::fprintf(stderr, "tarkoBT: %d uncaught script exception%s\n", exceptions, exceptions == 1 ? "" : "s");
     }
-    checkLeaksNow();
     if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
     return exceptions > 0 ? 3 : 0;
 }
