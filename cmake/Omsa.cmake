@@ -28,11 +28,16 @@ function(omsa_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Every engine opens the sound device: tests hear nothing and need no sound server.
-  # ctest runs one test per core, and Mesa's software rasteriser would start one thread
-  # per core in each of them: two rasteriser threads a test keep the thread count linear
-  # in the cores (the pictures do not depend on it).
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}"
-                       ENVIRONMENT "ALSOFT_DRIVERS=null;LP_NUM_THREADS=2" DISCOVERY_TIMEOUT 60)
+  set(environment "ALSOFT_DRIVERS=null")
+  # LeakSanitizer stops every thread of the process to scan it; in the GL binaries the
+  # thread that does so now and then crashes on one of Mesa's threads ("Tracer caught
+  # signal 11") and aborts a test that passed. Their leaks are not checked; the same
+  # code is checked without GL in the other binaries.
+  if("gl" IN_LIST ARG_LABELS)
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}"
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # omsa_bench(NAME DIR [LIBS lib...]): one Google Benchmark program of every *_bench.cpp under
