@@ -28,15 +28,15 @@ function(omsa_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Every engine opens the sound device: tests hear nothing and need no sound server.
-  set(environment "ALSOFT_DRIVERS=null")
   # LeakSanitizer stops every thread of the process to scan it; in the GL binaries the
   # thread that does so now and then crashes on one of Mesa's threads ("Tracer caught
   # signal 11") and aborts a test that passed. Their leaks are not checked; the same
   # code is checked without GL in the other binaries.
+  set(gl_properties)
   if("gl" IN_LIST ARG_LABELS)
-    list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    set(gl_properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}"
+  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "ALSOFT_DRIVERS=null" ${gl_properties}
                        DISCOVERY_TIMEOUT 60)
 endfunction()
 
