@@ -484,21 +484,27 @@ bool touches(const Triangle& t, double px, double py, bool strictly) {
     return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
 }
 
-class OmsaPathFan : public OmsaPath, public ::testing::WithParamInterface<std::tuple<FanCase, VGint>> {};
+class OmsaPathFan : public OmsaPath, public ::testing::WithParamInterface<std::tuple<FanCase, VGint>> {
+protected:
+    // The shape as one closed sub-path: a move to its first corner, a line to each other.
+    VGPath shapePath(const FanCase& shape) {
+        std::vector<VGubyte> segments{2};
+        Words words;
+        words.points({shape.corners[0], shape.corners[1]});
+        for (size_t i = 2; i + 1 < shape.corners.size(); i += 2) {
+            segments.push_back(4);
+            words.points({shape.corners[i], shape.corners[i + 1]});
+        }
+        segments.push_back(0);
+        return pathOf(segments, words);
+    }
+};
 
 TEST_P(OmsaPathFan, CoversThePixelsTheTessellatorCovers) {
     const FanCase& shape = std::get<0>(GetParam());
     const VGint rule = std::get<1>(GetParam());
     vg.Seti(VG_FILL_RULE, rule);
-    std::vector<VGubyte> segments{2};
-    Words words;
-    words.points({shape.corners[0], shape.corners[1]});
-    for (size_t i = 2; i + 1 < shape.corners.size(); i += 2) {
-        segments.push_back(4);
-        words.points({shape.corners[i], shape.corners[i + 1]});
-    }
-    segments.push_back(0);
-    vg.DrawPath(pathOf(segments, words), VG_FILL_PATH);
+    vg.DrawPath(shapePath(shape), VG_FILL_PATH);
     const std::vector<Vertex>& fill = lastFill();
     ASSERT_EQ(fill.size() % 3, 0u);
     std::vector<Triangle> fan;
@@ -549,20 +555,12 @@ TEST_P(OmsaPathFan, IndexedFanNamesTheListsTriangles) {
     const FanCase& shape = std::get<0>(GetParam());
     vg.Seti(VG_FILL_RULE, std::get<1>(GetParam()));
     setColor(fillPaint, 0.25f, 0.5f, 0.75f, 1.0f);
-    std::vector<VGubyte> segments{2};
-    Words words;
-    words.points({shape.corners[0], shape.corners[1]});
-    for (size_t i = 2; i + 1 < shape.corners.size(); i += 2) {
-        segments.push_back(4);
-        words.points({shape.corners[i], shape.corners[i + 1]});
-    }
-    segments.push_back(0);
-    vg.DrawPath(pathOf(segments, words), VG_FILL_PATH);
+    vg.DrawPath(shapePath(shape), VG_FILL_PATH);
     const std::vector<Vertex> list = lastFill();
     const size_t listCalls = rec.triangles.size();
 
     vg.SetIndexedTrianglesCallbackMNK(&Recorder::onIndexed);
-    vg.DrawPath(pathOf(segments, words), VG_FILL_PATH);
+    vg.DrawPath(shapePath(shape), VG_FILL_PATH);
     // The cases left to GLU go out as before (a dart is fanned from its dent, as the list
     // is); the fans of the table are indexed.
     if (rec.indexed.empty()) {
