@@ -4,12 +4,4 @@
 # sprites, then the node benchmarks (build/release/bench/render_bench: 32 x 32 nodes with
 # a background colour under one root, moved by pos records every frame), and prints the
 # medians. Goal: BM_NodeSprites/10000 within 2x of gl_quads chunk170 at 10,000.
-set -e
-root=$(cd "$(dirname "$0")/.." && pwd)
-anchors="$root/../shared/anchors"
-out="${1:-$root/build/release}/bench"
-[ -x "$out/render_bench" ] || { echo "build the benchmarks first (make bench)"; exit 1; }
-g++ -O2 -std=c++17 -o "$out/gl_quads" "$anchors/gl/gl_quads.cpp" $(pkg-config --cflags --libs egl glesv2 zlib)
-"$out/gl_quads" --modes chunk170 --n 10000,50000 --reps 5 | grep summary
-"$out/render_bench" --benchmark_filter='NodeSprites' --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true | grep -E 'median'
+exec "$(dirname "$0")/render_vs_anchor.sh" chunk170 10000,50000 NodeSprites 3 "$@"
