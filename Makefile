@@ -53,6 +53,7 @@ fuzz: build-fuzz
 	bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 bench: build-release
+	@bash scripts/install-deps.sh --browser
 	cmake --build build/release -j $(JOBS) --target benchmarks
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, tests and benchmarks with.
+# --browser adds headless Chromium, which the benchmarks compare against (make bench).
 # A second run finds everything present and returns at once.
 set -euo pipefail
 
@@ -25,6 +26,9 @@ PACKAGES=(
   # loopback servers for tests (HTTP in process; the WebSocket peer runs under /usr/bin/python3)
   libcpp-httplib-dev python3-websockets
 )
+if [ "${1:-}" = "--browser" ]; then
+  PACKAGES+=(chromium)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
