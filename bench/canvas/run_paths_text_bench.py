@@ -5,10 +5,12 @@ Runs, in alternating rounds so that a slow spell of the machine hits both:
   - the runtime: build/release/bench/render_bench --benchmark_filter=BM_Canvas(Arcs|FillText)
     (a 1024 x 768 screen canvas; one frame of 2,000 filled full-turn arcs, or of 2,000
     single-line fillText calls, from the first draw call to glFinish);
+  - the GL limit: build/release/bench/paths_text_gl, a bare GL program drawing the
+    triangles of the same frames with no engine in between (same timing);
   - headless Chromium's canvas 2D drawing the same frames on a 1024 x 768 canvas, each
     frame timed from its first call to a one-pixel getImageData that waits for it.
-and prints the medians in milliseconds per frame and the ratio Chromium / runtime (above
-1: the runtime is ahead).
+and prints the medians in milliseconds per frame, the ratio runtime / GL limit and the
+ratio Chromium / runtime (above 1: the runtime is ahead).
 
 Only 127.0.0.1 is contacted: the page comes from a server of this script on a loopback
 port, and a dead loopback proxy stops Chromium from reaching anything else.
@@ -176,6 +178,11 @@ def runtime_round(binary):
     return figures
 
 
+def gl_round(binary):
+    out = subprocess.run([binary], check=True, capture_output=True, text=True).stdout
+    return {f[0]: float(f[1]) for f in (line.split() for line in out.splitlines()) if len(f) == 2}
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
@@ -185,21 +192,27 @@ def main():
     bench = os.path.join(a.build, "bench", "render_bench")
     if not os.path.exists(bench):
         sys.exit(f"no {bench}: build the target render_bench (Release) first")
+    gl = os.path.join(a.build, "bench", "paths_text_gl")
+    use_gl = os.path.exists(gl)
     use_browser = os.path.exists(a.chromium)
-    samples = {"runtime": {"arcs": [], "fillText": []}, "chromium": {"arcs": [], "fillText": []}}
+    samples = {side: {"arcs": [], "fillText": []} for side in ("runtime", "gl", "chromium")}
     for _ in range(a.rounds):
         for k, v in runtime_round(bench).items():
             samples["runtime"][k].append(v)
+        if use_gl:
+            for k, v in gl_round(gl).items():
+                samples["gl"][k].append(v)
         if use_browser:
             for k, v in chromium_round(a.chromium).items():
                 samples["chromium"][k].append(v)
     print(f"# nproc={os.cpu_count()} rounds={a.rounds}")
-    print("scene\truntime_ms\tchromium_ms\tchromium/runtime")
+    print("scene\truntime_ms\tgl_limit_ms\tchromium_ms\truntime/gl\tchromium/runtime")
     for scene in ("arcs", "fillText"):
         rt = statistics.median(samples["runtime"][scene])
-        ch = samples["chromium"][scene]
-        c = statistics.median(ch) if ch else None
-        print("%s\t%.2f\t%s\t%s" % (scene, rt, "%.2f" % c if c else "-", "%.2f" % (c / rt) if c else "-"))
+        g = statistics.median(samples["gl"][scene]) if samples["gl"][scene] else None
+        c = statistics.median(samples["chromium"][scene]) if samples["chromium"][scene] else None
+        show = lambda v: "%.2f" % v if v else "-"
+        print("\t".join([scene, show(rt), show(g), show(c), show(rt / g if g else None), show(c / rt if c else None)]))
     return 0
 
 
