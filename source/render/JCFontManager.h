@@ -6,6 +6,7 @@
 // out stay valid until clearAllData or the manager's end.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "render/JCFontInfo.h"
@@ -20,13 +21,18 @@ public:
     JCFontManager& operator=(const JCFontManager&) = delete;
 
     // The font of text, built and kept at its first request.
-    JCFontInfo* getFontInfoFromText(const std::string& text);
+    JCFontInfo* getFontInfoFromText(std::string_view text);
     // Deletes every font.
-    void clearAllData() { m_mapFontInfo.clear(); }
+    void clearAllData();
     size_t size() const { return m_mapFontInfo.size(); }
 
 private:
     std::unordered_map<std::string, std::unique_ptr<JCFontInfo>> m_mapFontInfo;
+    // The font last handed out and its text: a canvas asks for the same font at every
+    // text it draws, and a match spares building and hashing a key. Null after
+    // clearAllData.
+    std::string m_sLastText;
+    JCFontInfo* m_pLastFont = nullptr;
 };
 
 }  // namespace omsa

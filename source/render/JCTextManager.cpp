@@ -44,13 +44,24 @@ JCWordRes* JCTextManager::getWordRes(JCFontInfo* font, int colour, const char* t
         return nullptr;
     }
     if (font == nullptr || text == nullptr) return nullptr;
-    WordResKey key{font->m_nFontId, colour, text, scaledSize(font->m_nFontSize, scaleX),
-                   scaledSize(font->m_nFontSize, scaleY)};
-    std::unique_ptr<JCWordRes>& word = m_mapWords[std::move(key)];
+    const int16_t width = scaledSize(font->m_nFontSize, scaleX);
+    const int16_t height = scaledSize(font->m_nFontSize, scaleY);
+    const auto first = static_cast<unsigned char>(text[0]);
+    const bool oneAscii = first != 0 && first < m_aRecentWords.size() && text[1] == '\0';
+    RecentWord* recent = oneAscii ? &m_aRecentWords[first] : nullptr;
+    if (recent != nullptr && recent->m_pWord != nullptr && recent->m_nFontId == font->m_nFontId &&
+        recent->m_nColor == colour && recent->m_nWidth == width && recent->m_nHeight == height) {
+        return recent->m_pWord;
+    }
+    std::unique_ptr<JCWordRes>& word = m_mapWords[WordResKey{font->m_nFontId, colour, text, width, height}];
     if (!word) word = std::make_unique<JCWordRes>(m_pAtlasManager, m_pFreeTypeRender, font, colour, text, scaleX, scaleY);
+    if (recent != nullptr) *recent = RecentWord{word.get(), font->m_nFontId, colour, width, height};
     return word.get();
 }
 
-void JCTextManager::clearAll() { m_mapWords.clear(); }
+void JCTextManager::clearAll() {
+    m_aRecentWords.fill(RecentWord{});
+    m_mapWords.clear();
+}
 
 }  // namespace omsa

@@ -3,6 +3,7 @@
 // size, made at the first request and kept until clearAll. The scaled size is the font
 // size times the scale, truncated, so scales that give the same pixel size share one
 // resource.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,8 +55,20 @@ public:
     size_t size() const { return m_mapWords.size(); }
 
 private:
+    // The word last handed out for a text of one ASCII character, with the rest of its
+    // key. Text is drawn a character at a time, so a hit spares building and hashing a
+    // key for most glyphs. Words live until clearAll, which empties these too.
+    struct RecentWord {
+        JCWordRes* m_pWord = nullptr;
+        int32_t m_nFontId = 0;
+        int32_t m_nColor = 0;
+        int16_t m_nWidth = 0;
+        int16_t m_nHeight = 0;
+    };
+
     JCAtlasManager* m_pAtlasManager;
     std::unordered_map<WordResKey, std::unique_ptr<JCWordRes>, WordResKey_Hash> m_mapWords;
+    std::array<RecentWord, 128> m_aRecentWords{};
     JCFreeTypeFontRender* m_pFreeTypeRender = nullptr;
 };
 

@@ -115,11 +115,6 @@ void Matrix32::skew(float ax, float ay) {
     calcTSR();
 }
 
-void Matrix32::transVert(float x, float y, float& outX, float& outY) const {
-    outX = a * x + c * y + tx;
-    outY = b * x + d * y + ty;
-}
-
 bool Matrix32::isIdentity() const {
     return a == 1.f && b == 0.f && c == 0.f && d == 1.f && tx == 0.f && ty == 0.f;
 }

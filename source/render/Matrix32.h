@@ -34,7 +34,11 @@ public:
     // (1, 1) changes nothing; otherwise clears translation-only, rotated stays.
     void scale(float sx, float sy);
     void skew(float ax, float ay);
-    void transVert(float x, float y, float& outX, float& outY) const;
+    // Inline: paths map every point they add through it.
+    void transVert(float x, float y, float& outX, float& outY) const {
+        outX = a * x + c * y + tx;
+        outY = b * x + d * y + ty;
+    }
     // Exact comparison of the six values with the identity; the flags are not read.
     bool isIdentity() const;
     float getScaleX() const;

@@ -172,6 +172,25 @@ TEST(FontManager, OneFontPerStringWithItsOwnId) {
     EXPECT_GT(fonts.getFontInfoFromText("bold 16px Arial")->m_nFontId, before);
 }
 
+// The font last handed out goes with the rest: asked for again after clearing, even as
+// the last string asked for, it is built anew.
+TEST(FontManager, TheLastFontGoesWithTheRest) {
+    JCFontManager fonts;
+    JCFontInfo* small = fonts.getFontInfoFromText("16px Arial");
+    JCFontInfo* large = fonts.getFontInfoFromText(std::string("20px Arial"));
+    EXPECT_EQ(fonts.getFontInfoFromText("16px Arial"), small);
+    EXPECT_EQ(fonts.getFontInfoFromText("20px Arial"), large);
+    EXPECT_EQ(small->m_nFontSize, 16);
+    EXPECT_EQ(large->m_nFontSize, 20);
+
+    const int32_t before = large->m_nFontId;
+    fonts.clearAllData();
+    JCFontInfo* again = fonts.getFontInfoFromText("20px Arial");
+    EXPECT_GT(again->m_nFontId, before);
+    EXPECT_EQ(again->m_nFontSize, 20);
+    EXPECT_EQ(fonts.size(), 1u);
+}
+
 // The script thread's and the render thread's managers take ids from one counter.
 TEST(FontManager, TwoThreadsBuildingFontsGetDistinctIds) {
     constexpr int kFonts = 500;

@@ -236,6 +236,27 @@ std::wstring utf8_unicode(const char* text) {
     return std::wstring(units.begin(), units.begin() + n);
 }
 
+size_t utf8CharBytes(const unsigned char* bytes, size_t remaining) {
+    if (remaining == 0) return 0;
+    const unsigned char b = bytes[0];
+    size_t length;
+    bool checked = false;
+    if (b < 0x80) return 1;
+    else if (b < 0xC0) return 0;  // a stray continuation byte
+    else if (b < 0xE0) length = 2, checked = true;
+    else if (b < 0xF0) length = 3, checked = true;
+    else if (b < 0xF8) length = 4;
+    else if (b < 0xFC) length = 5;
+    else length = 6;
+    if (length > remaining) return 0;
+    if (checked) {
+        for (size_t k = 1; k < length; ++k) {
+            if (!isContinuation(bytes[k])) return 0;
+        }
+    }
+    return length;
+}
+
 std::vector<std::string> paserUTF8(std::string text, long n) {
     std::vector<std::string> chars;
     // Never walk past the text, whatever n says.
@@ -244,22 +265,8 @@ std::vector<std::string> paserUTF8(std::string text, long n) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t i = 0;
     while (i < end) {
-        unsigned char b = bytes[i];
-        size_t length;
-        bool checked = false;
-        if (b < 0x80) length = 1;
-        else if (b < 0xC0) break;  // a stray continuation byte
-        else if (b < 0xE0) length = 2, checked = true;
-        else if (b < 0xF0) length = 3, checked = true;
-        else if (b < 0xF8) length = 4;
-        else if (b < 0xFC) length = 5;
-        else length = 6;
-        if (length > end - i) break;
-        if (checked) {
-            bool ok = true;
-            for (size_t k = 1; k < length; ++k) ok = ok && isContinuation(bytes[i + k]);
-            if (!ok) break;
-        }
+        const size_t length = utf8CharBytes(bytes + i, end - i);
+        if (length == 0) break;
         chars.emplace_back(text, i, length);
         i += length;
     }

@@ -5,6 +5,7 @@
 // Texts are byte strings: UTF-8 where characters matter, plain bytes otherwise. Case
 // folding is ASCII-only (A to Z) except in OmsaStrlwr/OmsaStrupr, which go through the
 // C library. Every helper here may run on any thread; none keeps state.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ std::wstring utf8_unicode(const char* text);
 // continuation byte and at a sequence that is cut off by the end of the n bytes; two-
 // and three-byte sequences must also have continuation bytes.
 std::vector<std::string> paserUTF8(std::string text, long n);
+// The bytes of the character at the start of bytes, of which remaining can be read, by
+// the rules of paserUTF8's walk; 0 where that walk stops (no bytes left, a stray
+// continuation byte, a cut-off or, for two- and three-byte sequences, broken sequence).
+size_t utf8CharBytes(const unsigned char* bytes, size_t remaining);
 // Whether length bytes read as UTF-8 by the lead bytes' counts alone: every lead byte
 // (0xC0-0xDF one, 0xE0-0xEF two, 0xF0-0xF7 three, 0xFC-0xFD five, other bytes above 0xF7
 // four continuation bytes) is followed by as many 10xxxxxx bytes, and no continuation

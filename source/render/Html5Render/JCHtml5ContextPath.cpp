@@ -170,7 +170,9 @@ void JCHtml5Context::rect(float x, float y, float w, float h) {
 void JCHtml5Context::arc(float x, float y, float r, float startAngle, float endAngle, bool anticlockwise) {
     const int n = currentPathSegments();
     if (n == 0) startNewPath();
-    const Matrix32& m = state()->m_kMatrix;
+    // A copy: the points written below could be the matrix as far as the compiler
+    // knows, and it would read the matrix again for every point.
+    const Matrix32 m = state()->m_kMatrix;
     PointRun run;
     m.transVert(x + r * std::cos(startAngle), y + r * std::sin(startAngle), run.start[0], run.start[1]);
     float d = endAngle - startAngle;

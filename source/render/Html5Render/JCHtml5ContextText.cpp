@@ -3,6 +3,7 @@
 // one pixel-snapped textured quad.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "common/util/JCCommonMethod.h"
@@ -144,19 +145,26 @@ void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* f
     if (m_pFontManager == nullptr || m_pTextManager == nullptr || text == nullptr || font == nullptr) return;
     JCFontInfo* fontInfo = m_pFontManager->getFontInfoFromText(font);
     if (text[0] == '\0') return;
-    const std::string all(text);
-    const std::vector<std::string> characters = paserUTF8(all, static_cast<long>(all.size()));
     const Matrix32& m = state()->m_kMatrix;
     const float sx = m.getScaleX(), sy = m.getScaleY();
     const int fontSize = fontInfo->m_nFontSize;
     int total = 0;
-    for (const std::string& ch : characters) {
-        if (ch == " ") {
+    // Character by character, as paserUTF8 cuts the text, each one 0-terminated in
+    // character (a UTF-8 character takes at most 6 bytes).
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const size_t size = std::strlen(text);
+    char character[8];
+    for (size_t at = 0, length = 0; at < size; at += length) {
+        length = utf8CharBytes(bytes + at, size - at);
+        if (length == 0) break;
+        if (length == 1 && text[at] == ' ') {
             m_vWordRes.push_back(nullptr);
             total += spaceAdvance(fontSize);
             continue;
         }
-        JCWordRes* glyph = m_pTextManager->getWordRes(fontInfo, colour, ch.c_str(), sx, sy);
+        std::memcpy(character, text + at, length);
+        character[length] = '\0';
+        JCWordRes* glyph = m_pTextManager->getWordRes(fontInfo, colour, character, sx, sy);
         if (glyph == nullptr || glyph->enable() == 0) continue;
         total = static_cast<int>(static_cast<float>(total) + glyph->m_kLogicRect.width);
         m_vWordRes.push_back(glyph);

@@ -96,6 +96,28 @@ TEST_F(TextManagerGl, RequestsOfTheSameScaledSizeShareAWord) {
     EXPECT_EQ(word->getTexture(), nullptr);
 }
 
+// Clearing deletes every word: a text asked for again, even the last one asked for, is
+// a new word, drawn at its first enable.
+TEST_F(TextManagerGl, AWordAskedForAfterClearingIsMadeAnew) {
+    for (const char* text : {"K", "Kx", "\xC3\xA9"}) {
+        SCOPED_TRACE(text);
+        JCWordRes* word = m_kText.getWordRes(m_pFont, 0xFFFFFF, text, 1.f, 1.f);
+        ASSERT_NE(word, nullptr);
+        ASSERT_EQ(word->enable(), 2);
+        EXPECT_EQ(m_kText.getWordRes(m_pFont, 0xFFFFFF, text, 1.f, 1.f), word);
+        m_kText.clearAll();
+        EXPECT_EQ(m_kText.size(), 0u);
+
+        JCWordRes* again = m_kText.getWordRes(m_pFont, 0xFFFFFF, text, 1.f, 1.f);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(m_kText.size(), 1u);
+        EXPECT_EQ(again->getTexture(), nullptr);
+        EXPECT_EQ(again->enable(), 2);
+        EXPECT_EQ(inPage(again), draw(text, 0xFFFFFF, 1.0f).pixels);
+        m_kText.clearAll();
+    }
+}
+
 TEST_F(TextManagerGl, WithoutAFontRendererThereAreNoWords) {
     JCTextManager unattached(&m_kAtlases);
     omsa_test::LogCapture log;

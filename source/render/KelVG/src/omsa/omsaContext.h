@@ -75,6 +75,8 @@ public:
     // contour's corners, and the tessellator's vertices, whose addresses stay put while
     // it runs.
     std::vector<float>& getContourScratch() { return m_vContourScratch; }
+    // The turn at each corner of that contour, while a fill decides whether to fan it.
+    std::vector<double>& getTurnScratch() { return m_vTurnScratch; }
     std::deque<TessVertex>& getVertexStore() { return m_vVertexStore; }
 
 private:
@@ -85,6 +87,7 @@ private:
     std::vector<omsaPath*> m_vSparePaths;  // owned
     GLUtesselator* m_pTessellator = nullptr;
     std::vector<float> m_vContourScratch;
+    std::vector<double> m_vTurnScratch;
     std::deque<TessVertex> m_vVertexStore;
 };
 

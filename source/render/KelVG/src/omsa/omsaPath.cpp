@@ -392,24 +392,34 @@ bool fansFrom(const float* c, size_t n, size_t hub, bool counterClockwise) {
     return true;
 }
 
-// The corner of the n corners c to fan from, or n when there is none. Convex contours
-// take the first corner. A full arc whose last point falls just short of its first has
-// one or two corners turning against the rest; one of those is the hub. Straight
-// corners, whose triangles GLU would shape otherwise, and anything else get none.
-size_t fanHub(const float* c, size_t n) {
-    auto cross = [c](size_t o, size_t a, size_t b) {
-        return (static_cast<double>(c[2 * a]) - c[2 * o]) * (static_cast<double>(c[2 * b + 1]) - c[2 * o + 1]) -
-               (static_cast<double>(c[2 * a + 1]) - c[2 * o + 1]) * (static_cast<double>(c[2 * b]) - c[2 * o]);
-    };
-    // One pass: the turn at every corner, counted by its sense, with the first two corners
-    // of each sense; the sense of fewer corners is the one turning against the rest.
+// The turn at corner i of the corners c (x, y pairs), coming from corner prev and going
+// on to corner next: positive counter-clockwise, in double precision.
+double cornerTurn(const float* c, size_t prev, size_t i, size_t next) {
+    return (static_cast<double>(c[2 * i]) - c[2 * prev]) * (static_cast<double>(c[2 * next + 1]) - c[2 * prev + 1]) -
+           (static_cast<double>(c[2 * i + 1]) - c[2 * prev + 1]) * (static_cast<double>(c[2 * next]) - c[2 * prev]);
+}
+
+// The turns at all n (3 or more) corners c into turns.
+void cornerTurns(const float* c, size_t n, double* turns) {
+    turns[0] = cornerTurn(c, n - 1, 0, 1);
+    for (size_t i = 1; i + 1 < n; ++i) turns[i] = cornerTurn(c, i - 1, i, i + 1);
+    turns[n - 1] = cornerTurn(c, n - 2, n - 1, 0);
+}
+
+// The corner of the n corners c to fan from, or n when there is none, given the turn at
+// every corner (cornerTurns). Convex contours take the first corner. A full arc whose
+// last point falls just short of its first has one or two corners turning against the
+// rest; one of those is the hub. Straight corners, whose triangles GLU would shape
+// otherwise, and anything else get none.
+size_t fanHub(const float* c, size_t n, const double* turns) {
+    // The turns counted by their sense, with the first two corners of each sense; the
+    // sense of fewer corners is the one turning against the rest.
     int positive = 0;
     int negative = 0;
     size_t firstPositive[2] = {n, n};
     size_t firstNegative[2] = {n, n};
-    for (size_t i = 0, prev = n - 1; i < n; prev = i, ++i) {
-        const size_t next = i + 1 == n ? 0 : i + 1;
-        const double turn = cross(prev, i, next);
+    for (size_t i = 0; i < n; ++i) {
+        const double turn = turns[i];
         if (turn == 0) return n;
         if (turn > 0) {
             if (positive < 2) firstPositive[positive] = i;
@@ -475,11 +485,17 @@ bool omsaPath::fillConvex() {
     const float* c = contour.data();
     if (n >= 2 && c[0] == c[2 * n - 2] && c[1] == c[2 * n - 1]) --n;  // closing corner
     if (n < 3) return false;
-    size_t hub = fanHub(c, n);
+    std::vector<double>& turns = m_pContext->getTurnScratch();
+    turns.resize(n);
+    cornerTurns(c, n, turns.data());
+    size_t hub = fanHub(c, n, turns.data());
     if (hub == n && n > 3 && std::fabs(c[2 * n - 2] - c[0]) <= kSameCorner &&
         std::fabs(c[2 * n - 1] - c[1]) <= kSameCorner) {
         --n;
-        hub = fanHub(c, n);
+        // Without the last corner only its two neighbours turn differently.
+        turns[0] = cornerTurn(c, n - 1, 0, 1);
+        turns[n - 1] = cornerTurn(c, n - 2, n - 1, 0);
+        hub = fanHub(c, n, turns.data());
     }
     if (hub == n) return false;
     if (m_pContext->takesIndexedFills() && n <= kMaxIndexedCorners) {
