@@ -363,9 +363,9 @@ void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float
 
 void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1,
                                     float& y1) const {
-    // The arithmetic of setQuad, of RectGeometry's applyTranslate and applyMatrix (for
-    // the two corners only) and the rounding of pushQuad, so that the corners are the
-    // very ones a drawn quad gets.
+    // The arithmetic of setQuad, of RectGeometry's applyTranslate and applyMatrix (the
+    // matrix's transVert, for the two corners only) and the rounding of pushQuad, so that
+    // the corners are the very ones a drawn quad gets.
     const float right = x + w, bottom = y + h;
     const Matrix32& m = state()->m_kMatrix;
     if (m.m_nOnlyTrans) {
@@ -376,10 +376,12 @@ void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x
         y1 = roundPixel(moved ? bottom + m.ty : bottom);
         return;
     }
-    x0 = roundPixel(m.a * x + m.c * y + m.tx);
-    y0 = roundPixel(m.b * x + m.d * y + m.ty);
-    x1 = roundPixel(m.a * right + m.c * bottom + m.tx);
-    y1 = roundPixel(m.b * right + m.d * bottom + m.ty);
+    m.transVert(x, y, x0, y0);
+    m.transVert(right, bottom, x1, y1);
+    x0 = roundPixel(x0);
+    y0 = roundPixel(y0);
+    x1 = roundPixel(x1);
+    y1 = roundPixel(y1);
 }
 
 void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
