@@ -1,4 +1,4 @@
-# make run    install what is missing, build (Release) and play examples/hello
+# make run    install what is missing, build tarkoBT (Release) and play examples/hello
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer, then run ctest
 # make tsan   build with ThreadSanitizer and run the threaded and GL tests
 # make bench  build (Release) and run the benchmarks
@@ -14,9 +14,10 @@ FUZZ_SECONDS ?= 60
 deps:
 	@bash scripts/install-deps.sh
 
+# Only the program and what it links: the tests and fuzzers are make test's.
 build-release: deps
 	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS)
+	cmake --build build/release -j $(JOBS) --target tarkoBT
 
 build-asan: deps
 	cmake -S . -B build/asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DOMSA_SANITIZE=address,undefined -DOMSA_WERROR=ON

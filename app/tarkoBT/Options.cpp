@@ -7,7 +7,7 @@
 const char* const kUsageLine =
     "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH[@S]] [--os-version V] [--gles 2|3]\n"
     "               [--seconds S] [--frames N] [--sim FILE] [--events FILE] [--window]\n"
-    "               [--help] [--version]\n";
+    "               [-h|--help] [--version]\n";
 
 const char* const kUsage =
     "usage: tarkoBT [OPTION...]\n"
@@ -26,8 +26,8 @@ const char* const kUsage =
     "  --size WxH[@S]    the screen: W by H points, S (1, 2 or 3) pixels a point; the GL\n"
     "                    view has W*S by H*S pixels (default 1024x768@1)\n"
     "  --os-version V    the OS version the device reports (default 12.0)\n"
-    "  --gles 2|3        the OpenGL ES version: 3 asks for ES 3, else ES 2 (the default);\n"
-    "                    2 for ES 2 only\n"
+    "  --gles 2|3        the OpenGL ES version: 3 asks for ES 3, else ES 2; 2 for ES 2\n"
+    "                    only (default 3)\n"
     "  --sim FILE        play the simulation script FILE (below)\n"
     "  --events FILE     write what the platform shows as it happens, one JSON object a\n"
     "                    line with \"event\" (the kind) and \"t\" (seconds since the start):\n"
@@ -44,7 +44,7 @@ const char* const kUsage =
     "                    frames in points; URLs without their query\n"
     "  --window          show the screen in an X11 window on $DISPLAY: the left mouse\n"
     "                    button is touch 0, closing the window stops the program\n"
-    "  --help            print this and exit\n"
+    "  -h, --help        print this and exit\n"
     "  --version         print the version line and exit\n"
     "An option's value follows it as --option value or --option=value.\n"
     "\n"
@@ -105,6 +105,7 @@ bool isFlag(const std::string& name) { return name == "--help" || name == "--ver
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
+        if (name == "-h") name = "--help";
         std::optional<std::string> given;
         if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
             given = name.substr(eq + 1);

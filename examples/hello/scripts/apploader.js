@@ -2,38 +2,72 @@
 // whose parameter is the global window.
 //
 // It draws on the screen canvas: a few filled rectangles and sprites move under the
-// frame callback. The canvas's records are written by this script's own small encoder
-// into its shared command area; the engine takes them with each frame.
+// frame callback, and a bar along the top holds a line of text, a disc and a picture of
+// the bundle. The canvas's records are written by this script's own small encoder into
+// its shared command area; the engine takes them with each frame.
 console.log("hello: the sample bundle has started");
 var W = getInnerWidth(), H = getInnerHeight();
 
+// Text is drawn and measured only once the default font is named: "" takes a copy of
+// the system font.
+if (!brenn.initFreeTypeDefaultFontFromFile("")) console.error("hello: no default font, text is not drawn");
+
 // Word 0 of the area is its fill position in bytes; records follow, each the canvas id,
-// a command number and the command's arguments.
+// a command number and the command's arguments: 32-bit little-endian integers and
+// floats, and texts as a byte count and their UTF-8 bytes, padded to whole words.
 function CanvasEncoder(bytes) {
     this.buffer = new ArrayBuffer(bytes);
     this.i32 = new Int32Array(this.buffer);
     this.f32 = new Float32Array(this.buffer);
+    this.u8 = new Uint8Array(this.buffer);
     this.i32[0] = 4;
 }
-CanvasEncoder.prototype.put = function (id, cmd, ints, floats) {
-    var p = this.i32[0] >> 2, n = 2 + ints.length + floats.length;
+// types names each argument's kind, "i" an integer and "f" a float; a text, when given,
+// ends the record.
+CanvasEncoder.prototype.put = function (id, cmd, types, args, text) {
+    var bytes = text === undefined ? null : utf8(text);
+    var p = this.i32[0] >> 2, n = 2 + args.length + (bytes ? 1 + ((bytes.length + 3) >> 2) : 0);
     if (p + n > this.i32.length) throw new Error("the command area is full");
     this.i32[p++] = id;
     this.i32[p++] = cmd;
-    for (var i = 0; i < ints.length; i++) this.i32[p++] = ints[i];
-    for (var j = 0; j < floats.length; j++) this.f32[p++] = floats[j];
+    for (var i = 0; i < args.length; i++, p++) {
+        if (types.charAt(i) === "i") this.i32[p] = args[i];
+        else this.f32[p] = args[i];
+    }
+    if (bytes) {
+        this.i32[p++] = bytes.length;
+        this.u8.set(bytes, p << 2);
+        p += (bytes.length + 3) >> 2;
+    }
     this.i32[0] = p << 2;
 };
-CanvasEncoder.prototype.fillStyle = function (id, argb) { this.put(id, 16, [argb | 0], []); };
-CanvasEncoder.prototype.fillRect = function (id, x, y, w, h) { this.put(id, 17, [], [x, y, w, h]); };
-CanvasEncoder.prototype.globalAlpha = function (id, a) { this.put(id, 13, [], [a]); };
-CanvasEncoder.prototype.drawImage = function (id, img, x, y) { this.put(id, 3, [img], [x, y]); };
+function utf8(text) {
+    var s = unescape(encodeURIComponent(text)), out = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
+    return out;
+}
+CanvasEncoder.prototype.beginPath = function (id) { this.put(id, 2, "", []); };
+CanvasEncoder.prototype.drawImage = function (id, img, x, y) { this.put(id, 3, "iff", [img, x, y]); };
+CanvasEncoder.prototype.globalAlpha = function (id, a) { this.put(id, 13, "f", [a]); };
+// Clears the whole screen to black, whatever the rectangle.
+CanvasEncoder.prototype.clearRect = function (id, x, y, w, h) { this.put(id, 14, "ffff", [x, y, w, h]); };
+CanvasEncoder.prototype.fillStyle = function (id, argb) { this.put(id, 16, "i", [argb | 0]); };
+CanvasEncoder.prototype.fillRect = function (id, x, y, w, h) { this.put(id, 17, "ffff", [x, y, w, h]); };
+// y is the top of the text.
+CanvasEncoder.prototype.fillText = function (id, text, x, y) { this.put(id, 23, "ff", [x, y], text); };
+CanvasEncoder.prototype.fill = function (id) { this.put(id, 25, "", []); };
+// Angles in radians; the last argument turns it anticlockwise.
+CanvasEncoder.prototype.arc = function (id, x, y, r, start, end, anticlockwise) {
+    this.put(id, 31, "fffffi", [x, y, r, start, end, anticlockwise ? 1 : 0]);
+};
+// A CSS font string such as "24px Arial".
+CanvasEncoder.prototype.font = function (id, font) { this.put(id, 38, "", [], font); };
 
 var enc = new CanvasEncoder(1 << 16);
 brenn.setCmdBuffer(enc.buffer);
 var ctx = new context();
 ctx.setSize(W, H);
-enc.put(0, 9, [ctx.brennID, 0], []);  // the screen canvas
+enc.put(0, 9, "ii", [ctx.brennID, 0]);  // the screen canvas
 
 // A 32 x 32 sprite: a disc shading from yellow to red, transparent around it.
 function spritePixels() {
@@ -51,6 +85,20 @@ function spritePixels() {
 var sprite = new image();
 sprite.putBitmapData(spritePixels(), 32, 32);
 
+// A picture of the bundle, named relative to the bundle: its bytes are read from the
+// bundle and loaded from a copy in the writable root, since an image's src is a path
+// or a URL and no path names the bundle.
+var picture = new image();
+var picturePath = brenn.getCachePath() + "/hello.png";
+var pictureBytes = brenn.readFileFromAsset("images/hello.png", "raw");
+if (pictureBytes && fs_writeFileSync(picturePath, pictureBytes)) {
+    picture.onload = function () { console.log("hello: images/hello.png is " + picture.width + " x " + picture.height); };
+    picture.onerror = function (code) { console.error("hello: images/hello.png did not load: " + code); };
+    picture.src = picturePath;
+} else {
+    console.error("hello: images/hello.png is not in the bundle");
+}
+
 var rects = [
     { x: 40, y: 60, w: 160, h: 90, vx: 2, vy: 1, colour: 0xFF3070E0 },
     { x: 300, y: 200, w: 120, h: 120, vx: -3, vy: 2, colour: 0xC040D060 },
@@ -66,16 +114,34 @@ function move(o, w, h) {
     if (o.y < 0 || o.y + h > H) o.vy = -o.vy;
 }
 
+// The bar along the top: 40 pixels high, a line of text from its left, then the disc
+// and the picture at its right end.
+var BAR = 40;
+function drawBar(id) {
+    enc.fillStyle(id, 0xFF202040);
+    enc.fillRect(id, 0, 0, W, BAR);
+    enc.font(id, "24px Arial");
+    enc.fillStyle(id, 0xFFFFFFFF);
+    enc.fillText(id, "Hello from tarkoBT", 12, 8);
+    enc.fillStyle(id, 0xFFE05030);
+    enc.beginPath(id);
+    enc.arc(id, W - 100, BAR / 2, 14, 0, 2 * Math.PI, false);
+    enc.fill(id);
+    if (picture.complete) enc.drawImage(id, picture.brennImgId, W - 72, 4);
+}
+
 var frames = 0;
 var draws = 0;
 brenn.setOnDraw(function () {
     draws += 1;
     var id = ctx.brennID;
+    enc.clearRect(id, 0, 0, W, H);
     rects.forEach(function (r) {
         enc.fillStyle(id, r.colour);
         enc.fillRect(id, r.x, r.y, r.w, r.h);
     });
     sprites.forEach(function (s) { enc.drawImage(id, sprite.brennImgId, s.x, s.y); });
+    drawBar(id);
 });
 brenn.setOnFrame(function () {
     frames += 1;
