@@ -262,6 +262,10 @@ void GlView::pollWindowEvents(const std::function<void(const WindowEvent&)>& han
     if (m_pWindow) m_pWindow->poll(handler);
 }
 
+void GlView::setWindowKeyHandler(std::function<void(const KeyEvent&)> handler) {
+    if (m_pWindow) m_pWindow->setKeyHandler(std::move(handler));
+}
+
 std::vector<uint8_t> GlView::snapshotRGBA() {
     makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);

@@ -69,6 +69,8 @@ public:
     // Windowed: hands every waiting window event to the handler (coordinates in drawable
     // pixels), without blocking; nothing headless.
     void pollWindowEvents(const std::function<void(const WindowEvent&)>& handler);
+    // Windowed: where pollWindowEvents hands the keys typed into the window.
+    void setWindowKeyHandler(std::function<void(const KeyEvent&)> handler);
 
     // GLKViewController's preferredFramesPerSecond; the display link caps it at the
     // display's rate.

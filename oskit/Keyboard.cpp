@@ -53,15 +53,21 @@ void Keyboard::hide() {
 
 void Keyboard::makeFirstResponder(TextView* view) {
     if (view == nullptr || m_pFirstResponder == view) return;
-    if (m_pFirstResponder != nullptr) resignFirstResponder(m_pFirstResponder);
+    if (TextView* before = m_pFirstResponder) {
+        // The focus moves on: the keyboard stays up.
+        m_pFirstResponder = nullptr;
+        if (auto delegate = before->delegate()) delegate->textViewDidEndEditing(*before);
+    }
     m_pFirstResponder = view;
     if (auto delegate = view->delegate()) delegate->textViewDidBeginEditing(*view);
+    if (m_dHeightOnFocus > 0 && m_pFirstResponder == view && !m_bVisible) show(m_dHeightOnFocus);
 }
 
 void Keyboard::resignFirstResponder(TextView* view) {
     if (view == nullptr || m_pFirstResponder != view) return;
     m_pFirstResponder = nullptr;
     if (auto delegate = view->delegate()) delegate->textViewDidEndEditing(*view);
+    if (m_dHeightOnFocus > 0 && m_pFirstResponder == nullptr) hide();
 }
 
 Keyboard::TypeResult Keyboard::type(size_t location, size_t length, const std::string& text) {
@@ -78,11 +84,28 @@ Keyboard::TypeResult Keyboard::type(size_t location, size_t length, const std::s
     return TypeResult::Changed;
 }
 
+Keyboard::TypeResult Keyboard::insertText(const std::string& text) {
+    if (m_pFirstResponder == nullptr) return TypeResult::NoFirstResponder;
+    return type(m_pFirstResponder->text16().size(), 0, text);
+}
+
+Keyboard::TypeResult Keyboard::deleteBackward() {
+    if (m_pFirstResponder == nullptr) return TypeResult::NoFirstResponder;
+    const std::u16string& text = m_pFirstResponder->text16();
+    if (text.empty()) return TypeResult::Refused;
+    const size_t n = text.size() >= 2 && text.back() >= 0xDC00 && text.back() < 0xE000 &&
+                             text[text.size() - 2] >= 0xD800 && text[text.size() - 2] < 0xDC00
+                         ? 2
+                         : 1;
+    return type(text.size() - n, n, "");
+}
+
 void Keyboard::reset() {
     m_bVisible = false;
     m_dHeight = 0;
     m_sLanguage = "en";
     m_pFirstResponder = nullptr;
+    m_dHeightOnFocus = 0;
 }
 
 }  // namespace oskit

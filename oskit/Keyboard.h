@@ -6,9 +6,10 @@
 // to the default notification centre, with the keyboard's end frame (along the bottom of
 // the screen) in the user information; hiding posts the two hide notifications. Typing
 // asks the first responder's delegate, applies an accepted change and tells the
-// delegate of it. The keyboard never comes up or goes away by itself (focus does not
-// show it), and there is no input method composition, prediction or key repeat. Each
-// state change is recorded in the event log as "keyboard" {"state", "height"}.
+// delegate of it. Headless, the keyboard never comes up or goes away by itself (focus
+// does not show it); a window's keyboard follows the focus (setHeightOnFocus). There is
+// no input method composition, prediction or key repeat. Each state change is recorded
+// in the event log as "keyboard" {"state", "height"}.
 // Main thread only.
 #include <cstddef>
 #include <string>
@@ -61,8 +62,19 @@ public:
     // text (UTF-8; empty deletes): the delegate is asked, and an accepted change is made
     // and told to the delegate. OutOfRange when the range does not lie within the text.
     TypeResult type(size_t location, size_t length, const std::string& text);
+    // A key typed at the end of the first responder's text, where this keyboard's caret
+    // stays: the text (a line break for Return) is inserted there, or Backspace deletes
+    // the last character (both UTF-16 units of a surrogate pair). Both go through type.
+    TypeResult insertText(const std::string& text);
+    TypeResult deleteBackward();
 
-    // Back to the state at start: hidden, "en", no first responder (for tests).
+    // With a height above 0 the keyboard comes up, that high, as a text view becomes the
+    // first responder and goes away as it resigns; 0 (at first) leaves it to show and
+    // hide.
+    void setHeightOnFocus(double height) { m_dHeightOnFocus = height; }
+
+    // Back to the state at start: hidden, "en", no first responder, not following the
+    // focus (for tests).
     void reset();
 
 private:
@@ -73,6 +85,7 @@ private:
     double m_dHeight = 0;
     std::string m_sLanguage = "en";
     TextView* m_pFirstResponder = nullptr;
+    double m_dHeightOnFocus = 0;
 };
 
 }  // namespace oskit

@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <bit>
 #include <cstdlib>
@@ -11,6 +12,53 @@ namespace oskit {
 
 namespace {
 Display* dpy(void* p) { return static_cast<Display*>(p); }
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// What a key press types; false for a key that types nothing.
+bool keyEventOf(XKeyEvent& press, KeyEvent& out) {
+    if (press.state & (ControlMask | Mod1Mask)) return false;
+    KeySym sym = NoSymbol;
+    char ignored[8];
+    XLookupString(&press, ignored, sizeof ignored, &sym, nullptr);
+    if (sym == XK_BackSpace) {
+        out.kind = KeyEvent::Backspace;
+        return true;
+    }
+    if (sym == XK_Return || sym == XK_KP_Enter) {
+        out.kind = KeyEvent::Return;
+        return true;
+    }
+    // Latin-1 key symbols are their code points; others name theirs above 0x01000000.
+    uint32_t c = 0;
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
+        c = static_cast<uint32_t>(sym);
+    } else if ((sym & 0xFF000000) == 0x01000000) {
+        c = static_cast<uint32_t>(sym & 0x00FFFFFF);
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return false;
+    } else {
+        return false;
+    }
+    out.kind = KeyEvent::Text;
+    appendUtf8(out.text, c);
+    return true;
+}
 }  // namespace
 
 std::unique_ptr<XWindow> XWindow::connect(std::string& error) {
@@ -50,7 +98,8 @@ bool XWindow::create(int width, int height, const std::string& title, std::strin
     }
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, screen);
-    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
+    attributes.event_mask =
+        ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask | KeyPressMask;
     const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                                         static_cast<unsigned>(height), 0, depth, InputOutput, visual,
                                         CWBackPixel | CWEventMask, &attributes);
@@ -118,6 +167,11 @@ void XWindow::poll(const std::function<void(const WindowEvent&)>& handler) {
                     handler({WindowEvent::Release, double(event.xbutton.x), double(event.xbutton.y)});
                 }
                 break;
+            case KeyPress: {
+                KeyEvent key;
+                if (m_fnKeyHandler && keyEventOf(event.xkey, key)) m_fnKeyHandler(key);
+                break;
+            }
             case ClientMessage:
                 if (static_cast<unsigned long>(event.xclient.data.l[0]) == m_nDeleteAtom) {
                     handler({WindowEvent::Close, 0, 0});

@@ -2,12 +2,13 @@
 // The X11 window of a windowed GL view (GlView.h, Options::window): a top-level window of
 // the drawable's size on the display $DISPLAY names, in the display's default visual,
 // which shows the frames it is handed and reports the left mouse button, the mouse's
-// motion while it is held and the window manager's close. Only GlView uses it; main
-// thread.
+// motion while it is held, the keys typed and the window manager's close. Only GlView
+// uses it; main thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace oskit {
@@ -18,6 +19,15 @@ struct WindowEvent {
     // Pixels from the window's top left corner (Press, Motion, Release).
     double x = 0;
     double y = 0;
+};
+
+// A key typed into the window: printable text (UTF-8, as the keyboard map and Shift give
+// it), Backspace or Return (also the keypad's Enter). Keys held with Control or Alt, and
+// every other key, type nothing; there is no input method.
+struct KeyEvent {
+    enum Kind { Text, Backspace, Return };
+    Kind kind = Text;
+    std::string text;  // Text
 };
 
 class XWindow {
@@ -33,8 +43,11 @@ public:
     bool create(int width, int height, const std::string& title, std::string& error);
     // Shows a frame: RGBA pixels, rows from the top, of the window's size.
     void present(const std::vector<uint8_t>& rgba, int width, int height);
-    // Hands every event that is waiting to the handler, without blocking.
+    // Hands every event that is waiting to the handler, without blocking; keys go to
+    // the key handler.
     void poll(const std::function<void(const WindowEvent&)>& handler);
+    // Where poll hands the keys typed (none at first: they are dropped).
+    void setKeyHandler(std::function<void(const KeyEvent&)> handler) { m_fnKeyHandler = std::move(handler); }
 
 private:
     XWindow() = default;
@@ -46,6 +59,7 @@ private:
     std::vector<uint32_t> m_vPixels;
     unsigned long m_nDeleteAtom = 0;
     bool m_bButtonDown = false;
+    std::function<void(const KeyEvent&)> m_fnKeyHandler;
 };
 
 }  // namespace oskit

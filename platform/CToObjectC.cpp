@@ -116,6 +116,10 @@ void CToObjectCScriptException(const char* line) {
     if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->scriptException(line != nullptr ? line : "");
 }
 
+void CToObjectCStartScriptFailed() {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->startScriptFailed();
+}
+
 // --- Posts to the main thread -----------------------------------------------------
 
 namespace {

@@ -47,6 +47,10 @@ void CToObjectCRunJS(const char* text);
 // TEXT"). While a host exists the host logs the line, whatever the debug level, and
 // counts the exception; without one nothing happens.
 void CToObjectCScriptException(const char* line);
+// Script thread: a start script (runtimeInit.js or apploader.js) threw or did not
+// parse; its exception was reported before. The host tells the program that plays the
+// bundle on the main thread; without a host nothing happens.
+void CToObjectCStartScriptFailed();
 
 // --- Posts to the main thread -----------------------------------------------------
 

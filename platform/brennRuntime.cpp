@@ -606,6 +606,21 @@ void brennRuntime::scriptException(const std::string& line) {
     omsa::logText(omsa::LogLevel::Error, line);
 }
 
+void brennRuntime::setOnStartScriptFailed(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(m_kStartFailedLock);
+    m_fnStartScriptFailed = std::move(handler);
+}
+
+void brennRuntime::startScriptFailed() {
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(m_kStartFailedLock);
+        handler = m_fnStartScriptFailed;
+    }
+    if (!handler) return;
+    if (auto main = oskit::RunLoop::main()) main->post(std::move(handler));
+}
+
 void brennRuntime::runFunc(oskit::Timer& timer, const FuncObj* obj) {
     if (obj != nullptr && !m_bStopEngine.load() && obj->m_Fuction) obj->m_Fuction();
     timer.invalidate();

@@ -172,6 +172,12 @@ public:
     void scriptException(const std::string& line);
     // Any thread: the uncaught script exceptions so far.
     int scriptExceptionCount() const { return m_nScriptExceptions.load(); }
+    // Any thread: what the main run loop runs each time a start script fails (none at
+    // first).
+    void setOnStartScriptFailed(std::function<void()> handler);
+    // Script thread: a start script threw or did not parse, after its report; the
+    // handler is posted to the main run loop.
+    void startScriptFailed();
     // Any thread: once the script frame loop has ticked n times since the host was made
     // (counting every generation), done is posted to the main run loop; at once when it
     // has ticked that often already. Several may wait at once.
@@ -277,6 +283,8 @@ private:
     // The edit box delegate's keyboard observers, removed with the host.
     std::vector<uint64_t> m_vKeyboardObservers;
     std::atomic<int> m_nScriptExceptions{0};
+    std::mutex m_kStartFailedLock;
+    std::function<void()> m_fnStartScriptFailed;  // guarded by m_kStartFailedLock
     std::atomic<long> m_nFrameTicks{0};
     // The lowest count whenFrameTicks waits for (none: the largest long), and by count
     // what each waiter then posts.

@@ -64,7 +64,8 @@ const char* const kUsage =
     "                                      command waits until it has run\n"
     "  ticks N                             the next command runs once the script's frame\n"
     "                                      loop has ticked N more times\n"
-    "  snapshot FILE.png                   what the screen shows is written as a PNG\n"
+    "  snapshot FILE.png                   what the screen shows is written as a PNG; one\n"
+    "                                      that cannot be written ends the run (status 2)\n"
     "  alerts auto|manual                  the program presses OK on every alert (the\n"
     "                                      default), or leaves them on screen\n"
     "  alert ok                            OK is pressed on the alert on screen\n"
@@ -91,9 +92,10 @@ const char* const kUsage =
     "                                      run what it was handed\n"
     "\n"
     "Exit status: 0 after a clean stop; 1 when the bundle cannot be played (the reason\n"
-    "is the last line); 2 for a bad command line or simulation script; 3 when a script\n"
-    "exception was not caught (each printed as FILE:LINE: TEXT); 130 after SIGINT and\n"
-    "143 after SIGTERM.\n";
+    "is the last line); 2 for a bad command line or simulation script, or a snapshot\n"
+    "that cannot be written; 3 when a script exception was not caught (each printed as\n"
+    "FILE:LINE: TEXT; headless, a start script that throws or does not parse ends the\n"
+    "run); 130 after SIGINT and 143 after SIGTERM.\n";
 
 namespace {
 

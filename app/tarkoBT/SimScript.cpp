@@ -259,6 +259,9 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
         } else if (word == "snapshot") {
             c.kind = Command::SNAPSHOT;
             if (rest.empty()) return fail("snapshot needs a file name");
+            if (rest.size() <= 4 || rest.compare(rest.size() - 4, 4, ".png") != 0) {
+                return fail("snapshot writes a PNG: its file name ends in .png, not " + rest);
+            }
             c.text = rest;
         } else if (word == "alerts") {
             c.kind = Command::ALERTS;
@@ -418,6 +421,10 @@ void SimScript::runFrom(size_t index) {
             std::string error;
             if (m_kTarget.snapshot && !m_kTarget.snapshot(c.text, error)) {
                 std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
+                // What comes after would be checked against a picture that is not there.
+                m_nNext = m_vCommands.size();
+                if (m_kTarget.fail) m_kTarget.fail();
+                return;
             }
             break;
         }

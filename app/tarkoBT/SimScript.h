@@ -23,7 +23,9 @@
 //   eval JS                           the script text runs on the script thread; the
 //                                     next command waits until it has run and the
 //                                     main loop has run what it posted there
-//   snapshot FILE.png                 what the screen shows is written as a PNG
+//   snapshot FILE.png                 what the screen shows is written as a PNG; the
+//                                     name ends in .png. One that cannot be written
+//                                     ends the script (Target::fail)
 //   alerts auto|manual                the host presses "OK" on every alert itself (the
 //                                     harness's default), or leaves them on screen
 //   alert ok                          "OK" is pressed on the alert on screen
@@ -122,6 +124,9 @@ public:
         std::function<void(long n, std::function<void()> done)> ticks;
         // False, with the reason, when the file cannot be written.
         std::function<bool(const std::string& path, std::string& error)> snapshot;
+        // A command could not do its work (a snapshot not written), after its line: the
+        // script ends there.
+        std::function<void()> fail;
         std::function<void(bool hostPresses)> alerts;
         // False, with the reason, when no alert is on screen.
         std::function<bool(std::string& error)> pressAlert;

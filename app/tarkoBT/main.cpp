@@ -26,6 +26,7 @@
 #include "oskit/EventLog.h"
 #include "oskit/GlView.h"
 #include "oskit/Home.h"
+#include "oskit/Keyboard.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TouchDispatcher.h"
 #include "platform/CToObjectC.h"
@@ -267,6 +268,20 @@ int main(int argc, char** argv) {
         touchDispatcher->dispatch(phase, touches, event);
         if (phase == oskit::TouchPhase::Ended) mouse.reset();
     };
+    // Windowed, the keys typed reach the focused edit box as the keyboard's typing, at
+    // the end of its text, and the keyboard (a phone's, 216 points high, at most half
+    // the screen) comes up and goes away with the focus.
+    if (options.window) {
+        oskit::Keyboard::shared().setHeightOnFocus(std::min(216.0, oskit::Screen::main().height() / 2));
+        view->setWindowKeyHandler([](const oskit::KeyEvent& key) {
+            oskit::Keyboard& keyboard = oskit::Keyboard::shared();
+            switch (key.kind) {
+                case oskit::KeyEvent::Text: keyboard.insertText(key.text); break;
+                case oskit::KeyEvent::Backspace: keyboard.deleteBackward(); break;
+                case oskit::KeyEvent::Return: keyboard.insertText("\n"); break;
+            }
+        });
+    }
     // Each refresh the view is laid out, then drawn.
     auto displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(), [&] {
         view->pollWindowEvents(windowEvent);
@@ -274,6 +289,14 @@ int main(int argc, char** argv) {
         view->display();
     });
     if (options.frames) host->whenFrameTicks(*options.frames, [loop = mainLoop] { loop->stop(); });
+    // Headless, a game whose start script failed plays nothing more: the run ends once
+    // the failure is reported (status 3). A window stays, to be looked at.
+    if (!options.window) {
+        host->setOnStartScriptFailed([loop = mainLoop] {
+            std::fprintf(stderr, "tarkoBT: a start script failed: stopping\n");
+            loop->stop();
+        });
+    }
     if (options.seconds) {
         // Beyond some 30 years the limit is as good as none (and would overflow the clock).
         const double seconds = std::min(*options.seconds, 1e9);
@@ -285,8 +308,14 @@ int main(int argc, char** argv) {
     // what it hands to the script arrives after the start scripts have run.
     std::unique_ptr<SimScript> sim;
     std::shared_ptr<oskit::Timer> simStart;
+    bool simFailed = false;
     if (!options.sim.empty()) {
-        sim = std::make_unique<SimScript>(std::move(simCommands), simTarget(*app, *mainLoop));
+        SimScript::Target target = simTarget(*app, *mainLoop);
+        target.fail = [&simFailed, loop = mainLoop] {
+            simFailed = true;
+            loop->stop();
+        };
+        sim = std::make_unique<SimScript>(std::move(simCommands), std::move(target));
         simStart = mainLoop->addTimer(std::chrono::milliseconds(1), true, [&](oskit::Timer& timer) {
             if (!host->jsRunLoop()) return;
             timer.invalidate();
@@ -313,5 +342,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarkoBT: %d uncaught script exception%s\n", exceptions, exceptions == 1 ? "" : "s");
     }
     if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
+    if (simFailed) return 2;
     return exceptions > 0 ? 3 : 0;
 }

@@ -203,25 +203,27 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     if (!JSObjectHasProperty(ctx, JSContextGetGlobalObject(ctx), exePath.get())) {
         __JSRun::Run("function getExePath(){return null;}");
     }
-    runAssetScript(kRuntimeInitScript, "", "");
-    runAssetScript(m_sStartScript.c_str(), kStartScriptPrefix, kStartScriptSuffix);
+    // Both run even when the first fails, so that each one's errors are reported.
+    const bool initRan = runAssetScript(kRuntimeInitScript, "", "");
+    const bool startRan = runAssetScript(m_sStartScript.c_str(), kStartScriptPrefix, kStartScriptSuffix);
+    if (!initRan || !startRan) CToObjectCStartScriptFailed();
 
     if (JCBrennRender* render = renderer()) render->m_bReloadPause = false;
 }
 
-void JCScriptRuntime::runAssetScript(const char* name, const char* prefix, const char* suffix) {
-    if (m_pAssetSource == nullptr) return;
+bool JCScriptRuntime::runAssetScript(const char* name, const char* prefix, const char* suffix) {
+    if (m_pAssetSource == nullptr) return true;
     char* text = nullptr;
     int length = 0;
     if (!m_pAssetSource->loadFileContent(name, text, length)) {
         delete[] text;
-        return;
+        return true;
     }
     std::string source;
     source.reserve(std::strlen(prefix) + static_cast<size_t>(length) + std::strlen(suffix));
     source.append(prefix).append(text).append(suffix);
     delete[] text;
-    __JSRun::Run(source.c_str(), nullptr, name);
+    return __JSRun::Run(source.c_str(), nullptr, name);
 }
 
 void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {

@@ -272,8 +272,9 @@ private:
 
     void setThreadState(int state);
     // Evaluates an asset file's text, wrapped in prefix and suffix, under the file's
-    // name (its exceptions name it); nothing when the file cannot be read.
-    void runAssetScript(const char* name, const char* prefix, const char* suffix);
+    // name (its exceptions name it); nothing when the file cannot be read. False when
+    // the text threw or did not parse.
+    bool runAssetScript(const char* name, const char* prefix, const char* suffix);
 
     std::atomic<int> m_nThreadState{THREAD_STOPPED};
     std::mutex m_kMarketLock;

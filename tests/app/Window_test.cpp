@@ -1,16 +1,18 @@
 // tarkoBT --window under an X server of its own (Xvfb): the window shows what the
 // headless program would snapshot, the left mouse button reaches the script as touch 0,
-// and closing the window is a clean stop.
+// keys typed reach the focused edit box, and closing the window is a clean stop.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +138,32 @@ void sendMotion(Display* display, Window window, int x, int y) {
     XSendEvent(display, window, True, Button1MotionMask, &e);
 }
 
+// A key pressed and let go, as the keyboard map of the server gives the symbol.
+void sendKey(Display* display, Window window, KeySym sym, unsigned state) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = display;
+        e.xkey.window = window;
+        e.xkey.root = DefaultRootWindow(display);
+        e.xkey.keycode = XKeysymToKeycode(display, sym);
+        e.xkey.state = state;
+        e.xkey.same_screen = True;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+}
+
+// The window manager's close, as a user clicks it.
+void sendClose(Display* display, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &close);
+}
+
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -216,20 +244,65 @@ TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
     XFlush(display);
     ASSERT_TRUE(program.waitFor("touchend")) << program.output();
 
-    // The window manager's close, as a user clicks it.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &close);
+    sendClose(display, window);
     XFlush(display);
     XCloseDisplay(display);
     EXPECT_EQ(program.finish(), 0) << program.output();
     EXPECT_NE(program.output().find("touch 0 0 touchstart 100,50\n"), std::string::npos) << program.output();
     EXPECT_NE(program.output().find("touch 2 0 touchmove 150,80\n"), std::string::npos) << program.output();
     EXPECT_NE(program.output().find("touch 1 0 touchend 150,80\n"), std::string::npos) << program.output();
+}
+
+// Keys typed into the window reach the focused box as typing at the end of its text:
+// Shift makes capitals, Backspace deletes, a key with Control types nothing, and Return
+// ends the editing of a single-line box. The keyboard comes up (half the 200-point
+// screen high) as the box takes the focus and goes away as the editing ends.
+TEST_F(WindowTest, KeysTypedReachTheFocusedEditBox) {
+    omsa_test::writeFile(m_dir / "input/config.ini", "orientation=24\n");
+    omsa_test::writeFile(m_dir / "input/scripts/runtimeInit.js", "var window = this;\n");
+    omsa_test::writeFile(m_dir / "input/scripts/apploader.js",
+                         "brenn.setOnDraw(function () {});\n"
+                         "var box = new BrennInput();\n"
+                         "box.setMaxLength(20);\n"
+                         "box.addEventListener('input', function () { print('value [' + this.value + ']'); });\n"
+                         "box.focus();\n"
+                         "var frames = 0;\n"
+                         "brenn.setOnFrame(function () { if (++frames === 10) print('ready'); });\n");
+    std::vector<std::string> a{"--bundle", m_dir / "input", "--home",   m_dir / "home",
+                               "--size",   "320x200",       "--events", m_dir / "events.jsonl", "--window"};
+    Running program(a, m_kServer.display());
+    ASSERT_TRUE(program.waitFor("ready\n")) << program.output();
+    Display* display = XOpenDisplay(m_kServer.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = findWindow(display, "tarkoBT");
+    ASSERT_NE(window, 0u) << "no window named tarkoBT";
+    const struct {
+        KeySym sym;
+        unsigned state;
+    } keys[] = {{XK_h, ShiftMask}, {XK_i, 0}, {XK_x, ControlMask}, {XK_BackSpace, 0}, {XK_e, 0}, {XK_y, 0}, {XK_Return, 0}};
+    for (const auto& k : keys) sendKey(display, window, k.sym, k.state);
+    XFlush(display);
+    ASSERT_TRUE(program.waitFor("value [Hey]\n")) << program.output();
+    sendClose(display, window);
+    XFlush(display);
+    XCloseDisplay(display);
+    ASSERT_EQ(program.finish(), 0) << program.output();
+
+    std::string values;
+    for (size_t at = program.output().find("value ["); at != std::string::npos;
+         at = program.output().find("value [", at + 1)) {
+        values += program.output().substr(at + 6, program.output().find('\n', at) - at - 6);
+    }
+    EXPECT_EQ(values, "[H][Hi][H][He][Hey]");
+    std::vector<nlohmann::json> keyboard;
+    const std::string events = omsa_test::readFile(m_dir / "events.jsonl");
+    for (size_t at = 0; at < events.size();) {
+        const size_t nl = events.find('\n', at);
+        nlohmann::json e = nlohmann::json::parse(events.substr(at, nl - at), nullptr, false);
+        if (e.value("event", "") == "keyboard") keyboard.push_back({e["state"], e["height"]});
+        at = nl == std::string::npos ? events.size() : nl + 1;
+    }
+    EXPECT_EQ(keyboard, (std::vector<nlohmann::json>{{"shown", 100}, {"hidden", 0}}));
 }
 
 TEST_F(WindowTest, WithoutAnXDisplayTheProgramSaysSo) {

@@ -161,7 +161,8 @@ TEST(tarkoBT, PlaysABundleUntilTheTimeIsUpAndExitsCleanly) {
 TEST(tarkoBT, HelpAndVersionPrintAndExit) {
     RunResult help = runTarkoBT("--help");
     EXPECT_EQ(help.status, 0) << help.output;
-    for (const char* named : {"--bundle DIR", "--home DIR", "--seconds S", "--frames N", "--size WxH", "--os-version V",
+    EXPECT_EQ(runTarkoBT("-h").output, help.output);
+    for (const char* named : {"(default 3)", "--bundle DIR", "--home DIR", "--seconds S", "--frames N", "--size WxH", "--os-version V",
                               "--gles 2|3", "--sim FILE", "--version", "--option=value", "touch down|move|up|cancel",
                               "net none|wifi|wwan", "memory-warning", "motion PART", "eval JS", "ticks N", "snapshot FILE.png",
                               "alerts auto|manual", "alert ok", "quit", "143 after SIGTERM"}) {
@@ -289,11 +290,15 @@ TEST(tarkoBT, ABadSimulationScriptEndsBeforePlaying) {
     omsa_test::TempDir dir;
     makeBundle(dir);
     omsa_test::writeFile(dir / "bad.sim", "wait 0\ntouch up 3:1,1\n");
+    omsa_test::writeFile(dir / "jpeg.sim", "snapshot " + (dir / "shot.jpg") + "\n");
     const struct {
         std::string sim;
         std::string reason;
     } cases[] = {
         {dir / "bad.sim", "tarkoBT: --sim " + (dir / "bad.sim") + " line 2: the touch 3 is not down\n"},
+        {dir / "jpeg.sim", "tarkoBT: --sim " + (dir / "jpeg.sim") +
+                               " line 1: snapshot writes a PNG: its file name ends in .png, not " + (dir / "shot.jpg") +
+                               "\n"},
         {dir / "missing.sim", "tarkoBT: --sim cannot read " + (dir / "missing.sim") + ": No such file or directory\n"},
         {dir.path(), "tarkoBT: --sim cannot read " + dir.path() + ": Is a directory\n"},
     };
@@ -377,6 +382,52 @@ TEST(tarkoBT, UncaughtScriptExceptionsNameTheirFileAndLineAndEndInStatus3) {
         EXPECT_EQ(r.count("[ALERT] exception info: ["), n) << r.output;
         EXPECT_NE(r.output.find("] at line " + c.hookLine + "\n"), std::string::npos) << r.output;
         EXPECT_EQ(lastLine(r.output), "tarkoBT: " + std::to_string(n) + " uncaught script exception" + (n == 1 ? "" : "s"));
+    }
+}
+
+// Headless, a game whose start script throws or does not parse ends after its report
+// with status 3, and a snapshot that cannot be written ends the run after its line with
+// status 2, running no command after it; nothing else limits their time but a bound of
+// a minute.
+TEST(tarkoBT, AFailedStartScriptOrSnapshotEndsTheRun) {
+    omsa_test::TempDir dir;
+    const std::string unwritable = dir / "no/such/dir/shot.png";
+    const struct Case {
+        const char* name;
+        std::string runtimeInit;
+        std::string apploader;
+        std::string sim;
+        int status;
+        std::vector<std::string> lines;  // in order
+    } cases[] = {
+        {"library throws", "var window = this;\nthrow new Error('no library');\n", "", "", 3,
+         {"scripts/runtimeInit.js:2: Error: no library\n", "[ALERT] exception info: [Error: no library]",
+          "tarkoBT: a start script failed: stopping\n"}},
+        {"library does not parse", "var window = this;\nvar = ;\n", "", "", 3,
+         {"scripts/runtimeInit.js:2: SyntaxError: ", "tarkoBT: a start script failed: stopping\n"}},
+        {"start script throws", "var window = this;\n", "var a = 1;\nnull.f();\n", "", 3,
+         {"scripts/apploader.js:2: TypeError: ", "tarkoBT: a start script failed: stopping\n"}},
+        {"start script does not parse", "var window = this;\n", "var a = 1;\nvar = ;\n", "", 3,
+         {"scripts/apploader.js:2: SyntaxError: ", "tarkoBT: a start script failed: stopping\n"}},
+        {"snapshot cannot be written", "var window = this;\n", "brenn.setOnDraw(function () {});\n",
+         "ticks 1\nsnapshot " + unwritable + "\neval print('after the snapshot')\nquit\n", 2,
+         {"tarkoBT: --sim line 2: cannot write the snapshot " + unwritable + "\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bundle = dir / c.name;
+        omsa_test::writeFile(bundle + "/config.ini", "orientation=24\n");
+        omsa_test::writeFile(bundle + "/scripts/runtimeInit.js", c.runtimeInit);
+        omsa_test::writeFile(bundle + "/scripts/apploader.js", c.apploader);
+        std::string args = "--bundle '" + bundle + "' --home " + (dir / "home") + " --seconds 60";
+        if (!c.sim.empty()) {
+            omsa_test::writeFile(bundle + "/run.sim", c.sim);
+            args += " --sim '" + bundle + "/run.sim'";
+        }
+        RunResult r = runTarkoBT(args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        expectInOrder(r.output, c.lines);
+        EXPECT_EQ(r.count("after the snapshot"), 0u) << r.output;
     }
 }
 

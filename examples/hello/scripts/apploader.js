@@ -2,8 +2,8 @@
 // whose parameter is the global window.
 //
 // It draws on the screen canvas: a few filled rectangles and sprites move under the
-// frame callback, and a bar along the top holds a line of text, a disc and a picture of
-// the bundle. The canvas's records are written by this script's own small encoder into
+// frame callback, and a bar along the bottom holds a line of text, a disc and a picture
+// of the bundle. The canvas's records are written by this script's own small encoder into
 // its shared command area; the engine takes them with each frame.
 console.log("hello: the sample bundle has started");
 var W = getInnerWidth(), H = getInnerHeight();
@@ -114,20 +114,21 @@ function move(o, w, h) {
     if (o.y < 0 || o.y + h > H) o.vy = -o.vy;
 }
 
-// The bar along the top: 40 pixels high, a line of text from its left, then the disc
+// The bar along the bottom: 40 pixels high, a line of text from its left, then the disc
 // and the picture at its right end.
 var BAR = 40;
 function drawBar(id) {
+    var top = H - BAR;
     enc.fillStyle(id, 0xFF202040);
-    enc.fillRect(id, 0, 0, W, BAR);
+    enc.fillRect(id, 0, top, W, BAR);
     enc.font(id, "24px Arial");
     enc.fillStyle(id, 0xFFFFFFFF);
-    enc.fillText(id, "Hello from tarkoBT", 12, 8);
+    enc.fillText(id, "Hello from tarkoBT", 12, top + 8);
     enc.fillStyle(id, 0xFFE05030);
     enc.beginPath(id);
-    enc.arc(id, W - 100, BAR / 2, 14, 0, 2 * Math.PI, false);
+    enc.arc(id, W - 100, top + BAR / 2, 14, 0, 2 * Math.PI, false);
     enc.fill(id);
-    if (picture.complete) enc.drawImage(id, picture.brennImgId, W - 72, 4);
+    if (picture.complete) enc.drawImage(id, picture.brennImgId, W - 72, top + 4);
 }
 
 var frames = 0;

@@ -1,0 +1,84 @@
+// The sample bundle as a new user copies it: the bar along its bottom draws a line of
+// text in the default font, a disc and a picture of the bundle loaded by its relative
+// name, and its console writes to standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ChildProcess.h"
+#include "support/SceneCompare.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using omsa_test::Picture;
+using omsa_test::readPng;
+
+// The sample on its default 1024 x 768 screen: its bar is the bottom 40 pixels, the text
+// starts at x 12 with its top 8 pixels into the bar, the disc (radius 14) is centred 100
+// pixels from the right, and the 64 x 32 picture (images/hello.png: green on its left
+// half, yellow on its right) sits 72 pixels from the right, 4 into the bar.
+constexpr int kWidth = 1024, kHeight = 768, kBarTop = kHeight - 40;
+
+class SampleBundle : public testing::Test {
+protected:
+    // Plays the sample through the simulation script; only standard error is kept.
+    omsa_test::RunResult play(const std::string& sim) {
+        omsa_test::writeFile(m_dir / "run.sim", sim);
+        return omsa_test::runToEnd("{ " + std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR +
+                                   "/examples/hello --home " + (m_dir / "home") + " --seconds 60 --sim " +
+                                   (m_dir / "run.sim") + " >/dev/null; }");
+    }
+
+    omsa_test::TempDir m_dir;
+};
+
+TEST_F(SampleBundle, DrawsTextADiscAndAPictureOfItsBundle) {
+    const omsa_test::RunResult run = play("ticks 30\nsnapshot " + (m_dir / "shot.png") + "\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.count("found the file in the package:images/hello.png"), 1u) << run.output;
+    EXPECT_EQ(run.count(" hello: images/hello.png is 64 x 32\n"), 1u) << run.output;
+    Picture shot;
+    ASSERT_TRUE(readPng(m_dir / "shot.png", shot)) << run.output;
+    ASSERT_EQ(shot.width, kWidth);
+
+    // The text is the only white in the bar; the first 320 pixels of a 24-pixel line
+    // hold some hundreds of its pixels, and none lie above its top.
+    int white = 0, whiteOutside = 0;
+    for (int y = kBarTop; y < kHeight; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* p = shot.at(x, y);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) (y < kBarTop + 8 - 2 ? whiteOutside : white) += 1;
+        }
+    EXPECT_GE(white, 300);
+    EXPECT_EQ(whiteOutside, 0) << "the text's y is its top";
+
+    const struct {
+        const char* what;
+        int x, y;
+        uint8_t rgb[3];
+    } spots[] = {
+        {"the bar", 700, kBarTop + 2, {0x20, 0x20, 0x40}},
+        {"the disc's centre", kWidth - 100, kBarTop + 20, {0xE0, 0x50, 0x30}},
+        {"the picture's left half", kWidth - 72 + 16, kBarTop + 20, {48, 192, 80}},
+        {"the picture's right half", kWidth - 72 + 48, kBarTop + 20, {240, 200, 40}},
+    };
+    for (const auto& s : spots) {
+        SCOPED_TRACE(s.what);
+        EXPECT_LE(omsa_test::channelDiff(shot.at(s.x, s.y), s.rgb), 2);
+    }
+}
+
+// runtimeInit.js maps the console onto the engine's, one line on standard error each.
+TEST_F(SampleBundle, ItsConsoleWritesLinesOnStandardError) {
+    const omsa_test::RunResult run = play(
+        "eval console.log('log', 1, {a: [2]}); console.info('info'); console.warn('warn'); console.error('error')\n"
+        "quit\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {" hello: the sample bundle has started\n", " log 1 {\"a\":[2]}\n", " info\n", " warn\n",
+                             " error\n"}) {
+        EXPECT_EQ(run.count(line), 1u) << line << run.output;
+    }
+}
+
+}  // namespace
