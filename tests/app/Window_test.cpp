@@ -80,17 +80,22 @@ public:
 
 using omsa_test::readPng;
 
+// A bundle at dir whose start script runs script, then prints "ready" at its tenth frame.
+void writeBundle(const std::string& dir, const std::string& script) {
+    omsa_test::writeFile(dir + "/config.ini", "orientation=24\n");
+    omsa_test::writeFile(dir + "/scripts/runtimeInit.js", "var window = this;\n");
+    omsa_test::writeFile(dir + "/scripts/apploader.js",
+                         "brenn.setOnDraw(function () {});\n" + script +
+                             "var frames = 0;\n"
+                             "brenn.setOnFrame(function () { if (++frames === 10) print('ready'); });\n");
+}
+
 // A bundle that clears to a colour of its own each frame and prints its touches.
 void makeBundle(const omsa_test::TempDir& dir) {
-    omsa_test::writeFile(dir / "bundle/config.ini", "orientation=24\n");
-    omsa_test::writeFile(dir / "bundle/scripts/runtimeInit.js", "var window = this;\n");
-    omsa_test::writeFile(dir / "bundle/scripts/apploader.js",
-                         "brenn.setOnDraw(function () {});\n"
-                         "brenn.setTouchEvtFunction(function (code, id, name, x, y) {\n"
-                         "    print('touch ' + code + ' ' + id + ' ' + name + ' ' + x + ',' + y);\n"
-                         "});\n"
-                         "var frames = 0;\n"
-                         "brenn.setOnFrame(function () { if (++frames === 10) print('ready'); });\n");
+    writeBundle(dir / "bundle",
+                "brenn.setTouchEvtFunction(function (code, id, name, x, y) {\n"
+                "    print('touch ' + code + ' ' + id + ' ' + name + ' ' + x + ',' + y);\n"
+                "});\n");
 }
 
 // The window of the name among the root's children; 0 when there is none.
@@ -258,42 +263,44 @@ TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
 // ends the editing of a single-line box. The keyboard comes up (half the 200-point
 // screen high) as the box takes the focus and goes away as the editing ends.
 TEST_F(WindowTest, KeysTypedReachTheFocusedEditBox) {
-    omsa_test::writeFile(m_dir / "input/config.ini", "orientation=24\n");
-    omsa_test::writeFile(m_dir / "input/scripts/runtimeInit.js", "var window = this;\n");
-    omsa_test::writeFile(m_dir / "input/scripts/apploader.js",
-                         "brenn.setOnDraw(function () {});\n"
-                         "var box = new BrennInput();\n"
-                         "box.setMaxLength(20);\n"
-                         "box.addEventListener('input', function () { print('value [' + this.value + ']'); });\n"
-                         "box.focus();\n"
-                         "var frames = 0;\n"
-                         "brenn.setOnFrame(function () { if (++frames === 10) print('ready'); });\n");
-    std::vector<std::string> a{"--bundle", m_dir / "input", "--home",   m_dir / "home",
-                               "--size",   "320x200",       "--events", m_dir / "events.jsonl", "--window"};
+    writeBundle(m_dir / "input",
+                "var box = new BrennInput();\n"
+                "box.setMaxLength(20);\n"
+                "var changes = 0;\n"
+                "box.addEventListener('input', function () {\n"
+                "    print('change ' + (++changes) + ' [' + this.value + ']');\n"
+                "});\n"
+                "box.focus();\n");
+    // A minute bounds the run should a key not arrive.
+    std::vector<std::string> a{"--bundle",  m_dir / "input", "--home",   m_dir / "home", "--size", "320x200",
+                               "--seconds", "60",            "--events", m_dir / "events.jsonl", "--window"};
     Running program(a, m_kServer.display());
     ASSERT_TRUE(program.waitFor("ready\n")) << program.output();
     Display* display = XOpenDisplay(m_kServer.display().c_str());
     ASSERT_NE(display, nullptr);
     const Window window = findWindow(display, "tarkoBT");
     ASSERT_NE(window, 0u) << "no window named tarkoBT";
+    // Each key, and the change it makes to the box (none for Control-x: the next change
+    // is Backspace's).
     const struct {
         KeySym sym;
         unsigned state;
-    } keys[] = {{XK_h, ShiftMask}, {XK_i, 0}, {XK_x, ControlMask}, {XK_BackSpace, 0}, {XK_e, 0}, {XK_y, 0}, {XK_Return, 0}};
-    for (const auto& k : keys) sendKey(display, window, k.sym, k.state);
-    XFlush(display);
-    ASSERT_TRUE(program.waitFor("value [Hey]\n")) << program.output();
+        const char* change;
+    } keys[] = {{XK_h, ShiftMask, "change 1 [H]\n"}, {XK_i, 0, "change 2 [Hi]\n"},        {XK_x, ControlMask, nullptr},
+                {XK_BackSpace, 0, "change 3 [H]\n"}, {XK_e, 0, "change 4 [He]\n"},         {XK_y, 0, "change 5 [Hey]\n"}};
+    for (const auto& k : keys) {
+        sendKey(display, window, k.sym, k.state);
+        XFlush(display);
+        if (k.change != nullptr) {
+            ASSERT_TRUE(program.waitFor(k.change)) << program.output();
+        }
+    }
+    sendKey(display, window, XK_Return, 0);
     sendClose(display, window);
     XFlush(display);
     XCloseDisplay(display);
     ASSERT_EQ(program.finish(), 0) << program.output();
-
-    std::string values;
-    for (size_t at = program.output().find("value ["); at != std::string::npos;
-         at = program.output().find("value [", at + 1)) {
-        values += program.output().substr(at + 6, program.output().find('\n', at) - at - 6);
-    }
-    EXPECT_EQ(values, "[H][Hi][H][He][Hey]");
+    EXPECT_EQ(program.output().find("change 6"), std::string::npos) << "Return ends the editing\n" << program.output();
     std::vector<nlohmann::json> keyboard;
     const std::string events = omsa_test::readFile(m_dir / "events.jsonl");
     for (size_t at = 0; at < events.size();) {
