@@ -91,6 +91,7 @@ sprite.putBitmapData(spritePixels(), 32, 32);
 var picture = new image();
 var picturePath = brenn.getCachePath() + "/hello.png";
 var pictureBytes = brenn.readFileFromAsset("images/hello.png", "raw");
+fs_mkdir(brenn.getCachePath());
 if (pictureBytes && fs_writeFileSync(picturePath, pictureBytes)) {
     picture.onload = function () { console.log("hello: images/hello.png is " + picture.width + " x " + picture.height); };
     picture.onerror = function (code) { console.error("hello: images/hello.png did not load: " + code); };
