@@ -183,9 +183,23 @@ protected:
         }
         return a;
     }
+    // Once the program is ready, a connection of the test's own to the display and the
+    // program's window on it (closed with the fixture).
+    void findProgramWindow(Running& program) {
+        ASSERT_TRUE(program.waitFor("ready\n")) << program.output();
+        m_pDisplay = XOpenDisplay(m_kServer.display().c_str());
+        ASSERT_NE(m_pDisplay, nullptr);
+        m_nWindow = findWindow(m_pDisplay, "tarkoBT");
+        ASSERT_NE(m_nWindow, 0u) << "no window named tarkoBT";
+    }
+    void TearDown() override {
+        if (m_pDisplay != nullptr) XCloseDisplay(m_pDisplay);
+    }
 
     XServer m_kServer;
     omsa_test::TempDir m_dir;
+    Display* m_pDisplay = nullptr;
+    Window m_nWindow = 0;
 };
 
 TEST_F(WindowTest, TheWindowShowsWhatTheHeadlessProgramSnapshots) {
@@ -223,11 +237,9 @@ TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
     std::vector<std::string> a = args();
     a.push_back("--window");
     Running program(a, m_kServer.display());
-    ASSERT_TRUE(program.waitFor("ready\n")) << program.output();
-    Display* display = XOpenDisplay(m_kServer.display().c_str());
-    ASSERT_NE(display, nullptr);
-    const Window window = findWindow(display, "tarkoBT");
-    ASSERT_NE(window, 0u) << "no window named tarkoBT";
+    ASSERT_NO_FATAL_FAILURE(findProgramWindow(program));
+    Display* display = m_pDisplay;
+    const Window window = m_nWindow;
 
     // What the window shows, read back from the server.
     XImage* image = XGetImage(display, window, 0, 0, 320, 200, AllPlanes, ZPixmap);
@@ -251,7 +263,6 @@ TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
 
     sendClose(display, window);
     XFlush(display);
-    XCloseDisplay(display);
     EXPECT_EQ(program.finish(), 0) << program.output();
     EXPECT_NE(program.output().find("touch 0 0 touchstart 100,50\n"), std::string::npos) << program.output();
     EXPECT_NE(program.output().find("touch 2 0 touchmove 150,80\n"), std::string::npos) << program.output();
@@ -275,11 +286,9 @@ TEST_F(WindowTest, KeysTypedReachTheFocusedEditBox) {
     std::vector<std::string> a{"--bundle",  m_dir / "input", "--home",   m_dir / "home", "--size", "320x200",
                                "--seconds", "60",            "--events", m_dir / "events.jsonl", "--window"};
     Running program(a, m_kServer.display());
-    ASSERT_TRUE(program.waitFor("ready\n")) << program.output();
-    Display* display = XOpenDisplay(m_kServer.display().c_str());
-    ASSERT_NE(display, nullptr);
-    const Window window = findWindow(display, "tarkoBT");
-    ASSERT_NE(window, 0u) << "no window named tarkoBT";
+    ASSERT_NO_FATAL_FAILURE(findProgramWindow(program));
+    Display* display = m_pDisplay;
+    const Window window = m_nWindow;
     // Each key, and the change it makes to the box (none for Control-x: the next change
     // is Backspace's).
     const struct {
@@ -298,7 +307,6 @@ TEST_F(WindowTest, KeysTypedReachTheFocusedEditBox) {
     sendKey(display, window, XK_Return, 0);
     sendClose(display, window);
     XFlush(display);
-    XCloseDisplay(display);
     ASSERT_EQ(program.finish(), 0) << program.output();
     EXPECT_EQ(program.output().find("change 6"), std::string::npos) << "Return ends the editing\n" << program.output();
     std::vector<nlohmann::json> keyboard;
