@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
 #include "common/util/JCBKDRHash.h"
+#include "support/LogCapture.h"
 
 namespace omsa::test {
 namespace {
@@ -45,6 +47,9 @@ public:
     int getValue() const { return m_nValue; }
     void setValue(int v) { m_nValue = v; }
     int getFixed() { return 99; }
+    // What a native call does when an allocation fails.
+    int exhaust() { throw std::bad_alloc(); }
+    int getExhausted() { throw std::bad_alloc(); }
 
     int m_nValue = 0;
 };
@@ -82,6 +87,8 @@ void exportWidget() {
     binding->addMethod("baseName", &Widget::baseName);
     binding->addProperty("value", &Widget::getValue, &Widget::setValue);
     binding->addProperty("fixed", &Widget::getFixed, nullptr);
+    binding->addMethod("exhaust", &Widget::exhaust);
+    binding->addProperty("exhausted", &Widget::getExhausted, nullptr);
     binding->m_bIsGlobal = false;
     binding->finishImpl("Widget");
     JSClassMgr::GetThreadInstance().push_back(&JSCClass<Widget>::reset);
@@ -168,6 +175,22 @@ TEST_F(Bindings, PropertiesReadThroughGettersAndWriteThroughSetters) {
     eval("w.extra = 7;");
     EXPECT_EQ(evalNumber("w.extra"), 7);
     EXPECT_TRUE(evalBool("w2.extra === undefined"));
+}
+
+// An allocation that fails in native code never unwinds through the script engine: the
+// call throws "out of memory" with one log line naming the member, and the script goes on.
+TEST_F(Bindings, FailedAllocationsBecomeScriptErrors) {
+    const struct {
+        const char* call;
+        const char* member;
+    } cases[] = {{"w.exhaust()", "exhaust"}, {"w.exhausted", "exhausted"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        omsa_test::LogCapture log;
+        EXPECT_EQ(thrownBy(c.call), "out of memory");
+        EXPECT_TRUE(log.contains(std::string(c.member) + ": out of memory; the call throws an error")) << log.text();
+    }
+    EXPECT_EQ(evalString("w.over(1)"), "1");
 }
 
 TEST_F(Bindings, AssignedFunctionOverridesAMethodForTheWholeClass) {

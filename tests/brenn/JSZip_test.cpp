@@ -136,8 +136,10 @@ TEST_F(ZipFileTest, EntriesThatFailTheirChecksReadNull) {
     } cases[] = {
         {"crc.zip", 0, 4, "inner", nullptr},
         {"inflate.zip", 1, 0, "stored text", nullptr},
-        {"oversized.zip", 0, 4, "inner", "JSZip::readFile the entry a.txt is too large to read (2147483648 bytes)"},
-        {"lying.zip", 0, 4, "inner", nullptr},
+        {"oversized.zip", 0, 4, "inner",
+         "JSZip::readFile the entry a.txt is too large to read (2147483648 bytes; at most 268435456)"},
+        {"lying.zip", 0, 4, "inner", "JSZip::readFile the entry a.txt is too large to read (1073741824 bytes"},
+        {"overlimit.zip", 0, 4, "inner", "JSZip::readFile the entry a.txt is too large to read (268435457 bytes"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(evalBool(std::string("zip.setSrc(dir + '/") + c.file + "')")) << c.file;

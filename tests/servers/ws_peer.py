@@ -7,7 +7,7 @@ Binds a free port and prints "PORT n" on the first line of standard output, then
 line per event, flushed at once:
   HANDSHAKE path=P host=H origin=O protocol=S   (a header that is missing shows "-")
   RECV text N | RECV binary N                   (every message received, N its bytes)
-  CLOSED
+  CLOSED code=C                                 (C the close code the client sent, or -)
 
 Every message is echoed as it came (an empty one too), except these texts, which ask
 for frames of a given shape:
@@ -17,6 +17,7 @@ for frames of a given shape:
   peer:binary      one binary frame of the bytes 00 01 02 FF
   peer:bad-utf8    one text frame holding the byte FF, which is no UTF-8
   peer:close       the server closes the connection (code 1000)
+  peer:flood       nine binary messages of 8 MiB each, as fast as the connection takes them
 """
 import asyncio
 import ssl
@@ -60,11 +61,15 @@ async def serve_one(ws, path=None):
                 await ws.write_frame(True, OP_TEXT, b"\xff")
             elif message == "peer:close":
                 await ws.close(1000)
+            elif message == "peer:flood":
+                block = bytes(8 << 20)
+                for _ in range(9):
+                    await ws.send(block)
             else:
                 await ws.send(message)
     except websockets.ConnectionClosed:
         pass
-    say("CLOSED")
+    say("CLOSED code=%s" % (ws.close_code if ws.close_code is not None else "-"))
 
 
 async def main():

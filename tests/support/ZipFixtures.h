@@ -10,6 +10,7 @@
 // - inflate.zip: sample.zip with big.txt's deflated data overwritten in its middle;
 // - oversized.zip: sample.zip whose central directory claims 2^31 bytes for a.txt;
 // - lying.zip: sample.zip whose central directory claims 1 GB for a.txt;
+// - overlimit.zip: sample.zip whose central directory claims 256 MiB and a byte for a.txt;
 // - notzip.txt: a text file.
 #include <cstdlib>
 #include <string>
@@ -55,6 +56,7 @@ def claim(size):
     return blob
 write('oversized.zip', claim(0x80000000))
 write('lying.zip', claim(1 << 30))
+write('overlimit.zip', claim((256 << 20) + 1))
 open(out + '/notzip.txt', 'w').write('not an archive\n')
 )PY";
 

@@ -144,7 +144,7 @@ void WebSocket::send(const std::string& text) {
     if (m_nReadyState.load() != OPEN || !m_pHelper) return;
     auto message = std::make_unique<WsMessage>();
     message->kind = WsMessage::SEND_TEXT;
-    message->data = std::make_unique<Data>(Data{text, false});
+    message->data = std::make_unique<Data>(Data{text, false, nullptr});
     if (m_pHelper->sendMessageToSubThread(std::move(message))) wakeServiceThread();
 }
 
@@ -378,6 +378,19 @@ int WebSocket::receive(lws* wsi, const char* bytes, size_t len) {
             auto data = std::make_unique<Data>();
             data->isBinary = m_kJoiner.isBinary();
             data->bytes = m_kJoiner.take();
+            const size_t size = data->bytes.size();
+            if (m_pWaitingBytes->load() + size > kMaxWaitingBytes) {
+                LOGE("WebSocket: the messages from %s:%d waiting for the script would pass %zu bytes; the connection "
+                     "is closed",
+                     m_strHost.c_str(), m_nPort, kMaxWaitingBytes);
+                failConnection();
+                lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
+                return -1;
+            }
+            m_pWaitingBytes->fetch_add(size);
+            data->waiting = std::shared_ptr<void>(nullptr, [counter = m_pWaitingBytes, size](void*) {
+                counter->fetch_sub(size);
+            });
             sendEvent(WsMessage::MESSAGE, std::move(data));
             return 0;
         }

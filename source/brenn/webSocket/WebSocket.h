@@ -40,7 +40,13 @@ public:
     struct Data {
         std::string bytes;
         bool isBinary = false;
+        // Counts the bytes as waiting for the script until the last copy of it goes: the
+        // delegate keeps it with the message until the script has taken it.
+        std::shared_ptr<void> waiting;
     };
+    // The received bytes that may wait for the script at once (64 MiB): a message that
+    // would pass it closes the connection (reason 1009, message too big) with a log line.
+    static constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
 
     enum class ErrorCode : int32_t { CONNECTION_FAILURE = 1 };
 
@@ -122,6 +128,9 @@ private:
     void wakeServiceThread();
 
     std::atomic<int32_t> m_nReadyState{CONNECTING};
+    // The bytes of received messages not yet taken by the script; shared with the
+    // messages' counts, which may outlive the connection.
+    std::shared_ptr<std::atomic<size_t>> m_pWaitingBytes = std::make_shared<std::atomic<size_t>>(0);
     std::atomic<bool> m_bCloseRequested{false};
     std::string m_strHost;
     int m_nPort = 80;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "common/JCBuffer.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
@@ -603,15 +604,23 @@ size_t Curl::_WriteCallback(char* ptr, size_t size, size_t count, void* selfPtr)
     if (self == nullptr) return 0;
     size_t n = size * count;
     // A body the byte buffers cannot hold fails the transfer rather than arriving cut.
-    if (self->m_Buffer.m_nDataLen + n > static_cast<size_t>(JCBuffer::kMaxLength)) return 0;
-    if (self->m_Buffer.m_nDataLen == 0) {
-        // A body of announced length gets its whole block at once instead of growing into
-        // it: a large body is then copied and its pages touched once, not twice.
-        curl_off_t length = -1;
-        curl_easy_getinfo(self->m_pCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length > 16384 && length <= JCBuffer::kMaxLength) self->m_Buffer.reserve(static_cast<size_t>(length));
+    if (self->m_Buffer.m_nDataLen + n > static_cast<size_t>(JCBuffer::kMaxLength)) {
+        LOGE("Curl: a response body passed %d bytes; the transfer fails", JCBuffer::kMaxLength);
+        return 0;
     }
-    self->m_Buffer.AddData(ptr, n);
+    try {
+        if (self->m_Buffer.m_nDataLen == 0) {
+            // A body of announced length gets its whole block at once instead of growing
+            // into it: a large body is then copied and its pages touched once, not twice.
+            curl_off_t length = -1;
+            curl_easy_getinfo(self->m_pCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 16384 && length <= JCBuffer::kMaxLength) self->m_Buffer.reserve(static_cast<size_t>(length));
+        }
+        self->m_Buffer.AddData(ptr, n);
+    } catch (const std::bad_alloc&) {
+        LOGE("Curl: no memory for a response body of %zu bytes; the transfer fails", self->m_Buffer.m_nDataLen + n);
+        return 0;
+    }
     return n;
 }
 

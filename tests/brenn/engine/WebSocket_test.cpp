@@ -157,12 +157,16 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"TextThatIsNotUtf8", Target::kPeer, "peer:bad-utf8", {"open", "error:1", "close"}}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WebSocketTest, CloseEndsAHandshakeThatNeverGetsAnAnswer) {
+// A peer that takes the connection and never answers, neither the WebSocket handshake
+// nor, for wss://, the TLS one.
+class WebSocketSilentPeerTest : public WebSocketTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(WebSocketSilentPeerTest, CloseEndsAHandshakeThatNeverGetsAnAnswer) {
     omsa_test::SilentListener silent;
     omsa_test::LogCapture log;
     ASSERT_GT(silent.port(), 0);
     WebSocket socket;
-    socket.init(m_kDelegate, "ws://127.0.0.1:" + std::to_string(silent.port()) + "/", nullptr);
+    socket.init(m_kDelegate, std::string(GetParam()) + "://127.0.0.1:" + std::to_string(silent.port()) + "/", nullptr);
     ASSERT_TRUE(silent.waitForConnection());
     socket.close();
     // close() has joined the service thread and told the delegate itself, once.
@@ -171,6 +175,41 @@ TEST_F(WebSocketTest, CloseEndsAHandshakeThatNeverGetsAnAnswer) {
     socket.close();
     EXPECT_EQ(m_kDelegate.events(), std::vector<std::string>{"close"});
     EXPECT_EQ(log.count("websocket connection closed by client"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, WebSocketSilentPeerTest, testing::Values("ws", "wss"));
+
+// A delegate whose script never takes its messages: each one keeps counting as waiting.
+class UntakenDelegate : public RecordingDelegate {
+public:
+    void onMessage(WebSocket* ws, WebSocket::Data& data) override {
+        m_vWaiting.push_back(data.waiting);
+        RecordingDelegate::onMessage(ws, data);
+    }
+
+private:
+    std::vector<std::shared_ptr<void>> m_vWaiting;  // service thread only
+};
+
+// Messages may wait for the script up to 64 MiB: eight of 8 MiB come through, the ninth
+// closes the connection with one log line.
+TEST_F(WebSocketTest, MessagesWaitingForTheScriptAreBounded) {
+    omsa_test::LogCapture log;
+    UntakenDelegate delegate;
+    WebSocket socket;
+    socket.init(delegate, m_kPeer.url("/"), nullptr);
+    ASSERT_TRUE(delegate.waitFor("open"));
+    socket.send(std::string("peer:flood"));
+    ASSERT_TRUE(delegate.waitFor("close"));
+    const std::vector<std::string> events = delegate.events();
+    std::vector<std::string> expected{"open"};
+    expected.insert(expected.end(), 8, "binary:" + std::to_string(8 << 20));
+    expected.insert(expected.end(), {"error:1", "close"});
+    EXPECT_EQ(events, expected);
+    EXPECT_FALSE(m_kPeer.waitForLine("CLOSED").empty());
+    EXPECT_TRUE(log.contains("WebSocket: the messages from 127.0.0.1:" + std::to_string(m_kPeer.port()) +
+                             " waiting for the script would pass 67108864 bytes; the connection is closed"))
+        << log.text();
 }
 
 TEST_F(WebSocketTest, AClearedDelegateHearsNothingMore) {

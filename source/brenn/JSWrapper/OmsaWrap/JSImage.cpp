@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -336,7 +337,11 @@ bool JSImage::putBitmapData(const char* pixels, int w, int h) {
     bitmap.m_nHeight = h;
     bitmap.m_fTextureHeight = static_cast<float>(h);
     bitmap.m_fTextureWidth = static_cast<float>(w);
-    bitmap.m_pImageData = new char[bytes];
+    bitmap.m_pImageData = new (std::nothrow) char[bytes];
+    if (bitmap.m_pImageData == nullptr) {
+        LOGE("JSImage::pushBitmapData no memory for the %d x %d pixels", w, h);
+        return false;
+    }
     std::memcpy(bitmap.m_pImageData, pixels, bytes);
 
     // The raw rows, without a header: the renderer rebuilds a lost texture from them.

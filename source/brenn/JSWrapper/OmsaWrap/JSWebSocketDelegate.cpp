@@ -30,10 +30,13 @@ void JSWebSocketDelegate::onOpen(WebSocket* ws) {
 
 void JSWebSocketDelegate::onMessage(WebSocket*, WebSocket::Data& data) {
     // The closure must be copyable; the bytes move once into a shared block.
+    // The message counts as waiting until the closure, run or dropped, goes.
     auto bytes = std::make_shared<std::string>(std::move(data.bytes));
     const bool binary = data.isBinary;
     JSWebSocket* owner = m_pOwner;
-    post([owner, bytes, binary] { owner->onSocketMessageCallJSFunction(*bytes, binary); });
+    post([owner, bytes, binary, waiting = std::move(data.waiting)] {
+        owner->onSocketMessageCallJSFunction(*bytes, binary);
+    });
 }
 
 void JSWebSocketDelegate::onClose(WebSocket* ws) {

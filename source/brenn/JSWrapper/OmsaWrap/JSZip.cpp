@@ -96,8 +96,8 @@ bool JSZip::readEntry(int64_t index, std::vector<char>& out) const {
     EntryInfo info;
     if (!entryInfo(index, info)) return false;
     if (info.size > kMaxEntrySize) {
-        LOGE("JSZip::readFile the entry %s is too large to read (%llu bytes)", info.name.c_str(),
-             static_cast<unsigned long long>(info.size));
+        LOGE("JSZip::readFile the entry %s is too large to read (%llu bytes; at most %llu)", info.name.c_str(),
+             static_cast<unsigned long long>(info.size), static_cast<unsigned long long>(kMaxEntrySize));
         return false;
     }
     zip_file_t* entry = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);

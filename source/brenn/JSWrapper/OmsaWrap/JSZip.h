@@ -22,8 +22,9 @@ namespace omsa {
 
 class JSZip : public JsObjBase, public JSObjNode {
 public:
-    // The largest entry that can be read.
-    static constexpr uint64_t kMaxEntrySize = 0x7FFFFFFF;
+    // The largest entry that can be read (256 MiB): an archive of a few bytes can claim,
+    // and inflate to, gigabytes.
+    static constexpr uint64_t kMaxEntrySize = uint64_t{256} << 20;
 
     struct EntryInfo {
         std::string name;

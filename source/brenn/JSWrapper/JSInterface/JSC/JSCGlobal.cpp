@@ -1,5 +1,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCGlobal.h"
 
+#include <new>
+
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCThrow.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
@@ -37,7 +39,12 @@ JSValueRef JSCGlobal::JSObjectCallAsFunctionCallback(JSContextRef ctx, JSObjectR
         __JsThrow::Throw(exception, "JSCGlobal::JSObjectCallAsFunctionCallback can't find function");
         return nullptr;
     }
-    return iter->second->call(ctx, function, thisObject, argumentCount, arguments, exception);
+    try {
+        return iter->second->call(ctx, function, thisObject, argumentCount, arguments, exception);
+    } catch (const std::bad_alloc&) {
+        __JsThrow::OutOfMemory(exception, "a global function");
+        return nullptr;
+    }
 }
 
 }  // namespace omsa

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -366,7 +367,12 @@ JSValueRef JSCClass<T>::getProperty(JSContextRef ctx, JSObjectRef object, JSStri
         return nullptr;
     }
     if (def->m_iType == CallbackType_Function) return def->functionObject();
-    return def->m_pGetter->call(ctx, nullptr, object, 0, nullptr, nullptr);
+    try {
+        return def->m_pGetter->call(ctx, nullptr, object, 0, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+        __JsThrow::OutOfMemory(exception, def->m_sName.c_str());
+        return nullptr;
+    }
 }
 
 template <class T>
@@ -390,7 +396,11 @@ bool JSCClass<T>::setProperty(JSContextRef ctx, JSObjectRef object, JSStringRef 
             return false;
         }
         const JSValueRef arguments[] = {value};
-        def->m_pSetter->call(ctx, nullptr, object, 1, arguments, nullptr);
+        try {
+            def->m_pSetter->call(ctx, nullptr, object, 1, arguments, nullptr);
+        } catch (const std::bad_alloc&) {
+            __JsThrow::OutOfMemory(exception, def->m_sName.c_str());
+        }
         return true;
     }
     JSObjectRef function = JSValueIsObject(ctx, value) ? JSValueToObject(ctx, value, nullptr) : nullptr;
@@ -439,7 +449,12 @@ JSValueRef JSCClass<T>::callAsFunctionCallback(JSContextRef ctx, JSObjectRef fun
         __JsThrow::Throw(exception, jscerr::kNoOverload);
         return JSValueMakeUndefined(ctx);
     }
-    return overload->call(ctx, function, thisObject, argumentCount, arguments, exception);
+    try {
+        return overload->call(ctx, function, thisObject, argumentCount, arguments, exception);
+    } catch (const std::bad_alloc&) {
+        __JsThrow::OutOfMemory(exception, def->m_sName.c_str());
+        return JSValueMakeUndefined(ctx);
+    }
 }
 
 template <class T>
@@ -450,13 +465,18 @@ JSObjectRef JSCClass<T>::newWrap(JSContextRef ctx, JSObjectRef constructor, size
         __JsThrow::Throw(exception, jscerr::kNewGlobal);
         return nullptr;
     }
-    if (IJSCCallback* overload = self->m_kConstructors.find(argumentCount)) {
-        return overload->constructor(ctx, constructor, argumentCount, arguments, exception);
-    }
-    if constexpr (std::is_default_constructible_v<T>) {
-        return self->transferObjPtrToJS(new T());
-    } else {
-        __JsThrow::Throw(exception, jscerr::kNoConstructor);
+    try {
+        if (IJSCCallback* overload = self->m_kConstructors.find(argumentCount)) {
+            return overload->constructor(ctx, constructor, argumentCount, arguments, exception);
+        }
+        if constexpr (std::is_default_constructible_v<T>) {
+            return self->transferObjPtrToJS(new T());
+        } else {
+            __JsThrow::Throw(exception, jscerr::kNoConstructor);
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        __JsThrow::OutOfMemory(exception, "a constructor");
         return nullptr;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 
@@ -13,6 +14,11 @@ void __JsThrow::Throw(JSValueRef* exception, const char* message) {
     if (!ctx) return;
     JSStringHolder text(message ? message : "unknown error");
     *exception = JSValueMakeString(ctx, text.get());
+}
+
+void __JsThrow::OutOfMemory(JSValueRef* exception, const char* name) {
+    LOGE("%s: out of memory; the call throws an error", name != nullptr ? name : "a native function");
+    Throw(exception, "out of memory");
 }
 
 JSValueRef* __JsThrow::GetInstance() {

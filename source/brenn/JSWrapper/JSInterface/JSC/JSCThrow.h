@@ -10,6 +10,11 @@ public:
     // Stores a script string of message ("unknown error" for null) into the callback's
     // exception slot; without a slot nothing happens.
     static void Throw(JSValueRef* exception, const char* message);
+    // The native side of the binding name could not allocate what the call needed: one
+    // log line, and the call throws "out of memory". Every entry from the script engine
+    // into the bindings catches std::bad_alloc with it, since an exception must not
+    // unwind through the engine's C frames.
+    static void OutOfMemory(JSValueRef* exception, const char* name);
     // A process-wide exception slot that nothing ever fills: a Throw through it does
     // nothing.
     static JSValueRef* GetInstance();
