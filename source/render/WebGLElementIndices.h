@@ -4,6 +4,7 @@
 // it, and a cache of the largest index of the ranges drawn, since a scene draws the same
 // ranges of the same buffers frame after frame. A buffer's cache is cleared whenever its
 // bytes change. Render thread only.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <tuple>
