@@ -3,8 +3,10 @@
 #include "common/util/Log.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
+#include "render/JCHtml5RenderManager.h"
 #include "render/JCNode2D.h"
 #include "render/JCPublicCmdDispath.h"
+#include "render/JCWebGLRender.h"
 
 namespace omsa {
 
@@ -45,6 +47,11 @@ bool JCCmdDispathManager::deleteCmdDispaths(int id) {
 }
 
 void JCCmdDispathManager::forgetReferences(JCICmdDispatch* going) {
+    // Any record may delete or replace a slot of any kind: whatever the renderer keeps of
+    // the dispatcher going is forgotten here, whichever command made it go.
+    if (m_pRender != nullptr && static_cast<JCICmdDispatch*>(m_pRender->m_pCurrentWebGL) == going) {
+        m_pRender->m_pCurrentWebGL = nullptr;
+    }
     if (JCNode2D* node = going->getNode2D()) {
         if (m_pRender != nullptr) {
             if (m_pRender->m_pRootNode == node) m_pRender->m_pRootNode = nullptr;
@@ -56,6 +63,12 @@ void JCCmdDispathManager::forgetReferences(JCICmdDispatch* going) {
     // A canvas's recorded list that nodes replay goes with the canvas.
     auto* canvas = dynamic_cast<JCHtml5Render*>(going);
     if (canvas == nullptr) return;
+    // Only this canvas's entry: the registry may hold another canvas under the id.
+    JCHtml5RenderManager* registry = m_kManagers.m_pHtml5RenderManager;
+    if (registry != nullptr && registry->getHtml5Render(canvas->getID()) == canvas) {
+        registry->removeHtml5Render(canvas->getID());
+    }
+    if (m_pRender != nullptr && m_pRender->getMainCanvasID() == canvas->getID()) m_pRender->setMainCanvasID(0);
     const JCMemClass* list = canvas->getContext()->getSaveCmd();
     for (const std::unique_ptr<JCICmdDispatch>& d : m_vDispaths) {
         if (!d) continue;

@@ -87,8 +87,9 @@ private:
     using DispatchFn = bool (JCICmdDispatch::*)(JCMemClass&, int);
     void dispatchLoop(JCMemClass& stream, int frame, DispatchFn fn, const char* idError);
     void putPublicDispath();
-    // Called with a dispatcher about to be deleted: the renderer's node references and
-    // the nodes' replay lists that name it are cleared, so none is left dangling.
+    // Called with a dispatcher about to be deleted: the renderer's node references, its
+    // current WebGL context and main canvas id, the canvas registry's entry and the
+    // nodes' replay lists that name it are cleared, so none is left dangling.
     void forgetReferences(JCICmdDispatch* going);
 
     std::vector<std::unique_ptr<JCICmdDispatch>> m_vDispaths;

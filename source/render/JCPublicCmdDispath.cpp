@@ -219,11 +219,8 @@ bool JCPublicCmdDispath::_rendercmd_createHtml5Context(JCMemClass& stream) {
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteHtml5Context(JCMemClass& stream) {
-    const int32_t id = takeId(stream);
-    if (JCHtml5RenderManager* canvases = m_pCmdDispathManager->m_kManagers.m_pHtml5RenderManager) {
-        canvases->removeHtml5Render(id);
-    }
-    m_pCmdDispathManager->deleteCmdDispaths(id);
+    // The table takes the canvas out of the registry.
+    m_pCmdDispathManager->deleteCmdDispaths(takeId(stream));
     return true;
 }
 
@@ -271,6 +268,11 @@ bool JCPublicCmdDispath::_rendercmd_setMemoryCanvasClip(JCMemClass& stream) {
 
 bool JCPublicCmdDispath::_rendercmd_createWebGLContext(JCMemClass& stream) {
     const int32_t id = takeId(stream);
+    // Slot 0 is this dispatcher's own.
+    if (id <= 0) {
+        LOGE("JCPublicCmdDispath::_rendercmd_createWebGLContext refused the WebGL context id %d", id);
+        return true;
+    }
     const JCRenderManagers& managers = m_pCmdDispathManager->m_kManagers;
     if (managers.m_pWebGLContext == nullptr) {
         LOGE("JCPublicCmdDispath::_rendercmd_createWebGLContext m_pWebGLContext is NULL");
@@ -286,13 +288,8 @@ bool JCPublicCmdDispath::_rendercmd_createWebGLContext(JCMemClass& stream) {
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteWebGLContext(JCMemClass& stream) {
-    const int32_t id = takeId(stream);
-    JCBrennRender* render = m_pCmdDispathManager->m_pRender;
-    if (render != nullptr && render->m_pCurrentWebGL != nullptr &&
-        m_pCmdDispathManager->getDispath(id) == static_cast<JCICmdDispatch*>(render->m_pCurrentWebGL)) {
-        render->m_pCurrentWebGL = nullptr;
-    }
-    m_pCmdDispathManager->deleteCmdDispaths(id);
+    // The table makes the renderer forget it as its current context.
+    m_pCmdDispathManager->deleteCmdDispaths(takeId(stream));
     return true;
 }
 

@@ -1,0 +1,106 @@
+// Hostile bundles: scripts that write garbage into the command stream, ask the bindings
+// for more than the engine can give, or never return. Each one is played by tarkoBT
+// (under the sanitizers of the test build): the process must end with the status a
+// clean run of its kind has, and say what went wrong in one log line, never crash.
+//
+// Every row's start script begins with the prelude below: a command buffer of 4 MiB,
+// rec(dispatcher id, command, argument types, values) appending one record to it, and a
+// main canvas S the size of the screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const char* const kPrelude =
+    "var ab=new ArrayBuffer(1<<22),I=new Int32Array(ab),F=new Float32Array(ab);I[0]=4;brenn.setCmdBuffer(ab);\n"
+    "function rec(id,c,t,v){var p=I[0]>>2;I[p++]=id;I[p++]=c;for(var i=0;i<v.length;i++)(t[i]==\"f\"?F:I)[p++]=v[i];"
+    "I[0]=p<<2;}\n"
+    "var S=new context();S.setSize(getInnerWidth(),getInnerHeight());rec(0,9,\"ii\",[S.brennID,0]);\n";
+
+struct HostileBundle {
+    const char* name;
+    // The start script after the prelude.
+    const char* script;
+    // The --sim script; empty for none.
+    const char* sim;
+    // More options, such as "--frames 5".
+    const char* args;
+    // When not empty, SIGTERM is sent once this text stands in the output.
+    const char* termAfter;
+    int status;
+    // Stands in the output (standard output and error).
+    const char* logLine;
+};
+
+std::ostream& operator<<(std::ostream& os, const HostileBundle& b) { return os << b.name; }
+
+// A run that has not ended after this long is killed: the row fails on its status.
+constexpr const char* kGiveUpSeconds = "60";
+
+// The sim script of rows that must simply play on: a few frames, then a line from the
+// script thread, then the end.
+constexpr const char* kPlayOn = "ticks 3\neval print(\"still playing\")\nquit\n";
+
+const HostileBundle kBundles[] = {
+    // A canvas deleted by a node's delete record, then drawn into the screen by id.
+    {"CanvasDeletedAsANodeThenDrawn",
+     "var A=new context();A.setSize(64,64);rec(0,9,\"ii\",[A.brennID,1]);rec(0,8,\"i\",[A.brennID]);"
+     "brenn.setOnDraw(function(){rec(S.brennID,35,\"iff\",[A.brennID,10,10]);});",
+     kPlayOn, "", "", 0, "still playing"},
+    // The current WebGL context replaced by a node: the next frame sets its viewport.
+    {"WebGLContextReplacedByANode", "rec(0,5,\"i\",[900]);rec(0,7,\"i\",[900]);", kPlayOn, "", "", 0,
+     "still playing"},
+    // A WebGL context in slot 0 would delete the public dispatcher while it runs.
+    {"WebGLContextInThePublicSlot", "rec(0,5,\"i\",[0]);rec(0,5,\"i\",[-3]);", kPlayOn, "", "", 0,
+     "JCPublicCmdDispath::_rendercmd_createWebGLContext refused the WebGL context id 0"},
+};
+
+
+class HostileBundles : public ::testing::TestWithParam<HostileBundle> {};
+
+TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
+    const HostileBundle& b = GetParam();
+    omsa_test::TempDir dir;
+    const std::string bundle = dir / "bundle";
+    omsa_test::writeFile(bundle + "/config.ini",
+                         "gameID=hostile\nplatformClassName=MarketAppStore\nbackgroundColor=#000000\ncheckNetwork=1\n"
+                         "orientation=24\nloginType=0\nenterPlatformType=0\nOmsa8Url=http://127.0.0.1:1/\n"
+                         "notification=0\nassistantTouch=0\n");
+    omsa_test::writeFile(bundle + "/scripts/runtimeInit.js", "var window = this;\n");
+    omsa_test::writeFile(bundle + "/scripts/apploader.js", std::string(kPrelude) + b.script + "\n");
+    std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello/shaders", bundle + "/shaders",
+                          std::filesystem::copy_options::recursive);
+
+    std::vector<std::string> args = {"-k", "5", kGiveUpSeconds, TARKOBT_BIN, "--bundle", bundle, "--home", dir / "home",
+                                     "--size", "256x256"};
+    if (*b.sim != '\0') {
+        omsa_test::writeFile(dir / "play.sim", b.sim);
+        args.insert(args.end(), {"--sim", dir / "play.sim"});
+    }
+    for (size_t at = 0; b.args[at] != '\0';) {
+        const std::string rest(b.args + at);
+        const size_t space = rest.find(' ');
+        args.push_back(rest.substr(0, space));
+        at += space == std::string::npos ? rest.size() : space + 1;
+    }
+    // timeout hands SIGTERM on to the program and ends with its status.
+    omsa_test::ChildProcess run("/usr/bin/timeout", args);
+    if (*b.termAfter != '\0') {
+        ASSERT_TRUE(run.waitFor(b.termAfter)) << run.output();
+        kill(run.pid(), SIGTERM);
+    }
+    const int status = run.finish();
+    EXPECT_EQ(status, b.status) << run.output();
+    EXPECT_NE(run.output().find(b.logLine), std::string::npos) << "missing: " << b.logLine << "\n" << run.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileBundles, ::testing::ValuesIn(kBundles),
+                         [](const ::testing::TestParamInfo<HostileBundle>& info) { return info.param.name; });
+
+}  // namespace
