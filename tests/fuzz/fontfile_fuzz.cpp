@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bitmap.m_nHeight = omsa::JCFreeTypeFontRender::kWordBuffSize;
             bitmap.m_pImageData = reinterpret_cast<char*>(pixels.data());
             if (fonts->getTextBitmapData(text, &bitmap, 0xFFFFFF, &font, 1.f, 1.f)) {
-                check(bitmap.m_nWidth >= 0 && bitmap.m_nWidth <= omsa::JCFreeTypeFontRender::kWordBuffSize &&
-                          bitmap.m_nHeight >= 0 && bitmap.m_nHeight <= omsa::JCFreeTypeFontRender::kWordBuffSize,
-                      "a drawn character fits its bitmap");
+                check(bitmap.m_nWidth >= 0 && bitmap.m_nHeight >= 0 &&
+                          int64_t{bitmap.m_nWidth} * bitmap.m_nHeight * 4 <= static_cast<int64_t>(pixels.size()),
+                      "a drawn character fits its bitmap's pixels");
             }
             bitmap.m_pImageData = nullptr;
         }

@@ -36,7 +36,9 @@ struct Frames {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();
-    static Frames* frames = new Frames();
+    // Destroyed at exit: the renderer then frees what it keeps for the whole process.
+    static Frames frames_;
+    Frames* frames = &frames_;
     if (size > (1u << 18)) return 0;
     frames->view->bindDrawable();
     omsa::JCBrennRender& render = frames->render;

@@ -27,7 +27,6 @@ const std::string& storeDirectory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    omsa_fuzz::quietLog();
     if (size > (1u << 16)) return 0;
     const std::string file = storeDirectory() + "/LocalNotifications.json";
     std::error_code error;

@@ -4,6 +4,7 @@
 // then gets those elements; each argument is also read as the application's numbers are
 // (JSBridge::integerValue) and sent back as a result object.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
