@@ -1,7 +1,9 @@
 #include "render/JCFreeTypeFontRender.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "render/BitmapData.h"
@@ -232,8 +234,12 @@ void JCFreeTypeFontRender::getMetric(int code, int& width, int& height) {
     height = 0;
     FT_Face face = loadGlyph(code, "getMetric");
     if (face == nullptr) return;
-    width = face->glyph->bitmap_left + static_cast<int>(face->glyph->bitmap.width);
-    height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) / 64);
+    // A font file is data a script hands over: metrics that make no sense (a bitmap far
+    // left of its origin, a descender above the ascender) give 0, never a negative size.
+    const int64_t advance = int64_t{face->glyph->bitmap_left} + face->glyph->bitmap.width;
+    const int64_t lineHeight = (int64_t{face->size->metrics.ascender} - face->size->metrics.descender) / 64;
+    width = static_cast<int>(std::clamp<int64_t>(advance, 0, kMaxMetric));
+    height = static_cast<int>(std::clamp<int64_t>(lineHeight, 0, kMaxMetric));
 }
 
 void JCFreeTypeFontRender::measureText(const char* utf8, const JCFontInfo* font, int& width, int& height) {
@@ -266,14 +272,16 @@ void JCFreeTypeFontRender::measureTexts(const char* utf8, const JCFontInfo* font
     setFontSize(font->m_nFontSize, 0);
     const int pad = borderPad(font);
     const auto* text = reinterpret_cast<const unsigned char*>(utf8);
+    int64_t sum = 0;
     while (*text != 0) {
         int code = 0;
         text += UTF8ToUnicode(text, &code);
         int w = 0, h = 0;
         getMetric(code, w, h);
-        width += w + pad;
+        sum = std::min<int64_t>(sum + w + pad, INT_MAX);
         height = std::max(height, h + pad);
     }
+    width = static_cast<int>(sum);
 }
 
 // ---- Drawing ----
