@@ -88,6 +88,7 @@ JCScriptRuntime::JCScriptRuntime()
 
 JCScriptRuntime::~JCScriptRuntime() {
     m_bStopRequested = true;
+    m_kScriptThread.setEndScripts(true);
     m_kScriptThread.stop();
     m_pFreeTypeRender = nullptr;
     s_JSRT = nullptr;
@@ -115,6 +116,7 @@ void JCScriptRuntime::start(const char* startScript) {
     LOGI("Start js %s", startScript ? startScript : "");
     if (startScript != nullptr) m_sStartScript = startScript;
     m_bStopRequested = false;
+    m_kScriptThread.setEndScripts(false);
     // The generation before has stopped: a reload asked for from here on is this one's.
     m_nReloadRequests = 0;
     m_kScriptThread.setLoopFunc([this] { return onUpdate(); });
@@ -130,6 +132,7 @@ void JCScriptRuntime::stop() {
     // the start scripts run) would be lost and the join would never return: the request
     // is kept here as well, and the next frame update raises the flag again.
     m_bStopRequested = true;
+    m_kScriptThread.setEndScripts(true);
     CToObjectCRunStopJSLoop();
     while (m_nThreadState.load() == THREAD_STARTING) {
         LOGI("stop: wait for thread to start...");

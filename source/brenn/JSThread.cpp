@@ -2,16 +2,54 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <string>
+#include <string_view>
+
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "common/util/Log.h"
 #include "platform/CToObjectC.h"
+
+// Exported by libjavascriptcoregtk, but left out of the headers it installs.
+extern "C" {
+typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
+JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
+                                                   JSShouldTerminateCallback callback, void* context);
+JS_EXPORT JSStringRef JSContextCreateBacktrace(JSContextRef ctx, unsigned maxStackSize);
+}
 
 namespace omsa {
 
 namespace {
+
+// Called on the script thread each time a script has run for the check interval: true
+// ends it. The first script ended names itself by its innermost frame.
+bool endRunawayScript(JSContextRef ctx, void* thread) {
+    if (!static_cast<const JSThread*>(thread)->endsScripts()) {
+        // The engine asks once a limit: the next check is set here.
+        JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(ctx), JSThread::kEndCheckSeconds, &endRunawayScript,
+                                            thread);
+        return false;
+    }
+    if (!__TlsData::GetScriptsEnded()) {
+        __TlsData::SetScriptsEnded(true);
+        JSStringHolder trace(JSContextCreateBacktrace(ctx, 1));
+        std::string where;
+        if (trace) {
+            where.resize(JSStringGetMaximumUTF8CStringSize(trace.get()));
+            where.resize(JSStringGetUTF8CString(trace.get(), where.data(), where.size()));
+            if (const size_t end = where.find_first_of(std::string_view("\n\0", 2)); end != std::string::npos) {
+                where.resize(end);
+            }
+        }
+        LOGE("JSThread: a script did not return at the stop and was ended: %s",
+             where.empty() ? "(no script frame)" : where.c_str());
+    }
+    return true;
+}
 
 // The global "gc": a garbage collection of the script context.
 JSValueRef gcCallback(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
@@ -42,6 +80,8 @@ void JSThread::post(const std::function<void()>& fn) {
 void JSThread::_runLoop() {
     JSGlobalContextRef ctx = JSGlobalContextCreate(nullptr);
     __TlsData::SetCurContext(ctx);
+    __TlsData::SetScriptsEnded(false);
+    JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(ctx), kEndCheckSeconds, &endRunawayScript, this);
     if (!isSupportTypedArrayAPI()) JSContextPrepareTypedArrayAPI(ctx);
     defineGc(ctx);
     _defRunLoop();

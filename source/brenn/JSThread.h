@@ -5,6 +5,7 @@
 // 0.016 s frame timer, posted closures as one-shot timers) until the host's stop flag
 // ends it, emits its exit event and releases the context. Closures posted to it go to
 // that run loop.
+#include <atomic>
 #include <functional>
 
 #include "common/JCWorkerThread.h"
@@ -31,9 +32,21 @@ public:
     void initialize(int) {}
     void uninitialize() {}
 
+    // How often, in seconds of script time, a running script is checked for an end.
+    static constexpr double kEndCheckSeconds = 0.25;
+    // With end set, the script running on the thread, and any it runs after, is ended
+    // within kEndCheckSeconds of its time as if by an exception no script can catch: a
+    // script that never returns cannot hold a stop. The first one ended is named in a
+    // log line. Any thread may set it; set it before the stop, clear it before a start.
+    void setEndScripts(bool end) { m_bEndScripts.store(end); }
+    bool endsScripts() const { return m_bEndScripts.load(); }
+
 protected:
     void _defRunLoop() override;
     void _runLoop() override;
+
+private:
+    std::atomic<bool> m_bEndScripts{false};
 };
 
 }  // namespace omsa

@@ -22,9 +22,28 @@ bool JCNode::isSelfOrAncestor(const JCNode* node) const {
     return false;
 }
 
+bool JCNode::isInSubtreeOf(const JCNode* root) const {
+    // Two walks in step: up from this node to the top, and through root's subtree. The
+    // first to end answers, so the cost is that of the shorter one: adding a leaf to the
+    // bottom of a deep chain, or a deep chain under a new top, takes a few steps.
+    const JCNode* up = this;
+    std::vector<const JCNode*> pending{root};
+    while (up != nullptr && !pending.empty()) {
+        if (up == root) return true;
+        up = up->m_pParent;
+        const JCNode* n = pending.back();
+        pending.pop_back();
+        if (n == this) return true;
+        for (const JCNode* c : n->m_vChildren) {
+            if (c != nullptr) pending.push_back(c);
+        }
+    }
+    return false;
+}
+
 bool JCNode::addChildAt(JCNode* child, int index) {
     if (child == nullptr) return false;
-    if (isSelfOrAncestor(child)) {
+    if (isInSubtreeOf(child)) {
         LOGE("JCNode::addChildAt refused the node id=%d as a child of the node id=%d: it is the node itself or one of "
              "its ancestors",
              child->m_nID, m_nID);
@@ -68,13 +87,17 @@ void JCNode::removeThisFromParent() {
 }
 
 void JCNode::removeAllChildren() {
-    // The array is taken first: a child's own dissolving never touches this one.
-    std::vector<JCNode*> children;
-    children.swap(m_vChildren);
-    for (JCNode* child : children) {
+    // Level by level, without recursion: a script can build a chain deeper than the
+    // stack. Each array is taken before its nodes are touched.
+    std::vector<JCNode*> pending;
+    pending.swap(m_vChildren);
+    while (!pending.empty()) {
+        JCNode* child = pending.back();
+        pending.pop_back();
         if (child == nullptr) continue;
         child->m_pParent = nullptr;
-        child->removeAllChildren();
+        pending.insert(pending.end(), child->m_vChildren.begin(), child->m_vChildren.end());
+        child->m_vChildren.clear();
     }
 }
 

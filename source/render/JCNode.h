@@ -50,6 +50,10 @@ public:
 
     // Whether node is this node or one of its ancestors.
     bool isSelfOrAncestor(const JCNode* node) const;
+    // The same question from the other side: whether this node lies in root's subtree
+    // (root included). Its cost is the smaller of this node's depth below root's top
+    // and root's subtree size.
+    bool isInSubtreeOf(const JCNode* root) const;
 
     int32_t m_nID;
     NODE_TYPE m_nNodeType = NODE_TYPE_2D;

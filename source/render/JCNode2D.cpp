@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/util/Log.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCGraphics.h"
 #include "render/JCHtml5RenderManager.h"
@@ -10,6 +11,7 @@
 namespace omsa {
 
 std::atomic<int32_t> JCNode2D::m_nCreateCacheCanvasID{JCNode2D::kFirstCacheCanvasID};
+int JCNode2D::s_nRenderDepth = 0;
 
 JCNode2D::JCNode2D(int id, const JCRenderManagers& managers, JCCmdDispathManager* table)
     : JCNode(id), m_kManagers(managers), m_pCmdDispathManager(table) {}
@@ -38,7 +40,16 @@ JCNode2D::~JCNode2D() {
 // ---- Drawing ----
 
 void JCNode2D::render(JCHtml5Context* context, float x, float y) {
+    if (s_nRenderDepth >= kMaxDepth) {
+        if (!m_bTooDeepLogged) {
+            LOGE("JCNode2D::render the node id=%d lies more than %d nodes deep and is not drawn", m_nID, kMaxDepth);
+            m_bTooDeepLogged = true;
+        }
+        return;
+    }
+    ++s_nRenderDepth;
     JCNode2DRenderer::renderNode(this, context, x + m_fX, y + m_fY);
+    --s_nRenderDepth;
     m_nRepaint = 0;
 }
 
@@ -397,7 +408,7 @@ void appendCorners(std::vector<float>& points, const Matrix32& m, float x, float
 }
 }  // namespace
 
-void JCNode2D::getSelfAllPoint(std::vector<float>& points, const Matrix32& matrix, bool own) {
+void JCNode2D::getSelfAllPoint(std::vector<float>& points, const Matrix32& matrix, bool own, int depth) {
     Matrix32 m;
     if (own) {
         m = matrix;
@@ -426,9 +437,10 @@ void JCNode2D::getSelfAllPoint(std::vector<float>& points, const Matrix32& matri
         std::vector<Matrix32> stack;
         m_pGraphics->getCmdPoints(points, stack, listMatrix);
     }
+    if (depth >= kMaxDepth) return;
     for (JCNode* child : m_vChildren) {
         auto* c = static_cast<JCNode2D*>(child);
-        if (c != nullptr && c->m_kStyle.m_bVisible) c->getSelfAllPoint(points, m, false);
+        if (c != nullptr && c->m_kStyle.m_bVisible) c->getSelfAllPoint(points, m, false, depth + 1);
     }
 }
 

@@ -66,6 +66,11 @@ public:
     JCNode2D(int id, const JCRenderManagers& managers, JCCmdDispathManager* table);
     ~JCNode2D() override;
 
+    // How many nodes deep drawing and bounds go below the node they start at: a script
+    // can chain nodes deeper than the stack holds. A node below is left out, and says so
+    // in one log line.
+    static constexpr int kMaxDepth = 1000;
+
     // ---- Tree ----
     void render(JCHtml5Context* context, float x, float y) override;
     // Draws the subtree into a canvas at (x, y), without the node's own position and
@@ -113,8 +118,9 @@ public:
     Rectangle getSelfBound();
     Rectangle getParentBound();
     // Appends the corner points of the node and its visible subtree, as x, y pairs,
-    // under matrix (own: the matrix is the node's own space, else its parent's).
-    void getSelfAllPoint(std::vector<float>& points, const Matrix32& matrix, bool own);
+    // under matrix (own: the matrix is the node's own space, else its parent's); depth
+    // counts the levels walked, up to kMaxDepth.
+    void getSelfAllPoint(std::vector<float>& points, const Matrix32& matrix, bool own, int depth = 0);
 
     // A mask or custom list that goes away is forgotten by every node that uses it.
     void forgetCustomList(const JCMemClass* list);
@@ -135,6 +141,8 @@ public:
     // Set while the renderer draws this node's mask: a mask that leads back here is
     // refused instead of drawn without end.
     bool m_bDrawingMask = false;
+    // Set once the node was left out for lying too deep, so that it is logged once.
+    bool m_bTooDeepLogged = false;
     Rectangle m_kSelfBound;
     Rectangle m_kParentBound;
     std::unique_ptr<Matrix32> m_pMatrix;
@@ -154,6 +162,8 @@ private:
     int32_t m_nCacheReasons = 0;
     // The nodes whose mask this node is, so that they forget it when it goes.
     std::vector<JCNode2D*> m_vMaskUsers;
+    // The nodes being drawn, one within the other (render thread only).
+    static int s_nRenderDepth;
 };
 
 }  // namespace omsa

@@ -5,7 +5,8 @@
 //
 // Every row's start script begins with the prelude below: a command buffer of 4 MiB,
 // rec(dispatcher id, command, argument types, values) appending one record to it, and a
-// main canvas S the size of the screen.
+// main canvas S the size of the screen. The records go to the render side at the end of
+// each drawn frame, so the prelude sets an empty draw function, which rows may replace.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +22,8 @@ const char* const kPrelude =
     "var ab=new ArrayBuffer(1<<22),I=new Int32Array(ab),F=new Float32Array(ab);I[0]=4;brenn.setCmdBuffer(ab);\n"
     "function rec(id,c,t,v){var p=I[0]>>2;I[p++]=id;I[p++]=c;for(var i=0;i<v.length;i++)(t[i]==\"f\"?F:I)[p++]=v[i];"
     "I[0]=p<<2;}\n"
-    "var S=new context();S.setSize(getInnerWidth(),getInnerHeight());rec(0,9,\"ii\",[S.brennID,0]);\n";
+    "var S=new context();S.setSize(getInnerWidth(),getInnerHeight());rec(0,9,\"ii\",[S.brennID,0]);\n"
+    "brenn.setOnDraw(function(){});\n";
 
 struct HostileBundle {
     const char* name;
@@ -59,6 +61,28 @@ const HostileBundle kBundles[] = {
     // A WebGL context in slot 0 would delete the public dispatcher while it runs.
     {"WebGLContextInThePublicSlot", "rec(0,5,\"i\",[0]);rec(0,5,\"i\",[-3]);", kPlayOn, "", "", 0,
      "JCPublicCmdDispath::_rendercmd_createWebGLContext refused the WebGL context id 0"},
+    // A path on a render-target canvas whose arc has a NaN centre, filled as the canvas is
+    // drawn into the screen: its points must not reach the tessellator.
+    {"NaNArcFilled",
+     "var A=new context();A.setSize(64,64);rec(0,9,\"ii\",[A.brennID,1]);var a=A.brennID;"
+     "rec(a,2,\"\",[]);rec(a,29,\"ff\",[1,1]);rec(a,30,\"ff\",[60,2]);rec(a,30,\"ff\",[30,60]);"
+     "rec(a,31,\"fffffi\",[NaN,20,10,0,3,0]);rec(a,25,\"\",[]);"
+     "brenn.setOnDraw(function(){rec(S.brennID,35,\"iff\",[a,10,10]);});",
+     kPlayOn, "", "", 0, "points that are not finite"},
+    // A chain of 100,000 nodes built from the top down under the root: building it must
+    // not take time by the square of its depth, nor drawing it the whole stack.
+    {"NodeChainDeeperThanTheStack",
+     "var N=100000;for(var i=1;i<=N;i++)rec(0,7,\"i\",[1000+i]);rec(0,15,\"i\",[1001]);"
+     "for(var i=1;i<N;i++)rec(1000+i,0,\"ii\",[1001+i,-1]);",
+     kPlayOn, "", "", 0, "lies more than 1000 nodes deep and is not drawn"},
+    // Scripts that never return: the time limit and the first SIGTERM still end the
+    // program, with its usual status, naming where the script was.
+    {"StartScriptNeverReturns", "for(;;){}", "", "--seconds 1", "", 0,
+     "JSThread: a script did not return at the stop and was ended: "},
+    {"FrameNeverReturnsAtTheTimeLimit", "brenn.setOnFrame(function(){for(;;){}});", "", "--seconds 1", "", 0,
+     "JSThread: a script did not return at the stop and was ended: "},
+    {"FrameNeverReturnsAtSIGTERM", "brenn.setOnFrame(function(){print(\"looping\");for(;;){}});", "", "",
+     "looping", 143, "JSThread: a script did not return at the stop and was ended: "},
 };
 
 

@@ -388,7 +388,10 @@ TEST_F(OmsaPath, TessellatorErrorsAreReportedAndTheBuildGoesOn) {
     testing::internal::CaptureStdout();
     vg.DrawPath(pathOf({4, 4, 4}, Words().points({0, 0, 10, 0, 10, 10})), VG_FILL_PATH);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("tesselator error: [100152] "), std::string::npos) << out;
+    const size_t at = out.find("tesselator error: [100152] ");
+    ASSERT_NE(at, std::string::npos) << out;
+    // A line of its own: it ends with its newline.
+    EXPECT_NE(out.find('\n', at), std::string::npos) << out;
     EXPECT_EQ(lastFill().size(), 3u);
 }
 

@@ -68,7 +68,7 @@ std::unique_ptr<char[]> __JSRun::__ToCppString(JSValueRef value, JSContextRef ct
 
 void __JSRun::OutputException(JSValueRef exception) {
     JSContextRef ctx = __TlsData::GetCurContext();
-    if (!exception || !ctx) return;
+    if (!exception || !ctx || __TlsData::GetScriptsEnded()) return;
 
     JSValueRef toObjectException = nullptr;
     JSObjectRef object = JSValueToObject(ctx, exception, &toObjectException);

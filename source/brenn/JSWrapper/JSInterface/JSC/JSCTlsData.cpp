@@ -3,6 +3,7 @@
 namespace omsa {
 
 constinit thread_local JSGlobalContextRef __TlsData::s_tls_curThread = nullptr;
+constinit thread_local bool __TlsData::s_tls_scriptsEnded = false;
 
 __TlsData* __TlsData::GetInstance() {
     static __TlsData instance;

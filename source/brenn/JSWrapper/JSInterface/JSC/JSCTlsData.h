@@ -14,7 +14,13 @@ public:
     static JSGlobalContextRef GetCurContext() { return s_tls_curThread; }
     static void SetCurContext(JSGlobalContextRef ctx) { s_tls_curThread = ctx; }
 
+    // Set once the thread's scripts are being ended at a stop: what they throw from then
+    // on (the end itself among it) is no script error to report.
+    static bool GetScriptsEnded() { return s_tls_scriptsEnded; }
+    static void SetScriptsEnded(bool ended) { s_tls_scriptsEnded = ended; }
+
     static constinit thread_local JSGlobalContextRef s_tls_curThread;
+    static constinit thread_local bool s_tls_scriptsEnded;
 };
 
 }  // namespace omsa

@@ -328,16 +328,25 @@ void omsaPath::buildFill() {
     gluTessProperty(m_pTess, GLU_TESS_WINDING_RULE,
                     m_pContext->getFillRule() == VG_NON_ZERO ? GLU_TESS_WINDING_NONZERO : GLU_TESS_WINDING_ODD);
 
+    // A point that is not a finite number (a NaN radius, an infinite coordinate) would
+    // break GLU's sweep: it is left out of the contour and counted.
     struct FillSink {
         omsaPath& path;
         bool open = false;
+        int dropped = 0;
         void moveTo(Point p) {
             if (open) gluTessEndContour(path.m_pTess);
             gluTessBeginContour(path.m_pTess);
             open = true;
-            path.tessellate(p.x, p.y);
+            lineTo(p);
         }
-        void lineTo(Point p) { path.tessellate(p.x, p.y); }
+        void lineTo(Point p) {
+            if (std::isfinite(p.x) && std::isfinite(p.y)) {
+                path.tessellate(p.x, p.y);
+            } else {
+                ++dropped;
+            }
+        }
         void close() {
             if (open) gluTessEndContour(path.m_pTess);
             open = false;
@@ -349,6 +358,7 @@ void omsaPath::buildFill() {
     gluTessBeginPolygon(m_pTess, this);
     walkSegments(m_vSegments, m_vCoordinates, m_pContext->getTessellationIterations(), true, sink);
     if (sink.open) gluTessEndContour(m_pTess);
+    if (sink.dropped > 0) LOGE("KelVG::omsaPath::buildFill left out %d points that are not finite", sink.dropped);
     gluTessEndPolygon(m_pTess);
     m_pTess = nullptr;
     // The emitted corners are copies; the tessellator's vertices are not needed any more.
@@ -451,13 +461,16 @@ constexpr size_t kMaxIndexedCorners = 0x10000;
 }  // namespace
 
 bool omsaPath::fillConvex() {
-    // Flatten into one contour; a second contour or an unknown segment leaves it to GLU.
+    // Flatten into one contour; a second contour, an unknown segment or a point that is not
+    // finite leaves it to GLU.
     struct ContourSink {
         std::vector<float>& points;
         int contours = 0;
         bool plain = true;
         bool closed = false;
         void add(Point p) {
+            // A point that is not finite goes the tessellator's way, which leaves it out.
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) plain = false;
             const size_t n = points.size();
             if (n >= 2 && points[n - 2] == p.x && points[n - 1] == p.y) return;  // repeated corner
             points.push_back(p.x);
