@@ -1,9 +1,6 @@
 // The cookie jar: the whole input as the jar file a transfer reads when it begins. Every
 // line goes to libcurl's cookie engine; the handle then holds at most one cookie a line,
 // and the file is left as it was (only a transfer that ran writes the jar).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -15,26 +12,13 @@
 
 using omsa_fuzz::check;
 
-namespace {
-
-// A directory of this process's own for the jar file, made once.
-const std::string& jarPath() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/cookiejar_fuzz.XXXXXX";
-        check(mkdtemp(dir) != nullptr, "a directory for the jar");
-        return std::string(dir) + "/jar.txt";
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();
     if (size > (1u << 16)) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string jar = omsa_fuzz::scratchDirectory() + "/jar.txt";
     {
-        std::ofstream out(jarPath(), std::ios::binary | std::ios::trunc);
+        std::ofstream out(jar, std::ios::binary | std::ios::trunc);
         out << text;
     }
     size_t lines = 1;
@@ -43,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa::Curl::global_init();
     {
         omsa::Curl curl;
-        curl.setCookieFile(jarPath().c_str());
+        curl.setCookieFile(jar.c_str());
         curl.begin();
         curl_slist* list = nullptr;
         curl_easy_getinfo(curl.handle(), CURLINFO_COOKIELIST, &list);
@@ -52,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         curl_slist_free_all(list);
         check(cookies <= lines, "at most one cookie a line");
     }
-    std::ifstream in(jarPath(), std::ios::binary);
+    std::ifstream in(jar, std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     check(after == text, "reading the jar leaves it as it was");
     return 0;

@@ -1,8 +1,6 @@
 // The notification store's file (LocalNotifications.json): the whole input as the file.
 // Whatever it holds, reading it gives a schedule (empty for a file that is no store, which
 // is moved aside), and a notification scheduled then is read back, last and whole.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,22 +11,9 @@
 
 using omsa_fuzz::check;
 
-namespace {
-
-const std::string& storeDirectory() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/localnotifications_fuzz.XXXXXX";
-        check(mkdtemp(dir) != nullptr, "a directory for the store");
-        return std::string(dir);
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
-    const std::string file = storeDirectory() + "/LocalNotifications.json";
+    const std::string file = omsa_fuzz::scratchDirectory() + "/LocalNotifications.json";
     std::error_code error;
     std::filesystem::remove(file + ".corrupt", error);
     {
