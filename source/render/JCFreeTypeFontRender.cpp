@@ -292,14 +292,19 @@ void JCFreeTypeFontRender::getBitmapData(int code, GlyphBitmap& glyph) {
     if (face == nullptr) return;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.width > 0) return;
-    glyph.m_nWidth = static_cast<int>(bitmap.width);
-    glyph.m_nRows = static_cast<int>(bitmap.rows);
+    // A glyph without pixels (no width, or no buffer) draws as an empty one.
+    const bool empty = bitmap.buffer == nullptr || bitmap.width == 0 || bitmap.rows == 0;
+    glyph.m_nWidth = empty ? 0 : static_cast<int>(bitmap.width);
+    glyph.m_nRows = empty ? 0 : static_cast<int>(bitmap.rows);
     glyph.m_pCoverage = std::make_unique<unsigned char[]>(static_cast<size_t>(glyph.m_nWidth) * glyph.m_nRows);
-    // The top row is where the rows start in memory only when they flow downwards.
-    const unsigned char* top = bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - (glyph.m_nRows - 1) * bitmap.pitch;
-    for (int i = 0; i < glyph.m_nRows; ++i) {
-        std::memcpy(glyph.m_pCoverage.get() + static_cast<size_t>(i) * glyph.m_nWidth, top + i * bitmap.pitch,
-                    static_cast<size_t>(glyph.m_nWidth));
+    if (!empty) {
+        // The top row is where the rows start in memory only when they flow downwards.
+        const unsigned char* top =
+            bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - (glyph.m_nRows - 1) * bitmap.pitch;
+        for (int i = 0; i < glyph.m_nRows; ++i) {
+            std::memcpy(glyph.m_pCoverage.get() + static_cast<size_t>(i) * glyph.m_nWidth, top + i * bitmap.pitch,
+                        static_cast<size_t>(glyph.m_nWidth));
+        }
     }
     const FT_Size_Metrics& metrics = face->size->metrics;
     glyph.m_nLeft = face->glyph->bitmap_left;
