@@ -61,7 +61,7 @@ TEST_F(FileFunctions, APathWithAZeroCharacterIsRefusedByEveryFunction) {
         "fs_exists(P('keep')) === false",
         "fs_mkdir(P('made')) === false",
         "fs_rm(P('keep')) === false",
-        "fs_rmDir(P('sub')) === false",
+        "fs_rmDir(P('sub'), null, null, null) === false",
         "fs_rmDirSync(P('sub')) === false",
         "fs_readdirSync(P('sub')) === null",
         "fs_lstatSync(P('keep')) === null",
