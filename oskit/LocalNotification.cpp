@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -26,6 +27,24 @@ CalendarUnit unitNamed(const std::string& name) {
         if (name == kUnitNames[i]) return static_cast<CalendarUnit>(i);
     }
     return CalendarUnit::None;
+}
+
+// A whole number that fits T; anything else (a fraction, 1e300, a negative count) makes
+// the file no store. A plain get<T>() would convert a float past T's range, which is
+// undefined.
+template <class T>
+T wholeNumber(const json& j) {
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<uint64_t>();
+        if (v <= static_cast<uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(v);
+    } else if (j.is_number_integer()) {
+        const auto v = j.get<int64_t>();
+        if (v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+            (v < 0 || static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+            return static_cast<T>(v);
+        }
+    }
+    throw json::type_error::create(302, "not a whole number in range", &j);
 }
 
 void writeStderr(const std::string& text) {
@@ -59,7 +78,7 @@ LocalNotification fromJson(const json& j) {
     n.repeatInterval = unit.is_null() ? CalendarUnit::None : unitNamed(unit.get<std::string>());
     n.soundName = j.at("soundName").get<std::string>();
     n.alertBody = j.at("alertBody").get<std::string>();
-    n.applicationIconBadgeNumber = j.at("applicationIconBadgeNumber").get<int>();
+    n.applicationIconBadgeNumber = wholeNumber<int>(j.at("applicationIconBadgeNumber"));
     n.userInfo = j.at("userInfo").get<std::map<std::string, std::string>>();
     return n;
 }
@@ -100,8 +119,8 @@ LocalNotificationStore::State LocalNotificationStore::loadLocked() const {
     try {
         const json j = json::parse(text);
         for (const json& n : j.at("scheduled")) state.scheduled.push_back(fromJson(n));
-        state.badge = j.at("badge").get<int>();
-        state.types = j.at("types").get<unsigned>();
+        state.badge = wholeNumber<int>(j.at("badge"));
+        state.types = wholeNumber<unsigned>(j.at("types"));
     } catch (const json::exception& e) {
         // Kept for whoever wants to look: the schedule starts over.
         std::error_code error;

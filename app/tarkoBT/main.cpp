@@ -208,6 +208,10 @@ int main(int argc, char** argv) {
     }
 
     oskit::setHomeDirectory(std::filesystem::absolute(home).string());
+    // Mesa keeps compiled shaders in a cache under the user's own cache directory unless
+    // told otherwise: it goes under the home, so that the program writes nowhere else.
+    const std::string shaderCache = std::filesystem::absolute(home).string() + "/Library/ShaderCache";
+    setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
     oskit::Bundle::main().setResourcePath(bundle.lexically_normal().string());
     oskit::Bundle::main().setInfoValue("CFBundleShortVersionString", TARKOBT_VERSION);
     oskit::Bundle::main().setInfoValue("CFBundleVersion", TARKOBT_VERSION);

@@ -213,6 +213,9 @@ void JCBrennRender::clearAllData() {
     m_pCurrentWebGL = nullptr;
     m_pCmdDispathManager->reset();
     m_pHtml5RenderManager->clearAll();
+    // The render targets of the canvases just deleted wait for the frame's end; they go
+    // now, before the resource manager deletes every texture it knows (theirs too).
+    m_pHtml5RenderManager->releaseRetired();
     m_nMainCanvasID = 0;
     m_pRootNode = m_pLoadingViewNode = m_pFPSNode = nullptr;
     JCNode2D::m_nCreateCacheCanvasID = JCNode2D::kFirstCacheCanvasID;

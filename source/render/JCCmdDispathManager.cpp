@@ -109,16 +109,13 @@ bool JCCmdDispathManager::dispatchRenderCmdWhenLostedDevice(JCMemClass& stream, 
 
 void JCCmdDispathManager::dispatchLoop(JCMemClass& stream, int frame, DispatchFn fn,
                                        const char* idError) {
-    // A garbage stream holds an id error in nearly every word: a few lines say so, the
-    // rest are counted, so that one bad buffer does not flood the log and the alerts.
-    int idErrors = 0;
     while (stream.m_pBuffer != nullptr && stream.m_nReadPos < stream.m_nDataSize) {
         // A trailing partial word is no record: the dispatch of this stream ends there.
         if (!cmdRecordFits(stream, 4)) break;
         const int32_t id = cmdRead<int32_t>(stream, 0);
         stream.m_nReadPos += 4;
         if (id < 0 || static_cast<size_t>(id) >= m_vDispaths.size()) {
-            if (++idErrors <= kMaxIdErrorLines) LOGE("%s", idError);
+            LOGE_LIMITED(m_kIdErrorLog, "%s", idError);
             continue;
         }
         // An empty slot consumes only the id; the command word is read next as an id.
@@ -126,9 +123,6 @@ void JCCmdDispathManager::dispatchLoop(JCMemClass& stream, int frame, DispatchFn
         if (d == nullptr) continue;
         // The dispatcher may reset the table (and so delete itself): it is not used after.
         (d->*fn)(stream, frame);
-    }
-    if (idErrors > kMaxIdErrorLines) {
-        LOGE("%s: %d more in this buffer not logged", idError, idErrors - kMaxIdErrorLines);
     }
 }
 

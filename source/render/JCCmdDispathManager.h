@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/util/JCLogRateLimit.h"
 #include "render/JCICmdDispatch.h"
 
 namespace omsa {
@@ -55,9 +56,6 @@ public:
     // The ids a dispatcher may take are below this. Ids come from the command stream, and
     // the table grows to the largest one: a garbage id must not make it gigabytes long.
     static constexpr int kMaxDispatchId = 1 << 22;
-    // The id error lines one stream may log; the rest are counted in one line at its end.
-    static constexpr int kMaxIdErrorLines = 4;
-
     // Puts d into slot id, deleting a dispatcher already there; an id beyond the table
     // grows it, leaving the slots in between empty. A negative id, or one of
     // kMaxDispatchId or more, is refused (logged, d deleted).
@@ -70,8 +68,8 @@ public:
 
     // Walks the stream from its read position to its write position, handing every
     // record to the dispatcher its first word names. A word that names no dispatcher is
-    // skipped with an error line; after kMaxIdErrorLines of them, one line at the end
-    // gives the count of those not logged.
+    // skipped with an error line, written at most once a second (a garbage stream holds
+    // one in nearly every word, every frame).
     bool dispatchRenderCmd(JCMemClass& stream, int frame);
     bool dispatchRenderCmdWhenLostedDevice(JCMemClass& stream, int frame);
 
@@ -95,6 +93,7 @@ private:
     void forgetReferences(JCICmdDispatch* going);
 
     std::vector<std::unique_ptr<JCICmdDispatch>> m_vDispaths;
+    JCLogRateLimit m_kIdErrorLog;
 };
 
 }  // namespace omsa

@@ -75,9 +75,10 @@ bool JCFontInfo::parse(const std::string& text) {
                 m_nFontSize = 19;
                 break;
             case FontToken::TOKEN_SIZE_PX: {
-                // Sizes of more than three digits are not believed.
+                // Sizes of more than three digits are not believed (nor summed: a long
+                // run of digits would overflow).
                 int size = 0;
-                for (int i = 0; i < length; ++i) size = size * 10 + (start[i] - '0');
+                for (int i = 0; i < length && i < 3; ++i) size = size * 10 + (start[i] - '0');
                 m_nFontSize = static_cast<int16_t>(length <= 3 ? size : kDefaultSize);
                 break;
             }

@@ -1,7 +1,9 @@
 #include "render/JCFreeTypeFontRender.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "render/BitmapData.h"
@@ -232,8 +234,12 @@ void JCFreeTypeFontRender::getMetric(int code, int& width, int& height) {
     height = 0;
     FT_Face face = loadGlyph(code, "getMetric");
     if (face == nullptr) return;
-    width = face->glyph->bitmap_left + static_cast<int>(face->glyph->bitmap.width);
-    height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) / 64);
+    // A font file is data a script hands over: metrics that make no sense (a bitmap far
+    // left of its origin, a descender above the ascender) give 0, never a negative size.
+    const int64_t advance = int64_t{face->glyph->bitmap_left} + face->glyph->bitmap.width;
+    const int64_t lineHeight = (int64_t{face->size->metrics.ascender} - face->size->metrics.descender) / 64;
+    width = static_cast<int>(std::clamp<int64_t>(advance, 0, kMaxMetric));
+    height = static_cast<int>(std::clamp<int64_t>(lineHeight, 0, kMaxMetric));
 }
 
 void JCFreeTypeFontRender::measureText(const char* utf8, const JCFontInfo* font, int& width, int& height) {
@@ -266,14 +272,16 @@ void JCFreeTypeFontRender::measureTexts(const char* utf8, const JCFontInfo* font
     setFontSize(font->m_nFontSize, 0);
     const int pad = borderPad(font);
     const auto* text = reinterpret_cast<const unsigned char*>(utf8);
+    int64_t sum = 0;
     while (*text != 0) {
         int code = 0;
         text += UTF8ToUnicode(text, &code);
         int w = 0, h = 0;
         getMetric(code, w, h);
-        width += w + pad;
+        sum = std::min<int64_t>(sum + w + pad, INT_MAX);
         height = std::max(height, h + pad);
     }
+    width = static_cast<int>(sum);
 }
 
 // ---- Drawing ----
@@ -284,14 +292,19 @@ void JCFreeTypeFontRender::getBitmapData(int code, GlyphBitmap& glyph) {
     if (face == nullptr) return;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.width > 0) return;
-    glyph.m_nWidth = static_cast<int>(bitmap.width);
-    glyph.m_nRows = static_cast<int>(bitmap.rows);
+    // A glyph without pixels (no width, or no buffer) draws as an empty one.
+    const bool empty = bitmap.buffer == nullptr || bitmap.width == 0 || bitmap.rows == 0;
+    glyph.m_nWidth = empty ? 0 : static_cast<int>(bitmap.width);
+    glyph.m_nRows = empty ? 0 : static_cast<int>(bitmap.rows);
     glyph.m_pCoverage = std::make_unique<unsigned char[]>(static_cast<size_t>(glyph.m_nWidth) * glyph.m_nRows);
-    // The top row is where the rows start in memory only when they flow downwards.
-    const unsigned char* top = bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - (glyph.m_nRows - 1) * bitmap.pitch;
-    for (int i = 0; i < glyph.m_nRows; ++i) {
-        std::memcpy(glyph.m_pCoverage.get() + static_cast<size_t>(i) * glyph.m_nWidth, top + i * bitmap.pitch,
-                    static_cast<size_t>(glyph.m_nWidth));
+    if (!empty) {
+        // The top row is where the rows start in memory only when they flow downwards.
+        const unsigned char* top =
+            bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - (glyph.m_nRows - 1) * bitmap.pitch;
+        for (int i = 0; i < glyph.m_nRows; ++i) {
+            std::memcpy(glyph.m_pCoverage.get() + static_cast<size_t>(i) * glyph.m_nWidth, top + i * bitmap.pitch,
+                        static_cast<size_t>(glyph.m_nWidth));
+        }
     }
     const FT_Size_Metrics& metrics = face->size->metrics;
     glyph.m_nLeft = face->glyph->bitmap_left;

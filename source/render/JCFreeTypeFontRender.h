@@ -83,6 +83,9 @@ public:
     // size, which no bitmap of kWordBuffSize can hold, so that they fail with the buffer
     // warning instead of having FreeType render a glyph of any size.
     static constexpr int kMaxDrawSize = 2048;
+    // The largest advance or line height a character measures; a font's metrics beyond it
+    // (or below 0) are not believed.
+    static constexpr int kMaxMetric = 1 << 16;
     // The kWordBuffSize x kWordBuffSize RGBA pixels (32 bits each) that word resources
     // and the text memory canvas draw glyphs into; render thread only.
     static uint32_t m_pWordBuff[kWordBuffSize * kWordBuffSize];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/util/JCFloatToInt.h"
 #include "common/util/Log.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/JCGraphicsCmdDispath.h"
@@ -124,7 +125,7 @@ void JCGraphics::drawText(float x, float y, int align) {
         baseline = TEXT_BASE_LINE_MIDDLE;
         top += static_cast<float>(size / 2);
     }
-    m_pContext->xDrawWordRes(words, info.m_nWidth, size, static_cast<int>(m_fOffsetX + x), static_cast<int>(top),
+    m_pContext->xDrawWordRes(words, info.m_nWidth, size, floatToInt(m_fOffsetX + x), floatToInt(top),
                              baseline, static_cast<TEXT_ALIGN_TYPE>(align));
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/util/JCFloatToInt.h"
 #include "common/util/Log.h"
 #include "render/JCGraphics.h"
 
@@ -438,7 +439,7 @@ void JCGraphicsCmdDispath::_run_drawPath(const JCMemClass& l) {
     }
     const uint32_t at = tail + 4 * static_cast<uint32_t>(fillWords);
     m_pGraphics->drawPath(f32(l, 4), f32(l, 8), fill, u32(l, at), i32(l, at + 4), i32(l, at + 8),
-                          static_cast<int>(f32(l, at + 16)), f32(l, at + 12), data, length, fillWords >= 1);
+                          floatToInt(f32(l, at + 16)), f32(l, at + 12), data, length, fillWords >= 1);
 }
 
 void JCGraphicsCmdDispath::_run_drawLine(const JCMemClass& l) {

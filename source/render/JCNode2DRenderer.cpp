@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/util/JCFloatToInt.h"
 #include "common/JCMemClass.h"
 #include "common/util/Log.h"
 #include "render/Html5Render/JCHtml5Context.h"
@@ -183,7 +184,7 @@ void JCNode2DRenderer::canvas(JCNode2D* node, JCHtml5Context* context, float x, 
         Rectangle b = node->m_kSelfBound;
         if (node->m_nRepaint != 0 || q->m_bNeedsRedraw) {
             b = node->getSelfBound();
-            const int w = static_cast<int>(b.width), h = static_cast<int>(b.height);
+            const int w = floatToInt(b.width), h = floatToInt(b.height);
             q->setCanvasSize(w, h);
             q->getContextData()->reset(w, h);
             q->clearSaveCmd();
@@ -222,8 +223,8 @@ void JCNode2DRenderer::canvas(JCNode2D* node, JCHtml5Context* context, float x, 
             LOGE("JCNode2DRenderer::canvas error size > 2048");
             q->setCanvasType(CANVAS_TYPE_MEMORY);
         } else {
-            q->setCanvasSize(static_cast<int>(w), static_cast<int>(h));
-            q->getContextData()->reset(static_cast<int>(w), static_cast<int>(h));
+            q->setCanvasSize(floatToInt(w), floatToInt(h));
+            q->getContextData()->reset(floatToInt(w), floatToInt(h));
             q->clearSaveCmd();
             runNext(node, q, kCacheBorder - b.x + t.m_fPivotX, kCacheBorder - b.y + t.m_fPivotY);
             q->setAtlasCallback(q->getMesh());
@@ -310,7 +311,7 @@ void JCNode2DRenderer::mask(JCNode2D* node, JCHtml5Context* context, float x, fl
         p->setCanvasType(CANVAS_TYPE_MEMORY);
         return;
     }
-    const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+    const int w = floatToInt(r.width), h = floatToInt(r.height);
     p->setCanvasSize(w, h);
     p->getContextData()->reset(w, h);
     p->clearSaveCmd();

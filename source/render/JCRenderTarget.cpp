@@ -31,8 +31,8 @@ int JCRenderTarget::restoreRes() {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_nGpuTexture, 0);
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
-            LOGE("JCRenderTarget::restoreRes failed! %d %d %d %d %d", static_cast<int>(status), texW, texH,
-                 static_cast<int>(m_nWidth), static_cast<int>(m_nHeight));
+            LOGE_LIMITED(m_kRestoreErrorLog, "JCRenderTarget::restoreRes failed! %d %d %d %d %d",
+                         static_cast<int>(status), texW, texH, static_cast<int>(m_nWidth), static_cast<int>(m_nHeight));
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
             // Without its texture the next enable tries the whole build again instead
             // of taking the incomplete framebuffer for a ready one.

@@ -11,6 +11,7 @@
 // Render thread only.
 #include <cstdint>
 
+#include "common/util/JCLogRateLimit.h"
 #include "render/JCTexture.h"
 
 namespace omsa {
@@ -22,8 +23,8 @@ public:
     JCRenderTarget(JCResManager* manager, int width, int height, int format, int type);
     ~JCRenderTarget() override;
 
-    // Builds the texture and framebuffer and clears them; false (with an error) when
-    // the framebuffer is not complete.
+    // Builds the texture and framebuffer and clears them; false (with an error, at most
+    // once a second) when the framebuffer is not complete.
     int restoreRes() override;
     // Drops the texture and the framebuffer.
     void freeRes(bool) override;
@@ -47,6 +48,8 @@ private:
     int32_t m_nSavedViewport[4] = {0, 0, 0, 0};
     int32_t m_nInternalFormat;
     int32_t m_nPixelType;
+    // A target that cannot be built fails again on every frame that draws it.
+    JCLogRateLimit m_kRestoreErrorLog;
 };
 
 }  // namespace omsa

@@ -207,6 +207,18 @@ void JCWebGLRender::deleteObject(int32_t id, int kind) {
     m_kIDMap.deleteID(id);
 }
 
+void JCWebGLRender::noteElementData(GLenum target, const char* data, int64_t size) {
+    // A buffer filled through another target holds no indices the renderer must know.
+    const GLuint name = boundBuffer(target);
+    if (name == 0) return;
+    if (target != GL_ELEMENT_ARRAY_BUFFER) {
+        m_pLayer->elementIndices().forget(name);
+    } else if (!m_pLayer->elementIndices().setData(name, data, size)) {
+        LOGE("JCWebGLRender::bufferData: no memory for a copy of the %lld indices of buffer %u; it draws nothing",
+             static_cast<long long>(size), name);
+    }
+}
+
 bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
     for (int i = 0; i < kMaxAttribs; ++i) {
         const Attrib& a = m_vAttribs[i];
@@ -276,6 +288,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
             const GLenum target = u32(4);
             m_pLayer->bufferData(target, n, rec + 16, u32(8));
             m_pLayer->noteBufferSize(boundBuffer(target), n);
+            noteElementData(target, rec + 16, n);
         }
         break;
     }
@@ -283,7 +296,10 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         const GLenum target = u32(4);
         const int32_t n = i32(12);
         m_pLayer->bufferData(target, n, nullptr, u32(8));
-        if (n >= 0) m_pLayer->noteBufferSize(boundBuffer(target), n);
+        if (n >= 0) {
+            m_pLayer->noteBufferSize(boundBuffer(target), n);
+            noteElementData(target, nullptr, n);
+        }
         break;
     }
     case 5: {  // createShader
@@ -508,7 +524,12 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
             return malformed(stream, cmd, "its byte count is negative or runs past the end of the buffer");
         }
         size = static_cast<uint32_t>(total);
-        if (n >= 1) m_pLayer->bufferSubData(u32(4), i32(8), n, rec + 16);
+        if (n >= 1) {
+            m_pLayer->bufferSubData(u32(4), i32(8), n, rec + 16);
+            if (u32(4) == GL_ELEMENT_ARRAY_BUFFER) {
+                m_pLayer->elementIndices().setSubData(m_nElementBuffer, i32(8), rec + 16, n);
+            }
+        }
         break;
     }
     case 55: {  // drawElements
@@ -523,7 +544,14 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
                  type, offset, m_nElementBuffer);
             break;
         }
-        if (!attribsFit(0, "drawElements")) break;
+        // As WebGL does, every index drawn must name a vertex that every enabled
+        // attribute has in its buffer; otherwise nothing is drawn (GL_INVALID_OPERATION).
+        uint32_t largest = 0;
+        if (count > 0 && !m_pLayer->elementIndices().maxIndex(m_nElementBuffer, bytes, offset, count, largest)) {
+            LOGE("JCWebGLRender::drawElements skipped: the indices of buffer %u are not known", m_nElementBuffer);
+            break;
+        }
+        if (!attribsFit(count > 0 ? static_cast<int64_t>(largest) + 1 : 0, "drawElements")) break;
         m_pLayer->drawElements(mode, count, type, static_cast<uintptr_t>(offset));
         break;
     }

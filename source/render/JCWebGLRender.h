@@ -97,6 +97,10 @@ private:
     void createObject(int32_t id, int kind);
     void deleteObject(int32_t id, int kind);
     bool attribsFit(int64_t vertices, const char* call) const;
+    // Keeps a copy of the bytes bufferData gives an element buffer (zeros for null data),
+    // so that drawElements can check its indices; the buffer bound to another target is
+    // forgotten.
+    void noteElementData(GLenum target, const char* data, int64_t size);
 
     // The texture upload of commands 25, 26 and 27.
     bool omsaTexSubImage2D(int sourceID, GLenum target, GLint level, GLint internalFormat, GLsizei width,

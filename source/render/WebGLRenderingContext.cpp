@@ -94,6 +94,7 @@ GLuint WebGLRenderingContext::createShader(GLenum type) {
 void WebGLRenderingContext::deleteBuffer(GLuint name) {
     m_vBuffers.erase(name);
     m_mBufferSizes.erase(name);
+    m_kElementIndices.forget(name);
     deleteBufferName(name);
 }
 
@@ -135,6 +136,7 @@ void WebGLRenderingContext::deleteAllGPURes() {
     deleteAll(m_vRenderbuffers, &deleteRenderbufferName);
     deleteAll(m_vBuffers, &deleteBufferName);
     m_mBufferSizes.clear();
+    m_kElementIndices.clear();
     releasePending();
 }
 

@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "render/WebGLElementIndices.h"
+
 namespace omsa {
 
 class JCGpuProgramTemplate;
@@ -62,6 +64,8 @@ public:
     // never had data.
     void noteBufferSize(GLuint name, int64_t size);
     int64_t getBufferSize(GLuint name) const;
+    // The bytes of the element buffers, which draws check their indices against.
+    WebGLElementIndices& elementIndices() { return m_kElementIndices; }
 
     // ---- Query programs given up on the script thread ----
     // Any thread: keeps the program until releasePending runs on the render thread.
@@ -196,6 +200,7 @@ private:
     NameSet m_vBuffers;
     std::unique_ptr<char[]> m_pScratch;
     std::unordered_map<GLuint, int64_t> m_mBufferSizes;
+    WebGLElementIndices m_kElementIndices;
     bool m_bLastFillScratch = false;
     size_t m_nLastFillBytes = 0;
     std::mutex m_kPendingLock;

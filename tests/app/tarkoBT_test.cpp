@@ -223,6 +223,25 @@ TEST(tarkoBT, PlaysTheSampleBundleThroughTheScriptThread) {
     }
 }
 
+// Mesa keeps compiled shaders under the user's cache directory by default: the program
+// points it under the home, and writes nothing under the user's own directories.
+TEST(tarkoBT, TheShaderCacheIsKeptUnderTheHome) {
+    omsa_test::TempDir dir;
+    std::filesystem::create_directories(dir / "user/cache");
+    RunResult r = runTarkoBT("--bundle " + std::string(OMSA_SOURCE_DIR) + "/examples/hello --home " + (dir / "home") +
+                                 " --frames 5",
+                             "HOME=" + (dir / "user") + " XDG_CACHE_HOME=" + (dir / "user/cache") +
+                                 " MESA_SHADER_CACHE_DIR=" + (dir / "user/mesa"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "home/Library/ShaderCache")) << r.output;
+    std::vector<std::string> outside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "user")) {
+        if (!entry.is_directory()) outside.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    EXPECT_FALSE(std::filesystem::exists(dir / "user/mesa"));
+}
+
 // The harness plays the input bundle through a simulation script: each command reaches
 // the script's handlers through the host, in order, and the bundle reports what it saw
 // in a file.

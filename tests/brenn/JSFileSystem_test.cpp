@@ -52,6 +52,31 @@ TEST_F(FileFunctions, ExistsFollowsLinks) {
     for (const auto& c : cases) EXPECT_EQ(evalBool("fs_exists" + at(c.name)), c.exists) << c.name;
 }
 
+// A path's C text ends at a zero character: "keep\0.png" would act on "keep". Every
+// function refuses such a path and leaves the files as they were.
+TEST_F(FileFunctions, APathWithAZeroCharacterIsRefusedByEveryFunction) {
+    omsa_test::writeFile(path("keep"), "k");
+    fs::create_directory(path("sub"));
+    const char* calls[] = {
+        "fs_exists(P('keep')) === false",
+        "fs_mkdir(P('made')) === false",
+        "fs_rm(P('keep')) === false",
+        "fs_rmDir(P('sub'), null, null, null) === false",
+        "fs_rmDirSync(P('sub')) === false",
+        "fs_readdirSync(P('sub')) === null",
+        "fs_lstatSync(P('keep')) === null",
+        "fs_writeFileSync(P('keep'), 'over') === false",
+        "fs_writeFileSync(P('new'), 'text') === false",
+        "fs_readFileSync(P('keep')) === null",
+    };
+    eval("function P(name) { return dir + '/' + name + '\\u0000.png'; }");
+    for (const char* call : calls) EXPECT_TRUE(evalBool(call)) << call;
+    EXPECT_EQ(omsa_test::readFile(path("keep")), "k");
+    EXPECT_TRUE(fs::is_directory(path("sub")));
+    EXPECT_FALSE(fs::exists(path("made")));
+    EXPECT_FALSE(fs::exists(path("new")));
+}
+
 TEST_F(FileFunctions, MkdirCreatesMissingParentsAndReportsWhetherItCreatedAnything) {
     EXPECT_TRUE(evalBool("fs_mkdir" + at("a/b/c")));
     EXPECT_TRUE(fs::is_directory(path("a/b/c")));

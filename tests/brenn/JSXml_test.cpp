@@ -186,14 +186,18 @@ TEST_F(XmlTest, MalformedTextIsLoggedAndKeepsWhatWasComplete) {
     }
 }
 
-TEST_F(XmlTest, TheErrorLineEchoesABoundedStartOfTheText) {
-    const std::string text = "<a>" + std::string(10000, 'x');
+// A document from a server may carry tokens: the error line names the parser's fault,
+// where it is and the text's length, and echoes none of the text.
+TEST_F(XmlTest, TheErrorLineShowsTheFaultAndLengthButNoText) {
+    const std::string text = "<a token=\"SECRET\">" + std::string(10000, 'x');
     omsa_test::LogCapture log;
     JSXmlDocument doc;
     doc.parse(text.c_str());
     const std::string line = log.text();
-    ASSERT_NE(line.find("JSXmlDocument::parse error:<a>xxx"), std::string::npos) << line.substr(0, 200);
-    EXPECT_LT(line.size(), 64 + JSXmlDocument::kMaxEchoedText);
+    EXPECT_NE(line.find("JSXmlDocument::parse error:"), std::string::npos) << line;
+    EXPECT_NE(line.find("of " + std::to_string(text.size())), std::string::npos) << line;
+    EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+    EXPECT_EQ(line.find("xxx"), std::string::npos) << line;
 }
 
 TEST_F(XmlTest, NestingUpToTheLimitParses) {

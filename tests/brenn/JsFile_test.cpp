@@ -56,6 +56,14 @@ TEST_F(FileClass, TypesAreLoweredWithPlainTextByDefault) {
     EXPECT_EQ(evalString("new File().type"), "text/plain");
 }
 
+// The C text of a name with a zero character would end there and name another file
+// ("/tmp/x/a" for "/tmp/x/a\0.png"): such a name is refused, the file has none.
+TEST_F(FileClass, ANameWithAZeroCharacterIsRefused) {
+    EXPECT_EQ(evalString("new File('/tmp/x/a\\u0000.png').name"), "");
+    EXPECT_EQ(evalString("new File('/tmp/x/a\\u0000.png', 'image/png').name"), "");
+    EXPECT_EQ(evalString("new File('/tmp/x/a.png', 'image/png').name"), "a.png");
+}
+
 TEST_F(FileClass, AFreshFileHasNoDataAndTheCurrentTime) {
     const double before =
         static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(

@@ -33,6 +33,17 @@ inline void check(bool holds, const char* what) {
     std::abort();
 }
 
+// A directory of this process's own under /tmp, made at the first call, for targets
+// that hand their input to a reader of files.
+inline const std::string& scratchDirectory() {
+    static const std::string path = [] {
+        char dir[] = "/tmp/omsa_fuzz.XXXXXX";
+        check(mkdtemp(dir) != nullptr, "a scratch directory");
+        return std::string(dir);
+    }();
+    return path;
+}
+
 // Takes an input apart from its front: numbers and texts in turn. Past the end every
 // number is 0 and every text empty.
 class FuzzInput {

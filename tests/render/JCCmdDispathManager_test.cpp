@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,12 +145,12 @@ TEST_F(DispatchTable, ResetFromInsideTheLoopContinuesWithTheNewTable) {
     fill(3);
     putWords(stream, {1, 0, 1});
     putWords(stream, {0, 2});     // slot 0 resets the table, deleting itself
-    putWords(stream, {1, 3, 3});  // the table has slot 0 only: three id errors
+    putWords(stream, {1, 3, 3});  // the table has slot 0 only: three id errors, one line
     const std::string err = dispatch();
     EXPECT_EQ(log, (Log{"1:note 1 @1", "0:reset"}));
     EXPECT_EQ(deleted, 3);
     EXPECT_EQ(table.getDispathCount(), 1);
-    EXPECT_EQ(countOf(err, kIdError), 3) << err;
+    EXPECT_EQ(countOf(err, kIdError), 1) << err;
 }
 
 TEST_F(DispatchTable, PushGrowsReplacesAndRefuses) {
@@ -178,22 +179,24 @@ TEST_F(DispatchTable, PushGrowsReplacesAndRefuses) {
     EXPECT_EQ(table.getDispathCount(), 9);
 }
 
-// A buffer of garbage names no dispatcher in nearly every word: every word is still
-// walked, but only a few lines are logged for it and one more gives the count left out.
-TEST_F(DispatchTable, AGarbageBufferLogsAFewIdErrorsAndTheCountOfTheRest) {
+// A buffer of garbage names no dispatcher in nearly every word, and a script sends it
+// every frame: every word is still walked, but an id error line is written at most once a
+// second (the next one carries the count left out, see JCLogRateLimit_test).
+TEST_F(DispatchTable, GarbageBuffersLogAnIdErrorAtMostOnceASecond) {
     fill(2);
     for (int i = 0; i < 1000; ++i) putWords(stream, {0x7f7f7f7f});
     putWords(stream, {1, 0, 5});
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        omsa_test::LogCapture lines;
+    omsa_test::LogCapture lines;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 1; frame <= 3; ++frame) {
         EXPECT_TRUE(table.dispatchRenderCmd(stream, 1));
         EXPECT_EQ(stream.m_nReadPos, stream.m_nDataSize);
-        EXPECT_EQ(lines.count(kIdError), 5u) << lines.text();
-        EXPECT_EQ(lines.count(std::string(kIdError) + ": 996 more in this buffer not logged"), 1u) << lines.text();
-        stream.m_nReadPos = 0;  // the next buffer has its own few lines
+        stream.m_nReadPos = 0;
     }
-    EXPECT_EQ(log, (Log{"1:note 5 @1", "1:note 5 @1"}));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(lines.count(kIdError), 1u) << lines.text();
+    EXPECT_LE(lines.count(kIdError), 1u + static_cast<size_t>(seconds.count())) << lines.text();
+    EXPECT_EQ(log, (Log{"1:note 5 @1", "1:note 5 @1", "1:note 5 @1"}));
 }
 
 TEST_F(DispatchTable, DeleteKeepsSlotZeroAndIgnoresWhatIsNotThere) {

@@ -81,6 +81,11 @@ WebSocket::UrlParts WebSocket::parseUrl(const std::string& url) {
         parts.port = 443;
         parts.tls = true;
     }
+    // User information ("user:password@") before the host names no host: dropped, up to
+    // the last '@' before the path (a password may hold '@').
+    const size_t authorityEnd = rest.find('/');
+    const size_t at = rest.rfind('@', authorityEnd);
+    if (at != std::string::npos && at < authorityEnd) rest.erase(0, at + 1);
     const size_t colon = rest.find(':');
     if (colon != std::string::npos) {
         // Digits up to the first other character; a number past the last port is no port.
@@ -120,7 +125,9 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     m_strCaPath = gResourcePath + kCaFile;
     JCFileSource* assets = JCBrenn::s_pAssetsFiles;
     m_bHaveCaFile = assets != nullptr && assets->isFileExist(kCaFile);
-    LOGI("WebSocket::init m_host: %s, m_port: %d, m_path: %s", m_strHost.c_str(), m_nPort, m_strPath.c_str());
+    // The query may carry tokens: the path is logged without it.
+    const std::string logPath = m_strPath.substr(0, m_strPath.find_first_of("?#"));
+    LOGI("WebSocket::init m_host: %s, m_port: %d, m_path: %s", m_strHost.c_str(), m_nPort, logPath.c_str());
 
     if (protocols != nullptr) {
         m_vProtocolNames = *protocols;

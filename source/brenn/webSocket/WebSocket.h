@@ -67,8 +67,8 @@ public:
         std::string path = "/";
         bool tls = false;
     };
-    // "ws://" or "wss://" (port 443 and TLS), a host, an optional ":port" and a path with
-    // its query. The port is the number after the first ':' (0 when no digit follows it,
+    // "ws://" or "wss://" (port 443 and TLS), optional user information ("user:pw@",
+    // dropped), a host, an optional ":port" and a path with its query. The port is the number after the first ':' (0 when no digit follows it,
     // and when it exceeds 65535); the host is the text before that ':' or, without one,
     // before the first '/'; the path is "/" and everything after the first '/'.
     static UrlParts parseUrl(const std::string& url);

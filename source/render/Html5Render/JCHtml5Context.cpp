@@ -463,7 +463,7 @@ void JCHtml5Context::drawImage(int imageId, float sx, float sy, float sw, float 
                                float dh) {
     JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
     if (image == nullptr) {
-        LOGE("JCHtml5Context::drawImage get image error,imgid:%d", imageId);
+        LOGE_LIMITED(m_kImageErrorLog, "JCHtml5Context::drawImage get image error,imgid:%d", imageId);
         return;
     }
     // A negative source size runs the other way from its origin; the destination only

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/util/JCLogRateLimit.h"
 #include "render/3DRS/JCNamedData.h"
 #include "render/Html5Render/JCContextSaveData.h"
 #include "render/KelVG/src/kvTypes.h"
@@ -588,6 +589,9 @@ private:
 
     // Text: the glyphs of one call, null for a space.
     std::vector<JCWordRes*> m_vWordRes;
+
+    // A script that draws an image it does not have does so every frame.
+    JCLogRateLimit m_kImageErrorLog;
 };
 
 }  // namespace omsa

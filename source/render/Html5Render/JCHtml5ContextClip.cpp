@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "common/JCSystemConfig.h"
+#include "common/util/JCFloatToInt.h"
 #include "common/util/Log.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/Html5Render/JCHtml5Context.h"
@@ -53,8 +54,8 @@ void JCHtml5Context::openGLDisableScissor() {
 
 void JCHtml5Context::openGLScissor(float x, float y, float w, float h) {
     Rectangle r;
-    r.setTo(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y)),
-            static_cast<float>(static_cast<int>(w)), static_cast<float>(static_cast<int>(h)));
+    r.setTo(static_cast<float>(floatToInt(x)), static_cast<float>(floatToInt(y)),
+            static_cast<float>(floatToInt(w)), static_cast<float>(floatToInt(h)));
     if (m_nCanvasType == CANVAS_TYPE_MEMORY) {
         // A memory canvas draws through the matrix its target is drawing it with, so its
         // scissor rectangle moves with that matrix into the target's pixels.
@@ -65,8 +66,8 @@ void JCHtml5Context::openGLScissor(float x, float y, float w, float h) {
     Rectangle out;
     calcScissorRect(r, out);
     // Clips that do not overlap leave nothing to draw: GL refuses a negative size.
-    glScissor(static_cast<int>(out.x), static_cast<int>(out.y), std::max(0, static_cast<int>(out.width)),
-              std::max(0, static_cast<int>(out.height)));
+    glScissor(floatToInt(out.x), floatToInt(out.y), std::max(0, floatToInt(out.width)),
+              std::max(0, floatToInt(out.height)));
 }
 
 void JCHtml5Context::openGLDisableStencil() { glDisable(GL_STENCIL_TEST); }
@@ -82,17 +83,17 @@ void JCHtml5Context::calcScissorRect(const Rectangle& r, Rectangle& out) const {
     const JCHtml5Context* g = m_pTarget != nullptr ? m_pTarget : this;
     const float sx = g->m_fScaleX, sy = g->m_fScaleY, ox = g->m_fOffsetX, oy = g->m_fOffsetY;
     if (g->m_nCanvasType == CANVAS_TYPE_MAIN) {
-        out.y = static_cast<float>(static_cast<int>(static_cast<float>(g_nInnerHeight.load()) - (r.y + r.height) * sy - oy));
+        out.y = static_cast<float>(floatToInt(static_cast<float>(g_nInnerHeight.load()) - (r.y + r.height) * sy - oy));
     } else {
         // GL counts rows from the bottom of the texture, which may be taller than the
         // canvas.
         const int c = g->m_nHeight;
         const float h = g->m_pRenderTarget ? g->m_pRenderTarget->getTextureHeight() : static_cast<float>(c);
-        out.y = static_cast<float>(static_cast<int>(h) - c + static_cast<int>(static_cast<float>(c) - (r.y + r.height)));
+        out.y = static_cast<float>(floatToInt(h) - c + floatToInt(static_cast<float>(c) - (r.y + r.height)));
     }
-    out.x = static_cast<float>(static_cast<int>(r.x * sx + ox));
-    out.width = static_cast<float>(static_cast<int>(sx * r.width));
-    out.height = static_cast<float>(static_cast<int>(sy * r.height));
+    out.x = static_cast<float>(floatToInt(r.x * sx + ox));
+    out.width = static_cast<float>(floatToInt(sx * r.width));
+    out.height = static_cast<float>(floatToInt(sy * r.height));
 }
 
 void JCHtml5Context::calcScissorRect(int x, int y, int w, int h, Rectangle& out) const {

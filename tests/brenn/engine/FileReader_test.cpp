@@ -225,9 +225,12 @@ TEST_F(DomParserLoadTest, LoadsAndParsesFilesAndUrls) {
     EXPECT_EQ(eval("got[0] + '|' + p.src"), "root:file:2|file://" + local);
     EXPECT_TRUE(log.contains("download xml file seccuss! file://" + local));
 
-    eval(load + "'" + m_server.url("/doc.xml") + "'; 0");
+    // The query may carry a token: the line shows the URL without it.
+    eval(load + "'" + m_server.url("/doc.xml?token=SECRET") + "'; 0");
     ASSERT_TRUE(evalUntil("got.length === 1"));
     EXPECT_EQ(eval("got[0]"), "root:http:1");
+    EXPECT_TRUE(log.contains("download xml file seccuss! " + m_server.url("/doc.xml")));
+    EXPECT_FALSE(log.contains("SECRET"));
 
     // Failures: the resource's code (a local file that cannot be read: 1; an HTTP error:
     // no transfer error, 0).
@@ -243,7 +246,8 @@ TEST_F(DomParserLoadTest, LoadsAndParsesFilesAndUrls) {
     eval(load + "'file://" + bad + "'; 0");
     ASSERT_TRUE(evalUntil("got.length === 1"));
     EXPECT_EQ(eval("got[0]"), "empty");
-    EXPECT_TRUE(log.contains("JSXmlDocument::parse error:<root><open></root>"));
+    EXPECT_TRUE(log.contains("JSXmlDocument::parse error:"));
+    EXPECT_FALSE(log.contains("<open>"));
 }
 
 }  // namespace

@@ -328,6 +328,12 @@ TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefuse
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/b.png"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/b.jpg"));
+
+    // A path whose C text would end early ("c\0.png" writing "c") is refused.
+    EXPECT_EQ(eval("[brenn.saveAsPng(px, 2, 2, '" + dir + "/c\\u0000.png'), brenn.saveAsJpeg(px, 2, 2, '" + dir +
+                   "/c\\u0000.jpg')].join()"),
+              "false,false");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/c"));
 }
 
 namespace {

@@ -141,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
                     UrlCase{"OverlongPort", "ws://h:99999999999999999999999/p", "h", 0, "/p", false},
                     UrlCase{"PastTheLastPort", "ws://h:65536/p", "h", 0, "/p", false},
                     UrlCase{"LastPort", "ws://h:65535", "h", 65535, "/", false},
-                    UrlCase{"Empty", "", "", 80, "/", false}),
+                    UrlCase{"Empty", "", "", 80, "/", false},
+                    // User information names no host; a password may hold ':' and '@'.
+                    UrlCase{"UserAndPassword", "ws://u:PW@host/p", "host", 80, "/p", false},
+                    UrlCase{"UserPasswordPort", "wss://u:P@W:1@host:81/p", "host", 81, "/p", true},
+                    UrlCase{"AtInThePathOnly", "ws://h/a@b", "h", 80, "/a@b", false}),
     [](const testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

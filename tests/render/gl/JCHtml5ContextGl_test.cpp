@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -148,8 +149,12 @@ TEST_F(Html5ContextGlTest, DrawImageOfAnUnknownImage) {
     ctx().drawImage(42, 0, 0);
     ctx().drawImage(42, 0, 0, 4, 4);
     EXPECT_TRUE(log.lines().empty()) << log.text();
-    ctx().drawImage(42, 0, 0, 1, 1, 0, 0, 1, 1);
-    EXPECT_EQ(log.count("JCHtml5Context::drawImage get image error,imgid:42"), 1);
+    // The error line would come every frame: at most one a second is written.
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 20; ++frame) ctx().drawImage(42, 0, 0, 1, 1, 0, 0, 1, 1);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(log.count("JCHtml5Context::drawImage get image error,imgid:42"), 1u) << log.text();
+    EXPECT_LE(log.count("JCHtml5Context::drawImage get image error,imgid:42"), 1u + static_cast<size_t>(seconds.count()));
     EXPECT_EQ(ctx().getMesh()->getVertexNum(), 0);
 }
 

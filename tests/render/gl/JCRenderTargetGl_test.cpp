@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -125,7 +126,7 @@ TEST_F(JCRenderTargetGl, ItComesBackClearedAfterLosingItsStorage) {
     EXPECT_FALSE(target.mergeBitmapDataToTexture(nullptr, omsa::BOARDER_TYPE_NO, 0, 0));
 }
 
-TEST_F(JCRenderTargetGl, AnIncompleteFramebufferIsAnErrorEveryTime) {
+TEST_F(JCRenderTargetGl, AnIncompleteFramebufferFailsEveryTimeAndIsLoggedOnce) {
     // Luminance cannot be drawn into.
     JCRenderTarget target(&m_kManager, 300, 100, GL_LUMINANCE, GL_UNSIGNED_BYTE);
     const GLint screen = boundFramebuffer();
@@ -135,9 +136,12 @@ TEST_F(JCRenderTargetGl, AnIncompleteFramebufferIsAnErrorEveryTime) {
     EXPECT_EQ(capture.count("JCRenderTarget::restoreRes failed! "), 1u) << capture.text();
     EXPECT_EQ(capture.count(" 512 128 300 100"), 1u) << capture.text();
     EXPECT_TRUE(target.m_bNeedRestore);
-    // Tried again from the start, not taken for ready.
-    EXPECT_EQ(target.enable(), 0);
-    EXPECT_EQ(capture.count("JCRenderTarget::restoreRes failed! "), 2u);
+    // Tried again from the start, not taken for ready, on every frame; the line is
+    // written at most once a second.
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 20; ++frame) EXPECT_EQ(target.enable(), 0);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LE(capture.count("JCRenderTarget::restoreRes failed! "), 2u + static_cast<size_t>(seconds.count()));
     EXPECT_EQ(target.getGpuTexture(), 0u);
 }
 

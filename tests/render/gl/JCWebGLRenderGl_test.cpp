@@ -37,7 +37,7 @@ enum Cmd : int32_t {
     kGetAttribLocation = 15, kViewport = 19, kClear = 20, kClearColor = 21, kCreateTexture = 22, kBindTexture = 23,
     kPixelStorei = 24, kTexImage06 = 25, kTexImage09 = 26, kTexSubImage = 27, kGetShaderInfoLog = 31,
     kUniform4f = 38, kUniform2fv = 42, kUniform3fv = 44, kVertexAttribPointer = 51, kEnableAttrib = 52,
-    kDrawElements = 55, kDeleteTexture = 56, kDrawArrays = 57, kCreateFramebuffer = 60, kGetParameter = 61,
+    kBufferSubData = 54, kDrawElements = 55, kDeleteTexture = 56, kDrawArrays = 57, kCreateFramebuffer = 60, kGetParameter = 61,
     kBindFramebuffer = 62, kFramebufferTexture2D = 78,
 };
 
@@ -111,6 +111,15 @@ protected:
         r.cmd(kBufferData).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(idx.data(), indices * 2);
     }
 
+    // An element buffer holding the given indices, of 1, 2 or 4 bytes each.
+    template <class T>
+    static void indices(WebGLRecords& r, const std::vector<T>& values) {
+        r.cmd(kCreateBuffer).i(kIndexBufferID);
+        r.cmd(kBindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(kIndexBufferID);
+        r.cmd(kBufferData).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(
+            values.data(), static_cast<int32_t>(values.size() * sizeof(T)));
+    }
+
     std::unique_ptr<omsa::JCImageManager> m_pImages;
     std::unique_ptr<WebGLRenderingContext> m_pLayer;
     std::unique_ptr<JCWebGLRender> m_pWebGL;
@@ -178,6 +187,43 @@ TEST_F(JCWebGLRenderGl, DrawsStayInsideTheirBuffers) {
              r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(2);
          },
          kBlack, "JCWebGLRender::drawElements skipped"},
+        // Every index must name a vertex the attribute buffers hold (3 here).
+        {"drawElements of an index past the vertices",
+         [](WebGLRecords& r) {
+             pointAttrib(r);
+             indices<uint16_t>(r, {0, 1, 3});
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+         },
+         kBlack, "JCWebGLRender::drawElements skipped: attribute"},
+        {"drawElements of byte and int indices in range",
+         [](WebGLRecords& r) {
+             pointAttrib(r);
+             indices<uint8_t>(r, {0, 1, 2, 0});
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_BYTE).i(0);
+             indices<uint32_t>(r, {0, 1, 2});
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_INT).i(0);
+         },
+         kGreen, nullptr},
+        {"drawElements of a huge int index",
+         [](WebGLRecords& r) {
+             pointAttrib(r);
+             indices<uint32_t>(r, {0, 1, 0xFFFFFFFFu});
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_INT).i(0);
+         },
+         kBlack, "JCWebGLRender::drawElements skipped: attribute"},
+        // The largest index of a range is cached; a change to the buffer's bytes must
+        // not leave the old answer behind.
+        {"drawElements after bufferSubData moved an index past the vertices",
+         [](WebGLRecords& r) {
+             pointAttrib(r);
+             indices<uint16_t>(r, {0, 1, 2});
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+             clearTo(r, 0.f, 0.f, 0.f);
+             const uint16_t past = 7;
+             r.cmd(kBufferSubData).i(GL_ELEMENT_ARRAY_BUFFER).i(4).counted(&past, 2);
+             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+         },
+         kBlack, "JCWebGLRender::drawElements skipped: attribute"},
         {"drawElements after unbinding the element buffer",
          [](WebGLRecords& r) {
              pointAttrib(r);

@@ -11,6 +11,7 @@
 #include "common/JCFileRes.h"
 #include "common/JCFileResManager.h"
 #include "common/JCMemorySurvey.h"
+#include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 
 namespace omsa {
@@ -102,7 +103,7 @@ void JSDOMParser::setSrc(const char* url) {
     JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
     JCFileResManager* manager = runtime ? runtime->m_pFileResManager : nullptr;
     if (manager == nullptr) {
-        LOGE("JSDOMParser::setSrc no file resources for %s", m_sSrc.c_str());
+        LOGE("JSDOMParser::setSrc no file resources for %s", urlForLog(m_sSrc.c_str()).c_str());
         return;
     }
     JCFileRes* res = manager->getRes(m_sSrc, 0, 0);
@@ -130,7 +131,7 @@ void JSDOMParser::onLoadedCallJSFunction(std::string& text, std::weak_ptr<int> t
     if (!token.lock()) return;
     // onload runs script that may drop the last reference to the parser.
     JSProtectedValue keepAlive(getJsThis());
-    LOGI("download xml file seccuss! %s\n", m_sSrc.c_str());
+    LOGI("download xml file seccuss! %s\n", urlForLog(m_sSrc.c_str()).c_str());
     auto* doc = new JSXmlDocument();
     setDocument(doc);
     doc->parseText(std::move(text));

@@ -44,29 +44,33 @@ bool removeTree(const char* path) {
 
 }  // namespace
 
-bool JSFileSystem::exists(const char* path) {
+bool JSFileSystem::exists(JsName name) {
+    const char* path = name.m_pText;
     if (path == nullptr) return false;
     std::error_code ec;
     return fs::exists(fs::status(path, ec));
 }
 
-bool JSFileSystem::mkdir(const char* path) {
+bool JSFileSystem::mkdir(JsName name) {
+    const char* path = name.m_pText;
     if (path == nullptr) return false;
     std::error_code ec;
     return fs::create_directories(path, ec) && !ec;
 }
 
-bool JSFileSystem::rm(const char* path) {
+bool JSFileSystem::rm(JsName name) {
+    const char* path = name.m_pText;
     if (path == nullptr) return false;
     std::error_code ec;
     return fs::remove(path, ec) && !ec;
 }
 
-bool JSFileSystem::rmDir(const char* path, JSValueRef, JSValueRef, JSValueRef) { return removeTree(path); }
+bool JSFileSystem::rmDir(JsName path, JSValueRef, JSValueRef, JSValueRef) { return removeTree(path.m_pText); }
 
-bool JSFileSystem::rmDirSync(const char* path) { return removeTree(path); }
+bool JSFileSystem::rmDirSync(JsName path) { return removeTree(path.m_pText); }
 
-JSValueRef JSFileSystem::readdirSync(const char* path) {
+JSValueRef JSFileSystem::readdirSync(JsName name) {
+    const char* path = name.m_pText;
     JSContextRef ctx = __TlsData::GetCurContext();
     if (path == nullptr) return JSValueMakeNull(ctx);
     std::error_code ec;
@@ -81,7 +85,8 @@ JSValueRef JSFileSystem::readdirSync(const char* path) {
     return array ? static_cast<JSValueRef>(array) : JSValueMakeNull(ctx);
 }
 
-JSValueRef JSFileSystem::lstatSync(const char* path) {
+JSValueRef JSFileSystem::lstatSync(JsName name) {
+    const char* path = name.m_pText;
     JSContextRef ctx = __TlsData::GetCurContext();
     if (path == nullptr) return JSValueMakeNull(ctx);
     std::error_code ec;
@@ -114,7 +119,8 @@ JSValueRef JSFileSystem::lstatSync(const char* path) {
     return result;
 }
 
-bool JSFileSystem::JSWriteFileSync(const char* path, JSValueRef data) {
+bool JSFileSystem::JSWriteFileSync(JsName name, JSValueRef data) {
+    const char* path = name.m_pText;
     if (path == nullptr) return false;
     JsArrayBufferData bytes(!isSupportTypedArrayAPI());
     if (extractJSAB(data, bytes)) {
@@ -131,7 +137,8 @@ bool JSFileSystem::JSWriteFileSync(const char* path, JSValueRef data) {
     return writeFileSync1(path, text, static_cast<int>(length), 0);
 }
 
-JSValueRef JSFileSystem::readBinFileSync(const char* path) {
+JSValueRef JSFileSystem::readBinFileSync(JsName name) {
+    const char* path = name.m_pText;
     JCBuffer buf;
     if (!readFileSync(path, buf, 0)) return JSValueMakeNull(__TlsData::GetCurContext());
     return createJSAB(buf.m_pPtr, buf.length());

@@ -5,8 +5,11 @@
 // gives them (absolute, or relative to the process's current directory): no sandbox, no
 // permission check. Each call blocks the script thread until the operation is done.
 // Failures are results (false or null); nothing is logged. A null path (its string
-// conversion failed) fails every function.
+// conversion failed) fails every function, and so does a path that holds a zero
+// character (refused with a log line): its C text would name another file.
 #include <JavaScriptCore/JavaScript.h>
+
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 
 namespace omsa {
 
@@ -14,34 +17,34 @@ class JSFileSystem {
 public:
     // True when the path's status (links followed) is anything but "not found" or an
     // error.
-    static bool exists(const char* path);
+    static bool exists(JsName path);
     // Creates the directory and every missing parent; true when a directory was created,
     // false when it was there already or creation failed.
-    static bool mkdir(const char* path);
+    static bool mkdir(JsName path);
     // Removes a file, a link or an empty directory; true when something was removed.
-    static bool rm(const char* path);
+    static bool rm(JsName path);
     // Removes the directory and everything in it. True only when the path named a
     // directory (not a link to one) and the whole tree is gone; false otherwise, with
     // whatever could not be removed left in place. The three script values are not
     // called.
-    static bool rmDir(const char* path, JSValueRef, JSValueRef, JSValueRef);
-    static bool rmDirSync(const char* path);
+    static bool rmDir(JsName path, JSValueRef, JSValueRef, JSValueRef);
+    static bool rmDirSync(JsName path);
     // The names of the directory's entries ("." and ".." excluded) as a script array, in
     // the order the listing gives them; null when the path does not exist or cannot be
     // listed (a file, a directory without read access).
-    static JSValueRef readdirSync(const char* path);
+    static JSValueRef readdirSync(JsName path);
     // Null when the path does not exist; else an object {isDirectory, isFile, size, mtime}
     // of the path's status (links followed): size is the byte count (0 for a directory)
     // and mtime a Date of the last write in whole seconds. When a query fails the call
     // raises "lstatSync error!" through the process-wide exception slot, which carries
     // nothing to the script, and gives null.
-    static JSValueRef lstatSync(const char* path);
+    static JSValueRef lstatSync(JsName path);
     // Writes a whole file: the bytes of an ArrayBuffer or typed array (at least one), or
     // a string's UTF-8 text (an empty string truncates the file). False for any other
     // value, an empty buffer, a path shorter than two characters or a failed write.
-    static bool JSWriteFileSync(const char* path, JSValueRef data);
+    static bool JSWriteFileSync(JsName path, JSValueRef data);
     // The whole file as a new ArrayBuffer; null when it cannot be read.
-    static JSValueRef readBinFileSync(const char* path);
+    static JSValueRef readBinFileSync(JsName path);
 };
 
 }  // namespace omsa

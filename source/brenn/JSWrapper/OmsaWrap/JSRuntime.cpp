@@ -253,13 +253,15 @@ JSValueRef JSRuntime::strTobufer(const char* text) {
 
 // ---- Images ----
 
-bool JSRuntime::saveAsPng(JSValueRef pixels, int width, int height, const char* path) {
+bool JSRuntime::saveAsPng(JSValueRef pixels, int width, int height, JsName path) {
+    if (path.m_pText == nullptr) return false;
     JsArrayBufferData data(!isSupportTypedArrayAPI());
     const char* rgba = rgbaPixels("saveAsPng", pixels, width, height, data);
-    return rgba != nullptr && omsa::saveAsPng(rgba, width, height, path);
+    return rgba != nullptr && omsa::saveAsPng(rgba, width, height, path.m_pText);
 }
 
-bool JSRuntime::saveAsJpeg(JSValueRef pixels, int width, int height, const char* path) {
+bool JSRuntime::saveAsJpeg(JSValueRef pixels, int width, int height, JsName path) {
+    if (path.m_pText == nullptr) return false;
     JsArrayBufferData data(!isSupportTypedArrayAPI());
     const char* rgba = rgbaPixels("saveAsJpeg", pixels, width, height, data);
     if (rgba == nullptr) return false;
@@ -268,7 +270,7 @@ bool JSRuntime::saveAsJpeg(JSValueRef pixels, int width, int height, const char*
     info.m_nHeight = height;
     info.m_nBpp = 32;
     info.m_nGLFormat = 0x1908;  // GL_RGBA
-    return omsa::saveAsJpeg(rgba, info, path);
+    return omsa::saveAsJpeg(rgba, info, path.m_pText);
 }
 
 JSValueRef JSRuntime::convertBitmapToPng(JSValueRef pixels, int width, int height) {

@@ -85,8 +85,9 @@ public:
     JSValueRef strTobufer(const char* text);
 
     // ---- Images: RGBA pixels, rows of width x 4 bytes; the buffer must hold them all ----
-    bool saveAsPng(JSValueRef pixels, int width, int height, const char* path);
-    bool saveAsJpeg(JSValueRef pixels, int width, int height, const char* path);
+    // A path that holds a zero character is refused (false).
+    bool saveAsPng(JSValueRef pixels, int width, int height, JsName path);
+    bool saveAsJpeg(JSValueRef pixels, int width, int height, JsName path);
     JSValueRef convertBitmapToPng(JSValueRef pixels, int width, int height);
     JSValueRef convertBitmapToJpeg(JSValueRef pixels, int width, int height);
 

@@ -171,18 +171,23 @@ void JSXmlDocument::exportJS() {
 void JSXmlDocument::parse(const char* text) { parseText(text != nullptr ? std::string(text) : std::string()); }
 
 void JSXmlDocument::parseText(std::string text) {
-    // The parse overwrites the text: what an error line shows is kept first.
-    const std::string start = cutUTF8(text.substr(0, kMaxEchoedText + 4), kMaxEchoedText);
     auto tree = std::make_shared<JSXmlTree>();
     tree->text = std::move(text);
     char* buffer = tree->text.data();
     // Nesting beyond the limit is cut off; the parse then fails at the cut.
     buffer[xmlDepthLimitOffset(buffer, kMaxDepth)] = '\0';
+    const size_t length = std::strlen(buffer);
     auto document = std::make_unique<rapidxml::xml_document<char>>();
+    // The text itself is never echoed (a document from a server may carry anything):
+    // the line names the fault, where it is and how long the text is.
     try {
         document->parse<0>(buffer);
+    } catch (const rapidxml::parse_error& e) {
+        const char* where = e.where<char>();
+        const size_t offset = where != nullptr && where >= buffer ? static_cast<size_t>(where - buffer) : 0;
+        LOGE("JSXmlDocument::parse error:%s at byte %zu of %zu", e.what(), offset, length);
     } catch (...) {
-        LOGE("JSXmlDocument::parse error:%s", start.c_str());
+        LOGE("JSXmlDocument::parse error:unknown fault in %zu bytes", length);
     }
     initXmlNode(document.get(), true, std::move(tree));
 }

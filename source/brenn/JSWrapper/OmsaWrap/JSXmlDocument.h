@@ -6,7 +6,8 @@
 // the parsed text is kept, nothing of rapidxml's. The document keeps only its first
 // top-level node. Script thread only.
 //
-// Malformed text is logged ("JSXmlDocument::parse error:" with the start of the text);
+// Malformed text is logged ("JSXmlDocument::parse error:" with the parser's fault, its
+// offset and the text's length, never the text);
 // the document then holds the top-level elements completed before the fault, usually
 // none. Text nested deeper than kMaxDepth elements is malformed: it is cut where the
 // depth is exceeded, so that the parse (which recurses once a level) stays within the
@@ -22,8 +23,6 @@ class JSXmlDocument : public JSXmlNode {
 public:
     // The deepest element nesting that parses.
     static constexpr int kMaxDepth = 2000;
-    // The error line echoes at most this many bytes of the text.
-    static constexpr size_t kMaxEchoedText = 256;
 
     JSXmlDocument();
     ~JSXmlDocument() override;

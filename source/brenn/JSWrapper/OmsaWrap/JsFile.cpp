@@ -65,8 +65,8 @@ void JsFile::RegisterToJS() {
     binding->addMethod("close", &JsBlob::close);
     binding->addMethod("slice", &JsBlob::slice);
     binding->addProperty("enableCache", &JsFile::getEnableCache, &JsFile::setEnableCache);
-    binding->getConstructors().add(new JSCConstructor1<JsFile, const char*>());
-    binding->getConstructors().add(new JSCConstructor2<JsFile, const char*, const char*>());
+    binding->getConstructors().add(new JSCConstructor1<JsFile, JsName>());
+    binding->getConstructors().add(new JSCConstructor2<JsFile, JsName, const char*>());
     binding->m_bIsGlobal = false;
     binding->finishImpl("File");
     JSClassMgr::GetThreadInstance().push_back(&JSCClass<JsFile>::reset);

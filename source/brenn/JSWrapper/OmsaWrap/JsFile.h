@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 #include "brenn/JSWrapper/OmsaWrap/JsBlob.h"
 
 namespace omsa {
@@ -17,6 +18,10 @@ public:
     JsFile();
     // SetName(name).
     explicit JsFile(const char* name);
+    // The script's constructor: a name that holds a zero character is refused (logged)
+    // and leaves the file without a path or name.
+    explicit JsFile(JsName name) : JsFile(name.m_pText) {}
+    JsFile(JsName name, const char* type) : JsFile(name.m_pText, type) {}
     // SetName(name), then SetType(type).
     JsFile(const char* name, const char* type);
     ~JsFile() override;
