@@ -105,8 +105,16 @@ void JCScriptRuntime::init(JCFileResManager* fileRes, JCFileSource* assets, IBre
 }
 
 void JCScriptRuntime::setThreadState(int state) {
-    m_nThreadState.store(state);
-    m_nThreadState.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_kStateLock);
+        m_nThreadState.store(state);
+    }
+    m_kStateChanged.notify_all();
+}
+
+bool JCScriptRuntime::waitForThreadState(int state, std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(m_kStateLock);
+    return m_kStateChanged.wait_for(lock, bound, [&] { return m_nThreadState.load() == state; });
 }
 
 // ---- Generations ----
@@ -131,9 +139,12 @@ void JCScriptRuntime::stop() {
     // is kept here as well, and the next frame update raises the flag again.
     m_bStopRequested = true;
     CToObjectCRunStopJSLoop();
-    while (m_nThreadState.load() == THREAD_STARTING) {
-        LOGI("stop: wait for thread to start...");
-        m_nThreadState.wait(THREAD_STARTING);
+    {
+        std::unique_lock<std::mutex> lock(m_kStateLock);
+        while (m_nThreadState.load() == THREAD_STARTING) {
+            LOGI("stop: wait for thread to start...");
+            m_kStateChanged.wait(lock);
+        }
     }
     // Until the script thread has passed its exit, its last tick may hand over a frame or
     // wait for an interrupt function: serve both here, or the join below never returns.
