@@ -106,8 +106,16 @@ void JCScriptRuntime::init(JCFileResManager* fileRes, JCFileSource* assets, IBre
 }
 
 void JCScriptRuntime::setThreadState(int state) {
-    m_nThreadState.store(state);
-    m_nThreadState.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_kStateLock);
+        m_nThreadState.store(state);
+    }
+    m_kStateChanged.notify_all();
+}
+
+bool JCScriptRuntime::waitForThreadState(int state, std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(m_kStateLock);
+    return m_kStateChanged.wait_for(lock, bound, [&] { return m_nThreadState.load() == state; });
 }
 
 // ---- Generations ----
@@ -134,9 +142,12 @@ void JCScriptRuntime::stop() {
     m_bStopRequested = true;
     m_kScriptThread.setEndScripts(true);
     CToObjectCRunStopJSLoop();
-    while (m_nThreadState.load() == THREAD_STARTING) {
-        LOGI("stop: wait for thread to start...");
-        m_nThreadState.wait(THREAD_STARTING);
+    {
+        std::unique_lock<std::mutex> lock(m_kStateLock);
+        while (m_nThreadState.load() == THREAD_STARTING) {
+            LOGI("stop: wait for thread to start...");
+            m_kStateChanged.wait(lock);
+        }
     }
     // Until the script thread has passed its exit, its last tick may hand over a frame or
     // wait for an interrupt function: serve both here, or the join below never returns.

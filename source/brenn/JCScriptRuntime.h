@@ -19,6 +19,8 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -118,6 +120,9 @@ public:
     void onThExit(std::shared_ptr<JCEventBase> event);
 
     int getThreadState() const { return m_nThreadState.load(); }
+    // Any thread: waits until the script thread is in `state`, at most `bound`; true
+    // when it is. Every change of the state wakes the waiters.
+    bool waitForThreadState(int state, std::chrono::milliseconds bound);
 
     // ---- Notifications to the script ----
     // Callable on any thread. Each returns at once: it posts a closure to the script
@@ -276,7 +281,11 @@ private:
     // the text threw or did not parse.
     bool runAssetScript(const char* name, const char* prefix, const char* suffix);
 
+    // Written under m_kStateLock, so that a waiter on m_kStateChanged misses no change;
+    // read without it.
     std::atomic<int> m_nThreadState{THREAD_STOPPED};
+    std::mutex m_kStateLock;
+    std::condition_variable m_kStateChanged;
     std::mutex m_kMarketLock;
     JSMarket* m_pMarket = nullptr;  // guarded by m_kMarketLock
     mutable std::mutex m_kEditBoxLock;

@@ -119,12 +119,13 @@ protected:
         ASSERT_EQ(finished.wait_for(kBound), std::future_status::ready) << "the main thread did not run the task";
     }
 
-    // Waits until the current generation runs its loop, so that posts reach it.
+    // Waits until the current generation runs its loop, so that posts reach it. The
+    // state turns to running as the start event begins; a round trip through the loop
+    // then waits out the event's listeners, this fixture's count among them.
     void waitForScriptThread() {
-        std::unique_lock<std::mutex> lock(m_kStartLock);
-        ASSERT_TRUE(m_kStarted.wait_for(lock, kBound, [this] {
-            return runtime()->getThreadState() == omsa::JCScriptRuntime::THREAD_RUNNING;
-        })) << "the script thread did not start";
+        ASSERT_TRUE(runtime()->waitForThreadState(omsa::JCScriptRuntime::THREAD_RUNNING, kBound))
+            << "the script thread did not start";
+        onScript<bool>([] { return true; });
     }
 
     // The number of script-thread starts seen since startEngine (the first may be missed).
