@@ -12,6 +12,7 @@ import sys
 PAIRS = [
     ("file cache reads / plain read()", "BM_FileResOverPlainReadRatio", None, 1.1),
     ("bound native call / bare JSC function", "BM_BoundOverBareRatio", None, 1.3),
+    ("empty frame / two bare JSC calls", "BM_EmptyFrameOverTwoBareCallsRatio", None, 2.0),
     ("200 memory-canvas draws / 10,000 direct images", "MemoryCanvas", "DirectImages", 1.5),
     ("atlas placement / glTexSubImage2D", "AtlasPushData", "PlainTexSubImage", 1.5),
     ("image restore / decode and upload", "RestoreFromFileCache", "DecodeAndUploadFromMemory", 1.2),
