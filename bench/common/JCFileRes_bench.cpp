@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "common/JCFileRes.h"
 #include "common/JCFileResManager.h"
 #include "common/fileSystem/JCServerFileCache.h"
@@ -135,13 +136,9 @@ void BM_FileResOverPlainReadRatio(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
     if (delivered != static_cast<int>(state.iterations()) * kFiles) state.SkipWithError("a load missed the cache");
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["read_ms"] = median(reads);
-    state.counters["fileres_ms"] = median(loads);
-    state.counters["ratio"] = median(ratios);
+    state.counters["read_ms"] = omsa_bench::median(reads);
+    state.counters["fileres_ms"] = omsa_bench::median(loads);
+    state.counters["ratio"] = omsa_bench::median(ratios);
 }
 BENCHMARK(BM_FileResOverPlainReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

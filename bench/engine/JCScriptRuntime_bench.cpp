@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "brenn/JCBrenn.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
@@ -90,13 +91,9 @@ void BM_EmptyFrameOverTwoBareCallsRatio(benchmark::State& state) {
         frames.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / kRound);
         ratios.push_back(frames.back() / bares.back());
     }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["bare_ns"] = median(bares);
-    state.counters["frame_ns"] = median(frames);
-    state.counters["ratio"] = median(ratios);
+    state.counters["bare_ns"] = omsa_bench::median(bares);
+    state.counters["frame_ns"] = omsa_bench::median(frames);
+    state.counters["ratio"] = omsa_bench::median(ratios);
 }
 BENCHMARK(BM_EmptyFrameOverTwoBareCallsRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
