@@ -1,7 +1,8 @@
 # make run    install what is missing, build tarkoBT (Release) and play examples/hello
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer, then run ctest
 # make tsan   build with ThreadSanitizer and run the threaded and GL tests
-# make bench  build (Release) and run the benchmarks
+# make bench  build (Release) and run the benchmarks, then print each pair's ratio
+#             against its goal
 # make fuzz   build the libFuzzer binaries (clang, AddressSanitizer and UBSan) and run
 #             each for FUZZ_SECONDS (default 60)
 GENERATOR := -G Ninja
@@ -56,7 +57,10 @@ fuzz: build-fuzz
 bench: build-release
 	@bash scripts/install-deps.sh --browser
 	cmake --build build/release -j $(JOBS) --target benchmarks
-	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+	@for b in build/release/bench/*_bench; do echo "== $$b"; \
+		$$b --benchmark_out=$$b.json --benchmark_out_format=json || exit 1; done
+	@echo "== goals (load average $$(cut -d' ' -f1-3 /proc/loadavg))"
+	@/usr/bin/python3 bench/goals.py build/release/bench/*_bench.json
 
 clean:
 	rm -rf build

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "common/JCFileRes.h"
 #include "common/JCFileResManager.h"
 #include "common/fileSystem/JCServerFileCache.h"
@@ -69,18 +72,33 @@ CachedFiles& files() {
     return f;
 }
 
-void BM_FileResCachedLoad(benchmark::State& state) {
-    auto& f = files();
+long loadAll(CachedFiles& f, int& delivered) {
     long sum = 0;
-    int delivered = 0;
     auto onReady = [&](omsa::JCResStateDispatcher* d) {
         auto* res = static_cast<omsa::JCFileRes*>(d);
         sum += res->m_spData[res->m_nLen - 1];
         ++delivered;
     };
-    for (auto _ : state) {
-        for (auto* res : f.resources) res->setOnReadyCB(onReady);  // freed: loads again from the cache
+    for (auto* res : f.resources) res->setOnReadyCB(onReady);  // freed: loads again from the cache
+    return sum;
+}
+
+long readAll(CachedFiles& f, std::vector<char>& buf) {
+    long sum = 0;
+    for (const auto& path : f.paths) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        const ssize_t n = read(fd, buf.data(), buf.size());
+        close(fd);
+        if (n > 0) sum += buf[static_cast<size_t>(n) - 1];
     }
+    return sum;
+}
+
+void BM_FileResCachedLoad(benchmark::State& state) {
+    auto& f = files();
+    long sum = 0;
+    int delivered = 0;
+    for (auto _ : state) sum += loadAll(f, delivered);
     benchmark::DoNotOptimize(sum);
     if (delivered != static_cast<int>(state.iterations()) * kFiles) state.SkipWithError("a load missed the cache");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * kFileSize);
@@ -91,17 +109,37 @@ void BM_PlainRead(benchmark::State& state) {
     auto& f = files();
     std::vector<char> buf(kFileSize + 48);
     long sum = 0;
-    for (auto _ : state) {
-        for (const auto& path : f.paths) {
-            const int fd = open(path.c_str(), O_RDONLY);
-            const ssize_t n = read(fd, buf.data(), buf.size());
-            close(fd);
-            if (n > 0) sum += buf[static_cast<size_t>(n) - 1];
-        }
-    }
+    for (auto _ : state) sum += readAll(f, buf);
     benchmark::DoNotOptimize(sum);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * kFileSize);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+// Both in alternating rounds of one run, so that both see the same machine load; "ratio"
+// is the median of the rounds' file-resource time over their plain-read time.
+void BM_FileResOverPlainReadRatio(benchmark::State& state) {
+    auto& f = files();
+    std::vector<char> buf(kFileSize + 48);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios, loads, reads;
+    long sum = 0;
+    int delivered = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        sum += readAll(f, buf);
+        const auto t1 = Clock::now();
+        sum += loadAll(f, delivered);
+        const auto t2 = Clock::now();
+        reads.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        loads.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratios.push_back(loads.back() / reads.back());
+    }
+    benchmark::DoNotOptimize(sum);
+    if (delivered != static_cast<int>(state.iterations()) * kFiles) state.SkipWithError("a load missed the cache");
+    state.counters["read_ms"] = omsa_bench::median(reads);
+    state.counters["fileres_ms"] = omsa_bench::median(loads);
+    state.counters["ratio"] = omsa_bench::median(ratios);
+}
+BENCHMARK(BM_FileResOverPlainReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

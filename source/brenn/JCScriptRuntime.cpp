@@ -315,7 +315,7 @@ bool JCScriptRuntime::onUpdate() {
 void JCScriptRuntime::onUpdateDraw(double frameTime) {
     m_bFramePending = false;
     if (m_kOnDrawHandle.Empty()) return;
-    const double start = tmGetCurms();
+    const double start = frameTime;  // read just before, in onUpdate
     m_kOnDrawHandle.Call(frameTime);
     JCPerfHUD::updateData(JCPerfHUD::kJSDelay, static_cast<float>(tmGetCurms() - start));
     runBrennCmd();

@@ -1,18 +1,21 @@
 #include "common/JCMemClass.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace omsa {
 
-JCMemClass::JCMemClass(unsigned size, unsigned step) : m_nExpandStep(static_cast<uint16_t>(step)) {
+JCMemClass::JCMemClass(unsigned size, unsigned step) : m_nExpandStep(step) {
     if (size != 0) expand(static_cast<int>(size));
 }
 
 JCMemClass::~JCMemClass() { delete[] m_pBuffer; }
 
-void JCMemClass::expand(int n) {
-    if (n <= 0) return;
-    uint32_t newSize = m_nBufSize + static_cast<uint32_t>(n) + m_nExpandStep;
+void JCMemClass::growTo(uint64_t capacity) {
+    if (capacity > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    const auto newSize = static_cast<uint32_t>(capacity);
     char* block = new char[newSize];
     if (m_pBuffer != nullptr) {
         std::memcpy(block, m_pBuffer, m_nBufSize);
@@ -23,13 +26,23 @@ void JCMemClass::expand(int n) {
     m_nFlags |= kChanged;
 }
 
+void JCMemClass::expand(int n) {
+    if (n <= 0) return;
+    growTo(uint64_t{m_nBufSize} + static_cast<uint32_t>(n) + m_nExpandStep);
+}
+
 void JCMemClass::setBufferSize(int n) {
     if (n >= 0 && static_cast<uint32_t>(n) >= m_nBufSize) expand(n - static_cast<int>(m_nBufSize));
 }
 
 void JCMemClass::reserveFor(uint32_t n) {
-    int64_t shortfall = static_cast<int64_t>(m_nDataSize) + n - m_nBufSize;
-    if (shortfall > 0) expand(static_cast<int>(shortfall));
+    const uint64_t need = uint64_t{m_nDataSize} + n;
+    if (need <= m_nBufSize) return;
+    // The step, or half the capacity when that is more, beyond what is needed; never
+    // past 32 bits while what is needed fits.
+    const uint64_t spare = std::max<uint64_t>(m_nExpandStep, m_nBufSize / 2);
+    const uint64_t most = std::numeric_limits<uint32_t>::max();
+    growTo(need > most ? need : std::min(need + spare, most));
 }
 
 char* JCMemClass::appendEmpty(int n) {

@@ -281,10 +281,12 @@ bool JCBrennRender::waitForFrame() {
 
 bool JCBrennRender::renderFrame(long, bool) {
     if (m_bExit) return false;
+    // One clock read per step of the frame: reads a few instructions apart give the same
+    // time, and each costs as much as the rest of an empty frame's bookkeeping.
     const double t0 = tmGetCurms();
     // The start of the script's latest update: the bars of this frame are placed by it.
     const double tJs = JCPerfHUD::m_tmVSYNC;
-    const double t1 = tmGetCurms();
+    const double t1 = t0;
     // Whether this frame owns a handed-over buffer (FrameReady). Only then may it read
     // and rewind the render-side buffer and give the count back to the script thread.
     bool handedOver = false;
@@ -302,13 +304,13 @@ bool JCBrennRender::renderFrame(long, bool) {
     JCPerfHUD::addBarData(JCPerfHUD::kGLWaitBar, tJs, static_cast<float>(t1 - tJs), static_cast<float>(waitTime));
     ++m_nFrameCount;
 
-    const double now = tmGetCurms();
+    const double now = t2;
     double previous = JCPerfHUD::m_tmCurRender;
     if (previous == 0) previous = now;
     JCPerfHUD::updateData(JCPerfHUD::kFrameDelay, static_cast<float>(now - previous));
     JCPerfHUD::m_tmCurRender = now;
 
-    const double t3 = tmGetCurms();
+    const double t3 = t2;
     JCBrennMesh::s_nCurrentFrameGroupNum = 0;
     JCBrennMesh::s_nCurrentFrameVertextNum = 0;
 
@@ -337,16 +339,22 @@ bool JCBrennRender::renderFrame(long, bool) {
     m_pAtlasManager->toGarbageCollection();
     if (handedOver) m_kRenderSemaphore.setDataNum(Idle);
 
-    JCPerfHUD::updateData(JCPerfHUD::kRenderDelay, static_cast<float>(tmGetCurms() - t3));
-    if (m_bShowPerfHUD) m_kPerfDataRender.drawData();
+    double end = tmGetCurms();
+    JCPerfHUD::updateData(JCPerfHUD::kRenderDelay, static_cast<float>(end - t3));
+    if (m_bShowPerfHUD) {
+        m_kPerfDataRender.drawData();
+        end = tmGetCurms();
+    }
 
     const JCSystemConfig::FrameLimit limit = g_kSystemConfig.m_kFrameLimit.get();
     const int sleepMs = frameLimitSleepMs(limit.m_nFrameMode, limit.m_dMouseFrameTime, limit.m_nFrameInterval, t0,
-                                          m_dLastTouchTime, tmGetCurms());
-    if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+                                          m_dLastTouchTime, end);
+    if (sleepMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        end = tmGetCurms();
+    }
 
-    JCPerfHUD::addBarData(JCPerfHUD::kRenderBar, tJs, static_cast<float>(waitTime),
-                          static_cast<float>(tmGetCurms() - tJs));
+    JCPerfHUD::addBarData(JCPerfHUD::kRenderBar, tJs, static_cast<float>(waitTime), static_cast<float>(end - tJs));
     return true;
 }
 

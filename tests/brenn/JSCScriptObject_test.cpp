@@ -111,6 +111,20 @@ TEST_F(ScriptObjects, HandleCallsOnlyFunctionsWithTheOwnerAsThis) {
     ASSERT_TRUE(handle.Call());
     EXPECT_EQ(text(handle.getLastResult()), "kept");
 
+    // Nothing is called on a thread without a current context.
+    JSGlobalContextRef ctx = omsa::__TlsData::GetCurContext();
+    omsa::__TlsData::SetCurContext(nullptr);
+    EXPECT_FALSE(handle.Call());
+    omsa::__TlsData::SetCurContext(ctx);
+
+    // A function replaced by a value that is not one is no longer called.
+    handle.set(0, &owner, eval("({})"));
+    EXPECT_FALSE(handle.IsFunction());
+    EXPECT_FALSE(handle.Call());
+    handle.set(0, &owner, eval("(function() { return 'again'; })"));
+    ASSERT_TRUE(handle.Call());
+    EXPECT_EQ(text(handle.getLastResult()), "again");
+
     handle.Reset();
     EXPECT_TRUE(handle.Empty());
     EXPECT_FALSE(handle.Call());

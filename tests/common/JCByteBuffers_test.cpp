@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -73,26 +74,65 @@ TEST(JCBuffer, LengthsOutsideThirtyBitsAreRefused) {
     EXPECT_EQ(negative.length(), 0);
 }
 
-TEST(JCMemClass, GrowthIsTheShortfallPlusTheStep) {
+TEST(JCMemClass, AppendGrowsByTheShortfallPlusTheStepOrHalfTheCapacity) {
     struct Case {
         unsigned size, step, initialCapacity;
         int appendBytes;
         unsigned capacityAfter;
     };
     const Case cases[] = {
-        {100, 0, 100, 101, 101},
+        {100, 0, 100, 101, 101 + 50},
         {100, 16, 116, 101, 116},
-        {100, 16, 116, 117, 116 + 1 + 16},
+        {100, 16, 116, 117, 117 + 58},
         {0, 8, 0, 3, 11},
-        {256000, 59392, 256000 + 59392, 256000 + 59392 + 10, 256000 + 59392 + 10 + 59392},
+        {256000, 256000, 512000, 512010, 512010 + 256000},
+        {0, 1u << 20, 0, 1, 1 + (1u << 20)},
+        {1u << 16, 1u << 16, 1u << 17, 1, 1u << 17},
     };
     for (const Case& c : cases) {
         JCMemClass m(c.size, c.step);
+        EXPECT_EQ(m.m_nExpandStep, c.step);
         EXPECT_EQ(m.m_nBufSize, c.initialCapacity);
         std::vector<char> bytes(static_cast<size_t>(c.appendBytes), 'x');
         m.append(bytes.data(), c.appendBytes);
         EXPECT_EQ(m.m_nBufSize, c.capacityAfter) << "size " << c.size << " step " << c.step;
         EXPECT_EQ(m.m_nDataSize, static_cast<unsigned>(c.appendBytes));
+    }
+    JCMemClass m(0, 0);
+    m.setBufferExpandStep(1 << 20);
+    EXPECT_EQ(m.m_nExpandStep, 1u << 20);
+    m.setBufferExpandStep(-5);
+    EXPECT_EQ(m.m_nExpandStep, 0u);
+}
+
+// Many small appends past the capacity copy the block a logarithmic number of times,
+// whatever the step, for append and appendEmpty alike.
+TEST(JCMemClass, ManyAppendsReallocateLogarithmically) {
+    constexpr int kAppends = 20000;
+    constexpr double kBytes = kAppends * 8.0;
+    const unsigned steps[] = {0, 4, 1024, 59392};
+    for (unsigned step : steps) {
+        for (bool empty : {false, true}) {
+            JCMemClass m(64, step);
+            m.setAlign(true);
+            int growths = 0;
+            unsigned capacity = m.m_nBufSize;
+            const uint64_t word = 0x0123456789ABCDEFull;
+            for (int i = 0; i < kAppends; ++i) {
+                if (empty) {
+                    std::memcpy(m.appendEmpty(8), &word, 8);
+                } else {
+                    m.append(&word, 8);
+                }
+                if (m.m_nBufSize != capacity) ++growths;
+                capacity = m.m_nBufSize;
+            }
+            EXPECT_EQ(m.m_nDataSize, static_cast<unsigned>(kAppends * 8));
+            // Each growth multiplies the capacity by at least 1.5.
+            EXPECT_LE(growths, static_cast<int>(std::log(kBytes / 64) / std::log(1.5)) + 1)
+                << "step " << step << (empty ? " appendEmpty" : " append");
+            EXPECT_EQ(std::memcmp(m.m_pBuffer + m.m_nDataSize - 8, &word, 8), 0);
+        }
     }
 }
 

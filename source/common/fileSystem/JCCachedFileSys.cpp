@@ -1,7 +1,12 @@
 #include "common/fileSystem/JCCachedFileSys.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +27,11 @@ void put32(unsigned char* p, uint32_t v) {
 uint32_t get32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
 
 void reportCreateFileError() {
     int code = -6;
@@ -115,42 +125,51 @@ uint32_t JCCachedFileSys::getChkSum(const char* data, int len) {
 bool JCCachedFileSys::load(const char* path, JCSharedBuffer& buf, fileShell& header, int64_t& mtime) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (path == nullptr) return false;
-    FILE* fp = std::fopen(path, "rb");
-    if (fp == nullptr) return false;
+    // Plain descriptor calls: the header and the data arrive in one readv, with no stdio
+    // buffer to fill and copy out of.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const FdCloser closer{fd};
     struct stat st {};
-    if (fstat(fileno(fp), &st) != 0) {
-        std::fclose(fp);
-        return false;
-    }
+    if (fstat(fd, &st) != 0) return false;
     mtime = static_cast<int64_t>(st.st_mtime);
-    const int64_t fileSize = static_cast<int64_t>(st.st_size);
+    const int64_t n = static_cast<int64_t>(st.st_size) - fileShell::kSize;
+    if (n > 0x7FFFFFFF) return false;
 
     unsigned char head[fileShell::kSize];
-    const size_t got = std::fread(head, 1, sizeof head, fp);
+    // The data goes to a block of its own until the header says it is complete, so an
+    // incomplete file leaves the caller's buffer as it was.
+    std::shared_ptr<char[]> data;
+    if (n > 0) data.reset(new char[static_cast<size_t>(n)]);
+    struct iovec parts[2] = {{head, sizeof head}, {data.get(), n > 0 ? static_cast<size_t>(n) : 0}};
+    const size_t want = sizeof head + (n > 0 ? static_cast<size_t>(n) : 0);
+    size_t got = 0;
+    int first = 0;
+    // readv may stop short (a file being written, a signal); go on from where it stopped.
+    while (got < want) {
+        const ssize_t r = ::readv(fd, parts + first, 2 - first);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+        size_t left = static_cast<size_t>(r);
+        while (first < 2 && left >= parts[first].iov_len) left -= parts[first++].iov_len;
+        if (first < 2) {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
+    }
     if (got < sizeof head) {
-        std::fclose(fp);
         LOGE("Error! JCServerFileCache::loadInCache read error! len=%d, should %d\n", static_cast<int>(got),
              fileShell::kSize);
         return false;
     }
     header.fromBytes(head);
-    if ((header.m_nFlags & fileShell::kComplete) == 0) {
-        std::fclose(fp);
-        return false;
-    }
-    const int64_t n = fileSize - fileShell::kSize;
-    if (n < 1) {
-        std::fclose(fp);
-        return true;
-    }
-    if (n > 0x7FFFFFFF) {
-        std::fclose(fp);
-        return false;
-    }
-    char* data = buf.create(static_cast<int>(n));
-    const size_t read = std::fread(data, 1, static_cast<size_t>(n), fp);
-    std::fclose(fp);
-    return read == static_cast<size_t>(n);
+    if ((header.m_nFlags & fileShell::kComplete) == 0) return false;
+    if (n < 1) return true;
+    if (got != want) return false;
+    buf.m_pPtr = std::move(data);
+    buf.m_nLen = static_cast<int>(n);
+    return true;
 }
 
 bool JCCachedFileSys::load(uint32_t id, uint32_t& chksum, JCSharedBuffer& buf) {

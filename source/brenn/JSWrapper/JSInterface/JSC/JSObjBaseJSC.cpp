@@ -28,6 +28,13 @@ JSValueRef JSObjBaseJSC::callConverted(JSValueRef func, size_t argc, const JSVal
         __JSRun::OutputException(exception);
         return nullptr;
     }
+    return callObject(function, argc, argv);
+}
+
+JSValueRef JSObjBaseJSC::callObject(JSObjectRef function, size_t argc, const JSValueRef* argv) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (!ctx || !function) return nullptr;
+    JSValueRef exception = nullptr;
     JSValueRef result = JSObjectCallAsFunction(ctx, function, m_pJsThis, argc, argv, &exception);
     if (exception) {
         __JSRun::OutputException(exception);

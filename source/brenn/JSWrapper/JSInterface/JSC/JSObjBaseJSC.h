@@ -33,6 +33,10 @@ public:
     // not passed on.
     template <class... A>
     JSValueRef callJsFunc(JSValueRef func, A&&... args);
+    // The same for a value already known to be a function object: one call into the
+    // engine besides the conversions.
+    template <class... A>
+    JSValueRef callJsFuncObject(JSObjectRef function, A&&... args);
 
     // Kept for the callers that pair them; they have no effect.
     void retainThis() {}
@@ -40,6 +44,7 @@ public:
 
 private:
     JSValueRef callConverted(JSValueRef func, size_t argc, const JSValueRef* argv);
+    JSValueRef callObject(JSObjectRef function, size_t argc, const JSValueRef* argv);
 
     JSObjectRef m_pJsThis = nullptr;
     bool m_bWeak = true;
@@ -53,6 +58,16 @@ JSValueRef JSObjBaseJSC::callJsFunc(JSValueRef func, A&&... args) {
         // A braced list converts left to right.
         const JSValueRef argv[] = {omsa::toJsValue(std::forward<A>(args))...};
         return callConverted(func, sizeof...(A), argv);
+    }
+}
+
+template <class... A>
+JSValueRef JSObjBaseJSC::callJsFuncObject(JSObjectRef function, A&&... args) {
+    if constexpr (sizeof...(A) == 0) {
+        return callObject(function, 0, nullptr);
+    } else {
+        const JSValueRef argv[] = {omsa::toJsValue(std::forward<A>(args))...};
+        return callObject(function, sizeof...(A), argv);
     }
 }
 

@@ -4,15 +4,18 @@ namespace omsa {
 
 void JsObjHandleJSC::set(int, JSObjBaseJSC* owner, JSValueRef value) {
     m_kFunction.set(value);
+    m_pCallable = nullptr;
     m_pOwner = owner;
+    JSContextRef ctx = __TlsData::GetCurContext();
+    value = m_kFunction.get();
+    if (!ctx || !value || !JSValueIsObject(ctx, value)) return;
+    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+    if (object && JSObjectIsFunction(ctx, object)) m_pCallable = object;
 }
 
 JSObjectRef JsObjHandleJSC::functionObject() const {
-    JSContextRef ctx = __TlsData::GetCurContext();
-    JSValueRef value = m_kFunction.get();
-    if (!ctx || !value || !JSValueIsObject(ctx, value)) return nullptr;
-    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
-    return object && JSObjectIsFunction(ctx, object) ? object : nullptr;
+    // Only called with the thread's context current: the function is kept by it.
+    return __TlsData::GetCurContext() ? m_pCallable : nullptr;
 }
 
 bool JsObjHandleJSC::IsFunction() const { return m_pOwner && functionObject(); }

@@ -24,7 +24,9 @@ public:
     void set(int id, JSObjBaseJSC* owner, JSValueRef value);
     // Releases the function when the thread has a current context; otherwise nothing
     // changes. The owner stays.
-    void Reset() { m_kFunction.release(); }
+    void Reset() {
+        if (m_kFunction.release()) m_pCallable = nullptr;
+    }
     // No owner or no function.
     bool Empty() const { return !m_pOwner || !m_kFunction; }
     // There is an owner and the value is a function.
@@ -49,6 +51,9 @@ private:
 
     JSObjBaseJSC* m_pOwner = nullptr;
     JSProtectedValue m_kFunction;
+    // The held value as a function object, found once when it is set (a value stays a
+    // function or not for its whole life), so that a call is one call into the engine.
+    JSObjectRef m_pCallable = nullptr;
     JSValueRef m_pResult = nullptr;
 };
 
@@ -57,7 +62,7 @@ bool JsObjHandleJSC::Call(A&&... args) {
     if (!m_pOwner) return false;
     JSObjectRef function = functionObject();
     if (!function) return false;
-    m_pResult = m_pOwner->callJsFunc(function, std::forward<A>(args)...);
+    m_pResult = m_pOwner->callJsFuncObject(function, std::forward<A>(args)...);
     return true;
 }
 
