@@ -23,6 +23,14 @@ PAIRS = [
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
+def base_name(name):
+    """The benchmark's name without the run options Google Benchmark appends
+    (/min_time:2.000, /repeats:10, /real_time, ...); its arguments stay."""
+    parts = name.split("/")
+    keep = [p for p in parts[1:] if ":" not in p and p not in ("real_time", "manual_time")]
+    return "/".join(parts[:1] + keep)
+
+
 def load(paths):
     runs = {}
     for path in paths:
@@ -33,7 +41,7 @@ def load(paths):
             print(f"goals: skipping {path}: {e}", file=sys.stderr)
             continue
         for b in data.get("benchmarks", []):
-            name = b.get("run_name", b["name"])
+            name = base_name(b.get("run_name", b["name"]))
             agg = b.get("aggregate_name")
             if agg not in (None, "min"):
                 continue
