@@ -56,17 +56,17 @@ void Keyboard::makeFirstResponder(TextView* view) {
     if (TextView* before = m_pFirstResponder) {
         // The focus moves on: the keyboard stays up.
         m_pFirstResponder = nullptr;
-        if (auto delegate = before->delegate()) delegate->textViewDidEndEditing(*before);
+        before->editingEnded();
     }
     m_pFirstResponder = view;
-    if (auto delegate = view->delegate()) delegate->textViewDidBeginEditing(*view);
+    view->editingBegan();
     if (m_dHeightOnFocus > 0 && m_pFirstResponder == view && !m_bVisible) show(m_dHeightOnFocus);
 }
 
 void Keyboard::resignFirstResponder(TextView* view) {
     if (view == nullptr || m_pFirstResponder != view) return;
     m_pFirstResponder = nullptr;
-    if (auto delegate = view->delegate()) delegate->textViewDidEndEditing(*view);
+    view->editingEnded();
     if (m_dHeightOnFocus > 0 && m_pFirstResponder == nullptr) hide();
 }
 
@@ -75,13 +75,8 @@ Keyboard::TypeResult Keyboard::type(size_t location, size_t length, const std::s
     if (view == nullptr) return TypeResult::NoFirstResponder;
     const size_t size = view->text16().size();
     if (location > size || length > size - location) return TypeResult::OutOfRange;
-    const std::u16string replacement = TextView::utf8ToUtf16(text);
-    const TextRange range{location, length};
-    std::shared_ptr<TextViewDelegate> delegate = view->delegate();
-    if (delegate && !delegate->shouldChangeTextInRange(*view, range, replacement)) return TypeResult::Refused;
-    view->replaceRange(range, replacement);
-    if (delegate) delegate->textViewDidChange(*view);
-    return TypeResult::Changed;
+    return view->userReplace({location, length}, TextView::utf8ToUtf16(text)) ? TypeResult::Changed
+                                                                              : TypeResult::Refused;
 }
 
 Keyboard::TypeResult Keyboard::insertText(const std::string& text) {
