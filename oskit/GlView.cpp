@@ -253,7 +253,7 @@ void GlView::display() {
     if (m_fnDraw) m_fnDraw();
     glFlush();
     // The window shows the frame just drawn: the very pixels a snapshot reads.
-    if (m_pWindow) m_pWindow->present(snapshotRGBA(), m_nWidth, m_nHeight);
+    if (m_pWindow) m_pWindow->present(screenRGBA(), m_nWidth, m_nHeight);
 }
 
 bool GlView::isWindowed() const { return m_pWindow != nullptr; }
@@ -275,6 +275,16 @@ std::vector<uint8_t> GlView::snapshotRGBA() {
                     &bottomUp[static_cast<size_t>(m_nHeight - 1 - y) * row], row);
     }
     return topDown;
+}
+
+std::vector<uint8_t> GlView::screenRGBA() {
+    std::vector<uint8_t> pixels = snapshotRGBA();
+    const View* root = this;
+    while (root->superview() != nullptr) root = root->superview();
+    if (!m_pPainter) m_pPainter = std::make_unique<ViewPainter>();
+    const double scale = frame().width > 0 ? m_nWidth / frame().width : 1.0;
+    m_pPainter->paint({root}, this, pixels.data(), m_nWidth, m_nHeight, scale);
+    return pixels;
 }
 
 }  // namespace oskit

@@ -11,6 +11,7 @@
 
 #include "oskit/Color.h"
 #include "oskit/Image.h"
+#include "oskit/TextLayout.h"
 #include "oskit/View.h"
 
 namespace oskit {
@@ -44,6 +45,9 @@ public:
     // each side rounded up to a whole point; 0 by 0 for an empty text or a font file
     // that cannot be read. Any thread.
     static Size boundingSize(const std::string& text, const SystemFont& font, double maxWidth);
+    // The text laid out in the font within maxWidth points (TextLayout.h); false for a
+    // font file that cannot be read or a size that is not positive. Any thread.
+    static bool layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out);
     // The font file of the system font in that weight.
     static std::string fontFile(bool bold);
 
