@@ -82,6 +82,27 @@ bool Label::layOut(const std::string& text, const SystemFont& font, double maxWi
     return true;
 }
 
+bool Label::renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out) {
+    out = {};
+    if (!(font.size > 0)) return false;
+    std::lock_guard<std::mutex> lock(g_faceLock);
+    FT_Face face = faceLocked(font.bold);
+    if (face == nullptr) return false;
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(font.size * 64)), 72, 72) != 0) return false;
+    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return false;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    out.left = face->glyph->bitmap_left;
+    out.top = face->glyph->bitmap_top;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return true;  // nothing to show
+    out.width = static_cast<int>(bm.width);
+    out.height = static_cast<int>(bm.rows);
+    out.alpha.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        std::copy_n(bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, out.width, &out.alpha[static_cast<size_t>(y) * out.width]);
+    }
+    return true;
+}
+
 Size Label::boundingSize(const std::string& text, const SystemFont& font, double maxWidth) {
     LaidOutText laid;
     if (text.empty() || !layOut(text, font, maxWidth, laid)) return {};

@@ -7,7 +7,9 @@
 // width (a word wider than the width between characters) and at line breaks, one line
 // height (ascender to descender and line gap) a line. Nothing is drawn: the label keeps
 // its text and looks for the reader.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "oskit/Color.h"
 #include "oskit/Image.h"
@@ -22,6 +24,14 @@ struct SystemFont {
 };
 
 enum class TextAlignment { Left, Center, Right };
+
+struct GlyphBitmap {
+    int left = 0;  // from the pen to the bitmap's left edge, pixels
+    int top = 0;   // from the baseline up to the bitmap's top edge
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> alpha;
+};
 
 class Label : public View {
 public:
@@ -48,6 +58,9 @@ public:
     // The text laid out in the font within maxWidth points (TextLayout.h); false for a
     // font file that cannot be read or a size that is not positive. Any thread.
     static bool layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out);
+    // The glyph of cp in the system font of that weight at size pixels, as 8-bit coverage
+    // rows from the top; false when it cannot be had. Any thread.
+    static bool renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out);
     // The font file of the system font in that weight.
     static std::string fontFile(bool bold);
 

@@ -1,9 +1,6 @@
 // Drawing the view tree over a frame; see ViewPainter.h.
 #include "oskit/ViewPainter.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -13,6 +10,7 @@
 
 #include "oskit/Button.h"
 #include "oskit/Color.h"
+#include "oskit/Font.h"
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
 #include "oskit/TextLayout.h"
@@ -27,6 +25,9 @@ namespace {
 constexpr size_t kMaxGlyphs = 4096;
 constexpr size_t kMaxTexts = 512;
 constexpr size_t kMaxImages = 128;
+// An image scaled to more pixels than this, or a text that would take more, is not
+// kept: the image is sampled where it shows, the text is not drawn.
+constexpr double kMaxScaledPixels = 4096.0 * 4096.0;
 
 // A text view's text starts this far in from its top and left edges (points).
 constexpr double kTextViewInsetTop = 8;
@@ -44,6 +45,13 @@ struct PixelRect {
     }
 };
 
+// A coordinate in whole pixels; a view far off the screen (or not a number) stays within
+// the range an int holds.
+int toPixel(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1e8, 1e8)));
+}
+
 // A rectangle in pixels, not rounded.
 struct Box {
     double x0 = 0;
@@ -53,13 +61,9 @@ struct Box {
     double width() const { return x1 - x0; }
     double height() const { return y1 - y0; }
     PixelRect pixels() const {
-        return {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1)),
-                static_cast<int>(std::ceil(y1))};
+        return {toPixel(std::floor(x0)), toPixel(std::floor(y0)), toPixel(std::ceil(x1)), toPixel(std::ceil(y1))};
     }
-    PixelRect rounded() const {
-        return {static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), static_cast<int>(std::lround(x1)),
-                static_cast<int>(std::lround(y1))};
-    }
+    PixelRect rounded() const { return {toPixel(x0), toPixel(y0), toPixel(x1), toPixel(y1)}; }
 };
 
 struct Frame {
@@ -173,39 +177,57 @@ void drawScaled(const Frame& f, const PixelRect& clip, const Scaled& s, int x, i
     }
 }
 
-// The image resampled to width by height pixels (bilinear, between pixel centres).
-Scaled scale(const Image& image, int width, int height) {
-    Scaled out{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+// The image's colour at pixel (x, y) of a copy scaled to width by height pixels: bilinear
+// between pixel centres, colours weighted by their alpha so that clear pixels lend none.
+void sample(const Image& image, int width, int height, int x, int y, uint8_t out[4]) {
     const int iw = image.pixelWidth(), ih = image.pixelHeight();
     const std::vector<uint8_t>& src = image.rgba();
-    if (iw <= 0 || ih <= 0 || src.size() < static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4) return out;
-    const double sx = static_cast<double>(iw) / width, sy = static_cast<double>(ih) / height;
+    const double fx = std::clamp((x + 0.5) * iw / width - 0.5, 0.0, iw - 1.0);
+    const double fy = std::clamp((y + 0.5) * ih / height - 0.5, 0.0, ih - 1.0);
+    const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, iw - 1);
+    const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, ih - 1);
+    const double tx = fx - x0, ty = fy - y0;
+    const uint8_t* p[4] = {&src[(static_cast<size_t>(y0) * iw + x0) * 4], &src[(static_cast<size_t>(y0) * iw + x1) * 4],
+                           &src[(static_cast<size_t>(y1) * iw + x0) * 4], &src[(static_cast<size_t>(y1) * iw + x1) * 4]};
+    const double w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    double acc[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const double wa = w[k] * p[k][3];
+        acc[0] += p[k][0] * wa, acc[1] += p[k][1] * wa, acc[2] += p[k][2] * wa, acc[3] += wa;
+    }
+    for (int k = 0; k < 3; ++k) out[k] = acc[3] > 0 ? static_cast<uint8_t>(std::lround(std::min(acc[k] / acc[3], 255.0))) : 0;
+    out[3] = static_cast<uint8_t>(std::lround(std::min(acc[3], 255.0)));
+}
+
+bool readable(const Image& image) {
+    return image.pixelWidth() > 0 && image.pixelHeight() > 0 &&
+           image.rgba().size() >= static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight()) * 4;
+}
+
+// The image scaled to width by height pixels.
+Scaled scale(const Image& image, int width, int height) {
+    Scaled out{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
     uint8_t* d = out.rgba.data();
-    for (int y = 0; y < height; ++y) {
-        const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, ih - 1.0);
-        const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, ih - 1);
-        const double ty = fy - y0;
-        for (int x = 0; x < width; ++x, d += 4) {
-            const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, iw - 1.0);
-            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, iw - 1);
-            const double tx = fx - x0;
-            const auto px = [&](int xx, int yy) { return &src[(static_cast<size_t>(yy) * iw + xx) * 4]; };
-            const uint8_t *a = px(x0, y0), *b = px(x1, y0), *c = px(x0, y1), *e = px(x1, y1);
-            // Colours weighted by their alpha, so that clear pixels lend no colour.
-            double acc[4] = {0, 0, 0, 0};
-            const double w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
-            const uint8_t* p[4] = {a, b, c, e};
-            for (int k = 0; k < 4; ++k) {
-                const double wa = w[k] * p[k][3];
-                acc[0] += p[k][0] * wa, acc[1] += p[k][1] * wa, acc[2] += p[k][2] * wa, acc[3] += wa;
-            }
-            if (acc[3] > 0) {
-                for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>(std::lround(std::min(acc[k] / acc[3], 255.0)));
-            }
-            d[3] = static_cast<uint8_t>(std::lround(std::min(acc[3], 255.0)));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, d += 4) sample(image, width, height, x, y, d);
+    return out;
+}
+
+// The image scaled to the rectangle, sampled pixel by pixel where it shows: for images
+// too large to keep scaled.
+void drawSampled(const Frame& f, const PixelRect& clip, const Image& image, const PixelRect& at, double alpha) {
+    const unsigned k = toByte(alpha);
+    const PixelRect area = at.intersect(clip).intersect({0, 0, f.width, f.height});
+    if (k == 0 || area.empty()) return;
+    const int width = at.x1 - at.x0, height = at.y1 - at.y0;
+    uint8_t c[4];
+    for (int py = area.y0; py < area.y1; ++py) {
+        uint8_t* p = f.at(area.x0, py);
+        for (int px = area.x0; px < area.x1; ++px, p += 4) {
+            sample(image, width, height, px - at.x0, py - at.y0, c);
+            blend(p, c, k == 255 ? c[3] : (c[3] * k + 127) / 255);
         }
     }
-    return out;
 }
 
 }  // namespace
@@ -213,17 +235,6 @@ Scaled scale(const Image& image, int width, int height) {
 // ---- What the painter keeps between frames ----
 
 struct ViewPainter::Caches {
-    struct Glyph {
-        int left = 0;  // from the pen to the bitmap's left edge
-        int top = 0;   // from the baseline up to the bitmap's top edge
-        int width = 0;
-        int height = 0;
-        std::vector<uint8_t> alpha;
-    };
-    struct Face {
-        std::string file;
-        FT_Face face = nullptr;
-    };
     // A text drawn into a mask: its block of lines starts at (pad, pad).
     struct Text {
         Mask mask;
@@ -236,49 +247,27 @@ struct ViewPainter::Caches {
         Scaled pixels;
     };
 
-    FT_Library library = nullptr;
-    Face faces[2];
-    std::map<std::tuple<bool, long, char32_t>, Glyph> glyphs;
+    std::string fontFile;  // the system font the glyphs and texts were made with
+    std::map<std::tuple<bool, long, char32_t>, GlyphBitmap> glyphs;
     std::unordered_map<std::string, Text> texts;
     std::map<std::tuple<const Image*, int, int>, ScaledImage> images;
 
-    ~Caches() {
-        for (Face& f : faces) {
-            if (f.face != nullptr) FT_Done_Face(f.face);
-        }
-        if (library != nullptr) FT_Done_FreeType(library);
-    }
-
-    FT_Face face(bool bold) {
-        if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
-        Face& f = faces[bold ? 1 : 0];
-        const std::string file = Label::fontFile(bold);
-        if (f.face != nullptr && f.file == file) return f.face;
-        if (f.face != nullptr) FT_Done_Face(f.face);
+    // Another system font makes every glyph and text anew.
+    void checkFont() {
+        std::string file = Font::systemFontFile();
+        if (file == fontFile) return;
+        fontFile = std::move(file);
         glyphs.clear();
-        f = {file, nullptr};
-        if (FT_New_Face(library, file.c_str(), 0, &f.face) != 0) f.face = nullptr;
-        return f.face;
+        texts.clear();
     }
 
     // The glyph of cp in the weight at size (26.6 pixels); null when it cannot be had.
-    const Glyph* glyph(bool bold, long size, char32_t cp) {
+    const GlyphBitmap* glyph(bool bold, long size, char32_t cp) {
         const auto key = std::make_tuple(bold, size, cp);
         if (auto it = glyphs.find(key); it != glyphs.end()) return &it->second;
-        FT_Face f = face(bold);
-        if (f == nullptr || FT_Set_Char_Size(f, 0, size, 72, 72) != 0) return nullptr;
-        if (FT_Load_Char(f, cp, FT_LOAD_RENDER) != 0) return nullptr;
+        GlyphBitmap g;
+        if (!Label::renderGlyph(cp, {static_cast<double>(size) / 64, bold}, g)) return nullptr;
         if (glyphs.size() >= kMaxGlyphs) glyphs.clear();
-        const FT_Bitmap& bm = f->glyph->bitmap;
-        Glyph g{f->glyph->bitmap_left, f->glyph->bitmap_top, static_cast<int>(bm.width), static_cast<int>(bm.rows), {}};
-        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            g.alpha.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
-            for (int y = 0; y < g.height; ++y) {
-                std::copy_n(bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, g.width, &g.alpha[static_cast<size_t>(y) * g.width]);
-            }
-        } else {
-            g.width = g.height = 0;
-        }
         return &glyphs.emplace(key, std::move(g)).first->second;
     }
 
@@ -300,7 +289,9 @@ struct ViewPainter::Caches {
         Text t;
         t.blockWidth = widest * scale;
         t.blockHeight = static_cast<double>(count) * laid.lineHeight * scale;
-        t.pad = static_cast<int>(std::ceil(font.size * scale / 2));
+        const double pad = std::ceil(font.size * scale / 2);
+        if ((t.blockWidth + 2 * pad) * (t.blockHeight + 2 * pad) > kMaxScaledPixels) return nullptr;
+        t.pad = static_cast<int>(pad);
         t.mask.width = static_cast<int>(std::ceil(t.blockWidth)) + 2 * t.pad;
         t.mask.height = static_cast<int>(std::ceil(t.blockHeight)) + 2 * t.pad;
         t.mask.alpha.assign(static_cast<size_t>(t.mask.width) * static_cast<size_t>(t.mask.height), 0);
@@ -312,7 +303,7 @@ struct ViewPainter::Caches {
                                                              : 0;
             const int baseline = t.pad + static_cast<int>(std::lround((li * laid.lineHeight + laid.ascender) * scale));
             for (size_t i = line.begin; i < line.end; ++i) {
-                const Glyph* g = glyph(font.bold, pixelSize, laid.text[i]);
+                const GlyphBitmap* g = glyph(font.bold, pixelSize, laid.text[i]);
                 if (g != nullptr) {
                     const int gx = t.pad + static_cast<int>(std::lround(pen * scale)) + g->left;
                     const int gy = baseline - g->top;
@@ -383,9 +374,13 @@ void drawText(Walk& w, const PixelRect& clip, const Box& box, const std::string&
 }
 
 void drawImage(Walk& w, const PixelRect& clip, const Box& box, const std::shared_ptr<const Image>& image, double alpha) {
-    if (!image) return;
+    if (!image || !readable(*image)) return;
     const PixelRect at = box.rounded();
-    if (at.empty()) return;
+    if (at.empty() || at.intersect(clip).empty()) return;
+    if (static_cast<double>(at.x1 - at.x0) * (at.y1 - at.y0) > kMaxScaledPixels) {
+        drawSampled(w.frame, clip, *image, at, alpha);
+        return;
+    }
     const Scaled* s = w.caches->image(image, at.x1 - at.x0, at.y1 - at.y0);
     drawScaled(w.frame, clip, *s, at.x0, at.y0, alpha);
 }
@@ -457,6 +452,7 @@ void visit(Walk& w, const View& view, Point origin, double alpha, const PixelRec
 void ViewPainter::paint(const std::vector<const View*>& roots, const View* base, uint8_t* rgba, int width, int height,
                         double scale) {
     if (rgba == nullptr || width <= 0 || height <= 0 || !(scale > 0)) return;
+    m_pCaches->checkFont();
     Walk w{{rgba, width, height}, scale, base, base == nullptr, m_pCaches.get()};
     const PixelRect screen{0, 0, width, height};
     for (const View* root : roots) {
