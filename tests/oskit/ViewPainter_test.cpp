@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -141,6 +142,25 @@ TEST(ViewPainter, ImagesAreScaledToTheirFramesAndAbsentOnesDrawNothing) {
         }
         EXPECT_EQ(canvas.ink()[2], 40);
     }
+}
+
+TEST(ViewPainter, HugeOrMeaninglessFramesDrawOnlyWhatShows) {
+    View root(Rect{0, 0, 20, 20});
+    auto red = std::make_shared<const oskit::Image>(1, 1, std::vector<uint8_t>{255, 0, 0, 255});
+    auto huge = std::make_shared<oskit::ImageView>(red);
+    huge->setFrame({-1e7, -1e7, 2e7, 2e7});
+    root.addSubview(huge);
+    root.addSubview(box({std::nan(""), 0, 10, 10}, {0, 1, 0, 1}));
+    root.addSubview(box({0, 1e300, 10, 10}, {0, 1, 0, 1}));
+    auto giant = std::make_shared<Label>(Rect{0, 0, 20, 20});
+    giant->setText("W");
+    giant->setFont({1e5, false});
+    root.addSubview(giant);
+    Canvas canvas(20, 20);
+    oskit::ViewPainter painter;
+    canvas.paint(painter, {&root}, 1);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(canvas.at(x, y), (std::array<int, 3>{255, 0, 0})) << x << "," << y;
 }
 
 TEST(ViewPainter, TextIsAlignedWrappedAndSecureTextShowsBullets) {
