@@ -78,6 +78,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
     };
     t.memoryWarning = [&controller] { controller.didReceiveMemoryWarning(); };
     t.probe = [&app](bool up) { app.probe().report(up); };
+    t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {
         if (host.pressAlertOK()) return true;
@@ -214,7 +215,8 @@ int main(int argc, char** argv) {
     oskit::Screen::main().setSize(options.width, options.height);
     oskit::Screen::main().setScale(options.scale);
 
-    std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current();
+    // The main loop's clock can jump forward for the harness's "advance".
+    std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current(std::make_shared<oskit::ShiftedClock>());
     oskit::RunLoop::setMain(mainLoop);
 
     // SIGINT and SIGTERM end the main loop as the time limit does; the engine then
