@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+#include "oskit/Window.h"
+
 namespace oskit {
 
 struct GlView::Egl {
@@ -279,11 +281,20 @@ std::vector<uint8_t> GlView::snapshotRGBA() {
 
 std::vector<uint8_t> GlView::screenRGBA() {
     std::vector<uint8_t> pixels = snapshotRGBA();
-    const View* root = this;
-    while (root->superview() != nullptr) root = root->superview();
+    // In a window, the screen is every shown window back to front; a view in none (a
+    // test's) shows its own tree.
+    const std::vector<std::shared_ptr<Window>> windows = Window::windows();
+    std::vector<const View*> roots;
+    if (Window::windowOf(*this) != nullptr) {
+        for (const auto& window : windows) roots.push_back(window.get());
+    } else {
+        const View* root = this;
+        while (root->superview() != nullptr) root = root->superview();
+        roots.push_back(root);
+    }
     if (!m_pPainter) m_pPainter = std::make_unique<ViewPainter>();
     const double scale = frame().width > 0 ? m_nWidth / frame().width : 1.0;
-    m_pPainter->paint({root}, this, pixels.data(), m_nWidth, m_nHeight, scale);
+    m_pPainter->paint(roots, this, pixels.data(), m_nWidth, m_nHeight, scale);
     return pixels;
 }
 

@@ -68,8 +68,9 @@ public:
     // The drawable's pixels, RGBA8, rows from the top row down (GL reads bottom-up).
     std::vector<uint8_t> snapshotRGBA();
     // What the screen shows: the drawable's pixels with the visible views in front of the
-    // GL view (its subviews and what lies over it in its tree) drawn over them
-    // (ViewPainter.h), at the view's scale: its drawable's width over its frame's, in
+    // GL view drawn over them (ViewPainter.h): its subviews, what lies over it in its
+    // window and the shown windows in front of that one (in no window: what lies over it
+    // in its tree), at the view's scale: its drawable's width over its frame's, in
     // points. This is what a snapshot saves and what the window shows every frame.
     std::vector<uint8_t> screenRGBA();
 

@@ -5,8 +5,8 @@
 // the extension (DejaVu Sans Bold); text is measured with FreeType at the size in
 // points (scale 1): glyph advances with kerning, lines broken between words to fit the
 // width (a word wider than the width between characters) and at line breaks, one line
-// height (ascender to descender and line gap) a line. Nothing is drawn: the label keeps
-// its text and looks for the reader.
+// height (ascender to descender and line gap) a line. The label draws nothing itself: it
+// keeps its text and looks, and ViewPainter draws them where the screen is read.
 #include <cstdint>
 #include <string>
 #include <vector>

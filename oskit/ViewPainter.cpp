@@ -13,6 +13,7 @@
 #include "oskit/Font.h"
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
+#include "oskit/TextField.h"
 #include "oskit/TextLayout.h"
 #include "oskit/TextView.h"
 #include "oskit/WebView.h"
@@ -395,40 +396,114 @@ std::string bullets(const std::u16string& text) {
     return out;
 }
 
-// What the view itself shows, over its box.
+// A field's placeholder is grey.
+const Color kPlaceholderColor{0.78, 0.78, 0.8, 1};
+// A field's text starts this far in from its left and right edges (points).
+constexpr double kFieldInset = 2;
+
+// The view's corner radius in pixels, at most half its shorter side.
+double radiusOf(const View& view, const Box& box, double scale) {
+    const double r = view.cornerRadius() * scale;
+    if (!(r > 0)) return 0;
+    return std::min(r, std::min(box.width(), box.height()) / 2);
+}
+
+// What the view shows within its box: its own content over its background.
 void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& clip, double alpha) {
     const double s = w.scale;
+    const PixelRect inside = clip.intersect(box.rounded());
     if (const auto* label = dynamic_cast<const Label*>(&view)) {
-        fill(w.frame, clip, box, 0, label->backgroundColor(), alpha);
         drawText(w, clip, box, label->text(), label->font(), label->textColor(), label->textAlignment(),
                  label->numberOfLines(), false, alpha);
+    } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
+        const bool bold = field->fontName().find("Bold") != std::string::npos;
+        const bool empty = field->text16().empty();
+        const std::string text = empty                         ? field->placeholder()
+                                 : field->isSecureTextEntry() ? bullets(field->text16())
+                                                              : field->text();
+        const Box inset{box.x0 + kFieldInset * s, box.y0, box.x1 - kFieldInset * s, box.y1};
+        drawText(w, inside, inset, text, {field->fontSize(), bold}, empty ? kPlaceholderColor : field->textColor(),
+                 TextAlignment::Left, 1, false, alpha);
     } else if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
-        fill(w.frame, clip, box, 0, textView->backgroundColor(), alpha);
         const bool bold = textView->fontName().find("Bold") != std::string::npos;
         const Box inset{box.x0 + kTextViewInsetLeft * s, box.y0 + kTextViewInsetTop * s, box.x1 - kTextViewInsetLeft * s,
                         box.y1};
-        drawText(w, clip.intersect(box.rounded()), inset,
-                 textView->isSecureTextEntry() ? bullets(textView->text16()) : textView->text(),
+        drawText(w, inside, inset, textView->isSecureTextEntry() ? bullets(textView->text16()) : textView->text(),
                  {textView->fontSize(), bold}, textView->textColor(), TextAlignment::Left, 0, true, alpha);
     } else if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
         drawImage(w, clip, box, imageView->image(), alpha);
     } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
         drawImage(w, clip, box, button->currentBackgroundImage(), alpha);
-        // The picture at its own size in the middle, shrunk to fit.
+        // The picture at its own size in the middle, shrunk to fit; the title over it.
         if (const std::shared_ptr<const Image> image = button->currentImage()) {
             const Size size = image->size();
             const double fit = std::min({1.0, size.width > 0 ? box.width() / (size.width * s) : 1.0,
                                          size.height > 0 ? box.height() / (size.height * s) : 1.0});
             const double iw = size.width * s * fit, ih = size.height * s * fit;
             const double x = box.x0 + (box.width() - iw) / 2, y = box.y0 + (box.height() - ih) / 2;
-            drawImage(w, clip.intersect(box.rounded()), {x, y, x + iw, y + ih}, image, alpha);
+            drawImage(w, inside, {x, y, x + iw, y + ih}, image, alpha);
         }
-    } else if (dynamic_cast<const WebView*>(&view) != nullptr) {
-        fill(w.frame, clip, box, 0, {1, 1, 1, 1}, alpha);
+        drawText(w, clip, box, button->currentTitle(), button->currentTitleFont(), button->currentTitleColor(),
+                 TextAlignment::Center, 1, false, alpha);
     }
 }
 
-void visit(Walk& w, const View& view, Point origin, double alpha, const PixelRect& clip) {
+// The view's own layer: background (a web view's page is white), content, border.
+void drawView(Walk& w, const View& view, const Box& box, const PixelRect& clip, double alpha) {
+    const double radius = radiusOf(view, box, w.scale);
+    fill(w.frame, clip, box, radius, view.backgroundColor(), alpha);
+    if (dynamic_cast<const WebView*>(&view) != nullptr) fill(w.frame, clip, box, radius, {1, 1, 1, 1}, alpha);
+    drawContent(w, view, box, clip, alpha);
+    const double border = view.borderWidth() * w.scale;
+    if (border > 0) {
+        const Box inner{box.x0 + border, box.y0 + border, box.x1 - border, box.y1 - border};
+        fill(w.frame, clip, box, radius, view.borderColor(), alpha, &inner, std::max(0.0, radius - border));
+    }
+}
+
+// The pixels of a box's four corners, kept before its subviews are drawn so that what
+// they draw outside its rounded corners can be taken back.
+class Corners {
+public:
+    Corners(const Frame& f, const PixelRect& clip, const Box& box, double radius) : m_kFrame(f), m_kBox(box), m_dRadius(radius) {
+        const int r = static_cast<int>(std::ceil(radius)) + 1;
+        const PixelRect all = box.pixels().intersect(clip).intersect({0, 0, f.width, f.height});
+        const PixelRect b = box.pixels();
+        const PixelRect corners[4] = {{b.x0, b.y0, b.x0 + r, b.y0 + r},
+                                      {b.x1 - r, b.y0, b.x1, b.y0 + r},
+                                      {b.x0, b.y1 - r, b.x0 + r, b.y1},
+                                      {b.x1 - r, b.y1 - r, b.x1, b.y1}};
+        for (const PixelRect& c : corners) {
+            const PixelRect area = c.intersect(all);
+            if (area.empty()) continue;
+            std::vector<uint8_t> saved;
+            for (int y = area.y0; y < area.y1; ++y) saved.insert(saved.end(), f.at(area.x0, y), f.at(area.x1, y));
+            m_vSaved.push_back({area, std::move(saved)});
+        }
+    }
+    // Each pixel of the corners becomes what the subviews drew where the rounded box
+    // covers it and what was there before where it does not.
+    void restore() const {
+        for (const auto& [area, saved] : m_vSaved) {
+            const uint8_t* old = saved.data();
+            for (int y = area.y0; y < area.y1; ++y) {
+                uint8_t* p = m_kFrame.at(area.x0, y);
+                for (int x = area.x0; x < area.x1; ++x, p += 4, old += 4) {
+                    const double keep = coverage(x, y, m_kBox, m_dRadius);
+                    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(std::lround(old[k] + (p[k] - old[k]) * keep));
+                }
+            }
+        }
+    }
+
+private:
+    Frame m_kFrame;
+    Box m_kBox;
+    double m_dRadius;
+    std::vector<std::pair<PixelRect, std::vector<uint8_t>>> m_vSaved;
+};
+
+void visit(Walk& w, const View& view, Point origin, double alpha, PixelRect clip) {
     if (view.isHidden()) return;
     alpha *= std::clamp(view.alpha(), 0.0, 1.0);
     if (alpha <= 0) return;
@@ -442,9 +517,23 @@ void visit(Walk& w, const View& view, Point origin, double alpha, const PixelRec
             return;  // behind the base, covered by its pixels
         }
     } else {
-        drawContent(w, view, box, clip, alpha);
+        drawView(w, view, box, clip, alpha);
     }
+    if (view.subviews().empty()) return;
+    if (!view.clipsToBounds()) {
+        for (const auto& sub : view.subviews()) visit(w, *sub, at, alpha, clip);
+        return;
+    }
+    clip = clip.intersect(box.rounded());
+    if (clip.empty()) return;
+    const double radius = radiusOf(view, box, w.scale);
+    if (radius <= 0) {
+        for (const auto& sub : view.subviews()) visit(w, *sub, at, alpha, clip);
+        return;
+    }
+    const Corners corners(w.frame, clip, box, radius);
     for (const auto& sub : view.subviews()) visit(w, *sub, at, alpha, clip);
+    corners.restore();
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 // CPU. The frame is 8-bit RGBA, rows from the top (what GlView::snapshotRGBA reads); the
 // views are in points and drawn at the scale given (pixels a point).
 //
-// Each view, back to front: its background colour, what it shows (an image view's image
-// and a button's pictures scaled to their frames, the text of labels and text views in
-// the system font with its size, weight, colour, alignment and lines, secure text as
-// bullets, a web view as a white page), then its border. Alpha multiplies down the tree.
-// Hidden views and what they hold are not drawn. Corners are smoothed; text is drawn
-// with FreeType's grey glyphs.
+// Each view, back to front: its background colour (a web view's page white), what it
+// shows (an image view's image and a button's background picture scaled to their frames,
+// its picture at its size in the middle, the text of labels, buttons, fields and text
+// views in the system font with its size, weight, colour, alignment and lines, secure
+// text as bullets, an empty field's placeholder grey), then its border; all with its
+// corner radius. Alpha multiplies down the tree; a view that clips to its bounds cuts
+// its subviews to them, rounded corners too. Hidden views and what they hold are not
+// drawn. Edges are smoothed; text is drawn with FreeType's grey glyphs. Images and texts
+// larger than 4096 x 4096 pixels are not kept: such an image is sampled where it shows,
+// such a text is not drawn.
 //
 // The painter reads the views and owns none of them. It keeps what it made of them, so
 // that a frame like the one before decodes and rasterises nothing: glyph bitmaps, laid

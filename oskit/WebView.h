@@ -2,7 +2,8 @@
 // Stands in for WKWebView: a view that shows one page. On Linux a URL is fetched over
 // HTTP or HTTPS with libcurl on the view's own worker thread, and the reply is handed
 // back on the main run loop, where its text becomes the page; an HTML text becomes the
-// page at once. Nothing is rendered and no script runs in the page. Every navigation is
+// page at once. The page is not rendered (the screen shows it as a white page) and no
+// script runs in it. Every navigation is
 // recorded (URL, HTTP status, the text that was loaded) for tests and the harness.
 //
 // As WKWebView does, a new load replaces one still in flight: the older one is recorded

@@ -1,6 +1,7 @@
 // Drawing the view tree over a frame: boxes at the scale with alpha multiplied down the
 // tree, hidden views left out, only what lies in front of the base drawn, images scaled
-// to their frames, text aligned, wrapped and hidden behind bullets, a web view's page.
+// to their frames, text aligned, wrapped and hidden behind bullets, button titles, field
+// placeholders, borders, rounded corners and clipping, a web view's page.
 #include "oskit/ViewPainter.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "oskit/Button.h"
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
+#include "oskit/TextField.h"
 #include "oskit/TextView.h"
 #include "oskit/WebView.h"
 
@@ -58,11 +61,14 @@ struct Canvas {
     std::vector<uint8_t> rgba;
 };
 
-std::shared_ptr<Label> box(const Rect& frame, const Color& color) {
-    auto label = std::make_shared<Label>(frame);
-    label->setBackgroundColor(color);
-    return label;
+std::shared_ptr<View> box(const Rect& frame, const Color& color) {
+    auto view = std::make_shared<View>(frame);
+    view->setBackgroundColor(color);
+    return view;
 }
+
+using RGB = std::array<int, 3>;
+const RGB kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
 
 TEST(ViewPainter, BoxesLandAtTheScaleWithAlphaMultipliedDownTheTree) {
     struct Case {
@@ -201,23 +207,125 @@ TEST(ViewPainter, TextIsAlignedWrappedAndSecureTextShowsBullets) {
     EXPECT_GT(wrapped[3] - wrapped[1], two[3] - two[1] + 10);
     EXPECT_LE(wrapped[2], 200);
 
-    // A secure text view shows a bullet a character, never the characters.
-    const auto textView = [](const std::string& text, bool secure) {
-        auto t = std::make_shared<oskit::TextView>(Rect{0, 0, 200, 80});
-        t->setFont("Helvetica", 16);
-        t->setText(text);
-        t->setSecureTextEntry(secure);
-        return t;
-    };
+    // A secure text view or field shows a bullet a character, never the characters.
     const auto pixels = [&painter](const std::shared_ptr<View>& view) {
         View root(Rect{0, 0, 200, 80});
         root.addSubview(view);
-        Canvas canvas(200, 80);
+        Canvas canvas(200, 80, {255, 255, 255, 255});
         canvas.paint(painter, {&root}, 1);
         return canvas.rgba;
     };
-    EXPECT_EQ(pixels(textView("pw\xF0\x9F\x94\x91", true)), pixels(textView("\u2022\u2022\u2022", false)));
-    EXPECT_NE(pixels(textView("pw\xF0\x9F\x94\x91", true)), pixels(textView("pw\xF0\x9F\x94\x91", false)));
+    for (bool field : {false, true}) {
+        SCOPED_TRACE(field ? "field" : "text view");
+        const auto textView = [field](const std::string& text, bool secure) {
+            auto t = field ? std::make_shared<oskit::TextField>(Rect{0, 0, 200, 80})
+                           : std::make_shared<oskit::TextView>(Rect{0, 0, 200, 80});
+            t->setFont("Helvetica", 16);
+            t->setText(text);
+            t->setSecureTextEntry(secure);
+            return t;
+        };
+        EXPECT_EQ(pixels(textView("pw\xF0\x9F\x94\x91", true)), pixels(textView("\u2022\u2022\u2022", false)));
+        EXPECT_NE(pixels(textView("pw\xF0\x9F\x94\x91", true)), pixels(textView("pw\xF0\x9F\x94\x91", false)));
+    }
+}
+
+TEST(ViewPainter, ButtonTitlesAreCentredAndAnEmptyFieldShowsItsPlaceholderGrey) {
+    oskit::ViewPainter painter;
+    View root(Rect{0, 0, 120, 40});
+    auto button = std::make_shared<oskit::Button>(Rect{20, 0, 100, 40});
+    button->setTitle("Play", oskit::ControlState::Normal);
+    button->setTitleColor({1, 1, 1, 1}, oskit::ControlState::Normal);
+    root.addSubview(button);
+    Canvas canvas(120, 40);
+    canvas.paint(painter, {&root}, 1);
+    const std::array<int, 4> ink = canvas.ink();
+    ASSERT_GE(ink[0], 0);
+    EXPECT_NEAR((ink[0] + ink[2]) / 2.0, 70, 2);
+    EXPECT_NEAR((ink[1] + ink[3]) / 2.0, 20, 4);
+
+    // The darkest pixel of a field over white: grey for the placeholder, near black for
+    // a text in the field's colour.
+    const auto darkest = [&painter](const std::string& text) {
+        View root(Rect{0, 0, 160, 30});
+        auto field = std::make_shared<oskit::TextField>(Rect{0, 0, 160, 30});
+        field->setFont("Helvetica", 16);
+        field->setPlaceholder("User name");
+        field->setText(text);
+        root.addSubview(field);
+        Canvas canvas(160, 30, {255, 255, 255, 255});
+        canvas.paint(painter, {&root}, 1);
+        int least = 255;
+        for (size_t i = 0; i < canvas.rgba.size(); ++i) least = std::min<int>(least, canvas.rgba[i]);
+        return least;
+    };
+    EXPECT_GE(darkest(""), 190);
+    EXPECT_LT(darkest(""), 230);
+    EXPECT_LT(darkest("Ann"), 60);
+}
+
+TEST(ViewPainter, BordersAndCornersAndClippingToBounds) {
+    struct Probe {
+        int x, y;
+        RGB want;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(View& root)> build;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"square border",
+         [](View& root) {
+             auto v = box({0, 0, 20, 20}, {1, 0, 0, 1});
+             v->setBorderWidth(2);
+             v->setBorderColor({1, 1, 1, 1});
+             root.addSubview(v);
+         },
+         {{0, 0, kWhite}, {1, 10, kWhite}, {2, 2, kRed}, {10, 10, kRed}, {19, 19, kWhite}, {20, 20, kBlack}}},
+        {"rounded border",
+         [](View& root) {
+             auto v = box({0, 0, 20, 20}, {1, 0, 0, 1});
+             v->setCornerRadius(8);
+             v->setBorderWidth(2);
+             v->setBorderColor({1, 1, 1, 1});
+             root.addSubview(v);
+         },
+         {{0, 0, kBlack}, {10, 0, kWhite}, {0, 10, kWhite}, {10, 10, kRed}, {19, 19, kBlack}}},
+        {"clipped to the parent",
+         [](View& root) {
+             auto parent = std::make_shared<View>(Rect{5, 5, 10, 10});
+             parent->setClipsToBounds(true);
+             parent->addSubview(box({-5, -5, 30, 30}, {0, 1, 0, 1}));
+             root.addSubview(parent);
+         },
+         {{4, 4, kBlack}, {5, 5, kGreen}, {14, 14, kGreen}, {15, 15, kBlack}, {30, 30, kBlack}}},
+        {"not clipped",
+         [](View& root) {
+             auto parent = std::make_shared<View>(Rect{5, 5, 10, 10});
+             parent->addSubview(box({-5, -5, 30, 30}, {0, 1, 0, 1}));
+             root.addSubview(parent);
+         },
+         {{0, 0, kGreen}, {29, 29, kGreen}, {30, 30, kBlack}}},
+        {"clipped to rounded corners",
+         [](View& root) {
+             auto parent = std::make_shared<View>(Rect{0, 0, 20, 20});
+             parent->setClipsToBounds(true);
+             parent->setCornerRadius(8);
+             parent->addSubview(box({0, 0, 20, 20}, {0, 1, 0, 1}));
+             root.addSubview(parent);
+         },
+         {{0, 0, kBlack}, {19, 0, kBlack}, {0, 19, kBlack}, {19, 19, kBlack}, {10, 0, kGreen}, {10, 10, kGreen}}},
+    };
+    oskit::ViewPainter painter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View root(Rect{0, 0, 40, 40});
+        c.build(root);
+        Canvas canvas(40, 40);
+        canvas.paint(painter, {&root}, 1);
+        for (const Probe& p : c.probes) EXPECT_EQ(canvas.at(p.x, p.y), p.want) << p.x << "," << p.y;
+    }
 }
 
 TEST(ViewPainter, AWebViewIsAWhitePage) {

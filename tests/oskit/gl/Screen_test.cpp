@@ -14,7 +14,7 @@
 #include "oskit/GlView.h"
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
-#include "oskit/TextView.h"
+#include "oskit/TextField.h"
 #include "support/ReadPng.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
@@ -54,25 +54,36 @@ TEST(Screen, ViewsAreDrawnOverTheGameAtTheScale) {
     const std::shared_ptr<const oskit::Image> icon = oskit::Image::withContentsOfFile(dir / "icon.png");
     ASSERT_NE(icon, nullptr);
 
-    auto box = std::make_shared<oskit::Label>(oskit::Rect{8, 8, 50, 30});
+    // A box with a rounded border holding a label.
+    auto box = std::make_shared<oskit::View>(oskit::Rect{8, 8, 50, 30});
     box->setBackgroundColor({1, 0.5, 0, 0.8});
+    box->setCornerRadius(6);
+    box->setBorderWidth(1.5);
+    box->setBorderColor({1, 1, 1, 1});
     view->addSubview(box);
     auto score = std::make_shared<oskit::Label>(oskit::Rect{0, 0, 50, 30});
     score->setText("Score 42");
-    score->setFont({11, true});
+    score->setFont({10, true});
     score->setTextColor({1, 1, 1, 1});
     score->setTextAlignment(oskit::TextAlignment::Center);
     box->addSubview(score);
 
+    // A button with a background picture and a title.
     auto button = std::make_shared<oskit::Button>(oskit::Rect{64, 8, 48, 24});
     button->setBackgroundImage(icon, oskit::ControlState::Normal);
+    button->setTitle("Play", oskit::ControlState::Normal);
+    button->setTitleFont({12, true}, oskit::ControlState::Normal);
     view->addSubview(button);
 
     auto image = std::make_shared<oskit::ImageView>(icon);
     image->setFrame({8, 44, 28, 28});
     view->addSubview(image);
 
-    auto secure = std::make_shared<oskit::TextView>(oskit::Rect{42, 44, 70, 28});
+    // A secure field, typed into.
+    auto secure = std::make_shared<oskit::TextField>(oskit::Rect{42, 44, 70, 28});
+    secure->setBackgroundColor({1, 1, 1, 1});
+    secure->setBorderWidth(0.5);
+    secure->setBorderColor({0.6, 0.6, 0.6, 1});
     secure->setFont("Helvetica", 12);
     secure->setText("hunter2");
     secure->setSecureTextEntry(true);
