@@ -63,6 +63,12 @@ void NavigationController::updateNavigationBar() {
         for (size_t i = 0; i < items.size(); ++i) {
             const BarButtonItem& it = items[i];
             const double x = left ? 8 + double(i) * size : width - 8 - double(i + 1) * size;
+            if (it.customView) {
+                const Rect f = it.customView->frame();
+                it.customView->setFrame({x + (size - f.width) / 2, (kBarHeight - f.height) / 2, f.width, f.height});
+                bar->addSubview(it.customView);
+                continue;
+            }
             auto button = std::make_shared<Button>(Rect{x, 0, size, size});
             button->setTitle(it.title, ControlState::Normal);
             button->setImage(it.image, ControlState::Normal);

@@ -5,9 +5,25 @@
 
 namespace oskit {
 
+namespace {
+
+// A cell's content view hands the touches that land on it (not on a control inside it)
+// to the cell, as UIKit's responder chain does.
+class CellContentView : public View {
+public:
+    void touchesBegan(const TouchSet& t, const TouchEvent& e) override {
+        if (superview() != nullptr) superview()->touchesBegan(t, e);
+    }
+    void touchesEnded(const TouchSet& t, const TouchEvent& e) override {
+        if (superview() != nullptr) superview()->touchesEnded(t, e);
+    }
+};
+
+}  // namespace
+
 TableViewCell::TableViewCell(std::string reuseIdentifier)
     : m_sReuseIdentifier(std::move(reuseIdentifier)),
-      m_pContent(std::make_shared<View>()),
+      m_pContent(std::make_shared<CellContentView>()),
       m_pText(std::make_shared<Label>()) {
     setBackgroundColor({1, 1, 1, 1});
     View::addSubview(m_pContent);

@@ -22,8 +22,10 @@ namespace oskit {
 class NavigationController;
 class TabBarController;
 
-// UIBarButtonItem: a title or an image, and the action a tap runs.
+// UIBarButtonItem: a title or an image, and the action a tap runs; or a view of its own
+// (initWithCustomView:), which then takes its own touches.
 struct BarButtonItem {
+    std::shared_ptr<View> customView;
     std::string title;
     std::shared_ptr<const Image> image;
     std::function<void()> action;

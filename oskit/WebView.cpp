@@ -2,11 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "oskit/Device.h"
 #include "oskit/RunLoop.h"
 
 namespace oskit {
@@ -57,18 +61,18 @@ struct WebView::Loader {
     }
 
     // Main thread: the fetch to run next, replacing any other.
-    void request(uint64_t id, std::string url) {
+    void request(uint64_t id, URLRequest request) {
         {
             std::lock_guard<std::mutex> lock(m_kLock);
             m_nWanted = id;
-            m_sURL = std::move(url);
+            m_kRequest = std::move(request);
         }
         m_kWake.notify_all();
         if (m_pMulti) curl_multi_wakeup(m_pMulti);
     }
 
     // Main thread: no fetch is wanted any more.
-    void cancel() { request(0, std::string()); }
+    void cancel() { request(0, URLRequest()); }
 
     bool stillWanted(uint64_t id) {
         std::lock_guard<std::mutex> lock(m_kLock);
@@ -79,18 +83,18 @@ struct WebView::Loader {
         uint64_t taken = 0;
         for (;;) {
             uint64_t id = 0;
-            std::string url;
+            URLRequest request;
             {
                 std::unique_lock<std::mutex> lock(m_kLock);
                 m_kWake.wait(lock, [&] { return m_bQuit || m_nWanted != taken; });
                 if (m_bQuit) return;
                 id = taken = m_nWanted;
-                url = m_sURL;
+                request = m_kRequest;
             }
             if (id == 0) continue;
             Reply reply;
             reply.id = id;
-            if (!fetch(url, reply)) continue;  // abandoned: the view recorded it already
+            if (!fetch(request, reply)) continue;  // abandoned: the view recorded it already
             auto loop = RunLoop::main();
             if (!loop) continue;
             loop->post([view = m_pView, reply = std::move(reply)] {
@@ -100,11 +104,26 @@ struct WebView::Loader {
     }
 
     // Runs the transfer; false when it was abandoned before it ended.
-    bool fetch(const std::string& url, Reply& reply) {
+    bool fetch(const URLRequest& request, Reply& reply) {
+        const std::string& url = request.url;
         CURL* easy = m_pMulti ? curl_easy_init() : nullptr;
         if (easy == nullptr) {
             reply.error = "the transfer could not be set up";
             return true;
+        }
+        curl_slist* headers = nullptr;
+        for (const auto& [name, value] : request.headers) {
+            // A header that would break the request's lines is left out.
+            if (name.empty() || name.find_first_of("\r\n: ") != std::string::npos ||
+                value.find_first_of("\r\n") != std::string::npos) {
+                continue;
+            }
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        }
+        if (headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        if (!request.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
+        if (request.timeoutSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(request.timeoutSeconds * 1000)));
         }
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -161,6 +180,7 @@ struct WebView::Loader {
             }
         }
         curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
         return !abandoned;
     }
 
@@ -170,7 +190,7 @@ struct WebView::Loader {
     std::mutex m_kLock;
     std::condition_variable m_kWake;
     uint64_t m_nWanted = 0;  // guarded by m_kLock
-    std::string m_sURL;      // guarded by m_kLock
+    URLRequest m_kRequest;   // guarded by m_kLock
     bool m_bQuit = false;    // guarded by m_kLock
 };
 
@@ -192,9 +212,26 @@ WebView::Navigation& WebView::record(std::string url) {
 
 void WebView::finish(Navigation& nav) {
     nav.finished = true;
-    if (m_fnNavigation) {
-        const Navigation copy = nav;  // the handler may start a navigation of its own
-        m_fnNavigation(copy);
+    const Navigation copy = nav;  // the handler may start a navigation of its own
+    if (copy.error.empty() && m_bGoingBack) {
+        --m_nHistoryIndex;
+    } else if (copy.error.empty()) {
+        // A page that loaded joins the history after the current one, in place of the
+        // pages that were ahead of it.
+        if (m_nHistoryIndex + 1 < m_vHistory.size()) m_vHistory.resize(m_nHistoryIndex + 1);
+        m_vHistory.push_back(copy.url);
+        m_nHistoryIndex = m_vHistory.size() - 1;
+    }
+    m_bGoingBack = false;
+    std::weak_ptr<WebView*> alive = m_pSelf;
+    if (m_fnNavigation) m_fnNavigation(copy);
+    if (!alive.lock()) return;
+    if (auto d = navigationDelegate()) {
+        if (copy.error.empty()) {
+            d->didFinishNavigation(*this, copy.url);
+        } else {
+            d->didFailNavigation(*this, copy.url, copy.error);
+        }
     }
 }
 
@@ -211,12 +248,76 @@ void WebView::cancelLoading() {
     }
 }
 
-void WebView::loadRequest(const std::string& url) {
+void WebView::loadRequest(const std::string& url) { loadRequest(URLRequest{url, {}, 0, {}}); }
+
+void WebView::loadRequest(const URLRequest& request) { navigate(request, NavigationType::Other); }
+
+void WebView::followLink(const std::string& url) { navigate(URLRequest{url, {}, 0, {}}, NavigationType::LinkActivated); }
+
+bool WebView::goBack() {
+    if (!canGoBack()) return false;
+    navigate(URLRequest{m_vHistory[m_nHistoryIndex - 1], {}, 0, {}}, NavigationType::BackForward);
+    return true;
+}
+
+void WebView::navigate(URLRequest request, NavigationType type) {
+    std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate();
+    if (!d) {
+        start(std::move(request), type);
+        return;
+    }
+    // The decision may come at once or later; a view gone by then loads nothing.
+    const std::string url = request.url;
+    d->decidePolicyForNavigationAction(*this, {url, type},
+                                       [weak = std::weak_ptr<WebView*>(m_pSelf), request = std::move(request),
+                                        type](bool allow) {
+                                           auto self = weak.lock();
+                                           if (self && allow) (*self)->start(request, type);
+                                       });
+}
+
+void WebView::start(URLRequest request, NavigationType type) {
     cancelLoading();
-    const uint64_t id = record(url).id;
+    if (request.userAgent.empty()) request.userAgent = userAgent();
+    const uint64_t id = record(request.url).id;
     m_nLoadingId = id;
+    m_bGoingBack = type == NavigationType::BackForward;
+    if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this, request.url);
     if (!m_pLoader) m_pLoader = std::make_shared<Loader>(m_pSelf);
-    m_pLoader->request(id, url);
+    m_pLoader->request(id, std::move(request));
+}
+
+std::string WebView::userAgent() const {
+    if (!m_sCustomUserAgent.empty()) return m_sCustomUserAgent;
+    std::string version = Device::current().systemVersion();
+    std::replace(version.begin(), version.end(), '.', '_');
+    return "Mozilla/5.0 (iPhone; CPU iPhone OS " + version +
+           " like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148";
+}
+
+void WebView::evaluateJavaScript(const std::string& script,
+                                 std::function<void(const std::string& result, const std::string& error)> completion) {
+    if (!completion) return;
+    std::string result, error;
+    std::string trimmed = script;
+    while (!trimmed.empty() && (trimmed.back() == ';' || std::isspace(static_cast<unsigned char>(trimmed.back())))) {
+        trimmed.pop_back();
+    }
+    if (trimmed == "navigator.userAgent") {
+        result = userAgent();
+    } else {
+        error = "no script runs in pages here";
+    }
+    // Answered later on the main loop, as a page's script would be; not once the view
+    // has gone.
+    auto answer = [weak = std::weak_ptr<WebView*>(m_pSelf), completion = std::move(completion), result, error] {
+        if (weak.lock()) completion(result, error);
+    };
+    if (auto loop = RunLoop::main()) {
+        loop->post(std::move(answer));
+    } else {
+        answer();
+    }
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {

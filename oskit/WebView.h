@@ -3,8 +3,13 @@
 // HTTP or HTTPS with libcurl on the view's own worker thread, and the reply is handed
 // back on the main run loop, where its text becomes the page; an HTML text becomes the
 // page at once. The page is not rendered (the screen shows it as a white page) and no
-// script runs in it. Every navigation is
-// recorded (URL, HTTP status, the text that was loaded) for tests and the harness.
+// script runs in it: of the page's scripts, only navigator.userAgent is answered
+// (asynchronously, as WebKit does). Every navigation is recorded (URL, HTTP status, the
+// text that was loaded) for tests and the harness. The navigation delegate (held weakly)
+// decides on every load before it starts (requests, followed links, going back) and
+// hears it start, finish or fail; pages that loaded make the history that goBack walks.
+// A request carries its own headers and timeout; the user agent is the custom one when
+// set.
 //
 // As WKWebView does, a new load replaces one still in flight: the older one is recorded
 // as cancelled and its reply, should it still come, is dropped. A transfer that fails
@@ -28,6 +33,38 @@ namespace oskit {
 struct WebViewConfiguration {
     bool javaScriptEnabled = true;
     bool javaScriptCanOpenWindowsAutomatically = false;
+};
+
+// NSURLRequest: the URL, extra header fields and a timeout in seconds (0: the view's
+// usual limits: 30 s to connect, 60 s without data).
+struct URLRequest {
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    double timeoutSeconds = 0;
+    std::string userAgent;  // set by the view
+};
+
+class WebView;
+
+enum class NavigationType { LinkActivated, BackForward, Other };
+
+struct NavigationAction {
+    std::string url;
+    NavigationType type = NavigationType::Other;
+};
+
+// WKNavigationDelegate.
+class WebViewNavigationDelegate {
+public:
+    virtual ~WebViewNavigationDelegate() = default;
+    // decisionHandler(true) lets the load start, now or later; false (or never) stops it.
+    virtual void decidePolicyForNavigationAction(WebView&, const NavigationAction&,
+                                                 std::function<void(bool allow)> decisionHandler) {
+        decisionHandler(true);
+    }
+    virtual void didStartProvisionalNavigation(WebView&, const std::string& /*url*/) {}
+    virtual void didFinishNavigation(WebView&, const std::string& /*url*/) {}
+    virtual void didFailNavigation(WebView&, const std::string& /*url*/, const std::string& /*error*/) {}
 };
 
 class WebView : public View {
@@ -62,10 +99,27 @@ public:
     bool bouncesZoom() const { return m_bBouncesZoom; }
     void setBouncesZoom(bool on) { m_bBouncesZoom = on; }
 
-    // Starts fetching the URL; its reply becomes the page when it arrives.
+    // Once the delegate allows it, starts fetching the URL; its reply becomes the page
+    // when it arrives.
     void loadRequest(const std::string& url);
-    // A tapped link in the page: the same as a request here.
-    void followLink(const std::string& url) { loadRequest(url); }
+    void loadRequest(const URLRequest& request);
+    // A tapped link in the page.
+    void followLink(const std::string& url);
+    // The page before in the history; false when there is none.
+    bool canGoBack() const { return m_nHistoryIndex > 0 && m_nHistoryIndex < m_vHistory.size(); }
+    bool goBack();
+    // The pages loaded so far that the history keeps, oldest first.
+    const std::vector<std::string>& history() const { return m_vHistory; }
+
+    std::shared_ptr<WebViewNavigationDelegate> navigationDelegate() const { return m_pNavigationDelegate.lock(); }
+    void setNavigationDelegate(const std::shared_ptr<WebViewNavigationDelegate>& d) { m_pNavigationDelegate = d; }
+    // The custom user agent, or the system's ("Mozilla/5.0 (iPhone; CPU iPhone OS 12_0
+    // like Mac OS X) ...") without one.
+    void setCustomUserAgent(std::string userAgent) { m_sCustomUserAgent = std::move(userAgent); }
+    std::string userAgent() const;
+    // evaluateJavaScript:completionHandler: the answer comes on the main run loop.
+    void evaluateJavaScript(const std::string& script,
+                            std::function<void(const std::string& result, const std::string& error)> completion);
     // Makes the text the page at once; the base URL may be empty.
     void loadHTMLString(const std::string& html, const std::string& baseURL);
 
@@ -84,6 +138,8 @@ private:
     struct Reply;
 
     Navigation& record(std::string url);
+    void navigate(URLRequest request, NavigationType type);
+    void start(URLRequest request, NavigationType type);
     void finish(Navigation& nav);
     void cancelLoading();
     void deliver(const Reply& reply);
@@ -98,6 +154,11 @@ private:
     uint64_t m_nLoadingId = 0;  // the fetch in flight, 0 for none
     std::vector<Navigation> m_vNavigations;
     std::function<void(const Navigation&)> m_fnNavigation;
+    std::weak_ptr<WebViewNavigationDelegate> m_pNavigationDelegate;
+    std::string m_sCustomUserAgent;
+    std::vector<std::string> m_vHistory;
+    size_t m_nHistoryIndex = 0;  // the current page's place in the history
+    bool m_bGoingBack = false;
     // The worker that fetches; created with the first request.
     std::shared_ptr<Loader> m_pLoader;
     // Replies posted to the main loop find the view through this while it lives.

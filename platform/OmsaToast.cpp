@@ -93,7 +93,10 @@ void OmsaToast::hideAnimation() {
     if (!m_bShown || m_bHiding) return;
     m_bHiding = true;
     oskit::View::animate(
-        kAnimationSeconds, [this] { m_pContentView->setAlpha(0); }, [this](bool) { dismisToast(); });
+        kAnimationSeconds, [this] { m_pContentView->setAlpha(0); },
+        [weak = weak_from_this()](bool) {
+            if (auto self = weak.lock()) self->dismisToast();
+        });
 }
 
 void OmsaToast::dismisToast() {

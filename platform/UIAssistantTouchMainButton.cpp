@@ -33,7 +33,9 @@ void UIAssistantTouchMainButton::pan(oskit::GestureRecognizer& pan) {
             const double x = center().x < area.width / 2 ? halfWidth : area.width - halfWidth;
             setCenter({x, center().y});
         },
-        [this](bool) {
-            if (m_pTouchView != nullptr) m_pTouchView->updateMainButtonImage();
+        [weak = weak_from_this()](bool) {
+            // The completion comes later: the button may have gone by then.
+            auto self = std::static_pointer_cast<UIAssistantTouchMainButton>(weak.lock());
+            if (self && self->m_pTouchView != nullptr) self->m_pTouchView->updateMainButtonImage();
         });
 }

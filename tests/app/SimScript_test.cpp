@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -11,7 +15,9 @@
 #include "oskit/Application.h"
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
+#include "oskit/Button.h"
 #include "oskit/NotificationCenter.h"
+#include "oskit/Window.h"
 
 namespace {
 
@@ -481,6 +487,83 @@ TEST(SimScript, StoreLinesScriptTheStore) {
     loop->run();
     EXPECT_FALSE(oskit::PaymentQueue::canMakePayments());
     oskit::PaymentQueue::setCanMakePayments(true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
+    const struct {
+        std::string text;
+        std::string error;  // empty: accepted
+        std::string target;
+    } cases[] = {
+        {"tap payBtn", "", "payBtn"},
+        {"tap Pay now", "", "Pay now"},
+        {"tap", "line 1: tap needs a target", ""},
+        {"drag QDLHelperBtn -40,12.5", "", "QDLHelperBtn"},
+        {"drag Pay now 10,0", "", "Pay now"},
+        {"drag QDLHelperBtn 10", "line 1: drag takes a target and DX,DY", ""},
+        {"row orders 3", "", "orders"},
+        {"row orders -1", "line 1: row takes a table and a row number from 0", ""},
+        {"row orders", "line 1: row takes a table and a row number from 0", ""},
+        {"dump /tmp/x.json", "", "/tmp/x.json"},
+        {"advance 60", "", ""},
+        {"advance -1", "line 1: advance takes a number of seconds from 0 to 1000000", ""},
+        {"webview link http://127.0.0.1/a", "", "http://127.0.0.1/a"},
+        {"webview open http://127.0.0.1/a", "line 1: webview takes link URL", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<Command> cmds;
+        std::string error;
+        EXPECT_EQ(SimScript::parse(c.text, cmds, error), c.error.empty()) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        if (c.error.empty() && !c.target.empty()) EXPECT_EQ(cmds.at(0).text, c.target) << c.text;
+    }
+}
+
+// Played on a loop whose clock jumps: a tap reaches the button through the dispatcher, a
+// refused one says why, advance fires a repeating timer at each tick, and dump writes the
+// windows.
+TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
+    oskit::Screen::main().setSize(320, 480);
+    auto root = std::make_shared<oskit::View>(oskit::Rect{0, 0, 320, 480});
+    auto window = oskit::Window::create({0, 0, 320, 480});
+    window->addSubview(root);
+    window->makeKeyAndVisible();
+    auto pay = std::make_shared<oskit::Button>(oskit::Rect{10, 10, 100, 40});
+    pay->setAccessibilityIdentifier("payBtn");
+    int paid = 0;
+    pay->addTouchUpInsideAction([&](oskit::Button&) { ++paid; });
+    root->addSubview(pay);
+    oskit::TouchDispatcher dispatcher(*root, nullptr);
+
+    const std::string dumpPath = ::testing::TempDir() + "/simscript-dump.json";
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("tap payBtn\ntap nowhere\nadvance 60\ndump " + dumpPath + "\nquit\n", cmds, error))
+        << error;
+    auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+    int ticks = 0;
+    auto every2s = loop->addTimer(std::chrono::seconds(2), true, [&](oskit::Timer&) { ++ticks; });
+    SimScript::Target target;
+    target.dispatcher = &dispatcher;
+    target.quit = [&loop] { loop->stop(); };
+    SimScript sim(std::move(cmds), target);
+    loop->post([&] { sim.start(loop); });
+    ::testing::internal::CaptureStderr();
+    loop->run();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(paid, 1);
+    EXPECT_NE(said.find("tarkoBT: --sim line 2: tap nowhere refused: missing"), std::string::npos) << said;
+    EXPECT_EQ(ticks, 30);
+    std::ifstream in(dumpPath);
+    const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(dump.is_object());
+    EXPECT_EQ(dump["windows"].back()["root"]["children"][0]["children"][0]["id"], "payBtn");
+    std::remove(dumpPath.c_str());
+    every2s->invalidate();
 }
 
 }  // namespace

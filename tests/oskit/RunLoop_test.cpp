@@ -205,3 +205,44 @@ TEST(RunLoop, KnowsWhetherTheCallingThreadIsTheOneRunningIt) {
     EXPECT_FALSE(fromElsewhere);
     EXPECT_FALSE(loop->isRunningOnThisThread()) << "run() has returned";
 }
+
+TEST(RunLoop, AdvanceFiresEveryDueTimerAtItsOwnTimeInOrder) {
+    auto clock = std::make_shared<oskit::test::VirtualClock>();
+    auto loop = oskit::RunLoop::create(clock);
+    const auto start = clock->now();
+    std::vector<std::string> fired;
+    int ticks = 0;
+    auto every2s = loop->addTimer(2s, true, [&](oskit::Timer&) {
+        ++ticks;
+        if (ticks == 2) fired.push_back("tick2@" + std::to_string((clock->now() - start) / 1ms));
+    });
+    loop->addTimer(3s, false, [&](oskit::Timer&) {
+        fired.push_back("once@" + std::to_string((clock->now() - start) / 1ms));
+    });
+    int frames = 0;
+    auto display = loop->addTimer(16ms, true, [&](oskit::Timer&) { ++frames; });
+    display->setSkippedByAdvance(true);
+
+    ASSERT_TRUE(loop->advance(60s));
+    EXPECT_EQ(ticks, 30);
+    EXPECT_EQ(fired, (std::vector<std::string>{"once@3000", "tick2@4000"}));
+    EXPECT_EQ(frames, 0) << "the display refresh is not replayed";
+    EXPECT_EQ(clock->now() - start, 60s);
+    every2s->invalidate();
+    display->invalidate();
+}
+
+TEST(RunLoop, AdvanceNeedsAClockThatCanJump) {
+    auto loop = oskit::RunLoop::create();  // the steady clock
+    bool fired = false;
+    loop->addTimer(1s, false, [&](oskit::Timer&) { fired = true; });
+    EXPECT_FALSE(loop->advance(2s));
+    EXPECT_FALSE(fired);
+    auto shifted = std::make_shared<oskit::ShiftedClock>();
+    auto jumping = oskit::RunLoop::create(shifted);
+    const auto before = shifted->now();
+    jumping->addTimer(10s, false, [&](oskit::Timer&) { fired = true; });
+    EXPECT_TRUE(jumping->advance(10s));
+    EXPECT_TRUE(fired);
+    EXPECT_GE(shifted->now() - before, 10s);
+}

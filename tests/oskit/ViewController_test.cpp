@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "VirtualClock.h"
+#include "oskit/VirtualClock.h"
 #include "oskit/NavigationController.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TabBarController.h"

@@ -122,3 +122,79 @@ TEST_F(WebViewTest, ANewLoadReplacesOneInFlight) {
         m_view.reset();
     });
 }
+
+namespace {
+
+// Asks, and records, what the view tells a navigation delegate; refuses URLs with
+// "blocked" in them.
+class Policy : public oskit::WebViewNavigationDelegate {
+public:
+    void decidePolicyForNavigationAction(WebView&, const oskit::NavigationAction& action,
+                                         std::function<void(bool)> decide) override {
+        const char* type = action.type == oskit::NavigationType::LinkActivated ? "link"
+                           : action.type == oskit::NavigationType::BackForward ? "back"
+                                                                                : "other";
+        calls.push_back(std::string("ask ") + type + " " + path(action.url));
+        decide(action.url.find("blocked") == std::string::npos);
+    }
+    void didStartProvisionalNavigation(WebView&, const std::string& url) override { calls.push_back("start " + path(url)); }
+    void didFinishNavigation(WebView&, const std::string& url) override { calls.push_back("finish " + path(url)); }
+    void didFailNavigation(WebView&, const std::string& url, const std::string&) override {
+        calls.push_back("fail " + path(url));
+    }
+    static std::string path(const std::string& url) { return url.substr(url.find('/', url.find("//") + 2)); }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(WebViewTest, ThePolicyDecidesEveryLoadAndThePagesMakeAHistory) {
+    m_server.http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("ua=" + req.get_header_value("User-Agent") + " x=" + req.get_header_value("X-Game"),
+                        "text/plain");
+    });
+    auto policy = std::make_shared<Policy>();
+    m_main.run([&] {
+        m_view->setNavigationDelegate(policy);
+        m_view->setCustomUserAgent("Game/1.0");
+        m_view->loadRequest(oskit::URLRequest{m_server.url("/echo"), {{"X-Game", "7"}, {"Bad\nName", "x"}}, 5, {}});
+    });
+    EXPECT_EQ(m_log.waitFor(1).back().html, "ua=Game/1.0 x=7");
+    m_main.run([&] {
+        m_view->followLink(m_server.url("/blocked"));  // refused: nothing is fetched
+        m_view->followLink(m_server.url("/page"));
+    });
+    m_log.waitFor(2);
+    m_main.run([&] { EXPECT_TRUE(m_view->goBack()); });
+    m_log.waitFor(3);
+    m_main.run([&] {
+        EXPECT_EQ(m_view->history().size(), 2u);
+        EXPECT_FALSE(m_view->canGoBack());
+        EXPECT_EQ(Policy::path(m_view->URL()), "/echo");
+        EXPECT_EQ(m_view->navigations().size(), 3u);
+    });
+    EXPECT_EQ(policy->calls, (std::vector<std::string>{"ask other /echo", "start /echo", "finish /echo",
+                                                        "ask link /blocked", "ask link /page", "start /page",
+                                                        "finish /page", "ask back /echo", "start /echo",
+                                                        "finish /echo"}));
+}
+
+TEST_F(WebViewTest, TheUserAgentIsAnsweredLaterAndNotToAViewThatWent) {
+    std::string answer = "none";
+    m_main.run([&] {
+        m_view->setCustomUserAgent("Game/2.0");
+        m_view->evaluateJavaScript("navigator.userAgent", [&](const std::string& result, const std::string&) {
+            answer = result;
+        });
+        EXPECT_EQ(answer, "none") << "answered on a later turn";
+    });
+    m_main.run([] {});
+    EXPECT_EQ(answer, "Game/2.0");
+    answer = "none";
+    m_main.run([&] {
+        m_view->evaluateJavaScript("navigator.userAgent", [&](const std::string& r, const std::string&) { answer = r; });
+        m_view.reset();
+    });
+    m_main.run([] {});
+    EXPECT_EQ(answer, "none");
+}

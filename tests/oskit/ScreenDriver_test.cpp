@@ -1,0 +1,214 @@
+#include "oskit/ScreenDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "oskit/VirtualClock.h"
+#include "oskit/AlertController.h"
+#include "oskit/Button.h"
+#include "oskit/Device.h"
+#include "oskit/Label.h"
+#include "oskit/RunLoop.h"
+#include "oskit/TableView.h"
+#include "oskit/TextField.h"
+#include "oskit/Window.h"
+
+namespace oskit {
+namespace {
+
+// A 320x480 screen: the game's window with its root, and a form window above it.
+struct Screenful : ::testing::Test {
+    std::shared_ptr<View> root = std::make_shared<View>(Rect{0, 0, 320, 480});
+    std::shared_ptr<Window> game = Window::create({0, 0, 320, 480});
+    std::shared_ptr<Window> form = Window::create({0, 0, 320, 480});
+    std::vector<std::string> taps;
+    TouchDispatcher dispatcher{*root, [this](TouchPhase phase, const TouchSet&, const TouchEvent&) {
+                                   if (phase == TouchPhase::Began) taps.push_back("game");
+                               }};
+    ScreenDriver driver{dispatcher};
+
+    void SetUp() override {
+        Screen::main().setSize(320, 480);
+        game->addSubview(root);
+        game->makeKeyAndVisible();
+        form->setHidden(false);
+    }
+    std::shared_ptr<Button> button(const std::string& id, const std::string& title, Rect frame,
+                                   const std::shared_ptr<View>& parent) {
+        auto b = std::make_shared<Button>(frame);
+        b->setAccessibilityIdentifier(id);
+        b->setTitle(title, ControlState::Normal);
+        b->addTouchUpInsideAction([this, id](Button&) { taps.push_back(id); });
+        parent->addSubview(b);
+        return b;
+    }
+};
+
+TEST_F(Screenful, TapFindsByIdentifierTagTextOrClassAndTheFrontmostWins) {
+    auto panel = std::make_shared<View>(Rect{0, 100, 320, 200});
+    form->addSubview(panel);
+    auto pay = button("payBtn", "Pay now", {10, 10, 100, 40}, panel);
+    pay->setTag(7);
+    auto label = std::make_shared<Label>(Rect{10, 60, 100, 20});
+    label->setText("Terms");
+    panel->addSubview(label);
+    // Two views of one class: the later (front) one is tapped.
+    auto back = button("", "", {150, 10, 40, 40}, panel);
+    auto front = button("", "", {200, 10, 40, 40}, panel);
+    back->addTouchUpInsideAction([this](Button&) { taps.push_back("back"); });
+    front->addTouchUpInsideAction([this](Button&) { taps.push_back("front"); });
+    const struct Case {
+        const char* target;
+        std::vector<std::string> taps;
+    } cases[] = {
+        {"payBtn", {"payBtn"}},
+        {"@7", {"payBtn"}},
+        {"Pay now", {"payBtn"}},
+        {"Button", {"", "front"}},
+        {"Terms", {}},  // the label takes no touch; the panel under it does nothing
+    };
+    for (const Case& c : cases) {
+        taps.clear();
+        EXPECT_EQ(driver.tap(c.target), ScreenDriver::Refusal::None) << c.target;
+        EXPECT_EQ(taps, c.taps) << c.target;
+    }
+}
+
+TEST_F(Screenful, TapRefusalsLeaveEverythingAsItWas) {
+    using R = ScreenDriver::Refusal;
+    auto clip = std::make_shared<View>(Rect{0, 300, 100, 50});
+    clip->setClipsToBounds(true);
+    form->addSubview(clip);
+    auto shown = button("shown", "", {10, 10, 60, 30}, form);
+    auto hidden = button("hidden", "", {10, 50, 60, 30}, form);
+    hidden->setHidden(true);
+    auto faded = button("faded", "", {10, 90, 60, 30}, form);
+    faded->setAlpha(0);
+    auto clipped = button("clipped", "", {10, 60, 60, 30}, clip);  // below the clip's bottom
+    auto offScreen = button("offScreen", "", {400, 10, 60, 30}, form);
+    auto disabled = button("disabled", "", {10, 130, 60, 30}, form);
+    disabled->setEnabled(false);
+    auto covered = button("covered", "", {10, 170, 60, 30}, form);
+    auto cover = std::make_shared<View>(Rect{0, 160, 320, 60});
+    form->addSubview(cover);
+    auto seeThrough = button("seeThrough", "", {10, 230, 60, 30}, form);
+    auto glass = std::make_shared<View>(Rect{0, 220, 320, 60});
+    glass->setUserInteractionEnabled(false);  // covers it, takes no touches
+    form->addSubview(glass);
+    const struct Case {
+        const char* target;
+        R refusal;
+    } cases[] = {
+        {"nowhere", R::Missing},  {"hidden", R::Hidden},     {"faded", R::Hidden},
+        {"clipped", R::Hidden},   {"offScreen", R::Hidden},  {"disabled", R::Disabled},
+        {"covered", R::Covered},  {"seeThrough", R::None},   {"shown", R::None},
+    };
+    for (const Case& c : cases) {
+        taps.clear();
+        EXPECT_EQ(driver.tap(c.target), c.refusal) << c.target;
+        const std::vector<std::string> expected = c.refusal == R::None ? std::vector<std::string>{c.target}
+                                                                       : std::vector<std::string>{};
+        EXPECT_EQ(taps, expected) << c.target;
+    }
+    form->setHidden(true);
+    EXPECT_EQ(driver.tap("shown"), R::Missing) << "a hidden window shows nothing";
+}
+
+TEST_F(Screenful, DumpShowsWindowsBackToFrontAndNeverASecureText) {
+    auto field = std::make_shared<TextField>(Rect{10, 20, 200, 30});
+    field->setAccessibilityIdentifier("password");
+    field->setSecureTextEntry(true);
+    field->setText("hunter2");
+    field->setPlaceholder("Password");
+    form->addSubview(field);
+    auto name = std::make_shared<TextField>(Rect{10, 60, 200, 30});
+    name->setText("ann");
+    name->setTag(3);
+    form->addSubview(name);
+    const nlohmann::ordered_json dump = ScreenDriver::dump();
+    const std::string text = dump.dump();
+    EXPECT_EQ(text.find("hunter2"), std::string::npos);
+    ASSERT_EQ(dump["windows"].size(), 2u);
+    EXPECT_EQ(dump["windows"][0]["root"]["children"][0]["kind"], "View") << "the game's window first";
+    const auto& fields = dump["windows"][1]["root"]["children"];
+    EXPECT_EQ(fields[0]["id"], "password");
+    EXPECT_EQ(fields[0]["textLength"], 7);
+    EXPECT_FALSE(fields[0].contains("text"));
+    EXPECT_EQ(fields[0]["placeholder"], "Password");
+    EXPECT_EQ(fields[1]["text"], "ann");
+    EXPECT_EQ(fields[1]["tag"], 3);
+    EXPECT_EQ(fields[1]["selection"], nlohmann::json::parse("[3, 0]"));
+    EXPECT_EQ(fields[1]["frame"], nlohmann::json::parse("[10, 60, 200, 30]"));
+    EXPECT_FALSE(fields[1].contains("id"));
+}
+
+class Rows : public TableViewDataSource {
+public:
+    size_t numberOfRowsInSection(TableView&, size_t) override { return 30; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = std::make_shared<TableViewCell>("row");
+            ++made;
+        }
+        cell->textLabel()->setText("row " + std::to_string(path.row));
+        return cell;
+    }
+    int made = 0;
+};
+
+class Picks : public TableViewDelegate {
+public:
+    void didSelectRowAtIndexPath(TableView&, IndexPath path) override { picked.push_back(path.row); }
+    std::vector<size_t> picked;
+};
+
+TEST_F(Screenful, RowScrollsTheRowIntoViewAndTapsIt) {
+    auto table = std::make_shared<TableView>(Rect{0, 40, 320, 440});
+    table->setAccessibilityIdentifier("orders");
+    auto rows = std::make_shared<Rows>();
+    auto picks = std::make_shared<Picks>();
+    table->setDataSource(rows);
+    table->setTableDelegate(picks);
+    table->reloadData();
+    form->addSubview(table);
+    EXPECT_EQ(rows->made, 10) << "only the rows in view have cells";
+    EXPECT_EQ(driver.tapRow("orders", 25), ScreenDriver::Refusal::None);
+    EXPECT_EQ(picks->picked, (std::vector<size_t>{25}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 25}));
+    EXPECT_LE(rows->made, 12) << "cells that left the view are used again";
+    EXPECT_EQ(driver.tapRow("orders", 30), ScreenDriver::Refusal::Missing);
+    EXPECT_EQ(ScreenDriver::dumpView(*table)["rows"], 30);
+}
+
+TEST_F(Screenful, AnAlertIsAViewThatIsTappedByItsButtonTitles) {
+    auto clock = std::make_shared<test::VirtualClock>();
+    auto main = RunLoop::create(clock);
+    RunLoop::setMain(main);
+    auto host = std::make_shared<ViewController>();
+    form->setRootViewController(host);
+    auto alert = AlertController::create("Bind", "Bind your phone?");
+    std::string chosen, typed;
+    alert->addTextField([](TextField& f) { f.setPlaceholder("phone"); });
+    alert->addAction({"Later", AlertAction::Style::Cancel, [&](const AlertAction& a) { chosen = a.title; }});
+    alert->addAction({"Bind", AlertAction::Style::Default, [&](const AlertAction& a) {
+                          chosen = a.title;
+                          typed = alert->textFields()[0]->text();
+                      }});
+    host->presentViewController(alert, false);
+    EXPECT_EQ(driver.find("alertField0").refusal, ScreenDriver::Refusal::None);
+    alert->textFields()[0]->setText("555");
+    EXPECT_EQ(driver.tap("Bind"), ScreenDriver::Refusal::None);
+    EXPECT_EQ(chosen, "") << "the handler waits for the alert to go";
+    main->advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(chosen, "Bind");
+    EXPECT_EQ(typed, "555");
+    EXPECT_EQ(driver.tap("Later"), ScreenDriver::Refusal::Missing);
+    RunLoop::setMain(nullptr);
+}
+
+}  // namespace
+}  // namespace oskit
