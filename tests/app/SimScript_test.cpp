@@ -519,7 +519,9 @@ TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
         std::string error;
         EXPECT_EQ(SimScript::parse(c.text, cmds, error), c.error.empty()) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
-        if (c.error.empty() && !c.target.empty()) EXPECT_EQ(cmds.at(0).text, c.target) << c.text;
+        if (c.error.empty() && !c.target.empty()) {
+            EXPECT_EQ(cmds.at(0).text, c.target) << c.text;
+        }
     }
 }
 
