@@ -127,6 +127,18 @@ bool windowPixels(Display* display, Window window, int width, int height, std::v
     return true;
 }
 
+// The window manager's close, as a user clicks it.
+void closeWindow(Display* display, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XFlush(display);
+}
+
 void sendButton(Display* display, Window window, int type, int x, int y) {
     XEvent e{};
     e.xbutton.type = type;
@@ -240,9 +252,10 @@ TEST_F(WindowTest, TheViewsOverTheGameAreInTheSnapshotAndTheWindowAtTheScreensSc
     ASSERT_NE(window, 0u) << "no window named tarkoBT";
     std::vector<uint8_t> shown;
     ASSERT_TRUE(windowPixels(display, window, 320, 200, shown));
+    closeWindow(display, window);
     XCloseDisplay(display);
     EXPECT_TRUE(shown == ref) << "the window shows other pixels than the snapshot";
-    EXPECT_EQ(program.stop(), 0) << program.output();
+    EXPECT_EQ(program.finish(), 0) << program.output();
 }
 
 TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
@@ -284,15 +297,7 @@ TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
     XFlush(display);
     ASSERT_TRUE(program.waitFor("touchend")) << program.output();
 
-    // The window manager's close, as a user clicks it.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XFlush(display);
+    closeWindow(display, window);
     XCloseDisplay(display);
     EXPECT_EQ(program.finish(), 0) << program.output();
     EXPECT_NE(program.output().find("touch 0 0 touchstart 100,50\n"), std::string::npos) << program.output();
