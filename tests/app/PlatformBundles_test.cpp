@@ -123,7 +123,7 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
 
 // Three alerts raised at once show one after another, each once the one before is
 // dismissed with "OK"; toasts show near the bottom of the screen and go when tapped or
-// when the device turns.
+// when the device turns, once faded out.
 TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
     omsa_test::TempDir dir;
     const RunResult r = play(dir, "overlays",
@@ -134,8 +134,10 @@ TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
                              "alert-dismiss\n"
                              "eval toast(\"Saved\")\n"
                              "toast-tap\n"
+                             "advance 0.3\n"  // it fades out, then goes
                              "eval toast(\"Turn me\")\n"
                              "rotate 4\n"
+                             "advance 0.3\n"
                              "quit\n");
     ASSERT_EQ(r.status, 0) << r.output;
     auto alert = [](const char* message) {

@@ -180,13 +180,15 @@ TEST_F(ToastTest, AToastGoesAfterTwoSecondsOrAtOnceWhenTappedOrTheDeviceTurns) {
     EXPECT_TRUE(shown(timed));
     advance(1ms);
     EXPECT_FALSE(shown(timed)) << "two seconds are up";
+    advance(300ms);  // its fade-out ends
     EXPECT_TRUE(shown(turned)) << "shown half a second later, it has half a second left";
 
-    // The device turns: every toast on screen goes at once.
+    // The device turns: every toast on screen goes at once, once faded out.
     auto last = show("last");
     onMain([] { oskit::Device::current().setOrientation(3); });
     EXPECT_FALSE(shown(turned));
     EXPECT_FALSE(shown(last));
+    advance(300ms);
     EXPECT_EQ(shownCount(), 0u);
     EXPECT_EQ(events(), (std::vector<std::string>{"toast timed", "toast tapped", "toast-hide tapped", "toast turned",
                                                   "toast-hide timed", "toast last", "toast-hide turned",
