@@ -39,6 +39,17 @@ FT_Face faceLocked(bool bold) {
     return loaded.face;
 }
 
+// The face of the font's weight at its size; null when the file cannot be read or the
+// size is not positive.
+FT_Face sizedFaceLocked(const SystemFont& font) {
+    if (!(font.size > 0)) return nullptr;
+    FT_Face face = faceLocked(font.bold);
+    if (face == nullptr) return nullptr;
+    // Sizes in 26.6 fixed point: the point size at 72 dpi is that many pixels.
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(font.size * 64)), 72, 72) != 0) return nullptr;
+    return face;
+}
+
 }  // namespace
 
 std::string Label::fontFile(bool bold) {
@@ -52,12 +63,9 @@ std::string Label::fontFile(bool bold) {
 
 bool Label::layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out) {
     out = {};
-    if (!(font.size > 0)) return false;
     std::lock_guard<std::mutex> lock(g_faceLock);
-    FT_Face face = faceLocked(font.bold);
+    FT_Face face = sizedFaceLocked(font);
     if (face == nullptr) return false;
-    // Sizes in 26.6 fixed point: the point size at 72 dpi is that many pixels.
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(font.size * 64)), 72, 72) != 0) return false;
     out.ascender = static_cast<double>(face->size->metrics.ascender) / 64;
     out.lineHeight = static_cast<double>(face->size->metrics.height) / 64;
     const bool kerning = FT_HAS_KERNING(face);
@@ -84,11 +92,9 @@ bool Label::layOut(const std::string& text, const SystemFont& font, double maxWi
 
 bool Label::renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out) {
     out = {};
-    if (!(font.size > 0)) return false;
     std::lock_guard<std::mutex> lock(g_faceLock);
-    FT_Face face = faceLocked(font.bold);
+    FT_Face face = sizedFaceLocked(font);
     if (face == nullptr) return false;
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(font.size * 64)), 72, 72) != 0) return false;
     if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return false;
     const FT_Bitmap& bm = face->glyph->bitmap;
     out.left = face->glyph->bitmap_left;

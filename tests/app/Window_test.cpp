@@ -181,6 +181,14 @@ protected:
         return a;
     }
 
+    // A connection to the server and the program's window on it.
+    void openWindow(Display*& display, Window& window) {
+        display = XOpenDisplay(m_kServer.display().c_str());
+        ASSERT_NE(display, nullptr);
+        window = findWindow(display, "tarkoBT");
+        ASSERT_NE(window, 0u) << "no window named tarkoBT";
+    }
+
     XServer m_kServer;
     omsa_test::TempDir m_dir;
 };
@@ -246,10 +254,9 @@ TEST_F(WindowTest, TheViewsOverTheGameAreInTheSnapshotAndTheWindowAtTheScreensSc
     a.push_back("--window");
     Running program(a, m_kServer.display());
     ASSERT_TRUE(program.waitFor("ready\n")) << program.output();
-    Display* display = XOpenDisplay(m_kServer.display().c_str());
-    ASSERT_NE(display, nullptr);
-    const Window window = findWindow(display, "tarkoBT");
-    ASSERT_NE(window, 0u) << "no window named tarkoBT";
+    Display* display = nullptr;
+    Window window = 0;
+    ASSERT_NO_FATAL_FAILURE(openWindow(display, window));
     std::vector<uint8_t> shown;
     ASSERT_TRUE(windowPixels(display, window, 320, 200, shown));
     closeWindow(display, window);
@@ -275,10 +282,9 @@ TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
     a.push_back("--window");
     Running program(a, m_kServer.display());
     ASSERT_TRUE(program.waitFor("ready\n")) << program.output();
-    Display* display = XOpenDisplay(m_kServer.display().c_str());
-    ASSERT_NE(display, nullptr);
-    const Window window = findWindow(display, "tarkoBT");
-    ASSERT_NE(window, 0u) << "no window named tarkoBT";
+    Display* display = nullptr;
+    Window window = 0;
+    ASSERT_NO_FATAL_FAILURE(openWindow(display, window));
 
     // What the window shows, read back from the server.
     std::vector<uint8_t> shown;
