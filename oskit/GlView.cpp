@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+#include "oskit/Window.h"
+
 namespace oskit {
 
 struct GlView::Egl {
@@ -253,7 +255,7 @@ void GlView::display() {
     if (m_fnDraw) m_fnDraw();
     glFlush();
     // The window shows the frame just drawn: the very pixels a snapshot reads.
-    if (m_pWindow) m_pWindow->present(snapshotRGBA(), m_nWidth, m_nHeight);
+    if (m_pWindow) m_pWindow->present(screenRGBA(), m_nWidth, m_nHeight);
 }
 
 bool GlView::isWindowed() const { return m_pWindow != nullptr; }
@@ -279,6 +281,25 @@ std::vector<uint8_t> GlView::snapshotRGBA() {
                     &bottomUp[static_cast<size_t>(m_nHeight - 1 - y) * row], row);
     }
     return topDown;
+}
+
+std::vector<uint8_t> GlView::screenRGBA() {
+    std::vector<uint8_t> pixels = snapshotRGBA();
+    // In a window, the screen is every shown window back to front; a view in none (a
+    // test's) shows its own tree.
+    const std::vector<std::shared_ptr<Window>> windows = Window::windows();
+    std::vector<const View*> roots;
+    if (Window::windowOf(*this) != nullptr) {
+        for (const auto& window : windows) roots.push_back(window.get());
+    } else {
+        const View* root = this;
+        while (root->superview() != nullptr) root = root->superview();
+        roots.push_back(root);
+    }
+    if (!m_pPainter) m_pPainter = std::make_unique<ViewPainter>();
+    const double scale = frame().width > 0 ? m_nWidth / frame().width : 1.0;
+    m_pPainter->paint(roots, this, pixels.data(), m_nWidth, m_nHeight, scale);
+    return pixels;
 }
 
 }  // namespace oskit

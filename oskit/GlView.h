@@ -8,11 +8,13 @@
 // when forced. Headless nothing is shown on a screen: what was drawn is read back with
 // snapshotRGBA(), RGBA whatever the colour buffer's order. Windowed (Options::window),
 // everything is drawn the same way, and after every frame the pixels a snapshot would
-// read are put into an X11 window of the drawable's size (one read-back a frame); the
+// read (the screen, views drawn over the game) are put into an X11 window of the drawable's size (one read-back a frame); the
 // window reports the left mouse button and its close (pollWindowEvents). The context
 // belongs to the thread that created the view.
 // As a view it is the root of the overlays the platform layer puts over the game; its
-// frame is in points and starts as the drawable's size (scale 1).
+// frame is in points and starts as the drawable's size (scale 1). The overlays are drawn
+// only where the screen is read (screenRGBA): headless play without a snapshot pays
+// nothing for them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "oskit/View.h"
+#include "oskit/ViewPainter.h"
 #include "oskit/XWindow.h"
 
 namespace oskit {
@@ -64,6 +67,12 @@ public:
 
     // The drawable's pixels, RGBA8, rows from the top row down (GL reads bottom-up).
     std::vector<uint8_t> snapshotRGBA();
+    // What the screen shows: the drawable's pixels with the visible views in front of the
+    // GL view drawn over them (ViewPainter.h): its subviews, what lies over it in its
+    // window and the shown windows in front of that one (in no window: what lies over it
+    // in its tree), at the view's scale: its drawable's width over its frame's, in
+    // points. This is what a snapshot saves and what the window shows every frame.
+    std::vector<uint8_t> screenRGBA();
 
     // Whether the view is shown in a window.
     bool isWindowed() const;
@@ -94,6 +103,7 @@ private:
     unsigned m_nDepthStencilBuffer = 0;
     int m_nPreferredFps = 30;
     std::function<void()> m_fnDraw;
+    std::unique_ptr<ViewPainter> m_pPainter;  // made at the first screen read
 };
 
 }  // namespace oskit

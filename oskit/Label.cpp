@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -11,34 +12,11 @@
 #include <vector>
 
 #include "oskit/Font.h"
+#include "oskit/TextLayout.h"
 
 namespace oskit {
 
 namespace {
-
-// UTF-8 to code points; a byte that starts no valid sequence counts as U+FFFD.
-std::vector<char32_t> codePoints(const std::string& text) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = extra >= 0 && i + extra < text.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const unsigned char d = static_cast<unsigned char>(text[i + k]);
-            ok = (d >> 6) == 2;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
-}
 
 // One face per weight, loaded once; FreeType faces are not thread-safe, so every use
 // holds g_faceLock.
@@ -61,6 +39,17 @@ FT_Face faceLocked(bool bold) {
     return loaded.face;
 }
 
+// The face of the font's weight at its size; null when the file cannot be read or the
+// size is not positive.
+FT_Face sizedFaceLocked(const SystemFont& font) {
+    if (!(font.size > 0)) return nullptr;
+    FT_Face face = faceLocked(font.bold);
+    if (face == nullptr) return nullptr;
+    // Sizes in 26.6 fixed point: the point size at 72 dpi is that many pixels.
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(font.size * 64)), 72, 72) != 0) return nullptr;
+    return face;
+}
+
 }  // namespace
 
 std::string Label::fontFile(bool bold) {
@@ -72,75 +61,60 @@ std::string Label::fontFile(bool bold) {
     return std::filesystem::is_regular_file(boldPath, ec) ? boldPath.string() : regular;
 }
 
-Size Label::boundingSize(const std::string& text, const SystemFont& font, double maxWidth) {
-    if (text.empty() || !(font.size > 0)) return {};
+bool Label::layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out) {
+    out = {};
     std::lock_guard<std::mutex> lock(g_faceLock);
-    FT_Face face = faceLocked(font.bold);
-    if (face == nullptr) return {};
-    // Sizes in 26.6 fixed point: the point size at 72 dpi is that many pixels.
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(font.size * 64)), 72, 72) != 0) return {};
-    const double lineHeight = static_cast<double>(face->size->metrics.height) / 64;
+    FT_Face face = sizedFaceLocked(font);
+    if (face == nullptr) return false;
+    out.ascender = static_cast<double>(face->size->metrics.ascender) / 64;
+    out.lineHeight = static_cast<double>(face->size->metrics.height) / 64;
     const bool kerning = FT_HAS_KERNING(face);
 
-    const std::vector<char32_t> cps = codePoints(text);
-    std::vector<double> advance(cps.size());
+    out.text = codePoints(text);
+    const std::u32string& cps = out.text;
+    out.advance.assign(cps.size(), 0);
     std::vector<FT_UInt> glyphs(cps.size());
     for (size_t i = 0; i < cps.size(); ++i) {
         glyphs[i] = FT_Get_Char_Index(face, cps[i]);
-        advance[i] = 0;
         if (cps[i] != U'\n' && FT_Load_Glyph(face, glyphs[i], FT_LOAD_DEFAULT) == 0) {
-            advance[i] = static_cast<double>(face->glyph->advance.x) / 64;
+            out.advance[i] = static_cast<double>(face->glyph->advance.x) / 64;
         }
         if (kerning && i > 0 && cps[i - 1] != U'\n') {
             FT_Vector k{};
             if (FT_Get_Kerning(face, glyphs[i - 1], glyphs[i], FT_KERNING_DEFAULT, &k) == 0) {
-                advance[i] += static_cast<double>(k.x) / 64;
+                out.advance[i] += static_cast<double>(k.x) / 64;
             }
         }
     }
+    out.lines = breakLines(cps, out.advance, maxWidth);
+    return true;
+}
 
-    // Greedy breaking: a line takes words while they fit; spaces at a break vanish.
-    double widest = 0;
-    int lines = 1;
-    double lineWidth = 0;
-    size_t i = 0;
-    while (i < cps.size()) {
-        if (cps[i] == U'\n') {
-            ++lines;
-            lineWidth = 0;
-            ++i;
-            continue;
-        }
-        if (cps[i] == U' ') {
-            // A space that would overflow ends the line and is not drawn.
-            if (lineWidth + advance[i] > maxWidth && lineWidth > 0) {
-                ++lines;
-                lineWidth = 0;
-            } else {
-                lineWidth += advance[i];
-            }
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        double word = 0;
-        while (end < cps.size() && cps[end] != U' ' && cps[end] != U'\n') word += advance[end++];
-        if (lineWidth > 0 && lineWidth + word > maxWidth) {
-            ++lines;
-            lineWidth = 0;
-        }
-        for (; i < end; ++i) {
-            // A word wider than a line breaks between its characters.
-            if (lineWidth > 0 && lineWidth + advance[i] > maxWidth) {
-                widest = std::max(widest, lineWidth);
-                ++lines;
-                lineWidth = 0;
-            }
-            lineWidth += advance[i];
-        }
-        widest = std::max(widest, lineWidth);
+bool Label::renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out) {
+    out = {};
+    std::lock_guard<std::mutex> lock(g_faceLock);
+    FT_Face face = sizedFaceLocked(font);
+    if (face == nullptr) return false;
+    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return false;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    out.left = face->glyph->bitmap_left;
+    out.top = face->glyph->bitmap_top;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return true;  // nothing to show
+    out.width = static_cast<int>(bm.width);
+    out.height = static_cast<int>(bm.rows);
+    out.alpha.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        std::copy_n(bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, out.width, &out.alpha[static_cast<size_t>(y) * out.width]);
     }
-    return {std::ceil(widest), std::ceil(lines * lineHeight)};
+    return true;
+}
+
+Size Label::boundingSize(const std::string& text, const SystemFont& font, double maxWidth) {
+    LaidOutText laid;
+    if (text.empty() || !layOut(text, font, maxWidth, laid)) return {};
+    double widest = 0;
+    for (const TextLine& line : laid.lines) widest = std::max(widest, line.width);
+    return {std::ceil(widest), std::ceil(static_cast<double>(laid.lines.size()) * laid.lineHeight)};
 }
 
 }  // namespace oskit

@@ -5,12 +5,15 @@
 // the extension (DejaVu Sans Bold); text is measured with FreeType at the size in
 // points (scale 1): glyph advances with kerning, lines broken between words to fit the
 // width (a word wider than the width between characters) and at line breaks, one line
-// height (ascender to descender and line gap) a line. Nothing is drawn: the label keeps
-// its text and looks for the reader.
+// height (ascender to descender and line gap) a line. The label draws nothing itself: it
+// keeps its text and looks, and ViewPainter draws them where the screen is read.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "oskit/Color.h"
 #include "oskit/Image.h"
+#include "oskit/TextLayout.h"
 #include "oskit/View.h"
 
 namespace oskit {
@@ -21,6 +24,14 @@ struct SystemFont {
 };
 
 enum class TextAlignment { Left, Center, Right };
+
+struct GlyphBitmap {
+    int left = 0;  // from the pen to the bitmap's left edge, pixels
+    int top = 0;   // from the baseline up to the bitmap's top edge
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> alpha;
+};
 
 class Label : public View {
 public:
@@ -43,6 +54,12 @@ public:
     // each side rounded up to a whole point; 0 by 0 for an empty text or a font file
     // that cannot be read. Any thread.
     static Size boundingSize(const std::string& text, const SystemFont& font, double maxWidth);
+    // The text laid out in the font within maxWidth points (TextLayout.h); false for a
+    // font file that cannot be read or a size that is not positive. Any thread.
+    static bool layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out);
+    // The glyph of cp in the system font of that weight at size pixels, as 8-bit coverage
+    // rows from the top; false when it cannot be had. Any thread.
+    static bool renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out);
     // The font file of the system font in that weight.
     static std::string fontFile(bool bold);
 

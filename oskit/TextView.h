@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for UITextView: a view holding editable text with its font, colours, secure
 // entry and capitalisation settings, that can become the first responder and so receive
-// what the keyboard types. On Linux nothing is drawn and no system keyboard exists: the
+// what the keyboard types. On Linux the view draws nothing itself (ViewPainter does, where the
+// screen is read) and no system keyboard exists: the
 // keyboard model (Keyboard.h) types into the first responder as a user would, asking the
 // delegate first, as UIKit does. The text is kept in UTF-16 code units, the units that
 // the delegate's ranges count. The selection (a caret where its length is 0) follows

@@ -2,13 +2,14 @@
 // Stands in for WKWebView: a view that shows one page. On Linux a URL is fetched over
 // HTTP or HTTPS with libcurl on the view's own worker thread, and the reply is handed
 // back on the main run loop, where its text becomes the page; an HTML text becomes the
-// page at once. Nothing is rendered and no script runs in the page: of the page's
-// scripts, only navigator.userAgent is answered (asynchronously, as WebKit does). Every
-// navigation is recorded (URL, HTTP status, the text that was loaded) for tests and the
-// harness. The navigation delegate (held weakly) decides on every load before it starts
-// (requests, followed links, going back) and hears it start, finish or fail; pages that
-// loaded make the history that goBack walks. A request carries its own headers and
-// timeout; the user agent is the custom one when set.
+// page at once. The page is not rendered (the screen shows it as a white page) and no
+// script runs in it: of the page's scripts, only navigator.userAgent is answered
+// (asynchronously, as WebKit does). Every navigation is recorded (URL, HTTP status, the
+// text that was loaded) for tests and the harness. The navigation delegate (held weakly)
+// decides on every load before it starts (requests, followed links, going back) and
+// hears it start, finish or fail; pages that loaded make the history that goBack walks.
+// A request carries its own headers and timeout; the user agent is the custom one when
+// set.
 //
 // As WKWebView does, a new load replaces one still in flight: the older one is recorded
 // as cancelled and its reply, should it still come, is dropped. A transfer that fails

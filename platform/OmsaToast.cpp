@@ -49,8 +49,12 @@ OmsaToast::OmsaToast(std::string text) : m_sText(std::move(text)) {
     m_pLabel->setText(m_sText);
     m_pLabel->setNumberOfLines(0);
     // The box: corner radius 5, a 1-point border of gray at half alpha, a dark gray
-    // background at half alpha (nothing is drawn here); it starts transparent.
+    // background at half alpha; it starts transparent.
     m_pContentView = std::make_shared<oskit::Button>(frame);
+    m_pContentView->setCornerRadius(5);
+    m_pContentView->setBorderWidth(1);
+    m_pContentView->setBorderColor({0.5, 0.5, 0.5, 0.5});
+    m_pContentView->setBackgroundColor({0.33, 0.33, 0.33, 0.5});
     m_pContentView->addSubview(m_pLabel);
     m_pContentView->setAlpha(0);
 }

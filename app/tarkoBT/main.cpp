@@ -130,7 +130,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
             error = "no GL view to take a snapshot of";
             return false;
         }
-        std::vector<uint8_t> pixels = view->snapshotRGBA();
+        std::vector<uint8_t> pixels = view->screenRGBA();
         // The GL view is an opaque layer: the screen shows no alpha.
         for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
         if (!omsa::saveAsPng(reinterpret_cast<const char*>(pixels.data()), view->drawableWidth(),

@@ -116,6 +116,36 @@ Window findWindow(Display* display, const char* name) {
     return found;
 }
 
+// What the window shows, as RGBA rows (alpha 255); false when it cannot be read.
+bool windowPixels(Display* display, Window window, int width, int height, std::vector<uint8_t>& rgba) {
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(pixel >> 16), p[1] = static_cast<uint8_t>(pixel >> 8);
+            p[2] = static_cast<uint8_t>(pixel), p[3] = 255;
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+// The window manager's close, as a user clicks it.
+void closeWindow(Display* display, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XFlush(display);
+}
+
 void sendButton(Display* display, Window window, int type, int x, int y) {
     XEvent e{};
     e.xbutton.type = type;
@@ -158,16 +188,6 @@ void sendKey(Display* display, Window window, KeySym sym, unsigned state) {
     }
 }
 
-// The window manager's close, as a user clicks it.
-void sendClose(Display* display, Window window) {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &close);
-}
 
 class WindowTest : public testing::Test {
 protected:
@@ -196,6 +216,7 @@ protected:
         if (m_pDisplay != nullptr) XCloseDisplay(m_pDisplay);
     }
 
+
     XServer m_kServer;
     omsa_test::TempDir m_dir;
     Display* m_pDisplay = nullptr;
@@ -221,6 +242,55 @@ TEST_F(WindowTest, TheWindowShowsWhatTheHeadlessProgramSnapshots) {
     EXPECT_EQ(pixels[0], pixels[1]);
 }
 
+TEST_F(WindowTest, TheViewsOverTheGameAreInTheSnapshotAndTheWindowAtTheScreensScale) {
+    // The launch screen: a blue view over the game and a line of text on it, on a
+    // screen of 160 by 100 points at 2 pixels a point.
+    omsa_test::writeFile(m_dir / "bundle/LaunchScreen.json",
+                         R"({"background": "#3366CC", "labels": [{"text": "Loading", "frame": [10, 10, 140, 30]}]})");
+    omsa_test::writeFile(m_dir / "bundle/scripts/apploader.js",
+                         "brenn.setOnDraw(function () {});\n"
+                         "var frames = 0;\n"
+                         "brenn.setOnFrame(function () { if (++frames === 10) print('ready'); });\n");
+    const std::vector<std::string> screen{"--bundle", m_dir / "bundle", "--home", m_dir / "home", "--size", "160x100@2"};
+    omsa_test::writeFile(m_dir / "shot.sim", "wait 0.1\nsnapshot " + (m_dir / "ref.png") + "\nquit\n");
+    {
+        std::vector<std::string> a = screen;
+        a.insert(a.end(), {"--sim", m_dir / "shot.sim"});
+        Running headless(a, m_kServer.display());
+        ASSERT_EQ(headless.finish(), 0) << headless.output();
+    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> ref;
+    ASSERT_TRUE(readPng(m_dir / "ref.png", width, height, ref));
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 200);
+    // The background covers the screen; the text's ink lies within its label, which is
+    // 140 by 30 points at (10, 10): 280 by 60 pixels at (20, 20).
+    const auto at = [&ref](int x, int y) { return std::vector<uint8_t>(&ref[(y * 320 + x) * 4], &ref[(y * 320 + x) * 4 + 3]); };
+    const std::vector<uint8_t> blue{0x33, 0x66, 0xCC};
+    int ink = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (at(x, y) == blue) continue;
+            const bool inLabel = x >= 20 && x < 300 && y >= 20 && y < 80;
+            ASSERT_TRUE(inLabel) << "a pixel not of the background at " << x << "," << y;
+            ++ink;
+        }
+    }
+    EXPECT_GT(ink, 100);
+
+    // The window shows the same pixels.
+    std::vector<std::string> a = screen;
+    a.push_back("--window");
+    Running program(a, m_kServer.display());
+    ASSERT_NO_FATAL_FAILURE(findProgramWindow(program));
+    std::vector<uint8_t> shown;
+    ASSERT_TRUE(windowPixels(m_pDisplay, m_nWindow, 320, 200, shown));
+    closeWindow(m_pDisplay, m_nWindow);
+    EXPECT_TRUE(shown == ref) << "the window shows other pixels than the snapshot";
+    EXPECT_EQ(program.finish(), 0) << program.output();
+}
+
 TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
     // The reference picture of the same bundle, headless.
     {
@@ -242,18 +312,15 @@ TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
     const Window window = m_nWindow;
 
     // What the window shows, read back from the server.
-    XImage* image = XGetImage(display, window, 0, 0, 320, 200, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    std::vector<uint8_t> shown;
+    ASSERT_TRUE(windowPixels(display, window, 320, 200, shown));
     for (int y = 0; y < 200; y += 13) {
         for (int x = 0; x < 320; x += 17) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            const uint8_t* want = &ref[(static_cast<size_t>(y) * 320 + x) * 4];
-            EXPECT_EQ((pixel >> 16) & 0xFF, want[0]) << x << "," << y;
-            EXPECT_EQ((pixel >> 8) & 0xFF, want[1]) << x << "," << y;
-            EXPECT_EQ(pixel & 0xFF, want[2]) << x << "," << y;
+            const size_t at = (static_cast<size_t>(y) * 320 + x) * 4;
+            EXPECT_EQ(std::vector<uint8_t>(&shown[at], &shown[at + 3]), std::vector<uint8_t>(&ref[at], &ref[at + 3]))
+                << x << "," << y;
         }
     }
-    XDestroyImage(image);
 
     sendButton(display, window, ButtonPress, 100, 50);
     sendMotion(display, window, 150, 80);
@@ -261,8 +328,7 @@ TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
     XFlush(display);
     ASSERT_TRUE(program.waitFor("touchend")) << program.output();
 
-    sendClose(display, window);
-    XFlush(display);
+    closeWindow(display, window);
     EXPECT_EQ(program.finish(), 0) << program.output();
     EXPECT_NE(program.output().find("touch 0 0 touchstart 100,50\n"), std::string::npos) << program.output();
     EXPECT_NE(program.output().find("touch 2 0 touchmove 150,80\n"), std::string::npos) << program.output();
@@ -305,8 +371,7 @@ TEST_F(WindowTest, KeysTypedReachTheFocusedEditBox) {
         }
     }
     sendKey(display, window, XK_Return, 0);
-    sendClose(display, window);
-    XFlush(display);
+    closeWindow(display, window);
     ASSERT_EQ(program.finish(), 0) << program.output();
     EXPECT_EQ(program.output().find("change 6"), std::string::npos) << "Return ends the editing\n" << program.output();
     std::vector<nlohmann::json> keyboard;

@@ -1,0 +1,35 @@
+#pragma once
+// How a text falls into lines, shared by measuring (Label::boundingSize) and drawing
+// (ViewPainter): the text as code points, and lines broken greedily over the glyphs'
+// advances. A line takes words while they fit the width; a space that would overflow
+// ends the line and vanishes, as do the spaces before a word that moves to the next
+// line; a word wider than a line breaks between its characters; "\n" ends a line.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace oskit {
+
+// UTF-8 to code points; a byte that starts no valid sequence counts as U+FFFD.
+std::u32string codePoints(const std::string& text);
+
+struct TextLine {
+    size_t begin = 0;  // the first code point the line shows
+    size_t end = 0;    // one past its last word's last code point
+    double width = 0;  // from begin to end
+};
+
+// A text laid out in a font: its code points with their advances, its lines, and the
+// font's line metrics, in points.
+struct LaidOutText {
+    std::u32string text;
+    std::vector<double> advance;
+    std::vector<TextLine> lines;
+    double ascender = 0;    // from a line's top to its baseline
+    double lineHeight = 0;  // from a line's top to the next one's
+};
+
+// The lines of cps, whose advances (kerning included) are advance[i]; at least one line.
+std::vector<TextLine> breakLines(const std::u32string& cps, const std::vector<double>& advance, double maxWidth);
+
+}  // namespace oskit
