@@ -52,6 +52,14 @@
 //                                     the store's outcome of the next payment (later
 //                                     ones are purchased)
 //   store can-pay yes|no              whether the device may pay
+//   sdk init                          the platform SDK starts (its start-up request)
+//   sdk set KEY VALUE                 a property of the SDK's settings store, as a login
+//                                     leaves it (userName, passWord, loginStyle,
+//                                     xiaohao_id, iosWapBoxUrl, ...); VALUE is the rest of
+//                                     the line
+//   sdk show NAME [JSON]              the SDK screen NAME alone on an SDK window of its
+//                                     own, JSON (an object) giving its inputs
+//   device idfa UUID|off              advertising tracking on with that identifier, or off
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -79,7 +87,7 @@ public:
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
-            TICKS, PROBE
+            TICKS, PROBE, SDK_INIT, SDK_SET, SDK_SHOW, DEVICE_IDFA
         };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
@@ -105,6 +113,9 @@ public:
         oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
         bool canPay = true;                                       // STORE_CAN_PAY
         bool probeUp = false;                                     // PROBE
+        std::string name;                                         // SDK_SET: key, SDK_SHOW: screen,
+                                                                  // DEVICE_IDFA: UUID ("" for off)
+        std::string value;                                        // SDK_SET: value, SDK_SHOW: JSON
     };
 
     // What the commands act on.
@@ -130,6 +141,11 @@ public:
         std::function<void()> quit;
         // The SDK's probe host is reported reachable or not.
         std::function<void(bool up)> probe;
+        // The platform SDK's harness commands; false, with the reason, when the key or
+        // screen is unknown or its value does not fit.
+        std::function<void()> sdkInit;
+        std::function<bool(const std::string& key, const std::string& value, std::string& error)> sdkSet;
+        std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkShow;
     };
 
     // Parses the whole text; false with "line N: reason" in error at the first bad line.

@@ -21,6 +21,7 @@
 #include "brenn/JCScriptRuntime.h"
 #include "common/IBrennThreadCmdMgr.h"
 #include "common/util/Log.h"
+#include "oskit/Application.h"
 #include "oskit/Device.h"
 #include "oskit/DisplayLink.h"
 #include "oskit/EventLog.h"
@@ -36,6 +37,7 @@
 #include "tarkoBT/AppDelegate.h"
 #include "tarkoBT/HomeLock.h"
 #include "tarkoBT/Options.h"
+#include "tarkoBT/SdkHarness.h"
 #include "tarkoBT/SimScript.h"
 #include "tarkoBT/StopSignals.h"
 #include "tarkoBT/iap/IAPManager.h"
@@ -67,7 +69,7 @@ bool checkBundle(const std::string& dir, std::string& reason) {
 // reach the overlay, the rest the view controller's touch methods), the view
 // controller's memory warning, the host's script runner, the view's pixels, the SDK's
 // probe and the main loop.
-SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
+SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarness& sdk) {
     ViewController& controller = app.rootViewController();
     brennRuntime& host = *controller.host();
     oskit::GlView* view = controller.view();
@@ -78,6 +80,13 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
     };
     t.memoryWarning = [&controller] { controller.didReceiveMemoryWarning(); };
     t.probe = [&app](bool up) { app.probe().report(up); };
+    t.sdkInit = [&sdk] { sdk.init(); };
+    t.sdkSet = [&sdk](const std::string& key, const std::string& value, std::string& error) {
+        return sdk.set(key, value, error);
+    };
+    t.sdkShow = [&sdk](const std::string& name, const std::string& json, std::string& error) {
+        return sdk.show(name, json, error);
+    };
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {
         if (host.pressAlertOK()) return true;
@@ -242,6 +251,10 @@ int main(int argc, char** argv) {
     const double scale = oskit::Screen::main().scale();
     // Nobody can press an alert's button in headless play: the host presses "OK" itself.
     host->setPressesAlerts(true);
+    // The GL view is the root of what takes touches: the key window the SDK puts its
+    // notices on.
+    oskit::Application::shared().setKeyWindow(view);
+    SdkHarness sdk;
 
     // Windowed, the left mouse button is touch 0 and closing the window stops the
     // program; the window's events are taken before each frame.
@@ -286,7 +299,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<SimScript> sim;
     std::shared_ptr<oskit::Timer> simStart;
     if (!options.sim.empty()) {
-        sim = std::make_unique<SimScript>(std::move(simCommands), simTarget(*app, *mainLoop));
+        sim = std::make_unique<SimScript>(std::move(simCommands), simTarget(*app, *mainLoop, sdk));
         simStart = mainLoop->addTimer(std::chrono::milliseconds(1), true, [&](oskit::Timer& timer) {
             if (!host->jsRunLoop()) return;
             timer.invalidate();
@@ -298,6 +311,7 @@ int main(int argc, char** argv) {
     if (simStart) simStart->invalidate();
     sim.reset();
     displayLink.reset();
+    oskit::Application::shared().setKeyWindow(nullptr);
     // The SDK is told of the end. The engine ends first: its script thread may still
     // report exceptions. A receipt verification still on its way is aborted: its
     // transaction stays in the payment queue for the next start.
