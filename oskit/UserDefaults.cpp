@@ -3,10 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "oskit/Home.h"
+#include "oskit/JsonFile.h"
 
 namespace oskit {
 
@@ -17,12 +16,7 @@ UserDefaults& UserDefaults::standard() {
 
 std::string UserDefaults::path() { return homeDirectory() + "/Library/Preferences/defaults.json"; }
 
-nlohmann::json UserDefaults::readLocked() const {
-    std::ifstream in(path(), std::ios::binary);
-    if (!in) return nlohmann::json::object();
-    nlohmann::json all = nlohmann::json::parse(in, nullptr, false);
-    return all.is_object() ? all : nlohmann::json::object();
-}
+nlohmann::json UserDefaults::readLocked() const { return JsonFile::readObject(path()); }
 
 nlohmann::json UserDefaults::objectForKey(const std::string& key) const {
     std::lock_guard<std::mutex> lock(m_kLock);
@@ -39,19 +33,9 @@ bool UserDefaults::setObject(const std::string& key, const nlohmann::json& value
     } else {
         all[key] = value;
     }
-    const std::filesystem::path file = path();
     std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    // A whole new file replaces the old one, so a reader never sees half of it.
-    const std::filesystem::path temp = file.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << all.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-        if (!out.good()) return false;
-    }
-    std::filesystem::rename(temp, file, ec);
-    return !ec;
+    std::filesystem::create_directories(std::filesystem::path(path()).parent_path(), ec);
+    return JsonFile::write(path(), all, 0644);
 }
 
 static int64_t numberOf(const nlohmann::json& v) {

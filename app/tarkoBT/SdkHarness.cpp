@@ -77,6 +77,11 @@ bool SdkHarness::show(const std::string& name, const std::string& json, std::str
 }
 
 nlohmann::json SdkHarness::redacted(const nlohmann::json& args) {
+    if (args.is_array()) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const nlohmann::json& element : args) out.push_back(redacted(element));
+        return out;
+    }
     if (!args.is_object()) return args;
     nlohmann::json out = nlohmann::json::object();
     for (auto it = args.begin(); it != args.end(); ++it) {
@@ -84,7 +89,7 @@ nlohmann::json SdkHarness::redacted(const nlohmann::json& args) {
             const size_t length = it->is_string() ? it->get_ref<const std::string&>().size() : it->dump().size();
             out[it.key()] = {{"length", length}};
         } else {
-            out[it.key()] = it->is_object() ? redacted(*it) : *it;
+            out[it.key()] = redacted(*it);
         }
     }
     return out;

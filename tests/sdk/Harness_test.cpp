@@ -78,7 +78,8 @@ TEST_F(SdkHarnessTest, CallbackEventsHideSecrets) {
     ASSERT_TRUE(oskit::EventLog::shared().open(file, error)) << error;
     SdkHarness::recordCallback("login", "success",
                                {{"userName", "p1"}, {"passWord", "pw-123"}, {"sign", "abcdef"}, {"tk", "t0k"},
-                                {"order", {{"payload", "xyz"}, {"money", "6"}}}});
+                                {"order", {{"payload", "xyz"}, {"money", "6"}}},
+                                {"accounts", {{{"name", "a"}, {"pwd", "12"}}}}});
     oskit::EventLog::shared().close();
     const std::vector<nlohmann::json> events = eventsOf(file, "sdk");
     ASSERT_EQ(events.size(), 1u);
@@ -88,7 +89,8 @@ TEST_F(SdkHarnessTest, CallbackEventsHideSecrets) {
                                      {"passWord", {{"length", 6}}},
                                      {"sign", {{"length", 6}}},
                                      {"tk", {{"length", 3}}},
-                                     {"order", {{"payload", {{"length", 3}}}, {"money", "6"}}}};
+                                     {"order", {{"payload", {{"length", 3}}}, {"money", "6"}}},
+                                     {"accounts", {{{"name", "a"}, {"pwd", {{"length", 2}}}}}}};
     EXPECT_EQ(events[0]["args"], expected);
     EXPECT_EQ(omsa_test::readFile(file).find("pw-123"), std::string::npos);
 }

@@ -1,32 +1,17 @@
 // The plain transport; see QDLVkrNetTool.h.
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
 
-#include <cstdio>
-
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
+#include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
 
 // Query escaping: letters, digits, "-._~" and "/?" stay, everything else is escaped.
-std::string escape(const std::string& s) {
-    std::string out;
-    char three[4];
-    for (unsigned char c : s) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~' || c == '/' || c == '?';
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            std::snprintf(three, sizeof three, "%%%02X", c);
-            out += three;
-        }
-    }
-    return out;
-}
+std::string escape(const std::string& s) { return URLEncode::percentEscaped(s, "-._~/?"); }
 
 void addPairs(const std::string& key, const nlohmann::json& value, std::string& out) {
     if (value.is_object()) {

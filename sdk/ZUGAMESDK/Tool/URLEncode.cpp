@@ -216,11 +216,16 @@ std::string URLEncode::URLEncodedString(const std::string& text) {
         }
         iconv_close(cd);
     }
+    return percentEscaped(bytes, "-._");
+}
+
+std::string URLEncode::percentEscaped(const std::string& bytes, const char* keep) {
+    const std::string kept = keep;
     std::string escaped;
     char three[4];
     for (unsigned char c : bytes) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           (c != 0 && kept.find(static_cast<char>(c)) != std::string::npos);
         if (plain) {
             escaped.push_back(static_cast<char>(c));
         } else {

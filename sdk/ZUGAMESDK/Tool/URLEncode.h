@@ -43,6 +43,8 @@ public:
 
     // Percent escaping in GB 18030 of everything but letters, digits and "-._".
     static std::string URLEncodedString(const std::string& text);
+    // The bytes with every one but letters, digits and those in keep written "%XX".
+    static std::string percentEscaped(const std::string& bytes, const char* keep);
     static bool isSignWithUserName(const std::string& sign, const std::string& user, const std::string& appkey,
                                    const std::string& sinceTime);
     // "?gid=…&device=ios" with a sign made with the web-view URL key of the settings.
