@@ -11,8 +11,6 @@
 
 namespace oskit {
 
-class View;
-
 class Application {
 public:
     static Application& shared();
@@ -53,13 +51,6 @@ public:
     // The URLs opened so far in this process, oldest first.
     std::vector<std::string> openedURLs() const;
 
-    // ---- The key window ----
-    // The view that stands for the application's key window: the root of the tree that
-    // takes touches (the program's GL view). Null until the program names one. Main
-    // thread; the program keeps the view alive while it is named.
-    View* keyWindow() const { return m_pKeyWindow; }
-    void setKeyWindow(View* window) { m_pKeyWindow = window; }
-
 private:
     Application() = default;
     std::atomic<bool> m_bIdleTimerDisabled{false};
@@ -67,7 +58,6 @@ private:
     std::atomic<State> m_eState{State::Active};
     mutable std::mutex m_kLock;
     std::vector<std::string> m_vOpenedURLs;  // guarded by m_kLock
-    View* m_pKeyWindow = nullptr;             // main thread only
 };
 
 }  // namespace oskit

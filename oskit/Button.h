@@ -1,34 +1,53 @@
 #pragma once
-// Stands in for a custom UIButton: a view with an image and a background image per
-// state (normal, selected), a selected flag, touch-down and touch-up-inside actions. A
-// touch that goes down on the button and is lifted inside its bounds taps it; one lifted
-// outside, or cancelled (for instance by a gesture recogniser taking the touch over),
-// does not.
-// Main thread only.
+// Stands in for a custom UIButton: a view with a title, a title colour, a title font, an
+// image and a background image per state (normal, highlighted, disabled, selected), a
+// selected flag, touch-down and touch-up-inside actions. A state without its own value
+// shows the normal state's. A touch that goes down on an enabled button and is lifted
+// inside its bounds taps it; one lifted outside, or cancelled (for instance by a gesture
+// recogniser taking the touch over), does not; a disabled button takes the touch and
+// does nothing. Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <optional>
+#include <string>
+
 #include "oskit/Image.h"
+#include "oskit/Label.h"
 #include "oskit/View.h"
 
 namespace oskit {
 
-enum class ControlState { Normal, Selected };
+enum class ControlState { Normal, Highlighted, Disabled, Selected };
 
 class Button : public View {
 public:
     using Action = std::function<void(Button& sender)>;
 
     explicit Button(const Rect& frame = {}) : View(frame) {}
+    const char* className() const override { return "Button"; }
+
+    // setTitle:forState:, setTitleColor:forState: and the title label's font, which
+    // may differ by state here. An unset title colour is white, as a custom button's.
+    void setTitle(std::string title, ControlState state);
+    void setTitleColor(const Color& color, ControlState state);
+    void setTitleFont(const SystemFont& font, ControlState state);
+    // What the button shows now, as for the pictures below.
+    std::string currentTitle() const;
+    Color currentTitleColor() const;
+    SystemFont currentTitleFont() const;
+    // The state whose values show now: disabled, else highlighted while a touch is down,
+    // else selected, else normal.
+    ControlState currentState() const;
 
     // setBackgroundImage:forState: and setImage:forState:.
     void setBackgroundImage(std::shared_ptr<const Image> image, ControlState state);
     std::shared_ptr<const Image> backgroundImage(ControlState state) const;
     void setImage(std::shared_ptr<const Image> image, ControlState state);
     std::shared_ptr<const Image> image(ControlState state) const;
-    // What the button shows now: the selected state's picture while selected, when it has
-    // one, else the normal state's.
+    // What the button shows now: the current state's picture when it has one, else the
+    // normal state's.
     std::shared_ptr<const Image> currentBackgroundImage() const;
     std::shared_ptr<const Image> currentImage() const;
 
@@ -51,8 +70,14 @@ public:
     void touchesCancelled(const TouchSet& touches, const TouchEvent& event) override;
 
 private:
-    std::shared_ptr<const Image> m_pBackground[2];
-    std::shared_ptr<const Image> m_pImage[2];
+    template <typename T>
+    const T& current(const T (&values)[4], const T& unset) const;
+
+    std::shared_ptr<const Image> m_pBackground[4];
+    std::shared_ptr<const Image> m_pImage[4];
+    std::optional<std::string> m_sTitle[4];
+    std::optional<Color> m_kTitleColor[4];
+    std::optional<SystemFont> m_kTitleFont[4];
     bool m_bSelected = false;
     std::shared_ptr<Touch> m_pTracked;  // the touch that went down on the button
     std::vector<Action> m_vActions;

@@ -1,6 +1,8 @@
 #pragma once
 // Stands in for UIColor: red, green, blue and alpha from 0 to 1; opaque black unless
-// given.
+// given. colorWithHexString reads the colour texts of bundles, scripts and servers.
+#include <string>
+
 namespace oskit {
 
 struct Color {
@@ -10,5 +12,11 @@ struct Color {
     double alpha = 1;
     bool operator==(const Color&) const = default;
 };
+
+// Blanks and line breaks trimmed, upper case, a leading "0X" then "#" dropped: exactly
+// six hexadecimal digits are red, green and blue, opaque; anything else is clear.
+Color colorWithHexString(const std::string& text);
+// "#RRGGBB" of the colour's channels, rounded.
+std::string hexString(const Color& color);
 
 }  // namespace oskit

@@ -11,6 +11,8 @@ DisplayLink::DisplayLink(RunLoop& loop, int preferredFps, std::function<void()> 
     m_pTimer = loop.addTimer(interval, true, [fn = std::move(onFrame)](Timer&) {
         if (fn) fn();
     });
+    // A jump of the clock does not replay the frames in between.
+    if (m_pTimer) m_pTimer->setSkippedByAdvance(true);
 }
 
 void DisplayLink::invalidate() {

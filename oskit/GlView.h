@@ -26,6 +26,7 @@ namespace oskit {
 
 class GlView : public View {
 public:
+    const char* className() const override { return "GlView"; }
     struct Options {
         int width = 1024;      // drawable size in pixels
         int height = 768;

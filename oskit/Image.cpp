@@ -2,6 +2,10 @@
 
 #include <png.h>
 
+#include <filesystem>
+
+#include "oskit/Home.h"
+
 namespace oskit {
 
 std::shared_ptr<const Image> Image::withContentsOfFile(const std::string& path) {
@@ -14,7 +18,18 @@ std::shared_ptr<const Image> Image::withContentsOfFile(const std::string& path) 
         png_image_free(&image);
         return nullptr;
     }
-    return std::make_shared<const Image>(static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels));
+    auto out = std::make_shared<Image>(static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels));
+    out->setName(std::filesystem::path(path).filename().string());
+    return out;
+}
+
+std::shared_ptr<const Image> Image::named(const std::string& name) {
+    std::string file = name;
+    if (std::filesystem::path(file).extension().empty()) file += ".png";
+    if (auto image = withContentsOfFile(Bundle::main().resourcePath() + "/" + file)) return image;
+    auto empty = std::make_shared<Image>(0, 0, std::vector<uint8_t>{});
+    empty->setName(std::filesystem::path(file).filename().string());
+    return empty;
 }
 
 }  // namespace oskit

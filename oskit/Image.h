@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for UIImage: a picture read from a PNG file, kept as 8-bit RGBA pixels, rows
 // from the top. Its size is in points; the scale is 1, so points and pixels agree.
-// Immutable once read, so it may be shared by any number of views.
+// Immutable once read, so it may be shared by any number of views. An image keeps the
+// file name it was read from, which dumps show.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ public:
     // imageWithContentsOfFile: the PNG at path; null when the file is missing or is no
     // readable PNG.
     static std::shared_ptr<const Image> withContentsOfFile(const std::string& path);
+    // imageNamed: the bundle's resource of that name (".png" added when it has no
+    // extension). A missing or unreadable file gives an empty image (0 by 0) that still
+    // carries the name, so that screens built in code show which picture they want.
+    static std::shared_ptr<const Image> named(const std::string& name);
 
     Image(int width, int height, std::vector<uint8_t> rgba)
         : m_nWidth(width), m_nHeight(height), m_vRGBA(std::move(rgba)) {}
@@ -28,11 +33,15 @@ public:
     int pixelWidth() const { return m_nWidth; }
     int pixelHeight() const { return m_nHeight; }
     const std::vector<uint8_t>& rgba() const { return m_vRGBA; }
+    // The file name (without its folder), empty for an image made from pixels.
+    const std::string& name() const { return m_sName; }
+    void setName(std::string name) { m_sName = std::move(name); }
 
 private:
     int m_nWidth;
     int m_nHeight;
     std::vector<uint8_t> m_vRGBA;
+    std::string m_sName;
 };
 
 }  // namespace oskit

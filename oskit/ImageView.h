@@ -13,6 +13,7 @@ class ImageView : public View {
 public:
     // The frame is (0, 0) with the image's size; a null image gives a zero size.
     explicit ImageView(std::shared_ptr<const Image> image);
+    const char* className() const override { return "ImageView"; }
 
     const std::shared_ptr<const Image>& image() const { return m_pImage; }
     // Changes the picture; the frame stays.

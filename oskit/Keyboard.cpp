@@ -55,13 +55,13 @@ void Keyboard::makeFirstResponder(TextView* view) {
     if (view == nullptr || m_pFirstResponder == view) return;
     if (m_pFirstResponder != nullptr) resignFirstResponder(m_pFirstResponder);
     m_pFirstResponder = view;
-    if (auto delegate = view->delegate()) delegate->textViewDidBeginEditing(*view);
+    view->editingBegan();
 }
 
 void Keyboard::resignFirstResponder(TextView* view) {
     if (view == nullptr || m_pFirstResponder != view) return;
     m_pFirstResponder = nullptr;
-    if (auto delegate = view->delegate()) delegate->textViewDidEndEditing(*view);
+    view->editingEnded();
 }
 
 Keyboard::TypeResult Keyboard::type(size_t location, size_t length, const std::string& text) {
@@ -69,13 +69,8 @@ Keyboard::TypeResult Keyboard::type(size_t location, size_t length, const std::s
     if (view == nullptr) return TypeResult::NoFirstResponder;
     const size_t size = view->text16().size();
     if (location > size || length > size - location) return TypeResult::OutOfRange;
-    const std::u16string replacement = TextView::utf8ToUtf16(text);
-    const TextRange range{location, length};
-    std::shared_ptr<TextViewDelegate> delegate = view->delegate();
-    if (delegate && !delegate->shouldChangeTextInRange(*view, range, replacement)) return TypeResult::Refused;
-    view->replaceRange(range, replacement);
-    if (delegate) delegate->textViewDidChange(*view);
-    return TypeResult::Changed;
+    return view->userReplace({location, length}, TextView::utf8ToUtf16(text)) ? TypeResult::Changed
+                                                                              : TypeResult::Refused;
 }
 
 void Keyboard::reset() {

@@ -25,6 +25,7 @@ enum class TextAlignment { Left, Center, Right };
 class Label : public View {
 public:
     explicit Label(const Rect& frame = {}) : View(frame) { setUserInteractionEnabled(false); }
+    const char* className() const override { return "Label"; }
 
     const std::string& text() const { return m_sText; }
     void setText(std::string text) { m_sText = std::move(text); }
@@ -32,8 +33,6 @@ public:
     void setFont(const SystemFont& font) { m_kFont = font; }
     const Color& textColor() const { return m_kTextColor; }
     void setTextColor(const Color& color) { m_kTextColor = color; }
-    const Color& backgroundColor() const { return m_kBackground; }
-    void setBackgroundColor(const Color& color) { m_kBackground = color; }
     TextAlignment textAlignment() const { return m_eAlignment; }
     void setTextAlignment(TextAlignment alignment) { m_eAlignment = alignment; }
     // 0: as many lines as the text needs.
@@ -51,7 +50,6 @@ private:
     std::string m_sText;
     SystemFont m_kFont;
     Color m_kTextColor{0, 0, 0, 1};
-    Color m_kBackground{0, 0, 0, 0};  // clear
     TextAlignment m_eAlignment = TextAlignment::Left;
     int m_nLines = 1;
 };

@@ -2,6 +2,8 @@
 // what they do and cannot do is said in RunLoop.h.
 #include "oskit/RunLoop.h"
 
+#include <algorithm>
+
 namespace oskit {
 
 namespace {
@@ -39,8 +41,10 @@ RunLoop::~RunLoop() {
     }
 }
 
-std::shared_ptr<RunLoop> RunLoop::current() {
-    if (!t_threadLoop.loop) t_threadLoop.loop = create();
+std::shared_ptr<RunLoop> RunLoop::current() { return current(nullptr); }
+
+std::shared_ptr<RunLoop> RunLoop::current(std::shared_ptr<Clock> clock) {
+    if (!t_threadLoop.loop) t_threadLoop.loop = create(std::move(clock));
     return t_threadLoop.loop;
 }
 
@@ -122,6 +126,49 @@ void RunLoop::stop() {
     m_kWake.notify_all();
 }
 
+void RunLoop::fireFirstLocked(std::unique_lock<std::mutex>& lock,
+                              std::map<Key, std::shared_ptr<Timer>>::iterator first) {
+    const Clock::time_point due = first->first.first;
+    std::shared_ptr<Timer> t = std::move(first->second);
+    m_vSchedule.erase(first);
+    t->m_bScheduled = false;
+    lock.unlock();
+    if (t->isValid()) t->m_fn(*t);
+    lock.lock();
+    if (t->m_bRepeats && t->isValid() && !m_bStop.load()) {
+        // Next point on the timer's grid that is not in the past: ticks missed while
+        // the callback or the thread was busy are skipped, not fired in a burst.
+        const Clock::time_point now = m_pClock->now();
+        Clock::time_point next = due + t->m_nInterval;
+        if (next < now) next += ((now - next + t->m_nInterval - Clock::duration(1)) / t->m_nInterval) * t->m_nInterval;
+        scheduleLocked(t, next);
+    }
+    if (!t->m_bRepeats || !t->isValid()) {
+        // The loop's reference may be the last one; the callback dies on this thread,
+        // outside the lock.
+        lock.unlock();
+        t.reset();
+        lock.lock();
+    }
+}
+
+bool RunLoop::advance(Clock::duration d) {
+    const Clock::time_point target = m_pClock->now() + std::max(d, Clock::duration::zero());
+    if (!m_pClock->jumpTo(m_pClock->now())) return false;
+    std::unique_lock<std::mutex> lock(m_kLock);
+    while (!m_bStop.load()) {
+        auto first = std::find_if(m_vSchedule.begin(), m_vSchedule.end(),
+                                  [](const auto& entry) { return !entry.second->m_bSkippedByAdvance.load(); });
+        if (first == m_vSchedule.end() || first->first.first > target) break;
+        // The clock stands at the timer's own time while it fires.
+        m_pClock->jumpTo(first->first.first);
+        fireFirstLocked(lock, first);
+    }
+    lock.unlock();
+    m_pClock->jumpTo(target);
+    return true;
+}
+
 void RunLoop::run() {
     m_kRunner.store(std::this_thread::get_id());
     std::unique_lock<std::mutex> lock(m_kLock);
@@ -136,27 +183,7 @@ void RunLoop::run() {
             m_pClock->waitUntil(m_kWake, lock, due);
             continue;
         }
-        std::shared_ptr<Timer> t = std::move(first->second);
-        m_vSchedule.erase(first);
-        t->m_bScheduled = false;
-        lock.unlock();
-        if (t->isValid()) t->m_fn(*t);
-        lock.lock();
-        if (t->m_bRepeats && t->isValid() && !m_bStop.load()) {
-            // Next point on the timer's grid that is not in the past: ticks missed while
-            // the callback or the thread was busy are skipped, not fired in a burst.
-            const Clock::time_point now = m_pClock->now();
-            Clock::time_point next = due + t->m_nInterval;
-            if (next < now) next += ((now - next + t->m_nInterval - Clock::duration(1)) / t->m_nInterval) * t->m_nInterval;
-            scheduleLocked(t, next);
-        }
-        if (!t->m_bRepeats || !t->isValid()) {
-            // The loop's reference may be the last one; the callback dies on this thread,
-            // outside the lock.
-            lock.unlock();
-            t.reset();
-            lock.lock();
-        }
+        fireFirstLocked(lock, first);
     }
     std::map<Key, std::shared_ptr<Timer>> rest;
     rest.swap(m_vSchedule);

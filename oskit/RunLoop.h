@@ -36,6 +36,9 @@ public:
     void invalidate();
     bool isValid() const { return m_bValid.load(); }
     bool repeats() const { return m_bRepeats; }
+    // A timer that RunLoop::advance passes over (the display refresh): it goes on from
+    // its next tick after the jump, as after a busy spell.
+    void setSkippedByAdvance(bool skipped) { m_bSkippedByAdvance.store(skipped); }
     Clock::duration interval() const { return m_nInterval; }
 
 private:
@@ -48,6 +51,7 @@ private:
     const bool m_bRepeats;
     const Callback m_fn;  // called only by the loop's thread
     std::atomic<bool> m_bValid{true};
+    std::atomic<bool> m_bSkippedByAdvance{false};
     // Position in the loop's schedule; written under the loop's lock.
     Clock::time_point m_tmFire{};
     uint64_t m_nSeq = 0;
@@ -64,6 +68,8 @@ public:
     // The calling thread's loop, created on the first call. It is stopped when the
     // thread exits, so closures posted to a finished thread are dropped.
     static std::shared_ptr<RunLoop> current();
+    // The same; a loop made by this call runs on the given clock.
+    static std::shared_ptr<RunLoop> current(std::shared_ptr<Clock> clock);
     // The main thread's loop, once the program has named it (null before).
     static std::shared_ptr<RunLoop> main();
     static void setMain(std::shared_ptr<RunLoop> loop);
@@ -78,6 +84,11 @@ public:
     // Runs due timers on the calling thread until stop(). Timers left at the end are
     // destroyed on this thread. Returns at once when the loop is already stopped.
     void run();
+    // On the loop's thread (from a timer or a posted closure): moves the clock forward by
+    // d, firing every timer due by then (but those skipped by advance) at its own time,
+    // in order, a repeating one at each of its ticks. False, with nothing done, when the
+    // loop's clock cannot jump.
+    bool advance(Clock::duration d);
     // Ends run() after the timer that is firing, if any. Final: a stopped loop takes
     // no more timers or closures. Safe from any thread.
     void stop();
@@ -95,6 +106,9 @@ private:
 
     void scheduleLocked(const std::shared_ptr<Timer>& t, Clock::time_point when);
     void remove(Timer& t);
+    // Takes the first timer off the schedule, runs it (outside the lock) and puts a
+    // repeating one back on its grid; called with the lock held, returns with it held.
+    void fireFirstLocked(std::unique_lock<std::mutex>& lock, std::map<Key, std::shared_ptr<Timer>>::iterator first);
 
     const std::shared_ptr<Clock> m_pClock;
     std::mutex m_kLock;

@@ -1,5 +1,6 @@
 #include "oskit/TextView.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "oskit/Keyboard.h"
@@ -44,13 +45,38 @@ TextView::~TextView() { Keyboard::shared().resignFirstResponder(this); }
 
 void TextView::setText16(std::u16string text) {
     m_sText = std::move(text);
+    m_kSelection = {m_sText.size(), 0};
     textChanged();
+}
+
+void TextView::setSelectedRange(TextRange range) {
+    range.location = std::min(range.location, m_sText.size());
+    range.length = std::min(range.length, m_sText.size() - range.location);
+    m_kSelection = range;
+}
+
+bool TextView::userReplace(TextRange range, const std::u16string& text) {
+    std::shared_ptr<TextViewDelegate> d = delegate();
+    if (d && !d->shouldChangeTextInRange(*this, range, text)) return false;
+    replaceRange(range, text);
+    m_kSelection = {std::min(range.location + text.size(), m_sText.size()), 0};
+    if (d) d->textViewDidChange(*this);
+    return true;
+}
+
+void TextView::editingBegan() {
+    if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+}
+
+void TextView::editingEnded() {
+    if (auto d = delegate()) d->textViewDidEndEditing(*this);
 }
 
 void TextView::replaceRange(TextRange range, const std::u16string& text) {
     if (range.location > m_sText.size()) range.location = m_sText.size();
     if (range.length > m_sText.size() - range.location) range.length = m_sText.size() - range.location;
     m_sText.replace(range.location, range.length, text);
+    setSelectedRange(m_kSelection);  // still within the text
     textChanged();
 }
 
@@ -64,6 +90,11 @@ bool TextView::becomeFirstResponder() {
 bool TextView::resignFirstResponder() {
     Keyboard::shared().resignFirstResponder(this);
     return true;
+}
+
+void TextView::touchesEnded(const TouchSet& touches, const TouchEvent&) {
+    if (!isEnabled() || touches.empty()) return;
+    if (pointInside(locationOfTouch(*touches.front()))) becomeFirstResponder();
 }
 
 std::u16string TextView::utf8ToUtf16(const std::string& utf8) {

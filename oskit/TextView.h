@@ -4,7 +4,8 @@
 // what the keyboard types. On Linux nothing is drawn and no system keyboard exists: the
 // keyboard model (Keyboard.h) types into the first responder as a user would, asking the
 // delegate first, as UIKit does. The text is kept in UTF-16 code units, the units that
-// the delegate's ranges count. There is no selection, scrolling, undo or input method
+// the delegate's ranges count. The selection (a caret where its length is 0) follows
+// typing: it ends up after what was typed. There is no scrolling, undo or input method
 // composition. Main thread only.
 #include <cstddef>
 #include <memory>
@@ -39,7 +40,9 @@ enum class Autocapitalization { None, Words, Sentences, AllCharacters };
 
 class TextView : public View {
 public:
-    explicit TextView(const Rect& frame = {}) : View(frame) {}
+    // White unless given another background colour.
+    explicit TextView(const Rect& frame = {}) : View(frame) { setBackgroundColor({1, 1, 1, 1}); }
+    const char* className() const override { return "TextView"; }
     // A text view that goes away stops being the first responder.
     ~TextView() override;
 
@@ -52,6 +55,16 @@ public:
     // The user's edit, as the keyboard applies it once the delegate let it: the range
     // (within the text) is replaced by text.
     void replaceRange(TextRange range, const std::u16string& text);
+    // The user's edit from the keyboard: the delegate is asked, an accepted change is made
+    // (the selection then after the inserted text) and told. False when refused.
+    virtual bool userReplace(TextRange range, const std::u16string& text);
+    // The keyboard tells the view that it became, or stopped being, the first responder.
+    virtual void editingBegan();
+    virtual void editingEnded();
+
+    // In UTF-16 units, within the text; setText puts a caret at the end.
+    TextRange selectedRange() const { return m_kSelection; }
+    void setSelectedRange(TextRange range);
 
     const std::string& fontName() const { return m_sFontName; }
     double fontSize() const { return m_dFontSize; }
@@ -61,8 +74,6 @@ public:
     }
     const Color& textColor() const { return m_kTextColor; }
     void setTextColor(const Color& color) { m_kTextColor = color; }
-    const Color& backgroundColor() const { return m_kBackgroundColor; }
-    void setBackgroundColor(const Color& color) { m_kBackgroundColor = color; }
     bool isSecureTextEntry() const { return m_bSecure; }
     void setSecureTextEntry(bool secure) { m_bSecure = secure; }
     Autocapitalization autocapitalizationType() const { return m_eCapitalization; }
@@ -78,6 +89,8 @@ public:
     bool isFirstResponder() const;
     bool becomeFirstResponder();
     bool resignFirstResponder();
+    // A tap (a touch lifted inside) makes an enabled text view the first responder.
+    void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
 
     // UTF-8 and UTF-16 both ways; malformed input becomes U+FFFD.
     static std::u16string utf8ToUtf16(const std::string& utf8);
@@ -89,10 +102,10 @@ protected:
 
 private:
     std::u16string m_sText;
+    TextRange m_kSelection;
     std::string m_sFontName = "Helvetica";
     double m_dFontSize = 12;
     Color m_kTextColor{0, 0, 0, 1};
-    Color m_kBackgroundColor{1, 1, 1, 1};
     bool m_bSecure = false;
     Autocapitalization m_eCapitalization = Autocapitalization::Sentences;
     std::weak_ptr<TextViewDelegate> m_pDelegate;

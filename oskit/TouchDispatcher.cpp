@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "oskit/GestureRecognizer.h"
+#include "oskit/Window.h"
 
 namespace oskit {
 
@@ -37,11 +38,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches, const 
     if (phase == TouchPhase::Began) {
         for (const auto& touch : touches) {
             if (m_kTargets.count(touch.get()) != 0) continue;
-            View* hit = m_kRoot.hitTest(m_kRoot.locationOfTouch(*touch));
-            Target target;
-            target.root = hit == &m_kRoot || hit == nullptr;
-            if (!target.root) target.view = heldByParent(hit);
-            m_kTargets.emplace(touch.get(), std::move(target));
+            m_kTargets.emplace(touch.get(), targetAt({touch->x(), touch->y()}));
         }
     }
     // The touches of each view, in the order they first appear.
@@ -63,6 +60,30 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches, const 
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         for (const auto& touch : touches) m_kTargets.erase(touch.get());
     }
+}
+
+TouchDispatcher::Target TouchDispatcher::targetAt(Point p) {
+    Target target;
+    const std::vector<std::shared_ptr<Window>> windows = Window::windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Window& window = **it;
+        if (window.isHidden()) continue;
+        if (m_kRoot.isDescendantOf(window)) break;  // the game's window: the root decides
+        const Rect f = window.frame();
+        View* hit = window.hitTest({p.x - f.x, p.y - f.y});
+        if (hit == nullptr) continue;
+        target.view = hit == &window ? *it : heldByParent(hit);
+        return target;
+    }
+    View* hit = m_kRoot.hitTest(m_kRoot.convertFromWindow(p));
+    target.root = hit == &m_kRoot || hit == nullptr;
+    if (!target.root) target.view = heldByParent(hit);
+    return target;
+}
+
+View* TouchDispatcher::viewAt(Point p) {
+    const Target target = targetAt(p);
+    return target.root ? &m_kRoot : target.view.get();
 }
 
 void TouchDispatcher::deliver(TouchPhase phase, Target& target, const TouchSet& touches, const TouchEvent& event) {

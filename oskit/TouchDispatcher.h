@@ -1,8 +1,10 @@
 #pragma once
-// Delivers platform touch events to the view tree, as UIKit's window does. When a touch
-// goes down, the root's hitTest at its location picks its view, and the touch belongs to
-// that view until it is lifted or cancelled. Each event's touches then go, grouped by
-// their view:
+// Delivers platform touch events to the view tree, as UIKit's windows do. When a touch
+// goes down, the shown windows are asked front to back (Window::windows(), read from the
+// end): the first whose hitTest at the touch takes it picks the touch's view. The
+// window that holds the root (the game's) is asked last: there, or when no window takes
+// the touch, the root's hitTest picks the view. The touch belongs to that view until it
+// is lifted or cancelled. Each event's touches then go, grouped by their view:
 //   - to the root view itself: to the root handler (the GL view's view controller,
 //     which forwards them to the runtime host), with an event that holds only the
 //     touches on the root view, so fingers on overlays never reach the game;
@@ -36,6 +38,9 @@ public:
     void dispatch(TouchPhase phase, const TouchSet& touches, const TouchEvent& event);
     // A finger goes down at p (on the screen) and is lifted there, alone on the screen.
     void tap(Point p);
+    // The view a touch going down at p (on the screen) would reach: the root when the
+    // game would take it.
+    View* viewAt(Point p);
 
 private:
     struct Target {
@@ -44,6 +49,8 @@ private:
         bool taken = false;  // a gesture recogniser took the touch over
     };
     void deliver(TouchPhase phase, Target& target, const TouchSet& touches, const TouchEvent& event);
+    // Where a touch going down at p (on the screen) goes.
+    Target targetAt(Point p);
 
     View& m_kRoot;
     Handler m_fnRoot;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "oskit/GestureRecognizer.h"
+#include "oskit/RunLoop.h"
 
 namespace oskit {
 
@@ -82,9 +83,28 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
     m_vGestures.push_back(recognizer);
 }
 
-void View::animate(double, const std::function<void()>& animations, const std::function<void(bool)>& completion) {
+View* View::viewWithTag(int tag) {
+    if (m_nTag == tag) return this;
+    for (const auto& sub : m_vSubviews) {
+        if (View* found = sub->viewWithTag(tag)) return found;
+    }
+    return nullptr;
+}
+
+void View::animate(double duration, const std::function<void()>& animations,
+                   const std::function<void(bool)>& completion) {
     if (animations) animations();
-    if (completion) completion(true);
+    if (completion) afterDelay(duration, [completion] { completion(true); });
+}
+
+void View::afterDelay(double seconds, std::function<void()> fn) {
+    const std::shared_ptr<RunLoop> main = RunLoop::main();
+    if (!main) {
+        fn();
+        return;
+    }
+    const auto delay = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
+    main->addTimer(delay, false, [fn = std::move(fn)](Timer&) { fn(); });
 }
 
 }  // namespace oskit

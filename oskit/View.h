@@ -1,18 +1,23 @@
 #pragma once
 // Stands in for UIView: a headless view tree. A view has a frame in its parent's
-// coordinates (points), a hidden flag, an alpha, a user-interaction switch and ordered
-// subviews, the last on top; parents hold their subviews. Nothing is drawn: tests and the
-// harness read the tree, and touch it as a user would through hitTest, which answers
-// the view a touch at a point would reach, as UIKit's does.
+// coordinates (points), a hidden flag, an alpha, a user-interaction switch, the looks of
+// its layer (background colour, corner radius, border), a tag, an accessibility
+// identifier (the name the harness finds it by) and ordered subviews, the last on top;
+// parents hold their subviews. The view classes keep state only: the painter reads the
+// tree when the screen is read. Tests and the harness touch it as a user would through
+// hitTest, which answers the view a touch at a point would reach, as UIKit's does.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "oskit/Color.h"
 #include "oskit/Touch.h"
 
 namespace oskit {
 
 class GestureRecognizer;
+class ViewController;
 
 struct Point {
     double x = 0;
@@ -31,7 +36,7 @@ struct Rect {
     Point center() const { return {x + width / 2, y + height / 2}; }
 };
 
-class View {
+class View : public std::enable_shared_from_this<View> {
 public:
     explicit View(const Rect& frame = {}) : m_kFrame(frame) {}
     virtual ~View();
@@ -47,15 +52,48 @@ public:
     void setCenter(Point p);
 
     bool isHidden() const { return m_bHidden; }
-    void setHidden(bool hidden) { m_bHidden = hidden; }
+    virtual void setHidden(bool hidden) { m_bHidden = hidden; }
     double alpha() const { return m_dAlpha; }
     void setAlpha(double alpha) { m_dAlpha = alpha; }
     bool isUserInteractionEnabled() const { return m_bUserInteraction; }
     void setUserInteractionEnabled(bool on) { m_bUserInteraction = on; }
+    // Controls (buttons, fields) ignore touches while disabled; they still take them from
+    // the views below. Views that are no controls stay enabled.
+    bool isEnabled() const { return m_bEnabled; }
+    void setEnabled(bool enabled) { m_bEnabled = enabled; }
+
+    // ---- Looks ----
+    // Clear unless set.
+    const Color& backgroundColor() const { return m_kBackground; }
+    void setBackgroundColor(const Color& color) { m_kBackground = color; }
+    double cornerRadius() const { return m_dCornerRadius; }
+    void setCornerRadius(double radius) { m_dCornerRadius = radius; }
+    const Color& borderColor() const { return m_kBorderColor; }
+    void setBorderColor(const Color& color) { m_kBorderColor = color; }
+    double borderWidth() const { return m_dBorderWidth; }
+    void setBorderWidth(double width) { m_dBorderWidth = width; }
+    // Whether subviews are cut to this view's bounds (drawn and touched only inside).
+    bool clipsToBounds() const { return m_bClips; }
+    void setClipsToBounds(bool clips) { m_bClips = clips; }
+
+    // ---- Names ----
+    // 0 unless set.
+    int tag() const { return m_nTag; }
+    void setTag(int tag) { m_nTag = tag; }
+    // The first view of the subtree (this one, then depth first) with the tag; null when none.
+    View* viewWithTag(int tag);
+    const std::string& accessibilityIdentifier() const { return m_sIdentifier; }
+    void setAccessibilityIdentifier(std::string id) { m_sIdentifier = std::move(id); }
+    // The class name a view is known by when it has no identifier ("View", "Button",
+    // ...); subclasses that stand for a screen's own class answer that class's name.
+    virtual const char* className() const { return "View"; }
+    // The controller whose view this is (set by the controller), or null.
+    ViewController* viewController() const { return m_pController; }
+    void setViewController(ViewController* controller) { m_pController = controller; }
 
     // Adds the view on top of the subviews; a view that has a parent leaves it first.
     // Adding a view to itself or to one of its own subviews does nothing.
-    void addSubview(const std::shared_ptr<View>& view);
+    virtual void addSubview(const std::shared_ptr<View>& view);
     // Leaves the parent; the parent's reference goes, so the view may end here.
     void removeFromSuperview();
     View* superview() const { return m_pSuperview; }
@@ -92,18 +130,31 @@ public:
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_vGestures; }
 
-    // Animates the changes that animations makes to views. Nothing is drawn, so there are
-    // no frames in between to show: the changes take effect at once, the completion runs
-    // (with true, finished) before animate returns, and the duration is not waited for.
-    // This keeps whatever follows an animation deterministic for tests and the harness.
+    // Animates the changes that animations makes to views. No frames in between are
+    // shown: the changes take effect at once, and the completion runs (with true,
+    // finished) once the duration has passed on the main run loop (a duration of 0: on
+    // its next turn), as a timer, so the harness's "advance" reaches it. Without a main
+    // run loop it runs before animate returns. A completion that must not outlive a view
+    // holds the view weakly.
     static void animate(double duration, const std::function<void()>& animations,
                         const std::function<void(bool finished)>& completion = {});
+    // Runs fn on the main run loop after the given seconds (at once without a main loop).
+    static void afterDelay(double seconds, std::function<void()> fn);
 
 private:
     Rect m_kFrame;
     bool m_bHidden = false;
     double m_dAlpha = 1.0;
     bool m_bUserInteraction = true;
+    bool m_bEnabled = true;
+    Color m_kBackground{0, 0, 0, 0};
+    double m_dCornerRadius = 0;
+    Color m_kBorderColor{0, 0, 0, 1};
+    double m_dBorderWidth = 0;
+    bool m_bClips = false;
+    int m_nTag = 0;
+    std::string m_sIdentifier;
+    ViewController* m_pController = nullptr;  // the controller holds this view
     View* m_pSuperview = nullptr;
     std::vector<std::shared_ptr<View>> m_vSubviews;
     std::vector<std::shared_ptr<GestureRecognizer>> m_vGestures;

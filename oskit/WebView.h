@@ -31,6 +31,7 @@ struct WebViewConfiguration {
 
 class WebView : public View {
 public:
+    const char* className() const override { return "WebView"; }
     // One navigation, in the order they were asked for.
     struct Navigation {
         uint64_t id = 0;
@@ -62,6 +63,8 @@ public:
 
     // Starts fetching the URL; its reply becomes the page when it arrives.
     void loadRequest(const std::string& url);
+    // A tapped link in the page: the same as a request here.
+    void followLink(const std::string& url) { loadRequest(url); }
     // Makes the text the page at once; the base URL may be empty.
     void loadHTMLString(const std::string& html, const std::string& baseURL);
 

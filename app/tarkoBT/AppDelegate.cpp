@@ -33,7 +33,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const ViewController::ViewSettin
                                                 oskit::RunLoop& mainLoop, std::string& error) {
     readInfo();
     if (!m_pRootViewController->viewDidLoad(settings, error)) return false;
-    layLaunchView(*m_pRootViewController->view(), {0, 0, double(settings.width), double(settings.height)}, mainLoop);
+    const oskit::Rect screen{0, 0, double(settings.width), double(settings.height)};
+    showWindow(screen, m_pRootViewController->view()->shared_from_this());
+    layLaunchView(*m_pRootViewController->view(), screen, mainLoop);
     startProbe();
     return true;
 }
@@ -41,8 +43,16 @@ bool AppDelegate::didFinishLaunchingWithOptions(const ViewController::ViewSettin
 void AppDelegate::launchWithoutGL(const oskit::Rect& screen, oskit::RunLoop& mainLoop) {
     readInfo();
     m_pPlainRoot = std::make_shared<oskit::View>(screen);
+    showWindow(screen, m_pPlainRoot);
     layLaunchView(*m_pPlainRoot, screen, mainLoop);
     startProbe();
+}
+
+void AppDelegate::showWindow(const oskit::Rect& screen, const std::shared_ptr<oskit::View>& root) {
+    // The game's window is the first made visible: the back one, the last to take touches.
+    m_pWindow = oskit::Window::create(screen);
+    m_pWindow->addSubview(root);
+    m_pWindow->makeKeyAndVisible();
 }
 
 // The app id and key the publisher gave are the bundle's, in Info.json.

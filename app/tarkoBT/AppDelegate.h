@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "oskit/RunLoop.h"
+#include "oskit/Window.h"
 #include "tarkoBT/LaunchView.h"
 #include "tarkoBT/ProbeReachability.h"
 #include "tarkoBT/ViewController.h"
@@ -60,6 +61,8 @@ public:
     ViewController& rootViewController() { return *m_pRootViewController; }
     LaunchView* launchView() const { return m_pLaunchView.get(); }
     ProbeReachability& probe() { return m_kProbe; }
+    // The game's window: the root view (the GL view) in the first window.
+    const std::shared_ptr<oskit::Window>& window() const { return m_pWindow; }
     // The game's app id from Info.json ("ZUGameAppId"), empty without one.
     const std::string& appId() const { return m_sAppId; }
 
@@ -67,11 +70,13 @@ private:
     void readInfo();
     void layLaunchView(oskit::View& root, const oskit::Rect& screen, oskit::RunLoop& mainLoop);
     void startProbe();
+    void showWindow(const oskit::Rect& screen, const std::shared_ptr<oskit::View>& root);
 
     std::unique_ptr<ViewController> m_pRootViewController;
     std::shared_ptr<LaunchView> m_pLaunchView;
     // The root view when there is no GL view.
     std::shared_ptr<oskit::View> m_pPlainRoot;
+    std::shared_ptr<oskit::Window> m_pWindow;
     ProbeReachability m_kProbe;
     std::vector<uint64_t> m_vObservers;
     std::string m_sAppId;

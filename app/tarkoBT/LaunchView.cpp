@@ -81,7 +81,7 @@ std::shared_ptr<LaunchView> LaunchView::initWithFrame(const oskit::Rect& frame, 
                                                       oskit::RunLoop& loop) {
     std::shared_ptr<LaunchView> self(new LaunchView(loop));
     self->view = std::make_shared<oskit::View>(frame);
-    self->m_kBackground = colorWithHexString(screen.background);
+    self->view->setBackgroundColor(oskit::colorWithHexString(screen.background));
     for (const LabelSpec& spec : screen.labels) {
         auto label = std::make_shared<oskit::Label>(spec.frame);
         label->setText(spec.text);
@@ -148,13 +148,13 @@ void LaunchView::setPercent(int64_t percent) {
 }
 
 void LaunchView::setFontColor(const std::string& text) {
-    m_kFontColor = colorWithHexString(text);
+    m_kFontColor = oskit::colorWithHexString(text);
     for (const auto& label : m_vLabels) label->setTextColor(m_kFontColor);
     record();
 }
 
 void LaunchView::setBackgroundColor(const std::string& text) {
-    m_kBackground = colorWithHexString(text);
+    view->setBackgroundColor(oskit::colorWithHexString(text));
     record();
 }
 
@@ -180,27 +180,9 @@ void LaunchView::record() {
                                           {"labels", std::move(texts)},
                                           {"labelsHidden", hidden},
                                           {"fontColor", colorJson(m_kFontColor)},
-                                          {"background", colorJson(m_kBackground)}};
+                                          {"background", colorJson(view->backgroundColor())}};
     std::string dumped = state.dump();
     if (dumped == m_sRecorded) return;
     m_sRecorded = std::move(dumped);
     oskit::EventLog::shared().record("launch", state);
-}
-
-oskit::Color LaunchView::colorWithHexString(const std::string& text) {
-    const oskit::Color clear{0, 0, 0, 0};
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    size_t from = 0, to = text.size();
-    while (from < to && blank(static_cast<unsigned char>(text[from]))) ++from;
-    while (to > from && blank(static_cast<unsigned char>(text[to - 1]))) --to;
-    std::string s = text.substr(from, to - from);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (s.size() < 6) return clear;
-    if (s.rfind("0X", 0) == 0) s.erase(0, 2);
-    if (s.rfind("#", 0) == 0) s.erase(0, 1);
-    if (s.size() != 6 || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c) != 0; })) {
-        return clear;
-    }
-    const auto channel = [&s](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0; };
-    return {channel(0), channel(2), channel(4), 1.0};
 }

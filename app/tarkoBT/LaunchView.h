@@ -51,14 +51,11 @@ public:
     void setBackgroundColor(const std::string& text);
     void showTextInfo(bool show);
 
-    // Blanks and line breaks trimmed, upper case, a leading "0X" then "#" dropped:
-    // exactly six hexadecimal digits are red, green and blue; anything else is clear.
-    static oskit::Color colorWithHexString(const std::string& text);
-
     const std::vector<std::string>& tips() const { return m_vTips; }
     int64_t percent() const { return m_nPercent; }
     int64_t index() const { return m_nIndex; }
-    const oskit::Color& backgroundColor() const { return m_kBackground; }
+    // The background is its view's.
+    const oskit::Color& backgroundColor() const { return view->backgroundColor(); }
     const std::vector<std::shared_ptr<oskit::Label>>& labels() const { return m_vLabels; }
 
     // Writes what the screen shows to the event log when it changed since last time;
@@ -79,7 +76,6 @@ private:
     std::vector<std::string> m_vTips;
     int64_t m_nPercent = 0;
     int64_t m_nIndex = 0;
-    oskit::Color m_kBackground{0, 0, 0, 0};
     oskit::Color m_kFontColor;
     oskit::Clock::time_point m_kStartTime;
     std::shared_ptr<oskit::Timer> m_pTimer;

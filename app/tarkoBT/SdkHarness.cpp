@@ -7,6 +7,7 @@
 
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
+#include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
@@ -67,8 +68,9 @@ bool SdkHarness::show(const std::string& name, const std::string& json, std::str
     for (const auto& [screen, showScreen] : screens()) {
         if (screen != name) continue;
         const oskit::Screen& main = oskit::Screen::main();
-        auto window = std::make_shared<oskit::View>(oskit::Rect{0, 0, main.width(), main.height()});
+        std::shared_ptr<oskit::Window> window = oskit::Window::create({0, 0, main.width(), main.height()});
         if (!showScreen(inputs, *window, error)) return false;
+        window->makeKeyAndVisible();
         m_vWindows.push_back(window);
         return true;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The harness's way into the platform SDK (tarkoBT --sim): "sdk init", "sdk set KEY
 // VALUE" and "sdk show NAME [JSON]", which puts one SDK screen alone on an SDK window of
-// its own (a screen-sized root view the harness keeps), JSON giving its inputs. The
+// its own (screen-sized, made key and visible, kept by the harness), JSON giving its
+// inputs. The
 // screens it can show are listed in its own table, apart from the script's reflection
 // registry; each SDK screen adds itself there. Callbacks the SDK hands back to these
 // commands are written to the --events file as "sdk" {"source", "callback", "args"},
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "oskit/View.h"
+#include "oskit/Window.h"
 
 class SdkHarness {
 public:
@@ -25,7 +26,7 @@ public:
     bool show(const std::string& name, const std::string& json, std::string& error);
 
     // The screens' windows, oldest first.
-    const std::vector<std::shared_ptr<oskit::View>>& windows() const { return m_vWindows; }
+    const std::vector<std::shared_ptr<oskit::Window>>& windows() const { return m_vWindows; }
 
     // Writes an "sdk" event for a callback of source with its arguments (an object).
     static void recordCallback(const std::string& source, const std::string& callback, const nlohmann::json& args);
@@ -34,5 +35,5 @@ public:
     static nlohmann::json redacted(const nlohmann::json& args);
 
 private:
-    std::vector<std::shared_ptr<oskit::View>> m_vWindows;
+    std::vector<std::shared_ptr<oskit::Window>> m_vWindows;
 };

@@ -17,6 +17,7 @@
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
 #include "oskit/Keyboard.h"
+#include "oskit/ScreenDriver.h"
 
 namespace {
 
@@ -358,6 +359,10 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             c.name = value == "off" ? std::string() : value;
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
+        } else if (word == "tap" || word == "drag" || word == "row" || word == "dump" || word == "advance" ||
+                   word == "webview") {
+            std::string why;
+            if (!parseScreen(word, rest, c, why)) return fail(why);
         } else {
             return fail("unknown command " + line);
         }
@@ -519,6 +524,9 @@ void SimScript::runFrom(size_t index) {
                 oskit::AdvertisingIdentifier::shared().enableTracking(c.name);
             }
             break;
+        case Command::SCREEN:
+            runScreen(c, *loop);
+            break;
         case Command::QUIT:
             m_nNext = m_vCommands.size();
             if (m_kTarget.quit) m_kTarget.quit();
@@ -572,5 +580,100 @@ void SimScript::runKeyboard(const Command& c) {
                              c.line, c.location, c.length);
             }
             break;
+    }
+}
+
+bool SimScript::parseScreen(const std::string& word, const std::string& rest, Command& c, std::string& why) {
+    c.kind = Command::SCREEN;
+    if (word == "tap") {
+        c.screen = Command::TAP;
+        c.text = rest;
+        if (rest.empty()) why = "tap needs a target";
+    } else if (word == "drag") {
+        c.screen = Command::DRAG;
+        const size_t space = rest.find_last_of(" \t");
+        const std::string delta = space == std::string::npos ? std::string() : rest.substr(space + 1);
+        const size_t comma = delta.find(',');
+        c.text = space == std::string::npos ? std::string() : trim(rest.substr(0, space));
+        if (c.text.empty() || comma == std::string::npos || !toNumber(delta.substr(0, comma), c.dx) ||
+            !toNumber(delta.substr(comma + 1), c.dy)) {
+            why = "drag takes a target and DX,DY";
+        }
+    } else if (word == "row") {
+        c.screen = Command::ROW;
+        const size_t space = rest.find_last_of(" \t");
+        double n = -1;
+        if (space == std::string::npos || !toNumber(rest.substr(space + 1), n) || n < 0 ||
+            n != static_cast<double>(static_cast<long>(n))) {
+            why = "row takes a table and a row number from 0";
+        } else {
+            c.text = trim(rest.substr(0, space));
+            c.row = static_cast<size_t>(n);
+        }
+    } else if (word == "dump") {
+        c.screen = Command::DUMP;
+        c.text = rest;
+        if (rest.empty()) why = "dump needs a file name";
+    } else if (word == "advance") {
+        c.screen = Command::ADVANCE;
+        if (!toNumber(rest, c.seconds) || c.seconds < 0 || c.seconds > 1e6) {
+            why = "advance takes a number of seconds from 0 to 1000000";
+        }
+    } else {
+        c.screen = Command::WEBVIEW_LINK;
+        const std::string link = "link ";
+        if (rest.rfind(link, 0) != 0 || trim(rest.substr(link.size())).empty()) {
+            why = "webview takes link URL";
+        } else {
+            c.text = trim(rest.substr(link.size()));
+        }
+    }
+    return why.empty();
+}
+
+void SimScript::runScreen(const Command& c, oskit::RunLoop& loop) {
+    const auto report = [&c](const std::string& what) {
+        std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, what.c_str());
+    };
+    switch (c.screen) {
+        case Command::TAP:
+        case Command::DRAG:
+        case Command::ROW: {
+            if (m_kTarget.dispatcher == nullptr) {
+                report("no screen to touch");
+                return;
+            }
+            oskit::ScreenDriver driver(*m_kTarget.dispatcher);
+            oskit::ScreenDriver::Refusal refusal = oskit::ScreenDriver::Refusal::None;
+            std::string what;
+            if (c.screen == Command::TAP) {
+                what = "tap " + c.text;
+                refusal = driver.tap(c.text);
+            } else if (c.screen == Command::DRAG) {
+                what = "drag " + c.text;
+                refusal = driver.drag(c.text, c.dx, c.dy);
+            } else {
+                what = "row " + c.text + " " + std::to_string(c.row);
+                refusal = driver.tapRow(c.text, c.row);
+            }
+            if (refusal != oskit::ScreenDriver::Refusal::None) {
+                report(what + " refused: " + oskit::ScreenDriver::refusalName(refusal));
+            }
+            return;
+        }
+        case Command::DUMP: {
+            std::string error;
+            if (!oskit::ScreenDriver::writeDump(c.text, error)) report(error);
+            return;
+        }
+        case Command::ADVANCE: {
+            const auto d = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(c.seconds));
+            if (!loop.advance(d)) report("advance: the main loop's clock cannot jump");
+            return;
+        }
+        case Command::WEBVIEW_LINK: {
+            if (!oskit::ScreenDriver::followLink(c.text)) report("webview link: no web view on screen");
+            return;
+        }
     }
 }

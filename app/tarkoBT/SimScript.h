@@ -60,6 +60,23 @@
 //   sdk show NAME [JSON]              the SDK screen NAME alone on an SDK window of its
 //                                     own, JSON (an object) giving its inputs
 //   device idfa UUID|off              advertising tracking on with that identifier, or off
+//   tap TARGET                        a finger goes down and up at the centre of the
+//                                     frontmost view on screen that TARGET names: its
+//                                     identifier (a view without one: its class name),
+//                                     @N (the view tagged N) or the text it shows (a
+//                                     label's, a button's title). A target missing,
+//                                     hidden, disabled or covered is refused with
+//                                     "tap TARGET refused: missing|hidden|disabled|covered"
+//   drag TARGET DX,DY                 a finger goes down at the target's centre, moves
+//                                     by DX,DY points in steps and is lifted
+//   row TABLE N                       row N (from 0, all sections in order) of the
+//                                     table TABLE names is scrolled into view and tapped
+//   dump FILE.json                    what the windows show, back to front, as JSON
+//   advance S                         the main loop's clock jumps S seconds: every
+//                                     timer due by then fires at its own time, in order
+//                                     (the display refresh is not replayed)
+//   webview link URL                  the frontmost web view navigates to URL as a
+//                                     tapped link would
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -75,6 +92,7 @@
 #include "oskit/RunLoop.h"
 #include "oskit/StoreKit.h"
 #include "oskit/Touch.h"
+#include "oskit/TouchDispatcher.h"
 
 class SimScript {
 public:
@@ -87,8 +105,9 @@ public:
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
-            TICKS, PROBE, SDK_INIT, SDK_SET, SDK_SHOW, DEVICE_IDFA
+            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, DEVICE_IDFA
         };
+        enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
         Kind kind = QUIT;
@@ -116,6 +135,10 @@ public:
         std::string name;                                         // SDK_SET: key, SDK_SHOW: screen,
                                                                   // DEVICE_IDFA: UUID ("" for off)
         std::string value;                                        // SDK_SET: value, SDK_SHOW: JSON
+        ScreenAction screen = TAP;                                // SCREEN: text is the target,
+                                                                  // file, or URL; seconds ADVANCE
+        double dx = 0, dy = 0;                                    // SCREEN drag
+        size_t row = 0;                                           // SCREEN row
     };
 
     // What the commands act on.
@@ -146,6 +169,9 @@ public:
         std::function<void()> sdkInit;
         std::function<bool(const std::string& key, const std::string& value, std::string& error)> sdkSet;
         std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkShow;
+        // Where the screen commands (tap, drag, row) send their touches; without one
+        // they are refused.
+        oskit::TouchDispatcher* dispatcher = nullptr;
     };
 
     // Parses the whole text; false with "line N: reason" in error at the first bad line.
@@ -171,6 +197,9 @@ private:
     void runFrom(size_t index);
     void runTouch(const Command& c);
     void runKeyboard(const Command& c);
+    // tap, drag, row, dump, advance and webview link.
+    static bool parseScreen(const std::string& word, const std::string& rest, Command& c, std::string& why);
+    void runScreen(const Command& c, oskit::RunLoop& loop);
 
     const std::vector<Command> m_vCommands;
     const Target m_kTarget;

@@ -107,6 +107,8 @@ void ViewController::tearDown() {
         m_pBrennRuntime.reset();
     }
     tearDownGL();
+    // The window lets go of the view too, so that the context ends here.
+    if (m_pGLKView) m_pGLKView->removeFromSuperview();
     m_pGLKView.reset();
 }
 

@@ -87,7 +87,7 @@ private:
     void tearDownGL();
 
     // The GL view holds its context: it is made current through the view.
-    std::unique_ptr<oskit::GlView> m_pGLKView;
+    std::shared_ptr<oskit::GlView> m_pGLKView;
     std::unique_ptr<brennRuntime> m_pBrennRuntime;
     std::unique_ptr<oskit::TouchDispatcher> m_pTouchDispatcher;
 };

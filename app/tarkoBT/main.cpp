@@ -21,7 +21,6 @@
 #include "brenn/JCScriptRuntime.h"
 #include "common/IBrennThreadCmdMgr.h"
 #include "common/util/Log.h"
-#include "oskit/Application.h"
 #include "oskit/Device.h"
 #include "oskit/DisplayLink.h"
 #include "oskit/EventLog.h"
@@ -87,6 +86,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkShow = [&sdk](const std::string& name, const std::string& json, std::string& error) {
         return sdk.show(name, json, error);
     };
+    t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {
         if (host.pressAlertOK()) return true;
@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
     oskit::Screen::main().setSize(options.width, options.height);
     oskit::Screen::main().setScale(options.scale);
 
-    std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current();
+    // The main loop's clock can jump forward for the harness's "advance".
+    std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current(std::make_shared<oskit::ShiftedClock>());
     oskit::RunLoop::setMain(mainLoop);
 
     // SIGINT and SIGTERM end the main loop as the time limit does; the engine then
@@ -251,9 +252,6 @@ int main(int argc, char** argv) {
     const double scale = oskit::Screen::main().scale();
     // Nobody can press an alert's button in headless play: the host presses "OK" itself.
     host->setPressesAlerts(true);
-    // The GL view is the root of what takes touches: the key window the SDK puts its
-    // notices on.
-    oskit::Application::shared().setKeyWindow(view);
     SdkHarness sdk;
 
     // Windowed, the left mouse button is touch 0 and closing the window stops the
@@ -311,7 +309,6 @@ int main(int argc, char** argv) {
     if (simStart) simStart->invalidate();
     sim.reset();
     displayLink.reset();
-    oskit::Application::shared().setKeyWindow(nullptr);
     // The SDK is told of the end. The engine ends first: its script thread may still
     // report exceptions. A receipt verification still on its way is aborted: its
     // transaction stays in the payment queue for the next start.

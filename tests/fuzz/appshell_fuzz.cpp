@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 1: {
-            const oskit::Color c = LaunchView::colorWithHexString(text);
+            const oskit::Color c = oskit::colorWithHexString(text);
             check(c.alpha == 0 || c.alpha == 1, "opaque or clear");
             check(c.red >= 0 && c.red <= 1 && c.green >= 0 && c.green <= 1 && c.blue >= 0 && c.blue <= 1,
                   "channels from 0 to 1");

@@ -12,6 +12,12 @@ class VirtualClock final : public Clock {
 public:
     time_point now() const override { return time_point(duration(m_nNow.load())); }
     void advance(duration d) { m_nNow.fetch_add(d.count()); }
+    bool jumpTo(time_point t) override {
+        auto cur = m_nNow.load();
+        while (cur < t.time_since_epoch().count() && !m_nNow.compare_exchange_weak(cur, t.time_since_epoch().count())) {
+        }
+        return true;
+    }
     void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                    time_point deadline) override {
         if (deadline == never()) {

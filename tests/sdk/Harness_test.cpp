@@ -28,14 +28,16 @@ std::vector<nlohmann::json> eventsOf(const std::string& path, const std::string&
 }
 
 TEST(SdkHarnessProgram, ScreensAndSettingsOfTheSdkLibraryReachTheProgram) {
+    // Both events are written by the SDK library's code into the file the program opened.
     omsa_test::TempDir dir;
     omsa_test::writeFile(dir / "run.sim",
                          "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\n"
                          "sdk set userName player-1\n"
                          "sdk set loginStyle 1\n"
                          "sdk set nothingOfThatName 1\n"
-                         "sdk show TCUpdateView {\"updateUrl\": \"https://update.test/x\"}\n"
+                         "sdk show TCUpdateView {\"updateUrl\": \"https://update.test/x?t=1\"}\n"
                          "sdk show NoSuchScreen\n"
+                         "tap goToUrl\n"
                          "quit\n");
     const omsa_test::RunResult r = omsa_test::runToEnd(
         std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " + (dir / "home") +
@@ -45,6 +47,10 @@ TEST(SdkHarnessProgram, ScreensAndSettingsOfTheSdkLibraryReachTheProgram) {
     ASSERT_EQ(screens.size(), 1u) << omsa_test::readFile(dir / "events.jsonl");
     EXPECT_EQ(screens[0]["name"], "TCUpdateView");
     EXPECT_EQ(screens[0]["action"], "show");
+    // The notice's button, tapped on its SDK window, opens the page through the system.
+    const std::vector<nlohmann::json> opened = eventsOf(dir / "events.jsonl", "openURL");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["url"], "https://update.test/x");
     EXPECT_EQ(r.count("tarkoBT: --sim line 4: sdk set nothingOfThatName"), 1u) << r.output;
     EXPECT_EQ(r.count("tarkoBT: --sim line 6: sdk show: no SDK screen named NoSuchScreen"), 1u) << r.output;
     const nlohmann::json defaults =

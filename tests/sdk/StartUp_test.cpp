@@ -5,6 +5,7 @@
 #include "SdkFixture.h"
 #include "oskit/Application.h"
 #include "oskit/Device.h"
+#include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCPayAPI.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
@@ -26,13 +27,14 @@ protected:
         writeTCPlist({{"TEVCMS_APPID", "101"}, {"TEVCMS_GAMEID", "202"}, {"TEVCMS_AGENT", "agent7"}});
         m_kMain.run([this] {
             VURizInitUtil::sharedInstance().setUpdateUrl(std::nullopt);
-            oskit::Application::shared().setKeyWindow(m_pWindow.get());
+            m_pWindow = oskit::Window::create({0, 0, 1024, 768});
+            m_pWindow->makeKeyAndVisible();
         });
     }
     void TearDown() override {
         EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
-        m_kMain.run([] {
-            oskit::Application::shared().setKeyWindow(nullptr);
+        m_kMain.run([this] {
+            m_pWindow.reset();
             VURizInitUtil::sharedInstance().setUpdateUrl(std::nullopt);
         });
     }
@@ -51,7 +53,7 @@ protected:
     }
 
     PlatformMock m_kMock{kTestTable};
-    std::shared_ptr<oskit::View> m_pWindow = std::make_shared<oskit::View>(oskit::Rect{0, 0, 1024, 768});
+    std::shared_ptr<oskit::Window> m_pWindow;  // main thread
 };
 
 TEST_F(StartUpTest, AsksForTheSdkInformation) {
@@ -112,8 +114,9 @@ TEST_F(StartUpTest, AFailedRequestIsLoggedAndStartUpGoesOn) {
 }
 
 TEST_F(StartUpTest, NoKeyWindowNoNotice) {
-    m_kMain.run([] {
-        oskit::Application::shared().setKeyWindow(nullptr);
+    m_kMain.run([this] {
+        m_pWindow.reset();
+        EXPECT_EQ(oskit::Window::keyWindow(), nullptr);
         EXPECT_EQ(TCUpdateView::showOnKeyWindow(), nullptr);
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The forced-update notice: a panel with a line of text and one button, which opens the
-// update page (VURizInitUtil's updateUrl) with the system. Nothing closes it. Main
-// thread.
+// The forced-update notice: a white panel with a line of text and one button, "goToUrl",
+// which opens the update page (VURizInitUtil's updateUrl) with the system. Nothing
+// closes it. Shown, it writes the "screen" event of a screen. Main thread.
 #include <memory>
 
 #include "oskit/Button.h"
@@ -18,8 +18,7 @@ public:
     // A new notice centred on the screen, added to the key window when there is one;
     // the notice, or null without a key window.
     static std::shared_ptr<TCUpdateView> showOnKeyWindow();
-    // Puts the notice at the middle of the screen in window; the event log records the
-    // screen ("screen" {"name": "TCUpdateView", "action": "show"}).
+    // Puts the notice at the middle of the screen in window and records it as shown.
     static void showIn(oskit::View& window, const std::shared_ptr<TCUpdateView>& view);
 
     // The button's action.
@@ -27,6 +26,7 @@ public:
 
     oskit::Label& messageLabel() { return *m_pMessage; }
     oskit::Button& updateButton() { return *m_pButton; }
+    const char* className() const override { return "TCUpdateView"; }
 
 private:
     TCUpdateView();

@@ -429,20 +429,6 @@ TEST_F(AppShell, HideWaitsForTenSecondsFromCreation) {
     EXPECT_EQ(view.view->superview(), nullptr);
 }
 
-TEST(LaunchViewColor, ColorWithHexString) {
-    const oskit::Color clear{0, 0, 0, 0};
-    const oskit::Color teal{0, 128 / 255.0, 128 / 255.0, 1};
-    const struct Case {
-        const char* text;
-        oskit::Color color;
-    } cases[] = {
-        {"#008080", teal}, {"008080", teal},   {" 0x008080\n", teal}, {"0X008080", teal}, {"#008080 ", teal},
-        {"0x#008080", teal}, {"#FFF", clear},  {"red", clear},        {"", clear},        {"#0080800", clear},
-        {"#00808G", clear},  {"0x0080", clear},
-    };
-    for (const Case& c : cases) EXPECT_EQ(LaunchView::colorWithHexString(c.text), c.color) << c.text;
-}
-
 TEST(LaunchViewScreen, ParseScreen) {
     const struct Case {
         const char* text;

@@ -1,0 +1,131 @@
+// Navigation controllers (stands in for UINavigationController); see NavigationController.h.
+#include "oskit/NavigationController.h"
+
+#include "oskit/Button.h"
+#include "oskit/Label.h"
+
+namespace oskit {
+
+NavigationController::NavigationController(const std::shared_ptr<ViewController>& root) {
+    if (root) addChildViewController(root);
+}
+
+void NavigationController::viewDidLoad() {
+    if (ViewController* top = topViewController()) {
+        const std::shared_ptr<View>& page = top->view();
+        page->setFrame(view()->bounds());
+        view()->addSubview(page);
+    }
+    view()->addSubview(navigationBar());
+    updateNavigationBar();
+}
+
+ViewController* NavigationController::topViewController() const {
+    return childViewControllers().empty() ? nullptr : childViewControllers().back().get();
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChildren() const {
+    if (childViewControllers().empty()) return {};
+    return {childViewControllers().back()};
+}
+
+const std::shared_ptr<View>& NavigationController::navigationBar() {
+    if (!m_pBar) {
+        m_pBar = std::make_shared<View>();
+        m_pBar->setBackgroundColor({0.97, 0.97, 0.97, 1});
+        m_pBar->setHidden(m_bBarHidden);
+    }
+    return m_pBar;
+}
+
+void NavigationController::updateNavigationBar() {
+    const std::shared_ptr<View>& bar = navigationBar();
+    const double width = isViewLoaded() ? view()->bounds().width : 0;
+    bar->setFrame({0, 0, width, kBarHeight});
+    while (!bar->subviews().empty()) bar->subviews().back()->removeFromSuperview();
+    ViewController* top = topViewController();
+    if (top == nullptr) return;
+    NavigationItem& item = top->navigationItem();
+    if (item.titleView) {
+        const Rect f = item.titleView->frame();
+        item.titleView->setFrame({(width - f.width) / 2, (kBarHeight - f.height) / 2, f.width, f.height});
+        bar->addSubview(item.titleView);
+    } else {
+        auto title = std::make_shared<Label>(Rect{width / 4, 0, width / 2, kBarHeight});
+        title->setText(item.title.empty() ? top->title() : item.title);
+        title->setTextAlignment(TextAlignment::Center);
+        title->setFont({17, true});
+        bar->addSubview(title);
+    }
+    // Bar buttons: the left ones from the left edge, the right ones from the right edge.
+    const double size = kBarHeight;
+    auto place = [&](const std::vector<BarButtonItem>& items, bool left) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const BarButtonItem& it = items[i];
+            const double x = left ? 8 + double(i) * size : width - 8 - double(i + 1) * size;
+            auto button = std::make_shared<Button>(Rect{x, 0, size, size});
+            button->setTitle(it.title, ControlState::Normal);
+            button->setImage(it.image, ControlState::Normal);
+            button->setAccessibilityIdentifier(it.identifier);
+            if (it.action) button->addTouchUpInsideAction([action = it.action](Button&) { action(); });
+            bar->addSubview(button);
+        }
+    };
+    place(item.leftBarButtonItems, true);
+    place(item.rightBarButtonItems, false);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+    m_bBarHidden = hidden;
+    navigationBar()->setHidden(hidden);
+}
+
+void NavigationController::transition(const std::shared_ptr<ViewController>& from,
+                                      const std::shared_ptr<ViewController>& to, bool animated) {
+    if (!isViewLoaded()) return;  // viewDidLoad lays the top out
+    const bool onScreen = isOnScreen();
+    if (onScreen) {
+        if (from) from->beginAppearanceTransition(false, animated);
+        if (to) to->beginAppearanceTransition(true, animated);
+    }
+    if (from && from->isViewLoaded()) from->view()->removeFromSuperview();
+    if (to) {
+        const std::shared_ptr<View>& page = to->view();
+        page->setFrame(view()->bounds());
+        view()->addSubview(page);
+    }
+    view()->addSubview(navigationBar());  // the bar stays on top
+    updateNavigationBar();
+    if (!onScreen) return;
+    // The one that left is kept until its did-disappear has come.
+    afterTransition(animated, [from, to](ViewController&) {
+        if (from) from->endAppearanceTransition();
+        if (to) to->endAppearanceTransition();
+    });
+}
+
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
+    if (!controller || controller->parentViewController() != nullptr || controller->presentingViewController() != nullptr) {
+        return;
+    }
+    std::shared_ptr<ViewController> from = childViewControllers().empty() ? nullptr : childViewControllers().back();
+    addChildViewController(controller);
+    transition(from, controller, animated);
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
+    if (childViewControllers().size() < 2) return nullptr;
+    std::shared_ptr<ViewController> from = childViewControllers().back();
+    from->removeFromParentViewController();
+    transition(from, childViewControllers().back(), animated);
+    return from;
+}
+
+void NavigationController::popToRootViewController(bool animated) {
+    if (childViewControllers().size() < 2) return;
+    std::shared_ptr<ViewController> from = childViewControllers().back();
+    while (childViewControllers().size() > 1) childViewControllers().back()->removeFromParentViewController();
+    transition(from, childViewControllers().back(), animated);
+}
+
+}  // namespace oskit

@@ -1,0 +1,52 @@
+#pragma once
+// Stands in for UINavigationController: a stack of controllers whose top one shows,
+// under a navigation bar that shows the top's navigation item (its title, or its title
+// view, and its bar button items as buttons). Pushing and popping move the appearance
+// callbacks between the old top and the new one; animated, the did-callbacks come after
+// kTransitionSeconds on the main run loop. Main thread only.
+#include <memory>
+#include <vector>
+
+#include "oskit/ViewController.h"
+
+namespace oskit {
+
+class NavigationController : public ViewController {
+public:
+    static constexpr double kBarHeight = 44;
+
+    NavigationController() = default;
+    explicit NavigationController(const std::shared_ptr<ViewController>& root);
+
+    const char* className() const override { return "NavigationController"; }
+    bool isScreen() const override { return false; }
+    void viewDidLoad() override;
+
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return childViewControllers(); }
+    ViewController* topViewController() const;
+    // A controller already in a container or presented is refused.
+    void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated);
+    // The top one leaves (the root stays); null when only the root is there.
+    std::shared_ptr<ViewController> popViewController(bool animated);
+    void popToRootViewController(bool animated);
+
+    bool isNavigationBarHidden() const { return m_bBarHidden; }
+    void setNavigationBarHidden(bool hidden, bool animated = false);
+    // The bar: a view along the top holding the title and the bar buttons.
+    const std::shared_ptr<View>& navigationBar();
+    // Builds the bar again from the top's navigation item (after it changed).
+    void updateNavigationBar();
+
+protected:
+    std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
+
+private:
+    // The top changes from the old one to the new one (each may be null).
+    void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                    bool animated);
+
+    std::shared_ptr<View> m_pBar;
+    bool m_bBarHidden = false;
+};
+
+}  // namespace oskit

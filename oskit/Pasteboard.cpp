@@ -1,0 +1,20 @@
+// The general pasteboard (stands in for UIPasteboard); see Pasteboard.h.
+#include "oskit/Pasteboard.h"
+
+#include <nlohmann/json.hpp>
+
+#include "oskit/EventLog.h"
+
+namespace oskit {
+
+Pasteboard& Pasteboard::general() {
+    static Pasteboard board;
+    return board;
+}
+
+void Pasteboard::setString(std::string text) {
+    m_sText = std::move(text);
+    EventLog::shared().record("pasteboard", {{"text", m_sText}});
+}
+
+}  // namespace oskit

@@ -1,0 +1,21 @@
+#pragma once
+// Stands in for UIPasteboard's general pasteboard: one text. On Linux it is kept in the
+// process (no system clipboard is touched); each copy is written to the event log as
+// "pasteboard" {"text"}. Main thread only.
+#include <string>
+
+namespace oskit {
+
+class Pasteboard {
+public:
+    static Pasteboard& general();
+
+    const std::string& string() const { return m_sText; }
+    void setString(std::string text);
+
+private:
+    Pasteboard() = default;
+    std::string m_sText;
+};
+
+}  // namespace oskit

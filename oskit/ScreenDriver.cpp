@@ -1,0 +1,266 @@
+// Finding, touching and dumping what the screen shows; see ScreenDriver.h.
+#include "oskit/ScreenDriver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "oskit/Button.h"
+#include "oskit/Device.h"
+#include "oskit/ImageView.h"
+#include "oskit/Label.h"
+#include "oskit/NavigationController.h"
+#include "oskit/TableView.h"
+#include "oskit/TextField.h"
+#include "oskit/ViewController.h"
+#include "oskit/WebView.h"
+#include "oskit/Window.h"
+
+namespace oskit {
+
+namespace {
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const double x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool isEmpty(const Rect& r) { return r.width <= 0 || r.height <= 0; }
+
+// The text a view shows, as the harness's targets name it: a label's, a button's title.
+std::string shownText(const View& view) {
+    if (const auto* label = dynamic_cast<const Label*>(&view)) return label->text();
+    if (const auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
+    return {};
+}
+
+bool names(const View& view, const std::string& target) {
+    if (target.size() > 1 && target[0] == '@') {
+        char* end = nullptr;
+        const long tag = std::strtol(target.c_str() + 1, &end, 10);
+        return end != nullptr && *end == '\0' && tag != 0 && view.tag() == tag;
+    }
+    if (!view.accessibilityIdentifier().empty()) {
+        if (view.accessibilityIdentifier() == target) return true;
+    } else if (target == view.className()) {
+        return true;
+    }
+    return !target.empty() && shownText(view) == target;
+}
+
+// The views of the shown windows, back to front (the order they are drawn in).
+void collect(View& view, const std::string& target, std::vector<View*>& out) {
+    if (names(view, target)) out.push_back(&view);
+    for (const auto& sub : view.subviews()) collect(*sub, target, out);
+}
+
+std::string withoutQuery(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
+int linesShown(const Label& label) {
+    if (label.text().empty()) return 0;
+    const double all = Label::boundingSize(label.text(), label.font(), label.frame().width).height;
+    const double one = Label::boundingSize("X", label.font(), 1e9).height;
+    if (one <= 0) return 0;
+    const int lines = std::max(1, static_cast<int>(std::lround(all / one)));
+    return label.numberOfLines() > 0 ? std::min(lines, label.numberOfLines()) : lines;
+}
+
+}  // namespace
+
+const char* ScreenDriver::refusalName(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::None: return "";
+        case Refusal::Missing: return "missing";
+        case Refusal::Hidden: return "hidden";
+        case Refusal::Disabled: return "disabled";
+        case Refusal::Covered: return "covered";
+    }
+    return "";
+}
+
+Rect ScreenDriver::screenFrame(const View& view) {
+    const Point origin = view.convertToWindow({0, 0});
+    return {origin.x, origin.y, view.frame().width, view.frame().height};
+}
+
+Rect ScreenDriver::visibleFrame(const View& view) {
+    Rect shown = screenFrame(view);
+    shown = intersect(shown, {0, 0, Screen::main().width(), Screen::main().height()});
+    for (const View* v = &view; v != nullptr; v = v->superview()) {
+        if (v->isHidden() || v->alpha() < 0.01) return {};
+        // The window cuts what it holds; so does any ancestor that clips.
+        const bool cuts = v != &view && (v->clipsToBounds() || v->superview() == nullptr);
+        if (cuts) shown = intersect(shown, screenFrame(*v));
+        if (isEmpty(shown)) return {};
+    }
+    return shown;
+}
+
+ScreenDriver::Found ScreenDriver::find(const std::string& target) {
+    std::vector<View*> candidates;
+    for (const auto& window : Window::windows()) {
+        if (!window->isHidden()) collect(*window, target, candidates);
+    }
+    Found found;
+    if (candidates.empty()) return found;  // missing
+    found.refusal = Refusal::Hidden;
+    // The frontmost one that shows.
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const Rect shown = visibleFrame(**it);
+        if (isEmpty(shown)) continue;
+        found.view = *it;
+        found.at = shown.center();
+        break;
+    }
+    if (found.view == nullptr) return found;
+    for (const View* v = found.view; v != nullptr; v = v->superview()) {
+        if (!v->isEnabled()) {
+            found.refusal = Refusal::Disabled;
+            return found;
+        }
+    }
+    // The touch must reach the view, one of its subviews or, for a view that takes no
+    // touches (a label), the ancestor that takes them in its place.
+    View* hit = m_kDispatcher.viewAt(found.at);
+    const bool reaches =
+        hit != nullptr && (hit->isDescendantOf(*found.view) || found.view->isDescendantOf(*hit));
+    found.refusal = reaches ? Refusal::None : Refusal::Covered;
+    return found;
+}
+
+ScreenDriver::Refusal ScreenDriver::tap(const std::string& target) {
+    const Found found = find(target);
+    if (found.refusal == Refusal::None) m_kDispatcher.tap(found.at);
+    return found.refusal;
+}
+
+ScreenDriver::Refusal ScreenDriver::drag(const std::string& target, double dx, double dy) {
+    const Found found = find(target);
+    if (found.refusal != Refusal::None) return found.refusal;
+    constexpr int kSteps = 10;
+    auto touch = std::make_shared<Touch>(found.at.x, found.at.y);
+    const TouchEvent event{{touch}};
+    m_kDispatcher.dispatch(TouchPhase::Began, {touch}, event);
+    for (int i = 1; i <= kSteps; ++i) {
+        touch->moveTo(found.at.x + dx * i / kSteps, found.at.y + dy * i / kSteps, TouchPhase::Moved);
+        m_kDispatcher.dispatch(TouchPhase::Moved, {touch}, event);
+    }
+    touch->moveTo(found.at.x + dx, found.at.y + dy, TouchPhase::Ended);
+    m_kDispatcher.dispatch(TouchPhase::Ended, {touch}, event);
+    return Refusal::None;
+}
+
+ScreenDriver::Refusal ScreenDriver::tapRow(const std::string& table, size_t n) {
+    Found found = find(table);
+    auto* tableView = dynamic_cast<TableView*>(found.view);
+    if (found.view != nullptr && tableView == nullptr) found.refusal = Refusal::Missing;
+    if (found.refusal != Refusal::None) return found.refusal;
+    const std::optional<IndexPath> path = tableView->indexPathOfRow(n);
+    if (!path) return Refusal::Missing;
+    tableView->scrollToRowAtIndexPath(*path);
+    const std::shared_ptr<TableViewCell> cell = tableView->cellForRowAtIndexPath(*path);
+    if (!cell) return Refusal::Hidden;
+    const Rect shown = visibleFrame(*cell);
+    if (isEmpty(shown)) return Refusal::Hidden;
+    View* hit = m_kDispatcher.viewAt(shown.center());
+    if (hit == nullptr || !hit->isDescendantOf(*cell)) return Refusal::Covered;
+    m_kDispatcher.tap(shown.center());
+    return Refusal::None;
+}
+
+bool ScreenDriver::followLink(const std::string& url) {
+    WebView* front = nullptr;
+    std::function<void(View&)> walk = [&](View& view) {
+        if (auto* web = dynamic_cast<WebView*>(&view); web != nullptr && !isEmpty(visibleFrame(*web))) front = web;
+        for (const auto& sub : view.subviews()) walk(*sub);
+    };
+    for (const auto& window : Window::windows()) {
+        if (!window->isHidden()) walk(*window);
+    }
+    if (front == nullptr) return false;
+    front->followLink(url);
+    return true;
+}
+
+bool ScreenDriver::writeDump(const std::string& path, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "dump: cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    out << dump().dump(2) << "\n";
+    out.close();
+    if (!out) {
+        error = "dump: cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
+    nlohmann::ordered_json node;
+    node["kind"] = view.className();
+    if (!view.accessibilityIdentifier().empty()) node["id"] = view.accessibilityIdentifier();
+    if (view.tag() != 0) node["tag"] = view.tag();
+    if (ViewController* controller = view.viewController()) {
+        node["screen"] = controller->className();
+        std::string title = controller->navigationItem().title;
+        if (title.empty()) title = controller->title();
+        if (!title.empty()) node["title"] = title;
+    }
+    const Rect f = screenFrame(view);
+    node["frame"] = {f.x, f.y, f.width, f.height};
+    node["hidden"] = view.isHidden();
+    node["alpha"] = view.alpha();
+    node["enabled"] = view.isEnabled();
+    if (const auto* button = dynamic_cast<const Button*>(&view)) {
+        node["selected"] = button->isSelected();
+        node["text"] = button->currentTitle();
+        node["color"] = hexString(button->currentTitleColor());
+        if (auto image = button->currentImage() ? button->currentImage() : button->currentBackgroundImage()) {
+            node["image"] = image->name();
+        }
+    } else if (const auto* label = dynamic_cast<const Label*>(&view)) {
+        node["text"] = label->text();
+        node["color"] = hexString(label->textColor());
+        node["lines"] = linesShown(*label);
+    } else if (const auto* text = dynamic_cast<const TextView*>(&view)) {
+        if (text->isSecureTextEntry()) {
+            node["textLength"] = text->text16().size();
+        } else {
+            node["text"] = text->text();
+        }
+        if (const auto* field = dynamic_cast<const TextField*>(&view)) node["placeholder"] = field->placeholder();
+        node["color"] = hexString(text->textColor());
+        const TextRange sel = text->selectedRange();
+        node["selection"] = {sel.location, sel.length};
+    } else if (const auto* image = dynamic_cast<const ImageView*>(&view)) {
+        if (image->image()) node["image"] = image->image()->name();
+    } else if (const auto* web = dynamic_cast<const WebView*>(&view)) {
+        node["url"] = withoutQuery(web->URL());
+    } else if (const auto* table = dynamic_cast<const TableView*>(&view)) {
+        node["rows"] = table->numberOfRows();
+    } else if (view.backgroundColor().alpha > 0) {
+        node["color"] = hexString(view.backgroundColor());
+    }
+    nlohmann::ordered_json children = nlohmann::ordered_json::array();
+    for (const auto& sub : view.subviews()) children.push_back(dumpView(*sub));
+    node["children"] = std::move(children);
+    return node;
+}
+
+nlohmann::ordered_json ScreenDriver::dump() {
+    nlohmann::ordered_json windows = nlohmann::ordered_json::array();
+    for (const auto& window : Window::windows()) {
+        windows.push_back({{"level", window->windowLevel()}, {"hidden", window->isHidden()}, {"root", dumpView(*window)}});
+    }
+    return {{"windows", std::move(windows)}};
+}
+
+}  // namespace oskit

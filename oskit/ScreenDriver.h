@@ -1,0 +1,67 @@
+#pragma once
+// Stands in for a person looking at the screen and touching it: finds a view on screen by
+// its name (accessibility identifier, or class name when it has none), its tag ("@N")
+// or the text it shows; taps and drags it through the touch dispatcher, as a finger
+// would; and writes what the windows show as JSON. Used by the harness (tarkoBT --sim
+// "tap", "drag", "row", "dump") and by tests. It sees only shown windows
+// (Window::windows()). A secure field's text never leaves it: dumps give its length.
+// Main thread only.
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "oskit/TouchDispatcher.h"
+#include "oskit/View.h"
+
+namespace oskit {
+
+class ScreenDriver {
+public:
+    // The dispatcher is borrowed and outlives the driver.
+    explicit ScreenDriver(TouchDispatcher& dispatcher) : m_kDispatcher(dispatcher) {}
+
+    enum class Refusal { None, Missing, Hidden, Disabled, Covered };
+    // "missing", "hidden", "disabled", "covered" ("" for None).
+    static const char* refusalName(Refusal refusal);
+
+    struct Found {
+        View* view = nullptr;
+        Point at;  // the centre of what shows of the view, on the screen
+        Refusal refusal = Refusal::Missing;
+    };
+    // The frontmost view on screen that the target names, with where a finger would go
+    // down on it, or why a finger cannot: none there, none showing (hidden, faded out,
+    // clipped away or off screen), disabled (itself or an ancestor), or covered by a
+    // view in front that takes the touch.
+    Found find(const std::string& target);
+
+    // A finger down and up at the target's centre; the refusal when it cannot.
+    Refusal tap(const std::string& target);
+    // A finger down at the target's centre, moved by dx, dy in steps, and lifted.
+    Refusal drag(const std::string& target, double dx, double dy);
+    // Row n (from 0, over all sections in order) of the table the target names: scrolled
+    // into view, then tapped at its centre. A row the table does not have is missing.
+    Refusal tapRow(const std::string& table, size_t n);
+    TouchDispatcher& dispatcher() { return m_kDispatcher; }
+
+    // The frontmost web view on screen navigates to the URL as a tapped link would;
+    // false when no web view shows.
+    static bool followLink(const std::string& url);
+
+    // {"windows": [{"level", "hidden", "root": node}, ...]} back to front.
+    static nlohmann::ordered_json dump();
+    // Writes dump() to the file; false with the reason when it cannot be written.
+    static bool writeDump(const std::string& path, std::string& error);
+    // One view and its subviews.
+    static nlohmann::ordered_json dumpView(const View& view);
+    // The view's frame on the screen.
+    static Rect screenFrame(const View& view);
+    // What of the view shows on the screen (cut by its window, the screen and clipping
+    // ancestors); empty (0 by 0) when nothing does or it is hidden.
+    static Rect visibleFrame(const View& view);
+
+private:
+    TouchDispatcher& m_kDispatcher;
+};
+
+}  // namespace oskit

@@ -1,0 +1,79 @@
+// Scroll views (stands in for UIScrollView); see ScrollView.h.
+#include "oskit/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oskit {
+
+ScrollView::ScrollView(const Rect& frame) : View(frame), m_pContent(std::make_shared<View>()) {
+    setClipsToBounds(true);
+    View::addSubview(m_pContent);
+    addGestureRecognizer(std::make_shared<PanGestureRecognizer>([this](GestureRecognizer& g) { pan(g); }));
+}
+
+void ScrollView::addSubview(const std::shared_ptr<View>& view) {
+    if (view == m_pContent) return;
+    m_pContent->addSubview(view);
+}
+
+void ScrollView::setContentSize(Size size) {
+    m_kContentSize = size;
+    m_pContent->setFrame({-m_kOffset.x, -m_kOffset.y, size.width, size.height});
+}
+
+Point ScrollView::clamped(Point offset) const {
+    const double maxX = std::max(0.0, m_kContentSize.width - frame().width);
+    const double maxY = std::max(0.0, m_kContentSize.height - frame().height);
+    return {std::clamp(offset.x, 0.0, maxX), std::clamp(offset.y, 0.0, maxY)};
+}
+
+void ScrollView::setContentOffset(Point offset, bool) {
+    offset = clamped(offset);
+    if (offset == m_kOffset) return;
+    m_kOffset = offset;
+    m_pContent->setFrame({-offset.x, -offset.y, m_kContentSize.width, m_kContentSize.height});
+    offsetChanged();
+    if (auto d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+Rect ScrollView::visibleContentRect() const { return {m_kOffset.x, m_kOffset.y, frame().width, frame().height}; }
+
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+    Point offset = m_kOffset;
+    const Rect shown = visibleContentRect();
+    if (rect.x < shown.x) offset.x = rect.x;
+    else if (rect.x + rect.width > shown.x + shown.width) offset.x = rect.x + rect.width - shown.width;
+    if (rect.y < shown.y) offset.y = rect.y;
+    else if (rect.y + rect.height > shown.y + shown.height) offset.y = rect.y + rect.height - shown.height;
+    setContentOffset(offset, animated);
+}
+
+void ScrollView::pan(GestureRecognizer& g) {
+    if (!m_bScrollEnabled) return;
+    const Point at = g.locationInView(nullptr);
+    switch (g.state()) {
+        case GestureRecognizer::State::Began:
+            m_kPanStart = at;
+            m_kPanStartOffset = m_kOffset;
+            if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+            break;
+        case GestureRecognizer::State::Changed:
+            setContentOffset({m_kPanStartOffset.x - (at.x - m_kPanStart.x), m_kPanStartOffset.y - (at.y - m_kPanStart.y)});
+            break;
+        case GestureRecognizer::State::Ended:
+        case GestureRecognizer::State::Cancelled: {
+            const bool settle = m_bPaging && frame().width > 0 && frame().height > 0;
+            if (auto d = delegate()) d->scrollViewDidEndDragging(*this, settle);
+            if (settle) {
+                setContentOffset({std::round(m_kOffset.x / frame().width) * frame().width,
+                                  std::round(m_kOffset.y / frame().height) * frame().height});
+                if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+            }
+            break;
+        }
+        case GestureRecognizer::State::Possible: break;
+    }
+}
+
+}  // namespace oskit

@@ -1,0 +1,73 @@
+#pragma once
+// Stands in for UIScrollView: a view that shows part of a larger content, moved by the
+// content offset. On Linux the content is a content view inside the scroll view (what is
+// added to the scroll view goes into it, placed in content coordinates), moved to minus
+// the offset. A drag (its pan gesture) scrolls within the content size; with paging on,
+// the offset then settles on a whole page. There is no deceleration, bouncing or
+// zooming: the offset changes at once and the delegate hears of it. Main thread only.
+#include <memory>
+
+#include "oskit/GestureRecognizer.h"
+#include "oskit/Image.h"
+#include "oskit/View.h"
+
+namespace oskit {
+
+class ScrollView;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView&) {}
+    virtual void scrollViewWillBeginDragging(ScrollView&) {}
+    virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+};
+
+class ScrollView : public View {
+public:
+    explicit ScrollView(const Rect& frame = {});
+    const char* className() const override { return "ScrollView"; }
+
+    // Into the content view.
+    void addSubview(const std::shared_ptr<View>& view) override;
+    const std::shared_ptr<View>& contentView() const { return m_pContent; }
+
+    Size contentSize() const { return m_kContentSize; }
+    void setContentSize(Size size);
+    Point contentOffset() const { return m_kOffset; }
+    // Kept within the content (0 up to the content size less the bounds); the delegate
+    // hears of a change. Animated or not, the offset is there at once.
+    void setContentOffset(Point offset, bool animated = false);
+    bool isPagingEnabled() const { return m_bPaging; }
+    void setPagingEnabled(bool on) { m_bPaging = on; }
+    bool isScrollEnabled() const { return m_bScrollEnabled; }
+    void setScrollEnabled(bool on) { m_bScrollEnabled = on; }
+    // The rectangle of the content that shows (offset and bounds size).
+    Rect visibleContentRect() const;
+    // Scrolls the least that makes the content rectangle show.
+    void scrollRectToVisible(const Rect& rect, bool animated = false);
+
+    // Held weakly.
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return m_pDelegate.lock(); }
+    void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) { m_pDelegate = delegate; }
+
+protected:
+    // After every change of the offset (layout of what shows).
+    virtual void offsetChanged() {}
+
+private:
+    void pan(GestureRecognizer& g);
+    Point clamped(Point offset) const;
+
+    std::shared_ptr<View> m_pContent;
+    Size m_kContentSize;
+    Point m_kOffset;
+    bool m_bPaging = false;
+    bool m_bScrollEnabled = true;
+    Point m_kPanStartOffset;
+    Point m_kPanStart;
+    std::weak_ptr<ScrollViewDelegate> m_pDelegate;
+};
+
+}  // namespace oskit

@@ -1,0 +1,104 @@
+// Tab bar controllers (stands in for UITabBarController); see TabBarController.h.
+#include "oskit/TabBarController.h"
+
+namespace oskit {
+
+ViewController* TabBarController::selectedViewController() const {
+    return m_nSelected < childViewControllers().size() ? childViewControllers()[m_nSelected].get() : nullptr;
+}
+
+std::vector<std::shared_ptr<ViewController>> TabBarController::appearanceChildren() const {
+    if (m_nSelected >= childViewControllers().size()) return {};
+    return {childViewControllers()[m_nSelected]};
+}
+
+const std::shared_ptr<View>& TabBarController::tabBar() {
+    if (!m_pBar) {
+        m_pBar = std::make_shared<View>();
+        m_pBar->setBackgroundColor({0.97, 0.97, 0.97, 1});
+    }
+    return m_pBar;
+}
+
+void TabBarController::viewDidLoad() {
+    view()->addSubview(tabBar());
+    setSelectedIndex(m_nSelected);
+}
+
+void TabBarController::setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers) {
+    const bool onScreen = isOnScreen();
+    if (ViewController* old = selectedViewController(); old != nullptr && onScreen) {
+        old->beginAppearanceTransition(false, false);
+        old->endAppearanceTransition();
+    }
+    while (!childViewControllers().empty()) {
+        const std::shared_ptr<ViewController> page = childViewControllers().back();
+        if (page->isViewLoaded()) page->view()->removeFromSuperview();
+        page->removeFromParentViewController();
+    }
+    for (const auto& page : controllers) addChildViewController(page);
+    m_nSelected = childViewControllers().size();  // none shown yet: the first is chosen below
+    if (isViewLoaded()) {
+        setSelectedIndex(0);
+    } else {
+        m_nSelected = 0;
+    }
+}
+
+void TabBarController::setSelectedIndex(size_t index) {
+    if (index >= childViewControllers().size()) return;
+    if (!isViewLoaded()) {
+        m_nSelected = index;
+        return;
+    }
+    const std::shared_ptr<ViewController> from =
+        m_nSelected < childViewControllers().size() ? childViewControllers()[m_nSelected] : nullptr;
+    const std::shared_ptr<ViewController> to = childViewControllers()[index];
+    const bool shownAlready = from == to && to->isViewLoaded() && to->view()->superview() == view().get();
+    m_nSelected = index;
+    if (!shownAlready) {
+        const bool onScreen = isOnScreen();
+        if (onScreen && from && from != to) from->beginAppearanceTransition(false, false);
+        if (onScreen) to->beginAppearanceTransition(true, false);
+        if (from && from != to && from->isViewLoaded()) from->view()->removeFromSuperview();
+        const Rect b = view()->bounds();
+        to->view()->setFrame({0, 0, b.width, b.height - kBarHeight});
+        view()->addSubview(to->view());
+        if (onScreen && from && from != to) from->endAppearanceTransition();
+        if (onScreen) to->endAppearanceTransition();
+    }
+    layOutBar();
+}
+
+void TabBarController::setTintColor(const Color& color) {
+    m_kTint = color;
+    if (isViewLoaded()) layOutBar();
+}
+
+void TabBarController::layOutBar() {
+    const std::shared_ptr<View>& bar = tabBar();
+    const Rect b = view()->bounds();
+    bar->setFrame({0, b.height - kBarHeight, b.width, kBarHeight});
+    view()->addSubview(bar);  // on top of the page
+    while (!bar->subviews().empty()) bar->subviews().back()->removeFromSuperview();
+    const size_t count = childViewControllers().size();
+    if (count == 0) return;
+    const double width = b.width / double(count);
+    for (size_t i = 0; i < count; ++i) {
+        const TabBarItem& item = childViewControllers()[i]->tabBarItem();
+        auto button = std::make_shared<Button>(Rect{width * double(i), 0, width, kBarHeight});
+        button->setTitle(item.title, ControlState::Normal);
+        button->setImage(item.image, ControlState::Normal);
+        button->setImage(item.selectedImage ? item.selectedImage : item.image, ControlState::Selected);
+        button->setTitleColor({0.56, 0.56, 0.58, 1}, ControlState::Normal);
+        button->setTitleColor(m_kTint, ControlState::Selected);
+        button->setSelected(i == m_nSelected);
+        std::weak_ptr<ViewController> self = weak_from_this();
+        button->addTouchUpInsideAction([self, i](Button&) {
+            if (auto tabs = std::static_pointer_cast<TabBarController>(self.lock())) tabs->setSelectedIndex(i);
+        });
+        bar->addSubview(button);
+    }
+}
+
+}  // namespace oskit

@@ -1,0 +1,46 @@
+#pragma once
+// Stands in for UITabBarController: pages of which the chosen one shows, above a tab
+// bar of one button a page (its tab bar item's title and image; the selected image and
+// the tint colour on the chosen one). Choosing a tab moves the appearance callbacks from
+// the page before to the new one, at once. Main thread only.
+#include <memory>
+#include <vector>
+
+#include "oskit/Button.h"
+#include "oskit/ViewController.h"
+
+namespace oskit {
+
+class TabBarController : public ViewController {
+public:
+    static constexpr double kBarHeight = 49;
+
+    const char* className() const override { return "TabBarController"; }
+    bool isScreen() const override { return false; }
+    void viewDidLoad() override;
+
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return childViewControllers(); }
+    // The pages; the first is chosen.
+    void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers);
+    size_t selectedIndex() const { return m_nSelected; }
+    // An index past the pages is ignored.
+    void setSelectedIndex(size_t index);
+    ViewController* selectedViewController() const;
+
+    const Color& tintColor() const { return m_kTint; }
+    void setTintColor(const Color& color);
+    // The bar along the bottom, with one button a page.
+    const std::shared_ptr<View>& tabBar();
+
+protected:
+    std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
+
+private:
+    void layOutBar();
+
+    std::shared_ptr<View> m_pBar;
+    size_t m_nSelected = 0;
+    Color m_kTint{0, 122 / 255.0, 1, 1};
+};
+
+}  // namespace oskit

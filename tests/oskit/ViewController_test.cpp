@@ -1,0 +1,168 @@
+#include "oskit/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "VirtualClock.h"
+#include "oskit/NavigationController.h"
+#include "oskit/RunLoop.h"
+#include "oskit/TabBarController.h"
+#include "oskit/Window.h"
+
+namespace oskit {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Probe : public ViewController {
+public:
+    Probe(std::string name, std::vector<std::string>& log) : m_sName(std::move(name)), m_kLog(log) {}
+    void viewDidLoad() override { m_kLog.push_back(m_sName + " load"); }
+    void viewWillAppear(bool) override { m_kLog.push_back(m_sName + " willAppear"); }
+    void viewDidAppear(bool) override { m_kLog.push_back(m_sName + " didAppear"); }
+    void viewWillDisappear(bool) override { m_kLog.push_back(m_sName + " willDisappear"); }
+    void viewDidDisappear(bool) override { m_kLog.push_back(m_sName + " didDisappear"); }
+
+private:
+    std::string m_sName;
+    std::vector<std::string>& m_kLog;
+};
+
+struct Lifecycle : ::testing::Test {
+    std::shared_ptr<test::VirtualClock> clock = std::make_shared<test::VirtualClock>();
+    std::shared_ptr<RunLoop> main = RunLoop::create(clock);
+    std::vector<std::string> log;
+    std::shared_ptr<Window> window = Window::create({0, 0, 320, 480});
+    std::shared_ptr<Probe> a = std::make_shared<Probe>("A", log);
+    std::shared_ptr<Probe> b = std::make_shared<Probe>("B", log);
+    std::shared_ptr<Probe> c = std::make_shared<Probe>("C", log);
+
+    void SetUp() override { RunLoop::setMain(main); }
+    void TearDown() override { RunLoop::setMain(nullptr); }
+    // The transition's time passes; the log marks where.
+    void wait() {
+        log.push_back("|");
+        main->advance(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(ViewController::kTransitionSeconds)));
+    }
+};
+
+TEST_F(Lifecycle, SequencesGiveTheirCallbacksInOrder) {
+    using Steps = std::function<void(Lifecycle&)>;
+    const struct Case {
+        const char* name;
+        Steps steps;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"shown with its window",
+         [](Lifecycle& t) {
+             t.window->setRootViewController(t.a);
+             t.window->makeKeyAndVisible();
+         },
+         {"A load", "A willAppear", "A didAppear"}},
+        {"push and pop, animated",
+         [](Lifecycle& t) {
+             t.window->setRootViewController(std::make_shared<NavigationController>(t.a));
+             t.window->makeKeyAndVisible();
+             t.log.clear();
+             t.a->navigationController()->pushViewController(t.b, true);
+             t.wait();
+             t.a->navigationController()->popViewController(true);
+             t.wait();
+         },
+         {"A willDisappear", "B load", "B willAppear", "|", "A didDisappear", "B didAppear", "B willDisappear",
+          "A willAppear", "|", "B didDisappear", "A didAppear"}},
+        {"present and dismiss",
+         [](Lifecycle& t) {
+             t.window->setRootViewController(t.a);
+             t.window->makeKeyAndVisible();
+             t.log.clear();
+             t.a->presentViewController(t.c, true, [&t] { t.log.push_back("presented"); });
+             t.wait();
+             t.c->dismissViewController(false, [&t] { t.log.push_back("dismissed"); });
+         },
+         {"C load", "A willDisappear", "C willAppear", "|", "A didDisappear", "C didAppear", "presented",
+          "C willDisappear", "A willAppear", "C didDisappear", "A didAppear", "dismissed"}},
+        {"present over full screen, then the window hides",
+         [](Lifecycle& t) {
+             t.window->setRootViewController(t.a);
+             t.window->makeKeyAndVisible();
+             t.log.clear();
+             t.c->setModalPresentationStyle(ViewController::PresentationStyle::OverFullScreen);
+             t.a->presentViewController(t.c, false);
+             t.window->setHidden(true);
+         },
+         {"C load", "C willAppear", "C didAppear", "C willDisappear", "C didDisappear", "A willDisappear",
+          "A didDisappear"}},
+        {"tab switch",
+         [](Lifecycle& t) {
+             auto tabs = std::make_shared<TabBarController>();
+             tabs->setViewControllers({t.a, t.b});
+             t.window->setRootViewController(tabs);
+             t.window->makeKeyAndVisible();
+             t.log.clear();
+             tabs->setSelectedIndex(1);
+             tabs->setSelectedIndex(1);
+         },
+         {"A willDisappear", "B load", "B willAppear", "A didDisappear", "B didAppear"}},
+        {"a page pushed while the window is hidden hears nothing until it shows",
+         [](Lifecycle& t) {
+             auto nav = std::make_shared<NavigationController>(t.a);
+             t.window->setRootViewController(nav);
+             nav->pushViewController(t.b, true);
+             t.wait();
+             t.window->makeKeyAndVisible();
+         },
+         {"A load", "B load", "|", "B willAppear", "B didAppear"}},
+    };
+    for (const Case& c : cases) {
+        Lifecycle& t = *this;
+        t.window = Window::create({0, 0, 320, 480});  // the last case's goes, and says so
+        t.a = std::make_shared<Probe>("A", t.log);
+        t.b = std::make_shared<Probe>("B", t.log);
+        t.c = std::make_shared<Probe>("C", t.log);
+        t.log.clear();
+        c.steps(t);
+        EXPECT_EQ(t.log, c.expected) << c.name;
+    }
+}
+
+TEST_F(Lifecycle, ACompletionReachingAGoneControllerDoesNothing) {
+    window->setRootViewController(a);
+    window->makeKeyAndVisible();
+    bool completed = false;
+    a->presentViewController(c, true, [&] { completed = true; });
+    window->setRootViewController(nullptr);
+    a.reset();
+    c.reset();
+    wait();
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(main->pendingCount(), 0u);
+}
+
+TEST_F(Lifecycle, PresentingRefusesAControllerThatIsAlreadyShown) {
+    window->setRootViewController(a);
+    window->makeKeyAndVisible();
+    EXPECT_TRUE(a->presentViewController(c, false));
+    EXPECT_FALSE(a->presentViewController(c, false));
+    auto nav = std::make_shared<NavigationController>(b);
+    EXPECT_FALSE(a->presentViewController(b, false)) << "b has a parent";
+    // Presenting from a presented controller stacks on top; dismissing the lower one
+    // takes both away.
+    auto d = std::make_shared<Probe>("D", log);
+    EXPECT_TRUE(c->presentViewController(d, false));
+    EXPECT_EQ(c->presentedViewController(), d);
+    EXPECT_TRUE(a->dismissViewController(false));
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_EQ(d->presentingViewController(), nullptr);
+    EXPECT_TRUE(a->isOnScreen());
+    EXPECT_FALSE(d->isOnScreen());
+    EXPECT_FALSE(a->dismissViewController(false));
+}
+
+}  // namespace
+}  // namespace oskit
