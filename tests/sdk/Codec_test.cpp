@@ -108,6 +108,7 @@ TEST(Codec, RepliesThatDoNotDecodeGiveNull) {
         {"not compressed", "x12_34y"},
         {"numbers of no base64 character", gzip("x1_2_3_4y")},
         {"base64 of no JSON", gzip(DecodeGzipBase64::scramble(notJson, kTestTable))},
+        {"JSON of no dictionary or array", PlatformMock::encode("\"text\"", kTestTable)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,6 +111,7 @@ TEST_F(TransportTest, PlainRequests) {
         {"JSON served as application/json", PlatformMock::plain(list, "application/json"), 0, true, list},
         {"a GET", PlatformMock::plain(list), 1, true, list},
         {"a body that is no JSON", PlatformMock::raw(200, "not json"), 0, false, nullptr},
+        {"JSON of no dictionary or array", PlatformMock::raw(200, "12"), 0, false, nullptr},
         {"status 404", PlatformMock::raw(404, "{}"), 0, false, nullptr},
     };
     for (const Case& c : cases) {

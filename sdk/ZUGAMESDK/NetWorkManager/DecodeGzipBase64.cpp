@@ -55,13 +55,18 @@ bool validUtf8(const std::string& s) {
     return true;
 }
 
+// A reply is a dictionary or an array; anything else fails as a parse error does.
 nlohmann::json parseLogged(const std::string& text) {
+    nlohmann::json value;
     try {
-        return nlohmann::json::parse(text);
+        value = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         SDKLOG("JSON序列化失败----%s", e.what());
         return nullptr;
     }
+    if (value.is_object() || value.is_array()) return value;
+    SDKLOG("JSON序列化失败----%s", "the JSON text is no object or array");
+    return nullptr;
 }
 
 }  // namespace

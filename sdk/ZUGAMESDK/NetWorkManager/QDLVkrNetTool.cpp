@@ -81,7 +81,11 @@ void QDLVkrNetTool::requestWithURLString(const std::string& url, const nlohmann:
             error = "Request failed: unacceptable content-type: " + response.contentType;
         } else if (response.body.find_first_not_of(" \t\r\n") != std::string::npos) {
             reply = nlohmann::json::parse(response.body, nullptr, false);
-            if (reply.is_discarded()) error = "The data couldn't be read because it isn't in the correct format.";
+            // A reply is a dictionary or an array, as the JSON reader takes them.
+            if (reply.is_discarded() || !(reply.is_object() || reply.is_array())) {
+                reply = nullptr;
+                error = "The data couldn't be read because it isn't in the correct format.";
+            }
         }
         if (error.empty()) {
             if (success) success(reply);

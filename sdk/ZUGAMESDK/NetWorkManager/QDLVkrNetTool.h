@@ -1,8 +1,9 @@
 #pragma once
 // The plain transport: the parameters as a form (POST) or a query (GET), a JSON reply
-// (served as application/json, text/json, text/javascript or text/html, status 200 to
-// 299) to success on the main thread; anything else reaches failure after the log line
-// "error = …" ("…" alone for a GET). Servers as the coded transport allows them.
+// (a dictionary or an array, served as application/json, text/json, text/javascript or
+// text/html, status 200 to 299) to success on the main thread; anything else reaches
+// failure after the log line "error = …" ("…" alone for a GET). Servers as the coded
+// transport allows them.
 #include <nlohmann/json.hpp>
 
 #include <functional>
