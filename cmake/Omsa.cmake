@@ -1,9 +1,9 @@
-# omsa_library(NAME DIR... [EXCLUDE regex...]): a static library of every .cpp under the
-# DIRs. Includes name their layer ("common/JCBuffer.h", "platform/CToObjectC.h"), so the
+# omsa_library(NAME [SHARED] DIR... [EXCLUDE regex...]): a static library (shared with
+# SHARED) of every .cpp under the DIRs. Includes name their layer ("common/JCBuffer.h", "platform/CToObjectC.h"), so the
 # include roots are source/ and the top of the tree; scripts/check-layers.py keeps the
 # includes in layer order.
 function(omsa_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -12,7 +12,11 @@ function(omsa_library name)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX ${pattern})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/source ${CMAKE_SOURCE_DIR})
 endfunction()
 

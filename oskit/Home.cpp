@@ -2,6 +2,7 @@
 // see Home.h.
 #include "oskit/Home.h"
 
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -48,6 +49,13 @@ std::string Bundle::infoValue(const std::string& key) const {
 void Bundle::setInfoValue(const std::string& key, const std::string& value) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_info[key] = value;
+}
+
+nlohmann::json Bundle::infoDictionary() const {
+    std::ifstream in(resourcePath() + "/Info.json", std::ios::binary);
+    if (!in) return nlohmann::json::object();
+    nlohmann::json info = nlohmann::json::parse(in, nullptr, false);
+    return info.is_object() ? info : nlohmann::json::object();
 }
 
 }  // namespace oskit

@@ -4,6 +4,8 @@
 // the two version entries of the bundle's information dictionary. Any thread may read
 // them; they are set once before other threads start. There is no localisation and no
 // other bundle than the main one.
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace oskit {
@@ -20,6 +22,10 @@ public:
     // "CFBundleVersion"), empty when absent.
     std::string infoValue(const std::string& key) const;
     void setInfoValue(const std::string& key, const std::string& value);
+    // The bundle's information dictionary as the application ships it: the JSON object
+    // of Info.json in the resource path, read afresh; an empty object when the file is
+    // missing or holds no object.
+    nlohmann::json infoDictionary() const;
 
 private:
     Bundle() = default;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when an include runs against the engine's layers.
 
-The layers, lowest first: oskit, common, render, brenn, platform, tarkoBT (the program).
+The layers, lowest first: oskit, common, render, brenn, platform, sdk (libZUGAMESDK.so),
+tarkoBT (the program). The SDK includes oskit and common only.
 A file includes headers of its own layer and of lower ones, and names every quoted
 include by its layer ("common/util/Log.h"). The few upward includes the design needs
 are listed below with their reasons; anything else is an error.
@@ -19,6 +20,7 @@ LAYERS = [
     ("render", "source/render"),
     ("brenn", "source/brenn"),
     ("platform", "platform"),
+    ("sdk", "sdk"),
     ("tarkoBT", "app/tarkoBT"),
 ]
 
@@ -27,6 +29,12 @@ EXCEPTIONS = {
     ("brenn", "platform/CToObjectC.h"):
         "the C bridge: the engine reaches the platform only through these plain functions, "
         "which the platform defines; the two are built as one library (omsa_runtime)",
+}
+
+# Layers that may include only some of the layers below them: the SDK library is linked
+# with oskit and common alone, not with the engine.
+ONLY = {
+    "sdk": {"oskit", "common", "sdk"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -52,6 +60,9 @@ def main():
                         target = header.split("/", 1)[0]
                         if target not in order or "/" not in header:
                             errors.append(f"{shown}:{number}: \"{header}\" does not name its layer")
+                        elif layer in ONLY and target not in ONLY[layer]:
+                            errors.append(f"{shown}:{number}: {layer} includes \"{header}\" of {target}, "
+                                          f"which it does not link")
                         elif order[target] > order[layer] and (layer, header) not in EXCEPTIONS:
                             errors.append(f"{shown}:{number}: {layer} includes \"{header}\" of the higher layer {target}")
     for e in errors:

@@ -10,6 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "oskit/AdvertisingIdentifier.h"
 #include "oskit/Application.h"
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
@@ -328,6 +331,35 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             } else {
                 return fail("store takes next purchased|failed|deferred or can-pay yes|no");
             }
+        } else if (word == "sdk") {
+            const size_t gap = rest.find_first_of(" \t");
+            const std::string what = rest.substr(0, gap);
+            const std::string args = gap == std::string::npos ? std::string() : trim(rest.substr(gap));
+            const size_t argGap = args.find_first_of(" \t");
+            c.name = args.substr(0, argGap);
+            c.value = argGap == std::string::npos ? std::string() : trim(args.substr(argGap));
+            if (what == "init" && args.empty()) {
+                c.kind = Command::SDK_INIT;
+            } else if (what == "set" && !c.name.empty() && argGap != std::string::npos) {
+                c.kind = Command::SDK_SET;
+            } else if (what == "show" && !c.name.empty()) {
+                c.kind = Command::SDK_SHOW;
+                if (!c.value.empty() && !nlohmann::json::parse(c.value, nullptr, false).is_object()) {
+                    return fail("sdk show takes a JSON object after the screen's name");
+                }
+            } else {
+                return fail("sdk takes init, set KEY VALUE or show NAME [JSON]");
+            }
+        } else if (word == "device") {
+            c.kind = Command::DEVICE_IDFA;
+            std::istringstream args(rest);
+            std::string what, value, extra;
+            args >> what >> value;
+            if (what != "idfa" || (args >> extra)) return fail("device takes idfa UUID|off");
+            if (value != "off" && !oskit::AdvertisingIdentifier::isUUID(value)) {
+                return fail("device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off");
+            }
+            c.name = value == "off" ? std::string() : value;
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
         } else if (word == "tap" || word == "drag" || word == "row" || word == "dump" || word == "advance" ||
@@ -478,6 +510,26 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::STORE_CAN_PAY:
             oskit::PaymentQueue::setCanMakePayments(c.canPay);
+            break;
+        case Command::SDK_INIT:
+            if (m_kTarget.sdkInit) m_kTarget.sdkInit();
+            break;
+        case Command::SDK_SET:
+        case Command::SDK_SHOW: {
+            std::string why;
+            const bool set = c.kind == Command::SDK_SET;
+            const auto& run = set ? m_kTarget.sdkSet : m_kTarget.sdkShow;
+            if (run && !run(c.name, c.value, why)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+            }
+            break;
+        }
+        case Command::DEVICE_IDFA:
+            if (c.name.empty()) {
+                oskit::AdvertisingIdentifier::shared().disableTracking();
+            } else {
+                oskit::AdvertisingIdentifier::shared().enableTracking(c.name);
+            }
             break;
         case Command::SCREEN:
             runScreen(c, *loop);

@@ -54,6 +54,14 @@
 //                                     the store's outcome of the next payment (later
 //                                     ones are purchased)
 //   store can-pay yes|no              whether the device may pay
+//   sdk init                          the platform SDK starts (its start-up request)
+//   sdk set KEY VALUE                 a property of the SDK's settings store, as a login
+//                                     leaves it (userName, passWord, loginStyle,
+//                                     xiaohao_id, iosWapBoxUrl, ...); VALUE is the rest of
+//                                     the line
+//   sdk show NAME [JSON]              the SDK screen NAME alone on an SDK window of its
+//                                     own, JSON (an object) giving its inputs
+//   device idfa UUID|off              advertising tracking on with that identifier, or off
 //   tap TARGET                        a finger goes down and up at the centre of the
 //                                     frontmost view on screen that TARGET names: its
 //                                     identifier (a view without one: its class name),
@@ -99,7 +107,7 @@ public:
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
-            TICKS, PROBE, SCREEN
+            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, DEVICE_IDFA
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -126,6 +134,9 @@ public:
         oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
         bool canPay = true;                                       // STORE_CAN_PAY
         bool probeUp = false;                                     // PROBE
+        std::string name;                                         // SDK_SET: key, SDK_SHOW: screen,
+                                                                  // DEVICE_IDFA: UUID ("" for off)
+        std::string value;                                        // SDK_SET: value, SDK_SHOW: JSON
         ScreenAction screen = TAP;                                // SCREEN: text is the target,
                                                                   // file, or URL; seconds ADVANCE
         double dx = 0, dy = 0;                                    // SCREEN drag
@@ -158,6 +169,11 @@ public:
         std::function<void()> quit;
         // The SDK's probe host is reported reachable or not.
         std::function<void(bool up)> probe;
+        // The platform SDK's harness commands; false, with the reason, when the key or
+        // screen is unknown or its value does not fit.
+        std::function<void()> sdkInit;
+        std::function<bool(const std::string& key, const std::string& value, std::string& error)> sdkSet;
+        std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkShow;
         // Where the screen commands (tap, drag, row) send their touches; without one
         // they are refused.
         oskit::TouchDispatcher* dispatcher = nullptr;

@@ -37,6 +37,7 @@
 #include "tarkoBT/AppDelegate.h"
 #include "tarkoBT/HomeLock.h"
 #include "tarkoBT/Options.h"
+#include "tarkoBT/SdkHarness.h"
 #include "tarkoBT/SimScript.h"
 #include "tarkoBT/StopSignals.h"
 #include "tarkoBT/iap/IAPManager.h"
@@ -68,7 +69,7 @@ bool checkBundle(const std::string& dir, std::string& reason) {
 // reach the overlay, the rest the view controller's touch methods), the view
 // controller's memory warning, the host's script runner, the view's pixels, the SDK's
 // probe and the main loop.
-SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
+SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarness& sdk) {
     ViewController& controller = app.rootViewController();
     brennRuntime& host = *controller.host();
     oskit::GlView* view = controller.view();
@@ -79,6 +80,13 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop) {
     };
     t.memoryWarning = [&controller] { controller.didReceiveMemoryWarning(); };
     t.probe = [&app](bool up) { app.probe().report(up); };
+    t.sdkInit = [&sdk] { sdk.init(); };
+    t.sdkSet = [&sdk](const std::string& key, const std::string& value, std::string& error) {
+        return sdk.set(key, value, error);
+    };
+    t.sdkShow = [&sdk](const std::string& name, const std::string& json, std::string& error) {
+        return sdk.show(name, json, error);
+    };
     t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {
@@ -249,6 +257,7 @@ int main(int argc, char** argv) {
     const double scale = oskit::Screen::main().scale();
     // Nobody can press an alert's button in headless play: the host presses "OK" itself.
     host->setPressesAlerts(true);
+    SdkHarness sdk;
 
     // Windowed, the left mouse button is touch 0 and closing the window stops the
     // program; the window's events are taken before each frame.
@@ -316,7 +325,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<oskit::Timer> simStart;
     bool simFailed = false;
     if (!options.sim.empty()) {
-        SimScript::Target target = simTarget(*app, *mainLoop);
+        SimScript::Target target = simTarget(*app, *mainLoop, sdk);
         target.fail = [&simFailed, loop = mainLoop] {
             simFailed = true;
             loop->stop();

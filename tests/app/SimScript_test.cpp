@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../oskit/VirtualClock.h"
+#include "oskit/AdvertisingIdentifier.h"
 #include "oskit/Application.h"
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
@@ -566,6 +567,58 @@ TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
     EXPECT_EQ(dump["windows"].back()["root"]["children"][0]["children"][0]["id"], "payBtn");
     std::remove(dumpPath.c_str());
     every2s->invalidate();
+}
+
+// The SDK lines reach their target with the rest of the line as written; a device idfa
+// line sets the advertising identifier.
+TEST(SimScript, SdkAndDeviceLines) {
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
+                                 "sdk show Other\ndevice idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
+                                 cmds, error))
+        << error;
+    const struct {
+        std::string text;
+        std::string error;
+    } bad[] = {
+        {"sdk", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
+        {"sdk init now", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
+        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
+        {"sdk show", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
+        {"sdk show X [1]", "line 1: sdk show takes a JSON object after the screen's name"},
+        {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
+        {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
+        {"device imei x", "line 1: device takes idfa UUID|off"},
+    };
+    for (const auto& c : bad) {
+        std::vector<Command> none;
+        EXPECT_FALSE(SimScript::parse(c.text, none, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+
+    std::vector<std::string> calls;
+    auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+    SimScript::Target target;
+    target.sdkInit = [&] { calls.push_back("init"); };
+    target.sdkSet = [&](const std::string& key, const std::string& value, std::string&) {
+        calls.push_back("set " + key + "=" + value);
+        return true;
+    };
+    target.sdkShow = [&](const std::string& name, const std::string& json, std::string& why) {
+        calls.push_back("show " + name + " " + json);
+        why = "no such screen";
+        return name == "TCUpdateView";
+    };
+    target.quit = [&loop] { loop->stop(); };
+    SimScript sim(std::move(cmds), target);
+    loop->post([&] { sim.start(loop); });
+    loop->run();
+    EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
+                                               "show Other "}));
+    EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
+    EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
+    oskit::AdvertisingIdentifier::shared().disableTracking();
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The harness's way into the platform SDK (tarkoBT --sim): "sdk init", "sdk set KEY
+// VALUE" and "sdk show NAME [JSON]", which puts one SDK screen alone on an SDK window of
+// its own (screen-sized, made key and visible, kept by the harness), JSON giving its
+// inputs. The
+// screens it can show are listed in its own table, apart from the script's reflection
+// registry; each SDK screen adds itself there. Callbacks the SDK hands back to these
+// commands are written to the --events file as "sdk" {"source", "callback", "args"},
+// with passwords, tokens, signs and payment payloads as {"length": n}. Main thread.
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oskit/Window.h"
+
+class SdkHarness {
+public:
+    // Runs the platform SDK's start-up.
+    void init();
+    // Sets a property of the settings store by name; false with the reason when the name
+    // is unknown or the value does not fit it.
+    bool set(const std::string& key, const std::string& value, std::string& error);
+    // Shows the screen; false with the reason for an unknown name or unfit inputs.
+    bool show(const std::string& name, const std::string& json, std::string& error);
+
+    // The screens' windows, oldest first.
+    const std::vector<std::shared_ptr<oskit::Window>>& windows() const { return m_vWindows; }
+
+    // Writes an "sdk" event for a callback of source with its arguments (an object).
+    static void recordCallback(const std::string& source, const std::string& callback, const nlohmann::json& args);
+    // The arguments as the event shows them: secret values (passwords, tokens, signs,
+    // payment payloads) replaced by {"length": n}.
+    static nlohmann::json redacted(const nlohmann::json& args);
+
+private:
+    std::vector<std::shared_ptr<oskit::Window>> m_vWindows;
+};

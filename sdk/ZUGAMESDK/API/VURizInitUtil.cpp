@@ -1,0 +1,26 @@
+// The platform's start-up; see VURizInitUtil.h.
+#include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+
+#include "sdk/ZUGAMESDK/API/TCPayAPI.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/SDKLog.h"
+#include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+
+VURizInitUtil& VURizInitUtil::sharedInstance() {
+    static VURizInitUtil util;
+    return util;
+}
+
+void VURizInitUtil::initDidFinishLaunchingWithOptions() {
+    TCPayAPI::doGetSdkInfo(
+        [](const nlohmann::json& data) {
+            VURizInitUtil& util = sharedInstance();
+            const nlohmann::json url = JSONValue::at(data, "url");
+            util.setUpdateUrl(url.is_null() ? std::nullopt : std::optional<std::string>(JSONValue::describe(url)));
+            if (util.updateUrl() && URLEncode::isURL(*util.updateUrl())) util.showAlterView();
+        },
+        [](const std::string& message) { SDKLOG("errorStr = %s", message.c_str()); });
+}
+
+void VURizInitUtil::showAlterView() { TCUpdateView::showOnKeyWindow(); }

@@ -1,0 +1,54 @@
+#pragma once
+// The HTTP client under the SDK's transports: each transfer runs on a thread of its own
+// through libcurl and its one completion is posted to the main run loop (dropped when
+// there is none). TLS checks follow the settings ("platformVerifyTLS", "platformCAFile");
+// redirects: at most 20, http and https only. Threads are joined when the client ends.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class SDKHttp {
+public:
+    struct Request {
+        std::string url;
+        std::string method = "POST";  // "POST" or "GET"
+        std::vector<std::string> headers;
+        bool hasBody = false;
+        std::string body;
+        long timeoutSeconds = 60;
+    };
+    struct Response {
+        bool reached = false;  // a reply came (whatever its status)
+        long status = 0;
+        std::string contentType;
+        std::string body;
+        std::string error;  // why no reply came
+    };
+    using Completion = std::function<void(const Response&)>;
+
+    static SDKHttp& shared();
+    ~SDKHttp();
+
+    void send(Request request, Completion done);
+    // Waits (bounded) until every transfer started so far has posted its completion to
+    // the main loop; false when the time ran out. For tests and orderly ends.
+    bool waitForIdle(std::chrono::milliseconds timeout);
+
+private:
+    SDKHttp() = default;
+    static Response run(const Request& request);
+
+    std::mutex m_kLock;
+    std::condition_variable m_kIdle;
+    size_t m_nRunning = 0;  // guarded by m_kLock
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<bool> finished;
+    };
+    std::vector<Worker> m_vWorkers;  // guarded by m_kLock
+};

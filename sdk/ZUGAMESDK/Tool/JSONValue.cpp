@@ -1,0 +1,93 @@
+// Reply values and their log form; see JSONValue.h.
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The text's integer value: white space, an optional sign, digits.
+int64_t textInteger(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    int64_t value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (value > (INT64_MAX - (s[i] - '0')) / 10) return negative ? INT64_MIN : INT64_MAX;
+        value = value * 10 + (s[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::string describeNumber(const nlohmann::json& v) {
+    if (v.is_number_float()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", v.get<double>());
+        // The shortest text that reads back the same.
+        for (int digits = 1; digits <= 17; ++digits) {
+            char shorter[64];
+            std::snprintf(shorter, sizeof shorter, "%.*g", digits, v.get<double>());
+            if (std::strtod(shorter, nullptr) == v.get<double>()) return shorter;
+        }
+        return text;
+    }
+    return v.dump();
+}
+
+std::string withoutLastComma(std::string s) {
+    const size_t comma = s.rfind(',');
+    if (comma != std::string::npos) s.erase(comma, 1);
+    return s;
+}
+
+}  // namespace
+
+int64_t JSONValue::intValue(const nlohmann::json& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_number_unsigned()) return static_cast<int64_t>(v.get<uint64_t>());
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        return std::isfinite(d) ? static_cast<int64_t>(d) : 0;
+    }
+    if (v.is_string()) return textInteger(v.get_ref<const std::string&>());
+    return 0;
+}
+
+bool JSONValue::boolValue(const nlohmann::json& v) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        size_t i = 0;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        while (i < s.size() && s[i] == '0') ++i;
+        if (i >= s.size()) return false;
+        const char c = s[i];
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    if (v.is_number_float()) return v.get<double>() != 0;
+    return intValue(v) != 0;
+}
+
+nlohmann::json JSONValue::at(const nlohmann::json& v, const char* key) {
+    if (!v.is_object()) return nullptr;
+    auto it = v.find(key);
+    return it == v.end() ? nlohmann::json() : *it;
+}
+
+std::string JSONValue::describe(const nlohmann::json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_null()) return "<null>";
+    if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
+    if (v.is_number()) return describeNumber(v);
+    if (v.is_object()) {
+        std::string s = "{\n";
+        for (auto it = v.begin(); it != v.end(); ++it) s += "\t" + it.key() + " : " + describe(it.value()) + ",\n";
+        return withoutLastComma(s + "}");
+    }
+    std::string s = "[\n";
+    for (const auto& element : v) s += "\t" + describe(element) + ",\n";
+    return withoutLastComma(s + "]");
+}

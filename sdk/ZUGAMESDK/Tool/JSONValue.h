@@ -1,0 +1,24 @@
+#pragma once
+// Reading reply values as they come (a status may be the number 1 or the text "1"), and
+// the readable log form of dictionaries and arrays.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+class JSONValue {
+public:
+    // The integer value, as the system reads a number or a text (leading white space, a
+    // sign and digits; anything else stops it): 0 for anything else.
+    static int64_t intValue(const nlohmann::json& v);
+    // The boolean value: a number not 0, or a text starting with Y, y, T, t or a digit
+    // 1-9 (after white space, zeros and a sign).
+    static bool boolValue(const nlohmann::json& v);
+    // The value under key of an object, null when v is no object or lacks it.
+    static nlohmann::json at(const nlohmann::json& v, const char* key);
+    // The value as "%@" prints it: a text as itself, a number as its shortest text, a
+    // dictionary or array in the log form below, null as "<null>".
+    static std::string describe(const nlohmann::json& v);
+    // {"a":1} prints "{\n\ta : 1\n}"; [1,2] prints "[\n\t1,\n\t2\n]"; {} prints "{\n}".
+    static std::string logDescription(const nlohmann::json& v) { return describe(v); }
+};

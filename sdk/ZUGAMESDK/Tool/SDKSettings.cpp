@@ -1,0 +1,118 @@
+// The SDK's settings from the bundle; see SDKSettings.h.
+#include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "oskit/Home.h"
+#include "sdk/ZUGAMESDK/Tool/SDKLog.h"
+
+namespace {
+
+const char* const kDefaultPlatformServer = "https://platform.zugame.invalid";
+const char* const kDefaultPublisherServer = "https://publisher.zugame.invalid";
+// The table both ends of the wire share unless the bundle names another.
+const char* const kDefaultScrambleTable = "k7Qe2LmZ9xWc4RtYb8NvU1pHs6DgJa3FzKo5IqEr0ClTnMyBwSuXhV_iGjPfdAO-";
+const char* const kDefaultWebViewURLKey = "tc9Wq2mXe";
+const char* const kDefaultPublisherSignKey = "zu7sKe3Vn1QbR8aP";
+const char* const kDefaultPageSignKey = "pg4Lm8Tz2WcY6hJd";
+
+bool printableAscii(const std::string& s) {
+    for (unsigned char c : s) {
+        if (c < 0x20 || c > 0x7e) return false;
+    }
+    return true;
+}
+
+// The text under key, or fallback when the file lacks it or it fails fit.
+std::string textSetting(const nlohmann::json& file, const char* key, const char* fallback,
+                        bool (*fit)(const std::string&)) {
+    auto it = file.find(key);
+    if (it == file.end()) return fallback;
+    if (!it->is_string() || !fit(it->get_ref<const std::string&>())) {
+        SDKLOG("ZUGameSDK.json: \"%s\" is not usable: the built-in value is used", key);
+        return fallback;
+    }
+    return it->get<std::string>();
+}
+
+bool anyText(const std::string& s) { return !s.empty(); }
+bool anyPath(const std::string&) { return true; }
+bool table(const std::string& s) { return s.size() == 64 && printableAscii(s); }
+bool webKey(const std::string& s) { return s.size() == 9 && printableAscii(s); }
+bool server(const std::string& s) { return s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
+
+}  // namespace
+
+SDKSettings& SDKSettings::shared() {
+    static SDKSettings settings;
+    return settings;
+}
+
+void SDKSettings::reload() {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    m_bLoaded = false;
+}
+
+const SDKSettings::Values& SDKSettings::valuesLocked() const {
+    if (m_bLoaded) return m_kValues;
+    m_bLoaded = true;
+    nlohmann::json file = nlohmann::json::object();
+    std::ifstream in(oskit::Bundle::main().resourcePath() + "/ZUGameSDK.json", std::ios::binary);
+    if (in) {
+        file = nlohmann::json::parse(in, nullptr, false);
+        if (!file.is_object()) {
+            SDKLOG("ZUGameSDK.json: not a JSON object: the built-in settings are used");
+            file = nlohmann::json::object();
+        }
+    }
+    Values v;
+    v.platformServer = textSetting(file, "platformServer", kDefaultPlatformServer, server);
+    while (!v.platformServer.empty() && v.platformServer.back() == '/') v.platformServer.pop_back();
+    v.platformCAFile = textSetting(file, "platformCAFile", "", anyPath);
+    auto verify = file.find("platformVerifyTLS");
+    if (verify != file.end() && verify->is_boolean()) v.platformVerifyTLS = verify->get<bool>();
+    v.scrambleTable = textSetting(file, "scrambleTable", kDefaultScrambleTable, table);
+    v.webViewURLKey = textSetting(file, "webViewURLKey", kDefaultWebViewURLKey, webKey);
+    v.publisherServer = textSetting(file, "publisherServer", kDefaultPublisherServer, server);
+    while (!v.publisherServer.empty() && v.publisherServer.back() == '/') v.publisherServer.pop_back();
+    v.publisherSignKey = textSetting(file, "publisherSignKey", kDefaultPublisherSignKey, anyText);
+    v.pageSignKey = textSetting(file, "pageSignKey", kDefaultPageSignKey, anyText);
+    m_kValues = v;
+    return m_kValues;
+}
+
+#define SDK_SETTING(type, name)                         \
+    type SDKSettings::name() const {                    \
+        std::lock_guard<std::mutex> lock(m_kLock);      \
+        return valuesLocked().name;                     \
+    }
+SDK_SETTING(std::string, platformServer)
+SDK_SETTING(std::string, platformCAFile)
+SDK_SETTING(bool, platformVerifyTLS)
+SDK_SETTING(std::string, scrambleTable)
+SDK_SETTING(std::string, webViewURLKey)
+SDK_SETTING(std::string, publisherServer)
+SDK_SETTING(std::string, publisherSignKey)
+SDK_SETTING(std::string, pageSignKey)
+#undef SDK_SETTING
+
+bool SDKSettings::isAllowedServer(const std::string& url, std::string& why) {
+    if (url.rfind("https://", 0) == 0) return true;
+    if (url.rfind("http://", 0) == 0) {
+        std::string rest = url.substr(7);
+        std::string host;
+        if (!rest.empty() && rest[0] == '[') {
+            const size_t end = rest.find(']');
+            host = end == std::string::npos ? rest : rest.substr(1, end - 1);
+        } else {
+            host = rest.substr(0, rest.find_first_of(":/?#"));
+        }
+        if (host == "127.0.0.1" || host == "::1" || host == "localhost") return true;
+        why = "the platform server " + host + " is plain http: only loopback may be, the request is not sent";
+        return false;
+    }
+    why = "the platform server is neither https nor http: the request is not sent";
+    return false;
+}

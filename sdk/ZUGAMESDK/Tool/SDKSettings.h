@@ -1,0 +1,55 @@
+#pragma once
+// The SDK's settings: the bundle's ZUGameSDK.json, each key with a built-in default that
+// serves when the file or the key is missing or the value is unfit (a log line names the
+// key, never the value). Keys:
+//   "platformServer"      the platform server, "https://host[:port]" (http only for
+//                         127.0.0.1, ::1 and localhost)
+//   "platformCAFile"      a CA bundle to verify it with (empty: the system's)
+//   "platformVerifyTLS"   false turns certificate and host checks off (development only)
+//   "scrambleTable"       64 printable ASCII characters: the wire codec's table
+//   "webViewURLKey"       the 9-character key of the web-view URL sign
+//   "publisherServer", "publisherSignKey", "pageSignKey"
+//                         the publisher's server and the signing keys of its requests
+//                         and pages
+// Keys and tables are never logged. Read once, on first use; reload() reads the file
+// again (tests, a bundle that changed). Any thread.
+#include <mutex>
+#include <string>
+
+class SDKSettings {
+public:
+    static SDKSettings& shared();
+
+    void reload();
+
+    std::string platformServer() const;
+    std::string platformCAFile() const;
+    bool platformVerifyTLS() const;
+    std::string scrambleTable() const;
+    std::string webViewURLKey() const;
+    std::string publisherServer() const;
+    std::string publisherSignKey() const;
+    std::string pageSignKey() const;
+
+    // Whether requests may go to the platform server: https, or http to a loopback host.
+    // False, with the log line's text in why, for any other server.
+    static bool isAllowedServer(const std::string& url, std::string& why);
+
+private:
+    struct Values {
+        std::string platformServer;
+        std::string platformCAFile;
+        bool platformVerifyTLS = true;
+        std::string scrambleTable;
+        std::string webViewURLKey;
+        std::string publisherServer;
+        std::string publisherSignKey;
+        std::string pageSignKey;
+    };
+    SDKSettings() = default;
+    const Values& valuesLocked() const;
+
+    mutable std::mutex m_kLock;
+    mutable bool m_bLoaded = false;  // guarded by m_kLock
+    mutable Values m_kValues;        // guarded by m_kLock
+};

@@ -1,0 +1,104 @@
+// The harness's SDK commands: in tarkoBT, an SDK screen's event reaches the program's
+// --events file (one event log in the process, shared with the SDK library) and "sdk
+// set" reaches the settings store; in process, the screen table and the "sdk" events'
+// secrets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SdkFixture.h"
+#include "oskit/EventLog.h"
+#include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
+#include "support/ChildProcess.h"
+#include "tarkoBT/SdkHarness.h"
+
+namespace {
+
+std::vector<nlohmann::json> eventsOf(const std::string& path, const std::string& kind) {
+    std::vector<nlohmann::json> out;
+    const std::string text = omsa_test::readFile(path);
+    for (size_t at = 0; at < text.size();) {
+        const size_t nl = text.find('\n', at);
+        nlohmann::json line = nlohmann::json::parse(text.substr(at, nl - at), nullptr, false);
+        at = nl == std::string::npos ? text.size() : nl + 1;
+        if (line.is_object() && line["event"] == kind) out.push_back(line);
+    }
+    return out;
+}
+
+TEST(SdkHarnessProgram, ScreensAndSettingsOfTheSdkLibraryReachTheProgram) {
+    // Both events are written by the SDK library's code into the file the program opened.
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "run.sim",
+                         "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\n"
+                         "sdk set userName player-1\n"
+                         "sdk set loginStyle 1\n"
+                         "sdk set nothingOfThatName 1\n"
+                         "sdk show TCUpdateView {\"updateUrl\": \"https://update.test/x?t=1\"}\n"
+                         "sdk show NoSuchScreen\n"
+                         "tap goToUrl\n"
+                         "quit\n");
+    const omsa_test::RunResult r = omsa_test::runToEnd(
+        std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " + (dir / "home") +
+        " --seconds 120 --sim " + (dir / "run.sim") + " --events " + (dir / "events.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<nlohmann::json> screens = eventsOf(dir / "events.jsonl", "screen");
+    ASSERT_EQ(screens.size(), 1u) << omsa_test::readFile(dir / "events.jsonl");
+    EXPECT_EQ(screens[0]["name"], "TCUpdateView");
+    EXPECT_EQ(screens[0]["action"], "show");
+    // The notice's button, tapped on its SDK window, opens the page through the system.
+    const std::vector<nlohmann::json> opened = eventsOf(dir / "events.jsonl", "openURL");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["url"], "https://update.test/x");
+    EXPECT_EQ(r.count("tarkoBT: --sim line 4: sdk set nothingOfThatName"), 1u) << r.output;
+    EXPECT_EQ(r.count("tarkoBT: --sim line 6: sdk show: no SDK screen named NoSuchScreen"), 1u) << r.output;
+    const nlohmann::json defaults =
+        nlohmann::json::parse(omsa_test::readFile(dir / "home/Library/Preferences/defaults.json"));
+    EXPECT_EQ(defaults["TC_username"], "player-1");
+    EXPECT_EQ(defaults["TC_LoginStyle"], 1);
+}
+
+class SdkHarnessTest : public omsa_test::SdkFixture {};
+
+TEST_F(SdkHarnessTest, ShowsAScreenAloneOnAWindowOfItsOwn) {
+    m_kMain.run([] {
+        SdkHarness harness;
+        std::string error;
+        ASSERT_TRUE(harness.show("TCUpdateView", R"({"updateUrl": "https://update.test/y"})", error)) << error;
+        ASSERT_EQ(harness.windows().size(), 1u);
+        const oskit::View& window = *harness.windows()[0];
+        ASSERT_EQ(window.subviews().size(), 1u);
+        EXPECT_NE(dynamic_cast<TCUpdateView*>(window.subviews()[0].get()), nullptr);
+        EXPECT_EQ(VURizInitUtil::sharedInstance().updateUrl(), "https://update.test/y");
+        EXPECT_FALSE(harness.show("TCUpdateView", R"({"updateUrl": 3})", error));
+        EXPECT_FALSE(harness.show("TCUpdateView", "[1]", error));
+        EXPECT_EQ(harness.windows().size(), 1u);
+        VURizInitUtil::sharedInstance().setUpdateUrl(std::nullopt);
+    });
+}
+
+TEST_F(SdkHarnessTest, CallbackEventsHideSecrets) {
+    const std::string file = m_kDir / "events.jsonl";
+    std::string error;
+    ASSERT_TRUE(oskit::EventLog::shared().open(file, error)) << error;
+    SdkHarness::recordCallback("login", "success",
+                               {{"userName", "p1"}, {"passWord", "pw-123"}, {"sign", "abcdef"}, {"tk", "t0k"},
+                                {"order", {{"payload", "xyz"}, {"money", "6"}}},
+                                {"accounts", {{{"name", "a"}, {"pwd", "12"}}}}});
+    oskit::EventLog::shared().close();
+    const std::vector<nlohmann::json> events = eventsOf(file, "sdk");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["source"], "login");
+    EXPECT_EQ(events[0]["callback"], "success");
+    const nlohmann::json expected = {{"userName", "p1"},
+                                     {"passWord", {{"length", 6}}},
+                                     {"sign", {{"length", 6}}},
+                                     {"tk", {{"length", 3}}},
+                                     {"order", {{"payload", {{"length", 3}}}, {"money", "6"}}},
+                                     {"accounts", {{{"name", "a"}, {"pwd", {{"length", 2}}}}}}};
+    EXPECT_EQ(events[0]["args"], expected);
+    EXPECT_EQ(omsa_test::readFile(file).find("pw-123"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The text utilities, reply values and models, and the request setters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SdkFixture.h"
+#include "oskit/Label.h"
+#include "sdk/ZUGAMESDK/Model/GetNotice.h"
+#include "sdk/ZUGAMESDK/Model/LoginResult.h"
+#include "sdk/ZUGAMESDK/Model/PayWay.h"
+#include "sdk/ZUGAMESDK/Tool/DeveicePlatform.h"
+#include "sdk/ZUGAMESDK/Tool/HTTPDictionary.h"
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+
+namespace {
+
+TEST(URLEncode, OrderNumberEndsInTheRandomPartWithoutPadding) {
+    struct Case {
+        uint32_t random;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {9000, "17000000000000"},  // 9000 + 1000 mod 10000 is 0
+        {5, "17000000000001005"},
+        {0xffffffffu, "1700000000000999"},  // + 1000 wraps at 2^32
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(URLEncode::getOrderNumber(1700000000000.0, c.random), c.expected) << c.random;
+    }
+    // The live one starts with the milliseconds since 1970: 13 digits today.
+    const std::string live = URLEncode::getOrderNumber();
+    EXPECT_GE(live.size(), 14u);
+    EXPECT_TRUE(URLEncode::isNumber(live));
+}
+
+TEST(URLEncode, Checks) {
+    struct Case {
+        bool (*check)(const std::string&);
+        const char* name;
+        std::string text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {URLEncode::isNumber, "isNumber", "12.5", true},
+        {URLEncode::isNumber, "isNumber", "1.2.3", true},
+        {URLEncode::isNumber, "isNumber", "", false},
+        {URLEncode::isNumber, "isNumber", "-1", false},
+        {URLEncode::isURL, "isURL", "https://example.test/update?v=2", true},
+        {URLEncode::isURL, "isURL", "itms-services://x", false},  // "-" is no letter
+        {URLEncode::isURL, "isURL", "a_b://x", true},             // "A-z" takes in "_"
+        {URLEncode::isURL, "isURL", "http://a b", false},
+        {URLEncode::isURL, "isURL", "www.example.test", false},
+        {URLEncode::isURL, "isURL", "", false},
+        {URLEncode::isWeakPswd, "isWeakPswd", "abc123", true},
+        {URLEncode::isWeakPswd, "isWeakPswd", "abcdef", false},
+        {URLEncode::isWeakPswd, "isWeakPswd", "12345", false},
+        {URLEncode::isWeakPswd, "isWeakPswd", "a1" + std::string(18, 'x'), true},
+        {URLEncode::isWeakPswd, "isWeakPswd", "a1" + std::string(19, 'x'), false},
+        {URLEncode::isWeakPswd, "isWeakPswd", "密码密码a1", true},  // characters, not bytes
+        {URLEncode::isTelephone, "isTelephone", "13812345678", true},
+        {URLEncode::isTelephone, "isTelephone", "1381234567", false},
+        {URLEncode::isEmail, "isEmail", "Player.One@Example.test", true},
+        {URLEncode::isEmail, "isEmail", "player@", false},
+        {URLEncode::isEmptyOrWhitespace, "isEmptyOrWhitespace", "  ", true},
+        {URLEncode::isEmptyOrWhitespace, "isEmptyOrWhitespace", " a ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.check(c.text), c.expected) << c.name << "(\"" << c.text << "\")";
+}
+
+TEST(URLEncode, MoneyIsExactAndRoundsUpAtTwoPlaces) {
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* way;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"10", "3.333", "-", "6.67"},
+        {"6.5", "0.900000", "*", "5.85"},
+        {"0.1", "0.2", "-", "-0.1"},
+        {"6", "0.5", "-", "5.5"},
+        {"10", "10", "-", "0"},
+        {"0.01", "0.5", "*", "0.01"},   // 0.005 rounds up
+        {"1", "1.001", "-", "0"},       // -0.001 rounds up to 0
+        {"100", "0.333", "*", "33.3"},
+        {"12345678901234567890", "1", "-", "12345678901234567889"},
+        {"abc", "1", "-", "NaN"},
+        {"10", "2", "/", "(null)"},
+        {"10", "2", "+", "(null)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(URLEncode::calculateMoney(c.a, c.b, c.way), c.expected) << c.a << " " << c.way << " " << c.b;
+    }
+}
+
+TEST(URLEncode, HeightOfAnEmptyTextIsThatOfOneCharacter) {
+    const double one = URLEncode::getHeightWithText("无", 100, 13);
+    EXPECT_GT(one, 0);
+    EXPECT_EQ(URLEncode::getHeightWithText("", 100, 13), one);
+    EXPECT_EQ(URLEncode::getHeightWithText("", 100, 0), one);  // size 0 measures at 13
+    EXPECT_GT(URLEncode::getHeightWithText(std::string(200, 'w'), 100, 13), one);  // wraps
+}
+
+TEST(URLEncode, DigestsAndEscapes) {
+    EXPECT_EQ(URLEncode::md5String(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(URLEncode::md5String("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_TRUE(URLEncode::isSignWithUserName(URLEncode::md5String("username=u&appkey=k&logintime=1"), "u", "k", "1"));
+    EXPECT_EQ(URLEncode::URLEncodedString("a b&c=d/~"), "a%20b%26c%3Dd%2F%7E");
+    EXPECT_EQ(URLEncode::URLEncodedString("中"), "%D6%D0");  // GB 18030
+    EXPECT_EQ(URLEncode::trimmedWhitespaceAndNewlineString("\n a b \t\n"), "a b");
+    EXPECT_EQ(URLEncode::trimmedWhitespaceString("\n a \n"), "\n a \n");
+}
+
+TEST(JSONValue, IntegerAndBooleanValues) {
+    struct Case {
+        nlohmann::json value;
+        int64_t integer;
+        bool boolean;
+    };
+    const Case cases[] = {
+        {1, 1, true},       {"1", 1, true},   {" 12abc", 12, true}, {"-2", -2, true}, {1.9, 1, true},
+        {"x", 0, false},    {nullptr, 0, false}, {true, 1, true},   {"YES", 0, true}, {"0", 0, false},
+        {{{"a", 1}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JSONValue::intValue(c.value), c.integer) << c.value.dump();
+        EXPECT_EQ(JSONValue::boolValue(c.value), c.boolean) << c.value.dump();
+    }
+}
+
+TEST(JSONValue, LogDescription) {
+    EXPECT_EQ(JSONValue::logDescription(nlohmann::json::object()), "{\n}");
+    EXPECT_EQ(JSONValue::logDescription({{"a", 1}, {"b", "x"}}), "{\n\ta : 1,\n\tb : x\n}");
+    EXPECT_EQ(JSONValue::logDescription(nlohmann::json::array({1, 2})), "[\n\t1,\n\t2\n]");
+    // The last comma of the whole text goes, wherever it is.
+    EXPECT_EQ(JSONValue::logDescription({{"a", "x,y"}}), "{\n\ta : x,y\n}");
+}
+
+TEST(Models, FillFromTheirEnvelopes) {
+    auto login = LoginResult::responseWithDic({{"z", "1"}, {"frz", 1}, {"b", "u"}});
+    EXPECT_TRUE(login->isMustRZ);
+    EXPECT_EQ(JSONValue::intValue(login->code), 1);
+    EXPECT_EQ(login->userName, "u");
+    EXPECT_TRUE(login->sign.is_null());
+    EXPECT_FALSE(LoginResult::responseWithDic({{"z", 1}})->isMustRZ);
+    EXPECT_FALSE(LoginResult::responseWithDic(nullptr)->isMustRZ);
+
+    auto notice = GetNotice::responseWithDic({{"code", 1}, {"msg", "m"}, {"data", {{"status", 1}, {"id", 7}}}});
+    EXPECT_EQ(notice->status, "1");  // a text
+    EXPECT_EQ(notice->noticeId, 7);  // as it came
+    EXPECT_TRUE(notice->content.is_null());
+
+    auto ways = PayWay::responseWithDic({{"code", 1}, {"data", {{{"z", 5}, {"b", "alipay"}}, {{"z", 6}}}}});
+    ASSERT_EQ(ways->data.size(), 2u);
+    EXPECT_EQ(ways->data[0]->mesage, "alipay");
+    EXPECT_EQ(ways->data[1]->code, 6);
+}
+
+TEST(HTTPDictionary, AbsentValues) {
+    nlohmann::json d = {{"k", "old"}};
+    HTTPDictionary::put(d, "k", std::nullopt);
+    EXPECT_FALSE(d.contains("k"));
+    HTTPDictionary::setObjectForField(d, "f", nullptr);
+    EXPECT_EQ(d["f"], "");
+    HTTPDictionary::setObjectForTMField(d, "t", nullptr);
+    EXPECT_EQ(d["t"], 0);
+    HTTPDictionary::setObjectForFKField(d, "n", nullptr);
+    EXPECT_TRUE(d.contains("n") && d["n"].is_null());
+    HTTPDictionary::setObjectForOPField(d, "o", nullptr);
+    EXPECT_FALSE(d.contains("o"));
+}
+
+TEST(DeveicePlatform, NamesModels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"iPhone3,1", "iPhone 4"}, {"iPhone5,3", "iPhone 5C"}, {"iPhone6,2", "iPhone 5S"},
+        {"x86_64", "Simulator"},   {"iPad9,9", "iPad9,9"},
+    };
+    for (const auto& [machine, name] : cases) EXPECT_EQ(DeveicePlatform::platformName(machine), name);
+}
+
+}  // namespace
