@@ -166,7 +166,7 @@ void JsFileReader::startRead(JSValueRef fileValue, uint32_t mode) {
         return;
     }
     JCFileRes* res = manager->getRes(url, m_nConnTimeout, m_nOptTimeout, m_bIgnoreError);
-    // A resource that existed before keeps loading for this reader too.
+    // An existing resource takes this reader's setting as well.
     res->m_bIgnoreError = m_bIgnoreError;
     std::weak_ptr<int> token = m_kToken.weak();
     res->setOnReadyCB([this, file, serial, token](JCResStateDispatcher* d) {
