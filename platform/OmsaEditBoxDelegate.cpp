@@ -85,7 +85,10 @@ bool OmsaEditBoxDelegate::shouldChangeTextInRange(oskit::TextView& view, oskit::
 void OmsaEditBoxDelegate::textViewDidEndEditing(oskit::TextView&) {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
     if (host == nullptr || host->m_nGLViewOffset == 0) return;
-    host->m_currentFrame = host->m_initFrame;
+    // Back in place at the first frame's origin, keeping the size the view has now: an
+    // orientation request may have swapped it since the first frame.
+    host->m_currentFrame.x = host->m_initFrame.x;
+    host->m_currentFrame.y = host->m_initFrame.y;
     host->setGLViewFrame(host->m_currentFrame);
     host->m_nGLViewOffset = 0;
 }

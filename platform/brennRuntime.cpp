@@ -130,7 +130,7 @@ void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
     omsa::g_nInnerHeight = height;
     gRedistPath = m_nsRootCachePath;
     gResourcePath = m_nsRootResourcePath + "/";
-    gAssetRootPath = gResourcePath + "/cache/";
+    gAssetRootPath = joinPath(gResourcePath, "cache/");
     m_pAssetsFiles = std::make_unique<omsa::JCIosFileSource>(gResourcePath);
     omsa::JCBrenn::s_pAssetsFiles = m_pAssetsFiles.get();
     m_pBrennEngine = std::make_unique<omsa::JCBrenn>(downloadThreadNum, std::make_unique<omsa::JCIOSFreeType>());

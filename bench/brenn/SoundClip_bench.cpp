@@ -1,7 +1,7 @@
-// Sound clips (goal: the clip decoder at most 1.1 times the reference):
+// Sound clips (goal: the clip decoder at most 1.3 times the reference):
 //   OggClipDecode: 60 s of stereo Ogg Vorbis at 44100 Hz decoded whole by the clip
-//   decoder, from the file's bytes in memory, into a clip of its own (once its buffer
-//   has grown to the clip's size, outside the timing).
+//   decoder, from the file's bytes in memory, into a clip of its own, its buffer grown
+//   from the first size each time, as for the first long clip of a run.
 //   OggReadLoop: the reference, a plain ov_read loop over the same bytes (opened the
 //   same way) into a buffer of the decoded size.
 //   CachedClipPlay: plays of a cached 100 ms clip: a source from the pool, a buffer
@@ -36,13 +36,15 @@ const std::string& oggClip() {
 
 void OggClipDecode(benchmark::State& state) {
     std::string bytes = oggClip();
-    // The decoder's buffer grows 44100 bytes at a time to the size of the largest clip
-    // and is kept: a first decode of a clip this long pays for that growth, once, before
-    // the timing.
-    delete omsa::JCOggParser::GetInstance()->GetWaveInfo(nullptr, reinterpret_cast<unsigned char*>(bytes.data()),
-                                                         static_cast<int>(bytes.size()));
+    omsa::JCOggParser* parser = omsa::JCOggParser::GetInstance();
     for (auto _ : state) {
-        std::unique_ptr<omsa::JCWaveInfo> clip(omsa::JCOggParser::GetInstance()->GetWaveInfo(
+        // The buffer the decoder keeps between clips goes back to its first size, so
+        // that every decode pays for the growth.
+        state.PauseTiming();
+        parser->m_pBuffer = std::make_unique<char[]>(44100);
+        parser->m_nCapacity = 44100;
+        state.ResumeTiming();
+        std::unique_ptr<omsa::JCWaveInfo> clip(parser->GetWaveInfo(
             nullptr, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())));
         if (!clip) {
             state.SkipWithError("the clip did not decode");

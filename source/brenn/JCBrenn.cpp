@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "brenn/JCBrennBridge.h"
+#include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "common/JCFileResManager.h"
 #include "common/JCSystemConfig.h"
@@ -25,7 +26,7 @@ JCFileSource* JCBrenn::s_pAssetsFiles = nullptr;
 
 JCBrenn::JCBrenn(int nDownloadThreadNum, std::unique_ptr<JCIOSFTInterface> systemFont) {
     s_pBrenn = this;
-    m_sAppCachePath = gRedistPath + "/appCache";
+    m_sAppCachePath = joinPath(gRedistPath, "appCache");
 
     g_DecThread = new JCWorkerThread();
     g_DecThread->setThreadName("image decode");
@@ -70,7 +71,7 @@ JCBrenn::~JCBrenn() {
 }
 
 void JCBrenn::onAppStart() {
-    m_sLocalStoragePath = gRedistPath + "/localstorage/";
+    m_sLocalStoragePath = joinPath(gRedistPath, "localstorage/");
     std::error_code error;
     std::filesystem::create_directories(m_sLocalStoragePath, error);
     if (error) {

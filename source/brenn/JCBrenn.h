@@ -76,8 +76,8 @@ public:
     std::string m_sStartScript;
     std::string m_sAppCachePath;
     std::string m_sLocalStoragePath;
-    // The renderer does not take the manager yet, so the engine object keeps it and
-    // deletes it, with the server file cache installed into it, after the script runtime.
+    // The engine object owns the manager and deletes it, with the server file cache
+    // installed into it, after the script runtime; everything else borrows it.
     std::unique_ptr<JCFileResManager> m_pFileResManager;
 
 private:

@@ -1,7 +1,10 @@
 #pragma once
-// The process paths, set by the platform host before it builds the engine object. They
-// are plain concatenation bases: users append their suffixes unchanged.
+// The process paths, set by the platform host before it builds the engine object. The
+// writable and resource roots end in '/'; paths under them are made with joinPath.
 #include <string>
+
+// dir and name with exactly one '/' between them, whether or not dir ends in one.
+std::string joinPath(const std::string& dir, const std::string& name);
 
 // The writable root; the app cache and local storage live under it.
 extern std::string gRedistPath;

@@ -126,6 +126,14 @@ void JCFileRes::load(const char* url, JCSharedBuffer* out) {
     normalizeUrl();
 
     if (m_url.m_nProtocol == JCUrl::PROTOCOL_FILE) {
+        // A local file is read when someone waits for its bytes. The first load, which
+        // getRes starts before the consumer has registered, only marks the resource as
+        // holding nothing: the registration that follows loads it, and the file is read
+        // once.
+        if (out == nullptr && m_vOnReady.empty() && m_vOnError.empty()) {
+            setState(STATE_FREED);
+            return;
+        }
         JCBuffer file;
         if (!readFileSync(localPath().c_str(), file, 0) || file.length() == 0) {
             onDownloadError(1, 0);
@@ -215,6 +223,12 @@ void JCFileRes::deliver(bool onlyOnce) {
 
 void JCFileRes::verifyDownload(const std::string& url, uint32_t expectedChksum) {
     m_nLoadStage = 3;
+    if (m_pDownloadMgr == nullptr) {
+        // Nothing can fetch it: the load fails as a transfer that could not start.
+        onDownloadError(CURLE_FAILED_INIT, 0);
+        m_bDownloading = false;
+        return;
+    }
     WeakToken token = m_spToken;
     m_pDownloadMgr->download(
         // A resource never aborts its transfer.

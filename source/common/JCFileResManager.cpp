@@ -26,7 +26,7 @@ std::shared_ptr<JCServerFileCache> JCFileResManager::getFileCache() const {
     return m_pFileCache;
 }
 
-JCFileRes* JCFileResManager::getRes(const std::string& url, int connTimeout, int optTimeout) {
+JCFileRes* JCFileResManager::getRes(const std::string& url, int connTimeout, int optTimeout, bool ignoreError) {
     JCFileRes* res = nullptr;
     bool created = false;
     {
@@ -34,6 +34,7 @@ JCFileRes* JCFileResManager::getRes(const std::string& url, int connTimeout, int
         auto it = m_mapRes.find(url);
         if (it == m_mapRes.end()) {
             res = new JCFileRes(m_pDownloadMgr, this);
+            res->m_bIgnoreError = ignoreError;
             m_mapRes.emplace(url, res);
             created = true;
         } else {

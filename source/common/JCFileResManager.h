@@ -27,8 +27,9 @@ public:
 
     // The resource of a URL text, created and started on first request. A timeout above
     // 0 replaces the resource's. The first load runs after the map lock is released, so
-    // callbacks it runs may ask for other resources.
-    JCFileRes* getRes(const std::string& url, int connTimeout = 0, int optTimeout = 0);
+    // callbacks it runs may ask for other resources. A new resource takes ignoreError
+    // before its first load, whose failure may be logged at once.
+    JCFileRes* getRes(const std::string& url, int connTimeout = 0, int optTimeout = 0, bool ignoreError = false);
     // Deletes every resource (script reload). Must not overlap getRes on another thread.
     void clear();
     // Forgets a URL without deleting its resource.

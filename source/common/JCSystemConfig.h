@@ -50,9 +50,9 @@ public:
     static bool s_bIsPlug;
     static bool s_bLocalizable;
 
-    // ---- Settings of engine classes that are not built yet ----
+    // ---- Settings that engine classes above this layer read ----
     // The script's configuration object writes them here; each class named below reads
-    // its setting from here once it exists (or takes it over as a static of its own).
+    // its setting from here (or refers to it through a static of its own).
     // Written on the script thread, read by other threads: atomic or locked.
 
     // JCAudioWavPlayer: sound effects not played for this many milliseconds are deleted.

@@ -551,7 +551,7 @@ TEST(tarkoBT, ABundleRequestsOverHttpAndKeepsItsAppCacheUnderTheHome) {
     ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
     EXPECT_EQ(program.finish(), 143) << program.output();
     EXPECT_TRUE(std::filesystem::is_directory(home + "/Library/Caches/appCache/7561a5a7/files")) << program.output();
-    EXPECT_NE(program.output().find("cache at " + home + "/Library/Caches//appCache/7561a5a7\n"), std::string::npos)
+    EXPECT_NE(program.output().find("cache at " + home + "/Library/Caches/appCache/7561a5a7\n"), std::string::npos)
         << program.output();
 }
 
@@ -611,7 +611,7 @@ TEST(tarkoBT, TheImageBundleLoadsPicturesAndReadsTheirPixelsBack) {
     EXPECT_EQ(got["jpeg"]["pixels"], nlohmann::json(std::vector<int>(jpegPixels.begin(), jpegPixels.end())));
 
     const std::string restore = got["made"]["src"];
-    EXPECT_EQ(restore, home + "/Library/Caches//appCache/" + std::to_string(got["made"]["id"].get<int>()) +
+    EXPECT_EQ(restore, home + "/Library/Caches/appCache/" + std::to_string(got["made"]["id"].get<int>()) +
                            ".KelvradImg");
     EXPECT_EQ(got["made"]["complete"], true);
     EXPECT_EQ(got["made"]["pixels"], nlohmann::json({1, 2, 3, 255, 4, 5, 6, 128}));

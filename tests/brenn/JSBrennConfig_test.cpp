@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JSCTestContext.h"
 #include "brenn/JCBrenn.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/audio/JCAudioManager.h"
+#include "brenn/audio/JCAudioWavPlayer.h"
 #include "common/JCFileRes.h"
 #include "common/JCMemorySurvey.h"
 #include "common/JCSystemConfig.h"
@@ -24,6 +27,7 @@
 #include "render/JCRenderer.h"
 #include "render/perfBarData.h"
 #include "support/LogCapture.h"
+#include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
 namespace omsa::test {
@@ -331,8 +335,23 @@ TEST_F(BrennConfigTest, MemoryReportGoesToTheGivenDirectoryOnlyWhileRecording) {
         EXPECT_FALSE(std::filesystem::exists("/memoryStatis.txt"));
     }
     // 64 MiB of textures; 2 atlases of 1024 x 1024 x 4 bytes.
-    EXPECT_NE(report.find("Reserve texture manager size=64.00MB,Reserve atlas size= 8.00MB,"), std::string::npos)
+    EXPECT_NE(report.find("Reserve texture manager size=64.00MB,Reserve atlas size= 8.00MB,Sound size= 0.00MB"),
+              std::string::npos)
         << report;
+
+    // The cached sound effects count: two clips of 1 s and 0.5 s of 16-bit stereo at
+    // 44100 Hz and 80 bytes each, 264760 bytes.
+    omsa::JCAudioWavPlayer& sounds = *omsa::JCAudioManager::GetInstance()->m_pWavPlayer;
+    for (const auto& [url, seconds] : {std::pair{"a.wav", 1.0}, std::pair{"b.wav", 0.5}}) {
+        std::string file = omsa_test::waveBytes(44100, 2, 16, seconds);
+        ASSERT_NE(sounds.AddWaveInfo(url, reinterpret_cast<unsigned char*>(file.data()), static_cast<int>(file.size()),
+                                     nullptr, nullptr, false),
+                  nullptr);
+    }
+    eval("brennConfig.printAllMemorySurvey('" + dir.path() + "')");
+    const std::string withSounds = omsa_test::readFile(dir / "memoryStatis.txt");
+    sounds.ClearAllWaveInfo();
+    EXPECT_NE(withSounds.find("Sound size= 0.25MB"), std::string::npos) << withSounds;
 }
 
 TEST_F(BrennConfigTest, OrientationTurnsTheCanvasAndAsksForAResize) {

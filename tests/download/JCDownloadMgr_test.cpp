@@ -112,21 +112,37 @@ TEST_F(DownloadMgrTest, OneThreadServesEverything) {
     EXPECT_EQ(done.get(1).thread, done.get(3).thread);
 }
 
-TEST_F(DownloadMgrTest, RequestsWithoutThreadsOrWithoutUrlNeverComplete) {
+// A download that cannot be queued (no download thread, no URL) completes at once, on
+// the calling thread, with an error and nothing fetched; the server sees none of them.
+TEST_F(DownloadMgrTest, DownloadsThatCannotBeQueuedCompleteAtOnceWithAnError) {
     get(1, server.url("/body"));  // before init
     mgr->init(0);
     get(2, server.url("/body"));
-    mgr->postData(server.url("/echo").c_str(), "p", 1, done.make(3));
-    mgr->getHeader(server.url("/body").c_str(), done.make(4), 0, 0);
+    mgr->getHeader(server.url("/body").c_str(), done.make(3), 0, 0);
     mgr->init(2);
-    mgr->download(nullptr, 0, noProgress(), done.make(5), 0, 0);
+    mgr->download(nullptr, 0, noProgress(), done.make(4), 0, 0);
     omsa_test::LogCapture captured;
-    get(6, "");
+    get(5, "");
     EXPECT_TRUE(captured.contains("Error! downloadMgr::download url len=0")) << captured.text();
-    get(7, server.url("/body"));
-    ASSERT_TRUE(done.waitFor(7));
+    const struct {
+        int id;
+        int result;
+    } refused[] = {{1, CURLE_FAILED_INIT}, {2, CURLE_FAILED_INIT}, {3, CURLE_FAILED_INIT},
+                   {4, CURLE_URL_MALFORMAT}, {5, CURLE_URL_MALFORMAT}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(done.times(r.id), 1u);
+        const Completion c = done.get(r.id);
+        EXPECT_EQ(c.result, r.result);
+        EXPECT_EQ(c.status, 0);
+        EXPECT_EQ(c.data, "");
+        EXPECT_EQ(c.thread, nullptr) << "not on a download thread";
+    }
+    get(6, server.url("/body"));
+    ASSERT_TRUE(done.waitFor(6));
     JCDownloadMgr::delInstance();
-    EXPECT_EQ(done.count(), 1u);
+    EXPECT_EQ(done.count(), 6u);
+    EXPECT_EQ(log.count("GET /body"), 1u);
 }
 
 // What one request of each kind hands to its completion.

@@ -1,6 +1,8 @@
 #include "common/JCFileRes.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -492,4 +494,50 @@ TEST_F(FileRes, LogLinesShowTheUrlWithoutQueryOrCredentials) {
     EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
     EXPECT_EQ(text.find("player"), std::string::npos) << text;
     EXPECT_EQ(text.find("abc123"), std::string::npos) << text;
+}
+
+// A local file is read once for its consumer: the load that getRes starts before the
+// consumer registers reads nothing. Counted with inotify's open events on the file.
+TEST_F(FileRes, ALocalFileIsOpenedOncePerRequest) {
+    const std::string path = tmp / "local/once.png";
+    omsa_test::writeFile(path, "\x89PNG local picture");
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, path.c_str(), IN_OPEN), 0);
+    const Result r = load("file://" + path);
+    ASSERT_TRUE(r.ready);
+    EXPECT_EQ(r.bytes, "\x89PNG local picture");
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watcher, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->mask & IN_OPEN) ++opens;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watcher);
+    EXPECT_EQ(opens, 1);
+}
+
+// Without a download manager a remote load fails at once, as a transfer that could not
+// start, and a resource asked for with errors ignored logs nothing of it: the setting
+// is in place before that first load.
+TEST(FileResWithoutDownloads, ARemoteLoadFailsAndTheIgnoreSettingHoldsFromTheStart) {
+    JCFileResManager manager(nullptr);
+    const struct {
+        const char* url;
+        bool ignore;
+        bool logged;
+    } cases[] = {{"http://127.0.0.1:9/a.txt", false, true}, {"http://127.0.0.1:9/b.txt", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        omsa_test::LogCapture log;
+        JCFileRes* res = manager.getRes(c.url, 0, 0, c.ignore);
+        ASSERT_NE(res, nullptr);
+        EXPECT_EQ(res->getState(), JCResStateDispatcher::STATE_ERROR);
+        EXPECT_EQ(res->getErrorCode(), CURLE_FAILED_INIT);
+        EXPECT_FALSE(res->m_bDownloading.load());
+        EXPECT_EQ(log.contains("JCFileRes::onDownloadError file error"), c.logged) << log.text();
+    }
 }

@@ -17,6 +17,8 @@
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectCIOS.h"
 #include "platform/OmsaEditBox.h"
+#include "platform/OmsaEditBoxDelegate.h"
+#include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "support/LogCapture.h"
 #include "support/NothingLeftBehind.h"
@@ -153,6 +155,21 @@ TEST_F(ScriptEditBox, TouchesAreDroppedWhileTheKeyboardComesUp) {
     for (const auto& t : input->getDeliveryTouchEvents()) passed.emplace_back(t.x, t.y);
     EXPECT_EQ(passed, (std::vector<std::pair<int, int>>{{30, 40}, {30, 40}}));
     input->setTouchMode(false);
+}
+
+// The keyboard lifted the GL view, then the game turned the screen: when the editing
+// ends, the view goes back to the first frame's place with the turned size.
+TEST_F(ScriptEditBox, EndOfEditingKeepsTheSizeAnOrientationRequestGaveTheView) {
+    const int mask = brennConfig::GetInstance()->m_nOrientationType.load();
+    m_host->m_nGLViewOffset = -120;
+    m_host->m_currentFrame = {0, -120, 375, 667};
+    m_host->setScreenOrientation(0);  // landscape: the longer side first
+    brennConfig::GetInstance()->m_nOrientationType = mask;
+    ASSERT_EQ(m_host->m_currentFrame, (brennRuntime::Rect{0, -120, 667, 375}));
+    OmsaEditBoxDelegate delegate;
+    delegate.textViewDidEndEditing(*m_host->m_pEditBox->m_pEditBox);
+    EXPECT_EQ(m_host->m_currentFrame, (brennRuntime::Rect{0, 0, 667, 375}));
+    EXPECT_EQ(m_host->m_nGLViewOffset, 0);
 }
 
 }  // namespace

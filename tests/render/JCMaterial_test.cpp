@@ -155,9 +155,9 @@ TEST(JCMaterial, TheKeyFollowsTexturesProgramAlphaBlendTypeAndFilterOnly) {
     EXPECT_NE(a.getKey(), b.getKey());
 }
 
-// keyEquals answers exactly what comparing the keys answers, whether the key bytes are
-// the same, differ, or differ and still hash alike (two alphas chosen so).
-TEST(JCMaterial, KeyEqualsAgreesWithTheKeys) {
+// keyEquals answers whether the key bytes are the same: bytes that differ and still hash
+// alike (two alphas chosen so) are different keys, and their draws never share a group.
+TEST(JCMaterial, KeyEqualsComparesTheKeyBytes) {
     auto* texture = reinterpret_cast<omsa::JCTexture*>(0x1000);
     auto alpha = [](uint32_t bits) {
         float f;
@@ -169,12 +169,13 @@ TEST(JCMaterial, KeyEqualsAgreesWithTheKeys) {
         float alphaA, alphaB;
         int typeB;
         bool equal;
+        bool sameHash;
     } cases[] = {
-        {"same bytes", 0.5f, 0.5f, 0, true},
-        {"another alpha", 0.5f, 0.25f, 0, false},
-        {"another blend type", 0.5f, 0.5f, 8, false},
-        {"0 and -0", 0.f, -0.f, 0, false},
-        {"different bytes of one key", alpha(0x3F009000u), alpha(0x3F000D01u), 0, true},
+        {"same bytes", 0.5f, 0.5f, 0, true, true},
+        {"another alpha", 0.5f, 0.25f, 0, false, false},
+        {"another blend type", 0.5f, 0.5f, 8, false, false},
+        {"0 and -0", 0.f, -0.f, 0, false, false},
+        {"different bytes of one hash", alpha(0x3F009000u), alpha(0x3F000D01u), 0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +184,7 @@ TEST(JCMaterial, KeyEqualsAgreesWithTheKeys) {
         b.setDrawImageShaderParam(texture, c.alphaB, c.typeB);
         EXPECT_EQ(a.keyEquals(b), c.equal);
         EXPECT_EQ(b.keyEquals(a), c.equal);
-        EXPECT_EQ(a.getKey() == b.getKey(), c.equal);
+        EXPECT_EQ(a.getKey() == b.getKey(), c.sameHash);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "brenn/JCProcessPaths.h"
 #include "common/util/Log.h"
 #include "oskit/Home.h"
 #include "platform/OmsaPlatformCallback.h"
@@ -23,7 +24,7 @@ void MarketAppStore::registerClass() {
 MarketAppStore::MarketAppStore() {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
     const std::string root = host != nullptr ? host->getRootCachePath() : oskit::homeDirectory() + "/Library/Caches/";
-    OmsaPlatformFactory::GetInstance()->setCacheDir((root + "/marketInfo/").c_str());
+    OmsaPlatformFactory::GetInstance()->setCacheDir(joinPath(root, "marketInfo/").c_str());
 }
 
 MarketAppStore::~MarketAppStore() {

@@ -288,6 +288,12 @@ void JCAudioWavPlayer::stopAll() {
 
 void JCAudioWavPlayer::ClearAllWaveInfo() { m_kWaveInfos.clear(); }
 
+int32_t JCAudioWavPlayer::soundBytes() const {
+    uint32_t sum = 0;
+    for (const auto& [url, clip] : m_kWaveInfos) sum += static_cast<uint32_t>(clip->m_nPCMLength) + 80u;
+    return static_cast<int32_t>(sum);
+}
+
 void JCAudioWavPlayer::Release() {
     if (m_nReleased != 0) return;
     if (m_pContext != nullptr) {

@@ -88,6 +88,9 @@ public:
     const std::vector<std::unique_ptr<OpenALSourceInfo>>& sources() const { return m_vSources; }
     int cursor() const { return m_nCursor; }
     size_t cachedClips() const { return m_kWaveInfos.size(); }
+    // The memory report's figure for the cached clips: each clip's PCM bytes plus 80,
+    // summed in 32-bit arithmetic that wraps as the report's fields do.
+    int32_t soundBytes() const;
 
 private:
     // Adds ten sources; false when OpenAL gives none (its limit) or the pool is full.

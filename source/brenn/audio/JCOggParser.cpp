@@ -25,8 +25,9 @@ bool JCOggParser::copyBuffer(char* bytes, int length) {
     if (bytes == nullptr || length < 1) return false;
     if (length > INT_MAX - m_nUsed) return false;
     if (m_nUsed + length > m_nCapacity) {
-        const int growth = length > kStep ? length : kStep;
-        const int capacity = growth > INT_MAX - m_nCapacity ? INT_MAX : m_nCapacity + growth;
+        const int needed = m_nUsed + length;
+        const int doubled = m_nCapacity > INT_MAX / 2 ? INT_MAX : 2 * m_nCapacity;
+        const int capacity = doubled > needed ? doubled : needed;
         // Only the bytes in use are kept; the rest is written before it is read.
         auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
         std::memcpy(grown.get(), m_pBuffer.get(), static_cast<size_t>(m_nUsed));

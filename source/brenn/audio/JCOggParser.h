@@ -1,7 +1,8 @@
 #pragma once
 // Decodes whole Ogg Vorbis files into clips of 16-bit signed PCM with vorbisfile. One
 // instance for the process; it keeps one growing buffer that every decode reuses, so
-// that a decode allocates only the clip's own copy. Script thread.
+// that a decode allocates only the clip's own copy. The buffer at least doubles when it
+// grows, so a long clip costs a few copies, not one per 44100 bytes. Script thread.
 #include <memory>
 
 #include "brenn/audio/JCWaveInfo.h"
@@ -18,8 +19,9 @@ public:
     // null and the bytes), or null, logged "JCOggParser::GetWaveInfo error N", when the
     // bytes do not decode.
     JCWaveInfo* GetWaveInfo(const char* path, unsigned char* bytes, int length);
-    // Appends to the accumulation buffer, growing it by 44100 bytes (or by length when
-    // that is more); false for null bytes, a length below 1 or a total past 2^31-1.
+    // Appends to the accumulation buffer, growing it to twice its capacity (or to what
+    // the bytes need when that is more); false for null bytes, a length below 1 or a
+    // total past 2^31-1.
     bool copyBuffer(char* bytes, int length);
 
     std::unique_ptr<char[]> m_pBuffer;

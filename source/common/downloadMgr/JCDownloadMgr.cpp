@@ -125,12 +125,27 @@ void JCDownloadMgr::download(const char* url, int priority, ProgressFunc progres
                              const char* postData, int postLen, bool onlyHeader, int optTimeout, int connTimeout,
                              std::vector<std::string> headers, const char* localFile, bool) {
     m_bCancelTask = false;
-    if (url == nullptr) return;
-    if (*url == '\0') {
-        LOGE("Error! downloadMgr::download url len=0");
+    // A request that cannot be queued still ends in its completion, here on the calling
+    // thread, so that no requester waits for good.
+    auto refuse = [&complete](int code) {
+        if (!complete) return;
+        JCBuffer none;
+        static const std::string kEmpty;
+        complete(none, kEmpty, kEmpty, code, 0, kEmpty);
+    };
+    if (url == nullptr) {
+        refuse(CURLE_URL_MALFORMAT);
         return;
     }
-    if (m_Pool.getThreadNum() < 1) return;
+    if (*url == '\0') {
+        LOGE("Error! downloadMgr::download url len=0");
+        refuse(CURLE_URL_MALFORMAT);
+        return;
+    }
+    if (m_Pool.getThreadNum() < 1) {
+        refuse(CURLE_FAILED_INIT);
+        return;
+    }
     auto task = std::make_unique<_QueryDownload>(*this, url);
     task->m_funcComplete = std::move(complete);
     task->m_funcProgress = std::move(progress);

@@ -65,6 +65,9 @@ public:
                           int optTimeout, int connTimeout);
     virtual void download(const char* url, int priority, ProgressFunc progress, CompleteFunc complete,
                           int optTimeout, const std::vector<std::string>& headers);
+    // A null or empty URL completes at once, on the calling thread, with
+    // CURLE_URL_MALFORMAT; a manager without download threads likewise with
+    // CURLE_FAILED_INIT.
     void download(const char* url, int priority, ProgressFunc progress, CompleteFunc complete, const char* postData,
                   int postLen, bool onlyHeader, int optTimeout, int connTimeout, std::vector<std::string> headers,
                   const char* localFile, bool checkLocal);

@@ -98,10 +98,10 @@ bool JCMaterial::sameKeyBytes(const JCMaterial& other) const {
 }
 
 bool JCMaterial::keyEquals(JCMaterialBase& other) {
-    // Equal bytes hash alike, so only differing ones need the hashes: two different
-    // byte strings may still share a key, and then they batch as before.
-    // JCMaterial is final: its exact type is the cheap test.
-    if (typeid(other) == typeid(JCMaterial) && sameKeyBytes(static_cast<const JCMaterial&>(other))) return true;
+    // The bytes decide, not their 31-bit hash: two different byte strings may share a
+    // hash, and merging their draws would draw the second with the first's alpha,
+    // texture or filter. JCMaterial is final: its exact type is the cheap test.
+    if (typeid(other) == typeid(JCMaterial)) return sameKeyBytes(static_cast<const JCMaterial&>(other));
     return JCMaterialBase::keyEquals(other);
 }
 

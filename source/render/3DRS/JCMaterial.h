@@ -32,8 +32,8 @@ public:
 
     // The BKDR hash of the key bytes, recomputed when something in them changed.
     unsigned int getKey() override;
-    // True at once when the other is a material with the same key bytes (a run of draws
-    // of one image, for instance); otherwise the keys are compared.
+    // Whether the other is a material with the same key bytes; equal hashes of
+    // different bytes are not equal keys.
     bool keyEquals(JCMaterialBase& other) override;
     // The process-wide table of the uniform block: "g_Color" at 0, "g_TexRange" at 32,
     // "g_Filter" at 16, four floats each.

@@ -44,6 +44,7 @@ bool JCContextSaveData::save() {
     }
     m_pCurrentContextData = &m_pBlock[static_cast<size_t>(m_nDepth)];
     m_pCurrentContextData->nClipType = 0;
+    m_pCurrentContextData->m_nStencilClips = 0;
     return true;
 }
 

@@ -42,8 +42,11 @@ struct ContextDataInfo {
     // The scissor rectangle in force at this level, kept apart from the clip rectangle,
     // which a later stencil clip of the same level replaces.
     Rectangle m_kScissorRect;
-    // The rectangle the level's stencil clip counted up, counted down again by restore.
+    // The rectangle of the level's first stencil clip: every pixel the level's stencil
+    // clips counted up lies in it, and restore counts them down over it.
     Rectangle m_kStencilRect;
+    // How many stencil clips the level made: restore lowers the depth by as many.
+    uint16_t m_nStencilClips = 0;
     Rectangle m_kPatternRect;
     float m_fFilter[4] = {1.f, 1.f, 1.f, 0.f};
     Matrix32 m_kMatrix;

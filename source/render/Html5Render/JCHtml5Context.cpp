@@ -1056,12 +1056,17 @@ void JCHtml5Context::getPixels(int x, int y, int w, int h, PixelsCallback callba
         return;
     }
     if (x < 0 || y < 0 || w < 1 || h < 1 || !callback) return;
-    // The read keeps to the canvas, so its buffer always holds what GL writes.
-    w = std::min(w, m_nWidth - x);
-    h = std::min(h, m_nHeight - y);
+    // The read keeps to what it reads from, so its buffer always holds what GL writes:
+    // the screen canvas names GL window coordinates of the whole drawable, which it may
+    // cover only in part; a render target, its own canvas.
+    const bool screen = m_nCanvasType == CANVAS_TYPE_MAIN;
+    const int width = screen ? g_nInnerWidth.load() : m_nWidth;
+    const int height = screen ? g_nInnerHeight.load() : m_nHeight;
+    w = std::min(w, width - x);
+    h = std::min(h, height - y);
     if (w < 1 || h < 1) {
-        LOGE("JCHtml5Context::getPixels the rectangle (%d, %d) lies outside the %d x %d canvas", x, y, m_nWidth,
-             m_nHeight);
+        LOGE("JCHtml5Context::getPixels the rectangle (%d, %d) lies outside the %d x %d %s", x, y, width, height,
+             screen ? "drawable" : "canvas");
         return;
     }
     if (static_cast<int64_t>(w) * h * 4 > INT_MAX) {

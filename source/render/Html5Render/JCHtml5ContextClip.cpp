@@ -137,8 +137,8 @@ void JCHtml5Context::clip() {
              static_cast<int>(kMaxStencilDepth));
         return;
     }
+    if ((s->nClipType & kClipStencil) == 0) s->m_kStencilRect = s->m_kPathRect;
     s->nClipType |= kClipStencil;
-    s->m_kStencilRect = s->m_kPathRect;
     if (!m_bStencilOn) {
         m_pMesh->pushCmd([this] {
             needDepthStencil();
@@ -165,6 +165,7 @@ void JCHtml5Context::clip() {
     const float maxY = std::max(std::max(v[0].y, v[1].y), std::max(v[2].y, v[3].y));
     // The state may have moved with nothing in between, but read it again all the same.
     state()->m_kClipRect.setTo(minX, minY, maxX - minX, maxY - minY);
+    ++state()->m_nStencilClips;
     ++m_nStencilDepth;
     const int k = static_cast<int>(m_nStencilDepth);
     m_pMesh->pushCmd([k] {
@@ -212,17 +213,22 @@ void JCHtml5Context::restore() {
         m_bScissorOn = false;
     }
     if ((kind & kClipStencil) != 0) {
-        if (m_nStencilDepth <= 1) {
+        const int raised = state()->m_nStencilClips;
+        if (m_nStencilDepth <= raised) {
             m_nStencilDepth = 0;
             if (m_bStencilOn) m_pMesh->pushCmd([this] { openGLDisableStencil(); });
             m_bStencilOn = false;
         } else {
-            --m_nStencilDepth;
+            // Every pixel above the outer depth was counted up by this level's clips, all
+            // inside its first one: they go back to the outer depth, however many clips
+            // the level made.
+            m_nStencilDepth -= raised;
             const int k = static_cast<int>(m_nStencilDepth);
-            m_pMesh->pushCmd([this] {
+            m_pMesh->pushCmd([this, k] {
                 needDepthStencil();
                 glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-                glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+                glStencilFunc(GL_LESS, k, 0xFF);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
             });
             // The mask's own rectangle: a later scissor clip or rect of this level has
             // moved the path rectangle.

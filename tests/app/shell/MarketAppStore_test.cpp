@@ -54,7 +54,7 @@ TEST(MarketAppStore, IsCreatedByNameChoosesItsDataDirectoryAndAnswersFromTheConf
     MarketAppStore::registerClass();
     std::shared_ptr<OmsaPlatformInterface> market = OmsaPlatformFactory::GetInstance()->CreateInterface("MarketAppStore");
     ASSERT_TRUE(market);
-    EXPECT_EQ(omsa::JSMarket::getCacheDir(), home.path() + "/Library/Caches//marketInfo/");
+    EXPECT_EQ(omsa::JSMarket::getCacheDir(), home.path() + "/Library/Caches/marketInfo/");
     EXPECT_EQ(market->getMarketName(), "MarketAppStore");
     EXPECT_EQ(market->getLoginType(), 4);
     EXPECT_EQ(market->getEnterPlatformType(), 5);

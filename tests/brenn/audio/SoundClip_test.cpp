@@ -198,19 +198,40 @@ TEST(OggParser, RefusesWhatDoesNotDecode) {
     }
 }
 
-TEST(OggParser, TheBufferGrowsInSteps) {
+// A minute of stereo PCM arrives in ov_read's packet-sized pieces: the buffer moves a
+// handful of times (it at least doubles), never once per 44100 bytes, and keeps every
+// byte in order; a piece larger than the doubled size gets room at once.
+TEST(OggParser, TheBufferGrowsGeometricallyAndKeepsTheBytes) {
     JCOggParser* parser = JCOggParser::GetInstance();
+    parser->m_pBuffer = std::make_unique<char[]>(44100);
+    parser->m_nCapacity = 44100;
     parser->m_nUsed = 0;
-    const int before = parser->m_nCapacity;
-    std::vector<char> bytes(static_cast<size_t>(before) + 50000, 'x');
     EXPECT_FALSE(parser->copyBuffer(nullptr, 10));
-    EXPECT_FALSE(parser->copyBuffer(bytes.data(), 0));
-    ASSERT_TRUE(parser->copyBuffer(bytes.data(), before));
-    ASSERT_TRUE(parser->copyBuffer(bytes.data(), 10));
-    EXPECT_EQ(parser->m_nCapacity, before + 44100);
-    ASSERT_TRUE(parser->copyBuffer(bytes.data(), 50000));
-    EXPECT_EQ(parser->m_nCapacity, before + 44100 + 50000);
-    EXPECT_EQ(parser->m_nUsed, before + 50010);
+    std::vector<char> piece(4096);
+    EXPECT_FALSE(parser->copyBuffer(piece.data(), 0));
+
+    constexpr int kMinute = 44100 * 4 * 60;
+    int moves = 0;
+    for (int at = 0; at < kMinute; at += static_cast<int>(piece.size())) {
+        for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>((at + static_cast<int>(i)) % 251);
+        const char* before = parser->m_pBuffer.get();
+        ASSERT_TRUE(parser->copyBuffer(piece.data(), static_cast<int>(piece.size())));
+        if (parser->m_pBuffer.get() != before) ++moves;
+    }
+    EXPECT_LE(moves, 10);
+    const int used = parser->m_nUsed;
+    EXPECT_GE(used, kMinute);
+    EXPECT_GE(parser->m_nCapacity, used);
+    bool inOrder = true;
+    for (int i = 0; i < used && inOrder; ++i) inOrder = parser->m_pBuffer[i] == static_cast<char>(i % 251);
+    EXPECT_TRUE(inOrder);
+
+    std::vector<char> large(static_cast<size_t>(parser->m_nCapacity) * 2, 'y');
+    ASSERT_TRUE(parser->copyBuffer(large.data(), static_cast<int>(large.size())));
+    EXPECT_EQ(parser->m_nUsed, used + static_cast<int>(large.size()));
+    EXPECT_GE(parser->m_nCapacity, parser->m_nUsed);
+    EXPECT_EQ(parser->m_pBuffer[parser->m_nUsed - 1], 'y');
+    EXPECT_EQ(parser->m_pBuffer[used - 1], static_cast<char>((used - 1) % 251));
 }
 
 }  // namespace

@@ -113,10 +113,10 @@ TEST_F(EngineTest, PathsAndCanvasSizeComeFromTheHostOnce) {
     const std::string root = m_home.path() + "/Library/Caches/";
     EXPECT_EQ(gRedistPath, root);
     EXPECT_EQ(gResourcePath, bundle("nodraw") + "/");
-    EXPECT_EQ(gAssetRootPath, bundle("nodraw") + "//cache/");
-    // Plain concatenations: the root's own slash stays before each suffix.
-    EXPECT_EQ(engine()->m_sAppCachePath, root + "/appCache");
-    EXPECT_EQ(engine()->m_sLocalStoragePath, root + "/localstorage/");
+    // The roots end in a slash; the paths under them have no second one.
+    EXPECT_EQ(gAssetRootPath, bundle("nodraw") + "/cache/");
+    EXPECT_EQ(engine()->m_sAppCachePath, root + "appCache");
+    EXPECT_EQ(engine()->m_sLocalStoragePath, root + "localstorage/");
     EXPECT_TRUE(std::filesystem::is_directory(engine()->m_sLocalStoragePath));
     EXPECT_EQ(engine()->m_sStartScript, "scripts/apploader.js");
     EXPECT_EQ(omsa::g_nInnerWidth.load(), 800);

@@ -42,7 +42,10 @@ std::string js(const std::string& text) { return "'" + text + "'"; }
 
 std::string listOf(const Bytes& bytes) {
     std::string out = "[";
-    for (size_t i = 0; i < bytes.size(); ++i) out += (i ? "," : "") + std::to_string(bytes[i]);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i) out += ",";
+        out += std::to_string(bytes[i]);
+    }
     return out + "]";
 }
 

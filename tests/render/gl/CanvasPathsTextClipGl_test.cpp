@@ -264,6 +264,45 @@ TEST_F(CanvasGlTest, NestedStencilClipsCountTheirDepth) {
     expectPixel(13, 10, kBlack);
 }
 
+// Two turned clips on one level: its restore takes back both counts, so that a turned
+// clip made after it masks by itself (and the outer one) alone, not by what the level
+// left behind.
+TEST_F(CanvasGlTest, ALevelWithTwoStencilClipsRestoresBoth) {
+    const auto turned = [this] { ctx().setTransform(0.9998f, 0.0175f, -0.0175f, 0.9998f, 0, 0); };
+    const auto fillAll = [this](uint32_t colour) {
+        ctx().save();
+        ctx().setTransform(1, 0, 0, 1, 0, 0);
+        ctx().setFillStyle(colour);
+        ctx().fillRect(0, 0, 16, 16);
+        ctx().restore();
+    };
+    ctx().save();
+    turned();
+    ctx().clipRect(-4, -4, 24, 24);  // the whole canvas
+    ctx().save();
+    ctx().clipRect(0, 0, 10, 16);
+    ctx().clipRect(6, 0, 10, 16);
+    EXPECT_EQ(ctx().getStencilDepth(), 3);
+    fillAll(kWhite);
+    ctx().restore();
+    EXPECT_EQ(ctx().getStencilDepth(), 1);
+    ctx().save();
+    turned();
+    ctx().clipRect(0, 8, 16, 8);  // the bottom half
+    fillAll(0xFFFF0000u);
+    ctx().restore();
+    ctx().restore();
+    EXPECT_EQ(ctx().getStencilDepth(), 0);
+    flush();
+    expectPixel(8, 3, kWhite);          // inside both clips of the first level
+    expectPixel(2, 3, kBlack);          // inside the first of them only
+    expectPixel(13, 3, kBlack);         // inside the second of them only
+    expectPixel(2, 12, 0xFF0000FFu);    // the later clip, inside the first of them
+    expectPixel(8, 12, 0xFF0000FFu);    // inside both
+    expectPixel(13, 12, 0xFF0000FFu);   // outside the first of them
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+}
+
 // The screen canvas draws without the depth and stencil buffers until a turned clip
 // needs the stencil, in any frame: a frame of plain draws first, then one whose turned
 // clip comes after plain draws, masks exactly as a clip at the start of a frame does.

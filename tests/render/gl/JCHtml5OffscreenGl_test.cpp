@@ -46,7 +46,9 @@ protected:
     void SetUp() override {
         Mesh2DTest::SetUp();
         if (HasFatalFailure()) return;
+        m_nSavedInnerWidth = omsa::g_nInnerWidth.load();
         m_nSavedInnerHeight = omsa::g_nInnerHeight.load();
+        omsa::g_nInnerWidth = kSide;
         omsa::g_nInnerHeight = kSide;
         m_pMain = &make(kMainID, kSide, kSide, omsa::CANVAS_TYPE_MAIN);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -61,6 +63,7 @@ protected:
         m_kImages.resetRenderThread();
         // Atlas pages after the images placed on them, before the GL context.
         m_pAtlases.reset();
+        omsa::g_nInnerWidth = m_nSavedInnerWidth;
         omsa::g_nInnerHeight = m_nSavedInnerHeight;
         Mesh2DTest::TearDown();
     }
@@ -155,6 +158,7 @@ protected:
     omsa::JCHtml5RenderManager m_kRegistry;
     std::vector<std::unique_ptr<JCHtml5Render>> m_vCanvases;
     JCHtml5Render* m_pMain = nullptr;
+    int m_nSavedInnerWidth = 0;
     int m_nSavedInnerHeight = 0;
 };
 
@@ -621,15 +625,49 @@ TEST_F(Html5OffscreenGlTest, GetPixelsKeepsItsReadWithinTheCanvas) {
             EXPECT_TRUE(log.contains(c.error)) << log.text();
         }
     }
-    // A canvas whose whole area has more bytes than an int counts.
+    // A canvas whose whole area has more bytes than an int counts: its picture is
+    // refused, while a read of its pixels keeps to the drawable.
     JCHtml5Render& huge = make(9, 40000, 40000, omsa::CANVAS_TYPE_MAIN);
     LogCapture log;
     Pixels got;
+    int texts = 0;
     huge.getContext()->getPixels(0, 0, 40000, 40000, got.callback());
-    huge.getContext()->toBase64("image/png", 1.f, [&](const char*) { ++got.calls; });
-    EXPECT_EQ(log.count("too many bytes"), 2) << log.text();
+    huge.getContext()->toBase64("image/png", 1.f, [&](const char*) { ++texts; });
+    EXPECT_EQ(log.count("too many bytes"), 1) << log.text();
     huge.getContext()->renderToGpu();
-    EXPECT_EQ(got.calls, 0);
+    EXPECT_EQ(texts, 0);
+    ASSERT_EQ(got.calls, 1);
+    EXPECT_EQ(got.width, kSide);
+    EXPECT_EQ(got.height, kSide);
+}
+
+// A screen canvas smaller than the drawable covers its top left; getPixels names GL
+// window coordinates of the drawable, so rows below the canvas's own height (counted
+// from the drawable's bottom) are still its pixels.
+TEST_F(Html5OffscreenGlTest, GetPixelsOfASmallScreenCanvasReadsTheDrawable) {
+    JCHtml5Render& small = make(5, 8, 8, omsa::CANVAS_TYPE_MAIN);
+    JCHtml5Context& ctx = *small.getContext();
+    ctx.setFillStyle(0xFFFF0000u);
+    ctx.fillRect(0, 6, 8, 1);
+    ctx.setFillStyle(0xFF00FF00u);
+    ctx.fillRect(0, 7, 8, 1);
+    // Canvas rows 6 and 7 are the drawable's rows 6 and 7 from the top: GL rows 9 and 8.
+    LogCapture log;
+    Pixels got;
+    ctx.getPixels(0, 8, 2, 2, got.callback());
+    ctx.renderToGpu();
+    ASSERT_EQ(got.calls, 1) << log.text();
+    EXPECT_EQ(got.width, 2);
+    EXPECT_EQ(got.height, 2);
+    ASSERT_EQ(got.bytes.size(), 16u);
+    EXPECT_EQ(std::vector<uint8_t>(got.bytes.begin(), got.bytes.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(got.bytes.begin() + 8, got.bytes.begin() + 12),
+              (std::vector<uint8_t>{0, 255, 0, 255}));
+    // Beyond the drawable nothing is read.
+    ctx.getPixels(0, 16, 2, 2, got.callback());
+    ctx.renderToGpu();
+    EXPECT_EQ(got.calls, 1);
+    EXPECT_TRUE(log.contains("lies outside the 16 x 16 drawable")) << log.text();
 }
 
 TEST_F(Html5OffscreenGlTest, AMemoryCanvasHasNoPixelsToReadBack) {

@@ -11,6 +11,8 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
+#include "brenn/audio/JCAudioManager.h"
+#include "brenn/audio/JCAudioWavPlayer.h"
 #include "common/JCFileRes.h"
 #include "common/JCFileResManager.h"
 #include "common/JCMemClass.h"
@@ -376,8 +378,11 @@ void JSBrennConfig::printAllMemorySurvey(const char* dir) {
     const uint32_t atlasBytes = static_cast<uint32_t>(g_kSystemConfig.m_nAtlasNum) *
                                 static_cast<uint32_t>(g_kSystemConfig.m_nAtlasWidth) *
                                 static_cast<uint32_t>(g_kSystemConfig.m_nAtlasHeight) * 4u;
-    // No sound-effect player exists yet: no sound bytes to report.
-    const int soundBytes = 0;
+    // The cached sound-effect clips; none before the first sound made the audio manager.
+    int32_t soundBytes = 0;
+    if (JCAudioManager* audio = JCAudioManager::m_sAudioManager.load()) {
+        if (audio->m_pWavPlayer) soundBytes = audio->m_pWavPlayer->soundBytes();
+    }
     int heldImages = 0;
     if (JCBrennRender* render = JCBrenn::s_pBrennRender.get()) {
         if (JCImageManager* images = render->getImageManager()) heldImages = images->getPendingCount();

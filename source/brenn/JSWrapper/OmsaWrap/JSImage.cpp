@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
@@ -57,7 +58,7 @@ void appendDeferredPublicCmd(JCPublicCmd cmd, int32_t id) {
 // The directory of the raw-pixel restore files: the writable root's "appCache".
 std::string appCacheDir() {
     if (JCBrenn::s_pBrenn != nullptr) return JCBrenn::s_pBrenn->m_sAppCachePath;
-    return gRedistPath + "/appCache";
+    return joinPath(gRedistPath, "appCache");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
@@ -345,7 +346,7 @@ void JSRuntime::printCorpseImages() {
     if (images == nullptr) return;
     // The report goes to the log; the file name is passed along but not written.
     std::string path;
-    if (JCBrenn* engine = JCBrenn::s_pBrenn) path = engine->m_sLocalStoragePath + "/imagesLog.txt";
+    if (JCBrenn* engine = JCBrenn::s_pBrenn) path = joinPath(engine->m_sLocalStoragePath, "imagesLog.txt");
     images->printCorpseImages(path.c_str());
 }
 

@@ -113,8 +113,8 @@ public:
     void setSensorAble(bool on);
     // Shows or hides the floating assistant button (on the main thread, not waited for).
     void showAssistantTouch(bool show);
-    // Asks the renderer's image manager to report its images; nothing without one (none
-    // is built yet).
+    // Asks the renderer's image manager to report its images; nothing without a
+    // renderer.
     void printCorpseImages();
 
     // ---- Web page overlay (posted to the platform) ----

@@ -81,7 +81,7 @@ void JsAppCache::createCache() {
     AdjustAmountOfExternalAllocatedMemory(kExternalSize);
     auto cache = std::make_shared<JCServerFileCache>(gAssetRootPath);
     cache->setTransUrlFunc(&JsAppCache::GlobalTransUrl, this);
-    cache->setCachePath((gRedistPath + "/appCache").c_str());
+    cache->setCachePath(joinPath(gRedistPath, "appCache").c_str());
     JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
     if (runtime != nullptr && runtime->m_pFileResManager != nullptr) {
         m_pResManager = runtime->m_pFileResManager;

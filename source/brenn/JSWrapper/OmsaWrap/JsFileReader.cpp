@@ -165,7 +165,8 @@ void JsFileReader::startRead(JSValueRef fileValue, uint32_t mode) {
         finish(false, kNotFoundError);
         return;
     }
-    JCFileRes* res = manager->getRes(url, m_nConnTimeout, m_nOptTimeout);
+    JCFileRes* res = manager->getRes(url, m_nConnTimeout, m_nOptTimeout, m_bIgnoreError);
+    // An existing resource takes this reader's setting as well.
     res->m_bIgnoreError = m_bIgnoreError;
     std::weak_ptr<int> token = m_kToken.weak();
     res->setOnReadyCB([this, file, serial, token](JCResStateDispatcher* d) {
