@@ -219,8 +219,11 @@ bool JCPublicCmdDispath::_rendercmd_createHtml5Context(JCMemClass& stream) {
 }
 
 bool JCPublicCmdDispath::_rendercmd_deleteHtml5Context(JCMemClass& stream) {
-    // The table takes the canvas out of the registry.
-    m_pCmdDispathManager->deleteCmdDispaths(takeId(stream));
+    const int32_t id = takeId(stream);
+    if (JCHtml5RenderManager* canvases = m_pCmdDispathManager->m_kManagers.m_pHtml5RenderManager) {
+        canvases->removeHtml5Render(id);
+    }
+    m_pCmdDispathManager->deleteCmdDispaths(id);
     return true;
 }
 

@@ -20,6 +20,8 @@
 // - JavaScriptCore's pools of "HeapHelper" and "JITWorker" threads grow and shrink with
 //   the script's load (one to three JIT workers, for instance): threads of those names
 //   are never counted.
+// - JavaScriptCore's signal sender, which its execution time limit (set for every script
+//   thread) starts once and keeps for the process: its name ends in "Signal Sender".
 #include <JavaScriptCore/JavaScript.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -64,7 +66,8 @@ inline std::vector<ProcessThread> processThreads() {
 inline size_t processThreadCount() {
     size_t n = 0;
     for (const ProcessThread& t : processThreads()) {
-        if (t.name != "HeapHelper" && t.name != "JITWorker") ++n;
+        const bool signalSender = t.name.ends_with("Signal Sender");
+        if (t.name != "HeapHelper" && t.name != "JITWorker" && !signalSender) ++n;
     }
     return n;
 }
