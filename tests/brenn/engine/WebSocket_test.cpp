@@ -84,7 +84,8 @@ TEST_F(WebSocketTest, TheHandshakeNamesTheHostAndAsksNoSubprotocol) {
     WebSocket socket;
     socket.init(m_kDelegate, m_kPeer.url("/e?k=1"), nullptr);
     EXPECT_TRUE(log.contains("WebSocket::init m_host: 127.0.0.1, m_port: " + std::to_string(m_kPeer.port()) +
-                             ", m_path: /e?k=1"));
+                             ", m_path: /e"));
+    EXPECT_FALSE(log.contains("k=1")) << "the query stays out of the log";
     ASSERT_TRUE(m_kDelegate.waitFor("open"));
     EXPECT_EQ(socket.getReadyState(), WebSocket::OPEN);
     const std::string handshake = m_kPeer.waitForLine("HANDSHAKE ");
