@@ -107,7 +107,7 @@ std::string Decimal::toString() const {
     } while (v != 0);
     if (scale > 0) {
         if (static_cast<int>(digits.size()) <= scale) digits.insert(0, scale - digits.size() + 1, '0');
-        digits.insert(digits.size() - scale, ".");
+        digits.insert(digits.end() - scale, '.');
     }
     return negative ? "-" + digits : digits;
 }
