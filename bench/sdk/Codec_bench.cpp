@@ -24,7 +24,9 @@ const nlohmann::json& request() {
         for (int i = 0; d.dump().size() < 64 * 1024; ++i) {
             std::string value;
             for (int k = 0; k < 24; ++k) value.push_back(letters[rng() % letters.size()]);
-            d["k" + std::to_string(i)] = value;
+            std::string key = "k";
+            key += std::to_string(i);
+            d[key] = value;
         }
         return d;
     }();
