@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     n.timeZone = "UTC";
     n.repeatInterval = oskit::CalendarUnit::Day;
     n.alertBody = "fuzz";
-    n.userInfo["k"] = "v";
+    n.userInfo.emplace(std::string(1, 'k'), std::string(1, 'v'));
     store.scheduleLocalNotification(n);
     const auto after = store.scheduledLocalNotifications();
     check(after.size() == before + 1, "one notification more than was read");
