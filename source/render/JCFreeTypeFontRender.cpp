@@ -1,5 +1,7 @@
 #include "render/JCFreeTypeFontRender.h"
 
+#include FT_OUTLINE_H
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,6 +21,8 @@ namespace {
 
 // The most characters measureText decodes before it hands the text to measureTexts.
 constexpr int kMeasureUnits = 8;
+// The most pixels a glyph bitmap may have: a 4096 x 4096 glyph.
+constexpr uint64_t kMaxGlyphPixels = uint64_t{1} << 24;
 
 // The outline adds at most this many pixels on each side; a negative width is none, as
 // when drawing.
@@ -217,14 +221,26 @@ FT_Face JCFreeTypeFontRender::loadGlyph(int code, const char* caller) {
         LOGW("JCFreeTypeFontRender::%s Cannot find the specified character in all fonts:%x", caller, code);
         return nullptr;
     }
-    const FT_Error error = FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(code)),
-                                         FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
+    const FT_Error error =
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(code)), FT_LOAD_NO_BITMAP);
     if (error == FT_Err_Invalid_Size_Handle) {
         LOGE("JCFreeTypeFontRender::%s Not set font size yet", caller);
         return nullptr;
     }
     if (error != 0) return nullptr;
     FT_GlyphSlot glyph = face->glyph;
+    if (glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        // A broken font can give an outline far larger than any text texture: it keeps
+        // its metrics and is not rendered, so it draws as an empty glyph.
+        FT_BBox box;
+        FT_Outline_Get_CBox(&glyph->outline, &box);
+        const uint64_t w = static_cast<uint64_t>((box.xMax - box.xMin) >> 6) + 2;
+        const uint64_t h = static_cast<uint64_t>((box.yMax - box.yMin) >> 6) + 2;
+        if (w * h > kMaxGlyphPixels) {
+            LOGW("JCFreeTypeFontRender::%s the glyph %x is too large to render and is left empty", caller, code);
+            return face;
+        }
+    }
     if (glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
     return face;
 }

@@ -13,6 +13,7 @@
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
 #include "common/util/JCBase64.h"
+#include "common/util/JCFloatToInt.h"
 #include "common/util/Log.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/3DRS/JCMaterial.h"
@@ -203,10 +204,12 @@ void JCHtml5Context::renderToGpu() {
         m_bScissorOn = false;
         glDisable(GL_STENCIL_TEST);
         m_bStencilOn = false;
-        const int w = static_cast<int>(m_fScaleX * static_cast<float>(m_nWidth));
-        const int h = static_cast<int>(m_fScaleY * static_cast<float>(m_nHeight));
-        const int y = static_cast<int>(static_cast<float>(g_nInnerHeight.load()) - m_fOffsetY - static_cast<float>(h));
-        glViewport(static_cast<int>(m_fOffsetX), y, w, h);
+        // Scale and offset come from the script: NaN or huge values map to whole numbers
+        // without an undefined cast.
+        const int w = floatToInt(m_fScaleX * static_cast<float>(m_nWidth));
+        const int h = floatToInt(m_fScaleY * static_cast<float>(m_nHeight));
+        const int y = floatToInt(static_cast<double>(g_nInnerHeight.load()) - m_fOffsetY - static_cast<double>(h));
+        glViewport(floatToInt(m_fOffsetX), y, w, h);
         // The mesh tests neither depth nor stencil until a turned clip asks for the
         // stencil: the buffers are off while it draws (see JCDepthStencilDetach).
         std::optional<JCDepthStencilDetach> depthStencil;
