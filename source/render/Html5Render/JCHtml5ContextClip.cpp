@@ -15,6 +15,8 @@
 #include "common/util/Log.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/Html5Render/JCHtml5Context.h"
+
+#include <cstdint>
 #include "render/JCDepthStencilDetach.h"
 #include "render/JCRenderTarget.h"
 
@@ -89,7 +91,9 @@ void JCHtml5Context::calcScissorRect(const Rectangle& r, Rectangle& out) const {
         // canvas.
         const int c = g->m_nHeight;
         const float h = g->m_pRenderTarget ? g->m_pRenderTarget->getTextureHeight() : static_cast<float>(c);
-        out.y = static_cast<float>(floatToInt(h) - c + floatToInt(static_cast<float>(c) - (r.y + r.height)));
+        // In 64 bits: the clip's part may already be the largest int.
+        out.y = static_cast<float>(static_cast<int64_t>(floatToInt(h)) - c +
+                                   floatToInt(static_cast<float>(c) - (r.y + r.height)));
     }
     out.x = static_cast<float>(floatToInt(r.x * sx + ox));
     out.width = static_cast<float>(floatToInt(sx * r.width));
