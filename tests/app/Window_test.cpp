@@ -212,6 +212,14 @@ protected:
         m_nWindow = findWindow(m_pDisplay, "tarkoBT");
         ASSERT_NE(m_nWindow, 0u) << "no window named tarkoBT";
     }
+    // The picture a headless run of the program with these arguments snapshots.
+    void headlessSnapshot(std::vector<std::string> a, int& width, int& height, std::vector<uint8_t>& rgba) {
+        omsa_test::writeFile(m_dir / "shot.sim", "wait 0.1\nsnapshot " + (m_dir / "ref.png") + "\nquit\n");
+        a.insert(a.end(), {"--sim", m_dir / "shot.sim"});
+        Running headless(a, m_kServer.display());
+        ASSERT_EQ(headless.finish(), 0) << headless.output();
+        ASSERT_TRUE(readPng(m_dir / "ref.png", width, height, rgba));
+    }
     void TearDown() override {
         if (m_pDisplay != nullptr) XCloseDisplay(m_pDisplay);
     }
@@ -252,16 +260,9 @@ TEST_F(WindowTest, TheViewsOverTheGameAreInTheSnapshotAndTheWindowAtTheScreensSc
                          "var frames = 0;\n"
                          "brenn.setOnFrame(function () { if (++frames === 10) print('ready'); });\n");
     const std::vector<std::string> screen{"--bundle", m_dir / "bundle", "--home", m_dir / "home", "--size", "160x100@2"};
-    omsa_test::writeFile(m_dir / "shot.sim", "wait 0.1\nsnapshot " + (m_dir / "ref.png") + "\nquit\n");
-    {
-        std::vector<std::string> a = screen;
-        a.insert(a.end(), {"--sim", m_dir / "shot.sim"});
-        Running headless(a, m_kServer.display());
-        ASSERT_EQ(headless.finish(), 0) << headless.output();
-    }
     int width = 0, height = 0;
     std::vector<uint8_t> ref;
-    ASSERT_TRUE(readPng(m_dir / "ref.png", width, height, ref));
+    ASSERT_NO_FATAL_FAILURE(headlessSnapshot(screen, width, height, ref));
     ASSERT_EQ(width, 320);
     ASSERT_EQ(height, 200);
     // The background covers the screen; the text's ink lies within its label, which is
@@ -293,16 +294,9 @@ TEST_F(WindowTest, TheViewsOverTheGameAreInTheSnapshotAndTheWindowAtTheScreensSc
 
 TEST_F(WindowTest, TheMouseIsTouchZeroTheScreenIsOnTheWindowAndClosingItStops) {
     // The reference picture of the same bundle, headless.
-    {
-        omsa_test::writeFile(m_dir / "shot.sim", "wait 0.1\nsnapshot " + (m_dir / "ref.png") + "\nquit\n");
-        std::vector<std::string> a = args();
-        a.insert(a.end(), {"--sim", m_dir / "shot.sim"});
-        Running headless(a, m_kServer.display());
-        ASSERT_EQ(headless.finish(), 0) << headless.output();
-    }
     int width = 0, height = 0;
     std::vector<uint8_t> ref;
-    ASSERT_TRUE(readPng(m_dir / "ref.png", width, height, ref));
+    ASSERT_NO_FATAL_FAILURE(headlessSnapshot(args(), width, height, ref));
 
     std::vector<std::string> a = args();
     a.push_back("--window");
