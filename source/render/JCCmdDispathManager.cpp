@@ -46,6 +46,29 @@ bool JCCmdDispathManager::deleteCmdDispaths(int id) {
     return true;
 }
 
+bool JCCmdDispathManager::setRootNode(JCNode2D* node) {
+    if (m_pRender == nullptr) return true;
+    if (m_pRender->m_pRootNode != nullptr) return false;
+    m_pRender->m_pRootNode = node;
+    return true;
+}
+
+bool JCCmdDispathManager::setFPSNode(JCNode2D* node) {
+    if (m_pRender == nullptr) return true;
+    if (m_pRender->m_pFPSNode != nullptr) return false;
+    m_pRender->m_pFPSNode = node;
+    return true;
+}
+
+void JCCmdDispathManager::toggleLoadingViewNode(JCNode2D* node) {
+    if (m_pRender == nullptr) return;
+    m_pRender->m_pLoadingViewNode = m_pRender->m_pLoadingViewNode != nullptr ? nullptr : node;
+}
+
+void JCCmdDispathManager::setCurrentWebGL(JCWebGLRender* webgl) {
+    if (m_pRender != nullptr) m_pRender->m_pCurrentWebGL = webgl;
+}
+
 void JCCmdDispathManager::forgetReferences(JCICmdDispatch* going) {
     // Any record may delete or replace a slot of any kind: whatever the renderer keeps of
     // the dispatcher going is forgotten here, whichever command made it go.

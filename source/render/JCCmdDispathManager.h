@@ -4,40 +4,13 @@
 
 #include "common/util/JCLogRateLimit.h"
 #include "render/JCICmdDispatch.h"
+#include "render/JCRenderManagers.h"
 
 namespace omsa {
 
-class JC2DShaderManager;
 class JCBrennRender;
-class JCBufferManager;
-class JCFontManager;
-class JCHtml5RenderManager;
-class JCImageManager;
-class JCLiveImages;
-class JCResManager;
-class JCShaderManager;
-class JCTextManager;
-class JCTextMemoryCanvas;
-class WebGLRenderingContext;
-
-// The renderer's shared managers that the dispatcher table hands to the dispatchers the
-// public dispatcher creates; none is owned by the table. A null one is a manager the
-// renderer does not have.
-struct JCRenderManagers {
-    JCResManager* m_pResManager = nullptr;
-    JCImageManager* m_pImageManager = nullptr;
-    JCTextMemoryCanvas* m_pTextMemoryCanvas = nullptr;
-    JC2DShaderManager* m_p2DShaderManager = nullptr;
-    JCHtml5RenderManager* m_pHtml5RenderManager = nullptr;
-    JCTextManager* m_pTextManager = nullptr;
-    JCFontManager* m_pFontManager = nullptr;
-    JCBufferManager* m_pBufferManager = nullptr;
-    JCShaderManager* m_pShaderManager = nullptr;
-    // The GL layer every WebGL dispatcher issues its calls through.
-    WebGLRenderingContext* m_pWebGLContext = nullptr;
-    // The images the script side handed over by address (createImage).
-    JCLiveImages* m_pLiveImages = nullptr;
-};
+class JCNode2D;
+class JCWebGLRender;
 
 // The dispatcher table of the renderer: slot i holds the dispatcher of render object i,
 // slot 0 the public dispatcher. It owns every dispatcher in it and only grows within a
@@ -78,6 +51,16 @@ public:
     JCICmdDispatch* getDispath(int id) const;
     // Calls restartJSThread of every dispatcher, in slot order.
     void restartJSThread();
+
+    // What the public dispatcher asks of the renderer that owns the table; without a
+    // renderer they do nothing. The root and FPS nodes are set once: false, with nothing
+    // changed, when the renderer has one already. The loading view toggles: a set one is
+    // forgotten whatever the node.
+    bool setRootNode(JCNode2D* node);
+    bool setFPSNode(JCNode2D* node);
+    void toggleLoadingViewNode(JCNode2D* node);
+    // The WebGL context whose viewport starts every frame.
+    void setCurrentWebGL(JCWebGLRender* webgl);
 
     // The renderer that owns the table (not owned; null for a table of its own).
     JCBrennRender* const m_pRender;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/JCMemClass.h"
-#include "render/JCCmdDispathManager.h"
+#include "render/JCRenderManagers.h"
 #include "render/Matrix32.h"
 
 namespace omsa {

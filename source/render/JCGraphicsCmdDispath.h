@@ -33,7 +33,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/JCCmdDispathManager.h"
+#include "render/JCRenderManagers.h"
 #include "render/JCICmdDispatch.h"
 #include "render/Matrix32.h"
 

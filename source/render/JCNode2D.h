@@ -15,13 +15,15 @@
 #include <memory>
 #include <vector>
 
-#include "render/JCCmdDispathManager.h"
+#include "render/JCRenderManagers.h"
 #include "render/JCNode.h"
 #include "render/JCNodeStyle.h"
 #include "render/Matrix32.h"
 #include "render/Rectangle.h"
 
 namespace omsa {
+
+class JCCmdDispathManager;
 
 class JCGraphics;
 class JCHtml5Context;

@@ -242,7 +242,7 @@ TEST(PublicRecordTable, HasOneEntryPerCommand) {
         c.write(s);
         const int32_t cmd = omsa::cmdRead<int32_t>(s, 0);
         EXPECT_EQ(&c - kRecords, cmd) << c.name;
-        EXPECT_LE(JCPublicCmdDispath::kFixedSize[cmd], c.size) << c.name;
+        EXPECT_LE(omsa::kPublicCmds[cmd].m_kShape.m_nFixedSize, c.size) << c.name;
     }
 }
 

@@ -5,34 +5,12 @@
 // into the context's saved command list, which the first record of a new frame empties,
 // so the list always holds the records of the last frame the script drew the canvas in.
 //
-// Records (offsets from the command word; f float, i int32, c colour word; a text is a
-// count n and n bytes, padded to 4 in an aligned stream, read up to its first zero byte
-// and never past its n bytes):
-//    0 save  1 restore  2 beginPath  7 clip  15 closePath  19 stroke  25 fill      (4)
-//    3 drawImage3 i id, f x, y (16)        4 drawImage5 i id, f x, y, w, h (24)
-//    5 drawImage9 i id, 8 f sx..dh (40)    6 rect, 14 clearRect, 17 fillRect,
-//   20 strokeRect, 50 clipRect: 4 f x, y, w, h (20)
-//    8 scale, 10 translate, 29 moveTo, 30 lineTo: 2 f (12)     9 rotate f (8)
-//   11 transform, 12 setTransform, 33 bezierCurveTo: 6 f (28)  13 globalAlpha f (8)
-//   16 fillStyle, 18 strokeStyle, 45 shadowColor: c (8)
-//   21 strokeText, 23 fillText: f x, y, text (16 + n)
-//   22 strokeText2, 24 fillText1: f x, y, i, text (20 + n)
-//   26 lineCap, 28 lineJoin, 39 globalCompositeOperation, 40 textBaseline,
-//   41 textAlign: i (8)
-//   27 lineWidth, 42 miterLimit, 43/44 shadowOffsetX/Y, 46 shadowBlur: f (8)
-//   31 arc: 5 f, i anticlockwise (28)   32 arcTo: 5 f (24)   34 quadraticCurveTo: 4 f (20)
-//   35/36/37 drawCanvas3/5/9: i id and 2, 4 or 8 f (16, 24, 40)
-//   38 font: text (8 + n)      47 fillStyle1: i image id, i repeat, 4 f (28)
-//   48 setFilter: 4 f (20)     49 fillBorderText: f x, y, i, c, i, i align, font text,
-//                                 text (32 + n1 + 4 + n2)
-//   51 setIBVB (68)  52 setFilterMatrix (84)  53 setSkinMesh (64)
-//   54 drawParticle2D: i id, f x, y (16)  55 getPixels: 4 f (20)
-//   56 toBase64: f quality, type text (12 + n)
-// A record that runs past the end of its buffer, or whose count is negative, ends the
-// dispatch of that buffer with an error line. Render thread only.
+// Its records are listed in render/Html5Render/JCHtml5Cmd.h and read as JCCmdReader says.
+// Render thread only.
 #include <cstdint>
 #include <memory>
 
+#include "render/Html5Render/JCHtml5Cmd.h"
 #include "render/Html5Render/JCHtml5Context.h"
 #include "render/JCICmdDispatch.h"
 #include "render/JCIGLRender.h"
@@ -51,16 +29,6 @@ class JCTextManager;
 
 class JCHtml5Render : public JCICmdDispatch, public JCIGLRender {
 public:
-    static constexpr int kCmdCount = 57;
-
-    // The shape of a command's record: its fixed bytes (command word included) and,
-    // for a record that carries a text, the offset of the text's count word.
-    struct CmdLayout {
-        uint8_t m_nFixedSize;
-        int8_t m_nCountAt;
-    };
-    static const CmdLayout kCmdLayout[kCmdCount];
-
     JCHtml5Render(int id, JCResManager* resources, JCImageManager* images, JC2DShaderManager* programs,
                   JCHtml5RenderManager* canvases, JCTextManager* text, JCFontManager* fonts);
     ~JCHtml5Render() override;
@@ -103,77 +71,24 @@ public:
     void toBase64(const char* type, float quality);
 
 private:
-    using Handler = void (JCHtml5Render::*)(JCMemClass&);
-    static const Handler s_vRunFunctions[kCmdCount];
-    static const Handler s_vSaveFunctions[kCmdCount];
+    using Handler = void (JCHtml5Render::*)(JCCmdReader&);
+    static const Handler s_vRunFunctions[];
+    static const Handler s_vSaveFunctions[];
 
-    // The bytes of the record at the read position, or 0 when it cannot be read (then
-    // the buffer's read position is at its end and the error is logged).
-    uint32_t recordSize(JCMemClass& stream, uint32_t cmd, const char* who);
     // Checks the command word and the record's bytes, then runs the handler of table.
-    void handle(JCMemClass& stream, const Handler* table, const char* who);
+    void handle(JCMemClass& stream, const JCCmdStream& kind, const Handler* table);
 
-    // Run handlers.
-    void _save(JCMemClass& s);
-    void _restore(JCMemClass& s);
-    void _drawImage3(JCMemClass& s);
-    void _drawImage5(JCMemClass& s);
-    void _drawImage9(JCMemClass& s);
-    void _scale(JCMemClass& s);
-    void _rotate(JCMemClass& s);
-    void _translate(JCMemClass& s);
-    void _transform(JCMemClass& s);
-    void _setTransform(JCMemClass& s);
-    void _globalAlpha(JCMemClass& s);
-    void _clearRect(JCMemClass& s);
-    void _fillStyle(JCMemClass& s);
-    void _fillRect(JCMemClass& s);
-    void _strokeStyle(JCMemClass& s);
-    void _lineCap(JCMemClass& s);
-    void _lineWidth(JCMemClass& s);
-    void _lineJoin(JCMemClass& s);
-    void _font(JCMemClass& s);
-    void _globalCompositeOperation(JCMemClass& s);
-    void _textBaseline(JCMemClass& s);
-    void _textAlign(JCMemClass& s);
-    void _fillStyle1(JCMemClass& s);
-    void _drawCanvas3(JCMemClass& s);
-    void _drawCanvas5(JCMemClass& s);
-    void _drawCanvas9(JCMemClass& s);
-    void _setFilter(JCMemClass& s);
-    void _setFilterMatrix(JCMemClass& s);
-    void _setIBVB(JCMemClass& s);
-    void _setSkinMesh(JCMemClass& s);
-    void _drawParticle2D(JCMemClass& s);
-    void _getPixels(JCMemClass& s);
-    void _toBase64(JCMemClass& s);
+    // Run handlers. miterLimit and the shadow records have no effect on this canvas.
+#define OMSA_X(id, name, args) void _##name(JCCmdReader& r);
+    OMSA_HTML5_CMDS(OMSA_X)
+#undef OMSA_X
     // Save handlers of the read-back records: they run at once, then the canvas brings
     // its pixels up to date.
-    void _saveGetPixels(JCMemClass& s);
-    void _saveToBase64(JCMemClass& s);
-    void _beginPath(JCMemClass& s);
-    void _rect(JCMemClass& s);
-    void _clip(JCMemClass& s);
-    void _closePath(JCMemClass& s);
-    void _stroke(JCMemClass& s);
-    void _strokeRect(JCMemClass& s);
-    void _strokeText(JCMemClass& s);
-    void _strokeText2(JCMemClass& s);
-    void _fillText(JCMemClass& s);
-    void _fillText1(JCMemClass& s);
-    void _fill(JCMemClass& s);
-    void _moveTo(JCMemClass& s);
-    void _lineTo(JCMemClass& s);
-    void _arc(JCMemClass& s);
-    void _arcTo(JCMemClass& s);
-    void _bezierCurveTo(JCMemClass& s);
-    void _quadraticCurveTo(JCMemClass& s);
-    void _fillBorderText(JCMemClass& s);
-    void _clipRect(JCMemClass& s);
-    // Records whose operation is not drawn by this canvas yet: consumed whole.
-    void _skip(JCMemClass& s);
-    // Save handlers: the record copied into the saved list as it is, padded as there.
-    void _saveRecord(JCMemClass& s);
+    void _saveGetPixels(JCCmdReader& r);
+    void _saveToBase64(JCCmdReader& r);
+    // Save handlers: the record copied into the saved list as it is, its counted parts
+    // padded as the list's alignment wants.
+    void _saveRecord(JCCmdReader& r);
 
     int32_t m_nID;
     std::unique_ptr<JCHtml5Context> m_pContext;
