@@ -7,6 +7,8 @@
 //   i int32   u uint32 (a colour word)   f float   h uint64 (8 bytes)   l int64 (8 bytes)
 //   t a counted text: an int32 byte count n and n bytes, read up to the first zero byte
 //   b counted bytes: an int32 byte count n and n bytes
+//   n an int32 element count of an array further on; F an array of floats, U an array
+//     of uint32 words, each as long as the first element count not yet used
 // A count repeats the word (`f6:matrix` is six floats). Counted parts are padded to 4 in
 // an aligned stream. From that one list the stream's enum, its names, record sizes and
 // handler tables are made, and so are the records that tests, benchmarks and fuzzers
@@ -22,14 +24,18 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/JCMemClass.h"
 
 namespace omsa {
 
 // The bytes of one word of an argument type.
-constexpr uint32_t cmdWordBytes(char type) { return type == 'h' || type == 'l' ? 8 : 4; }
+constexpr uint32_t cmdWordBytes(char type) {
+    return type == 'h' || type == 'l' ? 8 : (type == 'F' || type == 'U' ? 0 : 4);
+}
 constexpr bool cmdIsCounted(char type) { return type == 't' || type == 'b'; }
+constexpr bool cmdIsArray(char type) { return type == 'F' || type == 'U'; }
 
 // The fixed bytes of a record, command word and count words included, and whether a
 // counted part follows somewhere in it.
@@ -61,7 +67,7 @@ constexpr JCCmdShape cmdShape(std::string_view args) {
     JCCmdShape shape;
     cmdForEachArg(args, [&shape](char type, uint32_t count, std::string_view) {
         shape.m_nFixedSize += cmdWordBytes(type) * count;
-        if (cmdIsCounted(type)) shape.m_bCounted = true;
+        if (cmdIsCounted(type) || cmdIsArray(type)) shape.m_bCounted = true;
     });
     return shape;
 }
@@ -70,7 +76,7 @@ constexpr JCCmdShape cmdShape(std::string_view args) {
 constexpr bool cmdArgsValid(std::string_view args) {
     bool ok = true;
     cmdForEachArg(args, [&ok](char type, uint32_t, std::string_view name) {
-        constexpr std::string_view kTypes = "iufhltb";
+        constexpr std::string_view kTypes = "iufhltbnFU";
         if (kTypes.find(type) == std::string_view::npos || name.empty()) ok = false;
     });
     return ok;
@@ -95,6 +101,9 @@ struct JCCmdStream {
     const char* m_sUnknownKind;
     const JCCmdInfo* m_pCmds;
     uint32_t m_nCount;
+    // What a stream asks of a record with counted parts beyond its counts: null, or the
+    // reason the measured record cannot be used.
+    const char* (*m_fCheck)(uint32_t cmd, const char* record) = nullptr;
 };
 
 // Whether each command's id is its index, as the handler tables need.
@@ -139,6 +148,7 @@ public:
         uint64_t size = shape.m_nFixedSize;
         if (shape.m_bCounted) {
             const char* why = measure(record, left, kind.m_pCmds[cmd].m_sArgs, stream.isAlign(), size);
+            if (why == nullptr && kind.m_fCheck != nullptr) why = kind.m_fCheck(cmd, record);
             if (why != nullptr) return dropRest(stream, kind, static_cast<int>(cmd), why);
         } else if (size > left) {
             return dropRest(stream, kind, static_cast<int>(cmd), "the record runs past the end of the buffer");
@@ -152,10 +162,17 @@ public:
     static const char* measure(const char* record, uint32_t left, std::string_view args, bool align, uint64_t& size) {
         const char* why = nullptr;
         uint64_t at = 4;
+        // The element counts not yet used by an array.
+        int32_t counts[4] = {};
+        uint32_t pending = 0, used = 0;
         cmdForEachArg(args, [&](char type, uint32_t count, std::string_view) {
             if (why != nullptr) return;
-            for (uint32_t k = 0; k < count; ++k) {
-                if (!cmdIsCounted(type)) {
+            for (uint32_t k = 0; k < count && why == nullptr; ++k) {
+                if (cmdIsArray(type)) {
+                    if (used < pending) at += 4ull * static_cast<uint32_t>(counts[used++]);
+                    continue;
+                }
+                if (!cmdIsCounted(type) && type != 'n') {
                     at += cmdWordBytes(type);
                     continue;
                 }
@@ -166,10 +183,15 @@ public:
                 int32_t n;
                 std::memcpy(&n, record + at, 4);
                 if (n < 0) {
-                    why = "a negative byte count";
+                    why = type == 'n' ? "a negative count" : "a negative byte count";
                     return;
                 }
-                at += 4 + cmdPaddedBytes(align, static_cast<uint32_t>(n));
+                if (type == 'n') {
+                    if (pending < 4) counts[pending++] = n;
+                    at += 4;
+                } else {
+                    at += 4 + cmdPaddedBytes(align, static_cast<uint32_t>(n));
+                }
             }
         });
         if (why == nullptr && at > left) why = "the record runs past the end of the buffer";
@@ -203,6 +225,20 @@ public:
     std::string text() {
         const JCCmdBytes b = bytes();
         return std::string(b.m_pData, strnlen(b.m_pData, b.m_nSize));
+    }
+    // n elements of an array.
+    template <class T>
+    std::vector<T> array(int32_t n) {
+        std::vector<T> out(static_cast<size_t>(n > 0 ? n : 0));
+        if (!out.empty()) std::memcpy(out.data(), m_pRecord + m_nAt, out.size() * sizeof(T));
+        m_nAt += static_cast<uint32_t>(out.size() * sizeof(T));
+        return out;
+    }
+    // A word at a byte offset from the command word, for records whose handlers read
+    // their words out of order.
+    template <class T>
+    T at(uint32_t offset) const {
+        return word<T>(offset);
     }
     // Steps over words without reading them.
     void skip(uint32_t words) { m_nAt += 4 * words; }

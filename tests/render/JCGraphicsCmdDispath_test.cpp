@@ -88,9 +88,9 @@ CanvasRecords& drawImage(CanvasRecords& r, int image, float dx, float dy, float 
 // createNode record follows each and must be read as one.
 TEST_F(Graphics, EachCommandConsumesExactlyItsRecord) {
     // Words after the command word; the counted parts hold 0.
-    const int words[JCGraphicsCmdDispath::kCmdCount] = {0, 0, 1, 3,  6, 4, 2, 0, 0, 4, 1, 6, 8, 8, 7,
+    const int words[omsa::kGraphicsCmdCount] = {0, 0, 1, 3, 6, 4, 2, 0, 0, 4, 1, 6, 8, 8, 7,
                                                         9, 11, 17, 7, 5, 6, 5, 5, 1, 12, 15, 1, 11, 1};
-    for (int cmd = 0; cmd < JCGraphicsCmdDispath::kCmdCount; ++cmd) {
+    for (int cmd = 0; cmd < static_cast<int>(omsa::kGraphicsCmdCount); ++cmd) {
         SCOPED_TRACE(cmd);
         CanvasRecords r;
         r.cmd(cmd, kGraphics);
