@@ -7,6 +7,7 @@
 //   i int32   u uint32 (a colour word)   f float   h uint64 (8 bytes)   l int64 (8 bytes)
 //   t a counted text: an int32 byte count n and n bytes, read up to the first zero byte
 //   b counted bytes: an int32 byte count n and n bytes
+//   B counted bytes padded to 4 in every stream
 //   n an int32 element count of an array further on; F an array of floats, U an array
 //     of uint32 words, each as long as the first element count not yet used
 // A count repeats the word (`f6:matrix` is six floats). Counted parts are padded to 4 in
@@ -34,7 +35,7 @@ namespace omsa {
 constexpr uint32_t cmdWordBytes(char type) {
     return type == 'h' || type == 'l' ? 8 : (type == 'F' || type == 'U' ? 0 : 4);
 }
-constexpr bool cmdIsCounted(char type) { return type == 't' || type == 'b'; }
+constexpr bool cmdIsCounted(char type) { return type == 't' || type == 'b' || type == 'B'; }
 constexpr bool cmdIsArray(char type) { return type == 'F' || type == 'U'; }
 
 // The fixed bytes of a record, command word and count words included, and whether a
@@ -76,7 +77,7 @@ constexpr JCCmdShape cmdShape(std::string_view args) {
 constexpr bool cmdArgsValid(std::string_view args) {
     bool ok = true;
     cmdForEachArg(args, [&ok](char type, uint32_t, std::string_view name) {
-        constexpr std::string_view kTypes = "iufhltbnFU";
+        constexpr std::string_view kTypes = "iufhltbBnFU";
         if (kTypes.find(type) == std::string_view::npos || name.empty()) ok = false;
     });
     return ok;
@@ -190,7 +191,7 @@ public:
                     if (pending < 4) counts[pending++] = n;
                     at += 4;
                 } else {
-                    at += 4 + cmdPaddedBytes(align, static_cast<uint32_t>(n));
+                    at += 4 + cmdPaddedBytes(align || type == 'B', static_cast<uint32_t>(n));
                 }
             }
         });

@@ -69,18 +69,6 @@ std::vector<char> premultipliedCopy(const char* pixels, size_t count) {
 
 }  // namespace
 
-const uint8_t JCWebGLRender::kFixedSize[kCommandCount] = {
-    4,  8,  12, 16, 16, 12, 12, 8,  12, 8,   // 0-9
-    12, 8,  12, 8,  16, 16, 8,  8,  8,  12,  // 10-19
-    8,  20, 8,  12, 12, 36, 48, 40, 16, 16,  // 20-29
-    8,  4,  12, 12, 16, 16, 20, 20, 24, 24,  // 30-39
-    12, 12, 12, 12, 12, 12, 12, 12, 16, 16,  // 40-49
-    16, 28, 8,  8,  16, 20, 8,  16, 16, 8,   // 50-59
-    8,  12, 12, 8,  8,  12, 16, 8,  16, 8,   // 60-69
-    8,  8,  8,  8,  8,  8,  20, 8,  24, 8,   // 70-79
-    8,  12, 20, 20, 12, 8,  12, 12,          // 80-87
-};
-
 JCWebGLRender::JCWebGLRender(int id, JCImageManager* images, JCTextMemoryCanvas* textCanvas,
                              WebGLRenderingContext* layer)
     : m_nID(id), m_pTextCanvas(textCanvas), m_pImageManager(images), m_pLayer(layer) {
@@ -120,12 +108,12 @@ bool JCWebGLRender::dispatchRenderCmd(JCMemClass& stream, int) {
     if (stream.m_pBuffer == nullptr || stream.m_nReadPos >= stream.m_nDataSize) return true;
     if (!cmdRecordFits(stream, 4)) return malformed(stream, 0xFFFFFFFFu, "a partial command word");
     const uint32_t cmd = cmdRead<uint32_t>(stream, 0);
-    if (cmd >= kCommandCount) {
+    if (cmd >= kWebGLCmdCount) {
         LOGE("JCWebGLRender::dispatchRenderCmd Wrong gl render command number!,cmd=%d,lastCmd=%d,numberRenderCmd=%d",
              static_cast<int>(cmd), 0, 0);
         return true;
     }
-    if (!cmdRecordFits(stream, kFixedSize[cmd])) {
+    if (!cmdRecordFits(stream, kWebGLCmds[cmd].m_kShape.m_nFixedSize)) {
         return malformed(stream, cmd, "the record runs past the end of the buffer");
     }
     if (!dispatchOne(stream, cmd)) {
@@ -242,7 +230,7 @@ bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
 }
 
 bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
-    const uint32_t fixed = kFixedSize[cmd];
+    const uint32_t fixed = kWebGLCmds[cmd].m_kShape.m_nFixedSize;
     const char* rec = stream.m_pBuffer + stream.m_nReadPos;
     auto i32 = [&](uint32_t at) { return cmdRead<int32_t>(stream, at); };
     auto u32 = [&](uint32_t at) { return cmdRead<uint32_t>(stream, at); };
@@ -262,17 +250,17 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
     };
 
     bool ok = true;
-    switch (cmd) {
-    case 0:   // getExtension
-    case 12:  // getProgramParameter: answered by the script object
-    case 31:  // getShaderInfoLog: the command word alone
-    case 86:  // getActiveAttrib
-    case 87:  // getActiveUniform
+    switch (static_cast<JCWebGLCmd>(cmd)) {
+    case JCWebGLCmd::getExtension:
+    case JCWebGLCmd::getProgramParameter:  // answered by the script object
+    case JCWebGLCmd::getShaderInfoLog:  // the command word alone
+    case JCWebGLCmd::getActiveAttrib:
+    case JCWebGLCmd::getActiveUniform:
         break;
-    case 1:  // createBuffer
+    case JCWebGLCmd::createBuffer:
         createObject(i32(4), kBuffer);
         break;
-    case 2: {  // bindBuffer
+    case JCWebGLCmd::bindBuffer: {
         const GLenum target = u32(4);
         GLuint name = mapID(i32(8));
         if (i32(8) == 0 || name == JCIDGenerator::kNone) name = 0;
@@ -281,7 +269,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         if (target == GL_ELEMENT_ARRAY_BUFFER) m_nElementBuffer = name;
         break;
     }
-    case 3: {  // bufferData_vector
+    case JCWebGLCmd::bufferData_vector: {
         if (!counted(12)) return true;
         const int32_t n = i32(12);
         if (n > 0) {
@@ -292,7 +280,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 4: {  // bufferData_size
+    case JCWebGLCmd::bufferData_size: {
         const GLenum target = u32(4);
         const int32_t n = i32(12);
         m_pLayer->bufferData(target, n, nullptr, u32(8));
@@ -302,7 +290,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 5: {  // createShader
+    case JCWebGLCmd::createShader: {
         const int32_t id = i32(8);
         if (id < 0 || id >= JCIDGenerator::kMaxID) {
             m_kIDMap.setRealID(id, 0, kShader);
@@ -311,7 +299,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         m_kIDMap.setRealID(id, m_pLayer->createShader(u32(4)), kShader);
         break;
     }
-    case 6: {  // shaderSource
+    case JCWebGLCmd::shaderSource: {
         if (!counted(8)) return true;
         const GLuint name = mapID(i32(4));
         if (name != JCIDGenerator::kNone) {
@@ -320,24 +308,24 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 7:  // compileShader
+    case JCWebGLCmd::compileShader:
         if (GLuint name = mapID(i32(4)); name != JCIDGenerator::kNone) m_pLayer->compileShader(name);
         break;
-    case 8:  // getShaderParameter
+    case JCWebGLCmd::getShaderParameter:
         if (GLuint name = mapID(i32(4)); name != JCIDGenerator::kNone) m_pLayer->getShaderParameter(name, u32(8));
         break;
-    case 9:  // createProgram
+    case JCWebGLCmd::createProgram:
         createObject(i32(4), kProgram);
         break;
-    case 10: {  // attachShader
+    case JCWebGLCmd::attachShader: {
         const GLuint program = mapID(i32(4)), shader = mapID(i32(8));
         if (program != JCIDGenerator::kNone && shader != JCIDGenerator::kNone) m_pLayer->attachShader(program, shader);
         break;
     }
-    case 11:  // linkProgram
+    case JCWebGLCmd::linkProgram:
         if (GLuint name = mapID(i32(4)); name != JCIDGenerator::kNone) m_pLayer->linkProgram(name);
         break;
-    case 13: {  // useProgram
+    case JCWebGLCmd::useProgram: {
         const GLuint name = mapID(i32(4));
         if (i32(4) != 0 && name != JCIDGenerator::kNone) {
             m_nCurrentProgram = name;
@@ -345,28 +333,28 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 14:    // getUniformLocation
-    case 15: {  // getAttribLocation
+    case JCWebGLCmd::getUniformLocation:
+    case JCWebGLCmd::getAttribLocation: {
         if (!counted(12)) return true;
         const GLuint program = mapID(i32(4));
         if (program != JCIDGenerator::kNone) {
             const std::string name = textAt(rec + 16, static_cast<uint32_t>(i32(12)));
-            const GLint location = cmd == 14 ? m_pLayer->getUniformLocation(program, name.c_str())
+            const GLint location = cmd == static_cast<uint32_t>(JCWebGLCmd::getUniformLocation) ? m_pLayer->getUniformLocation(program, name.c_str())
                                              : m_pLayer->getAttribLocation(program, name.c_str());
             m_kLocations.setRealLocation(i32(8), location);
         }
         break;
     }
-    case 16:
+    case JCWebGLCmd::disable:
         m_pLayer->disable(u32(4));
         break;
-    case 17:
+    case JCWebGLCmd::enable:
         m_pLayer->enable(u32(4));
         break;
-    case 18:
+    case JCWebGLCmd::colorMask:
         m_pLayer->colorMask(u8(4), u8(5), u8(6), u8(7));
         break;
-    case 19: {  // viewport
+    case JCWebGLCmd::viewport: {
         const uint16_t x = u16(4), y = u16(6), w = u16(8), h = u16(10);
         m_pLayer->viewport(x, y, w, h);
         if (static_cast<GLuint>(m_pLayer->getParameter(GL_FRAMEBUFFER_BINDING)) == m_nDefaultFramebuffer) {
@@ -374,76 +362,76 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 20:
+    case JCWebGLCmd::clear:
         m_pLayer->clear(u32(4));
         break;
-    case 21:
+    case JCWebGLCmd::clearColor:
         m_pLayer->clearColor(f32(4), f32(8), f32(12), f32(16));
         break;
-    case 22:
+    case JCWebGLCmd::createTexture:
         createObject(i32(4), kTexture);
         break;
-    case 23: {  // bindTexture
+    case JCWebGLCmd::bindTexture: {
         const GLuint name = mapID(i32(8));
         m_pLayer->bindTexture(u32(4), i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name);
         break;
     }
-    case 24:
+    case JCWebGLCmd::pixelStorei:
         m_pLayer->pixelStorei(u32(4), i32(8));
         break;
-    case 25:  // texImage2D_06
+    case JCWebGLCmd::texImage2D_06:
         ok = omsaTexSubImage2D(i32(32), u32(4), i32(8), i32(12), 0, 0, 0, u32(16), u32(20), false, 0, 0, i32(28),
                                i32(24) != 0);
         break;
-    case 26:  // texImage2D_09
+    case JCWebGLCmd::texImage2D_09:
         ok = omsaTexSubImage2D(i32(44), u32(4), i32(8), i32(12), i32(16), i32(20), i32(24), u32(28), u32(32), false,
                                0, 0, i32(40), i32(36) != 0);
         break;
-    case 27:  // texSubImage2D
+    case JCWebGLCmd::texSubImage2D:
         ok = omsaTexSubImage2D(i32(36), u32(4), i32(8), 0, 0, 0, 0, u32(20), u32(24), true, i32(12), i32(16), i32(32),
                                i32(28) != 0);
         break;
-    case 28:
+    case JCWebGLCmd::texParameterf:
         m_pLayer->texParameterf(u32(4), u32(8), f32(12));
         break;
-    case 29:
+    case JCWebGLCmd::texParameteri:
         m_pLayer->texParameteri(u32(4), u32(8), i32(12));
         break;
-    case 30:
+    case JCWebGLCmd::activeTexture:
         m_pLayer->activeTexture(u32(4));
         break;
-    case 32:
+    case JCWebGLCmd::uniform1f:
         m_pLayer->uniform1f(loc(4), f32(8));
         break;
-    case 33:
+    case JCWebGLCmd::uniform1i:
         m_pLayer->uniform1i(loc(4), i32(8));
         break;
-    case 34:
+    case JCWebGLCmd::uniform2f:
         m_pLayer->uniform2f(loc(4), f32(8), f32(12));
         break;
-    case 35:
+    case JCWebGLCmd::uniform2i:
         m_pLayer->uniform2i(loc(4), i32(8), i32(12));
         break;
-    case 36:
+    case JCWebGLCmd::uniform3f:
         m_pLayer->uniform3f(loc(4), f32(8), f32(12), f32(16));
         break;
-    case 37:
+    case JCWebGLCmd::uniform3i:
         m_pLayer->uniform3i(loc(4), i32(8), i32(12), i32(16));
         break;
-    case 38:
+    case JCWebGLCmd::uniform4f:
         m_pLayer->uniform4f(loc(4), f32(8), f32(12), f32(16), f32(20));
         break;
-    case 39:
+    case JCWebGLCmd::uniform4i:
         m_pLayer->uniform4i(loc(4), i32(8), i32(12), i32(16), i32(20));
         break;
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 44:
-    case 45:
-    case 46:
-    case 47: {  // uniform1fv to uniform4iv
+    case JCWebGLCmd::uniform1fv:
+    case JCWebGLCmd::uniform1iv:
+    case JCWebGLCmd::uniform2fv:
+    case JCWebGLCmd::uniform2iv:
+    case JCWebGLCmd::uniform3fv:
+    case JCWebGLCmd::uniform3iv:
+    case JCWebGLCmd::uniform4fv:
+    case JCWebGLCmd::uniform4iv: {
         if (!counted(8)) return true;
         const int32_t n = i32(8);
         if (n == 0) break;
@@ -451,33 +439,33 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         const int values = n / 4;
         const auto* f = reinterpret_cast<const GLfloat*>(rec + 12);
         const auto* v = reinterpret_cast<const GLint*>(rec + 12);
-        switch (cmd) {
-        case 40: m_pLayer->uniform1fv(l, f, values); break;
-        case 41: m_pLayer->uniform1iv(l, v, values); break;
-        case 42: m_pLayer->uniform2fv(l, f, values); break;
-        case 43: m_pLayer->uniform2iv(l, v, values); break;
-        case 44: m_pLayer->uniform3fv(l, f, values); break;
-        case 45: m_pLayer->uniform3iv(l, v, values); break;
-        case 46: m_pLayer->uniform4fv(l, f, values); break;
+        switch (static_cast<JCWebGLCmd>(cmd)) {
+        case JCWebGLCmd::uniform1fv: m_pLayer->uniform1fv(l, f, values); break;
+        case JCWebGLCmd::uniform1iv: m_pLayer->uniform1iv(l, v, values); break;
+        case JCWebGLCmd::uniform2fv: m_pLayer->uniform2fv(l, f, values); break;
+        case JCWebGLCmd::uniform2iv: m_pLayer->uniform2iv(l, v, values); break;
+        case JCWebGLCmd::uniform3fv: m_pLayer->uniform3fv(l, f, values); break;
+        case JCWebGLCmd::uniform3iv: m_pLayer->uniform3iv(l, v, values); break;
+        case JCWebGLCmd::uniform4fv: m_pLayer->uniform4fv(l, f, values); break;
         default: m_pLayer->uniform4iv(l, v, values); break;
         }
         break;
     }
-    case 48:
-    case 49:
-    case 50: {  // uniformMatrix2fv to uniformMatrix4fv
+    case JCWebGLCmd::uniformMatrix2fv:
+    case JCWebGLCmd::uniformMatrix3fv:
+    case JCWebGLCmd::uniformMatrix4fv: {
         if (!counted(12)) return true;
         const int32_t n = i32(12);
         const GLint l = loc(4);
         if (n == 0 || l == -1) break;
         const auto* f = reinterpret_cast<const GLfloat*>(rec + 16);
         const GLboolean transpose = u8(8);
-        if (cmd == 48) m_pLayer->uniformMatrix2fv(l, transpose, f, n / 4);
-        if (cmd == 49) m_pLayer->uniformMatrix3fv(l, transpose, f, n / 4);
-        if (cmd == 50) m_pLayer->uniformMatrix4fv(l, transpose, f, n / 4);
+        if (cmd == static_cast<uint32_t>(JCWebGLCmd::uniformMatrix2fv)) m_pLayer->uniformMatrix2fv(l, transpose, f, n / 4);
+        if (cmd == static_cast<uint32_t>(JCWebGLCmd::uniformMatrix3fv)) m_pLayer->uniformMatrix3fv(l, transpose, f, n / 4);
+        if (cmd == static_cast<uint32_t>(JCWebGLCmd::uniformMatrix4fv)) m_pLayer->uniformMatrix4fv(l, transpose, f, n / 4);
         break;
     }
-    case 51: {  // vertexAttribPointer
+    case JCWebGLCmd::vertexAttribPointer: {
         const GLint l = loc(4);
         const int32_t offset = i32(24);
         if (m_nArrayBuffer == 0) {
@@ -503,21 +491,21 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 52:    // enableVertexAttribArray
-    case 75: {  // disableVertexAttribArray
+    case JCWebGLCmd::enableVertexAttribArray:
+    case JCWebGLCmd::disableVertexAttribArray: {
         const GLint l = loc(4);
-        if (cmd == 52) {
+        if (cmd == static_cast<uint32_t>(JCWebGLCmd::enableVertexAttribArray)) {
             m_pLayer->enableVertexAttribArray(static_cast<GLuint>(l));
         } else {
             m_pLayer->disableVertexAttribArray(static_cast<GLuint>(l));
         }
-        if (l >= 0 && l < kMaxAttribs) m_vAttribs[l].m_bEnabled = cmd == 52;
+        if (l >= 0 && l < kMaxAttribs) m_vAttribs[l].m_bEnabled = cmd == static_cast<uint32_t>(JCWebGLCmd::enableVertexAttribArray);
         break;
     }
-    case 53:
+    case JCWebGLCmd::blendFunc:
         m_pLayer->blendFunc(u16(4), u16(6));
         break;
-    case 54: {  // bufferSubData: always padded
+    case JCWebGLCmd::bufferSubData: {  // always padded
         const int32_t n = i32(12);
         const uint64_t total = 16ull + ((static_cast<uint64_t>(static_cast<uint32_t>(n)) + 3u) & ~3ull);
         if (n < 0 || !cmdRecordFits(stream, total)) {
@@ -532,7 +520,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 55: {  // drawElements
+    case JCWebGLCmd::drawElements: {
         const GLenum mode = u32(4), type = u32(12);
         const int32_t count = i32(8), offset = i32(16);
         if (m_nCurrentProgram == 0 || m_nElementBuffer == 0) break;
@@ -555,10 +543,10 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         m_pLayer->drawElements(mode, count, type, static_cast<uintptr_t>(offset));
         break;
     }
-    case 56:
+    case JCWebGLCmd::deleteTexture:
         deleteObject(i32(4), kTexture);
         break;
-    case 57: {  // drawArrays
+    case JCWebGLCmd::drawArrays: {
         const int32_t first = i32(8), count = i32(12);
         if (first < 0 || count < 0) {
             LOGE("JCWebGLRender::drawArrays skipped: first %d, count %d", first, count);
@@ -568,7 +556,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         m_pLayer->drawArrays(u32(4), first, count);
         break;
     }
-    case 58: {  // bindAttribLocation
+    case JCWebGLCmd::bindAttribLocation: {
         if (!counted(12)) return true;
         const GLuint program = mapID(i32(4));
         if (program != JCIDGenerator::kNone) {
@@ -577,19 +565,19 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 59:
+    case JCWebGLCmd::cullFace:
         m_pLayer->cullFace(u32(4));
         break;
-    case 60:  // createFramebuffer
+    case JCWebGLCmd::createFramebuffer:
         if (i32(4) != 0) createObject(i32(4), kFramebuffer);
         break;
-    case 61:  // getParameter
+    case JCWebGLCmd::getParameter:
         if (u32(4) == kFramebufferBinding) {
             m_kIDMap.setRealID(i32(8), static_cast<GLuint>(m_pLayer->getParameter(GL_FRAMEBUFFER_BINDING)),
                                kFramebuffer);
         }
         break;
-    case 62: {  // bindFramebuffer
+    case JCWebGLCmd::bindFramebuffer: {
         const int32_t id = i32(8);
         const GLuint name = mapID(id);
         if (id == 0 || name == 0) {
@@ -599,77 +587,77 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         }
         break;
     }
-    case 63:
+    case JCWebGLCmd::depthFunc:
         m_pLayer->depthFunc(u32(4));
         break;
-    case 64:
+    case JCWebGLCmd::depthMask:
         m_pLayer->depthMask(u8(4));
         break;
-    case 65:
+    case JCWebGLCmd::depthRange:
         m_pLayer->depthRange(f32(4), f32(8));
         break;
-    case 66:
+    case JCWebGLCmd::stencilFunc:
         m_pLayer->stencilFunc(u32(4), i32(8), u32(12));
         break;
-    case 67:
+    case JCWebGLCmd::stencilMask:
         m_pLayer->stencilMask(u32(4));
         break;
-    case 68:
+    case JCWebGLCmd::stencilOp:
         m_pLayer->stencilOp(u32(4), u32(8), u32(12));
         break;
-    case 69:
+    case JCWebGLCmd::deleteBuffer:
         deleteObject(i32(4), kBuffer);
         break;
-    case 70:
+    case JCWebGLCmd::deleteFramebuffer:
         deleteObject(i32(4), kFramebuffer);
         break;
-    case 71:
+    case JCWebGLCmd::deleteProgram:
         deleteObject(i32(4), kProgram);
         break;
-    case 72:
+    case JCWebGLCmd::deleteRenderbuffer:
         deleteObject(i32(4), kRenderbuffer);
         break;
-    case 73:
+    case JCWebGLCmd::deleteShader:
         deleteObject(i32(4), kShader);
         break;
-    case 74:  // isBuffer
+    case JCWebGLCmd::isBuffer:
         if (GLuint name = mapID(i32(4)); name != JCIDGenerator::kNone) m_pLayer->isBuffer(name);
         break;
-    case 76:
+    case JCWebGLCmd::scissor:
         m_pLayer->scissor(i32(4), i32(8), i32(12), i32(16));
         break;
-    case 77:
+    case JCWebGLCmd::generateMipmap:
         m_pLayer->generateMipmap(u32(4));
         break;
-    case 78: {  // framebufferTexture2D
+    case JCWebGLCmd::framebufferTexture2D: {
         const GLuint texture = mapID(i32(16));
         if (texture != JCIDGenerator::kNone) m_pLayer->framebufferTexture2D(u32(4), u32(8), u32(12), texture, i32(20));
         break;
     }
-    case 79:
+    case JCWebGLCmd::checkFramebufferStatus:
         m_pLayer->checkFramebufferStatus(u32(4));
         break;
-    case 80:
+    case JCWebGLCmd::createRenderbuffer:
         createObject(i32(4), kRenderbuffer);
         break;
-    case 81: {  // bindRenderbuffer
+    case JCWebGLCmd::bindRenderbuffer: {
         const GLuint name = mapID(i32(8));
         m_pLayer->bindRenderbuffer(u32(4), i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name);
         break;
     }
-    case 82:
+    case JCWebGLCmd::renderbufferStorage:
         m_pLayer->renderbufferStorage(u32(4), u32(8), i32(12), i32(16));
         break;
-    case 83: {  // framebufferRenderbuffer
+    case JCWebGLCmd::framebufferRenderbuffer: {
         const GLuint name = mapID(i32(16));
         m_pLayer->framebufferRenderbuffer(u32(4), u32(8), u32(12),
                                           i32(16) == 0 || name == JCIDGenerator::kNone ? 0 : name);
         break;
     }
-    case 84:
+    case JCWebGLCmd::blendFuncSeparate:
         m_pLayer->blendFuncSeparate(u16(4), u16(6), u16(8), u16(10));
         break;
-    case 85:
+    case JCWebGLCmd::frontFace:
         m_pLayer->frontFace(u32(4));
         break;
     default:

@@ -7,9 +7,8 @@
 // JCProgramLocationTable, which the create and location commands fill, so that no call
 // ever waits for a GL answer.
 //
-// Records: [dispatcher id][command id][arguments], little-endian words; counted texts and
-// byte arrays are a byte count n and n bytes, padded to 4 when the stream is aligned;
-// texts end at their first zero byte. A record that does not fit in the stream, or whose
+// Records are listed in render/JCWebGLCmd.h: [dispatcher id][command id][arguments],
+// little-endian words; texts end at their first zero byte. A record that does not fit in the stream, or whose
 // count is negative or runs past the stream, ends the dispatch of that stream with a
 // line; command ids above 87 consume nothing.
 //
@@ -27,6 +26,7 @@
 #include "render/JCICmdDispatch.h"
 #include "render/JCIDGenerator.h"
 #include "render/JCIGLRender.h"
+#include "render/JCWebGLCmd.h"
 #include "render/JCProgramLocationTable.h"
 #include "render/Rectangle.h"
 
@@ -38,7 +38,6 @@ class WebGLRenderingContext;
 
 class JCWebGLRender : public JCICmdDispatch, public JCIGLRender {
 public:
-    static constexpr uint32_t kCommandCount = 88;
     // The vertex attributes whose pointers the dispatcher follows.
     static constexpr int kMaxAttribs = 16;
     // Where the uploads take their pixels from.
@@ -62,10 +61,6 @@ public:
     // Start of every frame: the viewport last set while the default framebuffer was
     // bound, when there was one.
     void setIosViewport();
-
-    // The fixed bytes of each command's record after the dispatcher id, command word
-    // included; counted parts follow.
-    static const uint8_t kFixedSize[kCommandCount];
 
     int getID() const { return m_nID; }
     GLuint getDefaultFramebuffer() const { return m_nDefaultFramebuffer; }
