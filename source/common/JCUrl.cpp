@@ -10,8 +10,6 @@ namespace omsa {
 
 namespace {
 
-constexpr int kErrorUnknownScheme = 11;
-constexpr int kErrorNoSchemeSeparator = 12;
 
 bool isDrive(const std::string& segment) { return segment.size() >= 2 && segment[1] == ':'; }
 
@@ -58,6 +56,7 @@ std::vector<size_t> JCUrl::split(const char* text) {
 }
 
 int JCUrl::parseScheme(const char*& cursor) {
+    if (cursor == nullptr) return kErrorUnknownScheme;
     int protocol;
     size_t length;
     if (startsWithNoCase(cursor, "https")) {
@@ -73,13 +72,13 @@ int JCUrl::parseScheme(const char*& cursor) {
         protocol = PROTOCOL_FILE;
         length = 4;
     } else {
-        throw kErrorUnknownScheme;
+        return kErrorUnknownScheme;
     }
     m_nProtocol = protocol;
     cursor += length;
-    if (cursor[0] != ':' || cursor[1] != '/' || cursor[2] != '/') throw kErrorNoSchemeSeparator;
+    if (cursor[0] != ':' || cursor[1] != '/' || cursor[2] != '/') return kErrorNoSchemeSeparator;
     cursor += 3;
-    return protocol;
+    return kSchemeOk;
 }
 
 void JCUrl::parseUserPassHostPort(const char* authority) {
@@ -151,45 +150,43 @@ bool JCUrl::parse(const char* url) {
     m_strQuery.clear();
     m_strPrefix.clear();
     m_bHasDrive = false;
-    try {
-        const char* start = url;
-        trim(start);
-        std::string text;
-        if (start[0] == '/') text = std::string("file://") + start;
-        else if (start[0] != 0 && start[1] == ':') text = std::string("file:///") + start;
-        else text = start;
+    const char* start = url;
+    trim(start);
+    std::string text;
+    if (start[0] == '/') text = std::string("file://") + start;
+    else if (start[0] != 0 && start[1] == ':') text = std::string("file:///") + start;
+    else text = start;
 
-        const char* cursor = text.c_str();
-        parseScheme(cursor);
-        static const char* const kSchemes[] = {"http://", "https://", "ftp://", "file://"};
-        m_strPrefix = kSchemes[m_nProtocol];
-
-        const std::string rest = cursor;
-        const std::vector<size_t> seps = split(rest.c_str());
-        std::string authority;
-        if (seps.empty()) {
-            // Nothing but scheme and authority: the prefix is the whole (trimmed) text.
-            m_strPrefix = text;
-            authority = rest;
-        } else {
-            authority = rest.substr(0, seps[0]);
-            m_strPrefix += authority;
-            collectSegments(rest, seps);
-        }
-        parseUserPassHostPort(authority.c_str());
-        m_bHasDrive = !m_vPath.empty() && isDrive(m_vPath[0]);
-
-        pathToString(false);
-        if (!m_strPath.empty()) {
-            m_strPath = m_strPrefix + (m_strPath[0] == '/' ? "" : "/") + m_strPath;
-        } else {
-            m_strPath = m_nProtocol == PROTOCOL_FILE ? "file:///" : m_strPrefix;
-        }
-        return true;
-    } catch (int code) {
-        LOGE("JCUrl::parse error [%d]:%s", code, urlForLog(url).c_str());
+    const char* cursor = text.c_str();
+    if (const int error = parseScheme(cursor); error != kSchemeOk) {
+        LOGE("JCUrl::parse error [%d]:%s", error, urlForLog(url).c_str());
         return false;
     }
+    static const char* const kSchemes[] = {"http://", "https://", "ftp://", "file://"};
+    m_strPrefix = kSchemes[m_nProtocol];
+
+    const std::string rest = cursor;
+    const std::vector<size_t> seps = split(rest.c_str());
+    std::string authority;
+    if (seps.empty()) {
+        // Nothing but scheme and authority: the prefix is the whole (trimmed) text.
+        m_strPrefix = text;
+        authority = rest;
+    } else {
+        authority = rest.substr(0, seps[0]);
+        m_strPrefix += authority;
+        collectSegments(rest, seps);
+    }
+    parseUserPassHostPort(authority.c_str());
+    m_bHasDrive = !m_vPath.empty() && isDrive(m_vPath[0]);
+
+    pathToString(false);
+    if (!m_strPath.empty()) {
+        m_strPath = m_strPrefix + (m_strPath[0] == '/' ? "" : "/") + m_strPath;
+    } else {
+        m_strPath = m_nProtocol == PROTOCOL_FILE ? "file:///" : m_strPrefix;
+    }
+    return true;
 }
 
 void JCUrl::parsePath(const char* path) {

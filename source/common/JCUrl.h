@@ -44,8 +44,11 @@ public:
     // which ends the walk.
     static std::vector<size_t> split(const char* text);
     // Recognises the scheme at cursor (letters in any case) and moves the cursor past
-    // its "://"; sets the protocol. Throws 11 for an unknown scheme and 12 when "://"
-    // does not follow.
+    // its "://"; sets the protocol. Returns kSchemeOk, kErrorUnknownScheme, or
+    // kErrorNoSchemeSeparator when "://" does not follow (the protocol is set then).
+    static constexpr int kSchemeOk = 0;
+    static constexpr int kErrorUnknownScheme = 11;
+    static constexpr int kErrorNoSchemeSeparator = 12;
     int parseScheme(const char*& cursor);
     // Splits an authority into user, password, host and port (see m_strPort).
     void parseUserPassHostPort(const char* authority);
