@@ -51,6 +51,7 @@ public:
     FuzzInput(const uint8_t* data, size_t size) : m_pData(data), m_nSize(size) {}
 
     uint8_t byte() { return m_nPos < m_nSize ? m_pData[m_nPos++] : 0; }
+    bool done() const { return m_nPos >= m_nSize; }
     uint32_t u32() {
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i) v |= uint32_t{byte()} << (8 * i);

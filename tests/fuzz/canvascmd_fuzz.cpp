@@ -7,6 +7,7 @@
 
 #include "common/JCMemClass.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordsFromInput.h"
 #include "render/3DRS/JCBrennMesh2D.h"
 #include "render/Html5Render/JCHtml5Render.h"
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     canvas.setCanvasSize(64, 64);
     omsa::JCMemClass stream(static_cast<unsigned>(size), 0);
     stream.setAlign(true);
-    stream.append(data, static_cast<int>(size));
+    omsa_fuzz::recordsFromInput(data, size, omsa::kHtml5RunStream, -1, stream);
 
     walk(stream, [&](omsa::JCMemClass& s) { canvas.runRenderCmd(s); });
     stream.m_nReadPos = 0;

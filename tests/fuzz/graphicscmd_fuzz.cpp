@@ -7,6 +7,7 @@
 
 #include "common/JCMemClass.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordsFromInput.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCGraphics.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         omsa_fuzz::check(d != nullptr, "the graphics dispatcher exists");
         omsa::JCMemClass stream(static_cast<unsigned>(size), 0);
         stream.setAlign(true);
-        stream.append(data, static_cast<int>(size));
+        omsa_fuzz::recordsFromInput(data, size, omsa::kGraphicsStream, -1, stream);
         while (stream.m_nReadPos < stream.m_nDataSize) {
             const uint32_t before = stream.m_nReadPos;
             d->saveRenderCmd(stream);

@@ -7,10 +7,12 @@
 
 #include "common/JCMemClass.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordsFromInput.h"
 #include "render/Html5Render/JCHtml5Render.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCHtml5RenderManager.h"
 #include "render/JCNode2D.h"
+#include "render/JCNode2DCmd.h"
 #include "render/JCNode2DRenderer.h"
 
 namespace {
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         omsa::JCMemClass stream(static_cast<unsigned>(size), 0);
         stream.setAlign(true);
-        stream.append(data, static_cast<int>(size));
+        omsa_fuzz::recordsFromInput(data, size, omsa::kNode2DStream, 1, stream);
         table.dispatchRenderCmd(stream, 2);
         omsa_fuzz::check(stream.m_nReadPos <= stream.m_nDataSize, "the stream ends within its buffer");
 

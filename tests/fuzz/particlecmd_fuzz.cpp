@@ -6,6 +6,7 @@
 
 #include "common/JCMemClass.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordsFromInput.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCParticleTemplate2D.h"
 #include "render/JCParticleTemplate2DCmdDispath.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     omsa::JCMemClass stream(static_cast<unsigned>(size), 0);
     stream.setAlign(true);
-    stream.append(data, static_cast<int>(size));
+    omsa_fuzz::recordsFromInput(data, size, omsa::kParticleTemplate2DStream, 1, stream);
     table.dispatchRenderCmd(stream, 2);
     omsa_fuzz::check(stream.m_nReadPos <= stream.m_nDataSize, "the stream ends within its buffer");
 

@@ -6,8 +6,10 @@
 
 #include "common/JCMemClass.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordsFromInput.h"
 #include "render/JCBrennRender.h"
 #include "render/JCCmdDispathManager.h"
+#include "render/JCPublicCmd.h"
 #include "render/JCShaderManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1u << 20)) return 0;
     omsa::JCMemClass stream(static_cast<unsigned>(size), 0);
     stream.setAlign(true);
-    stream.append(data, static_cast<int>(size));
+    omsa_fuzz::recordsFromInput(data, size, omsa::kPublicStream, 0, stream);
     omsa::JCCmdDispathManager& table = render.getCmdDispathManager();
     table.dispatchRenderCmd(stream, 1);
     omsa_fuzz::check(stream.m_nReadPos <= stream.m_nDataSize, "the dispatch ends within the stream");

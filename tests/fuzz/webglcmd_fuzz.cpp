@@ -9,6 +9,7 @@
 
 #include "common/JCMemClass.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RecordsFromInput.h"
 #include "oskit/GlView.h"
 #include "render/JCWebGLRender.h"
 #include "render/WebGLRenderingContext.h"
@@ -30,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context->view->bindDrawable();
     omsa::JCMemClass stream(static_cast<unsigned>(size) + 4, 1024);
     stream.setAlign(true);
-    stream.append(data, static_cast<int>(size));
-    stream.m_nDataSize = static_cast<uint32_t>(size);  // the bytes as given, not padded
+    omsa_fuzz::recordsFromInput(data, size, omsa::kWebGLStream, 1, stream);
+    // Raw bytes as given, not padded.
+    if (stream.m_nDataSize > size && (size < 4 || std::memcmp(data, "recs", 4) != 0)) {
+        stream.m_nDataSize = static_cast<uint32_t>(size);
+    }
     {
         omsa::JCWebGLRender webgl(1, nullptr, nullptr, &context->layer);
         while (stream.m_nReadPos + 4 <= stream.m_nDataSize) {
