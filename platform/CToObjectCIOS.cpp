@@ -27,8 +27,8 @@
 #include "platform/OmsaPlatformInterface.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
-#include "render/JCColor.h"
-#include "render/JCColorFloat.h"
+#include "render/geometry/JCColor.h"
+#include "render/geometry/JCColorFloat.h"
 
 void CToObjectCIOS::postCmdToMainThread(const postCmdToMainThreadParam& param) {
     if (omsa::JCBrenn* engine = omsa::JCBrenn::s_pBrenn) engine->onRunCmdInMainThread(param.cmd, param.nParam1, param.nParam2);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "render/JCIOSFTInterface.h"
+#include "render/text/JCIOSFTInterface.h"
 
 namespace omsa {
 

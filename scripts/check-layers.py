@@ -2,7 +2,8 @@
 """Fails when an include runs against the engine's layers.
 
 The layers, lowest first: oskit, common, render, brenn, platform, sdk (libZUGAMESDK.so),
-tarkoBT (the program). The SDK includes oskit and common only.
+tarkoBT (the program). Inside render, the resource folders are layered too (RENDER_PARTS).
+The SDK includes oskit and common only.
 A file includes headers of its own layer and of lower ones, and names every quoted
 include by its layer ("common/util/Log.h"). The few upward includes the design needs
 are listed below with their reasons; anything else is an error.
@@ -37,6 +38,30 @@ ONLY = {
     "sdk": {"oskit", "common", "sdk"},
 }
 
+# Inside render, the resource folders form layers of their own, lowest first; the command
+# side (the frame driver, the dispatcher table, the public dispatcher at the top of
+# source/render/, and the canvas, webgl, nodes, graphics and particles folders) may use
+# them all, and none of them uses the command side.
+RENDER_PARTS = {
+    "codecs": 0, "geometry": 0,
+    "KelVG": 1,
+    "gpu": 2,
+    "images": 3,
+    "text": 4,
+    "hud": 5,
+}
+RENDER_COMMANDS = 6
+
+
+def render_part(path):
+    """The rank of a path under render/ (a header "render/gpu/JCTexture.h" or a file)."""
+    parts = path.split("/")
+    if len(parts) < 3:
+        return "commands", RENDER_COMMANDS
+    folder = parts[1]
+    return folder, RENDER_PARTS.get(folder, RENDER_COMMANDS)
+
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -65,6 +90,12 @@ def main():
                                           f"which it does not link")
                         elif order[target] > order[layer] and (layer, header) not in EXCEPTIONS:
                             errors.append(f"{shown}:{number}: {layer} includes \"{header}\" of the higher layer {target}")
+                        elif layer == "render" and target == "render":
+                            own, own_rank = render_part("render/" + os.path.relpath(path, os.path.join(root, folder)))
+                            other, other_rank = render_part(header)
+                            if other_rank > own_rank:
+                                errors.append(f"{shown}:{number}: render/{own} includes \"{header}\" of the higher "
+                                              f"render part {other}")
     for e in errors:
         print(e)
     if errors:

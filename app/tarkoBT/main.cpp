@@ -33,7 +33,7 @@
 #include "platform/OmsaToast.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
-#include "render/PngCodec.h"
+#include "render/codecs/PngCodec.h"
 #include "tarkoBT/AppDelegate.h"
 #include "tarkoBT/HomeLock.h"
 #include "tarkoBT/Options.h"

@@ -17,8 +17,8 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "common/JCBuffer.h"
 #include "common/fileSystem/JCFileSystem.h"
-#include "render/BitmapData.h"
-#include "render/PngCodec.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/PngCodec.h"
 #include "support/TempDir.h"
 
 // Exported by the engine library: a full, synchronous collection.

@@ -19,11 +19,11 @@
 #include <jpeglib.h>
 
 #include "common/util/Log.h"
-#include "render/BitmapData.h"
-#include "render/GifLoader.h"
-#include "render/ImageDecode.h"
-#include "render/JpegCodec.h"
-#include "render/PngCodec.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/GifLoader.h"
+#include "render/codecs/ImageDecode.h"
+#include "render/codecs/JpegCodec.h"
+#include "render/codecs/PngCodec.h"
 #include "support/GifWriter.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "common/JCSystemConfig.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
-#include "render/BitmapData.h"
-#include "render/JCAtlas.h"
-#include "render/JCAtlasManager.h"
-#include "render/JCInAtlasRes.h"
-#include "render/JCTexture.h"
+#include "render/codecs/BitmapData.h"
+#include "render/images/JCAtlas.h"
+#include "render/images/JCAtlasManager.h"
+#include "render/images/JCInAtlasRes.h"
+#include "render/gpu/JCTexture.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/3DRS/JCMaterial.h"
-#include "render/3DRS/JCMaterialManager.h"
-#include "render/3DRS/JCNamedData.h"
-#include "render/BitmapData.h"
-#include "render/JCGpuProgram.h"
-#include "render/JCGpuProgramTemplate.h"
-#include "render/JCTexture.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/gpu/JCMaterialManager.h"
+#include "render/gpu/JCNamedData.h"
+#include "render/codecs/BitmapData.h"
+#include "render/gpu/JCGpuProgram.h"
+#include "render/gpu/JCGpuProgramTemplate.h"
+#include "render/gpu/JCTexture.h"
 #include "support/BundleText.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/util/Log.h"
-#include "render/BitmapData.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFreeTypeFontRender.h"
+#include "render/codecs/BitmapData.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFreeTypeFontRender.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include "common/fileSystem/JCServerFileCache.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
-#include "render/BitmapData.h"
-#include "render/ImageDecode.h"
-#include "render/JCImage.h"
-#include "render/JCImageManager.h"
-#include "render/JCResManager.h"
-#include "render/JCTexture.h"
-#include "render/PngCodec.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/ImageDecode.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
+#include "render/gpu/JCResManager.h"
+#include "render/gpu/JCTexture.h"
+#include "render/codecs/PngCodec.h"
 
 namespace {
 

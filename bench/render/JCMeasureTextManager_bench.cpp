@@ -12,10 +12,10 @@
 #include <string>
 
 #include "common/util/Log.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFontManager.h"
-#include "render/JCFreeTypeFontRender.h"
-#include "render/JCMeasureTextManager.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/text/JCMeasureTextManager.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "common/JCMemClass.h"
 #include "render/JCBrennRender.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCPerfHUD.h"
+#include "render/hud/JCPerfHUD.h"
 #include "render/JCPublicCmd.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "common/JCMemClass.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
-#include "render/JCWebGLRender.h"
-#include "render/WebGLRenderingContext.h"
+#include "render/webgl/JCWebGLRender.h"
+#include "render/webgl/WebGLRenderingContext.h"
 #ifdef OMSA_ANCHORS_SPRITES
 #include OMSA_ANCHORS_SPRITES
 #endif

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "render/KelVG/KelVGContext.h"
-#include "render/RectGeometry.h"
+#include "render/geometry/RectGeometry.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
-#include "render/JCHtml5RenderManager.h"
+#include "render/canvas/JCHtml5RenderManager.h"
 
 namespace omsa {
 

@@ -26,10 +26,10 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
-#include "render/JCFontManager.h"
-#include "render/JCImageManager.h"
-#include "render/JCMeasureTextManager.h"
-#include "render/JCPerfHUD.h"
+#include "render/text/JCFontManager.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCMeasureTextManager.h"
+#include "render/hud/JCPerfHUD.h"
 
 namespace omsa {
 

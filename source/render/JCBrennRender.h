@@ -8,10 +8,10 @@
 #include "common/JCMemClass.h"
 #include "common/JCWorkSemaphore.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCFreeTypeFontRender.h"
+#include "render/text/JCFreeTypeFontRender.h"
 #include "render/JCIGLRender.h"
-#include "render/JCIOSFTInterface.h"
-#include "render/JCPerfDataRender.h"
+#include "render/text/JCIOSFTInterface.h"
+#include "render/hud/JCPerfDataRender.h"
 
 namespace omsa {
 

@@ -1,12 +1,12 @@
 #include "render/JCCmdDispathManager.h"
 
 #include "common/util/Log.h"
-#include "render/Html5Render/JCHtml5Render.h"
+#include "render/canvas/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
-#include "render/JCHtml5RenderManager.h"
-#include "render/JCNode2D.h"
+#include "render/canvas/JCHtml5RenderManager.h"
+#include "render/nodes/JCNode2D.h"
 #include "render/JCPublicCmdDispath.h"
-#include "render/JCWebGLRender.h"
+#include "render/webgl/JCWebGLRender.h"
 
 namespace omsa {
 

@@ -16,9 +16,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "render/BitmapData.h"
-#include "render/JpegCodec.h"
-#include "render/PngCodec.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/JpegCodec.h"
+#include "render/codecs/PngCodec.h"
 #include "servers/LoopbackServer.h"
 #include "support/ChildProcess.h"
 #include "support/ReadPng.h"

@@ -14,11 +14,11 @@
 #include "brenn/JSWrapper/OmsaWrap/JSTextMemoryCanvas.h"
 #include "common/JCMemorySurvey.h"
 #include "common/JCSystemConfig.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFontManager.h"
-#include "render/JCFreeTypeFontRender.h"
-#include "render/JCTextMemoryCanvas.h"
-#include "render/JCTextUnitInfo.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/text/JCTextMemoryCanvas.h"
+#include "render/text/JCTextUnitInfo.h"
 #include "support/LogCapture.h"
 
 namespace omsa::test {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "fuzz/FuzzSupport.h"
-#include "render/BitmapData.h"
-#include "render/ImageFormat.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/ImageFormat.h"
 
 namespace omsa_fuzz {
 

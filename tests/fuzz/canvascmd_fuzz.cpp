@@ -8,8 +8,8 @@
 #include "common/JCMemClass.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/RecordsFromInput.h"
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/Html5Render/JCHtml5Render.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/canvas/JCHtml5Render.h"
 
 namespace {
 

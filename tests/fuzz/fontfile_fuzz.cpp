@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "render/BitmapData.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFreeTypeFontRender.h"
+#include "render/codecs/BitmapData.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFreeTypeFontRender.h"
 
 using omsa_fuzz::check;
 

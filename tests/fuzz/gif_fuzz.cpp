@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz/ImageFuzz.h"
-#include "render/BitmapData.h"
-#include "render/GifLoader.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/GifLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();

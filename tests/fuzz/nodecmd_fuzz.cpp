@@ -8,12 +8,12 @@
 #include "common/JCMemClass.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/RecordsFromInput.h"
-#include "render/Html5Render/JCHtml5Render.h"
+#include "render/canvas/JCHtml5Render.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCHtml5RenderManager.h"
-#include "render/JCNode2D.h"
-#include "render/JCNode2DCmd.h"
-#include "render/JCNode2DRenderer.h"
+#include "render/canvas/JCHtml5RenderManager.h"
+#include "render/nodes/JCNode2D.h"
+#include "render/nodes/JCNode2DCmd.h"
+#include "render/nodes/JCNode2DRenderer.h"
 
 namespace {
 

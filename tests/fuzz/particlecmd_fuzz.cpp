@@ -8,8 +8,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/RecordsFromInput.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCParticleTemplate2D.h"
-#include "render/JCParticleTemplate2DCmdDispath.h"
+#include "render/particles/JCParticleTemplate2D.h"
+#include "render/particles/JCParticleTemplate2DCmdDispath.h"
 
 namespace {
 

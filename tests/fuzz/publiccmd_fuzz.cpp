@@ -10,7 +10,7 @@
 #include "render/JCBrennRender.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/JCPublicCmd.h"
-#include "render/JCShaderManager.h"
+#include "render/gpu/JCShaderManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "fuzz/ImageFuzz.h"
-#include "render/BitmapData.h"
-#include "render/PvrLoader.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/PvrLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();

@@ -11,8 +11,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/RecordsFromInput.h"
 #include "oskit/GlView.h"
-#include "render/JCWebGLRender.h"
-#include "render/WebGLRenderingContext.h"
+#include "render/webgl/JCWebGLRender.h"
+#include "render/webgl/WebGLRenderingContext.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "common/util/Log.h"
 #include "oskit/Font.h"
 #include "platform/CToObjectC.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFreeTypeFontRender.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFreeTypeFontRender.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

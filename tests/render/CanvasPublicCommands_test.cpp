@@ -8,10 +8,10 @@
 #include <initializer_list>
 
 #include "common/JCMemClass.h"
-#include "render/Html5Render/JCHtml5Render.h"
+#include "render/canvas/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCHtml5RenderManager.h"
+#include "render/canvas/JCHtml5RenderManager.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "render/BitmapData.h"
-#include "render/ImageDecode.h"
-#include "render/ImageFormat.h"
-#include "render/JpegCodec.h"
-#include "render/PngCodec.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/ImageDecode.h"
+#include "render/codecs/ImageFormat.h"
+#include "render/codecs/JpegCodec.h"
+#include "render/codecs/PngCodec.h"
 #include "support/GifWriter.h"
 #include "support/LogCapture.h"
 #include "support/PvrWriter.h"

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "render/JCMatrix44.h"
-#include "render/Matrix32.h"
-#include "render/RectGeometry.h"
-#include "render/Rectangle.h"
+#include "render/geometry/JCMatrix44.h"
+#include "render/geometry/Matrix32.h"
+#include "render/geometry/RectGeometry.h"
+#include "render/geometry/Rectangle.h"
 
 using omsa::JCMatrix44;
 using omsa::Matrix32;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/BitmapData.h"
-#include "render/GifLoader.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/GifLoader.h"
 #include "support/GifWriter.h"
 
 namespace {

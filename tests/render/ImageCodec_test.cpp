@@ -14,9 +14,9 @@
 
 #include <jpeglib.h>
 
-#include "render/ImageFormat.h"
-#include "render/JpegCodec.h"
-#include "render/PngCodec.h"
+#include "render/codecs/ImageFormat.h"
+#include "render/codecs/JpegCodec.h"
+#include "render/codecs/PngCodec.h"
 #include "support/TempDir.h"
 
 namespace {

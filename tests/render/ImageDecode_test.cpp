@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/JCWorkerThread.h"
-#include "render/BitmapData.h"
-#include "render/ImageDecode.h"
-#include "render/PngCodec.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/ImageDecode.h"
+#include "render/codecs/PngCodec.h"
 #include "support/GifWriter.h"
 #include "support/PvrWriter.h"
 

@@ -1,15 +1,15 @@
 // The cell grid of an atlas page and the page's bookkeeping of its entries and cleared
 // callbacks; nothing here reaches the GL (pages get storage with their first upload).
-#include "render/JCAtlas.h"
+#include "render/images/JCAtlas.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "render/JCAtlasGrid.h"
-#include "render/JCInAtlasRes.h"
-#include "render/JCTexture.h"
+#include "render/images/JCAtlasGrid.h"
+#include "render/images/JCInAtlasRes.h"
+#include "render/gpu/JCTexture.h"
 #include "support/LogCapture.h"
 
 using omsa::JCAtlas;

@@ -1,7 +1,7 @@
 // Batching into render groups, without GL: which pushes share a group, where their
 // vertices and indices land in the streams, the queued commands, texture-range remapping
 // and matrices, particle rings, the vertex layouts.
-#include "render/3DRS/JCBrennMesh.h"
+#include "render/gpu/JCBrennMesh.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/3DRS/JCMaterial.h"
-#include "render/3DRS/JCVertexDesc.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/gpu/JCVertexDesc.h"
 
 using omsa::JCBrennMesh;
 using omsa::JCMaterial;

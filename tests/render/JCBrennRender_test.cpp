@@ -11,12 +11,12 @@
 
 #include "RecordingDispatch.h"
 #include "common/JCSystemConfig.h"
-#include "render/JCAtlas.h"
-#include "render/JCAtlasManager.h"
-#include "render/JCFontInfo.h"
-#include "render/JCResManager.h"
-#include "render/JCTextManager.h"
-#include "render/JCTexture.h"
+#include "render/images/JCAtlas.h"
+#include "render/images/JCAtlasManager.h"
+#include "render/text/JCFontInfo.h"
+#include "render/gpu/JCResManager.h"
+#include "render/text/JCTextManager.h"
+#include "render/gpu/JCTexture.h"
 #include "support/LogCapture.h"
 
 using omsa::JCBrennRender;

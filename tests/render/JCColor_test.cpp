@@ -1,5 +1,5 @@
 // Colour texts into packed values and the channel records.
-#include "render/JCColor.h"
+#include "render/geometry/JCColor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "render/JCColorFloat.h"
-#include "render/JCColorInt.h"
+#include "render/geometry/JCColorFloat.h"
+#include "render/geometry/JCColorInt.h"
 
 using omsa::JCColor;
 using omsa::JCColorFloat;

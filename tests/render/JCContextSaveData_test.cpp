@@ -1,4 +1,4 @@
-#include "render/Html5Render/JCContextSaveData.h"
+#include "render/canvas/JCContextSaveData.h"
 
 #include <gtest/gtest.h>
 

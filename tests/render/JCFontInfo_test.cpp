@@ -1,6 +1,6 @@
 // Font strings read into font descriptions, the keyword scanner under them, the font
 // manager's cache and the font ids that the script and render threads share.
-#include "render/JCFontInfo.h"
+#include "render/text/JCFontInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "render/FontToken.h"
-#include "render/JCFontManager.h"
+#include "render/text/FontToken.h"
+#include "render/text/JCFontManager.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The FreeType font renderer with Debian's DejaVu fonts: default faces from files, from
 // bytes and from the platform's system-font copy, faces registered by name, the sizes it
 // measures characters and strings with, and the glyphs it draws.
-#include "render/JCFreeTypeFontRender.h"
+#include "render/text/JCFreeTypeFontRender.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "render/BitmapData.h"
-#include "render/JCFontInfo.h"
-#include "render/JCIOSFTInterface.h"
+#include "render/codecs/BitmapData.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCIOSFTInterface.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

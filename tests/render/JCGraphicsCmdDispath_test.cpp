@@ -2,7 +2,7 @@
 // keeps of it, records whose counts do not fit, the texts of text records, the
 // single-image state of the nodes that show a list, bounding points, replay into a
 // canvas without GL, and the node side (attaching, the graphics record, deletion).
-#include "render/JCGraphicsCmdDispath.h"
+#include "render/graphics/JCGraphicsCmdDispath.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "CanvasRecords.h"
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/Html5Render/JCHtml5Context.h"
-#include "render/Html5Render/JCHtml5Render.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/canvas/JCHtml5Context.h"
+#include "render/canvas/JCHtml5Render.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCFontManager.h"
-#include "render/JCGraphics.h"
-#include "render/JCGraphicsWordInfo.h"
-#include "render/JCNode2D.h"
-#include "render/JCNode2DRenderer.h"
-#include "render/RectGeometry.h"
+#include "render/text/JCFontManager.h"
+#include "render/graphics/JCGraphics.h"
+#include "render/graphics/JCGraphicsWordInfo.h"
+#include "render/nodes/JCNode2D.h"
+#include "render/nodes/JCNode2DRenderer.h"
+#include "render/geometry/RectGeometry.h"
 #include "support/LogCapture.h"
 
 using omsa::JCCmdDispathManager;

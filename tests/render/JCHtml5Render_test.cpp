@@ -1,4 +1,4 @@
-#include "render/Html5Render/JCHtml5Render.h"
+#include "render/canvas/JCHtml5Render.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CanvasRecords.h"
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/Html5Render/JCHtml5Context.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/canvas/JCHtml5Context.h"
 #include "support/LogCapture.h"
 
 using omsa::CANVAS_TYPE;

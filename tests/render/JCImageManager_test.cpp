@@ -2,7 +2,7 @@
 // their first draw; and an image shared by the script thread and the render thread.
 // Without a GL context: GL calls do nothing here, the pixels are still premultiplied and
 // read as an upload does.
-#include "render/JCImageManager.h"
+#include "render/images/JCImageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/JCFileResManager.h"
-#include "render/BitmapData.h"
-#include "render/JCImage.h"
-#include "render/JCResManager.h"
+#include "render/codecs/BitmapData.h"
+#include "render/images/JCImage.h"
+#include "render/gpu/JCResManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 // Materials: blend factors by blend type, the batching key, the warnings of the blend
 // types drawn as source-over; the named value tables and the per-frame pool.
-#include "render/3DRS/JCMaterial.h"
+#include "render/gpu/JCMaterial.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/util/Log.h"
-#include "render/3DRS/JCMaterialManager.h"
-#include "render/3DRS/JCNamedData.h"
+#include "render/gpu/JCMaterialManager.h"
+#include "render/gpu/JCNamedData.h"
 #include "support/LogCapture.h"
 
 using omsa::JCMaterial;

@@ -1,7 +1,7 @@
 // Measuring text from cached character sizes, with DejaVu Sans as the default face:
 // spaces by rule, non-ASCII characters sharing one entry per font, one cache per font id,
 // and measuring on one thread while another draws glyphs.
-#include "render/JCMeasureTextManager.h"
+#include "render/text/JCMeasureTextManager.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "render/JCFontInfo.h"
-#include "render/JCFontManager.h"
-#include "render/JCFreeTypeFontRender.h"
-#include "render/JCTextMemoryCanvas.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/text/JCTextMemoryCanvas.h"
 #include "support/LogCapture.h"
 
 namespace {

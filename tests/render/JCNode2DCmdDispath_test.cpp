@@ -1,7 +1,7 @@
 // The node dispatcher: what each of its records takes from the stream, how ids inside
 // records are resolved, its error texts, and nodes created and deleted through the
 // public commands.
-#include "render/JCNode2DCmdDispath.h"
+#include "render/nodes/JCNode2DCmdDispath.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "CanvasRecords.h"
-#include "render/Html5Render/JCHtml5Render.h"
+#include "render/canvas/JCHtml5Render.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCHtml5RenderManager.h"
-#include "render/JCNode2D.h"
+#include "render/canvas/JCHtml5RenderManager.h"
+#include "render/nodes/JCNode2D.h"
 #include "support/LogCapture.h"
 
 using omsa::JCCmdDispathManager;

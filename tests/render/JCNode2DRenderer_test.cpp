@@ -1,7 +1,7 @@
 // The node renderer over a canvas without GL: the chain table, the order and effect of
 // the steps, and what the walk over the children draws and skips. Fills land in the
 // canvas's mesh as quads of four vertices, read back here.
-#include "render/JCNode2DRenderer.h"
+#include "render/nodes/JCNode2DRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "CanvasRecords.h"
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/Html5Render/JCHtml5Context.h"
-#include "render/Html5Render/JCHtml5Render.h"
-#include "render/JCNode2D.h"
-#include "render/RectGeometry.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/canvas/JCHtml5Context.h"
+#include "render/canvas/JCHtml5Render.h"
+#include "render/nodes/JCNode2D.h"
+#include "render/geometry/RectGeometry.h"
 #include "support/LogCapture.h"
 
 using omsa::JCHtml5Context;

@@ -1,6 +1,6 @@
 // The node tree: type-mask rules, child indices, removeType, z order, bounds, cache
 // canvases, and what a deleted node or canvas leaves behind in the nodes that used it.
-#include "render/JCNode2D.h"
+#include "render/nodes/JCNode2D.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "render/Html5Render/JCHtml5Render.h"
-#include "render/JCHtml5RenderManager.h"
+#include "render/canvas/JCHtml5Render.h"
+#include "render/canvas/JCHtml5RenderManager.h"
 #include "support/LogCapture.h"
 
 using omsa::JCHtml5RenderManager;

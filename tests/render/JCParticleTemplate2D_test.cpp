@@ -1,7 +1,7 @@
 // 2D particle templates: the ring a template keeps (emission, retirement, freeing and
 // reuse, frame by frame), the arrays its settings build, and its command records as the
 // public dispatcher's create and delete records and the template's own records reach it.
-#include "render/JCParticleTemplate2D.h"
+#include "render/particles/JCParticleTemplate2D.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "CanvasRecords.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCParticleSetting2D.h"
-#include "render/JCParticleTemplate2DCmdDispath.h"
+#include "render/particles/JCParticleSetting2D.h"
+#include "render/particles/JCParticleTemplate2DCmdDispath.h"
 #include "support/LogCapture.h"
 
 using omsa::JCParticleSetting2D;

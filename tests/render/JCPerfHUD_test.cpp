@@ -1,6 +1,6 @@
 // The performance display's registry and its series: what is registered where, what a
 // series keeps, and what the registry refuses.
-#include "render/JCPerfHUD.h"
+#include "render/hud/JCPerfHUD.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "render/PerfData.h"
-#include "render/perfBarData.h"
+#include "render/hud/PerfData.h"
+#include "render/hud/perfBarData.h"
 #include "support/LogCapture.h"
 
 using omsa::JCPerfHUD;

@@ -1,10 +1,10 @@
 // The renderer's two small registries: canvases by id and the scripts' 2D shaders.
 #include <gtest/gtest.h>
 
-#include "render/JCGpuProgram.h"
-#include "render/JCGpuProgramTemplate.h"
-#include "render/JCHtml5RenderManager.h"
-#include "render/JCShaderManager.h"
+#include "render/gpu/JCGpuProgram.h"
+#include "render/gpu/JCGpuProgramTemplate.h"
+#include "render/canvas/JCHtml5RenderManager.h"
+#include "render/gpu/JCShaderManager.h"
 
 namespace {
 

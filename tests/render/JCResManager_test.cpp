@@ -1,6 +1,6 @@
 // The resource manager's bookkeeping with resources that hold no GPU memory: the
 // least-recently-used list, the running total under the limit, eviction and tear-down.
-#include "render/JCResManager.h"
+#include "render/gpu/JCResManager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/simpList.h"
-#include "render/JCResource.h"
+#include "render/gpu/JCResource.h"
 #include "support/LogCapture.h"
 
 using omsa::JCResManager;

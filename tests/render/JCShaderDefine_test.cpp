@@ -1,6 +1,6 @@
 // Shader define sets: the registry of define names, the mask operations and the define
 // text built from them.
-#include "render/JCShaderDefine.h"
+#include "render/gpu/JCShaderDefine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The text memory canvas: units filled and queued on the script side, handed over, handed
 // out in order and drawn on the render side, and freed at the end of the frame.
-#include "render/JCTextMemoryCanvas.h"
+#include "render/text/JCTextMemoryCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "render/BitmapData.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFontManager.h"
-#include "render/JCFreeTypeFontRender.h"
+#include "render/codecs/BitmapData.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
 #include "support/LogCapture.h"
 
 namespace {

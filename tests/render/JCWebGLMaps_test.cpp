@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "render/JCBufferManager.h"
-#include "render/JCIDGenerator.h"
-#include "render/JCProgramLocationTable.h"
+#include "render/gpu/JCBufferManager.h"
+#include "render/webgl/JCIDGenerator.h"
+#include "render/webgl/JCProgramLocationTable.h"
 #include "support/LogCapture.h"
 
 namespace {

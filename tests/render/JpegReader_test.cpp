@@ -13,9 +13,9 @@
 
 #include <jpeglib.h>
 
-#include "render/BitmapData.h"
-#include "render/ImageFormat.h"
-#include "render/JpegCodec.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/ImageFormat.h"
+#include "render/codecs/JpegCodec.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

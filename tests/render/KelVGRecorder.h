@@ -11,7 +11,7 @@
 #include "render/KelVG/KelVGContext.h"
 #include "render/KelVG/src/kvPaint.h"
 #include "render/KelVG/src/omsa/omsaPath.h"
-#include "render/RectGeometry.h"
+#include "render/geometry/RectGeometry.h"
 
 namespace kelvg_test {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "render/BitmapData.h"
-#include "render/PngCodec.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/PngCodec.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "render/BitmapData.h"
-#include "render/PvrLoader.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/PvrLoader.h"
 #include "support/LogCapture.h"
 #include "support/PvrWriter.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "render/JC2DShaderManager.h"
-#include "render/JCGpuProgramTemplate.h"
+#include "render/gpu/JC2DShaderManager.h"
+#include "render/gpu/JCGpuProgramTemplate.h"
 #include "support/BundleText.h"
 
 namespace omsa_test {

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "render/Html5Render/JCHtml5Cmd.h"
-#include "render/JCGraphicsCmd.h"
-#include "render/JCNode2DCmd.h"
-#include "render/JCParticleTemplate2DCmd.h"
+#include "render/canvas/JCHtml5Cmd.h"
+#include "render/graphics/JCGraphicsCmd.h"
+#include "render/nodes/JCNode2DCmd.h"
+#include "render/particles/JCParticleTemplate2DCmd.h"
 #include "render/JCPublicCmd.h"
-#include "render/JCWebGLCmd.h"
+#include "render/webgl/JCWebGLCmd.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "render/JCICmdDispatch.h"
-#include "render/JCImage.h"
-#include "render/JCImageManager.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
 
 namespace omsa::test {
 

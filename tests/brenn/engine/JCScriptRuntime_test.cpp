@@ -16,15 +16,15 @@
 #include "EngineFixture.h"
 #include "PublicRecorder.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCFontManager.h"
-#include "render/JCFreeTypeFontRender.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
 #include "render/JCICmdDispatch.h"
-#include "render/JCImageManager.h"
-#include "render/JCMeasureTextManager.h"
-#include "render/JCPerfHUD.h"
-#include "render/PerfData.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCMeasureTextManager.h"
+#include "render/hud/JCPerfHUD.h"
+#include "render/hud/PerfData.h"
 #include "render/RecordingDispatch.h"
-#include "render/perfBarData.h"
+#include "render/hud/perfBarData.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "common/util/JCEncrypt.h"
 #include "oskit/ClassRegistry.h"
 #include "platform/Reflection.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFreeTypeFontRender.h"
-#include "render/JCImage.h"
-#include "render/JCImageManager.h"
-#include "render/JpegCodec.h"
-#include "render/PngCodec.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
+#include "render/codecs/JpegCodec.h"
+#include "render/codecs/PngCodec.h"
 #include "support/LogCapture.h"
 
 namespace {

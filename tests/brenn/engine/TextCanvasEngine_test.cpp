@@ -17,11 +17,11 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/JCFontInfo.h"
+#include "render/text/JCFontInfo.h"
 #include "render/JCICmdDispatch.h"
-#include "render/JCParticleTemplate2DCmdDispath.h"
-#include "render/JCTextMemoryCanvas.h"
-#include "render/JCTextUnitInfo.h"
+#include "render/particles/JCParticleTemplate2DCmdDispath.h"
+#include "render/text/JCTextMemoryCanvas.h"
+#include "render/text/JCTextUnitInfo.h"
 #include "render/RecordingDispatch.h"
 
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);

@@ -14,11 +14,11 @@
 
 #include "EngineFixture.h"
 #include "ImageRecorder.h"
-#include "render/JCDisplayRes.h"
-#include "render/JCImage.h"
-#include "render/JCImageManager.h"
-#include "render/JCResManager.h"
-#include "render/JCTexture.h"
+#include "render/gpu/JCDisplayRes.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
+#include "render/gpu/JCResManager.h"
+#include "render/gpu/JCTexture.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "brenn/JSWrapper/OmsaWrap/JSMeasureTextInfo.h"
 #include "brenn/JSWrapper/OmsaWrap/JSTextMemoryCanvas.h"
 #include "oskit/GlView.h"
-#include "render/BitmapData.h"
-#include "render/JCFontManager.h"
-#include "render/JCFreeTypeFontRender.h"
-#include "render/JCTextMemoryCanvas.h"
-#include "render/JCTextUnitInfo.h"
+#include "render/codecs/BitmapData.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/text/JCTextMemoryCanvas.h"
+#include "render/text/JCTextUnitInfo.h"
 
 namespace omsa::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "oskit/GlView.h"
-#include "render/BitmapData.h"
-#include "render/JCRenderer.h"
+#include "render/codecs/BitmapData.h"
+#include "render/gpu/JCRenderer.h"
 
 namespace omsa_test {
 

@@ -1,6 +1,6 @@
 // Atlas pages on a real GL context: where images are placed, their copied edges, how
 // pages are added and collected, and what a lost GL context leaves.
-#include "render/JCAtlasManager.h"
+#include "render/images/JCAtlasManager.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "GlResourceFixture.h"
-#include "render/JCAtlas.h"
-#include "render/JCInAtlasRes.h"
-#include "render/JCTexture.h"
+#include "render/images/JCAtlas.h"
+#include "render/images/JCInAtlasRes.h"
+#include "render/gpu/JCTexture.h"
 #include "support/LogCapture.h"
 
 using omsa::JCAtlas;

@@ -1,7 +1,7 @@
 // The 2D mesh drawing through the built-in programs on a real GL context: what lands in
 // the framebuffer, what is left bound, the order of draws and queued commands, the
 // matrices of groups, and drawing into a memory canvas.
-#include "render/3DRS/JCBrennMesh2D.h"
+#include "render/gpu/JCBrennMesh2D.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Mesh2DFixture.h"
-#include "render/JCRenderer.h"
-#include "render/JCShaderDefine.h"
+#include "render/gpu/JCRenderer.h"
+#include "render/gpu/JCShaderDefine.h"
 #include "support/LogCapture.h"
 
 using omsa::JCMaterial;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "GlResourceFixture.h"
-#include "render/JCDepthStencilDetach.h"
+#include "render/gpu/JCDepthStencilDetach.h"
 
 namespace omsa_test {
 namespace {

@@ -1,7 +1,7 @@
 // GPU programs on a real GL context: lazy building, instances by key, programs that do
 // not build (retried and logged at every use, leaving no GL object behind), and the
 // built-in 2D programs' slots.
-#include "render/JCGpuProgram.h"
+#include "render/gpu/JCGpuProgram.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 
 #include "GlResourceFixture.h"
 #include "Mesh2DFixture.h"
-#include "render/JC2DShaderManager.h"
-#include "render/JCGpuProgramTemplate.h"
+#include "render/gpu/JC2DShaderManager.h"
+#include "render/gpu/JCGpuProgramTemplate.h"
 #include "support/LogCapture.h"
 
 using omsa::JCGpuProgram;

@@ -10,12 +10,12 @@
 
 #include "Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/Html5Render/JCHtml5Context.h"
-#include "render/Html5Render/JCHtml5Render.h"
-#include "render/JCImage.h"
-#include "render/JCImageManager.h"
-#include "render/JCRenderer.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/canvas/JCHtml5Context.h"
+#include "render/canvas/JCHtml5Render.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
+#include "render/gpu/JCRenderer.h"
 #include "support/LogCapture.h"
 
 namespace omsa_test {

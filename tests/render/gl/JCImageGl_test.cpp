@@ -1,7 +1,7 @@
 // Images on a real GL context, their files in a file cache under a temporary root: which
 // display resource an image becomes, what its upload writes, and how it comes back from
 // the cache (or its raw-pixel file) after its GPU copy or its pixels were dropped.
-#include "render/JCImage.h"
+#include "render/images/JCImage.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -17,14 +17,14 @@
 #include "GlResourceFixture.h"
 #include "common/JCFileResManager.h"
 #include "common/fileSystem/JCServerFileCache.h"
-#include "render/ImageDecode.h"
-#include "render/JCAtlas.h"
-#include "render/JCAtlasManager.h"
-#include "render/JCImageManager.h"
-#include "render/JCInAtlasRes.h"
-#include "render/JCResManager.h"
-#include "render/JCTexture.h"
-#include "render/PngCodec.h"
+#include "render/codecs/ImageDecode.h"
+#include "render/images/JCAtlas.h"
+#include "render/images/JCAtlasManager.h"
+#include "render/images/JCImageManager.h"
+#include "render/images/JCInAtlasRes.h"
+#include "render/gpu/JCResManager.h"
+#include "render/gpu/JCTexture.h"
+#include "render/codecs/PngCodec.h"
 #include "support/LogCapture.h"
 #include "support/PvrWriter.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 // drawn again without change, masks that lead back to the node they mask, and cache or
 // mask canvases too large for a render target. Nodes are drawn into a 16 x 16 screen
 // canvas and read back pixel by pixel.
-#include "render/JCNode2DRenderer.h"
+#include "render/nodes/JCNode2DRenderer.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 
 #include "Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/Html5Render/JCHtml5Context.h"
-#include "render/Html5Render/JCHtml5Render.h"
-#include "render/JCHtml5RenderManager.h"
-#include "render/JCImageManager.h"
-#include "render/JCNode2D.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/canvas/JCHtml5Context.h"
+#include "render/canvas/JCHtml5Render.h"
+#include "render/canvas/JCHtml5RenderManager.h"
+#include "render/images/JCImageManager.h"
+#include "render/nodes/JCNode2D.h"
 #include "support/LogCapture.h"
 
 namespace omsa_test {

@@ -11,9 +11,9 @@
 
 #include "common/util/JCTime.h"
 #include "oskit/GlView.h"
-#include "render/JCPerfDataRender.h"
-#include "render/JCPerfHUD.h"
-#include "render/perfBarData.h"
+#include "render/hud/JCPerfDataRender.h"
+#include "render/hud/JCPerfHUD.h"
+#include "render/hud/perfBarData.h"
 
 using omsa::JCPerfDataRender;
 using omsa::JCPerfHUD;

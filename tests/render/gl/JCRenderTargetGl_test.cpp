@@ -1,7 +1,7 @@
 // Render targets on a real GL context: storage and viewport, what read-back returns,
 // what the target restores to after losing its storage, and a framebuffer that cannot
 // be completed.
-#include "render/JCRenderTarget.h"
+#include "render/gpu/JCRenderTarget.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GlResourceFixture.h"
-#include "render/JCResManager.h"
+#include "render/gpu/JCResManager.h"
 #include "support/LogCapture.h"
 
 using omsa::JCRenderTarget;

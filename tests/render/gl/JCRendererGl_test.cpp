@@ -1,6 +1,6 @@
 // The renderer's GL side: the capability probe, linking a program's attributes to a
 // vertex layout and its uniforms to value tables, and drawing one group.
-#include "render/JCRenderer.h"
+#include "render/gpu/JCRenderer.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include "GlResourceFixture.h"
 #include "Mesh2DFixture.h"
 #include "oskit/GlView.h"
-#include "render/3DRS/JCNamedData.h"
-#include "render/3DRS/JCVertexDesc.h"
-#include "render/JCGpuProgramTemplate.h"
+#include "render/gpu/JCNamedData.h"
+#include "render/gpu/JCVertexDesc.h"
+#include "render/gpu/JCGpuProgramTemplate.h"
 #include "support/LogCapture.h"
 
 using omsa::JCNamedData;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "oskit/GlView.h"
-#include "render/JCGpuProgram.h"
-#include "render/JCShaderManager.h"
+#include "render/gpu/JCGpuProgram.h"
+#include "render/gpu/JCShaderManager.h"
 
 namespace {
 

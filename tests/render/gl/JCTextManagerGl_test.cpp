@@ -1,7 +1,7 @@
 // Word resources on a real GL context, drawn with DejaVu Sans: which requests share a
 // resource, what enable() draws into the atlas page, and how a word comes back after its
 // page lost its GL storage or was collected.
-#include "render/JCTextManager.h"
+#include "render/text/JCTextManager.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "GlResourceFixture.h"
-#include "render/JCAtlas.h"
-#include "render/JCAtlasManager.h"
+#include "render/images/JCAtlas.h"
+#include "render/images/JCAtlasManager.h"
 #include "render/JCBrennRender.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFontManager.h"
-#include "render/JCFreeTypeFontRender.h"
-#include "render/JCTexture.h"
-#include "render/JCWordRes.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/gpu/JCTexture.h"
+#include "render/text/JCWordRes.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Textures on a real GL context: storage sizes, where bordered and plain uploads land,
 // compressed uploads, and the resource manager dropping and rebuilding them.
-#include "render/JCTexture.h"
+#include "render/gpu/JCTexture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "GlResourceFixture.h"
-#include "render/JCRenderer.h"
-#include "render/JCResManager.h"
+#include "render/gpu/JCRenderer.h"
+#include "render/gpu/JCResManager.h"
 #include "support/LogCapture.h"
 
 using omsa::JCDisplayRes;

@@ -1,5 +1,5 @@
 // GPU buffers mirroring CPU streams: what an upload allocates and sends.
-#include "render/3DRS/JCVertexBuffer.h"
+#include "render/gpu/JCVertexBuffer.h"
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The WebGL dispatcher and its GL layer on a real GL context: records as a script
 // encodes them, played into the view's framebuffer, checked by the pixels and GL state
 // they leave.
-#include "render/JCWebGLRender.h"
+#include "render/webgl/JCWebGLRender.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "render/BitmapData.h"
-#include "render/JCFontManager.h"
-#include "render/JCFreeTypeFontRender.h"
-#include "render/JCImage.h"
-#include "render/JCImageManager.h"
-#include "render/JCTextMemoryCanvas.h"
-#include "render/WebGLRenderingContext.h"
+#include "render/codecs/BitmapData.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCTextMemoryCanvas.h"
+#include "render/webgl/WebGLRenderingContext.h"
 #include "render/gl/GlResourceFixture.h"
 #include "render/gl/WebGLRecords.h"
 #include "support/LogCapture.h"

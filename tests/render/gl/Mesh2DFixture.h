@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "GlResourceFixture.h"
-#include "render/3DRS/JCBrennMesh2D.h"
-#include "render/3DRS/JCMaterial.h"
-#include "render/3DRS/JCNamedData.h"
-#include "render/JC2DShaderManager.h"
-#include "render/JCGpuProgram.h"
-#include "render/JCResManager.h"
-#include "render/JCTexture.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/gpu/JCNamedData.h"
+#include "render/gpu/JC2DShaderManager.h"
+#include "render/gpu/JCGpuProgram.h"
+#include "render/gpu/JCResManager.h"
+#include "render/gpu/JCTexture.h"
 #include "support/SamplePrograms.h"
 
 namespace omsa_test {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "GlResourceFixture.h"
-#include "render/BitmapData.h"
-#include "render/ImageDecode.h"
-#include "render/JCResManager.h"
-#include "render/JCTexture.h"
+#include "render/codecs/BitmapData.h"
+#include "render/codecs/ImageDecode.h"
+#include "render/gpu/JCResManager.h"
+#include "render/gpu/JCTexture.h"
 #include "support/PvrWriter.h"
 
 namespace {

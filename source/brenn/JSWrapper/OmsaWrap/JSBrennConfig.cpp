@@ -22,14 +22,14 @@
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
-#include "render/JCAtlasManager.h"
+#include "render/images/JCAtlasManager.h"
 #include "render/JCBrennRender.h"
-#include "render/JCImage.h"
-#include "render/JCImageManager.h"
-#include "render/JCPerfHUD.h"
-#include "render/JCRenderer.h"
-#include "render/JCResManager.h"
-#include "render/perfBarData.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
+#include "render/hud/JCPerfHUD.h"
+#include "render/gpu/JCRenderer.h"
+#include "render/gpu/JCResManager.h"
+#include "render/hud/perfBarData.h"
 
 namespace omsa {
 

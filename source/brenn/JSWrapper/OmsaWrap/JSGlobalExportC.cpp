@@ -47,7 +47,7 @@
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
-#include "render/JCTextMemoryCanvas.h"
+#include "render/text/JCTextMemoryCanvas.h"
 
 namespace omsa {
 

@@ -8,7 +8,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "common/JCMemorySurvey.h"
 #include "platform/CToObjectC.h"
-#include "render/JCColor.h"
+#include "render/geometry/JCColor.h"
 
 namespace omsa {
 

@@ -24,11 +24,11 @@
 #include "common/fileSystem/JCFileSystem.h"
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
-#include "render/ImageDecode.h"
-#include "render/ImageFormat.h"
+#include "render/codecs/ImageDecode.h"
+#include "render/codecs/ImageFormat.h"
 #include "render/JCBrennRender.h"
-#include "render/JCImage.h"
-#include "render/JCImageManager.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
 
 namespace omsa {
 

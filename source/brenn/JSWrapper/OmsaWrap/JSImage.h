@@ -34,7 +34,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JsObjHandleJSC.h"
-#include "render/BitmapData.h"
+#include "render/codecs/BitmapData.h"
 
 namespace omsa {
 

@@ -5,8 +5,8 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "common/JCMemorySurvey.h"
 #include "common/JCSystemConfig.h"
-#include "render/JCFontInfo.h"
-#include "render/JCMeasureTextManager.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCMeasureTextManager.h"
 
 namespace omsa {
 

@@ -8,8 +8,8 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMeasureTextInfo.h"
 #include "common/JCMemorySurvey.h"
-#include "render/JCFontInfo.h"
-#include "render/JCFontManager.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFontManager.h"
 #include "render/JCPublicCmd.h"
 
 namespace omsa {

@@ -21,12 +21,12 @@
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
-#include "render/ImageFormat.h"
+#include "render/codecs/ImageFormat.h"
 #include "render/JCBrennRender.h"
-#include "render/JCImageManager.h"
-#include "render/JCFreeTypeFontRender.h"
-#include "render/JpegCodec.h"
-#include "render/PngCodec.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/codecs/JpegCodec.h"
+#include "render/codecs/PngCodec.h"
 
 namespace omsa {
 

@@ -5,8 +5,8 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMeasureTextInfo.h"
 #include "common/util/Log.h"
-#include "render/JCTextMemoryCanvas.h"
-#include "render/JCTextUnitInfo.h"
+#include "render/text/JCTextMemoryCanvas.h"
+#include "render/text/JCTextUnitInfo.h"
 
 namespace omsa {
 

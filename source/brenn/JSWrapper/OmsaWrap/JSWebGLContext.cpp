@@ -12,10 +12,10 @@
 #include "brenn/JSWrapper/OmsaWrap/JSShaderActiveInfo.h"
 #include "common/JCMemorySurvey.h"
 #include "render/JCBrennRender.h"
-#include "render/JCGpuProgram.h"
-#include "render/JCGpuProgramTemplate.h"
+#include "render/gpu/JCGpuProgram.h"
+#include "render/gpu/JCGpuProgramTemplate.h"
 #include "render/JCPublicCmd.h"
-#include "render/WebGLRenderingContext.h"
+#include "render/webgl/WebGLRenderingContext.h"
 
 namespace omsa {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "render/KelVG/src/kvContext.h"
-#include "render/RectGeometry.h"
+#include "render/geometry/RectGeometry.h"
 
 class GLUtesselator;
 

@@ -12,7 +12,7 @@
 
 #include "render/KelVG/src/kvPath.h"
 #include "render/KelVG/src/omsa/omsaContext.h"
-#include "render/RectGeometry.h"
+#include "render/geometry/RectGeometry.h"
 
 class GLUtesselator;
 

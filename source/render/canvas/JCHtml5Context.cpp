@@ -1,0 +1,1143 @@
+#include "render/canvas/JCHtml5Context.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/JCMemClass.h"
+#include "common/JCSystemConfig.h"
+#include "common/util/JCBase64.h"
+#include "common/util/JCFloatToInt.h"
+#include "common/util/Log.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/gpu/JCMaterialManager.h"
+#include "render/canvas/JCHtml5Render.h"
+#include "render/gpu/JC2DShaderManager.h"
+#include "render/images/JCAtlas.h"
+#include "render/gpu/JCDepthStencilDetach.h"
+#include "render/gpu/JCDisplayRes.h"
+#include "render/canvas/JCHtml5RenderManager.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
+#include "render/gpu/JCRenderer.h"
+#include "render/gpu/JCRenderTarget.h"
+#include "render/gpu/JCTexture.h"
+#include "render/text/JCWordRes.h"
+#include "render/codecs/JpegCodec.h"
+#include "render/KelVG/KelVGContext.h"
+#include "render/codecs/PngCodec.h"
+
+namespace omsa {
+
+const uint16_t rectIndex[6] = {0, 1, 2, 2, 3, 0};
+
+namespace {
+
+constexpr int kSaveCmdSize = 1024;
+constexpr int kQuadVertexBytes = static_cast<int>(sizeof(RectGeometry::VertexInfo) * 4);
+constexpr int kQuadIndexBytes = static_cast<int>(sizeof rectIndex);
+
+void setIdentity(float* m) {
+    std::fill(m, m + 16, 0.f);
+    m[0] = m[5] = m[10] = m[15] = 1.f;
+}
+
+// Halves away from zero, as the pixel-perfect draws round.
+float roundPixel(float v) { return std::round(v); }
+
+}  // namespace
+
+JCHtml5Context::JCHtml5Context(JCHtml5Render* owner, JCResManager* resources, JCImageManager* images,
+                               JC2DShaderManager* programs, JCHtml5RenderManager* canvases, JCTextManager* text,
+                               JCFontManager* fonts)
+    : m_pOwner(owner),
+      m_pImageManager(images),
+      m_pResManager(resources),
+      m_pHtml5RenderManager(canvases),
+      m_pTextManager(text),
+      m_pFontManager(fonts),
+      m_p2DShaderManager(programs) {
+    // The shader value block, by name. "g_DevInfo" and "size" share the start, and the
+    // last two floats of "g_DevInfo" are the first two of "mmat".
+    m_kShaderDataTable.add("g_DevInfo", kDevInfo * 4, JCNamedData::kFloat4, 1, 0)
+        .add("size", kDevInfo * 4, JCNamedData::kFloat2, 1, 0)
+        .add("mmat", kMMat * 4, JCNamedData::kMatrix4, 1, 0)
+        .add("g_WorldMat", kWorldMat * 4, JCNamedData::kMatrix4, 1, 0)
+        .add("u_color", kColor * 4, JCNamedData::kFloat4, 1, 0)
+        .add("u_blur_off", kBlurOff * 4, JCNamedData::kFloat4, 1, 0)
+        .add("u_blurInfo", kBlurInfo * 4, JCNamedData::kFloat4, 1, 0)
+        .add("g_colorMat", kColorMat * 4, JCNamedData::kMatrix4, 1, 0)
+        .add("g_colorAlpha", kColorAlpha * 4, JCNamedData::kFloat4, 1, 0)
+        .add("g_Alpha", kAlpha * 4, JCNamedData::kFloat, 1, 0)
+        .add("u_CurrentTime", kCurrentTime * 4, JCNamedData::kFloat, 1, 0)
+        .add("u_Duration", kDuration * 4, JCNamedData::kFloat, 1, 0)
+        .add("u_EndVelocity", kEndVelocity * 4, JCNamedData::kFloat, 1, 0)
+        .add("u_Gravity", kGravity * 4, JCNamedData::kFloat3, 1, 0);
+    setIdentity(m_fShaderValues + kMMat);
+    setIdentity(m_fShaderValues + kWorldMat);
+    m_fShaderValues[kAlpha] = 1.f;
+
+    m_pContextData = std::make_unique<JCContextSaveData>();
+    m_pMaterialManager = std::make_unique<JCMaterialManager>();
+    m_pRectGeometry = std::make_unique<RectGeometry>();
+    m_pRectGeometry->visible = 1;
+    m_pMesh = std::make_unique<JCBrennMesh2D>();
+    m_pMesh->setNamedData(JCMaterial().getNamedData(), &m_kShaderDataTable);
+
+    m_pSaveCmd = std::make_unique<JCMemClass>(kSaveCmdSize, kSaveCmdSize);
+    m_pSaveCmd->setAlign(true);
+
+    m_pPathContext = std::make_unique<KelVGContext>(1024, 768, KelVG::VG_RENDERING_BACKEND_TYPE_OMSA_MNK,
+                                                    &onVGTriangles, &onVGTriStrips, this);
+    m_pPathContext->SetIndexedTrianglesCallbackMNK(&onVGIndexedTriangles);
+    m_vPaths.reserve(20);
+    startNewPath();
+    m_nFillPaint = m_pPathContext->CreatePaint();
+    m_nStrokePaint = m_pPathContext->CreatePaint();
+    m_pPathContext->SetPaint(m_nFillPaint, KelVG::VG_FILL_PATH);
+    m_pPathContext->SetPaint(m_nStrokePaint, KelVG::VG_STROKE_PATH);
+    m_vWordRes.reserve(128);
+}
+
+JCHtml5Context::~JCHtml5Context() {
+    clearAllAtlasCallback();
+    // This frame's meshes may still sample the target.
+    if (m_pRenderTarget && m_pHtml5RenderManager != nullptr) {
+        m_pHtml5RenderManager->retireRenderTarget(std::move(m_pRenderTarget));
+    }
+    for (KelVG::VGPath path : m_vPaths) {
+        m_pPathContext->ClearPath(path, 0);
+        m_pPathContext->DestroyPath(path);
+    }
+    m_vPaths.clear();
+    // The library deletes the paints current at its end: both are.
+    m_pPathContext.reset();
+    m_pOwner = nullptr;
+    m_pTarget = nullptr;
+}
+
+// ---- Canvas ----
+
+void JCHtml5Context::setCanvasSize(int width, int height) {
+    if (width == m_nWidth && height == m_nHeight) return;
+    if (width < 0 || height < 0) {
+        LOGE("JCHtml5Context::setCanvasSize refused the size %d x %d", width, height);
+        return;
+    }
+    m_nWidth = width;
+    m_nHeight = height;
+    m_fShaderValues[kDevInfo] = static_cast<float>(width);
+    m_fShaderValues[kDevInfo + 1] = static_cast<float>(height);
+    m_kMemoryCanvasClipRect.setTo(0.f, 0.f, static_cast<float>(width), static_cast<float>(height));
+    m_pPathContext->ResizeSurfaceMNK(width, height);
+    m_pContextData->reset(width, height);
+    if (m_nCanvasType != CANVAS_TYPE_RENDER_TARGET) return;
+    if (width <= kMaxRenderTargetSize && height <= kMaxRenderTargetSize) {
+        if (m_pRenderTarget) m_pRenderTarget->setSize(width, height);
+        return;
+    }
+    if (m_pHtml5RenderManager != nullptr) m_pHtml5RenderManager->retireRenderTarget(std::move(m_pRenderTarget));
+    m_pRenderTarget.reset();
+    m_nCanvasType = CANVAS_TYPE_MEMORY;
+    LOGW("JCHtml5Context::setCanvasSize size > 2048 auto change to memory canvas");
+}
+
+void JCHtml5Context::setCanvasType(CANVAS_TYPE type) {
+    if (type == m_nCanvasType) return;
+    switch (type) {
+        case CANVAS_TYPE_MAIN:
+            m_pTarget = this;
+            m_nCanvasType = CANVAS_TYPE_MAIN;
+            break;
+        case CANVAS_TYPE_RENDER_TARGET:
+            if (m_nWidth <= kMaxRenderTargetSize && m_nHeight <= kMaxRenderTargetSize) {
+                m_pTarget = this;
+                m_nCanvasType = CANVAS_TYPE_RENDER_TARGET;
+            } else {
+                m_nCanvasType = CANVAS_TYPE_MEMORY;
+                LOGW("JCHtml5Context::setCanvasType error size > 2048");
+            }
+            break;
+        case CANVAS_TYPE_MEMORY:
+            m_nCanvasType = CANVAS_TYPE_MEMORY;
+            break;
+        default:
+            m_nCanvasType = CANVAS_TYPE_RENDER_TARGET;
+            LOGE("JCHtml5Context::setCanvasType can't support this type=%d", static_cast<int>(type));
+            break;
+    }
+}
+
+void JCHtml5Context::clearSaveCmd() {
+    m_bNeedsRedraw = true;
+    m_pSaveCmd->m_nDataSize = 0;
+    m_pSaveCmd->m_nReadPos = 0;
+    m_pMesh->resetData();
+    // A memory canvas is never flushed: its pool rewinds with its mesh.
+    m_pMaterialManager->reset();
+    m_nMaterialsUsed = 0;
+}
+
+void JCHtml5Context::invalidGLRes() {
+    m_pMesh->freeGLResource();
+    m_bNeedsRedraw = true;
+}
+
+void JCHtml5Context::setScreenScaleInfo(float scaleX, float scaleY, float offsetX, float offsetY) {
+    m_fScaleX = scaleX;
+    m_fScaleY = scaleY;
+    m_fOffsetX = offsetX;
+    m_fOffsetY = offsetY;
+}
+
+void JCHtml5Context::renderToGpu() {
+    if (m_nCanvasType == CANVAS_TYPE_MAIN) {
+        m_bGLScissorOn = false;
+        glDisable(GL_SCISSOR_TEST);
+        m_bScissorOn = false;
+        glDisable(GL_STENCIL_TEST);
+        m_bStencilOn = false;
+        // Scale and offset come from the script: NaN or huge values map to whole numbers
+        // without an undefined cast.
+        const int w = floatToInt(m_fScaleX * static_cast<float>(m_nWidth));
+        const int h = floatToInt(m_fScaleY * static_cast<float>(m_nHeight));
+        const int y = floatToInt(static_cast<double>(g_nInnerHeight.load()) - m_fOffsetY - static_cast<double>(h));
+        glViewport(floatToInt(m_fOffsetX), y, w, h);
+        // The mesh tests neither depth nor stencil until a turned clip asks for the
+        // stencil: the buffers are off while it draws (see JCDepthStencilDetach).
+        std::optional<JCDepthStencilDetach> depthStencil;
+        if (m_pMesh->getCurrentGroupPos() > 0) depthStencil.emplace();
+        m_pDepthStencilOff = depthStencil ? &*depthStencil : nullptr;
+        m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
+        m_pDepthStencilOff = nullptr;
+    } else if (m_nCanvasType == CANVAS_TYPE_RENDER_TARGET && m_pRenderTarget && !m_bDrawing) {
+        // The saved commands replay into the mesh, which is drawn into the target.
+        // The replay may run while another canvas's mesh renders: its clip tests are
+        // put aside for the target's own and given back afterwards.
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST), stencil = glIsEnabled(GL_STENCIL_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        m_pRenderTarget->beginSampler();
+        m_bGLScissorOn = false;
+        m_bScissorOn = false;
+        m_bStencilOn = false;
+        m_bDrawing = true;
+        // The replay adds to what the mesh holds: a node cache draws into the mesh
+        // directly, and rendering the mesh empties it.
+        JCMemClass& list = *m_pSaveCmd;
+        list.m_nReadPos = 0;
+        while (m_pOwner != nullptr && list.m_pBuffer != nullptr && list.m_nReadPos < list.m_nDataSize) {
+            const auto before = list.m_nReadPos;
+            m_pOwner->runRenderCmd(list);
+            if (list.m_nReadPos == before) break;
+        }
+        m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
+        m_bDrawing = false;
+        m_pRenderTarget->endSampler();
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        m_bGLScissorOn = false;
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        if (stencil) glEnable(GL_STENCIL_TEST);
+    }
+    // Memory canvases are never drawn here: whoever draws them renders their mesh.
+    m_pMaterialManager->reset();
+    m_nMaterialsUsed = 0;
+    std::vector<std::function<void()>> callbacks;
+    callbacks.swap(m_vAfterRender);
+    for (auto& fn : callbacks) fn();
+}
+
+void JCHtml5Context::onRenderEnd() { cleareAllPath(); }
+
+void JCHtml5Context::beginFrame() {
+    if (m_pMesh->getCurrentGroupPos() == 0 && m_nMaterialsUsed == 0) return;
+    m_pMesh->resetData();
+    m_pMaterialManager->reset();
+    m_nMaterialsUsed = 0;
+}
+
+int JCHtml5Context::getMaterialsUsed() const { return m_nMaterialsUsed; }
+
+// ---- State ----
+
+void JCHtml5Context::setGlobalCompositeOperation(int blendType) {
+    state()->m_nBlendType = static_cast<uint16_t>(blendType);
+}
+
+void JCHtml5Context::setFillStyle(uint32_t colour) {
+    ContextDataInfo* s = state();
+    s->m_nFillStyleType = 0;
+    s->m_nFillColor = colour;
+    const float rgba[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.f,
+                           static_cast<float>((colour >> 8) & 0xFF) / 255.f, static_cast<float>(colour & 0xFF) / 255.f,
+                           static_cast<float>(colour >> 24) / 255.f};
+    m_pPathContext->SetParameterfv(m_nFillPaint, KelVG::VG_PAINT_COLOR, 4, rgba);
+}
+
+void JCHtml5Context::setFillStyle(int imageId, int repeat, float x, float y, float w, float h) {
+    ContextDataInfo* s = state();
+    s->m_nFillStyleType = 1;
+    s->m_nFillColor = static_cast<uint32_t>(imageId);
+    s->m_nPatternType = static_cast<uint16_t>(repeat);
+    s->m_kPatternRect.setTo(x, y, w, h);
+}
+
+void JCHtml5Context::setStrokeStyle(uint32_t colour) {
+    state()->m_nStrokeColor = colour;
+    const float rgba[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.f,
+                           static_cast<float>((colour >> 8) & 0xFF) / 255.f, static_cast<float>(colour & 0xFF) / 255.f,
+                           static_cast<float>(colour >> 24) / 255.f};
+    m_pPathContext->SetParameterfv(m_nStrokePaint, KelVG::VG_PAINT_COLOR, 4, rgba);
+}
+
+void JCHtml5Context::setLineWidth(float width) {
+    // Whole units; a value no integer can hold stores 0.
+    const int32_t w = std::isfinite(width) && std::fabs(width) < 2147483520.f ? static_cast<int32_t>(width) : 0;
+    state()->m_nLineWidth = w;
+    // The library strokes a width of 1 or less 2 pixels wide.
+    m_pPathContext->Setf(KelVG::VG_STROKE_LINE_WIDTH, static_cast<float>(w));
+}
+
+void JCHtml5Context::setLineCap(int cap) { LOGI("setLineCap:%d", cap); }
+
+void JCHtml5Context::setLineJoin(int join) { LOGI("setLineJoin:%d", join); }
+
+void JCHtml5Context::setFont(const char* font) { state()->setFont(font); }
+
+void JCHtml5Context::setTextAlign(int align) { state()->m_nTextAlignType = static_cast<uint16_t>(align); }
+
+void JCHtml5Context::setTextBaseline(int baseline) { state()->m_nTextBaseLineType = static_cast<uint16_t>(baseline); }
+
+// ---- Transforms and the state stack ----
+
+void JCHtml5Context::translate(float x, float y) { state()->m_kMatrix.translate(x, y); }
+
+void JCHtml5Context::scale(float sx, float sy) { state()->m_kMatrix.scale(sx, sy); }
+
+void JCHtml5Context::rotate(float radians) { state()->m_kMatrix.rotate(radians); }
+
+void JCHtml5Context::transform(float a, float b, float c, float d, float tx, float ty) {
+    state()->m_kMatrix.transform(a, b, c, d, tx, ty);
+}
+
+void JCHtml5Context::setTransform(float a, float b, float c, float d, float tx, float ty) {
+    state()->m_kMatrix.setTransform(a, b, c, d, tx, ty);
+}
+
+void JCHtml5Context::save() { m_pContextData->save(); }
+
+// restore() lives with clipping: it undoes the level's clip first.
+
+// ---- The quad path ----
+
+void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
+    RectGeometry* q = m_pRectGeometry.get();
+    q->visible = 1;
+    q->x = x;
+    q->y = y;
+    q->width = w;
+    q->height = h;
+    RectGeometry::VertexInfo* v = q->vertex;
+    v[0].x = x;
+    v[0].y = y;
+    v[0].u = uL;
+    v[0].v = vT;
+    v[1].x = x + w;
+    v[1].y = y;
+    v[1].u = uR;
+    v[1].v = vT;
+    v[2].x = x + w;
+    v[2].y = y + h;
+    v[2].u = uR;
+    v[2].v = vB;
+    v[3].x = x;
+    v[3].y = y + h;
+    v[3].u = uL;
+    v[3].v = vB;
+}
+
+void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1,
+                                    float& y1) const {
+    // The arithmetic of setQuad, of RectGeometry's applyTranslate and applyMatrix (the
+    // matrix's transVert, for the two corners only) and the rounding of pushQuad, so that
+    // the corners are the very ones a drawn quad gets.
+    const float right = x + w, bottom = y + h;
+    const Matrix32& m = state()->m_kMatrix;
+    if (m.m_nOnlyTrans) {
+        const bool moved = m.tx != 0.f || m.ty != 0.f;
+        x0 = roundPixel(moved ? x + m.tx : x);
+        y0 = roundPixel(moved ? y + m.ty : y);
+        x1 = roundPixel(moved ? right + m.tx : right);
+        y1 = roundPixel(moved ? bottom + m.ty : bottom);
+        return;
+    }
+    m.transVert(x, y, x0, y0);
+    m.transVert(right, bottom, x1, y1);
+    x0 = roundPixel(x0);
+    y0 = roundPixel(y0);
+    x1 = roundPixel(x1);
+    y1 = roundPixel(y1);
+}
+
+void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
+    const ContextDataInfo* s = state();
+    const Matrix32& m = s->m_kMatrix;
+    if (m.m_nOnlyTrans) {
+        quad->applyTranslate(m.tx, m.ty);
+    } else {
+        quad->applyMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
+    }
+    if (kind != kClipTypeBounds) return;
+    float tx = 0.f, ty = 0.f, tw = static_cast<float>(m_nWidth), th = static_cast<float>(m_nHeight);
+    if (s->m_bClipApplied) {
+        tx = s->m_kClipRect.x;
+        ty = s->m_kClipRect.y;
+        tw = s->m_kClipRect.width;
+        th = s->m_kClipRect.height;
+    }
+    const RectGeometry::VertexInfo* v = quad->vertex;
+    const float minX = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
+    const float maxX = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
+    const float minY = std::min(std::min(v[0].y, v[1].y), std::min(v[2].y, v[3].y));
+    const float maxY = std::max(std::max(v[0].y, v[1].y), std::max(v[2].y, v[3].y));
+    quad->visible = minX <= tx + tw && maxX >= tx && maxY >= ty && minY <= ty + th ? 1 : 0;
+}
+
+template <class Setup>
+void JCHtml5Context::pushQuad(Setup&& setup, bool newGroup, bool pixelPerfect) {
+    RectGeometry* q = m_pRectGeometry.get();
+    applyMatrix(q, kClipTypeBounds);
+    if (!q->visible) return;
+    if (pixelPerfect) {
+        for (RectGeometry::VertexInfo& v : q->vertex) {
+            v.x = roundPixel(v.x);
+            v.y = roundPixel(v.y);
+        }
+    }
+    JCMaterial* material = m_pMaterialManager->getMaterial();
+    ++m_nMaterialsUsed;
+    setup(material);
+    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, material, 4, q->vertex, kQuadVertexBytes, rectIndex,
+                          kQuadIndexBytes, newGroup);
+}
+
+// ---- Images ----
+
+void JCHtml5Context::drawImage(int imageId, float x, float y) {
+    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+    if (image == nullptr) return;
+    xDrawImage5(image, x, y, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()));
+}
+
+void JCHtml5Context::drawImage(int imageId, float x, float y, float w, float h) {
+    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+    if (image == nullptr) return;
+    xDrawImage5(image, x, y, w, h);
+}
+
+void JCHtml5Context::xDrawImage5(JCImage* image, float x, float y, float w, float h) {
+    if (image->enable() == 0) return;
+    JCDisplayRes* res = image->getDisplayRes();
+    JCTexture* texture = res->getTexture();
+    if (texture == nullptr) return;
+    const Rectangle& r = res->m_kRect;
+    const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
+    const float uL = r.x / tw, vT = r.y / th, uR = (r.x + r.width) / tw, vB = (r.y + r.height) / th;
+    switch (state()->m_nFilterType) {
+        case 2: xDrawFilterMatrixTexture(res, x, y, w, h, uL, vT, uR, vB, JCFilterMatrix{}); break;
+        case 1: {
+            const float* f = state()->m_fFilter;
+            xDrawFilterTexture(res, x, y, w, h, uL, vT, uR, vB, JCFilter{f[0], f[1], f[2], f[3]});
+            break;
+        }
+        default: xDrawTexture(res, x, y, w, h, uL, vT, uR, vB); break;
+    }
+}
+
+void JCHtml5Context::drawImage(int imageId, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
+                               float dh) {
+    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+    if (image == nullptr) {
+        LOGE_LIMITED(m_kImageErrorLog, "JCHtml5Context::drawImage get image error,imgid:%d", imageId);
+        return;
+    }
+    // A negative source size runs the other way from its origin; the destination only
+    // takes the magnitude.
+    if (sw < 0.f) {
+        sx += sw;
+        sw = -sw;
+    }
+    if (sh < 0.f) {
+        sy += sh;
+        sh = -sh;
+    }
+    dw = std::fabs(dw);
+    dh = std::fabs(dh);
+    if (image->enable() == 0) return;
+    // A source starting left of or above the image is cut, and the destination with it.
+    if (sx < 0.f && sw > 0.f) {
+        const float part = sx / sw;
+        dx -= part * dw;
+        dw *= part + 1.f;
+        sw += sx;
+        sx = 0.f;
+    }
+    if (sy < 0.f && sh > 0.f) {
+        const float part = sy / sh;
+        dy -= part * dh;
+        dh *= part + 1.f;
+        sh += sy;
+        sy = 0.f;
+    }
+    if (!(sw > 0.f) || !(sh > 0.f)) return;
+    JCDisplayRes* res = image->getDisplayRes();
+    JCTexture* texture = res->getTexture();
+    if (texture == nullptr) return;
+    const Rectangle& r = res->m_kRect;
+    // Only the texture coordinates keep within the region; the destination stays.
+    const float usedW = std::min(sw, static_cast<float>(static_cast<int>(r.width)));
+    const float usedH = std::min(sh, static_cast<float>(static_cast<int>(r.height)));
+    const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
+    const float uL = (sx + r.x) / tw, vT = (sy + r.y) / th, uR = (sx + usedW + r.x) / tw, vB = (sy + usedH + r.y) / th;
+    switch (state()->m_nFilterType) {
+        case 2: xDrawFilterMatrixTexture(res, dx, dy, dw, dh, uL, vT, uR, vB, JCFilterMatrix{}); break;
+        case 1: {
+            const float* f = state()->m_fFilter;
+            xDrawFilterTexture(res, dx, dy, dw, dh, uL, vT, uR, vB, JCFilter{f[0], f[1], f[2], f[3]});
+            break;
+        }
+        default: xDrawTexture(res, dx, dy, dw, dh, uL, vT, uR, vB); break;
+    }
+}
+
+void JCHtml5Context::xDrawTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                  float uR, float vB) {
+    drawTextureQuad(res, x, y, w, h, uL, vT, uR, vB, false);
+}
+
+void JCHtml5Context::xDrawTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
+                                              float vT, float uR, float vB) {
+    drawTextureQuad(res, x, y, w, h, uL, vT, uR, vB, true);
+}
+
+void JCHtml5Context::drawTextureQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                     float uR, float vB, bool pixelPerfect) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramDrawImage);
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+        },
+        false, pixelPerfect);
+}
+
+void JCHtml5Context::xFillTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                  float uR, float vB, float uOrigin, float uSize, float vOrigin, float vSize) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* program = m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillImage) : nullptr;
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(program);
+            m->setFillImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, uOrigin, uSize, vOrigin, vSize);
+        },
+        true, false);
+}
+
+// ---- Rectangles ----
+
+void JCHtml5Context::fillRect(float x, float y, float w, float h) {
+    const ContextDataInfo* s = state();
+    if (s->m_nFillStyleType == 0) {
+        const uint32_t c = s->m_nFillColor;
+        setQuad(x, y, w, h, 0.f, 0.f, 0.f, 0.f);
+        const float r = static_cast<float>((c >> 16) & 0xFF) / 255.f;
+        const float g = static_cast<float>((c >> 8) & 0xFF) / 255.f;
+        const float b = static_cast<float>(c & 0xFF) / 255.f;
+        for (RectGeometry::VertexInfo& v : m_pRectGeometry->vertex) {
+            v.r = r;
+            v.g = g;
+            v.b = b;
+            v.a = 1.f;
+        }
+        const float alpha = static_cast<float>(c >> 24) / 255.f * s->m_fAlpha;
+        JCGpuProgram* program =
+            m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillColor) : nullptr;
+        pushQuad(
+            [&](JCMaterial* m) {
+                m->setShaderProgram(program);
+                m->setFillColorShaderParam(alpha, s->m_nBlendType);
+            },
+            false, false);
+        return;
+    }
+    if (s->m_nFillStyleType != 1) {
+        LOGW("JCHtml5Context::fillRect can't support fillStyle =%d", static_cast<int>(s->m_nFillStyleType));
+        return;
+    }
+    JCImage* image =
+        m_pImageManager != nullptr ? m_pImageManager->getImage(static_cast<int>(s->m_nFillColor)) : nullptr;
+    if (image == nullptr) {
+        LOGE("JCHtml5Context::fillRect 图片没有下载成功就开始使用");
+        return;
+    }
+    if (image->enable() == 0) return;
+    JCDisplayRes* res = image->getDisplayRes();
+    JCTexture* texture = res->getTexture();
+    if (texture == nullptr) return;
+    const Rectangle& pattern = s->m_kPatternRect;
+    switch (s->m_nPatternType) {
+        case 0: break;
+        case 1: h = std::min(h, pattern.height); break;
+        case 2: w = std::min(w, pattern.width); break;
+        default:
+            w = std::min(w, pattern.width);
+            h = std::min(h, pattern.height);
+            break;
+    }
+    const float ax = pattern.x + res->m_kRect.x, ay = pattern.y + res->m_kRect.y;
+    const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
+    const float uL = (ax + x) / tw, vT = (ay + y) / th;
+    // A pattern honours the colour matrix only; the colour filter leaves it as it is.
+    if (s->m_nFilterType == 2) {
+        xFillFilterMatrixTexture(res, x, y, w, h, uL, vT, uL + w / tw, vT + h / th, ax / tw, pattern.width / tw,
+                                 ay / th, pattern.height / th, JCFilterMatrix{});
+        return;
+    }
+    xFillTexture(res, x, y, w, h, uL, vT, uL + w / tw, vT + h / th, ax / tw, pattern.width / tw, ay / th,
+                 pattern.height / th);
+}
+
+void JCHtml5Context::clearRect(float, float, float, float) {
+    if (m_nCanvasType == CANVAS_TYPE_MEMORY) return;
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// ---- Colour filters, blur and glow ----
+
+void setMatFilterParam(JCHtml5Context* canvas, const JCFilterMatrix& filter) {
+    float* values = canvas->getShaderValues();
+    std::memcpy(values + JCHtml5Context::kColorMat, filter.matrix, sizeof filter.matrix);
+    std::memcpy(values + JCHtml5Context::kColorAlpha, filter.offset, sizeof filter.offset);
+}
+
+void setBlurParam(JCHtml5Context* canvas, float f0, float f1, float f2, float f3, float f4, float f5, float f6,
+                  unsigned colour) {
+    float* values = canvas->getShaderValues();
+    float* c = values + JCHtml5Context::kColor;
+    c[0] = static_cast<float>((colour >> 16) & 0xFF) / 255.f;
+    c[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.f;
+    c[2] = static_cast<float>(colour & 0xFF) / 255.f;
+    c[3] = f4;
+    float* off = values + JCHtml5Context::kBlurOff;
+    off[0] = f2 / f0;
+    off[1] = f3 / f1;
+    off[2] = f5 / f0;
+    off[3] = f6 / f1;
+    float* info = values + JCHtml5Context::kBlurInfo;
+    info[0] = f2;
+    info[1] = f3;
+    info[2] = f0;
+    info[3] = f1;
+}
+
+void matrix32ToMatrix44(const float* m6, float* out16) {
+    const float m[16] = {m6[0], m6[1], 0.f, 0.f, m6[2], m6[3], 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, m6[4], m6[5], 0.f, 1.f};
+    std::memcpy(out16, m, sizeof m);
+}
+
+JCGpuProgram* JCHtml5Context::program(int slot) const {
+    return m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(slot) : nullptr;
+}
+
+void JCHtml5Context::setFilter(float r, float g, float b, float a) {
+    ContextDataInfo* s = state();
+    s->m_nFilterType = 1;
+    s->m_fFilter[0] = r;
+    s->m_fFilter[1] = g;
+    s->m_fFilter[2] = b;
+    s->m_fFilter[3] = a;
+}
+
+void JCHtml5Context::setFilterMatrix(const float* matrix16, const float* offset4) {
+    ContextDataInfo* s = state();
+    s->m_nFilterType = 2;
+    std::memcpy(s->m_fColorMatrix, matrix16, sizeof s->m_fColorMatrix);
+    std::memcpy(s->m_fColorOffset, offset4, sizeof s->m_fColorOffset);
+}
+
+void JCHtml5Context::xDrawFilterTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                        float uR, float vB, const JCFilter& filter) {
+    drawFilterQuad(res, x, y, w, h, uL, vT, uR, vB, filter, false);
+}
+
+void JCHtml5Context::xDrawFilterTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
+                                                    float vT, float uR, float vB, const JCFilter& filter) {
+    drawFilterQuad(res, x, y, w, h, uL, vT, uR, vB, filter, true);
+}
+
+void JCHtml5Context::drawFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                    float uR, float vB, const JCFilter& filter, bool pixelPerfect) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramFilterImage);
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawFilterImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, filter.r, filter.g, filter.b,
+                                             filter.a);
+        },
+        false, pixelPerfect);
+}
+
+void JCHtml5Context::queueMatFilter() {
+    JCFilterMatrix filter;
+    std::memcpy(filter.matrix, state()->m_fColorMatrix, sizeof filter.matrix);
+    std::memcpy(filter.offset, state()->m_fColorOffset, sizeof filter.offset);
+    // The values land in the block of the canvas that renders this mesh: a memory
+    // canvas's target is known only when it is drawn.
+    m_pMesh->pushCmd([this, filter] { setMatFilterParam(drawTarget(), filter); });
+}
+
+void JCHtml5Context::xDrawFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL,
+                                              float vT, float uR, float vB, const JCFilterMatrix&) {
+    drawMatFilterQuad(res, x, y, w, h, uL, vT, uR, vB, false);
+}
+
+void JCHtml5Context::xDrawFilterMatrixTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h,
+                                                          float uL, float vT, float uR, float vB,
+                                                          const JCFilterMatrix&) {
+    drawMatFilterQuad(res, x, y, w, h, uL, vT, uR, vB, true);
+}
+
+void JCHtml5Context::drawMatFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
+                                       float uR, float vB, bool pixelPerfect) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramMatFilterImage);
+    // The command goes in only for a quad that is drawn.
+    applyMatrix(m_pRectGeometry.get(), kClipTypeBounds);
+    if (!m_pRectGeometry->visible) return;
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    queueMatFilter();
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+        },
+        false, pixelPerfect);
+}
+
+void JCHtml5Context::xFillFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL,
+                                              float vT, float uR, float vB, float uOrigin, float uSize,
+                                              float vOrigin, float vSize, const JCFilterMatrix&) {
+    JCTexture* texture = res->getTexture();
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramFillImageMatFilter);
+    applyMatrix(m_pRectGeometry.get(), kClipTypeBounds);
+    if (!m_pRectGeometry->visible) return;
+    setQuad(x, y, w, h, uL, vT, uR, vB);
+    queueMatFilter();
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setFillImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, uOrigin, uSize, vOrigin, vSize);
+        },
+        true, false);
+}
+
+bool JCHtml5Context::prepareRenderTarget(JCHtml5Context* source) {
+    // A canvas being replayed or rendered is not drawn again from within.
+    if (source == nullptr || source->m_bDrawing) return false;
+    source->createRenderTarget();
+    JCRenderTarget* target = source->m_pRenderTarget.get();
+    if (target == nullptr) return false;
+    if (source->m_bNeedsRedraw || target->getGpuTexture() == 0) {
+        source->renderToGpu();
+        source->m_bNeedsRedraw = false;
+    }
+    target->touch(false);
+    return true;
+}
+
+template <class Setup>
+void JCHtml5Context::pushTargetQuad(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
+                                    float dy, float dw, float dh, Setup&& setup) {
+    const JCRenderTarget* target = source->m_pRenderTarget.get();
+    const float tw = target->getTextureWidth(), th = target->getTextureHeight();
+    setQuad(dx, dy, dw, dh, sx / tw, sy / th, (sx + sw) / tw, (sy + sh) / th);
+    // Render targets are stored bottom-up.
+    for (RectGeometry::VertexInfo& v : m_pRectGeometry->vertex) v.v = 1.f - v.v;
+    pushQuad(setup, false, false);
+}
+
+void JCHtml5Context::xDrawGlowRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
+                                           float dy, float dw, float dh, int colour, float blur, float offsetX,
+                                           float offsetY) {
+    if (!prepareRenderTarget(source)) return;
+    JCRenderTarget* target = source->m_pRenderTarget.get();
+    const float tw = target->getTextureWidth(), th = target->getTextureHeight();
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramGlow);
+    m_pMesh->pushCmd([this, tw, th, blur, offsetX, offsetY, colour] {
+        setBlurParam(drawTarget(), tw, th, blur, blur, 1.f, offsetX, offsetY, static_cast<unsigned>(colour));
+    });
+    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
+        m->setShaderProgram(p);
+        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
+    });
+}
+
+void JCHtml5Context::xDrawBlurRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
+                                           float dy, float dw, float dh, float blur) {
+    if (!prepareRenderTarget(source)) return;
+    JCRenderTarget* target = source->m_pRenderTarget.get();
+    const float tw = target->getTextureWidth(), th = target->getTextureHeight();
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramBlur);
+    m_pMesh->pushCmd([this, tw, th, blur] { setBlurParam(drawTarget(), tw, th, blur, blur, 1.f, 0.f, 0.f, 0u); });
+    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
+        m->setShaderProgram(p);
+        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
+    });
+}
+
+// ---- Drawing other canvases ----
+
+JCHtml5Context* JCHtml5Context::canvasById(int id) const {
+    if (m_pHtml5RenderManager == nullptr) return nullptr;
+    JCHtml5Render* canvas = m_pHtml5RenderManager->getHtml5Render(id);
+    return canvas != nullptr ? canvas->getContext() : nullptr;
+}
+
+void JCHtml5Context::drawCanvas(int canvasId, float x, float y) {
+    JCHtml5Context* source = canvasById(canvasId);
+    if (source == nullptr) return;
+    const float w = static_cast<float>(source->m_nWidth), h = static_cast<float>(source->m_nHeight);
+    switch (source->m_nCanvasType) {
+        case CANVAS_TYPE_RENDER_TARGET: xDrawRenderTarget(source, 0, 0, w, h, x, y, w, h); break;
+        case CANVAS_TYPE_MEMORY: {
+            save();
+            Rectangle r(x, y, w, h);
+            r.applyMatrix(&state()->m_kMatrix);
+            translate(x, y);
+            xDrawMemoryCanvas(source, r.x, r.y, r.width, r.height, state()->m_fAlpha);
+            restore();
+            break;
+        }
+        default: LOGE("JCHtml5Context::drawCanvas3 src canvas type error"); break;
+    }
+}
+
+void JCHtml5Context::drawCanvas(int canvasId, float x, float y, float w, float h) {
+    JCHtml5Context* source = canvasById(canvasId);
+    if (source == nullptr) return;
+    const float sw = static_cast<float>(source->m_nWidth), sh = static_cast<float>(source->m_nHeight);
+    switch (source->m_nCanvasType) {
+        case CANVAS_TYPE_RENDER_TARGET: xDrawRenderTarget(source, 0, 0, sw, sh, x, y, w, h); break;
+        case CANVAS_TYPE_MEMORY: {
+            save();
+            Rectangle r(x, y, w, h);
+            r.applyMatrix(&state()->m_kMatrix);
+            translate(x, y);
+            scale(w / sw, h / sh);
+            xDrawMemoryCanvas(source, r.x, r.y, r.width, r.height, state()->m_fAlpha);
+            restore();
+            break;
+        }
+        default: LOGE("JCHtml5Context::drawCanvas5 src canvas type error"); break;
+    }
+}
+
+void JCHtml5Context::drawCanvas(int canvasId, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
+                                float dh) {
+    JCHtml5Context* source = canvasById(canvasId);
+    if (source == nullptr) return;
+    switch (source->m_nCanvasType) {
+        case CANVAS_TYPE_RENDER_TARGET: xDrawRenderTarget(source, sx, sy, sw, sh, dx, dy, dw, dh); break;
+        case CANVAS_TYPE_MEMORY: {
+            save();
+            Rectangle r(dx, dy, dw, dh);
+            r.applyMatrix(&state()->m_kMatrix);
+            translate(dx - dw / sw * sx, dy - dh / sh * sy);
+            scale(dw / sw, dh / sh);
+            xDrawMemoryCanvas(source, r.x, r.y, r.width, r.height, state()->m_fAlpha);
+            restore();
+            break;
+        }
+        default: LOGE("JCHtml5Context::drawCanvas9 src canvas type error"); break;
+    }
+}
+
+void JCHtml5Context::xDrawRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
+                                       float dy, float dw, float dh) {
+    if (!prepareRenderTarget(source)) return;
+    JCRenderTarget* target = source->m_pRenderTarget.get();
+    const ContextDataInfo* s = state();
+    JCGpuProgram* p = program(kProgramDrawImage);
+    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
+        m->setShaderProgram(p);
+        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
+    });
+}
+
+void JCHtml5Context::xDrawMemoryCanvas(JCHtml5Context* source, float x, float y, float w, float h, float alpha) {
+    if (source == nullptr || source == this || source->m_bDrawing) return;
+    const Matrix32& m = state()->m_kMatrix;
+    const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
+    // The source is found again by its id when the command runs: it may be deleted
+    // between this draw and the render of this canvas's mesh.
+    const int id = source->m_pOwner != nullptr ? source->m_pOwner->getID() : 0;
+    JCHtml5RenderManager* registry = m_pHtml5RenderManager;
+    // Only draws run here (a replay releases the bindings first), so a run of memory
+    // canvas draws keeps the GL bindings from one to the next.
+    m_pMesh->pushDrawCmd([this, registry, id, source, x, y, w, h, a, b, c, d, tx, ty, alpha] {
+        JCHtml5Context* live = source;
+        if (registry != nullptr) {
+            JCHtml5Render* canvas = registry->getHtml5Render(id);
+            live = canvas != nullptr && canvas->getContext() == source ? source : nullptr;
+        }
+        if (live != nullptr) renderMemoryCanvasMesh(live, x, y, w, h, a, b, c, d, tx, ty, alpha, true);
+    });
+}
+
+void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, float y, float w, float h, float a,
+                                            float b, float c, float d, float tx, float ty, float alpha,
+                                            bool keepBindings) {
+    // A canvas that is being replayed or rendered already draws nothing here: it would
+    // draw itself without end.
+    if (source == nullptr || source == this || source->m_bDrawing) return;
+    JCHtml5Context* target = m_nCanvasType == CANVAS_TYPE_MEMORY && m_pTarget != nullptr ? m_pTarget : this;
+    source->m_pTarget = target;
+    source->m_bDrawing = true;
+    // A canvas without saved commands (a node cache, drawn into its mesh directly) has
+    // nothing to replay: its mesh is kept until its owner draws it again.
+    if (source->m_bNeedsRedraw && source->m_pSaveCmd->m_nDataSize != 0) {
+        // The replay may render other canvases (render targets): GL work that must find
+        // nothing bound.
+        JCRenderer::releaseBindings();
+        // The mesh and its materials start again, so the pool never grows.
+        source->m_pMesh->resetData();
+        source->m_pMaterialManager->reset();
+        source->m_nMaterialsUsed = 0;
+        JCMemClass& list = *source->m_pSaveCmd;
+        list.m_nReadPos = 0;
+        while (source->m_pOwner != nullptr && list.m_pBuffer != nullptr && list.m_nReadPos < list.m_nDataSize) {
+            const auto before = list.m_nReadPos;
+            source->m_pOwner->runRenderCmd(list);
+            if (list.m_nReadPos == before) break;
+        }
+        source->setAtlasCallback(source->m_pMesh.get());
+        source->m_bNeedsRedraw = false;
+    }
+    const Matrix32 saved = target->m_kMemoryCanvasMatrix;
+    const bool clip = source->m_bMemoryCanvasClip;
+    const bool scissorWasOn = target->m_bGLScissorOn;
+    if (clip) {
+        Rectangle r(x, y, w, h);
+        r.applyMatrix(&saved);
+        Rectangle clipRect = m_kMemoryCanvasClipRect;
+        clipRect.intersectionThis(&r);
+        if (scissorWasOn) {
+            clipRect.intersectionThis(&target->m_kLastScissorRect);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+        }
+        Rectangle out;
+        target->calcScissorRect(clipRect, out);
+        glScissor(static_cast<int>(out.x), static_cast<int>(out.y), std::max(0, static_cast<int>(out.width)),
+                  std::max(0, static_cast<int>(out.height)));
+        source->m_kMemoryCanvasClipRect = clipRect;
+    }
+    target->m_kMemoryCanvasMatrix.transform(a, b, c, d, tx, ty);
+    const Matrix32& world = target->m_kMemoryCanvasMatrix;
+    const float m6[6] = {world.a, world.b, world.c, world.d, world.tx, world.ty};
+    matrix32ToMatrix44(m6, target->m_fShaderValues + kWorldMat);
+    source->m_pMesh->renderToMemoryCanvas(reinterpret_cast<char*>(target->m_fShaderValues), alpha, keepBindings);
+    target->m_kMemoryCanvasMatrix = saved;
+    const float s6[6] = {saved.a, saved.b, saved.c, saved.d, saved.tx, saved.ty};
+    matrix32ToMatrix44(s6, target->m_fShaderValues + kWorldMat);
+    if (clip) {
+        if (scissorWasOn) {
+            Rectangle out;
+            target->calcScissorRect(target->m_kLastScissorRect, out);
+            glScissor(static_cast<int>(out.x), static_cast<int>(out.y), std::max(0, static_cast<int>(out.width)),
+                      std::max(0, static_cast<int>(out.height)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    source->m_bDrawing = false;
+}
+
+void JCHtml5Context::setAtlasCallback(JCBrennMesh2D* mesh) {
+    clearAllAtlasCallback();
+    for (int i = 0; i < mesh->getCurrentGroupPos(); ++i) {
+        auto* material = dynamic_cast<JCMaterial*>(mesh->getGroup(i)->m_pMaterial);
+        if (material == nullptr) continue;
+        material->setTargetBlendType(material->getBlendType());
+        JCTexture* texture = material->getTexture(0);
+        if (texture != nullptr && texture->m_pAtlas != nullptr) m_mapAtlasUsed[texture->m_pAtlas] = 1;
+    }
+    const int id = m_pOwner != nullptr ? m_pOwner->getID() : 0;
+    for (auto& [atlas, used] : m_mapAtlasUsed) {
+        atlas->setFunction(id, [this](JCAtlas* cleared) { memoryCanvasNeedRefresh(cleared); });
+    }
+}
+
+void JCHtml5Context::memoryCanvasNeedRefresh(JCAtlas* atlas) {
+    m_bNeedsRedraw = true;
+    m_mapAtlasUsed.erase(atlas);
+}
+
+void JCHtml5Context::clearAllAtlasCallback() {
+    const int id = m_pOwner != nullptr ? m_pOwner->getID() : 0;
+    for (auto& [atlas, used] : m_mapAtlasUsed) atlas->removeFunction(id);
+    m_mapAtlasUsed.clear();
+}
+
+// ---- Render targets and read-back ----
+
+bool JCHtml5Context::createRenderTarget() {
+    if (!m_pRenderTarget && m_nCanvasType == CANVAS_TYPE_RENDER_TARGET) {
+        m_pRenderTarget = std::make_unique<JCRenderTarget>(m_pResManager, m_nWidth, m_nHeight, GL_RGBA,
+                                                           GL_UNSIGNED_BYTE);
+    }
+    return true;
+}
+
+void JCHtml5Context::flushToRenderTarget() {
+    // A memory canvas has no pixels to bring up to date; its mesh is rebuilt where it is
+    // drawn, and a flush here would only mark its list replayed.
+    if (m_nCanvasType == CANVAS_TYPE_MEMORY) return;
+    createRenderTarget();
+    if (m_bNeedsRedraw || (m_pRenderTarget && m_pRenderTarget->getGpuTexture() == 0)) {
+        renderToGpu();
+        m_bNeedsRedraw = false;
+    }
+}
+
+std::unique_ptr<unsigned char[]> JCHtml5Context::flipRows(const unsigned char* pixels, int w, int h) {
+    const size_t row = static_cast<size_t>(w) * 4;
+    auto out = std::make_unique<unsigned char[]>(row * static_cast<size_t>(h));
+    for (int i = 0; i < h; ++i) std::memcpy(out.get() + row * i, pixels + row * (h - 1 - i), row);
+    return out;
+}
+
+std::unique_ptr<unsigned char[]> JCHtml5Context::readPixels(int x, int y, int w, int h) {
+    std::vector<unsigned char> read(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (m_nCanvasType == CANVAS_TYPE_MAIN) {
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    } else if (m_pRenderTarget) {
+        m_pRenderTarget->getPixels(read.data(), x, y, w, h);
+    }
+    return flipRows(read.data(), w, h);
+}
+
+void JCHtml5Context::getPixels(int x, int y, int w, int h, PixelsCallback callback) {
+    if (m_nCanvasType != CANVAS_TYPE_MAIN && m_nCanvasType != CANVAS_TYPE_RENDER_TARGET) {
+        LOGE("JCHtml5Context::getPixels unsupported canvas type");
+        return;
+    }
+    if (x < 0 || y < 0 || w < 1 || h < 1 || !callback) return;
+    // The read keeps to what it reads from, so its buffer always holds what GL writes:
+    // the screen canvas names GL window coordinates of the whole drawable, which it may
+    // cover only in part; a render target, its own canvas.
+    const bool screen = m_nCanvasType == CANVAS_TYPE_MAIN;
+    const int width = screen ? g_nInnerWidth.load() : m_nWidth;
+    const int height = screen ? g_nInnerHeight.load() : m_nHeight;
+    w = std::min(w, width - x);
+    h = std::min(h, height - y);
+    if (w < 1 || h < 1) {
+        LOGE("JCHtml5Context::getPixels the rectangle (%d, %d) lies outside the %d x %d %s", x, y, width, height,
+             screen ? "drawable" : "canvas");
+        return;
+    }
+    if (static_cast<int64_t>(w) * h * 4 > INT_MAX) {
+        LOGE("JCHtml5Context::getPixels refused %d x %d pixels: too many bytes", w, h);
+        return;
+    }
+    addAfterRenderCallback([this, x, y, w, h, callback = std::move(callback)] {
+        callback(readPixels(x, y, w, h), w * h * 4, w, h);
+    });
+}
+
+void JCHtml5Context::toBase64(const char* type, float, std::function<void(const char*)> callback) {
+    if (!callback) return;
+    if (m_nWidth == 0 || m_nHeight == 0) {
+        callback("data:");
+        return;
+    }
+    if (m_nCanvasType != CANVAS_TYPE_MAIN && m_nCanvasType != CANVAS_TYPE_RENDER_TARGET) {
+        LOGE("JCHtml5Context::toBase64 unsupported canvas type");
+        return;
+    }
+    if (static_cast<int64_t>(m_nWidth) * m_nHeight * 4 > INT_MAX) {
+        LOGE("JCHtml5Context::toBase64 refused %d x %d pixels: too many bytes", m_nWidth, m_nHeight);
+        return;
+    }
+    const bool jpeg = type != nullptr && std::strcmp(type, "image/jpeg") == 0;
+    addAfterRenderCallback([this, jpeg, callback = std::move(callback)] {
+        const int w = m_nWidth, h = m_nHeight;
+        std::unique_ptr<unsigned char[]> pixels = readPixels(0, 0, w, h);
+        const char* raw = reinterpret_cast<const char*>(pixels.get());
+        const std::vector<char> encoded = jpeg ? convertBitmapToJpeg(raw, w, h, 32) : convertBitmapToPng(raw, w, h, 8);
+        std::string text = jpeg ? "data:image/jpeg;base64," : "data:image/png;base64,";
+        const size_t head = text.size();
+        text.resize(head + (encoded.size() + 2) / 3 * 4 + 1);
+        const int n = base64Encode(text.data() + head, encoded.data(), static_cast<unsigned>(encoded.size()));
+        text.resize(head + static_cast<size_t>(n));
+        callback(text.c_str());
+    });
+}
+
+}  // namespace omsa
+
+namespace omsa {
+
+// ---- The stencil mask of a clip ----
+
+void JCHtml5Context::drawStencilQuad() {
+    const ContextDataInfo* s = state();
+    const Rectangle& r = s->m_kPathRect;
+    const uint32_t c = s->m_nFillColor;
+    setQuad(r.x, r.y, r.width, r.height, 0.f, 0.f, 0.f, 0.f);
+    const float red = static_cast<float>((c >> 16) & 0xFF) / 255.f;
+    const float green = static_cast<float>((c >> 8) & 0xFF) / 255.f;
+    const float blue = static_cast<float>(c & 0xFF) / 255.f;
+    for (RectGeometry::VertexInfo& v : m_pRectGeometry->vertex) {
+        v.r = red;
+        v.g = green;
+        v.b = blue;
+        v.a = 1.f;
+    }
+    const float alpha = static_cast<float>(c >> 24) / 255.f * s->m_fAlpha;
+    JCGpuProgram* program = m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillColor) : nullptr;
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(program);
+            m->setFillColorShaderParam(alpha, s->m_nBlendType);
+        },
+        true, false);
+}
+
+}  // namespace omsa

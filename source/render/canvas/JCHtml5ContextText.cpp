@@ -1,0 +1,225 @@
+// The text operations of JCHtml5Context: every character becomes a glyph resource of
+// the text manager (rasterised once in its colour and scale into a glyph atlas) drawn as
+// one pixel-snapped textured quad.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common/util/JCCommonMethod.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/canvas/JCHtml5Context.h"
+#include "render/text/JCFontInfo.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCTextManager.h"
+#include "render/gpu/JCTexture.h"
+#include "render/text/JCWordRes.h"
+
+namespace omsa {
+
+namespace {
+
+// The fraction of a glyph's height drawn above y, by baseline code.
+float baselineFactor(TEXT_BASE_LINE_TYPE baseline) {
+    switch (static_cast<int>(baseline)) {
+        case 0: return 0.85f;
+        case 2: return 0.3f;
+        case 3: return 0.5f;
+        case 4: return 0.9f;
+        case 5: return 1.0f;
+        default: return 0.f;
+    }
+}
+
+// What a space advances in a font of that size.
+int spaceAdvance(int fontSize) { return static_cast<int>(std::floor(static_cast<float>(fontSize + 1) * 0.25f)); }
+
+// One axis of a cut to the ink: the snapped quad spans pixels [d0, d1) and shows the
+// texels [0, n) of the glyph, whose grown ink lies in [i0, i1). Keeps the whole pixels
+// [c0, c1) whose centres may map into the grown ink and gives the texel coordinates t0
+// and t1 that the mapping puts at c0 and c1. A pixel left out samples outside the grown
+// ink, where the two texels bilinear filtering reads are both zero (the grown ink's own
+// edge texel is zero too, and a side on the drawing's edge is never cut). False when
+// nothing would be left.
+bool cutAxis(float d0, float d1, float n, float i0, float i1, float& c0, float& c1, float& t0, float& t1) {
+    const float span = d1 - d0;
+    if (span == n) {
+        // One pixel a texel, as text at scale 1 is drawn: the same cut in whole numbers.
+        c0 = d0 + i0;
+        c1 = d0 + i1;
+        t0 = i0;
+        t1 = i1;
+        return c1 > c0;
+    }
+    c0 = i0 > 0.f ? d0 + std::floor(i0 * span / n) : d0;
+    c1 = i1 < n ? std::min(d1, d0 + std::ceil(i1 * span / n)) : d1;
+    if (!(c1 > c0)) return false;
+    t0 = c0 == d0 ? 0.f : (c0 - d0) * n / span;
+    t1 = c1 == d1 ? n : (c1 - d0) * n / span;
+    return true;
+}
+
+// Whether v is a whole number small enough that sums and differences of such numbers
+// are exact.
+bool isWhole(float v) { return v > -8388608.f && v < 8388608.f && static_cast<float>(static_cast<int>(v)) == v; }
+
+}  // namespace
+
+bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float textureHeight,
+                              TexturedRect& quad) const {
+    if (!glyph.m_bInkKnown) return false;
+    const Matrix32& m = state()->m_kMatrix;
+    // Each corner is rounded on its own; the texture then maps onto whole pixels by an
+    // axis-aligned scale only while the matrix neither turns, mirrors nor skews.
+    const bool aligned = m.m_nOnlyTrans != 0 || (m.b == 0.f && m.c == 0.f && m.a > 0.f && m.d > 0.f);
+    if (!aligned) return false;
+    const Rectangle& ink = glyph.m_kInkRect;
+    const Rectangle& cell = glyph.m_kRect;
+    // Whole-number corners under a matrix that moves nothing are where they are: nothing
+    // rounds them, and the cut's whole-number corners stay exact too.
+    const bool unmoved = m.m_nOnlyTrans != 0 && m.tx == 0.f && m.ty == 0.f && isWhole(quad.x) &&
+                         isWhole(quad.y) && isWhole(quad.x + quad.w) && isWhole(quad.y + quad.h);
+    float x0 = quad.x, y0 = quad.y, x1 = quad.x + quad.w, y1 = quad.y + quad.h;
+    if (!unmoved) snappedCorners(quad.x, quad.y, quad.w, quad.h, x0, y0, x1, y1);
+    if (!(x1 > x0) || !(y1 > y0) || !(cell.width > 0.f) || !(cell.height > 0.f)) return false;
+    float cx0 = 0.f, cx1 = 0.f, tx0 = 0.f, tx1 = 0.f, cy0 = 0.f, cy1 = 0.f, ty0 = 0.f, ty1 = 0.f;
+    if (!cutAxis(x0, x1, cell.width, ink.x, ink.x + ink.width, cx0, cx1, tx0, tx1) ||
+        !cutAxis(y0, y1, cell.height, ink.y, ink.y + ink.height, cy0, cy1, ty0, ty1)) {
+        return false;
+    }
+    if (cx0 == x0 && cx1 == x1 && cy0 == y0 && cy1 == y1) return true;
+    // Back through the matrix; a side that is not cut keeps its own value.
+    const float sx = m.m_nOnlyTrans ? 1.f : m.a, sy = m.m_nOnlyTrans ? 1.f : m.d;
+    const float left = cx0 == x0 ? quad.x : (cx0 - m.tx) / sx;
+    const float top = cy0 == y0 ? quad.y : (cy0 - m.ty) / sy;
+    const float right = cx1 == x1 ? quad.x + quad.w : (cx1 - m.tx) / sx;
+    const float bottom = cy1 == y1 ? quad.y + quad.h : (cy1 - m.ty) / sy;
+    TexturedRect cut{left, top, right - left, bottom - top, quad.uL, quad.vT, quad.uR, quad.vB};
+    // Otherwise the cut is taken only when its corners snap to exactly the pixels chosen.
+    if (!unmoved) {
+        float kx0 = 0.f, ky0 = 0.f, kx1 = 0.f, ky1 = 0.f;
+        snappedCorners(cut.x, cut.y, cut.w, cut.h, kx0, ky0, kx1, ky1);
+        if (kx0 != cx0 || ky0 != cy0 || kx1 != cx1 || ky1 != cy1) return false;
+    }
+    if (cx0 != x0) cut.uL = (cell.x + tx0) / textureWidth;
+    if (cx1 != x1) cut.uR = (cell.x + tx1) / textureWidth;
+    if (cy0 != y0) cut.vT = (cell.y + ty0) / textureHeight;
+    if (cy1 != y1) cut.vB = (cell.y + ty1) / textureHeight;
+    quad = cut;
+    return true;
+}
+
+void JCHtml5Context::fillText(const char* text, float x, float y) {
+    if (text == nullptr) return;
+    const ContextDataInfo* s = state();
+    xDrawText(text, x, y, s->m_sFont, static_cast<int>(s->m_nFillColor),
+              static_cast<TEXT_BASE_LINE_TYPE>(s->m_nTextBaseLineType),
+              static_cast<TEXT_ALIGN_TYPE>(s->m_nTextAlignType));
+}
+
+void JCHtml5Context::fillText4(const char* text, float x, float y, int) { fillText(text, x, y); }
+
+void JCHtml5Context::strokeText(const char* text, float x, float y) {
+    if (text == nullptr) return;
+    const ContextDataInfo* s = state();
+    xDrawText(text, x, y, s->m_sFont, static_cast<int>(s->m_nStrokeColor),
+              static_cast<TEXT_BASE_LINE_TYPE>(s->m_nTextBaseLineType),
+              static_cast<TEXT_ALIGN_TYPE>(s->m_nTextAlignType));
+}
+
+void JCHtml5Context::strokeText4(const char* text, float x, float y, int) { strokeText(text, x, y); }
+
+void JCHtml5Context::fillText(const char* text, const char* font, float x, float y, int colour,
+                              TEXT_ALIGN_TYPE align) {
+    ContextDataInfo* s = state();
+    s->setFont(font);
+    setFillStyle(static_cast<uint32_t>(colour));
+    s->m_nTextAlignType = static_cast<uint16_t>(align);
+    s->m_nTextBaseLineType = TEXT_BASE_LINE_TOP;
+    if (m_pFontManager != nullptr) m_pFontManager->getFontInfoFromText(s->m_sFont);
+    fillText(text, x, y);
+}
+
+void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* font, int colour,
+                               TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align) {
+    if (m_pFontManager == nullptr || m_pTextManager == nullptr || text == nullptr || font == nullptr) return;
+    JCFontInfo* fontInfo = m_pFontManager->getFontInfoFromText(font);
+    if (text[0] == '\0') return;
+    const Matrix32& m = state()->m_kMatrix;
+    const float sx = m.getScaleX(), sy = m.getScaleY();
+    const int fontSize = fontInfo->m_nFontSize;
+    int total = 0;
+    // Character by character, as paserUTF8 cuts the text, each one 0-terminated in
+    // character (a UTF-8 character takes at most 6 bytes).
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const size_t size = std::strlen(text);
+    char character[8];
+    for (size_t at = 0, length = 0; at < size; at += length) {
+        length = utf8CharBytes(bytes + at, size - at);
+        if (length == 0) break;
+        if (length == 1 && text[at] == ' ') {
+            m_vWordRes.push_back(nullptr);
+            total += spaceAdvance(fontSize);
+            continue;
+        }
+        std::memcpy(character, text + at, length);
+        character[length] = '\0';
+        JCWordRes* glyph = m_pTextManager->getWordRes(fontInfo, colour, character, sx, sy);
+        if (glyph == nullptr || glyph->enable() == 0) continue;
+        total = static_cast<int>(static_cast<float>(total) + glyph->m_kLogicRect.width);
+        m_vWordRes.push_back(glyph);
+    }
+    xDrawWordRes(m_vWordRes, total, fontSize, static_cast<int>(x), static_cast<int>(y), baseline, align);
+    m_vWordRes.clear();
+}
+
+void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidth, int fontSize, int x, int y,
+                                  TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align) {
+    const float factor = baselineFactor(baseline);
+    int pen = x;
+    if (align == TEXT_ALIGN_END || align == TEXT_ALIGN_RIGHT) {
+        pen = x - totalWidth;
+    } else if (align == TEXT_ALIGN_CENTER) {
+        pen = x - totalWidth / 2;
+    }
+    // Where a texel of all zeros changes nothing, a glyph draws only the part of its
+    // quad that can reach its ink: most of a glyph's cell is empty padding.
+    const bool inkOnly =
+        state()->m_nFilterType == 0 && JCMaterial::keepsDestinationUnderClearSource(state()->m_nBlendType);
+    int advance = 0;
+    for (JCWordRes* glyph : glyphs) {
+        if (glyph == nullptr) {
+            advance += spaceAdvance(fontSize);
+            continue;
+        }
+        if (glyph->enable() == 0) continue;
+        const float w = glyph->m_kLogicRect.width, h = glyph->m_kLogicRect.height;
+        JCTexture* texture = glyph->getTexture();
+        const bool blank = inkOnly && glyph->m_bInkKnown && !(glyph->m_kInkRect.width > 0.f);
+        if (texture != nullptr && !blank) {
+            const int gy = static_cast<int>(static_cast<float>(y) - factor * h);
+            const Rectangle& r = glyph->m_kRect;
+            const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
+            TexturedRect q{static_cast<float>(pen + advance), static_cast<float>(gy), w, h, r.x / tw, r.y / th,
+                           (r.x + r.width) / tw, (r.y + r.height) / th};
+            if (inkOnly) cutToInk(*glyph, tw, th, q);
+            // Glyphs honour the state's colour filter the way images do.
+            switch (state()->m_nFilterType) {
+                case 2:
+                    xDrawFilterMatrixTexturePixelPerfect(glyph, q.x, q.y, q.w, q.h, q.uL, q.vT, q.uR, q.vB,
+                                                         JCFilterMatrix{});
+                    break;
+                case 1: {
+                    const float* f = state()->m_fFilter;
+                    xDrawFilterTexturePixelPerfect(glyph, q.x, q.y, q.w, q.h, q.uL, q.vT, q.uR, q.vB,
+                                                   JCFilter{f[0], f[1], f[2], f[3]});
+                    break;
+                }
+                default: xDrawTexturePixelPerfect(glyph, q.x, q.y, q.w, q.h, q.uL, q.vT, q.uR, q.vB); break;
+            }
+        }
+        advance = static_cast<int>(static_cast<float>(advance) + w);
+    }
+}
+
+}  // namespace omsa
