@@ -8,13 +8,14 @@
 //   JSON's bytes, and far slower to match than JSON per byte) and inflating the reply,
 //   into buffers made outside the timing. The round trip over this is what the codec's
 //   own steps and buffers add.
-// BM_CodecOverGzipRatio times the three in alternating rounds, so that a loaded machine
-// slows them alike: "ratio" is the round trip over the gzip of the JSON, "ratio_coded"
-// the round trip over the zlib of the coded text (medians of the rounds).
+// BM_CodecOverGzipRatio times the three in alternating rounds in thread CPU time, so
+// that a loaded machine slows them alike: "ratio" is the round trip over the gzip of the
+// JSON, "ratio_coded" the round trip over the zlib of the coded text (medians of the
+// rounds).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,25 +129,26 @@ void BM_CodecOverGzipRatio(benchmark::State& state) {
     const std::string reply = replyBody();
     std::string out(compressBound(json.size()) + 32, '\0');
     CodedTextZlib coded;
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
+    auto now = [] {
+        timespec cpu;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6;
     };
     std::vector<double> codec, gzip, zlib, ratios, codedRatios;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = now();
         std::optional<std::string> body = DecodeGzipBase64::codingJSON(dictionary, kTable);
         nlohmann::json decoded = DecodeGzipBase64::decodingJSON(reply, kTable);
         benchmark::DoNotOptimize(body);
         benchmark::DoNotOptimize(decoded);
-        const auto t1 = Clock::now();
+        const double t1 = now();
         benchmark::DoNotOptimize(gzipInto(json, out));
-        const auto t2 = Clock::now();
+        const double t2 = now();
         if (!coded.run()) state.SkipWithError("the reply did not inflate");
-        const auto t3 = Clock::now();
-        codec.push_back(ms(t0, t1));
-        gzip.push_back(ms(t1, t2));
-        zlib.push_back(ms(t2, t3));
+        const double t3 = now();
+        codec.push_back(t1 - t0);
+        gzip.push_back(t2 - t1);
+        zlib.push_back(t3 - t2);
         ratios.push_back(codec.back() / gzip.back());
         codedRatios.push_back(codec.back() / zlib.back());
     }
