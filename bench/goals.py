@@ -18,6 +18,8 @@ PAIRS = [
     ("image restore / decode and upload", "RestoreFromFileCache", "DecodeAndUploadFromMemory", 1.2),
     ("200 PNG loads / one-thread libpng", "BM_ImageLoad200Png256", "BM_PngReaderOneThread200Png256", 1.3),
     ("WebGL sprites / raw GL", "Sprites_WebGL", "Sprites_RawGL", 1.3),
+    ("wire codec round trip / gzip of the JSON", "BM_CodecOverGzipRatio", None, 3.0),
+    ("60 s Ogg clip decode / ov_read loop", "OggClipOverReadLoopRatio", None, 1.3),
 ]
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

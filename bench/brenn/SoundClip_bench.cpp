@@ -4,6 +4,11 @@
 //   from the first size each time, as for the first long clip of a run.
 //   OggReadLoop: the reference, a plain ov_read loop over the same bytes (opened the
 //   same way) into a buffer of the decoded size.
+//   OggClipOverReadLoopRatio: the two in alternating rounds, so that a loaded machine
+//   slows them alike; "ratio" is the median of the rounds' ratios of thread CPU time
+//   (which counts the kernel's work on the thread's page faults), "ratio_wall" the same
+//   of wall time. "ratio_fresh" compares with the loop into a new buffer of the decoded
+//   size each round, which pays for fresh pages as a new clip does.
 //   CachedClipPlay: plays of a cached 100 ms clip: a source from the pool, a buffer
 //   made and filled with the clip's PCM, the play started; reported per play. The
 //   sources are freed by the end polling once a loopback device has mixed the sounds
@@ -16,12 +21,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "brenn/audio/JCAudioWavPlayer.h"
 #include "brenn/audio/JCOggParser.h"
+#include "bench/support/Median.h"
 #include "brenn/audio/JCWaveInfo.h"
 #include "support/SoundFiles.h"
 
@@ -34,6 +43,30 @@ const std::string& oggClip() {
     return bytes;
 }
 
+// The accumulation buffer back at its first size, as before the first clip of a run.
+void resetParser(omsa::JCOggParser* parser) {
+    parser->m_pBuffer.reset(static_cast<char*>(std::malloc(44100)));
+    parser->m_nCapacity = 44100;
+}
+
+// The decoded bytes of a bare ov_read loop into pcm (size bytes); -1 when the bytes do
+// not open.
+long readLoop(std::string& bytes, char* pcm, size_t size) {
+    OggVorbis_File vf;
+    if (ov_open_callbacks(nullptr, &vf, bytes.data(), static_cast<long>(bytes.size()), OV_CALLBACKS_DEFAULT) < 0) {
+        return -1;
+    }
+    size_t at = 0;
+    int link = 0;
+    for (long got; (got = ov_read(&vf, pcm + at, 4096, 0, 2, 1, &link)) > 0;) {
+        at += static_cast<size_t>(got);
+        if (at + 4096 > size) break;
+    }
+    benchmark::DoNotOptimize(pcm);
+    ov_clear(&vf);
+    return static_cast<long>(at);
+}
+
 void OggClipDecode(benchmark::State& state) {
     std::string bytes = oggClip();
     omsa::JCOggParser* parser = omsa::JCOggParser::GetInstance();
@@ -41,8 +74,7 @@ void OggClipDecode(benchmark::State& state) {
         // The buffer the decoder keeps between clips goes back to its first size, so
         // that every decode pays for the growth.
         state.PauseTiming();
-        parser->m_pBuffer = std::make_unique<char[]>(44100);
-        parser->m_nCapacity = 44100;
+        resetParser(parser);
         state.ResumeTiming();
         std::unique_ptr<omsa::JCWaveInfo> clip(parser->GetWaveInfo(
             nullptr, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())));
@@ -60,23 +92,62 @@ void OggReadLoop(benchmark::State& state) {
     std::string bytes = oggClip();
     std::vector<char> pcm(static_cast<size_t>(kRate) * 60 * 4 + 65536);
     for (auto _ : state) {
-        OggVorbis_File vf;
-        if (ov_open_callbacks(nullptr, &vf, bytes.data(), static_cast<long>(bytes.size()), OV_CALLBACKS_DEFAULT) < 0) {
+        const long at = readLoop(bytes, pcm.data(), pcm.size());
+        if (at < 0) {
             state.SkipWithError("ov_open_callbacks failed");
             return;
         }
-        size_t at = 0;
-        int link = 0;
-        for (long got; (got = ov_read(&vf, pcm.data() + at, 4096, 0, 2, 1, &link)) > 0;) {
-            at += static_cast<size_t>(got);
-            if (at + 4096 > pcm.size()) break;
-        }
-        benchmark::DoNotOptimize(pcm.data());
-        ov_clear(&vf);
         state.counters["bytes"] = static_cast<double>(at);
     }
 }
 BENCHMARK(OggReadLoop)->Unit(benchmark::kMillisecond);
+
+void OggClipOverReadLoopRatio(benchmark::State& state) {
+    std::string bytes = oggClip();
+    std::vector<char> pcm(static_cast<size_t>(kRate) * 60 * 4 + 65536);
+    omsa::JCOggParser* parser = omsa::JCOggParser::GetInstance();
+    struct Times {
+        double cpu, wall;
+    };
+    auto now = [] {
+        timespec cpu;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        timespec wall;
+        clock_gettime(CLOCK_MONOTONIC, &wall);
+        return Times{cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6, wall.tv_sec * 1e3 + wall.tv_nsec / 1e6};
+    };
+    std::vector<double> clips, loops, ratios, wallRatios, freshRatios;
+    for (auto _ : state) {
+        resetParser(parser);
+        const Times t0 = now();
+        std::unique_ptr<omsa::JCWaveInfo> clip(parser->GetWaveInfo(
+            nullptr, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())));
+        clip.reset();
+        const Times t1 = now();
+        const long at = readLoop(bytes, pcm.data(), pcm.size());
+        const Times t2 = now();
+        // Not written before: the loop's writes are the first touches.
+        auto fresh = std::make_unique_for_overwrite<char[]>(pcm.size());
+        const long freshAt = readLoop(bytes, fresh.get(), pcm.size());
+        fresh.reset();
+        const Times t3 = now();
+        if (at <= 0 || freshAt != at) {
+            state.SkipWithError("the clip did not decode");
+            return;
+        }
+        clips.push_back(t1.cpu - t0.cpu);
+        loops.push_back(t2.cpu - t1.cpu);
+        ratios.push_back(clips.back() / loops.back());
+        wallRatios.push_back((t1.wall - t0.wall) / (t2.wall - t1.wall));
+        freshRatios.push_back(clips.back() / (t3.cpu - t2.cpu));
+    }
+    state.counters["clip_cpu_ms"] = omsa_bench::median(clips);
+    state.counters["loop_cpu_ms"] = omsa_bench::median(loops);
+    state.counters["ratio"] = omsa_bench::median(ratios);
+    state.counters["ratio_wall"] = omsa_bench::median(wallRatios);
+    state.counters["ratio_fresh"] = omsa_bench::median(freshRatios);
+}
+BENCHMARK(OggClipOverReadLoopRatio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void CachedClipPlay(benchmark::State& state) {
     ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,83 @@ TEST(Codec, AParseErrorIsLogged) {
 TEST(Codec, ValuesKeepTheirKinds) {
     const nlohmann::json reply = {{"a", 1}, {"b", "1"}, {"c", 1.5}, {"d", nullptr}, {"e", {1, "2"}}};
     EXPECT_EQ(DecodeGzipBase64::decodingJSON(PlatformMock::encode(reply.dump(), kTestTable), kTestTable), reply);
+}
+
+TEST(Codec, ScrambledNumbersAreTheDecimalSumsOfTheCodes) {
+    // Tables of low and high bytes make sums of one, two and three digits (0 to 510).
+    std::string low, high;
+    for (int k = 0; k < 64; ++k) {
+        low.push_back(static_cast<char>(k));
+        high.push_back(static_cast<char>(192 + k));
+    }
+    std::string text;
+    for (int c = 0; c < 256; ++c) text.push_back(static_cast<char>(c));
+    text += text;
+    for (const std::string& table : {low, high, std::string(kTestTable)}) {
+        std::string expected = "x";
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (i > 0) expected += '_';
+            expected += std::to_string(static_cast<unsigned char>(text[i]) + static_cast<unsigned char>(table[i % 64]));
+        }
+        expected += 'y';
+        EXPECT_EQ(DecodeGzipBase64::scramble(text, table), expected);
+    }
+    EXPECT_EQ(DecodeGzipBase64::scramble("", kTestTable), "xy");
+}
+
+TEST(Codec, UnscrambleReadsEachPartAsANumber) {
+    const std::string zeros(64, '0');  // t(i) = 48 everywhere
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> base64;
+    };
+    const Case cases[] = {
+        {"digits", "x113_114y", "AB"},
+        {"space and sign before the digits", "x 113_+114y", "AB"},
+        {"text after the digits", "x113abc_114.5y", "AB"},
+        {"leading zeros past eighteen digits", "x000000000000000000000113_114y", "AB"},
+        {"modulo 65536", "x65649_-65483y", std::string("A\x05")},
+        {"a part that is no number is 0", "xabc_114y", std::nullopt},
+        {"an empty part is 0", "x_114y", std::nullopt},
+        {"saturated beyond 64 bits", "x99999999999999999999999y", std::nullopt},
+        {"a code unit past ASCII", "x200y", std::nullopt},
+        {"multi-byte frame characters", "\xc3\xa9" "113_114\xe5\xa5\xbd", "AB"},
+        {"only the frame", "xy", std::nullopt},
+        {"one character", "\xe5\xa5\xbd", std::nullopt},
+        {"a cut first character", "\xe5x", std::nullopt},
+        {"no first character", "\x80" "113y", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeGzipBase64::unscramble(c.text, zeros), c.base64);
+    }
+}
+
+TEST(Codec, Base64DecodingIsStrict) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"QQ==", "A"},
+        {"QUI=", "AB"},
+        {"QUJD", "ABC"},
+        {"QUJDQUJDQQ==", "ABCABCA"},
+        {"QUJD/+/+", std::string("ABC\xff\xef\xfe")},
+        {"QUJ", std::nullopt},
+        {"QQ==QUJD", std::nullopt},  // padding before the last group
+        {"Q===", std::nullopt},
+        {"QU=D", std::nullopt},
+        {"QUJD\r\nQUJD", std::nullopt},
+        {"QUJ-", std::nullopt},
+        {"QU JD", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecodeGzipBase64::base64DecodeStrict(c.text), c.bytes);
+    }
 }
 
 TEST(Gzip, EmptyInputs) {

@@ -1,7 +1,10 @@
 // The platform wire codec; see DecodeGzipBase64.h.
 #include "sdk/ZUGAMESDK/NetWorkManager/DecodeGzipBase64.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "sdk/ZUGAMESDK/NetWorkManager/qdlLFCGzipUtillity.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
@@ -11,14 +14,13 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int alphabetIndex(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// The alphabet position of every byte; -1 for the bytes outside the alphabet.
+constexpr std::array<int8_t, 256> kAlphabetIndex = [] {
+    std::array<int8_t, 256> index{};
+    index.fill(-1);
+    for (int k = 0; k < 64; ++k) index[static_cast<unsigned char>(kAlphabet[k])] = static_cast<int8_t>(k);
+    return index;
+}();
 
 // The part's integer value: an optional sign and digits, as the system reads a text
 // number; anything else is 0.
@@ -45,6 +47,15 @@ size_t sequenceLength(unsigned char c) {
 
 bool validUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
+        // Runs of ASCII, the whole of a coded reply, eight bytes at a time.
+        if (i + 8 <= s.size()) {
+            uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const size_t n = sequenceLength(static_cast<unsigned char>(s[i]));
         if (n == 0 || i + n > s.size()) return false;
         for (size_t k = 1; k < n; ++k) {
@@ -105,66 +116,92 @@ std::string DecodeGzipBase64::base64Lines(const std::string& bytes) {
 
 std::optional<std::string> DecodeGzipBase64::base64DecodeStrict(const std::string& text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
+    std::string out(text.size() / 4 * 3, '\0');
+    char* o = out.data();
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    // Every group of four but the last is four alphabet characters.
+    for (; i + 4 < text.size(); i += 4) {
+        const int a = kAlphabetIndex[t[i]], b = kAlphabetIndex[t[i + 1]];
+        const int c = kAlphabetIndex[t[i + 2]], d = kAlphabetIndex[t[i + 3]];
+        if ((a | b | c | d) < 0) return std::nullopt;
+        const uint32_t n = (a << 18) | (b << 12) | (c << 6) | d;
+        *o++ = static_cast<char>(n >> 16);
+        *o++ = static_cast<char>((n >> 8) & 0xff);
+        *o++ = static_cast<char>(n & 0xff);
+    }
+    if (i < text.size()) {
+        // The last group may end in one or two "=".
         int v[4];
         int pad = 0;
         for (int k = 0; k < 4; ++k) {
-            const unsigned char c = static_cast<unsigned char>(text[i + k]);
-            if (c == '=' && i + 4 == text.size() && k >= 2) {
+            if (t[i + k] == '=' && k >= 2) {
                 v[k] = 0;
                 ++pad;
                 continue;
             }
             if (pad > 0) return std::nullopt;  // a character after padding
-            v[k] = alphabetIndex(c);
+            v[k] = kAlphabetIndex[t[i + k]];
             if (v[k] < 0) return std::nullopt;
         }
         const uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out.push_back(static_cast<char>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<char>((n >> 8) & 0xff));
-        if (pad < 1) out.push_back(static_cast<char>(n & 0xff));
+        *o++ = static_cast<char>(n >> 16);
+        if (pad < 2) *o++ = static_cast<char>((n >> 8) & 0xff);
+        if (pad < 1) *o++ = static_cast<char>(n & 0xff);
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
 std::string DecodeGzipBase64::scramble(const std::string& base64, const std::string& table) {
     if (table.size() != 64) return std::string();
-    std::string out;
-    out.reserve(base64.size() * 4 + 2);
-    out.push_back('x');
+    // A sum of two bytes has at most three digits: "x", then up to four characters a
+    // number with its "_", then "y".
+    std::string out(base64.size() * 4 + 2, '\0');
+    char* o = out.data();
+    *o++ = 'x';
     for (size_t i = 0; i < base64.size(); ++i) {
-        if (i > 0) out.push_back('_');
+        if (i > 0) *o++ = '_';
         const unsigned code = static_cast<unsigned char>(base64[i]) + static_cast<unsigned char>(table[i % 64]);
-        out += std::to_string(code);
+        if (code >= 100) *o++ = static_cast<char>('0' + code / 100);
+        if (code >= 10) *o++ = static_cast<char>('0' + code / 10 % 10);
+        *o++ = static_cast<char>('0' + code % 10);
     }
-    out.push_back('y');
+    *o++ = 'y';
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
 std::optional<std::string> DecodeGzipBase64::unscramble(const std::string& text, const std::string& table) {
     if (table.size() != 64 || text.size() < 2) return std::nullopt;
-    // Drop the first and the last character, whatever they are.
-    size_t begin = sequenceLength(static_cast<unsigned char>(text[0]));
+    // Drop the first and the last character, whatever they are; a text that does not
+    // start with a whole UTF-8 character has no first character to drop.
+    const size_t begin = sequenceLength(static_cast<unsigned char>(text[0]));
+    if (begin == 0 || begin >= text.size()) return std::nullopt;
     size_t end = text.size();
     do {
         --end;
     } while (end > begin && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80);
-    std::string out;
-    out.reserve((end - begin) / 3 + 1);
-    size_t i = 0;
-    size_t start = begin;
-    while (true) {
-        size_t stop = text.find('_', start);
-        if (stop == std::string::npos || stop > end) stop = end;
-        const int64_t n = partValue(text.data() + start, text.data() + stop);
+    const char* p = text.data() + begin;
+    const char* const last = text.data() + end;
+    std::string out(static_cast<size_t>(std::count(p, last, '_')) + 1, '\0');
+    char* o = out.data();
+    for (size_t i = 0;; ++i) {
+        // The usual part is a few digits up to the "_"; anything else is read as a
+        // number is.
+        int64_t n = 0;
+        const char* q = p;
+        while (q < last && *q >= '0' && *q <= '9' && q - p < 18) n = n * 10 + (*q++ - '0');
+        if (q < last && *q != '_') {
+            q = static_cast<const char*>(std::memchr(q, '_', static_cast<size_t>(last - q)));
+            if (q == nullptr) q = last;
+            n = partValue(p, q);
+        }
         const auto unit = static_cast<uint16_t>(static_cast<uint64_t>(n) - static_cast<unsigned char>(table[i % 64]));
         if (unit > 0x7f) return std::nullopt;  // no base64 character
-        out.push_back(static_cast<char>(unit));
-        ++i;
-        if (stop == end) break;
-        start = stop + 1;
+        *o++ = static_cast<char>(unit);
+        if (q == last) break;
+        p = q + 1;
     }
     return out;
 }

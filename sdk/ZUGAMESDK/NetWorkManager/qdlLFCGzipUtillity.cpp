@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 
@@ -48,11 +49,13 @@ std::optional<std::string> qdlLFCGzipUtillity::gzipData(const std::string& data)
                stream.msg ? stream.msg : "");
         return std::nullopt;
     }
-    std::string out(static_cast<size_t>(static_cast<double>(data.size()) * 1.01 + 21), '\0');
+    // The bound is far above what the text needs: only the bytes written are touched.
+    const size_t capacity = static_cast<size_t>(static_cast<double>(data.size()) * 1.01 + 21);
+    const auto out = std::make_unique_for_overwrite<Bytef[]>(capacity);
     int result = Z_OK;
     do {
-        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + stream.total_out;
-        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        stream.next_out = out.get() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(capacity - stream.total_out);
         result = deflate(&stream, Z_FINISH);
     } while (result == Z_OK);
     if (result != Z_STREAM_END) {
@@ -61,9 +64,8 @@ std::optional<std::string> qdlLFCGzipUtillity::gzipData(const std::string& data)
         deflateEnd(&stream);
         return std::nullopt;
     }
-    out.resize(stream.total_out);
     deflateEnd(&stream);
-    return out;
+    return std::string(reinterpret_cast<const char*>(out.get()), stream.total_out);
 }
 
 std::optional<std::string> qdlLFCGzipUtillity::uncompressZippedData(const std::string& data) {

@@ -82,12 +82,23 @@ std::string JSONValue::describe(const nlohmann::json& v) {
     if (v.is_null()) return "<null>";
     if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
     if (v.is_number()) return describeNumber(v);
+    // Appended piece by piece: GCC 12's -Wrestrict misreads "\t" + text in Release.
     if (v.is_object()) {
         std::string s = "{\n";
-        for (auto it = v.begin(); it != v.end(); ++it) s += "\t" + it.key() + " : " + describe(it.value()) + ",\n";
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            s += '\t';
+            s += it.key();
+            s += " : ";
+            s += describe(it.value());
+            s += ",\n";
+        }
         return withoutLastComma(s + "}");
     }
     std::string s = "[\n";
-    for (const auto& element : v) s += "\t" + describe(element) + ",\n";
+    for (const auto& element : v) {
+        s += '\t';
+        s += describe(element);
+        s += ",\n";
+    }
     return withoutLastComma(s + "]");
 }

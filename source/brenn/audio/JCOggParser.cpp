@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "common/util/JCHugePages.h"
 #include "common/util/Log.h"
 
 namespace omsa {
@@ -14,7 +15,9 @@ constexpr int kStep = 44100;
 }
 
 JCOggParser::JCOggParser()
-    : m_pBuffer(std::make_unique<char[]>(kStep)), m_pChunk(std::make_unique<char[]>(kStep)) {}
+    : m_pBuffer(static_cast<char*>(std::malloc(kStep))), m_pChunk(std::make_unique<char[]>(kStep)) {
+    if (!m_pBuffer) m_nCapacity = 0;
+}
 
 JCOggParser* JCOggParser::GetInstance() {
     static JCOggParser* s_pInstance = new JCOggParser();
@@ -28,11 +31,13 @@ bool JCOggParser::copyBuffer(char* bytes, int length) {
         const int needed = m_nUsed + length;
         const int doubled = m_nCapacity > INT_MAX / 2 ? INT_MAX : 2 * m_nCapacity;
         const int capacity = doubled > needed ? doubled : needed;
-        // Only the bytes in use are kept; the rest is written before it is read.
-        auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
-        std::memcpy(grown.get(), m_pBuffer.get(), static_cast<size_t>(m_nUsed));
-        m_pBuffer = std::move(grown);
+        // A large block is remapped in place of a copy.
+        char* grown = static_cast<char*>(std::realloc(m_pBuffer.get(), static_cast<size_t>(capacity)));
+        if (grown == nullptr) return false;
+        (void)m_pBuffer.release();
+        m_pBuffer.reset(grown);
         m_nCapacity = capacity;
+        adviseHugePages(grown, static_cast<size_t>(capacity));
     }
     std::memcpy(m_pBuffer.get() + m_nUsed, bytes, static_cast<size_t>(length));
     m_nUsed += length;
@@ -82,6 +87,7 @@ JCWaveInfo* JCOggParser::GetWaveInfo(const char* path, unsigned char* bytes, int
     auto clip = std::make_unique<JCWaveInfo>();
     clip->m_nPCMLength = m_nUsed;
     clip->m_pPCM = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(m_nUsed));
+    adviseHugePages(clip->m_pPCM.get(), static_cast<size_t>(m_nUsed));
     std::memcpy(clip->m_pPCM.get(), m_pBuffer.get(), static_cast<size_t>(m_nUsed));
     clip->m_nSamplesPerSec = static_cast<uint32_t>(rate);
     clip->m_nChannels = static_cast<uint16_t>(channels);

@@ -1,7 +1,6 @@
 #include "common/downloadMgr/Curl.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "common/JCBuffer.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
+#include "common/util/JCHugePages.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
 
@@ -78,17 +78,6 @@ std::string infoString(CURL* handle, CURLINFO info) {
 }
 
 bool isSuccessStatus(long status) { return status >= 200 && status <= 299; }
-
-// A large block is filled page by page as the body arrives; with 4 KiB pages every first
-// touch is a fault, which costs more than the copy itself. Huge pages cut the faults by
-// a factor of 512. Only a hint: the block stays an ordinary new[] block.
-void adviseHugePages(char* block, size_t size) {
-    constexpr size_t kHugePage = size_t{2} << 20;
-    if (size < 2 * kHugePage) return;
-    auto start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    auto end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
 
 }  // namespace
 

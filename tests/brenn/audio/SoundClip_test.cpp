@@ -2,6 +2,7 @@
 // lying headers) and whole Ogg Vorbis files into 16-bit PCM.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -203,7 +204,7 @@ TEST(OggParser, RefusesWhatDoesNotDecode) {
 // byte in order; a piece larger than the doubled size gets room at once.
 TEST(OggParser, TheBufferGrowsGeometricallyAndKeepsTheBytes) {
     JCOggParser* parser = JCOggParser::GetInstance();
-    parser->m_pBuffer = std::make_unique<char[]>(44100);
+    parser->m_pBuffer.reset(static_cast<char*>(std::malloc(44100)));
     parser->m_nCapacity = 44100;
     parser->m_nUsed = 0;
     EXPECT_FALSE(parser->copyBuffer(nullptr, 10));
