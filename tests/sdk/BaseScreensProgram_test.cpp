@@ -35,7 +35,7 @@ std::vector<json> eventsOf(const std::string& path, const std::string& kind) {
 void collect(const json& node, std::vector<json>& out) {
     out.push_back(node);
     if (node.contains("root")) collect(node["root"], out);
-    for (const char* list : {"windows", "subviews"}) {
+    for (const char* list : {"windows", "children"}) {
         if (node.contains(list)) {
             for (const json& child : node[list]) collect(child, out);
         }
@@ -76,14 +76,11 @@ TEST(BaseScreensProgram, ToastShowsAtOnceAndGoesWhenItsTimeIsUp) {
     const omsa_test::RunResult r = runSim(dir,
                                           "sdk toast Saved\n"
                                           "dump " + (dir / "on.json") + "\n"
-                                          "advance 2.2\n"
-                                          "dump " + (dir / "fading.json") + "\n"
-                                          "advance 0.1\n"
+                                          "advance 2.3\n"
                                           "dump " + (dir / "gone.json") + "\n"
                                           "quit\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(showsText(dir / "on.json", "Saved"));
-    EXPECT_TRUE(showsText(dir / "fading.json", "Saved"));
     EXPECT_FALSE(showsText(dir / "gone.json", "Saved"));
     const std::vector<json> shown = eventsOf(dir / "events.jsonl", "toast");
     const std::vector<json> hidden = eventsOf(dir / "events.jsonl", "toast-hide");

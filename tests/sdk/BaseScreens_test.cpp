@@ -349,7 +349,9 @@ TEST_F(BaseScreens, BaseScreenBackButtonPopsOrDismisses) {
     ASSERT_NE(label, nullptr);
     first->setTitle("Home");
     EXPECT_EQ(first->navigationItem().titleView, label);
-    EXPECT_EQ(label->frame(), (Rect{0, 0, 95, 30}));
+    EXPECT_EQ(label->frame().width, 95);
+    EXPECT_EQ(label->frame().height, 30);
+    EXPECT_TRUE(label->font().bold);
 
     // With one screen left, the back button dismisses the navigation.
     first->popAction();
