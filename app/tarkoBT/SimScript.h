@@ -107,7 +107,7 @@ public:
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
-            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, DEVICE_IDFA
+            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, DEVICE_IDFA
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -134,9 +134,10 @@ public:
         oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
         bool canPay = true;                                       // STORE_CAN_PAY
         bool probeUp = false;                                     // PROBE
-        std::string name;                                         // SDK_SET: key, SDK_SHOW: screen,
+        std::string name;                                         // SDK_SET: key, SDK_SHOW/PUSH: screen,
+                                                                  // SDK_TOAST: text,
                                                                   // DEVICE_IDFA: UUID ("" for off)
-        std::string value;                                        // SDK_SET: value, SDK_SHOW: JSON
+        std::string value;                                        // SDK_SET: value, SDK_SHOW/PUSH: JSON
         ScreenAction screen = TAP;                                // SCREEN: text is the target,
                                                                   // file, or URL; seconds ADVANCE
         double dx = 0, dy = 0;                                    // SCREEN drag
@@ -174,6 +175,10 @@ public:
         std::function<void()> sdkInit;
         std::function<bool(const std::string& key, const std::string& value, std::string& error)> sdkSet;
         std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkShow;
+        // An SDK screen pushed onto the navigation of the newest SDK screen's window.
+        std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkPush;
+        // The SDK's toast with the text on the overlays' window.
+        std::function<void(const std::string& text)> sdkToast;
         // Where the screen commands (tap, drag, row) send their touches; without one
         // they are refused.
         oskit::TouchDispatcher* dispatcher = nullptr;

@@ -87,6 +87,10 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkShow = [&sdk](const std::string& name, const std::string& json, std::string& error) {
         return sdk.show(name, json, error);
     };
+    t.sdkPush = [&sdk](const std::string& name, const std::string& json, std::string& error) {
+        return sdk.push(name, json, error);
+    };
+    t.sdkToast = [&sdk](const std::string& text) { sdk.toast(text); };
     t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {

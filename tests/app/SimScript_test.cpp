@@ -575,18 +575,22 @@ TEST(SimScript, SdkAndDeviceLines) {
     std::vector<Command> cmds;
     std::string error;
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
-                                 "sdk show Other\ndevice idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
+                                 "sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
+                                 "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
     const struct {
         std::string text;
         std::string error;
     } bad[] = {
-        {"sdk", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
-        {"sdk init now", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
-        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
-        {"sdk show", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
+        {"sdk", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
+        {"sdk init now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
+        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
+        {"sdk show", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
         {"sdk show X [1]", "line 1: sdk show takes a JSON object after the screen's name"},
+        {"sdk push X 2", "line 1: sdk push takes a JSON object after the screen's name"},
+        {"sdk push", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
+        {"sdk toast", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
         {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device imei x", "line 1: device takes idfa UUID|off"},
@@ -610,12 +614,18 @@ TEST(SimScript, SdkAndDeviceLines) {
         why = "no such screen";
         return name == "TCUpdateView";
     };
+    target.sdkPush = [&](const std::string& name, const std::string& json, std::string&) {
+        calls.push_back("push " + name + " " + json);
+        return true;
+    };
+    target.sdkToast = [&](const std::string& text) { calls.push_back("toast " + text); };
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     loop->run();
     EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
-                                               "show Other "}));
+                                               "show Other ", "push TCSuWebVC {\"url\": \"u\"}",
+                                               "toast hello there"}));
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
     EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
     oskit::AdvertisingIdentifier::shared().disableTracking();
