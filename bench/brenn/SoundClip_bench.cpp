@@ -9,6 +9,11 @@
 //   (which counts the kernel's work on the thread's page faults), "ratio_wall" the same
 //   of wall time. "ratio_fresh" compares with the loop into a new buffer of the decoded
 //   size each round, which pays for fresh pages as a new clip does.
+//   Where the first touch of a page is costly (a virtual machine), OggClipDecode over
+//   OggReadLoop is mostly the new clip's fresh pages, which the reference's reused buffer
+//   never pays: with malloc told to keep freed memory (GLIBC_TUNABLES=
+//   glibc.malloc.trim_threshold=2000000000:glibc.malloc.mmap_threshold=2000000000) the
+//   two take the same time.
 //   CachedClipPlay: plays of a cached 100 ms clip: a source from the pool, a buffer
 //   made and filled with the clip's PCM, the play started; reported per play. The
 //   sources are freed by the end polling once a loopback device has mixed the sounds
