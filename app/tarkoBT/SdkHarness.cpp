@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <type_traits>
 
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
@@ -40,34 +41,24 @@ public:
     bool isScreen() const override { return false; }
 };
 
-// The input's text, or its default when absent; false with the reason when it is no text.
-bool textInput(const nlohmann::json& inputs, const std::string& screen, const char* key, std::string& out,
-               std::string& error) {
+// The input into out (a text or a flag), left as it is when absent; false with the
+// reason when the input is of another kind.
+template <class T>
+bool input(const nlohmann::json& inputs, const std::string& screen, const char* key, T& out, std::string& error) {
+    constexpr bool isText = std::is_same_v<T, std::string>;
     auto it = inputs.find(key);
     if (it == inputs.end()) return true;
-    if (!it->is_string()) {
-        error = screen + "'s \"" + key + "\" is a text";
+    if (isText ? !it->is_string() : !it->is_boolean()) {
+        error = screen + "'s \"" + key + (isText ? "\" is a text" : "\" is true or false");
         return false;
     }
-    out = it->get<std::string>();
-    return true;
-}
-
-bool flagInput(const nlohmann::json& inputs, const std::string& screen, const char* key, bool& out,
-               std::string& error) {
-    auto it = inputs.find(key);
-    if (it == inputs.end()) return true;
-    if (!it->is_boolean()) {
-        error = screen + "'s \"" + key + "\" is true or false";
-        return false;
-    }
-    out = it->get<bool>();
+    out = it->get<T>();
     return true;
 }
 
 bool showUpdateView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
     std::string url;
-    if (!textInput(inputs, "TCUpdateView", "updateUrl", url, error)) return false;
+    if (!input(inputs, "TCUpdateView", "updateUrl", url, error)) return false;
     if (inputs.contains("updateUrl")) VURizInitUtil::sharedInstance().setUpdateUrl(url);
     TCUpdateView::showIn(window, TCUpdateView::ViewFromXib());
     return true;
@@ -77,9 +68,9 @@ bool showUpdateView(const nlohmann::json& inputs, oskit::View& window, std::stri
 std::shared_ptr<oskit::ViewController> makeSuWebVC(const nlohmann::json& inputs, std::string& error) {
     std::string url, name;
     bool showSuperVc = false, showMore = false;
-    if (!textInput(inputs, "TCSuWebVC", "url", url, error) || !textInput(inputs, "TCSuWebVC", "name", name, error) ||
-        !flagInput(inputs, "TCSuWebVC", "isShowSuperVc", showSuperVc, error) ||
-        !flagInput(inputs, "TCSuWebVC", "isShowMore", showMore, error)) {
+    if (!input(inputs, "TCSuWebVC", "url", url, error) || !input(inputs, "TCSuWebVC", "name", name, error) ||
+        !input(inputs, "TCSuWebVC", "isShowSuperVc", showSuperVc, error) ||
+        !input(inputs, "TCSuWebVC", "isShowMore", showMore, error)) {
         return nullptr;
     }
     auto page = std::make_shared<TCSuWebVC>();
