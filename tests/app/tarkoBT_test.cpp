@@ -618,11 +618,23 @@ TEST(tarkoBT, TheImageBundleLoadsPicturesAndReadsTheirPixelsBack) {
     EXPECT_EQ(omsa_test::readFile(restore), std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8));
 }
 
+namespace {
+
+const std::string kWebGLBundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/webgl";
+
+// Plays the WebGL bundle on a 128 x 128 screen through the sim script `sim`.
+RunResult playWebGLBundle(const omsa_test::TempDir& dir, const std::string& sim) {
+    omsa_test::writeFile(dir / "webgl.sim", sim + "quit\n");
+    return runTarkoBT("--bundle " + kWebGLBundle + " --home " + (dir / "home") +
+                      " --size 128x128 --seconds 60 --sim " + (dir / "webgl.sim"));
+}
+
+}  // namespace
+
 // Small WebGL programs played by the runtime look as headless Chromium's WebGL draws the
 // same programs (tests/bundles/webgl/expected, made by make_references.py there): every
 // channel of every pixel within 1.
 TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
-    const std::string bundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/webgl";
     const std::vector<std::string> scenes = {"clear", "triangle", "zerotexture", "rendertotexture", "scissor"};
     omsa_test::TempDir dir;
     std::string sim;
@@ -631,10 +643,7 @@ TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
         // How many frames the scene had drawn when its picture was taken.
         sim += "eval writeStrFileSync('" + (dir / (name + ".frames")) + "', String(window.shown))\n";
     }
-    sim += "quit\n";
-    omsa_test::writeFile(dir / "scenes.sim", sim);
-    RunResult r = runTarkoBT("--bundle " + bundle + " --home " + (dir / "home") + " --size 128x128 --seconds 60 --sim " +
-                             (dir / "scenes.sim"));
+    RunResult r = playWebGLBundle(dir, sim);
     ASSERT_EQ(r.status, 0) << r.output;
     for (const std::string& name : scenes) {
         SCOPED_TRACE(name);
@@ -643,7 +652,7 @@ TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
         int w = 0, h = 0, ew = 0, eh = 0;
         std::vector<uint8_t> got, expected;
         ASSERT_TRUE(readPng(dir / (name + ".png"), w, h, got)) << r.output;
-        ASSERT_TRUE(readPng(bundle + "/expected/" + name + ".png", ew, eh, expected));
+        ASSERT_TRUE(readPng(kWebGLBundle + "/expected/" + name + ".png", ew, eh, expected));
         ASSERT_EQ(w, ew);
         ASSERT_EQ(h, eh);
         int worst = 0, where = 0;
@@ -665,7 +674,6 @@ TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
 // they would spoil 2D drawing; and the scene, which sets its program, buffer, attribute,
 // texture and viewport once, still draws with them in every later frame.
 TEST(tarkoBT, WebGLStateStaysWithItsContext) {
-    const std::string bundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/webgl";
     omsa_test::TempDir dir;
     const std::vector<std::string> shots = {"plain", "carried", "carried_fb"};
     std::string sim = "eval show2D()\n";
@@ -673,10 +681,7 @@ TEST(tarkoBT, WebGLStateStaysWithItsContext) {
         if (name != "plain") sim += "eval showScene('" + name + "')\n";
         sim += "ticks 3\nsnapshot " + (dir / (name + ".png")) + "\n";
     }
-    sim += "quit\n";
-    omsa_test::writeFile(dir / "state.sim", sim);
-    RunResult r = runTarkoBT("--bundle " + bundle + " --home " + (dir / "home") + " --size 128x128 --seconds 60 --sim " +
-                             (dir / "state.sim"));
+    RunResult r = playWebGLBundle(dir, sim);
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<std::vector<uint8_t>> pictures;
     for (const std::string& name : shots) {
