@@ -7,6 +7,7 @@
 #include "render/nodes/JCNode2D.h"
 #include "render/JCPublicCmdDispath.h"
 #include "render/webgl/JCWebGLRender.h"
+#include "render/webgl/WebGLRenderingContext.h"
 
 namespace omsa {
 
@@ -132,6 +133,9 @@ bool JCCmdDispathManager::dispatchRenderCmdWhenLostedDevice(JCMemClass& stream, 
 
 void JCCmdDispathManager::dispatchLoop(JCMemClass& stream, int frame, DispatchFn fn,
                                        const char* idError) {
+    // A WebGL context takes GL's state over for its records; any other record, and the
+    // drawing after the stream, finds the 2D renderer's baseline again.
+    WebGLRenderingContext* gl = m_kManagers.m_pWebGLContext;
     while (stream.m_pBuffer != nullptr && stream.m_nReadPos < stream.m_nDataSize) {
         // A trailing partial word is no record: the dispatch of this stream ends there.
         if (!cmdRecordFits(stream, 4)) break;
@@ -144,9 +148,14 @@ void JCCmdDispathManager::dispatchLoop(JCMemClass& stream, int frame, DispatchFn
         // An empty slot consumes only the id; the command word is read next as an id.
         JCICmdDispatch* d = m_vDispaths[id].get();
         if (d == nullptr) continue;
+        if (gl != nullptr && gl->getGLStateHolder() != nullptr &&
+            static_cast<JCICmdDispatch*>(gl->getGLStateHolder()) != d) {
+            gl->releaseGLState();
+        }
         // The dispatcher may reset the table (and so delete itself): it is not used after.
         (d->*fn)(stream, frame);
     }
+    if (gl != nullptr) gl->releaseGLState();
 }
 
 }  // namespace omsa

@@ -53,6 +53,25 @@ TEST(CanvasScenes, EverySceneMatchesTheReferenceRenderer) {
     }
 }
 
+// A turned clip inside a render-target canvas clips as it does on the screen: the scene
+// drawn into a target and the target drawn 1:1 looks as the same scene drawn on the
+// screen, orange inside the turned square and the blue background around it.
+TEST(CanvasScenes, ATurnedClipInARenderTargetClipsAsOnTheScreen) {
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult run = omsa_test::playScenes(kBundle, {"clip_turned_screen", "clip_turned_target"}, dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"clip_turned_screen", "clip_turned_target"}) {
+        SCOPED_TRACE(name);
+        Picture shot;
+        ASSERT_TRUE(readPng(dir / (std::string(name) + ".png"), shot)) << run.output;
+        ASSERT_EQ(shot.width, kSide);
+        const uint8_t orange[3] = {250, 140, 0}, blue[3] = {0, 0, 160};
+        EXPECT_LE(omsa_test::channelDiff(shot.at(88, 88), orange), 2);
+        EXPECT_LE(omsa_test::channelDiff(shot.at(88, 44), blue), 2);
+    }
+    omsa_test::expectMatchesReference(dir / "clip_turned_screen.png", dir / "clip_turned_target.png", run.output);
+}
+
 // Read-back reaches the script: the "fills" scene's red rectangle read at GL row 200
 // (the script's y counts from the bottom), and the screen as a PNG data URL, each through
 // the callbacks of the script's "context".

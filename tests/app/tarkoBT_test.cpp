@@ -618,11 +618,23 @@ TEST(tarkoBT, TheImageBundleLoadsPicturesAndReadsTheirPixelsBack) {
     EXPECT_EQ(omsa_test::readFile(restore), std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8));
 }
 
+namespace {
+
+const std::string kWebGLBundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/webgl";
+
+// Plays the WebGL bundle on a 128 x 128 screen through the sim script `sim`.
+RunResult playWebGLBundle(const omsa_test::TempDir& dir, const std::string& sim) {
+    omsa_test::writeFile(dir / "webgl.sim", sim + "quit\n");
+    return runTarkoBT("--bundle " + kWebGLBundle + " --home " + (dir / "home") +
+                      " --size 128x128 --seconds 60 --sim " + (dir / "webgl.sim"));
+}
+
+}  // namespace
+
 // Small WebGL programs played by the runtime look as headless Chromium's WebGL draws the
 // same programs (tests/bundles/webgl/expected, made by make_references.py there): every
 // channel of every pixel within 1.
 TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
-    const std::string bundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/webgl";
     const std::vector<std::string> scenes = {"clear", "triangle", "zerotexture", "rendertotexture", "scissor"};
     omsa_test::TempDir dir;
     std::string sim;
@@ -631,10 +643,7 @@ TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
         // How many frames the scene had drawn when its picture was taken.
         sim += "eval writeStrFileSync('" + (dir / (name + ".frames")) + "', String(window.shown))\n";
     }
-    sim += "quit\n";
-    omsa_test::writeFile(dir / "scenes.sim", sim);
-    RunResult r = runTarkoBT("--bundle " + bundle + " --home " + (dir / "home") + " --size 128x128 --seconds 60 --sim " +
-                             (dir / "scenes.sim"));
+    RunResult r = playWebGLBundle(dir, sim);
     ASSERT_EQ(r.status, 0) << r.output;
     for (const std::string& name : scenes) {
         SCOPED_TRACE(name);
@@ -643,7 +652,7 @@ TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
         int w = 0, h = 0, ew = 0, eh = 0;
         std::vector<uint8_t> got, expected;
         ASSERT_TRUE(readPng(dir / (name + ".png"), w, h, got)) << r.output;
-        ASSERT_TRUE(readPng(bundle + "/expected/" + name + ".png", ew, eh, expected));
+        ASSERT_TRUE(readPng(kWebGLBundle + "/expected/" + name + ".png", ew, eh, expected));
         ASSERT_EQ(w, ew);
         ASSERT_EQ(h, eh);
         int worst = 0, where = 0;
@@ -655,6 +664,57 @@ TEST(tarkoBT, WebGLScenesMatchTheBrowsersPictures) {
             }
         }
         EXPECT_LE(worst, 1) << "pixel " << where / 4 % w << "," << where / 4 / w << " channel " << where % 4;
+    }
+}
+
+// WebGL's GL state stays with its context. A 2D screen canvas (a fill, a render-target
+// canvas, a turned clip) drawn after a WebGL scene in the same frame looks, pixel for
+// pixel, as it does without the scene, although the scene leaves tests, masks, blending,
+// textures, attribute arrays, its program and (in "carried_fb") its own framebuffer as
+// they would spoil 2D drawing; and the scene, which sets its program, buffer, attribute,
+// texture and viewport once, still draws with them in every later frame.
+TEST(tarkoBT, WebGLStateStaysWithItsContext) {
+    omsa_test::TempDir dir;
+    const std::vector<std::string> shots = {"plain", "carried", "carried_fb"};
+    std::string sim = "eval show2D()\n";
+    for (const std::string& name : shots) {
+        if (name != "plain") sim += "eval showScene('" + name + "')\n";
+        sim += "ticks 3\nsnapshot " + (dir / (name + ".png")) + "\n";
+    }
+    RunResult r = playWebGLBundle(dir, sim);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (const std::string& name : shots) {
+        int w = 0, h = 0;
+        pictures.emplace_back();
+        ASSERT_TRUE(readPng(dir / (name + ".png"), w, h, pictures.back())) << r.output;
+        ASSERT_EQ(w, 128);
+        ASSERT_EQ(h, 128);
+    }
+    auto at = [](const std::vector<uint8_t>& p, int x, int y) {
+        const uint8_t* q = &p[(static_cast<size_t>(y) * 128 + x) * 4];
+        return std::vector<int>{q[0], q[1], q[2], q[3]};
+    };
+    const std::vector<uint8_t>& plain = pictures[0];
+    // The 2D drawing itself: the fill, the target canvas's yellow border and blue middle,
+    // red inside the turned clip and the fill next to it outside.
+    EXPECT_EQ(at(plain, 120, 4), (std::vector<int>{30, 60, 250, 255}));
+    EXPECT_EQ(at(plain, 74, 10), (std::vector<int>{250, 200, 0, 255}));
+    EXPECT_EQ(at(plain, 84, 20), (std::vector<int>{0, 0, 200, 255}));
+    EXPECT_EQ(at(plain, 100, 90), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(at(plain, 100, 65), (std::vector<int>{30, 60, 250, 255}));
+    for (size_t i = 1; i < shots.size(); ++i) {
+        SCOPED_TRACE(shots[i]);
+        const std::vector<uint8_t>& shot = pictures[i];
+        int differ = 0, first = -1;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 64; x < 128; ++x)
+                if (at(shot, x, y) != at(plain, x, y) && differ++ == 0) first = y * 128 + x;
+        EXPECT_EQ(differ, 0) << "first at " << first % 128 << "," << first / 128;
+        const std::vector<int> green = at(shot, 32, 64);
+        EXPECT_LE(std::abs(green[0] - 0) + std::abs(green[1] - 204) + std::abs(green[2] - 51), 2)
+            << green[0] << "," << green[1] << "," << green[2];
+        EXPECT_EQ(at(shot, 4, 4), at(plain, 4, 4));
     }
 }
 

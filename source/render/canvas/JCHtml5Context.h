@@ -423,7 +423,7 @@ public:
     void openGLScissor(float x, float y, float w, float h);
     void openGLDisableStencil();
     // Puts back the depth and stencil buffers that the render of the canvas these draws
-    // end in took off; nothing when none are off.
+    // end in took off, or gives a render target its stencil buffer when it has none.
     void needDepthStencil();
 
     int32_t getScissorCount() const { return m_nScissorCount; }

@@ -4,7 +4,8 @@
 // changes are queued in the mesh, so they happen between the draws before and after the
 // clip when the mesh renders. Each save level remembers the kind of clip it made, and
 // restore undoes exactly that. The screen canvas renders with the depth and stencil
-// buffers taken off; the stencil commands put them back first.
+// buffers taken off, and a render target has none until it needs one: the stencil
+// commands put them back or make them first.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -77,6 +78,10 @@ void JCHtml5Context::openGLDisableStencil() { glDisable(GL_STENCIL_TEST); }
 void JCHtml5Context::needDepthStencil() {
     JCHtml5Context* target = drawTarget();
     if (target->m_pDepthStencilOff != nullptr) target->m_pDepthStencilOff->reattach();
+    // A render target has no stencil buffer until the first turned clip drawn into it.
+    if (target->m_nCanvasType == CANVAS_TYPE_RENDER_TARGET && target->m_pRenderTarget) {
+        target->m_pRenderTarget->needStencil();
+    }
 }
 
 // ---- Scissor arithmetic ----

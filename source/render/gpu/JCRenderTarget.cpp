@@ -13,9 +13,68 @@ JCRenderTarget::JCRenderTarget(JCResManager* manager, int width, int height, int
       m_nInternalFormat(format),
       m_nPixelType(type) {}
 
+namespace {
+
+// GL_DEPTH24_STENCIL8 (ES 3, or OES_packed_depth_stencil).
+constexpr GLenum kDepth24Stencil8 = 0x88F0;
+
+}  // namespace
+
 JCRenderTarget::~JCRenderTarget() {
+    if (m_nStencil != 0) glDeleteRenderbuffers(1, &m_nStencil);
+    m_nStencil = 0;
     if (m_nFramebuffer != 0) glDeleteFramebuffers(1, &m_nFramebuffer);
     m_nFramebuffer = 0;
+}
+
+bool JCRenderTarget::needStencil() {
+    if (m_nFramebuffer == 0 || m_nGpuTexture == 0) return false;
+    const int w = static_cast<int>(m_fTextureWidth), h = static_cast<int>(m_fTextureHeight);
+    if (m_nStencil != 0 && w == m_nStencilWidth && h == m_nStencilHeight) return true;
+    GLint framebuffer = 0, renderbuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+    if (m_nStencil == 0) glGenRenderbuffers(1, &m_nStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_nStencil);
+    // The pair first, as the screen has it; a stencil buffer alone where GL refuses it.
+    bool complete = false;
+    for (const GLenum format : {kDepth24Stencil8, static_cast<GLenum>(GL_STENCIL_INDEX8)}) {
+        glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+        const bool pair = format == kDepth24Stencil8;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pair ? m_nStencil : 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_nStencil);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            complete = true;
+            break;
+        }
+    }
+    if (complete) {
+        m_nStencilWidth = w;
+        m_nStencilHeight = h;
+    } else {
+        LOGE_LIMITED(m_kStencilErrorLog, "JCRenderTarget::needStencil no stencil buffer for %d x %d; turned clips "
+                                         "in this canvas are not applied", w, h);
+        dropStencil();
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    return complete;
+}
+
+void JCRenderTarget::dropStencil() {
+    if (m_nStencil == 0) return;
+    if (m_nFramebuffer != 0) {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    }
+    glDeleteRenderbuffers(1, &m_nStencil);
+    m_nStencil = 0;
+    m_nStencilWidth = m_nStencilHeight = 0;
 }
 
 int JCRenderTarget::restoreRes() {
@@ -51,6 +110,9 @@ int JCRenderTarget::restoreRes() {
 
 void JCRenderTarget::freeRes(bool destroying) {
     JCTexture::freeRes(destroying);
+    if (m_nStencil != 0) glDeleteRenderbuffers(1, &m_nStencil);
+    m_nStencil = 0;
+    m_nStencilWidth = m_nStencilHeight = 0;
     if (m_nFramebuffer != 0) glDeleteFramebuffers(1, &m_nFramebuffer);
     m_nFramebuffer = 0;
 }

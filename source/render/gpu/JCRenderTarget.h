@@ -1,6 +1,7 @@
 #pragma once
 // A texture that can be drawn into: it owns a GL framebuffer with the texture as its
-// only (colour) attachment; there is no depth or stencil buffer. Drawing is bracketed
+// colour attachment, and a depth and stencil buffer only from the first turned clip
+// that needs one (needStencil). Drawing is bracketed
 // by beginSampler and endSampler, pixels come back with getPixels, and other canvases
 // draw it like any texture. Its content is not kept when the GPU copy is dropped
 // (eviction, loss of GL resources): it comes back cleared to transparent black.
@@ -42,8 +43,22 @@ public:
 
     uint32_t getFramebuffer() const { return m_nFramebuffer; }
 
+    // Gives the framebuffer a stencil buffer (with depth where GL offers the pair) the
+    // size of the texture storage, when it has none of that size yet; the bindings stay
+    // as they were. False, with an error at most once a second, when the target has no
+    // storage yet or GL accepts no stencil buffer for it.
+    bool needStencil();
+    bool hasStencil() const { return m_nStencil != 0; }
+
 private:
+    // Takes the stencil buffer off the framebuffer and deletes it.
+    void dropStencil();
+
     uint32_t m_nFramebuffer = 0;
+    uint32_t m_nStencil = 0;
+    int m_nStencilWidth = 0;
+    int m_nStencilHeight = 0;
+    JCLogRateLimit m_kStencilErrorLog;
     int32_t m_nPreviousFramebuffer = 0;
     int32_t m_nSavedViewport[4] = {0, 0, 0, 0};
     int32_t m_nInternalFormat;

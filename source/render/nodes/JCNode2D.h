@@ -140,9 +140,6 @@ public:
     float m_fHeight = 0.f;
     bool m_bTransformPending = false;
     bool m_bOptimizeScrollRect = false;
-    // Set while the renderer draws this node's mask: a mask that leads back here is
-    // refused instead of drawn without end.
-    bool m_bDrawingMask = false;
     // Set once the node was left out for lying too deep, so that it is logged once.
     bool m_bTooDeepLogged = false;
     Rectangle m_kSelfBound;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
+#include <vector>
 
 #include "common/util/JCFloatToInt.h"
 #include "common/JCMemClass.h"
@@ -210,11 +212,16 @@ void JCNode2DRenderer::canvas(JCNode2D* node, JCHtml5Context* context, float x, 
         return rt == nullptr || rt->getGpuTexture() == 0;
     };
     JCNode2D* maskNode = node->m_pMaskNode;
-    JCHtml5Context* p = maskNode != nullptr && maskNode->getCacheCanvas() != nullptr
-                            ? maskNode->getCacheCanvas()->getContext()
-                            : nullptr;
+    auto maskCanvas = [maskNode]() -> JCHtml5Context* {
+        return maskNode != nullptr && maskNode->getCacheCanvas() != nullptr ? maskNode->getCacheCanvas()->getContext()
+                                                                            : nullptr;
+    };
+    JCHtml5Context* p = maskCanvas();
     Rectangle b = node->m_kSelfBound;
+    // A mask without a canvas was never drawn as one (it was refused, or the node is new):
+    // the cache holds the node unmasked, and is drawn again until the mask is drawn.
     const bool redraw = lost(q) || node->m_nRepaint != 0 || q->m_bNeedsRedraw ||
+                        (maskNode != nullptr && p == nullptr) ||
                         (p != nullptr && (lost(p) || maskNode->m_nRepaint != 0 || p->m_bNeedsRedraw));
     if (redraw) {
         b = node->getSelfBound();
@@ -234,6 +241,8 @@ void JCNode2DRenderer::canvas(JCNode2D* node, JCHtml5Context* context, float x, 
             runNext(node, context, x, y);
             return;
         }
+        // Drawing the mask may have made its canvas.
+        p = maskCanvas();
     }
     const float fx = x - t.m_fPivotX + b.x, fy = y - t.m_fPivotY + b.y;
     const float W = static_cast<float>(q->getWidth()), H = static_cast<float>(q->getHeight());
@@ -288,42 +297,74 @@ void JCNode2DRenderer::colorFilter(JCNode2D* node, JCHtml5Context* context, floa
     runNext(node, context, x, y);
 }
 
+namespace {
+
+// Whether drawing mask as the mask of node would draw node again: node lies in the
+// mask's visible subtree, or in that of a mask of a node there, and so on. Decided
+// before anything is drawn or changed, so that a refused mask leaves every cache as it
+// was. Each node is looked at once.
+bool drawsAgain(const JCNode2D* node, JCNode2D* mask) {
+    std::vector<JCNode2D*> todo{mask};
+    std::unordered_set<const JCNode2D*> seen;
+    while (!todo.empty()) {
+        JCNode2D* n = todo.back();
+        todo.pop_back();
+        if (n == node) return true;
+        if (!seen.insert(n).second) continue;
+        if (n->m_pMaskNode != nullptr) todo.push_back(n->m_pMaskNode);
+        for (JCNode* c : n->m_vChildren) {
+            if (c == nullptr || c->m_nNodeType != NODE_TYPE_2D) continue;
+            auto* child = static_cast<JCNode2D*>(c);
+            if (child->m_kStyle.m_bVisible) todo.push_back(child);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void JCNode2DRenderer::mask(JCNode2D* node, JCHtml5Context* context, float x, float y) {
     runNext(node, context, x, y);
     JCNode2D* m = node->m_pMaskNode;
     if (m == nullptr) return;
     // A mask that is the node, one of its ancestors, or reaches this node again through
-    // masks of its own would draw the node inside its own mask without end.
-    if (node->isSelfOrAncestor(m) || node->m_bDrawingMask) {
+    // its subtree or masks of its own would draw the node inside its own mask without end.
+    if (node->isSelfOrAncestor(m) || drawsAgain(node, m)) {
         LOGE("JCNode2DRenderer::mask error the mask node %d draws the node %d again", m->m_nID, node->m_nID);
         return;
     }
-    if ((m->getCacheReasons() & CACHE_REASON_CACHEAS) == 0 || m->getCacheCanvas() == nullptr) m->cacheAs(1);
-    m->m_nType &= ~JCNode2D::kCanvas;
-    JCHtml5Context* p = m->getCacheCanvas()->getContext();
     Rectangle r = m->getParentBound();
     Rectangle self = node->getSelfBound();
     r.intersectionThis(&self);
     r.width += 2 * kCacheBorder;
     r.height += 2 * kCacheBorder;
-    if (r.width > kMaxCacheSize || r.height > kMaxCacheSize) {
+    // A mask larger than a render target is drawn at the scale that fits it and stretched
+    // over the node: its edges lose detail, its content stays. Only a mask too large to
+    // keep a pixel at that scale is refused.
+    const float scale = r.width > kMaxCacheSize || r.height > kMaxCacheSize
+                            ? kMaxCacheSize / std::max(r.width, r.height)
+                            : 1.f;
+    const int w = floatToInt(r.width * scale), h = floatToInt(r.height * scale);
+    if (!(scale > 0.f) || w < 1 || h < 1) {
         LOGE("JCNode2DRenderer::mask error size > 2048");
-        p->setCanvasType(CANVAS_TYPE_MEMORY);
         return;
     }
-    const int w = floatToInt(r.width), h = floatToInt(r.height);
+    if ((m->getCacheReasons() & CACHE_REASON_CACHEAS) == 0 || m->getCacheCanvas() == nullptr) m->cacheAs(1);
+    m->m_nType &= ~JCNode2D::kCanvas;
+    JCHtml5Context* p = m->getCacheCanvas()->getContext();
     p->setCanvasSize(w, h);
     p->getContextData()->reset(w, h);
     p->clearSaveCmd();
-    node->m_bDrawingMask = true;
+    if (scale != 1.f) p->scale(scale, scale);
     m->render(p, kCacheBorder - r.x, kCacheBorder - r.y);
-    node->m_bDrawingMask = false;
     const JCNodeStyle::TransformInfo& t = node->m_kStyle.transform();
     context->save();
     context->setGlobalCompositeOperation(17);
-    const float dw = static_cast<float>(p->getWidth()) - 2 * kCacheBorder + 8;
-    const float dh = static_cast<float>(p->getHeight()) - 2 * kCacheBorder + 8;
-    context->xDrawRenderTarget(p, 12, 12, dw, dh, x - t.m_fPivotX + r.x - 4, y - t.m_fPivotY + r.y - 4, dw, dh);
+    // In the node's units; the mask canvas holds them at the scale.
+    const float dw = static_cast<float>(p->getWidth()) / scale - 2 * kCacheBorder + 8;
+    const float dh = static_cast<float>(p->getHeight()) / scale - 2 * kCacheBorder + 8;
+    context->xDrawRenderTarget(p, 12 * scale, 12 * scale, dw * scale, dh * scale, x - t.m_fPivotX + r.x - 4,
+                               y - t.m_fPivotY + r.y - 4, dw, dh);
     context->restore();
 }
 

@@ -1,5 +1,6 @@
 #include "render/webgl/JCWebGLRender.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,20 @@ namespace {
 enum Kind : int { kBuffer = 1, kShader = 2, kProgram = 3, kTexture = 4, kFramebuffer = 5, kRenderbuffer = 6 };
 
 constexpr GLenum kFramebufferBinding = 36006;
+
+// The caps whose state the script's copy keeps, one bit each in this order. Only the
+// caps the script set (and scissor and stencil) are ever set from the copy, so the two
+// that exist only in ES 3 never reach an ES 2 context unasked.
+constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,  GL_DEPTH_TEST,
+                            GL_DITHER,          GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE,
+                            GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+                            0x8C89 /* RASTERIZER_DISCARD */, 0x8D69 /* PRIMITIVE_RESTART_FIXED_INDEX */};
+constexpr size_t kCapCount = sizeof(kCaps) / sizeof(kCaps[0]);
+// The 2D renderer's baseline: blend and dither on.
+constexpr uint32_t kBaselineCaps = 1u << 0 | 1u << 3;
+// The caps the 2D renderer turns on and off itself (scissor and stencil, for its clips)
+// are given back to the script whether or not it set them.
+constexpr uint32_t kTwoDCaps = 1u << 7 | 1u << 8;
 
 // A text of at most n bytes at p, ending at its first zero byte.
 std::string textAt(const char* p, uint32_t n) { return std::string(p, strnlen(p, n)); }
@@ -75,18 +90,140 @@ JCWebGLRender::JCWebGLRender(int id, JCImageManager* images, JCTextMemoryCanvas*
     GLint name = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &name);
     m_nDefaultFramebuffer = static_cast<GLuint>(name);
+    m_kState.m_nCaps = kBaselineCaps;
+    m_kState.m_nFramebuffer = m_nDefaultFramebuffer;
 }
 
 JCWebGLRender::~JCWebGLRender() {
-    if (m_pLayer != nullptr) m_pLayer->releasePending();
+    if (m_pLayer == nullptr) return;
+    if (m_pLayer->getGLStateHolder() == this) giveGLStateBack();
+    m_pLayer->releasePending();
+}
+
+void JCWebGLRender::takeGLState() {
+    if (m_pLayer == nullptr) return;
+    if (JCWebGLRender* holder = m_pLayer->getGLStateHolder()) {
+        if (holder == this) return;
+        holder->giveGLStateBack();
+    }
+    const ScriptState& s = m_kState;
+    // Every ES 2 cap the 2D renderer may have changed or the script set; ES 3 caps only
+    // when the script set them.
+    const uint32_t caps = s.m_nCapsSet | kTwoDCaps;
+    for (size_t i = 0; i < kCapCount; ++i) {
+        if ((caps & (1u << i)) == 0) continue;
+        if ((s.m_nCaps & (1u << i)) != 0) {
+            glEnable(kCaps[i]);
+        } else {
+            glDisable(kCaps[i]);
+        }
+    }
+    glBlendFuncSeparate(s.m_vBlend[0], s.m_vBlend[1], s.m_vBlend[2], s.m_vBlend[3]);
+    glColorMask(s.m_vColorMask[0], s.m_vColorMask[1], s.m_vColorMask[2], s.m_vColorMask[3]);
+    glDepthFunc(s.m_nDepthFunc);
+    glDepthMask(s.m_bDepthMask);
+    if (s.m_bDepthRangeSet) glDepthRangef(s.m_vDepthRange[0], s.m_vDepthRange[1]);
+    glStencilFunc(s.m_nStencilFunc, s.m_nStencilRef, s.m_nStencilFuncMask);
+    glStencilMask(s.m_nStencilMask);
+    glStencilOp(s.m_vStencilOp[0], s.m_vStencilOp[1], s.m_vStencilOp[2]);
+    glCullFace(s.m_nCullFace);
+    glFrontFace(s.m_nFrontFace);
+    glClearColor(s.m_vClearColor[0], s.m_vClearColor[1], s.m_vClearColor[2], s.m_vClearColor[3]);
+    if (s.m_bViewportSet) glViewport(s.m_vViewport[0], s.m_vViewport[1], s.m_vViewport[2], s.m_vViewport[3]);
+    if (s.m_bScissorSet) glScissor(s.m_vScissor[0], s.m_vScissor[1], s.m_vScissor[2], s.m_vScissor[3]);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.m_nFramebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.m_nRenderbuffer);
+    for (const TextureBinding& t : s.m_vTextures) {
+        glActiveTexture(t.m_nUnit);
+        glBindTexture(t.m_nTarget, t.m_nName);
+    }
+    glActiveTexture(s.m_nActiveUnit);
+    glPixelStorei(GL_PACK_ALIGNMENT, s.m_nPackAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, s.m_nUnpackAlignment);
+    glUseProgram(m_nCurrentProgram);
+    for (GLuint i = 0; i < static_cast<GLuint>(kMaxAttribs); ++i) {
+        const Attrib& a = m_vAttribs[i];
+        if (a.m_bPointer) {
+            glBindBuffer(GL_ARRAY_BUFFER, a.m_nBuffer);
+            glVertexAttribPointer(i, a.m_nSize, a.m_nType, a.m_bNormalized ? GL_TRUE : GL_FALSE, a.m_nStride,
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(a.m_nOffset)));
+        }
+        if (a.m_bEnabled) {
+            glEnableVertexAttribArray(i);
+        } else {
+            glDisableVertexAttribArray(i);
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_nArrayBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nElementBuffer);
+    m_pLayer->setGLStateHolder(this);
+}
+
+void JCWebGLRender::giveGLStateBack() {
+    const ScriptState& s = m_kState;
+    for (size_t i = 0; i < kCapCount; ++i) {
+        if ((s.m_nCapsSet & (1u << i)) == 0) continue;
+        if ((kBaselineCaps & (1u << i)) != 0) {
+            glEnable(kCaps[i]);
+        } else {
+            glDisable(kCaps[i]);
+        }
+    }
+    // The 2D renderer turns these on itself where it clips.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    if (s.m_bDepthRangeSet) glDepthRangef(0.f, 1.f);
+    glStencilMask(~0u);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_nDefaultFramebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glUseProgram(0);
+    for (GLuint i = 0; i < static_cast<GLuint>(kMaxAttribs); ++i) {
+        if (m_vAttribs[i].m_bEnabled) glDisableVertexAttribArray(i);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (m_pLayer != nullptr && m_pLayer->getGLStateHolder() == this) m_pLayer->setGLStateHolder(nullptr);
+}
+
+void JCWebGLRender::noteCap(GLenum cap, bool on) {
+    for (size_t i = 0; i < kCapCount; ++i) {
+        if (kCaps[i] != cap) continue;
+        m_kState.m_nCapsSet |= 1u << i;
+        if (on) {
+            m_kState.m_nCaps |= 1u << i;
+        } else {
+            m_kState.m_nCaps &= ~(1u << i);
+        }
+        return;
+    }
+}
+
+void JCWebGLRender::noteTexture(GLenum target, GLuint name) {
+    for (TextureBinding& t : m_kState.m_vTextures) {
+        if (t.m_nUnit == m_kState.m_nActiveUnit && t.m_nTarget == target) {
+            t.m_nName = name;
+            return;
+        }
+    }
+    m_kState.m_vTextures.push_back({m_kState.m_nActiveUnit, target, name});
 }
 
 void JCWebGLRender::invalidGLRes() { LOGI("JCWebGLRender::invalidGLRes"); }
 
 void JCWebGLRender::setIosViewport() {
     if (m_kSavedViewport.width > 0) {
-        glViewport(static_cast<GLint>(m_kSavedViewport.x), static_cast<GLint>(m_kSavedViewport.y),
-                   static_cast<GLsizei>(m_kSavedViewport.width), static_cast<GLsizei>(m_kSavedViewport.height));
+        const GLint v[4] = {static_cast<GLint>(m_kSavedViewport.x), static_cast<GLint>(m_kSavedViewport.y),
+                            static_cast<GLsizei>(m_kSavedViewport.width),
+                            static_cast<GLsizei>(m_kSavedViewport.height)};
+        glViewport(v[0], v[1], v[2], v[3]);
+        std::copy(v, v + 4, m_kState.m_vViewport);
+        m_kState.m_bViewportSet = true;
     }
 }
 
@@ -108,6 +245,7 @@ bool JCWebGLRender::dispatchRenderCmd(JCMemClass& stream, int) {
     if (stream.m_pBuffer == nullptr || stream.m_nReadPos >= stream.m_nDataSize) return true;
     if (!cmdRecordFits(stream, 4)) return malformed(stream, 0xFFFFFFFFu, "a partial command word");
     const uint32_t cmd = cmdRead<uint32_t>(stream, 0);
+    if (m_pLayer != nullptr && m_pLayer->getGLStateHolder() != this) takeGLState();
     if (cmd >= kWebGLCmdCount) {
         LOGE("JCWebGLRender::dispatchRenderCmd Wrong gl render command number!,cmd=%d,lastCmd=%d,numberRenderCmd=%d",
              static_cast<int>(cmd), 0, 0);
@@ -181,12 +319,18 @@ void JCWebGLRender::deleteObject(int32_t id, int kind) {
         m_pLayer->deleteProgram(name);
         break;
     case kTexture:
+        // GL unbinds a deleted texture, framebuffer or renderbuffer; so does the copy.
+        for (TextureBinding& t : m_kState.m_vTextures) {
+            if (t.m_nName == name) t.m_nName = 0;
+        }
         m_pLayer->deleteTexture(name);
         break;
     case kFramebuffer:
+        if (m_kState.m_nFramebuffer == name) m_kState.m_nFramebuffer = m_nDefaultFramebuffer;
         m_pLayer->deleteFramebuffer(name);
         break;
     case kRenderbuffer:
+        if (m_kState.m_nRenderbuffer == name) m_kState.m_nRenderbuffer = 0;
         m_pLayer->deleteRenderbuffer(name);
         break;
     default:
@@ -347,16 +491,24 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
     }
     case JCWebGLCmd::disable:
         m_pLayer->disable(u32(4));
+        noteCap(u32(4), false);
         break;
     case JCWebGLCmd::enable:
         m_pLayer->enable(u32(4));
+        noteCap(u32(4), true);
         break;
     case JCWebGLCmd::colorMask:
         m_pLayer->colorMask(u8(4), u8(5), u8(6), u8(7));
+        for (uint32_t k = 0; k < 4; ++k) m_kState.m_vColorMask[k] = u8(4 + k) != 0 ? GL_TRUE : GL_FALSE;
         break;
     case JCWebGLCmd::viewport: {
         const uint16_t x = u16(4), y = u16(6), w = u16(8), h = u16(10);
         m_pLayer->viewport(x, y, w, h);
+        m_kState.m_bViewportSet = true;
+        m_kState.m_vViewport[0] = x;
+        m_kState.m_vViewport[1] = y;
+        m_kState.m_vViewport[2] = w;
+        m_kState.m_vViewport[3] = h;
         if (static_cast<GLuint>(m_pLayer->getParameter(GL_FRAMEBUFFER_BINDING)) == m_nDefaultFramebuffer) {
             m_kSavedViewport.setTo(x, y, w, h);
         }
@@ -367,18 +519,27 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         break;
     case JCWebGLCmd::clearColor:
         m_pLayer->clearColor(f32(4), f32(8), f32(12), f32(16));
+        for (uint32_t k = 0; k < 4; ++k) m_kState.m_vClearColor[k] = f32(4 + 4 * k);
         break;
     case JCWebGLCmd::createTexture:
         createObject(i32(4), kTexture);
         break;
     case JCWebGLCmd::bindTexture: {
         const GLuint name = mapID(i32(8));
-        m_pLayer->bindTexture(u32(4), i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name);
+        const GLuint bound = i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name;
+        m_pLayer->bindTexture(u32(4), bound);
+        noteTexture(u32(4), bound);
         break;
     }
-    case JCWebGLCmd::pixelStorei:
+    case JCWebGLCmd::pixelStorei: {
         m_pLayer->pixelStorei(u32(4), i32(8));
+        const GLint v = i32(8);
+        if (v == 1 || v == 2 || v == 4 || v == 8) {
+            if (u32(4) == GL_PACK_ALIGNMENT) m_kState.m_nPackAlignment = v;
+            if (u32(4) == GL_UNPACK_ALIGNMENT) m_kState.m_nUnpackAlignment = v;
+        }
         break;
+    }
     case JCWebGLCmd::texImage2D_06:
         ok = omsaTexSubImage2D(i32(32), u32(4), i32(8), i32(12), 0, 0, 0, u32(16), u32(20), false, 0, 0, i32(28),
                                i32(24) != 0);
@@ -399,6 +560,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         break;
     case JCWebGLCmd::activeTexture:
         m_pLayer->activeTexture(u32(4));
+        m_kState.m_nActiveUnit = u32(4);
         break;
     case JCWebGLCmd::uniform1f:
         m_pLayer->uniform1f(loc(4), f32(8));
@@ -483,6 +645,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         if (l >= 0 && l < kMaxAttribs) {
             Attrib& a = m_vAttribs[l];
             a.m_bPointer = true;
+            a.m_bNormalized = u8(16) != 0;
             a.m_nBuffer = m_nArrayBuffer;
             a.m_nSize = i32(8);
             a.m_nType = u32(12);
@@ -504,6 +667,8 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
     }
     case JCWebGLCmd::blendFunc:
         m_pLayer->blendFunc(u16(4), u16(6));
+        m_kState.m_vBlend[0] = m_kState.m_vBlend[2] = u16(4);
+        m_kState.m_vBlend[1] = m_kState.m_vBlend[3] = u16(6);
         break;
     case JCWebGLCmd::bufferSubData: {  // always padded
         const int32_t n = i32(12);
@@ -567,6 +732,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
     }
     case JCWebGLCmd::cullFace:
         m_pLayer->cullFace(u32(4));
+        m_kState.m_nCullFace = u32(4);
         break;
     case JCWebGLCmd::createFramebuffer:
         if (i32(4) != 0) createObject(i32(4), kFramebuffer);
@@ -582,28 +748,42 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         const GLuint name = mapID(id);
         if (id == 0 || name == 0) {
             m_pLayer->bindFramebuffer(u32(4), m_nDefaultFramebuffer);
+            if (u32(4) == GL_FRAMEBUFFER) m_kState.m_nFramebuffer = m_nDefaultFramebuffer;
         } else if (name != JCIDGenerator::kNone) {
             m_pLayer->bindFramebuffer(u32(4), name);
+            if (u32(4) == GL_FRAMEBUFFER) m_kState.m_nFramebuffer = name;
         }
         break;
     }
     case JCWebGLCmd::depthFunc:
         m_pLayer->depthFunc(u32(4));
+        m_kState.m_nDepthFunc = u32(4);
         break;
     case JCWebGLCmd::depthMask:
         m_pLayer->depthMask(u8(4));
+        m_kState.m_bDepthMask = u8(4) != 0 ? GL_TRUE : GL_FALSE;
         break;
     case JCWebGLCmd::depthRange:
         m_pLayer->depthRange(f32(4), f32(8));
+        m_kState.m_bDepthRangeSet = true;
+        m_kState.m_vDepthRange[0] = f32(4);
+        m_kState.m_vDepthRange[1] = f32(8);
         break;
     case JCWebGLCmd::stencilFunc:
         m_pLayer->stencilFunc(u32(4), i32(8), u32(12));
+        m_kState.m_nStencilFunc = u32(4);
+        m_kState.m_nStencilRef = i32(8);
+        m_kState.m_nStencilFuncMask = u32(12);
         break;
     case JCWebGLCmd::stencilMask:
         m_pLayer->stencilMask(u32(4));
+        m_kState.m_nStencilMask = u32(4);
         break;
     case JCWebGLCmd::stencilOp:
         m_pLayer->stencilOp(u32(4), u32(8), u32(12));
+        m_kState.m_vStencilOp[0] = u32(4);
+        m_kState.m_vStencilOp[1] = u32(8);
+        m_kState.m_vStencilOp[2] = u32(12);
         break;
     case JCWebGLCmd::deleteBuffer:
         deleteObject(i32(4), kBuffer);
@@ -625,6 +805,8 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         break;
     case JCWebGLCmd::scissor:
         m_pLayer->scissor(i32(4), i32(8), i32(12), i32(16));
+        m_kState.m_bScissorSet = true;
+        for (uint32_t k = 0; k < 4; ++k) m_kState.m_vScissor[k] = i32(4 + 4 * k);
         break;
     case JCWebGLCmd::generateMipmap:
         m_pLayer->generateMipmap(u32(4));
@@ -643,6 +825,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
     case JCWebGLCmd::bindRenderbuffer: {
         const GLuint name = mapID(i32(8));
         m_pLayer->bindRenderbuffer(u32(4), i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name);
+        m_kState.m_nRenderbuffer = i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name;
         break;
     }
     case JCWebGLCmd::renderbufferStorage:
@@ -656,9 +839,11 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
     }
     case JCWebGLCmd::blendFuncSeparate:
         m_pLayer->blendFuncSeparate(u16(4), u16(6), u16(8), u16(10));
+        for (uint32_t k = 0; k < 4; ++k) m_kState.m_vBlend[k] = u16(4 + 2 * k);
         break;
     case JCWebGLCmd::frontFace:
         m_pLayer->frontFace(u32(4));
+        m_kState.m_nFrontFace = u32(4);
         break;
     default:
         break;

@@ -17,11 +17,22 @@
 // line) attribute pointers without an array buffer, draws from arrays that run past
 // their buffers and element draws without an element buffer or past its end.
 //
-// Render thread only, with the GL context current. Nothing saves GL state around the
-// commands: the state they leave is what later drawing of the frame finds.
+// GL is shared with the 2D renderer, which draws on a baseline state of its own: blend
+// on with premultiplied alpha; no depth, cull, scissor or stencil test; full colour,
+// depth and stencil write masks; the view's framebuffer; no program, buffers or
+// attribute arrays; texture unit 0; pack and unpack alignments 4. The dispatcher keeps a
+// copy of every piece of GL state the script sets (the script's parts start at that
+// baseline). Before its first command after other drawing it gives its copy back to GL
+// (takeGLState), and when other drawing follows, the baseline goes back
+// (giveGLStateBack, called through the layer by the command stream's dispatch loop).
+// Copies, not reads: the state moves twice per switch, never once per command, and GL is
+// never asked for it.
+//
+// Render thread only, with the GL context current.
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "render/JCICmdDispatch.h"
 #include "render/webgl/JCIDGenerator.h"
@@ -59,8 +70,15 @@ public:
     void invalidGLRes() override;
 
     // Start of every frame: the viewport last set while the default framebuffer was
-    // bound, when there was one.
+    // bound, when there was one (also in the script's state copy).
     void setIosViewport();
+
+    // Makes GL hold the script's state, taking it from the context that holds it now,
+    // if any; the layer then names this context as the holder.
+    void takeGLState();
+    // Puts the 2D renderer's baseline back over what the script set; the layer then
+    // names no holder.
+    void giveGLStateBack();
 
     int getID() const { return m_nID; }
     GLuint getDefaultFramebuffer() const { return m_nDefaultFramebuffer; }
@@ -72,6 +90,7 @@ private:
     struct Attrib {
         bool m_bEnabled = false;
         bool m_bPointer = false;  // a pointer into a buffer was set
+        bool m_bNormalized = false;
         GLuint m_nBuffer = 0;
         GLint m_nSize = 0;
         GLenum m_nType = 0;
@@ -122,6 +141,46 @@ private:
     GLuint m_nElementBuffer = 0;
     GLuint m_nCurrentProgram = 0;
     Attrib m_vAttribs[kMaxAttribs];
+
+    // The rest of the script's GL state, as it set it (see takeGLState). Caps are bits
+    // in the order of the table in the source file.
+    struct TextureBinding {
+        GLenum m_nUnit;
+        GLenum m_nTarget;
+        GLuint m_nName;
+    };
+    struct ScriptState {
+        uint32_t m_nCaps;
+        uint32_t m_nCapsSet = 0;
+        GLenum m_vBlend[4] = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+        GLboolean m_vColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        GLenum m_nDepthFunc = GL_LESS;
+        GLboolean m_bDepthMask = GL_TRUE;
+        bool m_bDepthRangeSet = false;
+        GLfloat m_vDepthRange[2] = {0.f, 1.f};
+        GLenum m_nStencilFunc = GL_ALWAYS;
+        GLint m_nStencilRef = 0;
+        GLuint m_nStencilFuncMask = ~0u;
+        GLuint m_nStencilMask = ~0u;
+        GLenum m_vStencilOp[3] = {GL_KEEP, GL_KEEP, GL_KEEP};
+        GLenum m_nCullFace = GL_BACK;
+        GLenum m_nFrontFace = GL_CCW;
+        GLfloat m_vClearColor[4] = {0.f, 0.f, 0.f, 0.f};
+        bool m_bViewportSet = false;
+        GLint m_vViewport[4] = {0, 0, 0, 0};
+        bool m_bScissorSet = false;
+        GLint m_vScissor[4] = {0, 0, 0, 0};
+        GLuint m_nFramebuffer = 0;
+        GLuint m_nRenderbuffer = 0;
+        GLenum m_nActiveUnit = GL_TEXTURE0;
+        std::vector<TextureBinding> m_vTextures;
+        GLint m_nPackAlignment = 4;
+        GLint m_nUnpackAlignment = 4;
+    };
+    // Notes a glEnable or glDisable of a cap the table knows.
+    void noteCap(GLenum cap, bool on);
+    void noteTexture(GLenum target, GLuint name);
+    ScriptState m_kState;
 };
 
 }  // namespace omsa

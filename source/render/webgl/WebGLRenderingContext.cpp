@@ -4,6 +4,7 @@
 
 #include "common/util/Log.h"
 #include "render/gpu/JCGpuProgramTemplate.h"
+#include "render/webgl/JCWebGLRender.h"
 
 namespace omsa {
 
@@ -260,6 +261,11 @@ GLint WebGLRenderingContext::getParameter(GLenum name) {
     GLint value = 0;
     glGetIntegerv(name, &value);
     return value;
+}
+
+void WebGLRenderingContext::releaseGLState() {
+    if (m_pGLStateHolder != nullptr) m_pGLStateHolder->giveGLStateBack();
+    m_pGLStateHolder = nullptr;
 }
 
 }  // namespace omsa

@@ -21,6 +21,7 @@
 namespace omsa {
 
 class JCGpuProgramTemplate;
+class JCWebGLRender;
 
 class WebGLRenderingContext {
 public:
@@ -72,6 +73,14 @@ public:
     void releaseProgramLater(std::unique_ptr<JCGpuProgramTemplate> program);
     // Render thread: deletes the kept programs with their GL objects.
     void releasePending();
+
+    // ---- Whose GL state GL holds (render thread) ----
+    // The WebGL context whose script state GL holds now; null while the 2D renderer's
+    // baseline is in place (see JCWebGLRender::takeGLState).
+    JCWebGLRender* getGLStateHolder() const { return m_pGLStateHolder; }
+    void setGLStateHolder(JCWebGLRender* holder) { m_pGLStateHolder = holder; }
+    // Puts the baseline back when a context holds GL: other drawing follows.
+    void releaseGLState();
 
     // ---- Textures ----
     // With data, passed to GL. Without data the texture is filled with zeros, sized from
@@ -202,6 +211,7 @@ private:
     std::unordered_map<GLuint, int64_t> m_mBufferSizes;
     WebGLElementIndices m_kElementIndices;
     bool m_bLastFillScratch = false;
+    JCWebGLRender* m_pGLStateHolder = nullptr;
     size_t m_nLastFillBytes = 0;
     std::mutex m_kPendingLock;
     std::vector<std::unique_ptr<JCGpuProgramTemplate>> m_vPendingPrograms;  // under m_kPendingLock

@@ -302,19 +302,66 @@ TEST_F(NodeGlTest, ACacheTooLargeForARenderTargetBecomesAMemoryCanvas) {
     expectPixel(15, 3, kBlue.pixel);
 }
 
-// A mask whose overlap with the node, plus the border, exceeds 2048 is not drawn: the
-// line is written, the node shows unmasked, and the mask's canvas is a memory canvas.
-TEST_F(NodeGlTest, AMaskTooLargeForARenderTargetIsRefusedWithItsLine) {
-    JCNode2D* root = box(1, 0, 0, 2030, 8, kRed);
-    JCNode2D* mask = box(2, 0, 0, 2030, 2, kGreen);
+// A mask whose overlap with the node, plus the border, exceeds 2048 is drawn at the
+// scale that fits a render target (here one half) and stretched over the node: the
+// rows under the mask keep the node, those below it (within the mask's border) lose it,
+// in this frame and the next
+// (the mask canvas stays a render target). A mask so large that the scale leaves no
+// pixel is refused with its line, and the node shows unmasked.
+TEST_F(NodeGlTest, AMaskLargerThanARenderTargetIsDrawnScaledOrRefusedWithItsLine) {
+    JCNode2D* root = box(1, 0, 0, 4064, 16, kRed);
+    JCNode2D* mask = box(2, 0, 0, 4064, 8, kGreen);
     root->mask(mask);
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        LogCapture log;
+        frame(root);
+        EXPECT_FALSE(log.contains("JCNode2DRenderer::mask error")) << log.text();
+        ASSERT_NE(mask->getCacheCanvas(), nullptr);
+        EXPECT_EQ(mask->getCacheCanvas()->getContext()->getCanvasType(), omsa::CANVAS_TYPE_RENDER_TARGET);
+        // Away from the mask's edges, which blur by half a pixel of the mask canvas.
+        for (int x : {8, 15}) {
+            expectPixel(x, 2, kRed.pixel);
+            expectPixel(x, 5, kRed.pixel);
+            expectPixel(x, 10, 0u);
+        }
+    }
+
+    JCNode2D* huge = box(3, 0, 0, 2.0e6f, 8, kBlue);
+    huge->mask(box(4, 0, 0, 2.0e6f, 4, kGreen));
+    LogCapture log;
+    frame(huge);
+    EXPECT_EQ(log.count("JCNode2DRenderer::mask error size > 2048"), 1u) << log.text();
+    expectPixel(0, 1, kBlue.pixel);
+    expectPixel(0, 6, kBlue.pixel);
+}
+
+// A mask loop refused in one frame changes no cache: once the loop is broken, in the
+// next frame, the node is drawn through its cache, masked, and the root beside the mask
+// keeps its colour (drawn uncached, the mask would clear the root's pixels next to it).
+TEST_F(NodeGlTest, AMaskLoopRefusedOnceLeavesTheCachesAsTheyWere) {
+    JCNode2D* root = box(1, 0, 0, 8, 8, kRed);
+    JCNode2D* kid = box(10, 0, 0, 8, 8, kGreen);
+    JCNode2D* half = box(11, 0, 0, 4, 8, kBlue);
+    root->addChildAt(kid, -1);
+    kid->mask(half);
+    half->mask(kid);
+    {
+        LogCapture log;
+        frame(root);
+        EXPECT_EQ(log.count("JCNode2DRenderer::mask error the mask node 11 draws the node 10 again"), 1u)
+            << log.text();
+    }
+    half->mask(nullptr);
     LogCapture log;
     frame(root);
-    EXPECT_EQ(log.count("JCNode2DRenderer::mask error size > 2048"), 1u) << log.text();
-    ASSERT_NE(mask->getCacheCanvas(), nullptr);
-    EXPECT_EQ(mask->getCacheCanvas()->getContext()->getCanvasType(), omsa::CANVAS_TYPE_MEMORY);
-    expectPixel(0, 0, kRed.pixel);
-    expectPixel(0, 7, kRed.pixel);
+    EXPECT_FALSE(log.contains("error")) << log.text();
+    EXPECT_NE(kid->m_nType & JCNode2D::kCanvas, 0);
+    for (int y : {1, 6}) {
+        expectPixel(1, y, kGreen.pixel);
+        expectPixel(5, y, kRed.pixel);
+        expectPixel(7, y, kRed.pixel);
+    }
 }
 
 }  // namespace

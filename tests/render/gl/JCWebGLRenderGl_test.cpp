@@ -371,6 +371,56 @@ TEST_F(JCWebGLRenderGl, VectorUniformCountsAreDividedByTheVectorSize) {
     EXPECT_EQ(v[0], 0.f) << "the seventh float sets no third vec3";
 }
 
+// Each context finds GL as it left it, whatever ran between: another context's state
+// never reaches it, and releasing GL (other drawing follows) or deleting the context
+// holding it brings back the 2D renderer's baseline.
+TEST_F(JCWebGLRenderGl, EachContextFindsItsOwnStateAndTheBaselineComesBackBetween) {
+    auto enabled = [](GLenum cap) { return glIsEnabled(cap) == GL_TRUE; };
+    auto integer = [](GLenum name) {
+        GLint v[4] = {};
+        glGetIntegerv(name, v);
+        return std::vector<GLint>(v, v + 4);
+    };
+    WebGLRecords a;
+    a.cmd(17).i(GL_DEPTH_TEST).cmd(17).i(GL_SCISSOR_TEST).cmd(16).i(GL_BLEND);
+    a.cmd(76).i(1).i(2).i(3).i(4);
+    a.cmd(18).bytes4(1, 0, 1, 0);
+    a.cmd(kPixelStorei).i(GL_UNPACK_ALIGNMENT).i(1);
+    play(a);
+    auto other = std::make_unique<JCWebGLRender>(2, m_pImages.get(), nullptr, m_pLayer.get());
+    WebGLRecords b(2);
+    b.cmd(kClearColor).f(0.f).f(0.f).f(0.f).f(0.f);
+    b.playTo(*other);
+    EXPECT_FALSE(enabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
+    EXPECT_TRUE(enabled(GL_BLEND));
+    EXPECT_EQ(integer(GL_COLOR_WRITEMASK), (std::vector<GLint>{1, 1, 1, 1}));
+    EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT)[0], 4);
+
+    WebGLRecords again;
+    again.cmd(kClearColor).f(0.f).f(0.f).f(0.f).f(0.f);
+    play(again);
+    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(enabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(enabled(GL_BLEND));
+    EXPECT_EQ(integer(GL_SCISSOR_BOX), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_EQ(integer(GL_COLOR_WRITEMASK), (std::vector<GLint>{1, 0, 1, 0}));
+    EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT)[0], 1);
+
+    m_pLayer->releaseGLState();
+    EXPECT_EQ(m_pLayer->getGLStateHolder(), nullptr);
+    EXPECT_FALSE(enabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(enabled(GL_BLEND));
+    WebGLRecords depth(2);
+    depth.cmd(17).i(GL_DEPTH_TEST);
+    depth.playTo(*other);
+    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+    other.reset();
+    EXPECT_EQ(m_pLayer->getGLStateHolder(), nullptr);
+    EXPECT_FALSE(enabled(GL_DEPTH_TEST));
+    m_pLayer->releaseGLState();
+}
+
 TEST_F(JCWebGLRenderGl, PixelStoreiPassesOnlyTheAlignments) {
     WebGLRecords r;
     r.cmd(kPixelStorei).i(37440).i(1);  // UNPACK_FLIP_Y_WEBGL
