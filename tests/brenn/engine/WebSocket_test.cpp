@@ -149,7 +149,9 @@ TEST_P(WebSocketEndTest, EventsInOrderAndOneClose) {
     // The service thread has ended by itself; a close() now adds nothing.
     socket.close();
     EXPECT_EQ(m_kDelegate.events(), c.events);
-    if (c.peerLine != nullptr) EXPECT_EQ(m_kPeer.waitForLine("CLOSED"), c.peerLine);
+    if (c.peerLine != nullptr) {
+        EXPECT_EQ(m_kPeer.waitForLine("CLOSED"), c.peerLine);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
