@@ -8,9 +8,9 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <system_error>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
