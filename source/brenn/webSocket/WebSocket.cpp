@@ -259,19 +259,14 @@ bool WebSocket::lookUpHost(std::string& address) {
             lookup->changed.notify_all();
         }).detach();
     } catch (const std::system_error&) {
-        LOGE("WebSocket: no thread to look up %s", m_strHost.c_str());
-        failConnection();
-        return false;
+        return true;  // libwebsockets looks the name up itself
     }
     std::unique_lock<std::mutex> lock(lookup->lock);
     lookup->changed.wait(lock, [&] { return lookup->done || m_bCloseRequested.load(); });
     if (!lookup->done) return false;
-    if (lookup->address.empty()) {
-        LOGW("WebSocket: the connection to %s:%d could not be started", m_strHost.c_str(), m_nPort);
-        failConnection();
-        return false;
-    }
-    address = lookup->address;
+    // A name that did not resolve goes to libwebsockets as it is: it fails the connection
+    // as it fails any name it cannot resolve, and frees what it made for it.
+    if (!lookup->address.empty()) address = lookup->address;
     return true;
 }
 

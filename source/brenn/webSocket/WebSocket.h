@@ -137,8 +137,8 @@ private:
     // status (1009, 1007) on the socket's next turn to write.
     int closeWith(lws* wsi, int status);
     void wakeServiceThread();
-    // Service thread: the host's address by the lookup, waiting for it or for a close.
-    // False when the connection ends here: closed meanwhile, or the name did not resolve.
+    // Service thread: the host's address by the lookup (the name itself when it did not
+    // resolve), waiting for it or for a close. False when closed meanwhile.
     bool lookUpHost(std::string& address);
     struct HostLookup;
 
