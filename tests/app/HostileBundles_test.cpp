@@ -9,7 +9,10 @@
 // each drawn frame, so the prelude sets an empty draw function, which rows may replace.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,17 @@ const HostileBundle kBundles[] = {
 };
 
 
+// The program timeout started: its only child. The stop signal goes to it and not to
+// timeout, which would also arm its own SIGKILL five seconds later and so make the row
+// depend on how fast a loaded machine ends the program.
+pid_t childOf(pid_t parent) {
+    const std::string tid = std::to_string(parent);
+    std::ifstream children("/proc/" + tid + "/task/" + tid + "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+}
+
 class HostileBundles : public ::testing::TestWithParam<HostileBundle> {};
 
 TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
@@ -113,11 +127,13 @@ TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
         args.push_back(rest.substr(0, space));
         at += space == std::string::npos ? rest.size() : space + 1;
     }
-    // timeout hands SIGTERM on to the program and ends with its status.
+    // timeout ends with the program's status.
     omsa_test::ChildProcess run("/usr/bin/timeout", args);
     if (*b.termAfter != '\0') {
         ASSERT_TRUE(run.waitFor(b.termAfter)) << run.output();
-        kill(run.pid(), SIGTERM);
+        const pid_t program = childOf(run.pid());
+        ASSERT_GT(program, 0) << run.output();
+        kill(program, SIGTERM);
     }
     const int status = run.finish();
     EXPECT_EQ(status, b.status) << run.output();

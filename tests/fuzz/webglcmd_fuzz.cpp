@@ -2,6 +2,7 @@
 // dispatcher 1 go to a WebGL dispatcher on a small GL view, as the dispatcher table hands
 // them over. Every record is consumed within the stream: the read position only moves
 // forward and never beyond the write position, whatever the counts say.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,45 @@
 #include "render/webgl/WebGLRenderingContext.h"
 
 namespace {
+
+// The rasteriser's time grows with the vertices drawn, which WebGL bounds only by the
+// attribute buffers and not at all for a draw without attribute arrays (a million points
+// take llvmpipe seconds), and with the pixels drawn into, which it bounds only by the
+// largest texture (16384 a side). Legal work of that size is no fault of the dispatcher,
+// so the harness keeps it small in its copy of the stream: an input draws kVertexBudget
+// vertices in all (later counts are cut down), and textures and renderbuffers are at
+// most kMaxSide pixels a side.
+constexpr int32_t kVertexBudget = 1 << 16;
+constexpr int32_t kMaxSide = 64;
+
+constexpr uint32_t kTexImage2D = 26, kDrawElements = 55, kDrawArrays = 57, kRenderbufferStorage = 82;
+
+// The bytes of the int at `at` of the record at the read position, when the record holds it.
+char* field(omsa::JCMemClass& stream, uint32_t at) {
+    if (stream.m_nReadPos + at + 4 > stream.m_nDataSize) return nullptr;
+    return stream.m_pBuffer + stream.m_nReadPos + at;
+}
+
+void boundGpuWork(omsa::JCMemClass& stream, int32_t& budget) {
+    uint32_t cmd = 0;
+    std::memcpy(&cmd, stream.m_pBuffer + stream.m_nReadPos, 4);
+    auto clamp = [&](uint32_t at, int32_t most) {
+        if (char* f = field(stream, at)) {
+            int32_t value = 0;
+            std::memcpy(&value, f, 4);
+            if (value > most) std::memcpy(f, &most, 4);
+            return value > 0 ? std::min(value, most) : 0;
+        }
+        return 0;
+    };
+    switch (cmd) {
+    case kDrawElements: budget -= clamp(8, budget); break;
+    case kDrawArrays: budget -= clamp(12, budget); break;
+    case kTexImage2D: clamp(16, kMaxSide); clamp(20, kMaxSide); break;
+    case kRenderbufferStorage: clamp(12, kMaxSide); clamp(16, kMaxSide); break;
+    default: break;
+    }
+}
 
 struct Context {
     std::unique_ptr<oskit::GlView> view = oskit::GlView::create({.width = 16, .height = 16});
@@ -38,12 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
         omsa::JCWebGLRender webgl(1, nullptr, nullptr, &context->layer);
+        int32_t budget = kVertexBudget;
         while (stream.m_nReadPos + 4 <= stream.m_nDataSize) {
             int32_t id = 0;
             std::memcpy(&id, stream.m_pBuffer + stream.m_nReadPos, 4);
             stream.m_nReadPos += 4;
             if (id != 1) continue;
             const uint32_t before = stream.m_nReadPos;
+            if (stream.m_nReadPos + 4 <= stream.m_nDataSize) boundGpuWork(stream, budget);
             webgl.dispatchRenderCmd(stream, 1);
             omsa_fuzz::check(stream.m_nReadPos >= before, "the read position never moves back");
             omsa_fuzz::check(stream.m_nReadPos <= stream.m_nDataSize, "the read position stays in the stream");

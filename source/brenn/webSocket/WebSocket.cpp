@@ -1,10 +1,16 @@
 #include "brenn/webSocket/WebSocket.h"
 
+#include <arpa/inet.h>
 #include <libwebsockets.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -56,7 +62,45 @@ void setStateUnlessClosed(std::atomic<int32_t>& state, int32_t to) {
     }
 }
 
+bool isNumericHost(const std::string& host) {
+    unsigned char address[sizeof(in6_addr)];
+    return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// The system's lookup: the first IPv4 address of the name, else its first IPv6 one.
+std::string resolveHost(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return {};
+    std::string text;
+    for (int family : {AF_INET, AF_INET6}) {
+        for (const addrinfo* a = found; a != nullptr && text.empty(); a = a->ai_next) {
+            if (a->ai_family != family) continue;
+            char buffer[INET6_ADDRSTRLEN] = {};
+            const void* where = nullptr;
+            if (family == AF_INET) {
+                where = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+            } else {
+                where = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+            }
+            if (inet_ntop(family, where, buffer, sizeof buffer) != nullptr) text = buffer;
+        }
+    }
+    freeaddrinfo(found);
+    return text;
+}
+
 }  // namespace
+
+// What the lookup's thread hands the service thread.
+struct WebSocket::HostLookup {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    std::string address;
+};
 
 // The callback of every protocol entry.
 struct WebSocketCallbackWrapper {
@@ -142,6 +186,7 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
         m_pProtocols[i].rx_buffer_size = kReceiveBufferSize;
     }
 
+    m_pLookup = std::make_shared<HostLookup>();
     m_pHelper = std::make_unique<WsThreadHelper>();
     m_pHelper->createThread(this);
     return true;
@@ -192,8 +237,37 @@ void WebSocket::clearDelegate() {
 }
 
 void WebSocket::wakeServiceThread() {
+    if (m_pLookup) {
+        { std::lock_guard<std::mutex> lock(m_pLookup->lock); }
+        m_pLookup->changed.notify_all();
+    }
     std::lock_guard<std::mutex> lock(m_kContextLock);
     if (m_pContext != nullptr) lws_cancel_service(m_pContext);
+}
+
+bool WebSocket::lookUpHost(std::string& address) {
+    std::shared_ptr<HostLookup> lookup = m_pLookup;
+    Resolver resolve = m_fnResolve ? m_fnResolve : Resolver(&resolveHost);
+    try {
+        std::thread([lookup, resolve = std::move(resolve), host = m_strHost] {
+            std::string found = resolve(host);
+            {
+                std::lock_guard<std::mutex> lock(lookup->lock);
+                lookup->address = std::move(found);
+                lookup->done = true;
+            }
+            lookup->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return true;  // libwebsockets looks the name up itself
+    }
+    std::unique_lock<std::mutex> lock(lookup->lock);
+    lookup->changed.wait(lock, [&] { return lookup->done || m_bCloseRequested.load(); });
+    if (!lookup->done) return false;
+    // A name that did not resolve goes to libwebsockets as it is: it fails the connection
+    // as it fails any name it cannot resolve, and frees what it made for it.
+    if (!lookup->address.empty()) address = lookup->address;
+    return true;
 }
 
 // ---- Service thread ----
@@ -243,11 +317,17 @@ void WebSocket::onSubThreadStarted() {
         LOGE("WebSocket: the proxy setting (%zu characters) was not taken", proxy.size());
     }
 
+    // libwebsockets looks a name up on this thread, which close() joins: a name is looked
+    // up here instead, and libwebsockets gets its address (the name stays the Host header
+    // and the name TLS checks). Through a proxy the proxy looks it up.
+    std::string address = m_strHost;
+    if (proxy.empty() && !isNumericHost(m_strHost) && !lookUpHost(address)) return;
+
     lws_client_connect_info connect;
     std::memset(&connect, 0, sizeof connect);
     connect.context = context;
     connect.vhost = vhost;
-    connect.address = m_strHost.c_str();
+    connect.address = address.c_str();
     connect.port = m_nPort;
     connect.ssl_connection = m_nSSLFlags;
     connect.path = m_strPath.c_str();
@@ -264,7 +344,10 @@ void WebSocket::onSubThreadStarted() {
 
 int WebSocket::onSubThreadLoop() {
     const int32_t state = m_nReadyState.load();
-    if (state == CLOSING || state == CLOSED || m_bCloseRequested.load()) {
+    // A close this side started goes on being serviced until its close frame is out and
+    // the connection is gone, unless the owner closes first.
+    const bool sendingClose = state == CLOSING && m_nCloseStatus != 0 && m_pWsi != nullptr;
+    if ((state == CLOSING && !sendingClose) || state == CLOSED || m_bCloseRequested.load()) {
         destroyContext();
         // A failure whose context gave no close (none was made, or it had no connection).
         if (m_nReadyState.load() == CLOSING) sendEvent(WsMessage::CLOSE);
@@ -351,6 +434,12 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t len) {
         case LWS_CALLBACK_CLIENT_RECEIVE:
             return receive(wsi, static_cast<const char*>(in), len);
         case LWS_CALLBACK_CLIENT_WRITEABLE:
+            if (m_nCloseStatus != 0) {
+                // libwebsockets sends the reason only for a close asked for here; one asked
+                // for by the receive callback loses it.
+                lws_close_reason(wsi, static_cast<lws_close_status>(m_nCloseStatus), nullptr, 0);
+                return -1;
+            }
             writeQueued(wsi);
             break;
         case LWS_CALLBACK_PROTOCOL_DESTROY:
@@ -375,6 +464,8 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t len) {
 }
 
 int WebSocket::receive(lws* wsi, const char* bytes, size_t len) {
+    // What comes after this side has failed the connection is dropped.
+    if (m_nCloseStatus != 0) return 0;
     const bool binary = lws_frame_is_binary(wsi) != 0;
     const bool final = lws_is_final_fragment(wsi) != 0;
     switch (m_kJoiner.add(bytes, len, binary, final)) {
@@ -390,9 +481,7 @@ int WebSocket::receive(lws* wsi, const char* bytes, size_t len) {
                 LOGE("WebSocket: the messages from %s:%d waiting for the script would pass %zu bytes; the connection "
                      "is closed",
                      m_strHost.c_str(), m_nPort, kMaxWaitingBytes);
-                failConnection();
-                lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
-                return -1;
+                return closeWith(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
             }
             m_pWaitingBytes->fetch_add(size);
             data->waiting = std::shared_ptr<void>(nullptr, [counter = m_pWaitingBytes, size](void*) {
@@ -404,16 +493,21 @@ int WebSocket::receive(lws* wsi, const char* bytes, size_t len) {
         case WsMessageJoiner::Result::kTooLarge:
             LOGE("WebSocket: a message from %s:%d grew past %zu bytes; the connection is closed", m_strHost.c_str(),
                  m_nPort, WsMessageJoiner::kDefaultMaxMessageBytes);
-            failConnection();
-            lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
-            return -1;
+            return closeWith(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
         case WsMessageJoiner::Result::kBadText:
             LOGE("WebSocket: a text message from %s:%d is not UTF-8; the connection is closed", m_strHost.c_str(),
                  m_nPort);
-            failConnection();
-            lws_close_reason(wsi, LWS_CLOSE_STATUS_INVALID_PAYLOAD, nullptr, 0);
-            return -1;
+            return closeWith(wsi, LWS_CLOSE_STATUS_INVALID_PAYLOAD);
     }
+    return 0;
+}
+
+int WebSocket::closeWith(lws* wsi, int status) {
+    failConnection();
+    m_kJoiner.reset();
+    m_nCloseStatus = status;
+    // The close frame goes out on the socket's next turn to write.
+    lws_callback_on_writable(wsi);
     return 0;
 }
 

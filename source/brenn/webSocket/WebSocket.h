@@ -15,6 +15,7 @@
 // go out at once and close() never waits on a quiet connection.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -85,6 +86,13 @@ public:
     WebSocket(const WebSocket&) = delete;
     WebSocket& operator=(const WebSocket&) = delete;
 
+    // The lookup of a host name: its address as text, "" when the name does not resolve.
+    // A host that is no numeric address is looked up on a thread of its own, which close()
+    // does not wait for: a name server that never answers cannot hold it. Set before init
+    // to replace the system's lookup (getaddrinfo).
+    using Resolver = std::function<std::string(const std::string& host)>;
+    void setResolver(Resolver resolver) { m_fnResolve = std::move(resolver); }
+
     // Parses the URL, builds the protocol table (protocols, or one internal entry when
     // null: no subprotocol is asked of the server either way) and starts the service
     // thread, which connects. Always true: failures reach the delegate as an error and a
@@ -125,7 +133,14 @@ private:
     void failConnection();
     void writeQueued(lws* wsi);
     int receive(lws* wsi, const char* bytes, size_t len);
+    // Fails the connection from this side: the error now, then a close frame with the
+    // status (1009, 1007) on the socket's next turn to write.
+    int closeWith(lws* wsi, int status);
     void wakeServiceThread();
+    // Service thread: the host's address by the lookup (the name itself when it did not
+    // resolve), waiting for it or for a close. False when closed meanwhile.
+    bool lookUpHost(std::string& address);
+    struct HostLookup;
 
     std::atomic<int32_t> m_nReadyState{CONNECTING};
     // The bytes of received messages not yet taken by the script; shared with the
@@ -136,6 +151,9 @@ private:
     int m_nPort = 80;
     std::string m_strPath;
     std::unique_ptr<WsThreadHelper> m_pHelper;
+    Resolver m_fnResolve;
+    // Made by init; shared with the lookup's thread, which may outlive the connection.
+    std::shared_ptr<HostLookup> m_pLookup;
     // Service thread only.
     lws* m_pWsi = nullptr;
     // Written by the service thread under m_kContextLock; the owner's thread reads it
@@ -153,6 +171,8 @@ private:
     // Service thread only.
     WsMessageJoiner m_kJoiner;
     bool m_bCloseSent = false;
+    // The close status this side fails the connection with; 0 while it has not.
+    int m_nCloseStatus = 0;
 };
 
 // A message between the service thread and its peers.

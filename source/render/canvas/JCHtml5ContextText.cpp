@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/util/JCCommonMethod.h"
+#include "common/util/JCFloatToInt.h"
 #include "render/gpu/JCMaterial.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/text/JCFontInfo.h"
@@ -159,28 +160,29 @@ void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* f
         if (length == 0) break;
         if (length == 1 && text[at] == ' ') {
             m_vWordRes.push_back(nullptr);
-            total += spaceAdvance(fontSize);
+            total = floatToInt(static_cast<double>(total) + spaceAdvance(fontSize));
             continue;
         }
         std::memcpy(character, text + at, length);
         character[length] = '\0';
         JCWordRes* glyph = m_pTextManager->getWordRes(fontInfo, colour, character, sx, sy);
         if (glyph == nullptr || glyph->enable() == 0) continue;
-        total = static_cast<int>(static_cast<float>(total) + glyph->m_kLogicRect.width);
+        total = floatToInt(static_cast<float>(total) + glyph->m_kLogicRect.width);
         m_vWordRes.push_back(glyph);
     }
-    xDrawWordRes(m_vWordRes, total, fontSize, static_cast<int>(x), static_cast<int>(y), baseline, align);
+    xDrawWordRes(m_vWordRes, total, fontSize, floatToInt(x), floatToInt(y), baseline, align);
     m_vWordRes.clear();
 }
 
 void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidth, int fontSize, int x, int y,
                                   TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align) {
     const float factor = baselineFactor(baseline);
-    int pen = x;
+    // Script coordinates reach int's ends: the pen and the advance are added in 64 bits.
+    int64_t pen = x;
     if (align == TEXT_ALIGN_END || align == TEXT_ALIGN_RIGHT) {
-        pen = x - totalWidth;
+        pen -= totalWidth;
     } else if (align == TEXT_ALIGN_CENTER) {
-        pen = x - totalWidth / 2;
+        pen -= totalWidth / 2;
     }
     // Where a texel of all zeros changes nothing, a glyph draws only the part of its
     // quad that can reach its ink: most of a glyph's cell is empty padding.
@@ -189,7 +191,7 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
     int advance = 0;
     for (JCWordRes* glyph : glyphs) {
         if (glyph == nullptr) {
-            advance += spaceAdvance(fontSize);
+            advance = floatToInt(static_cast<double>(advance) + spaceAdvance(fontSize));
             continue;
         }
         if (glyph->enable() == 0) continue;
@@ -197,7 +199,7 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
         JCTexture* texture = glyph->getTexture();
         const bool blank = inkOnly && glyph->m_bInkKnown && !(glyph->m_kInkRect.width > 0.f);
         if (texture != nullptr && !blank) {
-            const int gy = static_cast<int>(static_cast<float>(y) - factor * h);
+            const int gy = floatToInt(static_cast<float>(y) - factor * h);
             const Rectangle& r = glyph->m_kRect;
             const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
             TexturedRect q{static_cast<float>(pen + advance), static_cast<float>(gy), w, h, r.x / tw, r.y / th,
@@ -218,7 +220,7 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
                 default: xDrawTexturePixelPerfect(glyph, q.x, q.y, q.w, q.h, q.uL, q.vT, q.uR, q.vB); break;
             }
         }
-        advance = static_cast<int>(static_cast<float>(advance) + w);
+        advance = floatToInt(static_cast<float>(advance) + w);
     }
 }
 

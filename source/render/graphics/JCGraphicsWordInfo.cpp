@@ -1,8 +1,11 @@
 #include "render/graphics/JCGraphicsWordInfo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/util/JCCommonMethod.h"
+#include "common/util/JCFloatToInt.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/text/JCFontInfo.h"
 #include "render/text/JCFontManager.h"
@@ -43,7 +46,10 @@ std::vector<JCWordRes*>& JCGraphicsWordInfo::getWordRes(JCHtml5Context* context,
     const Matrix32& m = context->state()->m_kMatrix;
     const float sx = m.getScaleX(), sy = m.getScaleY();
     const float size = static_cast<float>(fontSize());
-    const auto w = static_cast<int16_t>(sx * size), h = static_cast<int16_t>(sy * size);
+    // The scaled size only tells a change of scale: a NaN or huge scale from the script
+    // maps to the ends of its range instead of an undefined cast.
+    auto scaled = [](float v) { return static_cast<int16_t>(std::clamp(floatToInt(v), INT16_MIN, INT16_MAX)); };
+    const int16_t w = scaled(sx * size), h = scaled(sy * size);
     if (w != m_nScaledSizeX || h != m_nScaledSizeY || m_bDirty) {
         m_nScaledSizeX = w;
         m_nScaledSizeY = h;
@@ -63,14 +69,14 @@ void JCGraphicsWordInfo::update(JCTextManager* texts, float sx, float sy) {
         if (ch == " ") {
             // A null entry is a space to the glyph drawing: it moves the pen on and draws
             // nothing, so words stay apart.
-            m_nWidth += static_cast<int>(std::floor(static_cast<float>(size + 1) * 0.25f));
+            m_nWidth = floatToInt(static_cast<double>(m_nWidth) + std::floor(static_cast<float>(size + 1) * 0.25f));
             m_vWords.push_back(nullptr);
             continue;
         }
         if (texts == nullptr || m_pFontInfo == nullptr) continue;
         JCWordRes* glyph = texts->getWordRes(m_pFontInfo, m_nColor, ch.c_str(), sx, sy);
         if (glyph == nullptr || glyph->enable() == 0) continue;
-        m_nWidth = static_cast<int>(static_cast<float>(m_nWidth) + glyph->m_kLogicRect.width);
+        m_nWidth = floatToInt(static_cast<float>(m_nWidth) + glyph->m_kLogicRect.width);
         m_vWords.push_back(glyph);
     }
 }

@@ -352,6 +352,10 @@ void JCWebGLRender::noteElementData(GLenum target, const char* data, int64_t siz
 }
 
 bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
+    if (m_nCurrentProgram == 0) {
+        LOGE("JCWebGLRender::%s skipped: no program is in use", call);
+        return false;
+    }
     for (int i = 0; i < kMaxAttribs; ++i) {
         const Attrib& a = m_vAttribs[i];
         if (!a.m_bEnabled) continue;
@@ -688,7 +692,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
     case JCWebGLCmd::drawElements: {
         const GLenum mode = u32(4), type = u32(12);
         const int32_t count = i32(8), offset = i32(16);
-        if (m_nCurrentProgram == 0 || m_nElementBuffer == 0) break;
+        if (m_nElementBuffer == 0) break;
         const int bytes = indexBytes(type);
         const int64_t have = m_pLayer->getBufferSize(m_nElementBuffer);
         if (bytes == 0 || count < 0 || offset < 0 ||
@@ -717,7 +721,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
             LOGE("JCWebGLRender::drawArrays skipped: first %d, count %d", first, count);
             break;
         }
-        if (count > 0 && !attribsFit(static_cast<int64_t>(first) + count, "drawArrays")) break;
+        if (!attribsFit(count > 0 ? static_cast<int64_t>(first) + count : 0, "drawArrays")) break;
         m_pLayer->drawArrays(u32(4), first, count);
         break;
     }

@@ -110,6 +110,9 @@ private:
     // Creates an object, maps it and deletes it again when the id is refused.
     void createObject(int32_t id, int kind);
     void deleteObject(int32_t id, int kind);
+    // As WebGL does before a draw: a program must be in use and every enabled attribute
+    // array must hold `vertices` vertices in its buffer; otherwise nothing is drawn
+    // (GL_INVALID_OPERATION), with a line naming the call.
     bool attribsFit(int64_t vertices, const char* call) const;
     // Keeps a copy of the bytes bufferData gives an element buffer (zeros for null data),
     // so that drawElements can check its indices; the buffer bound to another target is

@@ -127,6 +127,7 @@ struct EndCase {
     Target target;
     const char* request;  // sent once open; null: the connection is not to open
     std::vector<std::string> events;
+    const char* peerLine;  // the peer's line on the close; null: none to check
 };
 
 class WebSocketEndTest : public WebSocketTest, public testing::WithParamInterface<EndCase> {};
@@ -148,14 +149,19 @@ TEST_P(WebSocketEndTest, EventsInOrderAndOneClose) {
     // The service thread has ended by itself; a close() now adds nothing.
     socket.close();
     EXPECT_EQ(m_kDelegate.events(), c.events);
+    if (c.peerLine != nullptr) {
+        EXPECT_EQ(m_kPeer.waitForLine("CLOSED"), c.peerLine);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebSocketEndTest,
-    testing::Values(EndCase{"RefusedPort", Target::kRefusedPort, nullptr, {"error:1", "close"}},
-                    EndCase{"HandshakeRefused", Target::kNoWebSocket, nullptr, {"error:1", "close"}},
-                    EndCase{"ServerClose", Target::kPeer, "peer:close", {"open", "close"}},
-                    EndCase{"TextThatIsNotUtf8", Target::kPeer, "peer:bad-utf8", {"open", "error:1", "close"}}),
+    testing::Values(EndCase{"RefusedPort", Target::kRefusedPort, nullptr, {"error:1", "close"}, nullptr},
+                    EndCase{"HandshakeRefused", Target::kNoWebSocket, nullptr, {"error:1", "close"}, nullptr},
+                    EndCase{"ServerClose", Target::kPeer, "peer:close", {"open", "close"}, "CLOSED code=1000"},
+                    // The peer is told why: invalid payload.
+                    EndCase{"TextThatIsNotUtf8", Target::kPeer, "peer:bad-utf8", {"open", "error:1", "close"},
+                            "CLOSED code=1007"}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // A peer that takes the connection and never answers, neither the WebSocket handshake
@@ -180,6 +186,47 @@ TEST_P(WebSocketSilentPeerTest, CloseEndsAHandshakeThatNeverGetsAnAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, WebSocketSilentPeerTest, testing::Values("ws", "wss"));
 
+// A host name is looked up beside the connection; the name stays the Host header.
+TEST_F(WebSocketTest, AHostNameConnectsByItsAddress) {
+    WebSocket socket;
+    socket.init(m_kDelegate, "ws://localhost:" + std::to_string(m_kPeer.port()) + "/n", nullptr);
+    ASSERT_TRUE(m_kDelegate.waitFor("open"));
+    EXPECT_EQ(m_kPeer.waitForLine("HANDSHAKE "), "HANDSHAKE path=/n host=localhost origin=http://localhost protocol=-");
+}
+
+// A name server that never answers holds neither close() nor the exit behind it.
+TEST_F(WebSocketTest, CloseDoesNotWaitForALookup) {
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool asked = false, open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    {
+        WebSocket socket;
+        socket.setResolver([gate](const std::string&) {
+            std::unique_lock<std::mutex> lock(gate->lock);
+            gate->asked = true;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
+            return std::string("127.0.0.1");
+        });
+        socket.init(m_kDelegate, "wss://slow.test/", nullptr);
+        {
+            std::unique_lock<std::mutex> lock(gate->lock);
+            ASSERT_TRUE(gate->changed.wait_for(lock, kBound, [&] { return gate->asked; }));
+        }
+        socket.close();
+        EXPECT_EQ(m_kDelegate.events(), std::vector<std::string>{"close"});
+    }
+    // The lookup ends after its connection has gone, and touches nothing of it.
+    {
+        std::lock_guard<std::mutex> lock(gate->lock);
+        gate->open = true;
+    }
+    gate->changed.notify_all();
+}
+
 // A delegate whose script never takes its messages: each one keeps counting as waiting.
 class UntakenDelegate : public RecordingDelegate {
 public:
@@ -193,7 +240,7 @@ private:
 };
 
 // Messages may wait for the script up to 64 MiB: eight of 8 MiB come through, the ninth
-// closes the connection with one log line.
+// closes the connection with one log line, and the peer reads "message too big".
 TEST_F(WebSocketTest, MessagesWaitingForTheScriptAreBounded) {
     omsa_test::LogCapture log;
     UntakenDelegate delegate;
@@ -207,7 +254,7 @@ TEST_F(WebSocketTest, MessagesWaitingForTheScriptAreBounded) {
     expected.insert(expected.end(), 8, "binary:" + std::to_string(8 << 20));
     expected.insert(expected.end(), {"error:1", "close"});
     EXPECT_EQ(events, expected);
-    EXPECT_FALSE(m_kPeer.waitForLine("CLOSED").empty());
+    EXPECT_EQ(m_kPeer.waitForLine("CLOSED"), "CLOSED code=1009");
     EXPECT_TRUE(log.contains("WebSocket: the messages from 127.0.0.1:" + std::to_string(m_kPeer.port()) +
                              " waiting for the script would pass 67108864 bytes; the connection is closed"))
         << log.text();

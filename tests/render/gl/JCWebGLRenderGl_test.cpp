@@ -254,6 +254,18 @@ TEST_F(JCWebGLRenderGl, DrawsStayInsideTheirBuffers) {
     }
 }
 
+// Without a program in use a draw is refused, as WebGL refuses it: GL would otherwise
+// be handed millions of vertices no attribute array bounds.
+TEST_F(JCWebGLRenderGl, DrawsWithoutAProgramAreRefused) {
+    omsa_test::LogCapture log;
+    WebGLRecords r;
+    clearTo(r, 0.f, 0.f, 0.f);
+    r.cmd(kDrawArrays).i(GL_POINTS).i(0).i(1 << 30);
+    play(r);
+    EXPECT_EQ(pixel(8, 8), kBlack);
+    EXPECT_TRUE(log.contains("JCWebGLRender::drawArrays skipped: no program is in use")) << log.text();
+}
+
 TEST_F(JCWebGLRenderGl, TextureWithoutSourceIsZeroFilled) {
     WebGLRecords r;
     r.cmd(kCreateTexture).i(3);
