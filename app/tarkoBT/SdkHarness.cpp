@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
@@ -76,6 +77,37 @@ bool SdkHarness::show(const std::string& name, const std::string& json, std::str
     }
     error = "sdk show: no SDK screen named " + name;
     return false;
+}
+
+bool SdkHarness::role(const std::string& json, std::string& error) {
+    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    if (!inputs.is_object()) {
+        error = "sdk role: the role is no JSON object";
+        return false;
+    }
+    std::optional<std::string> values[6];
+    static const char* const keys[] = {"roleId", "roleName", "roleLevel", "zoneId", "zoneName", "attach"};
+    for (size_t i = 0; i < 6; ++i) {
+        auto it = inputs.find(keys[i]);
+        if (it == inputs.end() || it->is_null()) continue;
+        if (!it->is_string()) {
+            error = std::string("sdk role: \"") + keys[i] + "\" is a text";
+            return false;
+        }
+        values[i] = it->get<std::string>();
+    }
+    TCmsSDK::SetUserInfoDataWithRoleId(values[0], values[1], values[2], values[3], values[4], values[5],
+                                       [](int64_t result) {
+                                           recordCallback("TCmsSDK", "role", nlohmann::json::array({result}));
+                                       });
+    return true;
+}
+
+void SdkHarness::url(const std::string& url) { TCmsSDK::handleOpenURL(url); }
+
+void SdkHarness::orientation() {
+    recordCallback("TCmsSDK", "orientation",
+                   nlohmann::json::array({TCmsSDK::supportedInterfaceOrientationsForWindow()}));
 }
 
 nlohmann::json SdkHarness::redacted(const nlohmann::json& args) {

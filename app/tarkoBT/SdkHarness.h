@@ -25,10 +25,22 @@ public:
     // Shows the screen; false with the reason for an unknown name or unfit inputs.
     bool show(const std::string& name, const std::string& json, std::string& error);
 
+    // Reports the role of the JSON object (texts under "roleId", "roleName", "roleLevel",
+    // "zoneId", "zoneName", "attach"; a missing key is an absent value); the result is
+    // the event "sdk" {"source": "TCmsSDK", "callback": "role", "args": [n]}. False with
+    // the reason when the JSON is no object or a value is no text.
+    bool role(const std::string& json, std::string& error);
+    // Hands the URL to the SDK's URL routine, as the application does with one it was opened with.
+    void url(const std::string& url);
+    // Writes the SDK's orientation answer as the event "sdk" {"source": "TCmsSDK",
+    // "callback": "orientation", "args": [mask]}.
+    void orientation();
+
     // The screens' windows, oldest first.
     const std::vector<std::shared_ptr<oskit::Window>>& windows() const { return m_vWindows; }
 
-    // Writes an "sdk" event for a callback of source with its arguments (an object).
+    // Writes an "sdk" event for a callback of source with its arguments (an object, or an
+    // array of positional ones).
     static void recordCallback(const std::string& source, const std::string& callback, const nlohmann::json& args);
     // The arguments as the event shows them: secret values (passwords, tokens, signs,
     // payment payloads) replaced by {"length": n}.

@@ -347,8 +347,16 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 if (!c.value.empty() && !nlohmann::json::parse(c.value, nullptr, false).is_object()) {
                     return fail("sdk show takes a JSON object after the screen's name");
                 }
+            } else if (what == "role" && nlohmann::json::parse(args, nullptr, false).is_object()) {
+                c.kind = Command::SDK_ROLE;
+                c.value = args;
+            } else if (what == "url" && !args.empty()) {
+                c.kind = Command::SDK_URL;
+                c.value = args;
+            } else if (what == "orientation" && args.empty()) {
+                c.kind = Command::SDK_ORIENTATION;
             } else {
-                return fail("sdk takes init, set KEY VALUE or show NAME [JSON]");
+                return fail("sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation");
             }
         } else if (word == "device") {
             c.kind = Command::DEVICE_IDFA;
@@ -524,6 +532,19 @@ void SimScript::runFrom(size_t index) {
             }
             break;
         }
+        case Command::SDK_ROLE: {
+            std::string why;
+            if (m_kTarget.sdkRole && !m_kTarget.sdkRole(c.value, why)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+            }
+            break;
+        }
+        case Command::SDK_URL:
+            if (m_kTarget.sdkUrl) m_kTarget.sdkUrl(c.value);
+            break;
+        case Command::SDK_ORIENTATION:
+            if (m_kTarget.sdkOrientation) m_kTarget.sdkOrientation();
+            break;
         case Command::DEVICE_IDFA:
             if (c.name.empty()) {
                 oskit::AdvertisingIdentifier::shared().disableTracking();

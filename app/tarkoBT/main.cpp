@@ -87,6 +87,9 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkShow = [&sdk](const std::string& name, const std::string& json, std::string& error) {
         return sdk.show(name, json, error);
     };
+    t.sdkRole = [&sdk](const std::string& json, std::string& error) { return sdk.role(json, error); };
+    t.sdkUrl = [&sdk](const std::string& url) { sdk.url(url); };
+    t.sdkOrientation = [&sdk] { sdk.orientation(); };
     t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {

@@ -575,18 +575,23 @@ TEST(SimScript, SdkAndDeviceLines) {
     std::vector<Command> cmds;
     std::string error;
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
-                                 "sdk show Other\ndevice idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
+                                 "sdk show Other\nsdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\n"
+                                 "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
     const struct {
         std::string text;
         std::string error;
     } bad[] = {
-        {"sdk", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
-        {"sdk init now", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
-        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
-        {"sdk show", "line 1: sdk takes init, set KEY VALUE or show NAME [JSON]"},
+        {"sdk", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
+        {"sdk init now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
+        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
+        {"sdk show", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
         {"sdk show X [1]", "line 1: sdk show takes a JSON object after the screen's name"},
+        {"sdk role [1]", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
+        {"sdk role", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
+        {"sdk url", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
+        {"sdk orientation now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
         {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device imei x", "line 1: device takes idfa UUID|off"},
@@ -610,12 +615,19 @@ TEST(SimScript, SdkAndDeviceLines) {
         why = "no such screen";
         return name == "TCUpdateView";
     };
+    target.sdkRole = [&](const std::string& json, std::string&) {
+        calls.push_back("role " + json);
+        return true;
+    };
+    target.sdkUrl = [&](const std::string& url) { calls.push_back("url " + url); };
+    target.sdkOrientation = [&] { calls.push_back("orientation"); };
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     loop->run();
     EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
-                                               "show Other "}));
+                                               "show Other ", "role {\"roleId\": \"r\"}", "url a://b c",
+                                               "orientation"}));
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
     EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
     oskit::AdvertisingIdentifier::shared().disableTracking();

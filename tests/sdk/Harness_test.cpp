@@ -59,6 +59,46 @@ TEST(SdkHarnessProgram, ScreensAndSettingsOfTheSdkLibraryReachTheProgram) {
     EXPECT_EQ(defaults["TC_LoginStyle"], 1);
 }
 
+TEST(SdkHarnessProgram, RoleUrlAndOrientationCommands) {
+    omsa_test::TempDir dir;
+    const std::string bundle = dir / "bundle";
+    std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello", bundle,
+                          std::filesystem::copy_options::recursive);
+    omsa_test::writeFile(bundle + "/TC.plist",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                         "\t<key>TEVCMS_GAMEID</key>\n\t<string>77</string>\n</dict>\n</plist>\n");
+    omsa_test::writeFile(bundle + "/Info.json", R"({"UISupportedInterfaceOrientations": ["UIInterfaceOrientationPortrait"]})");
+    omsa_test::writeFile(dir / "run.sim",
+                         "sdk role {\"roleId\": \"1\", \"roleName\": \"n\", \"roleLevel\": \"1\", \"zoneId\": \"1\"}\n"
+                         "sdk role {\"roleId\": 5}\n"
+                         "sdk url TevCmsAliPayScheme77://TEV_QUICK&player-2&pw-secret\n"
+                         "sdk orientation\n"
+                         "quit\n");
+    const omsa_test::RunResult r = omsa_test::runToEnd(
+        std::string(TARKOBT_BIN) + " --bundle " + bundle + " --home " + (dir / "home") + " --seconds 120 --sim " +
+        (dir / "run.sim") + " --events " + (dir / "events.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.count("tarkoBT: --sim line 2: sdk role: \"roleId\" is a text"), 1u) << r.output;
+    const std::vector<nlohmann::json> answers = eventsOf(dir / "events.jsonl", "sdk");
+    ASSERT_EQ(answers.size(), 2u) << omsa_test::readFile(dir / "events.jsonl");
+    EXPECT_EQ(answers[0]["callback"], "role");
+    EXPECT_EQ(answers[0]["args"], nlohmann::json::array({2}));  // no zone name: nothing sent
+    EXPECT_EQ(answers[1]["source"], "TCmsSDK");
+    EXPECT_EQ(answers[1]["callback"], "orientation");
+    EXPECT_EQ(answers[1]["args"], nlohmann::json::array({2}));
+    const std::vector<nlohmann::json> posts = eventsOf(dir / "events.jsonl", "notification-post");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0]["name"], "SendQuickLogin");
+    EXPECT_TRUE(posts[0]["object"].is_null());
+    // The quick login's password went to the keychain: not to the defaults, the events or the log.
+    const std::string defaults = omsa_test::readFile(dir / "home/Library/Preferences/defaults.json");
+    EXPECT_NE(defaults.find("player-2"), std::string::npos);
+    EXPECT_EQ(defaults.find("pw-secret"), std::string::npos);
+    EXPECT_EQ(omsa_test::readFile(dir / "events.jsonl").find("pw-secret"), std::string::npos);
+    EXPECT_EQ(r.output.find("pw-secret"), std::string::npos);
+    EXPECT_NE(omsa_test::readFile(dir / "home/Keychain/keychain.json").find("pw-secret"), std::string::npos);
+}
+
 class SdkHarnessTest : public omsa_test::SdkFixture {};
 
 TEST_F(SdkHarnessTest, ShowsAScreenAloneOnAWindowOfItsOwn) {
