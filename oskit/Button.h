@@ -21,6 +21,15 @@ namespace oskit {
 
 enum class ControlState { Normal, Highlighted, Disabled, Selected };
 
+// UIEdgeInsets: how far each edge of a rectangle moves inwards (negative: outwards).
+struct EdgeInsets {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    bool operator==(const EdgeInsets&) const = default;
+};
+
 class Button : public View {
 public:
     using Action = std::function<void(Button& sender)>;
@@ -51,6 +60,13 @@ public:
     std::shared_ptr<const Image> currentBackgroundImage() const;
     std::shared_ptr<const Image> currentImage() const;
 
+    // imageEdgeInsets and titleEdgeInsets: the picture and the title are drawn centred in
+    // the button's bounds with these insets applied.
+    const EdgeInsets& imageEdgeInsets() const { return m_kImageInsets; }
+    void setImageEdgeInsets(const EdgeInsets& insets) { m_kImageInsets = insets; }
+    const EdgeInsets& titleEdgeInsets() const { return m_kTitleInsets; }
+    void setTitleEdgeInsets(const EdgeInsets& insets) { m_kTitleInsets = insets; }
+
     bool isSelected() const { return m_bSelected; }
     void setSelected(bool selected) { m_bSelected = selected; }
     // While a touch that went down on the button is down.
@@ -78,6 +94,8 @@ private:
     std::optional<std::string> m_sTitle[4];
     std::optional<Color> m_kTitleColor[4];
     std::optional<SystemFont> m_kTitleFont[4];
+    EdgeInsets m_kImageInsets;
+    EdgeInsets m_kTitleInsets;
     bool m_bSelected = false;
     std::shared_ptr<Touch> m_pTracked;  // the touch that went down on the button
     std::vector<Action> m_vActions;

@@ -21,6 +21,8 @@ public:
     // imageWithContentsOfFile: the PNG at path; null when the file is missing or is no
     // readable PNG.
     static std::shared_ptr<const Image> withContentsOfFile(const std::string& path);
+    // imageWithData: the PNG in the bytes; null when they hold no readable PNG.
+    static std::shared_ptr<const Image> withData(const std::string& bytes);
     // imageNamed: the bundle's resource of that name (".png" added when it has no
     // extension). A missing or unreadable file gives an empty image (0 by 0) that still
     // carries the name, so that screens built in code show which picture they want.

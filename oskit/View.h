@@ -75,6 +75,10 @@ public:
     // Whether subviews are cut to this view's bounds (drawn and touched only inside).
     bool clipsToBounds() const { return m_bClips; }
     void setClipsToBounds(bool clips) { m_bClips = clips; }
+    // Whether the view says it paints every pixel of its bounds (UIView's opaque, on
+    // unless cleared). Kept for those who ask, such as overlays choosing a window.
+    bool isOpaque() const { return m_bOpaque; }
+    void setOpaque(bool opaque) { m_bOpaque = opaque; }
 
     // ---- Names ----
     // 0 unless set.
@@ -152,6 +156,7 @@ private:
     Color m_kBorderColor{0, 0, 0, 1};
     double m_dBorderWidth = 0;
     bool m_bClips = false;
+    bool m_bOpaque = true;
     int m_nTag = 0;
     std::string m_sIdentifier;
     ViewController* m_pController = nullptr;  // the controller holds this view

@@ -434,17 +434,22 @@ void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& cli
         drawImage(w, clip, box, imageView->image(), alpha);
     } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
         drawImage(w, clip, box, button->currentBackgroundImage(), alpha);
+        // The button's box with the edge insets applied.
+        const auto inset = [&box, s](const EdgeInsets& e) {
+            return Box{box.x0 + e.left * s, box.y0 + e.top * s, box.x1 - e.right * s, box.y1 - e.bottom * s};
+        };
         // The picture at its own size in the middle, shrunk to fit; the title over it.
         if (const std::shared_ptr<const Image> image = button->currentImage()) {
+            const Box area = inset(button->imageEdgeInsets());
             const Size size = image->size();
             const double fit = std::min({1.0, size.width > 0 ? box.width() / (size.width * s) : 1.0,
                                          size.height > 0 ? box.height() / (size.height * s) : 1.0});
             const double iw = size.width * s * fit, ih = size.height * s * fit;
-            const double x = box.x0 + (box.width() - iw) / 2, y = box.y0 + (box.height() - ih) / 2;
+            const double x = area.x0 + (area.width() - iw) / 2, y = area.y0 + (area.height() - ih) / 2;
             drawImage(w, inside, {x, y, x + iw, y + ih}, image, alpha);
         }
-        drawText(w, clip, box, button->currentTitle(), button->currentTitleFont(), button->currentTitleColor(),
-                 TextAlignment::Center, 1, false, alpha);
+        drawText(w, clip, inset(button->titleEdgeInsets()), button->currentTitle(), button->currentTitleFont(),
+                 button->currentTitleColor(), TextAlignment::Center, 1, false, alpha);
     }
 }
 

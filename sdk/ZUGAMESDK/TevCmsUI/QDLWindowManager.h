@@ -1,0 +1,13 @@
+#pragma once
+// Chooses the window the SDK puts its overlays on (toasts, the helper button, the
+// play-time notice): the key window when it covers the screen, is shown and opaque;
+// else the frontmost window that does; else the key window (null when there is none).
+// Main thread.
+#include <memory>
+
+#include "oskit/Window.h"
+
+class QDLWindowManager {
+public:
+    static std::shared_ptr<oskit::Window> topWindow();
+};
