@@ -114,6 +114,7 @@ const char* const kUsage =
     "                                      roleName, roleLevel, zoneId, zoneName, attach)\n"
     "  sdk url URL                         another application opens this one with URL\n"
     "  sdk orientation                     the SDK is asked for the supported orientations\n"
+    "  sdk logout                          the game logs the player out of the platform\n"
     "  device idfa UUID|off                advertising tracking on with that identifier,\n"
     "                                      or off\n"
     "  quit                                the program ends, once the script thread has\n"

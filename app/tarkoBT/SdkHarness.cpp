@@ -11,6 +11,9 @@
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 
@@ -41,6 +44,45 @@ const std::vector<std::pair<std::string, ShowScreen>>& screens() {
     return table;
 }
 
+// Shows an SDK overlay on the top window (no window of its own); false with the reason
+// when the inputs do not fit.
+using ShowOverlay = std::function<bool(const nlohmann::json& inputs, std::string& error)>;
+
+// The shared helper button, shown, with a failure callback that writes an event;
+// {"timer": true} starts its online-time timer.
+bool showHelperButton(const nlohmann::json& inputs, std::string& error) {
+    auto timer = inputs.find("timer");
+    if (timer != inputs.end() && !timer->is_boolean()) {
+        error = "QDLHelperBtn's \"timer\" is true or false";
+        return false;
+    }
+    std::shared_ptr<QDLHelperBtn> button = QDLHelperBtn::shared();
+    button->setFailedBlock([](const std::string& message, const std::string& code) {
+        SdkHarness::recordCallback("QDLHelperBtn", "failed", nlohmann::json::array({message, code}));
+    });
+    QDLHelperBtn::show();
+    if (timer != inputs.end() && timer->get<bool>()) button->startTimer();
+    return true;
+}
+
+bool showGameOverView(const nlohmann::json&, std::string& error) {
+    std::shared_ptr<oskit::Window> top = QDLWindowManager::topWindow();
+    if (!top) {
+        error = "TCGameOverView: there is no window to cover";
+        return false;
+    }
+    TCGameOverView::showIn(*top);
+    return true;
+}
+
+const std::vector<std::pair<std::string, ShowOverlay>>& overlays() {
+    static const std::vector<std::pair<std::string, ShowOverlay>> table = {
+        {"QDLHelperBtn", showHelperButton},
+        {"TCGameOverView", showGameOverView},
+    };
+    return table;
+}
+
 bool secretName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     static const char* const parts[] = {"password", "pwd", "token", "sign", "receipt", "payload", "orderinfo"};
@@ -65,6 +107,9 @@ bool SdkHarness::show(const std::string& name, const std::string& json, std::str
     if (!inputs.is_object()) {
         error = "sdk show " + name + ": the inputs are no JSON object";
         return false;
+    }
+    for (const auto& [overlay, showOverlay] : overlays()) {
+        if (overlay == name) return showOverlay(inputs, error);
     }
     for (const auto& [screen, showScreen] : screens()) {
         if (screen != name) continue;
@@ -102,6 +147,8 @@ bool SdkHarness::role(const std::string& json, std::string& error) {
                                        });
     return true;
 }
+
+void SdkHarness::logout() { TCmsSDK::LoginOut(); }
 
 void SdkHarness::url(const std::string& url) { TCmsSDK::handleOpenURL(url); }
 

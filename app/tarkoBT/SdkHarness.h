@@ -22,7 +22,10 @@ public:
     // Sets a property of the settings store by name; false with the reason when the name
     // is unknown or the value does not fit it.
     bool set(const std::string& key, const std::string& value, std::string& error);
-    // Shows the screen; false with the reason for an unknown name or unfit inputs.
+    // Shows the screen; false with the reason for an unknown name or unfit inputs. The
+    // helper button "QDLHelperBtn" ({"timer": true} starts its timer; its failure
+    // callback writes "sdk" {"source": "QDLHelperBtn", "callback": "failed", "args":
+    // [message, code]}) and the notice "TCGameOverView" go on the top window instead.
     bool show(const std::string& name, const std::string& json, std::string& error);
 
     // Reports the role of the JSON object (texts under "roleId", "roleName", "roleLevel",
@@ -30,6 +33,8 @@ public:
     // the event "sdk" {"source": "TCmsSDK", "callback": "role", "args": [n]}. False with
     // the reason when the JSON is no object or a value is no text.
     bool role(const std::string& json, std::string& error);
+    // Logs the player out of the platform (TCmsSDK::LoginOut).
+    void logout();
     // Hands the URL to the SDK's URL routine, as the application does with one it was opened with.
     void url(const std::string& url);
     // Writes the SDK's orientation answer as the event "sdk" {"source": "TCmsSDK",

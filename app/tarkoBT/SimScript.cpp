@@ -355,8 +355,10 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 c.value = args;
             } else if (what == "orientation" && args.empty()) {
                 c.kind = Command::SDK_ORIENTATION;
+            } else if (what == "logout" && args.empty()) {
+                c.kind = Command::SDK_LOGOUT;
             } else {
-                return fail("sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation");
+                return fail("sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout");
             }
         } else if (word == "device") {
             c.kind = Command::DEVICE_IDFA;
@@ -544,6 +546,9 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::SDK_ORIENTATION:
             if (m_kTarget.sdkOrientation) m_kTarget.sdkOrientation();
+            break;
+        case Command::SDK_LOGOUT:
+            if (m_kTarget.sdkLogout) m_kTarget.sdkLogout();
             break;
         case Command::DEVICE_IDFA:
             if (c.name.empty()) {

@@ -65,6 +65,7 @@
 //                                     roleLevel, zoneId, zoneName, attach)
 //   sdk url URL                       another application opens this one with URL
 //   sdk orientation                   the SDK is asked for the supported orientations
+//   sdk logout                        the game logs the player out of the platform
 //   device idfa UUID|off              advertising tracking on with that identifier, or off
 //   tap TARGET                        a finger goes down and up at the centre of the
 //                                     frontmost view on screen that TARGET names: its
@@ -111,7 +112,7 @@ public:
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
-            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_ROLE, SDK_URL, SDK_ORIENTATION,
+            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_ROLE, SDK_URL, SDK_ORIENTATION, SDK_LOGOUT,
             DEVICE_IDFA
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
@@ -183,6 +184,7 @@ public:
         std::function<bool(const std::string& json, std::string& error)> sdkRole;
         std::function<void(const std::string& url)> sdkUrl;
         std::function<void()> sdkOrientation;
+        std::function<void()> sdkLogout;
         // Where the screen commands (tap, drag, row) send their touches; without one
         // they are refused.
         oskit::TouchDispatcher* dispatcher = nullptr;

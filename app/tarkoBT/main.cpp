@@ -90,6 +90,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkRole = [&sdk](const std::string& json, std::string& error) { return sdk.role(json, error); };
     t.sdkUrl = [&sdk](const std::string& url) { sdk.url(url); };
     t.sdkOrientation = [&sdk] { sdk.orientation(); };
+    t.sdkLogout = [&sdk] { sdk.logout(); };
     t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {

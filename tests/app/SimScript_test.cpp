@@ -575,7 +575,7 @@ TEST(SimScript, SdkAndDeviceLines) {
     std::vector<Command> cmds;
     std::string error;
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
-                                 "sdk show Other\nsdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\n"
+                                 "sdk show Other\nsdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
                                  "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
@@ -583,15 +583,16 @@ TEST(SimScript, SdkAndDeviceLines) {
         std::string text;
         std::string error;
     } bad[] = {
-        {"sdk", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
-        {"sdk init now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
-        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
-        {"sdk show", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
+        {"sdk", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk init now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk show", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
         {"sdk show X [1]", "line 1: sdk show takes a JSON object after the screen's name"},
-        {"sdk role [1]", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
-        {"sdk role", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
-        {"sdk url", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
-        {"sdk orientation now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL or orientation"},
+        {"sdk role [1]", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk role", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk url", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk logout now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk orientation now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
         {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device imei x", "line 1: device takes idfa UUID|off"},
@@ -621,13 +622,14 @@ TEST(SimScript, SdkAndDeviceLines) {
     };
     target.sdkUrl = [&](const std::string& url) { calls.push_back("url " + url); };
     target.sdkOrientation = [&] { calls.push_back("orientation"); };
+    target.sdkLogout = [&] { calls.push_back("logout"); };
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     loop->run();
     EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
                                                "show Other ", "role {\"roleId\": \"r\"}", "url a://b c",
-                                               "orientation"}));
+                                               "orientation", "logout"}));
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
     EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
     oskit::AdvertisingIdentifier::shared().disableTracking();

@@ -6,6 +6,7 @@
 #include "oskit/Home.h"
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKNotification.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
@@ -82,6 +83,17 @@ void TCmsSDK::didFinishLaunching() {
     if (started) return;
     started = true;
     VURizInitUtil::sharedInstance().initDidFinishLaunchingWithOptions();
+}
+
+void TCmsSDK::LoginOut() {
+    QDLHelperBtn::hide();
+    std::shared_ptr<QDLHelperBtn> button = QDLHelperBtn::shared();
+    if (button->timer()) {
+        button->timer()->invalidate();
+        button->setTimer(nullptr);
+    }
+    TCLoginAPI::LonginOutSendToService();
+    ShareVale::sharedInstance().setLoginStyle(2);
 }
 
 void TCmsSDK::SetUserInfoDataWithRoleId(const Text& roleId, const Text& roleName, const Text& roleLevel,

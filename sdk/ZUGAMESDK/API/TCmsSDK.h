@@ -1,7 +1,7 @@
 #pragma once
-// The entry of the platform SDK for the game SDK facade: the start-up, the role report,
-// the URLs with which other applications return, and the supported orientations. It
-// hands each call to the right request and converts the results into the forms the
+// The entry of the platform SDK for the game SDK facade: the start-up, the logout, the
+// role report, the URLs with which other applications return, and the supported
+// orientations. It hands each call to the right request and converts the results into the forms the
 // facade expects; it keeps no state. Main thread.
 #include <nlohmann/json.hpp>
 
@@ -16,6 +16,11 @@ public:
 
     // Runs the platform's start-up (VURizInitUtil) the first time; later calls do nothing.
     static void didFinishLaunching();
+
+    // Logs the player out on this device: hides the helper button, cancels the
+    // online-time timer, sends the logout request without waiting for it and sets the
+    // login style to 2, so that the next login window does not log in by itself.
+    static void LoginOut();
 
     // Reports the game role. result(2) when any of the first five values is absent or
     // empty (nothing is sent), else result(1) once the server accepted it and result(0)
