@@ -3,6 +3,7 @@
 
 #include "oskit/Button.h"
 #include "oskit/Label.h"
+#include "oskit/TabBarController.h"
 
 namespace oskit {
 
@@ -102,6 +103,11 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     }
     view()->addSubview(navigationBar());  // the bar stays on top
     updateNavigationBar();
+    if (TabBarController* tabs = tabBarController()) {
+        bool hides = false;
+        for (const auto& child : childViewControllers()) hides = hides || child->hidesBottomBarWhenPushed();
+        tabs->tabBar()->setHidden(hides);
+    }
     if (!onScreen) return;
     // The one that left is kept until its did-disappear has come.
     afterTransition(animated, [from, to](ViewController&) {

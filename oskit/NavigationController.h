@@ -25,7 +25,7 @@ public:
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return childViewControllers(); }
     ViewController* topViewController() const;
     // A controller already in a container or presented is refused.
-    void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated);
+    virtual void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated);
     // The top one leaves (the root stays); null when only the root is there.
     std::shared_ptr<ViewController> popViewController(bool animated);
     void popToRootViewController(bool animated);

@@ -82,6 +82,17 @@ public:
     const std::string& title() const { return m_sTitle; }
     void setTitle(std::string title) { m_sTitle = std::move(title); }
     NavigationItem& navigationItem() { return m_kNavigationItem; }
+    // While a controller with this set is in a navigation stack, the tab bar that holds
+    // the stack is hidden.
+    bool hidesBottomBarWhenPushed() const { return m_bHidesBottomBar; }
+    void setHidesBottomBarWhenPushed(bool hides) { m_bHidesBottomBar = hides; }
+
+    // The rotation questions (UIInterfaceOrientationMask bits: portrait 2, upside down 4,
+    // landscape left 16, right 8; orientations as Application's). Nothing on Linux turns
+    // the screen, so they are answered only to those who ask.
+    virtual bool shouldAutorotate() const { return true; }
+    virtual unsigned supportedInterfaceOrientations() const { return 2 | 8 | 16; }
+    virtual int preferredInterfaceOrientationForPresentation() const { return 1; }
     TabBarItem& tabBarItem() { return m_kTabBarItem; }
 
     // ---- Children ----
@@ -143,6 +154,7 @@ private:
     PresentationStyle m_ePresentation = PresentationStyle::FullScreen;
     Appearance m_eAppearance = Appearance::Disappeared;
     bool m_bAnimatedTransition = false;
+    bool m_bHidesBottomBar = false;
 };
 
 }  // namespace oskit

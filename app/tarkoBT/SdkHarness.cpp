@@ -12,34 +12,94 @@
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 
 namespace {
 
-// Makes the screen from its inputs and puts it on the window; false with the reason
-// when the inputs do not fit.
-using ShowScreen = std::function<bool(const nlohmann::json& inputs, oskit::View& window, std::string& error)>;
+// Makes a screen that is a view from its inputs and puts it on the window; false with
+// the reason when the inputs do not fit.
+using ShowView = std::function<bool(const nlohmann::json& inputs, oskit::View& window, std::string& error)>;
+// Makes a screen that is a view controller from its inputs; null with the reason when
+// they do not fit.
+using MakeController =
+    std::function<std::shared_ptr<oskit::ViewController>(const nlohmann::json& inputs, std::string& error)>;
+
+struct Screen {
+    std::string name;
+    ShowView showView;              // set for a view
+    MakeController makeController;  // set for a view controller
+};
+
+// The window's root: it holds the screen's navigation controller as presented, and is
+// no screen itself.
+class ScreenHost : public oskit::ViewController {
+public:
+    const char* className() const override { return "SdkScreenHost"; }
+    bool isScreen() const override { return false; }
+};
+
+// The input's text, or its default when absent; false with the reason when it is no text.
+bool textInput(const nlohmann::json& inputs, const std::string& screen, const char* key, std::string& out,
+               std::string& error) {
+    auto it = inputs.find(key);
+    if (it == inputs.end()) return true;
+    if (!it->is_string()) {
+        error = screen + "'s \"" + key + "\" is a text";
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+bool flagInput(const nlohmann::json& inputs, const std::string& screen, const char* key, bool& out,
+               std::string& error) {
+    auto it = inputs.find(key);
+    if (it == inputs.end()) return true;
+    if (!it->is_boolean()) {
+        error = screen + "'s \"" + key + "\" is true or false";
+        return false;
+    }
+    out = it->get<bool>();
+    return true;
+}
 
 bool showUpdateView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
-    auto url = inputs.find("updateUrl");
-    if (url != inputs.end()) {
-        if (!url->is_string()) {
-            error = "TCUpdateView's \"updateUrl\" is a text";
-            return false;
-        }
-        VURizInitUtil::sharedInstance().setUpdateUrl(url->get<std::string>());
-    }
+    std::string url;
+    if (!textInput(inputs, "TCUpdateView", "updateUrl", url, error)) return false;
+    if (inputs.contains("updateUrl")) VURizInitUtil::sharedInstance().setUpdateUrl(url);
     TCUpdateView::showIn(window, TCUpdateView::ViewFromXib());
     return true;
 }
 
+// ---- The platform's base screens.
+std::shared_ptr<oskit::ViewController> makeSuWebVC(const nlohmann::json& inputs, std::string& error) {
+    std::string url, name;
+    bool showSuperVc = false, showMore = false;
+    if (!textInput(inputs, "TCSuWebVC", "url", url, error) || !textInput(inputs, "TCSuWebVC", "name", name, error) ||
+        !flagInput(inputs, "TCSuWebVC", "isShowSuperVc", showSuperVc, error) ||
+        !flagInput(inputs, "TCSuWebVC", "isShowMore", showMore, error)) {
+        return nullptr;
+    }
+    auto page = std::make_shared<TCSuWebVC>();
+    page->setUrl(url);
+    page->setName(name);
+    page->setIsShowSuperVc(showSuperVc);
+    page->setIsShowMore(showMore);
+    return page;
+}
+
 // The SDK screens the harness shows, by class name.
-const std::vector<std::pair<std::string, ShowScreen>>& screens() {
-    static const std::vector<std::pair<std::string, ShowScreen>> table = {
-        {"TCUpdateView", showUpdateView},
+const std::vector<Screen>& screens() {
+    static const std::vector<Screen> table = {
+        {"TCUpdateView", showUpdateView, {}},
+        // The platform's base screens.
+        {"TCSuWebVC", {}, makeSuWebVC},
     };
     return table;
 }
@@ -83,6 +143,21 @@ const std::vector<std::pair<std::string, ShowOverlay>>& overlays() {
     return table;
 }
 
+const Screen* findScreen(const std::string& name) {
+    for (const Screen& screen : screens()) {
+        if (screen.name == name) return &screen;
+    }
+    return nullptr;
+}
+
+// The inputs as a JSON object; null with the reason when they are none.
+bool parseInputs(const std::string& command, const std::string& json, nlohmann::json& inputs, std::string& error) {
+    inputs = json.empty() ? nlohmann::json::object() : nlohmann::json::parse(json, nullptr, false);
+    if (inputs.is_object()) return true;
+    error = command + ": the inputs are no JSON object";
+    return false;
+}
+
 bool secretName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     static const char* const parts[] = {"password", "pwd", "token", "sign", "receipt", "payload", "orderinfo"};
@@ -103,25 +178,30 @@ bool SdkHarness::set(const std::string& key, const std::string& value, std::stri
 }
 
 bool SdkHarness::show(const std::string& name, const std::string& json, std::string& error) {
-    const nlohmann::json inputs = json.empty() ? nlohmann::json::object() : nlohmann::json::parse(json, nullptr, false);
-    if (!inputs.is_object()) {
-        error = "sdk show " + name + ": the inputs are no JSON object";
-        return false;
-    }
+    nlohmann::json inputs;
+    if (!parseInputs("sdk show " + name, json, inputs, error)) return false;
     for (const auto& [overlay, showOverlay] : overlays()) {
         if (overlay == name) return showOverlay(inputs, error);
     }
-    for (const auto& [screen, showScreen] : screens()) {
-        if (screen != name) continue;
-        const oskit::Screen& main = oskit::Screen::main();
-        std::shared_ptr<oskit::Window> window = oskit::Window::create({0, 0, main.width(), main.height()});
-        if (!showScreen(inputs, *window, error)) return false;
-        window->makeKeyAndVisible();
-        m_vWindows.push_back(window);
-        return true;
+    const Screen* screen = findScreen(name);
+    if (screen == nullptr) {
+        error = "sdk show: no SDK screen named " + name;
+        return false;
     }
-    error = "sdk show: no SDK screen named " + name;
-    return false;
+    const oskit::Screen& main = oskit::Screen::main();
+    std::shared_ptr<oskit::Window> window = oskit::Window::create({0, 0, main.width(), main.height()});
+    if (screen->showView) {
+        if (!screen->showView(inputs, *window, error)) return false;
+    } else {
+        std::shared_ptr<oskit::ViewController> controller = screen->makeController(inputs, error);
+        if (!controller) return false;
+        auto host = std::make_shared<ScreenHost>();
+        window->setRootViewController(host);
+        host->presentViewController(std::make_shared<TCNavigationController>(controller), false);
+    }
+    window->makeKeyAndVisible();
+    m_vWindows.push_back(window);
+    return true;
 }
 
 bool SdkHarness::role(const std::string& json, std::string& error) {
@@ -156,6 +236,32 @@ void SdkHarness::orientation() {
     recordCallback("TCmsSDK", "orientation",
                    nlohmann::json::array({TCmsSDK::supportedInterfaceOrientationsForWindow()}));
 }
+
+bool SdkHarness::push(const std::string& name, const std::string& json, std::string& error) {
+    nlohmann::json inputs;
+    if (!parseInputs("sdk push " + name, json, inputs, error)) return false;
+    const Screen* screen = findScreen(name);
+    if (screen == nullptr || !screen->makeController) {
+        error = "sdk push: no SDK screen named " + name + " that is a view controller";
+        return false;
+    }
+    oskit::NavigationController* nav = nullptr;
+    if (!m_vWindows.empty()) {
+        if (const std::shared_ptr<oskit::ViewController>& root = m_vWindows.back()->rootViewController()) {
+            nav = dynamic_cast<oskit::NavigationController*>(root->presentedViewController().get());
+        }
+    }
+    if (nav == nullptr) {
+        error = "sdk push: no SDK screen with a navigation on screen";
+        return false;
+    }
+    std::shared_ptr<oskit::ViewController> controller = screen->makeController(inputs, error);
+    if (!controller) return false;
+    nav->pushViewController(controller, true);
+    return true;
+}
+
+void SdkHarness::toast(const std::string& text) { QDLMessage::showMessage(text); }
 
 nlohmann::json SdkHarness::redacted(const nlohmann::json& args) {
     if (args.is_array()) {

@@ -1,10 +1,14 @@
 #pragma once
 // The harness's way into the platform SDK (tarkoBT --sim): "sdk init", "sdk set KEY
-// VALUE" and "sdk show NAME [JSON]", which puts one SDK screen alone on an SDK window of
+// VALUE", "sdk show NAME [JSON]", which puts one SDK screen alone on an SDK window of
 // its own (screen-sized, made key and visible, kept by the harness), JSON giving its
-// inputs. The
-// screens it can show are listed in its own table, apart from the script's reflection
-// registry; each SDK screen adds itself there. Callbacks the SDK hands back to these
+// inputs, "sdk push NAME [JSON]", which pushes a screen onto the navigation of the
+// newest window's screen, and "sdk toast TEXT", the SDK's toast on the overlays'
+// window. A screen that is a view controller is shown as the root of a
+// TCNavigationController, presented (not animated) by a host controller that is the
+// window's root, so that the screen can dismiss it. The screens it can show are listed
+// in its own table, apart from the script's reflection registry; each SDK screen adds
+// itself there. Callbacks the SDK hands back to these
 // commands are written to the --events file as "sdk" {"source", "callback", "args"},
 // with passwords, tokens, signs and payment payloads as {"length": n}. Main thread.
 #include <nlohmann/json.hpp>
@@ -27,6 +31,12 @@ public:
     // callback writes "sdk" {"source": "QDLHelperBtn", "callback": "failed", "args":
     // [message, code]}) and the notice "TCGameOverView" go on the top window instead.
     bool show(const std::string& name, const std::string& json, std::string& error);
+    // Pushes the screen (a view controller) onto the navigation controller shown on the
+    // newest window; false with the reason for an unknown name, a screen that is no
+    // view controller, unfit inputs or no navigation on screen.
+    bool push(const std::string& name, const std::string& json, std::string& error);
+    // The SDK's toast with the text.
+    void toast(const std::string& text);
 
     // Reports the role of the JSON object (texts under "roleId", "roleName", "roleLevel",
     // "zoneId", "zoneName", "attach"; a missing key is an absent value); the result is

@@ -342,11 +342,14 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 c.kind = Command::SDK_INIT;
             } else if (what == "set" && !c.name.empty() && argGap != std::string::npos) {
                 c.kind = Command::SDK_SET;
-            } else if (what == "show" && !c.name.empty()) {
-                c.kind = Command::SDK_SHOW;
+            } else if ((what == "show" || what == "push") && !c.name.empty()) {
+                c.kind = what == "show" ? Command::SDK_SHOW : Command::SDK_PUSH;
                 if (!c.value.empty() && !nlohmann::json::parse(c.value, nullptr, false).is_object()) {
-                    return fail("sdk show takes a JSON object after the screen's name");
+                    return fail("sdk " + what + " takes a JSON object after the screen's name");
                 }
+            } else if (what == "toast" && !args.empty()) {
+                c.kind = Command::SDK_TOAST;
+                c.name = args;
             } else if (what == "role" && nlohmann::json::parse(args, nullptr, false).is_object()) {
                 c.kind = Command::SDK_ROLE;
                 c.value = args;
@@ -358,7 +361,8 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             } else if (what == "logout" && args.empty()) {
                 c.kind = Command::SDK_LOGOUT;
             } else {
-                return fail("sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout");
+                return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, "
+                            "role JSON, url URL, orientation or logout");
             }
         } else if (word == "device") {
             c.kind = Command::DEVICE_IDFA;
@@ -524,11 +528,16 @@ void SimScript::runFrom(size_t index) {
         case Command::SDK_INIT:
             if (m_kTarget.sdkInit) m_kTarget.sdkInit();
             break;
+        case Command::SDK_TOAST:
+            if (m_kTarget.sdkToast) m_kTarget.sdkToast(c.name);
+            break;
         case Command::SDK_SET:
-        case Command::SDK_SHOW: {
+        case Command::SDK_SHOW:
+        case Command::SDK_PUSH: {
             std::string why;
-            const bool set = c.kind == Command::SDK_SET;
-            const auto& run = set ? m_kTarget.sdkSet : m_kTarget.sdkShow;
+            const auto& run = c.kind == Command::SDK_SET    ? m_kTarget.sdkSet
+                              : c.kind == Command::SDK_SHOW ? m_kTarget.sdkShow
+                                                            : m_kTarget.sdkPush;
             if (run && !run(c.name, c.value, why)) {
                 std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
             }

@@ -112,8 +112,8 @@ public:
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
-            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_ROLE, SDK_URL, SDK_ORIENTATION, SDK_LOGOUT,
-            DEVICE_IDFA
+            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, SDK_ROLE, SDK_URL,
+            SDK_ORIENTATION, SDK_LOGOUT, DEVICE_IDFA
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -140,9 +140,10 @@ public:
         oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
         bool canPay = true;                                       // STORE_CAN_PAY
         bool probeUp = false;                                     // PROBE
-        std::string name;                                         // SDK_SET: key, SDK_SHOW: screen,
+        std::string name;                                         // SDK_SET: key, SDK_SHOW/PUSH: screen,
+                                                                  // SDK_TOAST: text,
                                                                   // DEVICE_IDFA: UUID ("" for off)
-        std::string value;                                        // SDK_SET: value, SDK_SHOW and
+        std::string value;                                        // SDK_SET: value, SDK_SHOW/PUSH and
                                                                   // SDK_ROLE: JSON, SDK_URL: URL
         ScreenAction screen = TAP;                                // SCREEN: text is the target,
                                                                   // file, or URL; seconds ADVANCE
@@ -181,6 +182,10 @@ public:
         std::function<void()> sdkInit;
         std::function<bool(const std::string& key, const std::string& value, std::string& error)> sdkSet;
         std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkShow;
+        // An SDK screen pushed onto the navigation of the newest SDK screen's window.
+        std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkPush;
+        // The SDK's toast with the text on the overlays' window.
+        std::function<void(const std::string& text)> sdkToast;
         std::function<bool(const std::string& json, std::string& error)> sdkRole;
         std::function<void(const std::string& url)> sdkUrl;
         std::function<void()> sdkOrientation;

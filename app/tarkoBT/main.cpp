@@ -87,6 +87,10 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkShow = [&sdk](const std::string& name, const std::string& json, std::string& error) {
         return sdk.show(name, json, error);
     };
+    t.sdkPush = [&sdk](const std::string& name, const std::string& json, std::string& error) {
+        return sdk.push(name, json, error);
+    };
+    t.sdkToast = [&sdk](const std::string& text) { sdk.toast(text); };
     t.sdkRole = [&sdk](const std::string& json, std::string& error) { return sdk.role(json, error); };
     t.sdkUrl = [&sdk](const std::string& url) { sdk.url(url); };
     t.sdkOrientation = [&sdk] { sdk.orientation(); };

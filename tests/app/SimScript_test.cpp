@@ -575,24 +575,31 @@ TEST(SimScript, SdkAndDeviceLines) {
     std::vector<Command> cmds;
     std::string error;
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
-                                 "sdk show Other\nsdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
+                                 "sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
+                                 "sdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
                                  "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
+    const std::string sdkUsage =
+        "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, role JSON, url URL, "
+        "orientation or logout";
     const struct {
         std::string text;
         std::string error;
     } bad[] = {
-        {"sdk", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
-        {"sdk init now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
-        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
-        {"sdk show", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk", sdkUsage},
+        {"sdk init now", sdkUsage},
+        {"sdk set userName", sdkUsage},
+        {"sdk show", sdkUsage},
         {"sdk show X [1]", "line 1: sdk show takes a JSON object after the screen's name"},
-        {"sdk role [1]", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
-        {"sdk role", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
-        {"sdk url", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
-        {"sdk logout now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
-        {"sdk orientation now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], role JSON, url URL, orientation or logout"},
+        {"sdk push X 2", "line 1: sdk push takes a JSON object after the screen's name"},
+        {"sdk push", sdkUsage},
+        {"sdk toast", sdkUsage},
+        {"sdk role [1]", sdkUsage},
+        {"sdk role", sdkUsage},
+        {"sdk url", sdkUsage},
+        {"sdk logout now", sdkUsage},
+        {"sdk orientation now", sdkUsage},
         {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device imei x", "line 1: device takes idfa UUID|off"},
@@ -616,6 +623,11 @@ TEST(SimScript, SdkAndDeviceLines) {
         why = "no such screen";
         return name == "TCUpdateView";
     };
+    target.sdkPush = [&](const std::string& name, const std::string& json, std::string&) {
+        calls.push_back("push " + name + " " + json);
+        return true;
+    };
+    target.sdkToast = [&](const std::string& text) { calls.push_back("toast " + text); };
     target.sdkRole = [&](const std::string& json, std::string&) {
         calls.push_back("role " + json);
         return true;
@@ -628,7 +640,8 @@ TEST(SimScript, SdkAndDeviceLines) {
     loop->post([&] { sim.start(loop); });
     loop->run();
     EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
-                                               "show Other ", "role {\"roleId\": \"r\"}", "url a://b c",
+                                               "show Other ", "push TCSuWebVC {\"url\": \"u\"}",
+                                               "toast hello there", "role {\"roleId\": \"r\"}", "url a://b c",
                                                "orientation", "logout"}));
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
     EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");

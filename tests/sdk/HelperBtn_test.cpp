@@ -10,6 +10,7 @@
 #include "oskit/TouchDispatcher.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtnShow.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
 #include "support/LogCapture.h"
 
@@ -119,6 +120,10 @@ TEST_F(HelperBtnTest, MadeDockedAtTheRightOfTheTopWindow) {
         QDLHelperBtn::show();
         EXPECT_FALSE(b->isHidden());
         EXPECT_EQ(m_pGame->subviews().back(), b);  // brought to the front
+        // A screen that closes (the web page) brings it back through the hook.
+        QDLHelperBtn::hide();
+        QDLHelperBtnShow::show();
+        EXPECT_FALSE(b->isHidden());
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtnShow.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
@@ -55,9 +56,15 @@ std::shared_ptr<QDLHelperBtn> QDLHelperBtn::create() {
 }
 
 std::shared_ptr<QDLHelperBtn> QDLHelperBtn::shared() {
-    std::lock_guard<std::mutex> lock(g_sharedLock);
-    if (!g_shared) g_shared = create();
-    return g_shared;
+    std::shared_ptr<QDLHelperBtn> button;
+    {
+        std::lock_guard<std::mutex> lock(g_sharedLock);
+        if (g_shared) return g_shared;
+        button = g_shared = create();
+    }
+    // Screens that close bring the button back through this hook once it exists.
+    QDLHelperBtnShow::setHandler([] { show(); });
+    return button;
 }
 
 void QDLHelperBtn::distroyShared() {
@@ -67,6 +74,7 @@ void QDLHelperBtn::distroyShared() {
         gone.swap(g_shared);
     }
     if (!gone) return;
+    QDLHelperBtnShow::setHandler(nullptr);
     if (gone->m_pTimer) gone->m_pTimer->invalidate();
     gone->removeFromSuperview();
 }

@@ -70,11 +70,14 @@ void QDLMessage::showMessage(const std::optional<std::string>& text, oskit::View
     oskit::View::afterDelay(kHoldSeconds, [weak, message = *text] {
         std::shared_ptr<oskit::View> shown = weak.lock();
         if (!shown) return;
+        // Animations show no frames in between: the box stays fully shown until the
+        // fade's end, rather than vanishing as it begins.
         oskit::View::animate(
-            kFadeSeconds, [&shown] { shown->setAlpha(0); },
+            kFadeSeconds, [] {},
             [weak, message](bool) {
                 std::shared_ptr<oskit::View> faded = weak.lock();
                 if (!faded) return;
+                faded->setAlpha(0);
                 faded->removeFromSuperview();
                 oskit::EventLog::shared().record("toast-hide", {{"text", message}});
             });

@@ -1,0 +1,31 @@
+// The SDK's navigation controller; see TCNavigationController.h.
+#include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
+
+#include "oskit/Button.h"
+#include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
+
+void TCNavigationController::viewDidLoad() {
+    oskit::NavigationController::viewDidLoad();
+    navigationBar()->setBackgroundColor({1, 1, 1, 1});
+}
+
+void TCNavigationController::pushViewController(const std::shared_ptr<oskit::ViewController>& controller, bool) {
+    if (controller && !viewControllers().empty()) {
+        auto back = std::make_shared<oskit::Button>(oskit::Rect{0, 0, kBackSize, kBackSize});
+        back->setImage(UIImageTCColor::sdkImageNamed("TC_nav_back.png"), oskit::ControlState::Normal);
+        back->setAccessibilityIdentifier("backBtnClick");
+        // The button lives in the pushed controller's item: it must not keep this one.
+        std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+        back->addTouchUpInsideAction([weak](oskit::Button&) {
+            if (auto self = std::static_pointer_cast<TCNavigationController>(weak.lock())) self->backBtnClick();
+        });
+        oskit::BarButtonItem item;
+        item.customView = back;
+        item.identifier = "backBtnClick";
+        controller->navigationItem().leftBarButtonItems = {item};
+        controller->setHidesBottomBarWhenPushed(true);
+    }
+    oskit::NavigationController::pushViewController(controller, true);
+}
+
+void TCNavigationController::backBtnClick() { popViewController(true); }

@@ -1,0 +1,23 @@
+// The folding label; see TCShowLabel.h.
+#include "sdk/ZUGAMESDK/TevCmsUI/TCShowLabel.h"
+
+#include <cmath>
+#include <limits>
+
+void TCShowLabel::setFrame(const oskit::Rect& frame) {
+    m_dX = frame.x;
+    m_dY = frame.y;
+    m_dWidth = frame.width;
+    setNumberOfLines(0);
+    oskit::Label::setFrame(frame);
+}
+
+void TCShowLabel::setText(std::string text) {
+    // The line height is the font's own: any text laid out in it gives it.
+    oskit::LaidOutText laid;
+    const double lineHeight = oskit::Label::layOut("无", font(), m_dWidth, laid) ? laid.lineHeight : 0;
+    m_nMaxHeight = static_cast<long>(std::ceil(oskit::Label::boundingSize(text, font(), m_dWidth).height));
+    m_nRows = lineHeight > 0 ? static_cast<long>(static_cast<double>(m_nMaxHeight) / lineHeight) : 0;
+    oskit::Label::setText(std::move(text));
+    oskit::Label::setFrame({m_dX, m_dY, m_dWidth, lineHeight});
+}

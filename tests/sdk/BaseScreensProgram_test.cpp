@@ -1,0 +1,222 @@
+// The platform's base screens in tarkoBT, driven by --sim as a user would: a toast's
+// life read from dumps and events as the clock is advanced; the web page screen pushed
+// and popped, its buttons and its refused box link; its drawing over the game. And in
+// process, against pages of the platform mock, the back button walking the page's
+// history before it leaves the screen.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "SdkFixture.h"
+#include "oskit/Window.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "servers/PlatformMock.h"
+#include "support/ChildProcess.h"
+#include "support/NavigationLog.h"
+#include "support/ReadPng.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> eventsOf(const std::string& path, const std::string& kind) {
+    std::vector<json> out;
+    std::istringstream lines(omsa_test::readFile(path));
+    for (std::string line; std::getline(lines, line);) {
+        json e = json::parse(line, nullptr, false);
+        if (e.is_object() && e["event"] == kind) out.push_back(e);
+    }
+    return out;
+}
+
+// Every node of a dump, depth first.
+void collect(const json& node, std::vector<json>& out) {
+    out.push_back(node);
+    if (node.contains("root")) collect(node["root"], out);
+    for (const char* list : {"windows", "children"}) {
+        if (node.contains(list)) {
+            for (const json& child : node[list]) collect(child, out);
+        }
+    }
+}
+
+std::vector<json> nodesOf(const std::string& dumpFile) {
+    std::vector<json> out;
+    collect(json::parse(omsa_test::readFile(dumpFile)), out);
+    return out;
+}
+
+// The titles of the screens a dump shows, back to front.
+std::vector<std::string> screenTitles(const std::string& dumpFile) {
+    std::vector<std::string> out;
+    for (const json& node : nodesOf(dumpFile)) {
+        if (node.value("screen", "") == "TCSuWebVC") out.push_back(node.value("title", ""));
+    }
+    return out;
+}
+
+bool showsText(const std::string& dumpFile, const std::string& text) {
+    for (const json& node : nodesOf(dumpFile)) {
+        if (node.value("text", "") == text) return true;
+    }
+    return false;
+}
+
+omsa_test::RunResult runSim(const omsa_test::TempDir& dir, const std::string& script, const std::string& extra = "") {
+    omsa_test::writeFile(dir / "run.sim", script);
+    return omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " +
+                               (dir / "home") + " --size 480x320 --seconds 120 --sim " + (dir / "run.sim") +
+                               " --events " + (dir / "events.jsonl") + extra);
+}
+
+TEST(BaseScreensProgram, ToastShowsAtOnceAndGoesWhenItsTimeIsUp) {
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult r = runSim(dir,
+                                          "sdk toast Saved\n"
+                                          "dump " + (dir / "on.json") + "\n"
+                                          "advance 2.3\n"
+                                          "dump " + (dir / "gone.json") + "\n"
+                                          "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(showsText(dir / "on.json", "Saved"));
+    EXPECT_FALSE(showsText(dir / "gone.json", "Saved"));
+    const std::vector<json> shown = eventsOf(dir / "events.jsonl", "toast");
+    const std::vector<json> hidden = eventsOf(dir / "events.jsonl", "toast-hide");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(shown[0]["text"], "Saved");
+    EXPECT_EQ(shown[0]["x"], 240);  // centred on the screen
+    EXPECT_EQ(hidden[0]["text"], "Saved");
+}
+
+TEST(BaseScreensProgram, WebPagePushedPoppedAndClosed) {
+    omsa_test::PlatformMock mock(omsa_test::kTestTable);
+    for (const char* page : {"/help.html", "/rules.html"}) {
+        mock.queue(page, omsa_test::PlatformMock::raw(200, "<html><body>page</body></html>"));
+    }
+    ASSERT_TRUE(mock.start());
+    const std::string help = mock.loopback().url("/help.html");
+    const std::string rules = mock.loopback().url("/rules.html");
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult r = runSim(
+        dir,
+        "sdk set iosWapBoxUrl https://box.test/app?ch=7\n"
+        "sdk show TCSuWebVC {\"name\": \"Help\", \"url\": \"" + help + "?token=s3cret\", \"isShowMore\": true}\n"
+        "sdk push TCSuWebVC {\"name\": \"Rules\", \"url\": \"" + rules + "\", \"isShowSuperVc\": true}\n"
+        "advance 0.3\n"
+        "dump " + (dir / "pushed.json") + "\n"
+        "tap backBtn\n"
+        "advance 0.3\n"
+        "dump " + (dir / "popped.json") + "\n"
+        "tap moreBtn\n"
+        "webview link tevcms://rw/download\n"
+        "tap backBtn\n"
+        "advance 0.3\n"
+        "dump " + (dir / "closed.json") + "\n"
+        "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    // The pushed page on top of the first; the back button of a page shown from another
+    // pops it; the first one's, without history, closes the navigation.
+    EXPECT_EQ(screenTitles(dir / "pushed.json"), std::vector<std::string>{"Rules"});
+    EXPECT_EQ(screenTitles(dir / "popped.json"), std::vector<std::string>{"Help"});
+    EXPECT_TRUE(screenTitles(dir / "closed.json").empty());
+    // Each page showed and went.
+    size_t shows = 0, hides = 0;
+    for (const json& e : eventsOf(dir / "events.jsonl", "screen")) {
+        EXPECT_EQ(e["name"], "TCSuWebVC");
+        (e["action"] == "show" ? shows : hides) += 1;
+    }
+    EXPECT_EQ(shows, 3u);
+    EXPECT_EQ(hides, 3u);
+    // Loads are written without their query; "more" opens the page with the system, the
+    // box link opens the box's page instead of loading.
+    const std::vector<json> loads = eventsOf(dir / "events.jsonl", "webview");
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0]["action"], "load");
+    EXPECT_EQ(loads[0]["url"], help);
+    EXPECT_EQ(loads[0]["frame"], (json{0, 44, 480, 276}));
+    EXPECT_EQ(loads[1]["url"], rules);
+    std::vector<std::string> opened;
+    for (const json& e : eventsOf(dir / "events.jsonl", "openURL")) opened.push_back(e["url"]);
+    EXPECT_EQ(opened, (std::vector<std::string>{help, "https://box.test/app"}));
+    EXPECT_EQ(r.count("开始加载"), 2u) << r.output;
+    EXPECT_EQ(r.output.find("s3cret"), std::string::npos);
+    EXPECT_EQ(omsa_test::readFile(dir / "events.jsonl").find("s3cret"), std::string::npos);
+}
+
+TEST(BaseScreensProgram, WebPageIsDrawnOverTheGame) {
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult r = runSim(dir,
+                                          "snapshot " + (dir / "game.png") + "\n"
+                                          "sdk show TCSuWebVC {\"name\": \"Help\", \"url\": \"tevcms://rw\"}\n"
+                                          "snapshot " + (dir / "page.png") + "\n"
+                                          "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    int w = 0, h = 0;
+    std::vector<uint8_t> game, page;
+    ASSERT_TRUE(omsa_test::readPng(dir / "game.png", w, h, game));
+    ASSERT_TRUE(omsa_test::readPng(dir / "page.png", w, h, page));
+    ASSERT_EQ(w, 480);
+    const auto at = [w](const std::vector<uint8_t>& rgba, int x, int y) {
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    const std::array<int, 3> white{255, 255, 255};
+    // The page (white) fills the screen below the bar, where the game showed before.
+    EXPECT_EQ(at(page, 240, 200), white);
+    EXPECT_EQ(at(page, 10, 310), white);
+    EXPECT_NE(game, page);
+    // The bar's title, bold black, at the bar's middle.
+    int dark = 0;
+    for (int y = 0; y < 44; ++y) {
+        for (int x = 200; x < 280; ++x) dark += at(page, x, y)[0] < 100 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 20);
+}
+
+// In process: pages of the platform mock, loaded for real on a main thread.
+class WebPageHistory : public omsa_test::SdkFixture {};
+
+TEST_F(WebPageHistory, BackWalksThePageHistoryBeforeLeaving) {
+    omsa_test::PlatformMock mock(omsa_test::kTestTable);
+    for (const char* page : {"/a.html", "/b.html", "/a.html"}) {
+        mock.queue(page, omsa_test::PlatformMock::raw(200, "<html>page</html>"));
+    }
+    ASSERT_TRUE(mock.start());
+    omsa_test::NavigationLog log;
+    std::shared_ptr<oskit::Window> window;
+    std::shared_ptr<oskit::ViewController> host;
+    auto page = std::make_shared<TCSuWebVC>();
+    auto next = std::make_shared<TCSuWebVC>();
+    m_kMain.run([&] {
+        window = oskit::Window::create({0, 0, 320, 480});
+        host = std::make_shared<oskit::ViewController>();
+        window->setRootViewController(host);
+        window->makeKeyAndVisible();
+        page->setUrl(mock.loopback().url("/a.html"));
+        auto nav = std::make_shared<TCNavigationController>(page);
+        host->presentViewController(nav, false);
+        log.attach(*page->webView());
+    });
+    log.waitFor(1);
+    m_kMain.run([&] { page->webView()->followLink(mock.loopback().url("/b.html")); });
+    log.waitFor(2);
+    m_kMain.run([&] {
+        EXPECT_TRUE(page->webView()->canGoBack());
+        page->goBack();  // back in the page: the screen stays
+        EXPECT_NE(host->presentedViewController(), nullptr);
+    });
+    const std::vector<oskit::WebView::Navigation> ended = log.waitFor(3);
+    EXPECT_EQ(ended.back().url, mock.loopback().url("/a.html"));
+    m_kMain.run([&] {
+        EXPECT_FALSE(page->webView()->canGoBack());
+        page->goBack();  // no history left and not shown from another screen: it closes
+        EXPECT_EQ(host->presentedViewController(), nullptr);
+        window.reset();
+        host.reset();
+    });
+}
+
+}  // namespace
