@@ -22,6 +22,7 @@ int g_orientation = 0;  // guarded by g_lock
 std::string g_systemVersion = "12.0";  // guarded by g_lock
 double g_width = 1024, g_height = 768;  // guarded by g_lock
 double g_scale = 1;                      // guarded by g_lock
+double g_safeAreaBottom = 0;             // guarded by g_lock
 
 std::string newUuid() {
     std::random_device rd;
@@ -119,6 +120,16 @@ void Screen::setSize(double width, double height) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_width = width;
     g_height = height;
+}
+
+double Screen::safeAreaInsetBottom() const {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_safeAreaBottom;
+}
+
+void Screen::setSafeAreaInsetBottom(double inset) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_safeAreaBottom = inset;
 }
 
 int Device::orientation() const {

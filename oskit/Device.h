@@ -53,6 +53,10 @@ public:
     double nativeScale() const { return scale(); }
     void setSize(double width, double height);
     void setScale(double scale);
+    // The bottom safe-area inset a full-screen window has on this device (points; 0, the
+    // default, for a screen without a home indicator).
+    double safeAreaInsetBottom() const;
+    void setSafeAreaInsetBottom(double inset);
 
 private:
     Screen() = default;

@@ -68,7 +68,17 @@ TouchDispatcher::Target TouchDispatcher::targetAt(Point p) {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Window& window = **it;
         if (window.isHidden()) continue;
-        if (m_kRoot.isDescendantOf(window)) break;  // the game's window: the root decides
+        if (m_kRoot.isDescendantOf(window)) {
+            // The game's window: a view put over the root (an SDK overlay) takes the
+            // touch; anywhere else the root decides.
+            const Rect f = window.frame();
+            View* hit = &window == &m_kRoot ? nullptr : window.hitTest({p.x - f.x, p.y - f.y});
+            if (hit != nullptr && hit != &window && !hit->isDescendantOf(m_kRoot)) {
+                target.view = heldByParent(hit);
+                return target;
+            }
+            break;
+        }
         const Rect f = window.frame();
         View* hit = window.hitTest({p.x - f.x, p.y - f.y});
         if (hit == nullptr) continue;

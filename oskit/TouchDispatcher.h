@@ -2,7 +2,8 @@
 // Delivers platform touch events to the view tree, as UIKit's windows do. When a touch
 // goes down, the shown windows are asked front to back (Window::windows(), read from the
 // end): the first whose hitTest at the touch takes it picks the touch's view. The
-// window that holds the root (the game's) is asked last: there, or when no window takes
+// window that holds the root (the game's) is asked last: there a view laid over the root
+// (beside it in the window, in front) takes the touch; elsewhere, or when no window takes
 // the touch, the root's hitTest picks the view. The touch belongs to that view until it
 // is lifted or cancelled. Each event's touches then go, grouped by their view:
 //   - to the root view itself: to the root handler (the GL view's view controller,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 #include "oskit/Device.h"
@@ -11,7 +12,10 @@
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
@@ -91,6 +95,45 @@ const std::vector<Screen>& screens() {
     return table;
 }
 
+// Shows an SDK overlay on the top window (no window of its own); false with the reason
+// when the inputs do not fit.
+using ShowOverlay = std::function<bool(const nlohmann::json& inputs, std::string& error)>;
+
+// The shared helper button, shown, with a failure callback that writes an event;
+// {"timer": true} starts its online-time timer.
+bool showHelperButton(const nlohmann::json& inputs, std::string& error) {
+    auto timer = inputs.find("timer");
+    if (timer != inputs.end() && !timer->is_boolean()) {
+        error = "QDLHelperBtn's \"timer\" is true or false";
+        return false;
+    }
+    std::shared_ptr<QDLHelperBtn> button = QDLHelperBtn::shared();
+    button->setFailedBlock([](const std::string& message, const std::string& code) {
+        SdkHarness::recordCallback("QDLHelperBtn", "failed", nlohmann::json::array({message, code}));
+    });
+    QDLHelperBtn::show();
+    if (timer != inputs.end() && timer->get<bool>()) button->startTimer();
+    return true;
+}
+
+bool showGameOverView(const nlohmann::json&, std::string& error) {
+    std::shared_ptr<oskit::Window> top = QDLWindowManager::topWindow();
+    if (!top) {
+        error = "TCGameOverView: there is no window to cover";
+        return false;
+    }
+    TCGameOverView::showIn(*top);
+    return true;
+}
+
+const std::vector<std::pair<std::string, ShowOverlay>>& overlays() {
+    static const std::vector<std::pair<std::string, ShowOverlay>> table = {
+        {"QDLHelperBtn", showHelperButton},
+        {"TCGameOverView", showGameOverView},
+    };
+    return table;
+}
+
 const Screen* findScreen(const std::string& name) {
     for (const Screen& screen : screens()) {
         if (screen.name == name) return &screen;
@@ -128,6 +171,9 @@ bool SdkHarness::set(const std::string& key, const std::string& value, std::stri
 bool SdkHarness::show(const std::string& name, const std::string& json, std::string& error) {
     nlohmann::json inputs;
     if (!parseInputs("sdk show " + name, json, inputs, error)) return false;
+    for (const auto& [overlay, showOverlay] : overlays()) {
+        if (overlay == name) return showOverlay(inputs, error);
+    }
     const Screen* screen = findScreen(name);
     if (screen == nullptr) {
         error = "sdk show: no SDK screen named " + name;
@@ -147,6 +193,39 @@ bool SdkHarness::show(const std::string& name, const std::string& json, std::str
     window->makeKeyAndVisible();
     m_vWindows.push_back(window);
     return true;
+}
+
+bool SdkHarness::role(const std::string& json, std::string& error) {
+    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    if (!inputs.is_object()) {
+        error = "sdk role: the role is no JSON object";
+        return false;
+    }
+    std::optional<std::string> values[6];
+    static const char* const keys[] = {"roleId", "roleName", "roleLevel", "zoneId", "zoneName", "attach"};
+    for (size_t i = 0; i < 6; ++i) {
+        auto it = inputs.find(keys[i]);
+        if (it == inputs.end() || it->is_null()) continue;
+        if (!it->is_string()) {
+            error = std::string("sdk role: \"") + keys[i] + "\" is a text";
+            return false;
+        }
+        values[i] = it->get<std::string>();
+    }
+    TCmsSDK::SetUserInfoDataWithRoleId(values[0], values[1], values[2], values[3], values[4], values[5],
+                                       [](int64_t result) {
+                                           recordCallback("TCmsSDK", "role", nlohmann::json::array({result}));
+                                       });
+    return true;
+}
+
+void SdkHarness::logout() { TCmsSDK::LoginOut(); }
+
+void SdkHarness::url(const std::string& url) { TCmsSDK::handleOpenURL(url); }
+
+void SdkHarness::orientation() {
+    recordCallback("TCmsSDK", "orientation",
+                   nlohmann::json::array({TCmsSDK::supportedInterfaceOrientationsForWindow()}));
 }
 
 bool SdkHarness::push(const std::string& name, const std::string& json, std::string& error) {

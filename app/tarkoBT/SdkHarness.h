@@ -26,7 +26,10 @@ public:
     // Sets a property of the settings store by name; false with the reason when the name
     // is unknown or the value does not fit it.
     bool set(const std::string& key, const std::string& value, std::string& error);
-    // Shows the screen; false with the reason for an unknown name or unfit inputs.
+    // Shows the screen; false with the reason for an unknown name or unfit inputs. The
+    // helper button "QDLHelperBtn" ({"timer": true} starts its timer; its failure
+    // callback writes "sdk" {"source": "QDLHelperBtn", "callback": "failed", "args":
+    // [message, code]}) and the notice "TCGameOverView" go on the top window instead.
     bool show(const std::string& name, const std::string& json, std::string& error);
     // Pushes the screen (a view controller) onto the navigation controller shown on the
     // newest window; false with the reason for an unknown name, a screen that is no
@@ -35,10 +38,24 @@ public:
     // The SDK's toast with the text.
     void toast(const std::string& text);
 
+    // Reports the role of the JSON object (texts under "roleId", "roleName", "roleLevel",
+    // "zoneId", "zoneName", "attach"; a missing key is an absent value); the result is
+    // the event "sdk" {"source": "TCmsSDK", "callback": "role", "args": [n]}. False with
+    // the reason when the JSON is no object or a value is no text.
+    bool role(const std::string& json, std::string& error);
+    // Logs the player out of the platform (TCmsSDK::LoginOut).
+    void logout();
+    // Hands the URL to the SDK's URL routine, as the application does with one it was opened with.
+    void url(const std::string& url);
+    // Writes the SDK's orientation answer as the event "sdk" {"source": "TCmsSDK",
+    // "callback": "orientation", "args": [mask]}.
+    void orientation();
+
     // The screens' windows, oldest first.
     const std::vector<std::shared_ptr<oskit::Window>>& windows() const { return m_vWindows; }
 
-    // Writes an "sdk" event for a callback of source with its arguments (an object).
+    // Writes an "sdk" event for a callback of source with its arguments (an object, or an
+    // array of positional ones).
     static void recordCallback(const std::string& source, const std::string& callback, const nlohmann::json& args);
     // The arguments as the event shows them: secret values (passwords, tokens, signs,
     // payment payloads) replaced by {"length": n}.

@@ -350,8 +350,19 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             } else if (what == "toast" && !args.empty()) {
                 c.kind = Command::SDK_TOAST;
                 c.name = args;
+            } else if (what == "role" && nlohmann::json::parse(args, nullptr, false).is_object()) {
+                c.kind = Command::SDK_ROLE;
+                c.value = args;
+            } else if (what == "url" && !args.empty()) {
+                c.kind = Command::SDK_URL;
+                c.value = args;
+            } else if (what == "orientation" && args.empty()) {
+                c.kind = Command::SDK_ORIENTATION;
+            } else if (what == "logout" && args.empty()) {
+                c.kind = Command::SDK_LOGOUT;
             } else {
-                return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT");
+                return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, "
+                            "role JSON, url URL, orientation or logout");
             }
         } else if (word == "device") {
             c.kind = Command::DEVICE_IDFA;
@@ -532,6 +543,22 @@ void SimScript::runFrom(size_t index) {
             }
             break;
         }
+        case Command::SDK_ROLE: {
+            std::string why;
+            if (m_kTarget.sdkRole && !m_kTarget.sdkRole(c.value, why)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+            }
+            break;
+        }
+        case Command::SDK_URL:
+            if (m_kTarget.sdkUrl) m_kTarget.sdkUrl(c.value);
+            break;
+        case Command::SDK_ORIENTATION:
+            if (m_kTarget.sdkOrientation) m_kTarget.sdkOrientation();
+            break;
+        case Command::SDK_LOGOUT:
+            if (m_kTarget.sdkLogout) m_kTarget.sdkLogout();
+            break;
         case Command::DEVICE_IDFA:
             if (c.name.empty()) {
                 oskit::AdvertisingIdentifier::shared().disableTracking();

@@ -61,6 +61,11 @@
 //                                     the line
 //   sdk show NAME [JSON]              the SDK screen NAME alone on an SDK window of its
 //                                     own, JSON (an object) giving its inputs
+//   sdk role JSON                     the game reports its role (keys roleId, roleName,
+//                                     roleLevel, zoneId, zoneName, attach)
+//   sdk url URL                       another application opens this one with URL
+//   sdk orientation                   the SDK is asked for the supported orientations
+//   sdk logout                        the game logs the player out of the platform
 //   device idfa UUID|off              advertising tracking on with that identifier, or off
 //   tap TARGET                        a finger goes down and up at the centre of the
 //                                     frontmost view on screen that TARGET names: its
@@ -107,7 +112,8 @@ public:
         enum Kind {
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
-            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, DEVICE_IDFA
+            TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, SDK_ROLE, SDK_URL,
+            SDK_ORIENTATION, SDK_LOGOUT, DEVICE_IDFA
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -137,7 +143,8 @@ public:
         std::string name;                                         // SDK_SET: key, SDK_SHOW/PUSH: screen,
                                                                   // SDK_TOAST: text,
                                                                   // DEVICE_IDFA: UUID ("" for off)
-        std::string value;                                        // SDK_SET: value, SDK_SHOW/PUSH: JSON
+        std::string value;                                        // SDK_SET: value, SDK_SHOW/PUSH and
+                                                                  // SDK_ROLE: JSON, SDK_URL: URL
         ScreenAction screen = TAP;                                // SCREEN: text is the target,
                                                                   // file, or URL; seconds ADVANCE
         double dx = 0, dy = 0;                                    // SCREEN drag
@@ -179,6 +186,10 @@ public:
         std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkPush;
         // The SDK's toast with the text on the overlays' window.
         std::function<void(const std::string& text)> sdkToast;
+        std::function<bool(const std::string& json, std::string& error)> sdkRole;
+        std::function<void(const std::string& url)> sdkUrl;
+        std::function<void()> sdkOrientation;
+        std::function<void()> sdkLogout;
         // Where the screen commands (tap, drag, row) send their touches; without one
         // they are refused.
         oskit::TouchDispatcher* dispatcher = nullptr;

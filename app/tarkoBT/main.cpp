@@ -91,6 +91,10 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
         return sdk.push(name, json, error);
     };
     t.sdkToast = [&sdk](const std::string& text) { sdk.toast(text); };
+    t.sdkRole = [&sdk](const std::string& json, std::string& error) { return sdk.role(json, error); };
+    t.sdkUrl = [&sdk](const std::string& url) { sdk.url(url); };
+    t.sdkOrientation = [&sdk] { sdk.orientation(); };
+    t.sdkLogout = [&sdk] { sdk.logout(); };
     t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {

@@ -576,21 +576,30 @@ TEST(SimScript, SdkAndDeviceLines) {
     std::string error;
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
                                  "sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
+                                 "sdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
                                  "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
+    const std::string sdkUsage =
+        "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, role JSON, url URL, "
+        "orientation or logout";
     const struct {
         std::string text;
         std::string error;
     } bad[] = {
-        {"sdk", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
-        {"sdk init now", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
-        {"sdk set userName", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
-        {"sdk show", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
+        {"sdk", sdkUsage},
+        {"sdk init now", sdkUsage},
+        {"sdk set userName", sdkUsage},
+        {"sdk show", sdkUsage},
         {"sdk show X [1]", "line 1: sdk show takes a JSON object after the screen's name"},
         {"sdk push X 2", "line 1: sdk push takes a JSON object after the screen's name"},
-        {"sdk push", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
-        {"sdk toast", "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON] or toast TEXT"},
+        {"sdk push", sdkUsage},
+        {"sdk toast", sdkUsage},
+        {"sdk role [1]", sdkUsage},
+        {"sdk role", sdkUsage},
+        {"sdk url", sdkUsage},
+        {"sdk logout now", sdkUsage},
+        {"sdk orientation now", sdkUsage},
         {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device imei x", "line 1: device takes idfa UUID|off"},
@@ -619,13 +628,21 @@ TEST(SimScript, SdkAndDeviceLines) {
         return true;
     };
     target.sdkToast = [&](const std::string& text) { calls.push_back("toast " + text); };
+    target.sdkRole = [&](const std::string& json, std::string&) {
+        calls.push_back("role " + json);
+        return true;
+    };
+    target.sdkUrl = [&](const std::string& url) { calls.push_back("url " + url); };
+    target.sdkOrientation = [&] { calls.push_back("orientation"); };
+    target.sdkLogout = [&] { calls.push_back("logout"); };
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     loop->run();
     EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
                                                "show Other ", "push TCSuWebVC {\"url\": \"u\"}",
-                                               "toast hello there"}));
+                                               "toast hello there", "role {\"roleId\": \"r\"}", "url a://b c",
+                                               "orientation", "logout"}));
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
     EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
     oskit::AdvertisingIdentifier::shared().disableTracking();

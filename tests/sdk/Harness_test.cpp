@@ -59,6 +59,98 @@ TEST(SdkHarnessProgram, ScreensAndSettingsOfTheSdkLibraryReachTheProgram) {
     EXPECT_EQ(defaults["TC_LoginStyle"], 1);
 }
 
+TEST(SdkHarnessProgram, RoleUrlAndOrientationCommands) {
+    omsa_test::TempDir dir;
+    const std::string bundle = dir / "bundle";
+    std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello", bundle,
+                          std::filesystem::copy_options::recursive);
+    omsa_test::writeFile(bundle + "/TC.plist",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                         "\t<key>TEVCMS_GAMEID</key>\n\t<string>77</string>\n</dict>\n</plist>\n");
+    omsa_test::writeFile(bundle + "/Info.json", R"({"UISupportedInterfaceOrientations": ["UIInterfaceOrientationPortrait"]})");
+    omsa_test::writeFile(dir / "run.sim",
+                         "sdk role {\"roleId\": \"1\", \"roleName\": \"n\", \"roleLevel\": \"1\", \"zoneId\": \"1\"}\n"
+                         "sdk role {\"roleId\": 5}\n"
+                         "sdk url TevCmsAliPayScheme77://TEV_QUICK&player-2&pw-secret\n"
+                         "sdk orientation\n"
+                         "quit\n");
+    const omsa_test::RunResult r = omsa_test::runToEnd(
+        std::string(TARKOBT_BIN) + " --bundle " + bundle + " --home " + (dir / "home") + " --seconds 120 --sim " +
+        (dir / "run.sim") + " --events " + (dir / "events.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.count("tarkoBT: --sim line 2: sdk role: \"roleId\" is a text"), 1u) << r.output;
+    const std::vector<nlohmann::json> answers = eventsOf(dir / "events.jsonl", "sdk");
+    ASSERT_EQ(answers.size(), 2u) << omsa_test::readFile(dir / "events.jsonl");
+    EXPECT_EQ(answers[0]["callback"], "role");
+    EXPECT_EQ(answers[0]["args"], nlohmann::json::array({2}));  // no zone name: nothing sent
+    EXPECT_EQ(answers[1]["source"], "TCmsSDK");
+    EXPECT_EQ(answers[1]["callback"], "orientation");
+    EXPECT_EQ(answers[1]["args"], nlohmann::json::array({2}));
+    const std::vector<nlohmann::json> posts = eventsOf(dir / "events.jsonl", "notification-post");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0]["name"], "SendQuickLogin");
+    EXPECT_TRUE(posts[0]["object"].is_null());
+    // The quick login's password went to the keychain: not to the defaults, the events or the log.
+    const std::string defaults = omsa_test::readFile(dir / "home/Library/Preferences/defaults.json");
+    EXPECT_NE(defaults.find("player-2"), std::string::npos);
+    EXPECT_EQ(defaults.find("pw-secret"), std::string::npos);
+    EXPECT_EQ(omsa_test::readFile(dir / "events.jsonl").find("pw-secret"), std::string::npos);
+    EXPECT_EQ(r.output.find("pw-secret"), std::string::npos);
+    EXPECT_NE(omsa_test::readFile(dir / "home/Keychain/keychain.json").find("pw-secret"), std::string::npos);
+}
+
+// The node of the first view of that kind in a dump, depth first; null when none.
+nlohmann::json findKind(const nlohmann::json& node, const std::string& kind) {
+    if (node.is_object() && node.value("kind", "") == kind) return node;
+    for (const char* key : {"windows", "root", "children"}) {
+        if (!node.is_object() || !node.contains(key)) continue;
+        const nlohmann::json& sub = node[key];
+        if (sub.is_array()) {
+            for (const auto& child : sub) {
+                nlohmann::json found = findKind(child, kind);
+                if (!found.is_null()) return found;
+            }
+        } else {
+            nlohmann::json found = findKind(sub, kind);
+            if (!found.is_null()) return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST(SdkHarnessProgram, HelperButtonNoticeAndLogout) {
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "run.sim",
+                         "sdk show QDLHelperBtn\n"
+                         "drag QDLHelperBtn -300,300\n"
+                         "dump " + (dir / "dragged.json") + "\n"
+                         "sdk show TCGameOverView\n"
+                         "tap QDLHelperBtn\n"
+                         "sdk logout\n"
+                         "dump " + (dir / "out.json") + "\n"
+                         "quit\n");
+    const omsa_test::RunResult r = omsa_test::runToEnd(
+        std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " + (dir / "home") +
+        " --seconds 120 --sim " + (dir / "run.sim") + " --events " + (dir / "events.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    // Dropped in the middle of the 1024 x 768 screen, it stays raised where it was let go.
+    const nlohmann::json dragged = findKind(nlohmann::json::parse(omsa_test::readFile(dir / "dragged.json")), "QDLHelperBtn");
+    ASSERT_TRUE(dragged.is_object());
+    EXPECT_EQ(dragged["frame"], nlohmann::json({679, 330, 60, 90}));
+    EXPECT_EQ(dragged["alpha"], 0.51);
+    EXPECT_EQ(dragged["image"], "tc_suIcon_center.png");
+    // The notice covers it; the logout hides it.
+    EXPECT_EQ(r.count("--sim line 5: tap QDLHelperBtn refused: covered"), 1u) << r.output;
+    const std::vector<nlohmann::json> screens = eventsOf(dir / "events.jsonl", "screen");
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0]["name"], "TCGameOverView");
+    const nlohmann::json out = findKind(nlohmann::json::parse(omsa_test::readFile(dir / "out.json")), "QDLHelperBtn");
+    EXPECT_EQ(out["hidden"], true);
+    const nlohmann::json defaults =
+        nlohmann::json::parse(omsa_test::readFile(dir / "home/Library/Preferences/defaults.json"));
+    EXPECT_EQ(defaults["TC_LoginStyle"], 2);
+}
+
 class SdkHarnessTest : public omsa_test::SdkFixture {};
 
 TEST_F(SdkHarnessTest, ShowsAScreenAloneOnAWindowOfItsOwn) {

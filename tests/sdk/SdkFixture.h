@@ -1,7 +1,8 @@
 #pragma once
 // A fresh application for one SDK test: a home and a bundle in a temporary directory,
 // the bundle's ZUGameSDK.json naming the platform server and the scramble table, a main
-// thread for the SDK's callbacks, and the settings store made anew.
+// thread for the SDK's callbacks (whose clock the test may move forward), and the
+// settings store made anew.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -64,7 +65,7 @@ protected:
     }
 
     TempDir m_kDir;
-    MainThread m_kMain;
+    MainThread m_kMain{std::make_shared<oskit::ShiftedClock>()};  // "advance" moves its time
 };
 
 // One callback's outcome, waited for with a bound.

@@ -110,8 +110,29 @@ TEST_F(ShareValeTest, StateSurvivesARestartAndGoesWithAReinstall) {
     reinstall();
     ShareVale& third = relaunch();
     EXPECT_EQ(third.loginStyle(), 0u);
-    EXPECT_FALSE(third.passWord().has_value());
-    EXPECT_EQ(third.idfaStr(), identifier);  // the keychain stays
+    EXPECT_EQ(third.passWord(), "secret1");  // the keychain stays
+    EXPECT_EQ(third.idfaStr(), identifier);
+}
+
+TEST_F(ShareValeTest, SecretsLiveInTheKeychainOnly) {
+    ShareVale& store = relaunch();
+    // An older build kept them in the defaults: the first read moves them over.
+    oskit::UserDefaults::standard().setObject("TC_pwd", "old-pw");
+    oskit::UserDefaults::standard().setObject("TC_accounts", nlohmann::json::array({{"a", "1"}}));
+    EXPECT_EQ(store.passWord(), "old-pw");
+    EXPECT_EQ(store.accounts(), nlohmann::json::array({{"a", "1"}}));
+    store.setLoginToken("tok");
+    EXPECT_EQ(store.loginToken(), "tok");
+    for (const char* key : {"TC_pwd", "TC_accounts", "TC_loginToken"}) {
+        EXPECT_FALSE(defaultsFile().contains(key)) << key;
+        nlohmann::json value;
+        EXPECT_TRUE(oskit::Keychain::shared().load(key, value)) << key;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(oskit::Keychain::path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    store.setPassWord(std::nullopt);
+    EXPECT_FALSE(store.passWord().has_value());
 }
 
 TEST_F(ShareValeTest, IdentifierIsTheAdvertisingOneOnlyWithTracking) {

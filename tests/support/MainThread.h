@@ -20,7 +20,9 @@ class MainThread {
 public:
     static constexpr std::chrono::seconds kBound{30};
 
-    MainThread() {
+    // The loop runs on the clock given; a ShiftedClock lets the test move it forward.
+    explicit MainThread(std::shared_ptr<oskit::Clock> clock = oskit::Clock::steady())
+        : m_pLoop(oskit::RunLoop::create(std::move(clock))) {
         oskit::RunLoop::setMain(m_pLoop);
         m_kThread = std::thread([loop = m_pLoop] { loop->run(); });
     }
@@ -56,7 +58,7 @@ public:
     oskit::RunLoop& loop() { return *m_pLoop; }
 
 private:
-    std::shared_ptr<oskit::RunLoop> m_pLoop = oskit::RunLoop::create();
+    std::shared_ptr<oskit::RunLoop> m_pLoop;
     std::thread m_kThread;
 };
 

@@ -1,11 +1,153 @@
 // The platform SDK's entry; see TCmsSDK.h.
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 
+#include <vector>
+
+#include "oskit/Home.h"
+#include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
+#include "sdk/ZUGAMESDK/Tool/SDKLog.h"
+#include "sdk/ZUGAMESDK/Tool/SDKNotification.h"
+#include "sdk/ZUGAMESDK/Tool/ShareVale.h"
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const int hi = s[i] == '%' && i + 2 < s.size() ? hexDigit(s[i + 1]) : -1;
+        const int lo = hi >= 0 ? hexDigit(s[i + 2]) : -1;
+        if (lo >= 0) {
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+// The scheme and the host of "scheme://[user@]host[:port][/path][?query][#fragment]";
+// false when the URL has no "://".
+bool schemeAndHost(const std::string& url, std::string& scheme, std::string& host) {
+    const size_t sep = url.find("://");
+    if (sep == std::string::npos) return false;
+    scheme = url.substr(0, sep);
+    std::string authority = url.substr(sep + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority = authority.substr(at + 1);
+    const size_t colon = authority.rfind(':');
+    if (colon != std::string::npos &&
+        authority.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        authority.erase(colon);
+    }
+    host = percentDecoded(authority);
+    return true;
+}
+
+std::vector<std::string> split(const std::string& s, char by) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at = s.find(by); at != std::string::npos; at = s.find(by, start)) {
+        parts.push_back(s.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.push_back(s.substr(start));
+    return parts;
+}
+
+bool entriesContain(const nlohmann::json& entries, std::initializer_list<const char*> words) {
+    if (!entries.is_array()) return false;
+    for (const nlohmann::json& entry : entries) {
+        if (!entry.is_string()) continue;
+        for (const char* word : words) {
+            if (entry.get_ref<const std::string&>().find(word) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void TCmsSDK::didFinishLaunching() {
     static bool started = false;  // main thread only
     if (started) return;
     started = true;
     VURizInitUtil::sharedInstance().initDidFinishLaunchingWithOptions();
+}
+
+void TCmsSDK::LoginOut() {
+    QDLHelperBtn::hide();
+    std::shared_ptr<QDLHelperBtn> button = QDLHelperBtn::shared();
+    if (button->timer()) {
+        button->timer()->invalidate();
+        button->setTimer(nullptr);
+    }
+    TCLoginAPI::LonginOutSendToService();
+    ShareVale::sharedInstance().setLoginStyle(2);
+}
+
+void TCmsSDK::SetUserInfoDataWithRoleId(const Text& roleId, const Text& roleName, const Text& roleLevel,
+                                        const Text& zoneId, const Text& zoneName, const Text& attach,
+                                        std::function<void(int64_t result)> block) {
+    for (const Text* v : {&roleId, &roleName, &roleLevel, &zoneId, &zoneName}) {
+        if (!*v || (*v)->empty()) {
+            if (block) block(2);
+            return;
+        }
+    }
+    nlohmann::json role = {{"roleId", *roleId},   {"roleName", *roleName}, {"roleLevel", *roleLevel},
+                           {"zoneId", *zoneId},   {"zoneName", *zoneName}};
+    if (attach) role["ext"] = *attach;
+    TCLoginAPI::SetRoleInfoWithInfoDic(
+        role,
+        [block] {
+            if (block) block(1);
+        },
+        [block](const nlohmann::json&) {
+            if (block) block(0);
+        });
+}
+
+void TCmsSDK::handleOpenURL(const std::string& url) {
+    std::string scheme, host;
+    if (!schemeAndHost(url, scheme, host)) return;
+    // Without a game id no scheme is this game's.
+    const ShareVale::Text gameID = ShareVale::sharedInstance().gameID();
+    if (!gameID || scheme != "TevCmsAliPayScheme" + *gameID) return;
+    if (host == "safepay") {
+        // The result stays out of the log: it is a payment payload.
+        SDKLOG("TCmsSDK: an Alipay result URL arrived, but this build has no Alipay client: it is dropped");
+        return;
+    }
+    if (host.find("TEV_QUICK") == std::string::npos) return;
+    const std::vector<std::string> parts = split(host, '&');
+    if (parts.size() < 2) return;
+    ShareVale& store = ShareVale::sharedInstance();
+    store.setUserName(parts[1]);
+    store.setPassWord(parts.back());
+    SDKNotification::post("SendQuickLogin");
+}
+
+void TCmsSDK::openURL(const std::string& url, const std::string&, const nlohmann::json&) { handleOpenURL(url); }
+
+void TCmsSDK::openURLWithOptions(const std::string& url, const nlohmann::json&) { handleOpenURL(url); }
+
+uint64_t TCmsSDK::supportedInterfaceOrientationsForWindow() {
+    const nlohmann::json info = oskit::Bundle::main().infoDictionary();
+    const nlohmann::json entries = info.value("UISupportedInterfaceOrientations", nlohmann::json());
+    const bool portrait = entriesContain(entries, {"Portrait"});
+    const bool landscape = entriesContain(entries, {"Left", "Right"});
+    if (portrait && landscape) return 26;
+    if (portrait) return 2;
+    return 24;
 }

@@ -1,8 +1,45 @@
 #pragma once
-// The entry of the platform SDK for the game SDK facade. So far: the start-up, once per
-// process. Main thread.
+// The entry of the platform SDK for the game SDK facade: the start-up, the logout, the
+// role report, the URLs with which other applications return, and the supported
+// orientations. It hands each call to the right request and converts the results into the forms the
+// facade expects; it keeps no state. Main thread.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
 class TCmsSDK {
 public:
+    using Text = std::optional<std::string>;
+
     // Runs the platform's start-up (VURizInitUtil) the first time; later calls do nothing.
     static void didFinishLaunching();
+
+    // Logs the player out on this device: hides the helper button, cancels the
+    // online-time timer, sends the logout request without waiting for it and sets the
+    // login style to 2, so that the next login window does not log in by itself.
+    static void LoginOut();
+
+    // Reports the game role. result(2) when any of the first five values is absent or
+    // empty (nothing is sent), else result(1) once the server accepted it and result(0)
+    // when it refused or was not reached. attach is sent as the role's "ext".
+    static void SetUserInfoDataWithRoleId(const Text& roleId, const Text& roleName, const Text& roleLevel,
+                                          const Text& zoneId, const Text& zoneName, const Text& attach,
+                                          std::function<void(int64_t result)> block);
+
+    // The URL routine for a URL another application opened this one with. Only the
+    // scheme "TevCmsAliPayScheme" + game id is taken: the host "safepay" carries an
+    // Alipay result; a host "TEV_QUICK&name&…&password" stores the name and the password
+    // for the next login window and posts "SendQuickLogin". Anything else is ignored.
+    // The sending application is not checked.
+    static void handleOpenURL(const std::string& url);
+    static void openURL(const std::string& url, const std::string& sourceApplication, const nlohmann::json& annotation);
+    static void openURLWithOptions(const std::string& url, const nlohmann::json& options);
+
+    // The orientations the bundle's Info "UISupportedInterfaceOrientations" lists: 26
+    // (portrait and both landscapes) when it names a portrait and a landscape one, 2
+    // (portrait) for portrait only, else 24 (both landscapes), also when it lists none.
+    static uint64_t supportedInterfaceOrientationsForWindow();
 };

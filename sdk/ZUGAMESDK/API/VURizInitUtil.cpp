@@ -20,7 +20,7 @@ void VURizInitUtil::initDidFinishLaunchingWithOptions() {
             util.setUpdateUrl(url.is_null() ? std::nullopt : std::optional<std::string>(JSONValue::describe(url)));
             if (util.updateUrl() && URLEncode::isURL(*util.updateUrl())) util.showAlterView();
         },
-        [](const std::string& message) { SDKLOG("errorStr = %s", message.c_str()); });
+        [](const nlohmann::json& message) { SDKLOG("errorStr = %s", JSONValue::describe(message).c_str()); });
 }
 
 void VURizInitUtil::showAlterView() { TCUpdateView::showOnKeyWindow(); }

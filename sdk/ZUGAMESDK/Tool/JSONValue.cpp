@@ -102,3 +102,15 @@ std::string JSONValue::describe(const nlohmann::json& v) {
     }
     return withoutLastComma(s + "]");
 }
+
+std::optional<std::string> JSONValue::text(const nlohmann::json& v) {
+    if (v.is_null()) return std::nullopt;
+    return describe(v);
+}
+
+std::string JSONValue::keyNames(const nlohmann::json& v) {
+    if (!v.is_object()) return v.type_name();
+    std::string s = "{";
+    for (auto it = v.begin(); it != v.end(); ++it) s += (it == v.begin() ? "" : ", ") + it.key();
+    return s + "}";
+}

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class JSONValue {
@@ -19,6 +20,12 @@ public:
     // The value as "%@" prints it: a text as itself, a number as its shortest text, a
     // dictionary or array in the log form below, null as "<null>".
     static std::string describe(const nlohmann::json& v);
+    // The value as a text of the settings store: null stays absent, anything else reads
+    // as describe() prints it.
+    static std::optional<std::string> text(const nlohmann::json& v);
+    // A dictionary's key names, for a log line that must not show its values:
+    // {"z":1,"c":"x"} prints "{z, c}"; anything else prints its type's name.
+    static std::string keyNames(const nlohmann::json& v);
     // {"a":1} prints "{\n\ta : 1\n}"; [1,2] prints "[\n\t1,\n\t2\n]"; {} prints "{\n}".
     static std::string logDescription(const nlohmann::json& v) { return describe(v); }
 };

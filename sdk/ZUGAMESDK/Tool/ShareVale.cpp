@@ -11,6 +11,7 @@
 #include "oskit/Home.h"
 #include "oskit/UserDefaults.h"
 #include "sdk/ZUGAMESDK/Tool/PropertyList.h"
+#include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
@@ -113,6 +114,54 @@ ShareVale::Text ShareVale::text(const char* key) const {
 
 void ShareVale::setText(const char* key, const Text& v) {
     oskit::UserDefaults::standard().setObject(key, v ? nlohmann::json(*v) : nlohmann::json());
+}
+
+namespace {
+// Removes a secret from the defaults file, where only an older build put it.
+void dropPlain(const char* key) {
+    oskit::UserDefaults& defaults = oskit::UserDefaults::standard();
+    if (!defaults.objectForKey(key).is_null()) defaults.removeObjectForKey(key);
+}
+}  // namespace
+
+nlohmann::json ShareVale::secretValue(const char* key) const {
+    nlohmann::json value = TCKeyChain::load(key);
+    oskit::UserDefaults& defaults = oskit::UserDefaults::standard();
+    const nlohmann::json plain = defaults.objectForKey(key);
+    if (!plain.is_null()) {
+        if (value.is_null()) {
+            value = plain;
+            TCKeyChain::save(key, value);
+        }
+        defaults.removeObjectForKey(key);
+    }
+    return value;
+}
+
+ShareVale::Text ShareVale::secret(const char* key) const {
+    const nlohmann::json v = secretValue(key);
+    if (!v.is_string()) return std::nullopt;
+    return v.get<std::string>();
+}
+
+void ShareVale::setSecret(const char* key, const Text& v) {
+    dropPlain(key);
+    if (v) {
+        TCKeyChain::save(key, *v);
+    } else {
+        TCKeyChain::deleteKeyData(key);
+    }
+}
+
+nlohmann::json ShareVale::accounts() const { return secretValue("TC_accounts"); }
+
+void ShareVale::setAccounts(const nlohmann::json& list) {
+    dropPlain("TC_accounts");
+    if (list.is_null()) {
+        TCKeyChain::deleteKeyData("TC_accounts");
+    } else {
+        TCKeyChain::save("TC_accounts", list);
+    }
 }
 
 uint64_t ShareVale::loginStyle() const {

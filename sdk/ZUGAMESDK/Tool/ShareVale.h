@@ -2,7 +2,9 @@
 // The platform SDK's one settings store: the game's identity from the bundle's
 // "TC.plist", the channel, the device values, the login state in the user defaults
 // (every setter writes at once, every getter reads afresh, so it survives a restart) and
-// a few values of the running game in memory. An absent value is std::nullopt: a request
+// a few values of the running game in memory. The password, the login token and the
+// saved accounts live in the keychain (the 0600 file) instead, never in the defaults;
+// their accessors read and write it the same way. An absent value is std::nullopt: a request
 // leaves its key out. Main thread, but for sharedInstance/distroyInstance.
 #include <nlohmann/json.hpp>
 
@@ -47,16 +49,19 @@ public:
     void setIsNotAutoLogin(bool on);
     Text userName() const { return text("TC_username"); }
     void setUserName(const Text& v) { setText("TC_username", v); }
-    Text passWord() const { return text("TC_pwd"); }
-    void setPassWord(const Text& v) { setText("TC_pwd", v); }
+    Text passWord() const { return secret("TC_pwd"); }
+    void setPassWord(const Text& v) { setSecret("TC_pwd", v); }
     Text sid() const { return text("TC_sid"); }
     void setSid(const Text& v) { setText("TC_sid", v); }
     Text isRz() const { return text("TC_isRz"); }
     void setIsRz(const Text& v) { setText("TC_isRz", v); }
     Text subUserName() const { return text("TC_subUserName"); }
     void setSubUserName(const Text& v) { setText("TC_subUserName", v); }
-    Text loginToken() const { return text("TC_loginToken"); }
-    void setLoginToken(const Text& v) { setText("TC_loginToken", v); }
+    Text loginToken() const { return secret("TC_loginToken"); }
+    void setLoginToken(const Text& v) { setSecret("TC_loginToken", v); }
+    // The saved accounts: an array of [user name, password] pairs, null when none.
+    nlohmann::json accounts() const;
+    void setAccounts(const nlohmann::json& list);
     Text noticeId() const { return text("TC_noticeId"); }
     void setNoticeId(const Text& v) { setText("TC_noticeId", v); }
     nlohmann::json ptbValue() const;
@@ -93,6 +98,10 @@ private:
     ShareVale() = default;
     Text text(const char* key) const;
     void setText(const char* key, const Text& v);
+    // A keychain item; a value an older build left in the defaults moves there first.
+    nlohmann::json secretValue(const char* key) const;
+    Text secret(const char* key) const;
+    void setSecret(const char* key, const Text& v);
     Text plistText(const char* key) const;
     Text channelFromBundle() const;
 
