@@ -20,6 +20,7 @@
 #include "common/JCMemClass.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
+#include "render/JCDepthStencilDetach.h"
 #include "render/JCWebGLRender.h"
 #include "render/WebGLRenderingContext.h"
 #ifdef OMSA_ANCHORS_SPRITES
@@ -154,6 +155,11 @@ constexpr const char* kSpriteFS =
     "precision mediump float; varying vec2 v_uv; uniform sampler2D u_tex;"
     "void main() { gl_FragColor = texture2D(u_tex, v_uv); }";
 
+// The anchor draws into a colour buffer alone: the view's depth and stencil buffers,
+// which the scene never tests, are off while it runs (Mesa rasterises plain quads
+// without them on a much faster path).
+using ColourOnly = omsa::JCDepthStencilDetach;
+
 // The scene's set-up through records: program, atlas texture, buffers and blending.
 // The atlas has no image on the render side: a zero-filled texture is made, then its
 // pixels are given with GL, which both sides share.
@@ -201,6 +207,7 @@ void Sprites_WebGL(benchmark::State& state) {
     View v(state, kW, kH);
     if (!v.view) return;
     spriteSetup(v);
+    const ColourOnly colourOnly;
     bench::Scene scene(kW, kH, kSprites);
     std::vector<float> vertices;
     Records frame;
@@ -224,6 +231,7 @@ void Sprites_RawGL(benchmark::State& state) {
     View v(state, kW, kH);
     if (!v.view) return;
     spriteSetup(v);
+    const ColourOnly colourOnly;
     bench::Scene scene(kW, kH, kSprites);
     std::vector<float> vertices;
     for (auto _ : state) {
