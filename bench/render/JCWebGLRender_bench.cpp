@@ -4,7 +4,8 @@
 //   once; the read position is rewound every frame); RawGL makes the calls in a loop.
 //   Sprites (when the anchors' scene is at hand): the anchors' 10,000 textured 32 x 32
 //   sprites at 1024 x 768, one bufferData of the frame's vertices and drawElements of
-//   170 quads each, as ../shared/anchors/gl/gl_quads.cpp --modes chunk170 draws them.
+//   170 quads each, as ../shared/anchors/gl/gl_quads.cpp --modes chunk170 draws them,
+//   into a colour buffer without depth or stencil, like the anchor's.
 // Every frame ends with glFinish. Goals: WebGL within 1.5x of RawGL for SmallDraws and
 // 1.3x for Sprites.
 #include <GLES2/gl2.h>
