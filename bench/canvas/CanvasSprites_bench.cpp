@@ -293,7 +293,7 @@ void BM_CanvasSprites(benchmark::State& state) {
     state.counters["script_ns_per_sprite"] =
         benchmark::Counter(scriptSeconds * 1e9 / (static_cast<double>(state.iterations()) * sprites));
 }
-BENCHMARK(BM_CanvasSprites)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CanvasSprites)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The engine's share of BM_CanvasSprites: from the hand-over to a mesh ready to send,
 // per sprite ("ns_per_sprite").

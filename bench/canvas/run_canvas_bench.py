@@ -2,7 +2,7 @@
 """The canvas sprite benchmark against its references, in one run on one machine.
 
 Runs, in alternating rounds so that a slow spell of the machine hits all of them:
-  - the runtime: build/release/bench/canvas_bench (BM_CanvasSprites, 10,000 and 50,000
+  - the runtime: build/release/bench/canvas_bench (BM_CanvasSprites, 1,000, 10,000 and 50,000
     sprites: the benchmark bundle's records from the hand-over to a finished frame, and
     the script-side figures of one record);
   - the raw GL limit: the anchors' gl_quads.cpp, mode chunk170, built here with g++;
@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-NS = (10000, 50000)
+NS = (1000, 10000, 50000)
 
 
 def run(cmd, **kw):

@@ -4,7 +4,8 @@
 //   once; the read position is rewound every frame); RawGL makes the calls in a loop.
 //   Sprites (when the anchors' scene is at hand): the anchors' 10,000 textured 32 x 32
 //   sprites at 1024 x 768, one bufferData of the frame's vertices and drawElements of
-//   170 quads each, as ../shared/anchors/gl/gl_quads.cpp --modes chunk170 draws them.
+//   170 quads each, as ../shared/anchors/gl/gl_quads.cpp --modes chunk170 draws them,
+//   into a colour buffer without depth or stencil, like the anchor's.
 // Every frame ends with glFinish. Goals: WebGL within 1.5x of RawGL for SmallDraws and
 // 1.3x for Sprites.
 #include <GLES2/gl2.h>
@@ -20,6 +21,7 @@
 #include "common/JCMemClass.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
+#include "render/gpu/JCDepthStencilDetach.h"
 #include "render/webgl/JCWebGLRender.h"
 #include "render/webgl/WebGLRenderingContext.h"
 #ifdef OMSA_ANCHORS_SPRITES
@@ -154,6 +156,11 @@ constexpr const char* kSpriteFS =
     "precision mediump float; varying vec2 v_uv; uniform sampler2D u_tex;"
     "void main() { gl_FragColor = texture2D(u_tex, v_uv); }";
 
+// The anchor draws into a colour buffer alone: the view's depth and stencil buffers,
+// which the scene never tests, are off while it runs (Mesa rasterises plain quads
+// without them on a much faster path).
+using ColourOnly = omsa::JCDepthStencilDetach;
+
 // The scene's set-up through records: program, atlas texture, buffers and blending.
 // The atlas has no image on the render side: a zero-filled texture is made, then its
 // pixels are given with GL, which both sides share.
@@ -201,6 +208,7 @@ void Sprites_WebGL(benchmark::State& state) {
     View v(state, kW, kH);
     if (!v.view) return;
     spriteSetup(v);
+    const ColourOnly colourOnly;
     bench::Scene scene(kW, kH, kSprites);
     std::vector<float> vertices;
     Records frame;
@@ -224,6 +232,7 @@ void Sprites_RawGL(benchmark::State& state) {
     View v(state, kW, kH);
     if (!v.view) return;
     spriteSetup(v);
+    const ColourOnly colourOnly;
     bench::Scene scene(kW, kH, kSprites);
     std::vector<float> vertices;
     for (auto _ : state) {

@@ -44,6 +44,26 @@ struct PointRun {
 };
 static_assert(sizeof(PointRun) == (2 + 1 + kArcPoints * 2) * 4, "a point run is packed 32-bit words");
 
+// The cosine and sine of an arc's corner angle.
+void corner(float a, float& c, float& s) {
+    c = std::cos(a);
+    s = std::sin(a);
+}
+
+// The corners of a full turn from angle 0, the most common arc: cosine and sine of each
+// angle reached by adding the step as the arc does, so a point from the table is the
+// point the arc would compute.
+struct FullTurnCorners {
+    float cs[kArcPoints][2];
+    FullTurnCorners() {
+        float a = 0.f;
+        for (auto& k : cs) {
+            a += kFullTurnStep;
+            corner(a, k[0], k[1]);
+        }
+    }
+};
+
 }  // namespace
 
 void onVGTriangles(void* data, int byteLength, void* user) {
@@ -188,13 +208,24 @@ void JCHtml5Context::arc(float x, float y, float r, float startAngle, float endA
         step = d * 0.03125f;
     }
     run.count = kArcPoints;
-    float a = startAngle;
     float rawX = 0.f, rawY = 0.f;
-    for (int i = 0; i < kArcPoints; ++i) {
-        a += step;
-        rawX = x + r * std::cos(a);
-        rawY = y + r * std::sin(a);
-        m.transVert(rawX, rawY, run.points[2 * i], run.points[2 * i + 1]);
+    if (step == kFullTurnStep && startAngle == 0.f) {
+        static const FullTurnCorners table;
+        for (int i = 0; i < kArcPoints; ++i) {
+            rawX = x + r * table.cs[i][0];
+            rawY = y + r * table.cs[i][1];
+            m.transVert(rawX, rawY, run.points[2 * i], run.points[2 * i + 1]);
+        }
+    } else {
+        float a = startAngle;
+        for (int i = 0; i < kArcPoints; ++i) {
+            a += step;
+            float c = 0.f, sn = 0.f;
+            corner(a, c, sn);
+            rawX = x + r * c;
+            rawY = y + r * sn;
+            m.transVert(rawX, rawY, run.points[2 * i], run.points[2 * i + 1]);
+        }
     }
     m_fCurrentRawX = rawX;
     m_fCurrentRawY = rawY;

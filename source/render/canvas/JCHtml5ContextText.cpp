@@ -40,16 +40,18 @@ int spaceAdvance(int fontSize) { return static_cast<int>(std::floor(static_cast<
 // [c0, c1) whose centres may map into the grown ink and gives the texel coordinates t0
 // and t1 that the mapping puts at c0 and c1. A pixel left out samples outside the grown
 // ink, where the two texels bilinear filtering reads are both zero (the grown ink's own
-// edge texel is zero too, and a side on the drawing's edge is never cut). False when
-// nothing would be left.
-bool cutAxis(float d0, float d1, float n, float i0, float i1, float& c0, float& c1, float& t0, float& t1) {
+// edge texel is zero too, and a side on the drawing's edge is never cut). One pixel a
+// texel, as text at scale 1 is drawn, each pixel's centre samples one texel's centre: the
+// cut keeps the exact ink [e0, e1) in whole numbers, since the margin's pixels would read
+// zero texels only. False when nothing would be left.
+bool cutAxis(float d0, float d1, float n, float i0, float i1, float e0, float e1, float& c0, float& c1, float& t0,
+             float& t1) {
     const float span = d1 - d0;
     if (span == n) {
-        // One pixel a texel, as text at scale 1 is drawn: the same cut in whole numbers.
-        c0 = d0 + i0;
-        c1 = d0 + i1;
-        t0 = i0;
-        t1 = i1;
+        c0 = d0 + e0;
+        c1 = d0 + e1;
+        t0 = e0;
+        t1 = e1;
         return c1 > c0;
     }
     c0 = i0 > 0.f ? d0 + std::floor(i0 * span / n) : d0;
@@ -75,6 +77,7 @@ bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float 
     const bool aligned = m.m_nOnlyTrans != 0 || (m.b == 0.f && m.c == 0.f && m.a > 0.f && m.d > 0.f);
     if (!aligned) return false;
     const Rectangle& ink = glyph.m_kInkRect;
+    const Rectangle& exact = glyph.m_kExactInkRect;
     const Rectangle& cell = glyph.m_kRect;
     // Whole-number corners under a matrix that moves nothing are where they are: nothing
     // rounds them, and the cut's whole-number corners stay exact too.
@@ -84,8 +87,9 @@ bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float 
     if (!unmoved) snappedCorners(quad.x, quad.y, quad.w, quad.h, x0, y0, x1, y1);
     if (!(x1 > x0) || !(y1 > y0) || !(cell.width > 0.f) || !(cell.height > 0.f)) return false;
     float cx0 = 0.f, cx1 = 0.f, tx0 = 0.f, tx1 = 0.f, cy0 = 0.f, cy1 = 0.f, ty0 = 0.f, ty1 = 0.f;
-    if (!cutAxis(x0, x1, cell.width, ink.x, ink.x + ink.width, cx0, cx1, tx0, tx1) ||
-        !cutAxis(y0, y1, cell.height, ink.y, ink.y + ink.height, cy0, cy1, ty0, ty1)) {
+    if (!cutAxis(x0, x1, cell.width, ink.x, ink.x + ink.width, exact.x, exact.x + exact.width, cx0, cx1, tx0, tx1) ||
+        !cutAxis(y0, y1, cell.height, ink.y, ink.y + ink.height, exact.y, exact.y + exact.height, cy0, cy1, ty0,
+                 ty1)) {
         return false;
     }
     if (cx0 == x0 && cx1 == x1 && cy0 == y0 && cy1 == y1) return true;

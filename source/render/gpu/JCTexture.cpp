@@ -49,11 +49,20 @@ uint32_t pixelAt(const uint8_t* pixels, int width, int x, int y) {
     return p;
 }
 
+// Copies n pixels. In blocks of a fixed size: a memcpy of a row's varying length is
+// expanded inline by the compiler into a string move whose start-up dominates the
+// short rows of small images.
+void copyPixels(uint32_t* out, const uint8_t* in, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) std::memcpy(out + i, in + i * 4, 64);
+    for (; i < n; ++i) std::memcpy(out + i, in + i * 4, 4);
+}
+
 // One row of a frame: the image's row `row`, with its first and last pixel repeated on
 // the sides that get a copy.
 void frameRow(uint32_t* out, const uint8_t* pixels, int width, int row, bool left, bool right) {
     if (left) *out++ = pixelAt(pixels, width, 0, row);
-    std::memcpy(out, pixels + static_cast<size_t>(row) * width * 4, static_cast<size_t>(width) * 4);
+    copyPixels(out, pixels + static_cast<size_t>(row) * width * 4, static_cast<size_t>(width));
     if (right) out[width] = pixelAt(pixels, width, width - 1, row);
 }
 

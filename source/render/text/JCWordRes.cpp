@@ -21,9 +21,10 @@ void describeWordBuff(BitmapData& bitmap) {
     bitmap.m_bPremultiplyAlpha = false;
 }
 
-// The texels of the drawing that are not all zero, grown by one texel on each side and
-// clamped to the drawing; empty (0 x 0) when there are none.
-Rectangle inkBox(const BitmapData& bitmap) {
+// The texels of the drawing that are not all zero: the smallest rectangle holding them
+// (exact) and that rectangle grown by one texel on each side and clamped to the drawing
+// (grown); both empty (0 x 0) when there are none.
+void inkBox(const BitmapData& bitmap, Rectangle& exact, Rectangle& grown) {
     const int width = bitmap.m_nWidth, height = bitmap.m_nHeight;
     const auto* texels = reinterpret_cast<const uint32_t*>(bitmap.m_pImageData);
     int left = width, right = -1, top = height, bottom = -1;
@@ -39,13 +40,18 @@ Rectangle inkBox(const BitmapData& bitmap) {
         top = std::min(top, y);
         bottom = y;
     }
-    if (right < 0) return Rectangle(0.f, 0.f, 0.f, 0.f);
+    if (right < 0) {
+        exact = grown = Rectangle(0.f, 0.f, 0.f, 0.f);
+        return;
+    }
+    exact = Rectangle(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
+                      static_cast<float>(bottom - top + 1));
     left = std::max(0, left - 1);
     top = std::max(0, top - 1);
     right = std::min(width - 1, right + 1);
     bottom = std::min(height - 1, bottom + 1);
-    return Rectangle(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
-                     static_cast<float>(bottom - top + 1));
+    grown = Rectangle(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
+                      static_cast<float>(bottom - top + 1));
 }
 
 }  // namespace
@@ -87,7 +93,7 @@ bool JCWordRes::gpuRestoreRes(JCDisplayRes*) {
     // A drawing without texels shows whatever its quad happens to sample: its ink is not
     // known.
     if (bitmap.m_nWidth > 0 && bitmap.m_nHeight > 0) {
-        m_kInkRect = inkBox(bitmap);
+        inkBox(bitmap, m_kExactInkRect, m_kInkRect);
         m_bInkKnown = true;
     }
     return m_pAtlasManager->pushData(this, &bitmap) == 1;

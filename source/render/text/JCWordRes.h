@@ -47,6 +47,10 @@ public:
     // reads. A drawing without ink has an empty rectangle. Valid while m_bInkKnown, which
     // the restore sets once it has looked at the drawing.
     Rectangle m_kInkRect;
+    // The same before it is grown: the smallest rectangle holding every texel that is not
+    // all zero. A quad that shows the drawing one pixel a texel at whole pixels samples
+    // each texel at its centre and needs no margin. Valid with m_kInkRect.
+    Rectangle m_kExactInkRect;
     bool m_bInkKnown = false;
     float m_fScaleX;
     float m_fScaleY;

@@ -228,6 +228,14 @@ TEST_F(TextManagerGl, AWordKnowsWhereItsDrawingHasInk) {
             EXPECT_TRUE(inked(0, bottom - 2, w, bottom - 1)) << "bottom";
             EXPECT_FALSE(inked(0, bottom - 1, w, bottom)) << "bottom";
         }
+        // The exact ink: inked on each of its four sides, nothing outside it.
+        const omsa::Rectangle& exact = word->m_kExactInkRect;
+        const int ex0 = static_cast<int>(exact.x), ey0 = static_cast<int>(exact.y);
+        const int ex1 = ex0 + static_cast<int>(exact.width), ey1 = ey0 + static_cast<int>(exact.height);
+        ASSERT_TRUE(ex0 >= left && ey0 >= top && ex1 <= right && ey1 <= bottom && ex0 < ex1 && ey0 < ey1);
+        EXPECT_TRUE(inked(ex0, ey0, ex0 + 1, ey1) && inked(ex1 - 1, ey0, ex1, ey1));
+        EXPECT_TRUE(inked(ex0, ey0, ex1, ey0 + 1) && inked(ex0, ey1 - 1, ex1, ey1));
+        EXPECT_FALSE(inked(0, 0, w, ey0) || inked(0, ey1, w, h) || inked(0, 0, ex0, h) || inked(ex1, 0, w, h));
     }
     // A full stop at 16 pixels inks a few texels of a cell about a line high.
     JCWordRes* stop = m_kText.getWordRes(plain, 0xFFFFFF, ".", 1.f, 1.f);

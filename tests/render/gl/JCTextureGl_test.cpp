@@ -90,7 +90,9 @@ TEST_F(JCTextureGl, EdgeCopiesThatWouldLieOutsideAreSkipped) {
 // repeat its corner pixels. Small images go up in one piece, large ones part by part;
 // both give the same frame.
 TEST_F(JCTextureGl, AllFourCopiesFrameTheImage) {
-    for (int side : {10, 600}) {
+    // Sides below, across and above the one-piece frame's block copies, and too large
+    // for the one piece.
+    for (int side : {10, 37, 600}) {
         TestBitmap image(side, side - 2);
         JCTexture t(&m_kManager, omsa::TEXTURE_TYPE_IMAGE, 1024, 1024, GL_RGBA, nullptr);
         TestBitmap filler(1, 1);
@@ -114,6 +116,8 @@ TEST_F(JCTextureGl, AllFourCopiesFrameTheImage) {
         EXPECT_EQ(at(w + 1, 0), image.at(w - 1, 0)) << side;
         EXPECT_EQ(at(0, h + 1), image.at(0, h - 1)) << side;
         EXPECT_EQ(at(w + 1, h + 1), image.at(w - 1, h - 1)) << side;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(at(x + 1, y + 1), image.at(x, y)) << side << " at " << x << "," << y;
     }
 }
 
