@@ -92,6 +92,30 @@ GLuint WebGLRenderingContext::createShader(GLenum type) {
     return n;
 }
 
+void WebGLRenderingContext::linkProgram(GLuint program) {
+    GLuint shaders[8];
+    GLsizei count = 0;
+    glGetAttachedShaders(program, 8, &count, shaders);
+    int vertex = 0, fragment = 0;
+    for (GLsizei k = 0; k < count; ++k) {
+        GLint compiled = GL_FALSE, type = 0;
+        glGetShaderiv(shaders[k], GL_COMPILE_STATUS, &compiled);
+        glGetShaderiv(shaders[k], GL_SHADER_TYPE, &type);
+        if (compiled != GL_TRUE) {
+            LOGW("WebGLRenderingContext::linkProgram skipped: shader %u of program %u did not compile", shaders[k],
+                 program);
+            return;
+        }
+        vertex += type == GL_VERTEX_SHADER;
+        fragment += type == GL_FRAGMENT_SHADER;
+    }
+    if (vertex != 1 || fragment != 1) {
+        LOGW("WebGLRenderingContext::linkProgram skipped: program %u needs one vertex and one fragment shader", program);
+        return;
+    }
+    glLinkProgram(program);
+}
+
 void WebGLRenderingContext::deleteBuffer(GLuint name) {
     m_vBuffers.erase(name);
     m_mBufferSizes.erase(name);

@@ -106,7 +106,10 @@ public:
     void compileShader(GLuint shader) { glCompileShader(shader); }
     GLint getShaderParameter(GLuint shader, GLenum parameter);
     void attachShader(GLuint program, GLuint shader) { glAttachShader(program, shader); }
-    void linkProgram(GLuint program) { glLinkProgram(program); }
+    // Links only a program with one compiled vertex and one compiled fragment shader, as
+    // WebGL does: no other can link, and Mesa's linker reads freed memory on a program
+    // holding a fragment shader alone.
+    void linkProgram(GLuint program);
     void useProgram(GLuint program) { glUseProgram(program); }
     void bindAttribLocation(GLuint program, GLuint index, const char* name) {
         glBindAttribLocation(program, index, name);
