@@ -645,8 +645,8 @@ bool SimScript::parseScreen(const std::string& word, const std::string& rest, Co
         c.screen = Command::ROW;
         const size_t space = rest.find_last_of(" \t");
         double n = -1;
-        if (space == std::string::npos || !toNumber(rest.substr(space + 1), n) || n < 0 ||
-            n != static_cast<double>(static_cast<long>(n))) {
+        if (space == std::string::npos || !toNumber(rest.substr(space + 1), n) || !(n >= 0 && n <= 1e9) ||
+            n != std::floor(n)) {
             why = "row takes a table and a row number from 0";
         } else {
             c.text = trim(rest.substr(0, space));

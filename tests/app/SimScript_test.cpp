@@ -508,6 +508,7 @@ TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
         {"drag QDLHelperBtn 10", "line 1: drag takes a target and DX,DY", ""},
         {"row orders 3", "", "orders"},
         {"row orders -1", "line 1: row takes a table and a row number from 0", ""},
+        {"row orders 1e216", "line 1: row takes a table and a row number from 0", ""},
         {"row orders", "line 1: row takes a table and a row number from 0", ""},
         {"dump /tmp/x.json", "", "/tmp/x.json"},
         {"advance 60", "", ""},
