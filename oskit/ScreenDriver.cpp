@@ -14,6 +14,7 @@
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
 #include "oskit/NavigationController.h"
+#include "oskit/RefreshControl.h"
 #include "oskit/TableView.h"
 #include "oskit/TextField.h"
 #include "oskit/ViewController.h"
@@ -246,6 +247,9 @@ nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
         node["url"] = withoutQuery(web->URL());
     } else if (const auto* table = dynamic_cast<const TableView*>(&view)) {
         node["rows"] = table->numberOfRows();
+    } else if (const auto* refresh = dynamic_cast<const RefreshControl*>(&view)) {
+        node["state"] = RefreshControl::stateName(refresh->state());
+        node["text"] = refresh->currentTitle();
     } else if (view.backgroundColor().alpha > 0) {
         node["color"] = hexString(view.backgroundColor());
     }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskit/RefreshControl.h"
+
 namespace oskit {
 
 ScrollView::ScrollView(const Rect& frame) : View(frame), m_pContent(std::make_shared<View>()) {
@@ -19,22 +21,55 @@ void ScrollView::addSubview(const std::shared_ptr<View>& view) {
 
 void ScrollView::setContentSize(Size size) {
     m_kContentSize = size;
-    m_pContent->setFrame({-m_kOffset.x, -m_kOffset.y, size.width, size.height});
+    placeRefreshControls();
+}
+
+double ScrollView::footerHeight() const {
+    return m_pRefreshFooter && !m_pRefreshFooter->isHidden() ? m_pRefreshFooter->frame().height : 0;
+}
+
+void ScrollView::placeRefreshControls() {
+    for (const auto& control : {m_pRefreshHeader, m_pRefreshFooter}) {
+        if (control) control->placeIn(*this);
+    }
+    // The content view holds the footer too, so that touches reach it.
+    m_pContent->setFrame({-m_kOffset.x, -m_kOffset.y, m_kContentSize.width, m_kContentSize.height + footerHeight()});
+}
+
+void ScrollView::setRefreshHeader(std::shared_ptr<RefreshControl> header) {
+    if (m_pRefreshHeader) m_pRefreshHeader->removeFromSuperview();
+    m_pRefreshHeader = std::move(header);
+    if (m_pRefreshHeader) addSubview(m_pRefreshHeader);
+    placeRefreshControls();
+}
+
+void ScrollView::setRefreshFooter(std::shared_ptr<RefreshControl> footer) {
+    if (m_pRefreshFooter) m_pRefreshFooter->removeFromSuperview();
+    m_pRefreshFooter = std::move(footer);
+    if (m_pRefreshFooter) addSubview(m_pRefreshFooter);
+    placeRefreshControls();
 }
 
 Point ScrollView::clamped(Point offset) const {
     const double maxX = std::max(0.0, m_kContentSize.width - frame().width);
-    const double maxY = std::max(0.0, m_kContentSize.height - frame().height);
+    // A footer below the content can be scrolled into view.
+    const double maxY = std::max(0.0, m_kContentSize.height + footerHeight() - frame().height);
     return {std::clamp(offset.x, 0.0, maxX), std::clamp(offset.y, 0.0, maxY)};
 }
 
-void ScrollView::setContentOffset(Point offset, bool) {
+void ScrollView::setContentOffset(Point offset, bool animated) {
     offset = clamped(offset);
     if (offset == m_kOffset) return;
     m_kOffset = offset;
-    m_pContent->setFrame({-offset.x, -offset.y, m_kContentSize.width, m_kContentSize.height});
+    placeRefreshControls();
     offsetChanged();
+    // Held: the delegate may drop the footer or this view.
+    std::shared_ptr<RefreshControl> footer = m_pRefreshFooter;
+    if (footer && m_kOffset.y > 0 && m_kOffset.y + frame().height > m_kContentSize.height) footer->beginRefreshing();
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
+    if (animated) {
+        if (auto d = delegate()) d->scrollViewDidEndScrollingAnimation(*this);
+    }
 }
 
 Rect ScrollView::visibleContentRect() const { return {m_kOffset.x, m_kOffset.y, frame().width, frame().height}; }

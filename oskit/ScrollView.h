@@ -4,7 +4,10 @@
 // added to the scroll view goes into it, placed in content coordinates), moved to minus
 // the offset. A drag (its pan gesture) scrolls within the content size; with paging on,
 // the offset then settles on a whole page. There is no deceleration, bouncing or
-// zooming: the offset changes at once and the delegate hears of it. Main thread only.
+// zooming: the offset changes at once and the delegate hears of it; an animated change
+// also tells it that the scrolling animation ended. A refresh header and footer
+// (RefreshControl) sit above and below the content; the footer can be scrolled to, and
+// starts by itself when it comes into view after a scroll. Main thread only.
 #include <memory>
 
 #include "oskit/GestureRecognizer.h"
@@ -22,7 +25,11 @@ public:
     virtual void scrollViewWillBeginDragging(ScrollView&) {}
     virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
     virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+    // After setContentOffset(..., true) moved the content.
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
 };
+
+class RefreshControl;
 
 class ScrollView : public View {
 public:
@@ -48,6 +55,12 @@ public:
     // Scrolls the least that makes the content rectangle show.
     void scrollRectToVisible(const Rect& rect, bool animated = false);
 
+    // The controls above and below the content (null removes one).
+    void setRefreshHeader(std::shared_ptr<RefreshControl> header);
+    void setRefreshFooter(std::shared_ptr<RefreshControl> footer);
+    const std::shared_ptr<RefreshControl>& refreshHeader() const { return m_pRefreshHeader; }
+    const std::shared_ptr<RefreshControl>& refreshFooter() const { return m_pRefreshFooter; }
+
     // Held weakly.
     std::shared_ptr<ScrollViewDelegate> delegate() const { return m_pDelegate.lock(); }
     void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) { m_pDelegate = delegate; }
@@ -59,6 +72,8 @@ protected:
 private:
     void pan(GestureRecognizer& g);
     Point clamped(Point offset) const;
+    void placeRefreshControls();
+    double footerHeight() const;
 
     std::shared_ptr<View> m_pContent;
     Size m_kContentSize;
@@ -68,6 +83,8 @@ private:
     Point m_kPanStartOffset;
     Point m_kPanStart;
     std::weak_ptr<ScrollViewDelegate> m_pDelegate;
+    std::shared_ptr<RefreshControl> m_pRefreshHeader;
+    std::shared_ptr<RefreshControl> m_pRefreshFooter;
 };
 
 }  // namespace oskit

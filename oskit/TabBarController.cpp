@@ -1,6 +1,8 @@
 // Tab bar controllers (stands in for UITabBarController); see TabBarController.h.
 #include "oskit/TabBarController.h"
 
+#include <string>
+
 namespace oskit {
 
 ViewController* TabBarController::selectedViewController() const {
@@ -87,6 +89,7 @@ void TabBarController::layOutBar() {
     for (size_t i = 0; i < count; ++i) {
         const TabBarItem& item = childViewControllers()[i]->tabBarItem();
         auto button = std::make_shared<Button>(Rect{width * double(i), 0, width, kBarHeight});
+        button->setAccessibilityIdentifier("tab" + std::to_string(i));
         button->setTitle(item.title, ControlState::Normal);
         button->setImage(item.image, ControlState::Normal);
         button->setImage(item.selectedImage ? item.selectedImage : item.image, ControlState::Selected);

@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for UITabBarController: pages of which the chosen one shows, above a tab
 // bar of one button a page (its tab bar item's title and image; the selected image and
-// the tint colour on the chosen one). Choosing a tab moves the appearance callbacks from
+// the tint colour on the chosen one), the buttons named "tab0", "tab1", ... in order. Choosing a tab moves the appearance callbacks from
 // the page before to the new one, at once. Main thread only.
 #include <memory>
 #include <vector>

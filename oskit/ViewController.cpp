@@ -159,7 +159,9 @@ bool ViewController::dismissViewController(bool animated, std::function<void()> 
     std::shared_ptr<ViewController> gone = m_pPresented;
     ViewController* host = this;
     if (!gone) {
-        if (m_pPresenting == nullptr) return false;
+        if (m_pPresenting == nullptr) {
+            return m_pParent != nullptr && m_pParent->dismissViewController(animated, std::move(completion));
+        }
         host = m_pPresenting;
         gone = host->m_pPresented;
     }

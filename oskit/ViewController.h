@@ -113,8 +113,9 @@ public:
     bool presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                std::function<void()> completion = {});
     // Dismisses what this controller presented (with all above it) or, when it presented
-    // nothing, this controller itself; false when there is nothing to dismiss.
-    bool dismissViewController(bool animated, std::function<void()> completion = {});
+    // nothing, this controller itself; a child that is neither asks its parent. False
+    // when there is nothing to dismiss.
+    virtual bool dismissViewController(bool animated, std::function<void()> completion = {});
     const std::shared_ptr<ViewController>& presentedViewController() const { return m_pPresented; }
     ViewController* presentingViewController() const { return m_pPresenting; }
 

@@ -38,6 +38,12 @@ PlatformMock::PlatformMock(std::string table, const std::string& certFile, const
     install();
 }
 
+PlatformMock::~PlatformMock() {
+    // Requests still coming (a page a web view loads) must find the records alive.
+    releaseHeld();
+    m_kServer.stop();
+}
+
 bool PlatformMock::start() { return m_kServer.start(); }
 
 std::string PlatformMock::encode(const std::string& json, const std::string& table, bool zlib, bool lineBreaks) {
@@ -110,9 +116,27 @@ PlatformMock::Reply PlatformMock::closed() {
     return r;
 }
 
+PlatformMock::Reply PlatformMock::held(Reply reply) {
+    reply.held = true;
+    return reply;
+}
+
 void PlatformMock::queue(const std::string& path, Reply reply) {
     std::lock_guard<std::mutex> lock(m_kLock);
     m_kQueues[path].push_back(std::move(reply));
+}
+
+void PlatformMock::serve(const std::string& path, Reply reply) {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    m_kServed[path] = std::move(reply);
+}
+
+void PlatformMock::releaseHeld() {
+    {
+        std::lock_guard<std::mutex> lock(m_kLock);
+        m_bHeldReleased = true;
+    }
+    m_kCond.notify_all();
 }
 
 std::vector<PlatformMock::Request> PlatformMock::requests() const {
@@ -132,6 +156,7 @@ void PlatformMock::install() {
         seen.method = req.method;
         for (const auto& [k, v] : req.headers) seen.headers[k] = v;
         seen.body = req.body;
+        if (const size_t q = req.target.find('?'); q != std::string::npos) seen.query = req.target.substr(q + 1);
         const std::string type = req.get_header_value("Content-Type");
         if (req.method == "GET") {
             seen.fields = nlohmann::json::object();
@@ -151,9 +176,16 @@ void PlatformMock::install() {
                 reply = std::move(it->second.front());
                 it->second.pop_front();
                 found = true;
+            } else if (auto served = m_kServed.find(seen.path); served != m_kServed.end()) {
+                reply = served->second;
+                found = true;
             }
         }
         m_kCond.notify_all();
+        if (found && reply.held) {
+            std::unique_lock<std::mutex> lock(m_kLock);
+            m_kCond.wait_for(lock, std::chrono::seconds(60), [this] { return m_bHeldReleased; });
+        }
         if (!found) {
             res.status = 404;
             return;

@@ -4,8 +4,11 @@
 // records every request (path, method, headers, body and its decoded fields: a coded
 // body's dictionary or a form's pairs) and answers each path from a queue of its own:
 // a coded reply (gzip or zlib), plain JSON, a status and body, an undecodable body, a
-// stall (until the server is released or destroyed) or a closed connection. A path
-// with nothing queued answers 404 with no body.
+// stall (until the server is released or destroyed) or a closed connection. Any reply
+// may be held back until the test lets held replies go (a request in flight while the
+// screen that sent it goes away). A path with nothing queued answers with the reply
+// served for it, if any, else 404 with no body. A request's raw query is kept beside its
+// decoded fields; its headers (the "Referer" of a page load) with it.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -29,6 +32,7 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "text/html";
+        bool held = false;  // waits for releaseHeld()
     };
     struct Request {
         std::string path;  // after the base path "/sdkapicoupon2/" when it has it
@@ -36,10 +40,12 @@ public:
         std::map<std::string, std::string> headers;
         std::string body;
         nlohmann::json fields;  // the decoded dictionary, null when the body decodes to none
+        std::string query;      // the raw query of the request line, without "?"
     };
 
     explicit PlatformMock(std::string table);
     PlatformMock(std::string table, const std::string& certFile, const std::string& keyFile);
+    ~PlatformMock();
     PlatformMock(const PlatformMock&) = delete;
     PlatformMock& operator=(const PlatformMock&) = delete;
 
@@ -49,6 +55,10 @@ public:
     LoopbackServer& loopback() { return m_kServer; }
 
     void queue(const std::string& path, Reply reply);
+    // The reply for every request to the path that finds its queue empty.
+    void serve(const std::string& path, Reply reply);
+    // Lets every held reply go, now and from now on.
+    void releaseHeld();
 
     // Replies.
     static Reply coded(const nlohmann::json& json, int status = 200);
@@ -57,6 +67,8 @@ public:
     static Reply raw(int status, const std::string& body, const std::string& contentType = "text/html");
     static Reply stall();
     static Reply closed();
+    // The reply, held back until releaseHeld().
+    static Reply held(Reply reply);
 
     // A coded body as the server writes it: the compact JSON in base64 on one line (or in
     // 64-character lines with CRLF when lineBreaks), scrambled with the table, gzip or zlib.
@@ -78,6 +90,8 @@ private:
     mutable std::mutex m_kLock;
     std::condition_variable m_kCond;
     std::map<std::string, std::deque<Reply>> m_kQueues;  // guarded by m_kLock
+    std::map<std::string, Reply> m_kServed;              // guarded by m_kLock
+    bool m_bHeldReleased = false;                        // guarded by m_kLock
     std::vector<Request> m_vRequests;                    // guarded by m_kLock
 };
 
