@@ -226,17 +226,6 @@ TEST_F(HelperBtnTest, ATapOpensTheUserCentreAndItsCallbacksCloseIt) {
     });
 }
 
-TEST_F(HelperBtnTest, WithoutTheUserCentreATapLogsAndKeepsTheButton) {
-    omsa_test::LogCapture log;
-    m_kMain.run([this] {
-        std::shared_ptr<QDLHelperBtn> b = QDLHelperBtn::shared();
-        m_pDispatcher->tap(onButton());
-        EXPECT_FALSE(b->isHidden());
-        EXPECT_EQ(b->keyWindow(), nullptr);
-    });
-    EXPECT_EQ(log.count("QDLHelperBtn: the user centre is not there yet"), 1u);
-}
-
 TEST_F(HelperBtnTest, TheTimerReportsEvery120SecondsUntilTheLimit) {
     omsa_test::LogCapture log;
     m_kMain.run([] { QDLHelperBtn::shared()->startTimer(); });

@@ -7,6 +7,7 @@
 
 #include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuTabBarVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtnShow.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
@@ -18,7 +19,7 @@ namespace {
 
 std::mutex g_sharedLock;
 std::shared_ptr<QDLHelperBtn> g_shared;         // guarded by g_sharedLock
-QDLHelperBtn::UserCentreFactory g_userCentre;  // main thread only
+QDLHelperBtn::UserCentreFactory g_userCentre;  // main thread only; empty: TCSuTabBarVC
 
 constexpr double kHalf = 30;   // half the button's width: how far it hides at an edge
 constexpr double kInset = 60;  // how far from an edge a raised button stays
@@ -217,11 +218,6 @@ void QDLHelperBtn::startAnimation(int32_t edge) {
 }
 
 void QDLHelperBtn::doShowHelperVC() {
-    if (!g_userCentre) {
-        // Without the user centre a window would cover the game with nothing to close it.
-        SDKLOG("QDLHelperBtn: the user centre is not there yet");
-        return;
-    }
     const oskit::Screen& screen = oskit::Screen::main();
     std::shared_ptr<oskit::Window> window = oskit::Window::create({0, 0, screen.width(), screen.height()});
     m_pKeyWindow = window;
@@ -248,8 +244,13 @@ void QDLHelperBtn::doShowHelperVC() {
         self->destoryWindow();
         if (!ShareVale::sharedInstance().isHideSuspend()) show();
     };
-    std::shared_ptr<oskit::ViewController> centre = g_userCentre(logoutBlock, backBlock);
-    if (!centre) return;
+    std::shared_ptr<oskit::ViewController> centre =
+        g_userCentre ? g_userCentre(logoutBlock, backBlock) : TCSuTabBarVC::make(logoutBlock, backBlock);
+    if (!centre) {
+        destoryWindow();
+        show();
+        return;
+    }
     centre->setModalPresentationStyle(oskit::ViewController::PresentationStyle::FullScreen);
     window->rootViewController()->presentViewController(centre, false);
 }

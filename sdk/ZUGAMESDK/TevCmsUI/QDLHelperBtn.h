@@ -35,7 +35,8 @@ public:
     static void show();
     static void hide();
 
-    // Who makes the user centre; until someone does, a tap logs that it is not there.
+    // Who makes the user centre in place of TCSuTabBarVC (an empty factory brings that
+    // one back).
     static void setUserCentreFactory(UserCentreFactory factory);
 
     // Starts the online-time timer, cancelling one that runs.

@@ -79,6 +79,12 @@ void TCSuWebVC::goBack() {
         nav->popViewController(true);
         return;
     }
+    if (m_fnClose) {
+        // A copy: the callback may take this screen down.
+        std::function<void()> close = m_fnClose;
+        close();
+        return;
+    }
     // The helper button comes back only while this screen still exists once the
     // navigation controller has gone.
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();

@@ -1,13 +1,14 @@
 #pragma once
 // A titled web page of the platform: `name` on the navigation bar, `url` in its web view,
 // a back button ("backBtn") that goes back in the page, else pops the screen (with
-// isShowSuperVc), else dismisses its navigation controller and brings the helper button
-// back (unless the settings hide it); with isShowMore a button ("moreBtn") that opens
+// isShowSuperVc), else runs its close callback when it has one, else dismisses its
+// navigation controller and brings the helper button back (unless the settings hide it); with isShowMore a button ("moreBtn") that opens
 // the page with the system. Requests for "tevcms://rw" are refused and open the box's
 // download page (ShareVale iosWapBoxUrl) with the system instead. Each load writes
 // "开始加载" to the log and the "webview" event {"action": "load", "url", "frame"}
 // (the URL without its query); a failed one "加载失败". Set the four inputs before the
 // view loads. Main thread.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ public:
     void setIsShowSuperVc(bool on) { m_bShowSuperVc = on; }
     bool isShowMore() const { return m_bShowMore; }
     void setIsShowMore(bool on) { m_bShowMore = on; }
+    // What the back button does at the first page in place of the dismissal (a tab of
+    // the user centre leaves it its own way).
+    void setCloseBlock(std::function<void()> block) { m_fnClose = std::move(block); }
 
     const std::shared_ptr<oskit::WebView>& webView() const { return m_pWebView; }
     // Made on first use.
@@ -54,6 +58,7 @@ private:
     std::string m_sUrl;
     bool m_bShowSuperVc = false;
     bool m_bShowMore = false;
+    std::function<void()> m_fnClose;
     std::shared_ptr<oskit::WebView> m_pWebView;
     std::shared_ptr<oskit::Button> m_pBackBtn;
     std::shared_ptr<oskit::Button> m_pMoreBtn;

@@ -16,7 +16,7 @@ const char* const kDefaultPublisherServer = "https://publisher.zugame.invalid";
 const char* const kDefaultScrambleTable = "k7Qe2LmZ9xWc4RtYb8NvU1pHs6DgJa3FzKo5IqEr0ClTnMyBwSuXhV_iGjPfdAO-";
 const char* const kDefaultWebViewURLKey = "tc9Wq2mXe";
 const char* const kDefaultPublisherSignKey = "zu7sKe3Vn1QbR8aP";
-const char* const kDefaultPageSignKey = "pg4Lm8Tz2WcY6hJd";
+const char* const kDefaultPageSignKey = "pg4Lm8Tz2WcY";
 
 bool printableAscii(const std::string& s) {
     for (unsigned char c : s) {
@@ -41,6 +41,7 @@ bool anyText(const std::string& s) { return !s.empty(); }
 bool anyPath(const std::string&) { return true; }
 bool table(const std::string& s) { return s.size() == 64 && printableAscii(s); }
 bool webKey(const std::string& s) { return s.size() == 9 && printableAscii(s); }
+bool pageKey(const std::string& s) { return s.size() == 12 && printableAscii(s); }
 bool server(const std::string& s) { return s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
 
 }  // namespace
@@ -78,7 +79,7 @@ const SDKSettings::Values& SDKSettings::valuesLocked() const {
     v.publisherServer = textSetting(file, "publisherServer", kDefaultPublisherServer, server);
     while (!v.publisherServer.empty() && v.publisherServer.back() == '/') v.publisherServer.pop_back();
     v.publisherSignKey = textSetting(file, "publisherSignKey", kDefaultPublisherSignKey, anyText);
-    v.pageSignKey = textSetting(file, "pageSignKey", kDefaultPageSignKey, anyText);
+    v.pageSignKey = textSetting(file, "pageSignKey", kDefaultPageSignKey, pageKey);
     m_kValues = v;
     return m_kValues;
 }

@@ -1,0 +1,172 @@
+// The user centre's paged list base; see TCRefreshViewController.h.
+#include "sdk/ZUGAMESDK/TCSu/TCRefreshViewController.h"
+
+#include <limits>
+
+#include "oskit/RunLoop.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+
+void TCRefreshViewController::viewDidLoad() {
+    m_pNavTitleL = std::make_shared<oskit::Label>();
+    m_pNavTitleL->setFont({18, false});
+    m_pNavTitleL->setTextColor({0, 0, 0, 1});
+    setNavTitle("");
+    navigationItem().titleView = m_pNavTitleL;
+    m_nPage = 0;
+    // Stored as off without installing any control.
+    m_bShowRefreshHeader = false;
+    m_bShowRefreshFooter = false;
+    view()->setBackgroundColor({1, 1, 1, 1});
+    view()->addSubview(tableView());
+}
+
+void TCRefreshViewController::setNavTitle(const std::string& title) {
+    if (!m_pNavTitleL) return;
+    m_pNavTitleL->setText(title);
+    const oskit::Size size = oskit::Label::boundingSize(title, m_pNavTitleL->font(), 1e6);
+    m_pNavTitleL->setFrame({0, 0, size.width, size.height});
+}
+
+const std::shared_ptr<oskit::TableView>& TCRefreshViewController::tableView() {
+    if (!m_pTableView) {
+        m_pTableView = std::make_shared<oskit::TableView>(view()->bounds());
+        // The table holds both weakly; they are this controller.
+        std::shared_ptr<oskit::ViewController> self = shared_from_this();
+        m_pTableView->setDataSource(std::shared_ptr<oskit::TableViewDataSource>(self, this));
+        m_pTableView->setTableDelegate(std::shared_ptr<oskit::TableViewDelegate>(self, this));
+        m_pTableView->setTableFooterView(defaultFooterView());
+    }
+    return m_pTableView;
+}
+
+const std::shared_ptr<oskit::View>& TCRefreshViewController::defaultFooterView() {
+    if (!m_pDefaultFooterView) m_pDefaultFooterView = std::make_shared<oskit::View>();
+    return m_pDefaultFooterView;
+}
+
+std::shared_ptr<oskit::TableViewCell> TCRefreshViewController::cellForRowAtIndexPath(oskit::TableView& table,
+                                                                                     oskit::IndexPath) {
+    std::shared_ptr<oskit::TableViewCell> cell = table.dequeueReusableCellWithIdentifier("UITableViewCell");
+    return cell ? cell : std::make_shared<oskit::TableViewCell>("UITableViewCell");
+}
+
+void TCRefreshViewController::setShowRefreshHeader(bool show) {
+    if (show == m_bShowRefreshHeader) return;
+    m_bShowRefreshHeader = show;
+    if (!show) {
+        tableView()->setRefreshHeader(nullptr);
+        return;
+    }
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    auto header = std::make_shared<oskit::RefreshControl>(oskit::RefreshControl::Kind::Header, [weak] {
+        if (auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock())) {
+            self->tableViewDidTriggerHeaderRefresh();
+        }
+    });
+    header->stateLabel()->setHidden(true);
+    header->setAccessibilityIdentifier("refresh_header");
+    tableView()->setRefreshHeader(header);
+}
+
+void TCRefreshViewController::setShowRefreshFooter(bool show) {
+    if (show == m_bShowRefreshFooter) return;
+    m_bShowRefreshFooter = show;
+    if (!show) {
+        tableView()->setRefreshFooter(nullptr);
+        return;
+    }
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    auto footer = std::make_shared<oskit::RefreshControl>(oskit::RefreshControl::Kind::Footer, [weak] {
+        if (auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock())) {
+            self->tableViewDidTriggerFooterRefresh();
+        }
+    });
+    footer->setTitle(kNoMoreDataTitle, oskit::RefreshControl::State::NoMoreData);
+    footer->setAccessibilityIdentifier("refresh_footer");
+    tableView()->setRefreshFooter(footer);
+}
+
+bool TCRefreshViewController::isHeaderRefreshing() const {
+    return m_bShowRefreshHeader && m_pTableView && m_pTableView->refreshHeader() &&
+           m_pTableView->refreshHeader()->isRefreshing();
+}
+
+bool TCRefreshViewController::isFooterRefreshing() const {
+    return m_bShowRefreshFooter && m_pTableView && m_pTableView->refreshFooter() &&
+           m_pTableView->refreshFooter()->isRefreshing();
+}
+
+void TCRefreshViewController::autoTriggerHeaderRefresh() {
+    if (m_bShowRefreshHeader) tableViewDidTriggerHeaderRefresh();
+}
+
+void TCRefreshViewController::tableViewDidFinishTriggerHeader(bool isHeader, bool reload) {
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
+    if (!loop) return;
+    loop->post([weak, isHeader, reload] {
+        auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock());
+        if (!self) return;
+        const std::shared_ptr<oskit::TableView>& table = self->tableView();
+        if (reload) table->reloadData();
+        const bool more = self->m_nPage < self->m_nTotalPage;
+        const std::shared_ptr<oskit::RefreshControl>& footer = table->refreshFooter();
+        if (isHeader) {
+            if (const auto& header = table->refreshHeader()) header->endRefreshing();
+            if (footer) {
+                if (more) {
+                    footer->resetNoMoreData();
+                } else {
+                    footer->endRefreshingWithNoMoreData();
+                }
+            }
+        } else if (footer) {
+            if (more) {
+                footer->endRefreshing();
+            } else {
+                footer->endRefreshingWithNoMoreData();
+            }
+        }
+    });
+}
+
+int32_t TCRefreshViewController::int32Of(const nlohmann::json& value) {
+    const int64_t v = JSONValue::intValue(value);
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
+}
+
+const nlohmann::json& TCRefreshViewController::arrayAt(const nlohmann::json& reply, const char* key) {
+    static const nlohmann::json empty = nlohmann::json::array();
+    if (!reply.is_object()) return empty;
+    auto it = reply.find(key);
+    return it != reply.end() && it->is_array() ? *it : empty;
+}
+
+void TCRefreshViewController::loadPage(const std::string& path, nlohmann::json keys, bool first, PageReader read) {
+    if (!first && m_nPage < std::numeric_limits<int32_t>::max()) ++m_nPage;
+    keys["pagecode"] = first ? 1 : m_nPage;
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    QDLVkrNetTool::sharedTool().PostWithURLString(
+        path, keys,
+        [weak, first, read](const nlohmann::json& reply) {
+            auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock());
+            if (!self) return;
+            Page page;
+            if (!read(reply, first, page)) return;
+            if (first) self->m_vDataSource.clear();
+            self->m_vDataSource.insert(self->m_vDataSource.end(), page.items.begin(), page.items.end());
+            self->m_nPage = page.page;
+            if (first) {
+                self->m_nTotalPage = page.totalPage;
+                self->setShowRefreshFooter(true);
+            }
+            self->tableViewDidFinishTriggerHeader(first, true);
+        },
+        [weak, first](const std::string&) {
+            if (auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock())) {
+                self->tableViewDidFinishTriggerHeader(first, false);
+            }
+        });
+}
