@@ -24,6 +24,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -556,6 +557,66 @@ TEST(ReservationRows, ARowShowsWhatItsGameHasAndNothingOfTheGameBefore) {
         EXPECT_EQ(cell.tagL()->isHidden(), c.tagL.empty());
         EXPECT_EQ(cell.tagL()->text(), c.tagL);
     }
+}
+
+// Every node of a dump, depth first.
+void collect(const json& node, std::vector<json>& out) {
+    out.push_back(node);
+    if (node.contains("root")) collect(node["root"], out);
+    for (const char* list : {"windows", "children"}) {
+        if (node.contains(list)) {
+            for (const json& child : node[list]) collect(child, out);
+        }
+    }
+}
+
+// The shown nodes of a dump file named so (by id, else by kind) or with the tag, in order.
+std::vector<json> nodes(const std::string& file, const std::string& id, int tag = 0) {
+    std::vector<json> all, out;
+    collect(json::parse(omsa_test::readFile(file)), all);
+    for (const json& n : all) {
+        if ((tag != 0 ? n.value("tag", 0) == tag : n.value("id", n.value("kind", "")) == id) && !n.value("hidden", false)) out.push_back(n);
+    }
+    return out;
+}
+
+TEST(UserCentreProgram, OpenedByATapOnTheHelperAndLeftByABackButton) {
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "run.sim",
+                         "sdk show QDLHelperBtn\n"
+                         "tap QDLHelperBtn\n"
+                         "dump " + (dir / "open.json") + "\n"
+                         "tap tab1\n"
+                         "tap @12\n"
+                         "dump " + (dir / "welfare.json") + "\n"
+                         "tap backBtn\n"
+                         "advance 0.5\n"
+                         "dump " + (dir / "closed.json") + "\n"
+                         "quit\n");
+    const omsa_test::RunResult r = omsa_test::runToEnd(
+        std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " + (dir / "home") +
+        " --size 390x844 --seconds 120 --sim " + (dir / "run.sim") + " --events " + (dir / "events.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+    const char* titles[] = {"我的", "福利", "任务", "攻略", "客服"};
+    for (int i = 0; i < 5; ++i) {
+        const std::vector<json> tab = nodes(dir / "open.json", "tab" + std::to_string(i));
+        ASSERT_EQ(tab.size(), 1u) << i;
+        EXPECT_EQ(tab[0]["text"], titles[i]);
+        EXPECT_EQ(tab[0]["selected"], i == 0);
+    }
+    EXPECT_EQ(nodes(dir / "open.json", "tab0")[0]["color"], "#4988FD");
+    EXPECT_EQ(nodes(dir / "open.json", "QDLHelperBtn").size(), 0u);  // hidden under the centre
+    // The welfare tab with its third page chosen: white on purple.
+    const std::vector<json> gift = nodes(dir / "welfare.json", "", 12);
+    ASSERT_EQ(gift.size(), 1u);
+    EXPECT_EQ(gift[0]["text"], "礼包");
+    EXPECT_EQ(gift[0]["selected"], true);
+    EXPECT_EQ(gift[0]["color"], "#FFFFFF");
+    EXPECT_EQ(nodes(dir / "welfare.json", "tab1")[0]["selected"], true);
+    // Its back button took the centre down and brought the helper back.
+    EXPECT_EQ(nodes(dir / "closed.json", "tab0").size(), 0u);
+    EXPECT_EQ(nodes(dir / "closed.json", "QDLHelperBtn").size(), 1u);
 }
 
 }  // namespace
