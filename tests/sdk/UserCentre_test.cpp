@@ -25,6 +25,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 #include "support/ChildProcess.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -157,6 +158,7 @@ json message(int id, bool read, const std::string& title) {
 }
 
 TEST_F(UserCentreTest, ATapOpensFiveTabsOverTheGame) {
+    omsa_test::LogCapture log;
     m_kMain.run([] { ShareVale::sharedInstance().setUserName(std::string("u&d#1 名")); });
     const std::shared_ptr<TCSuTabBarVC> tabs = open();
     ASSERT_TRUE(tabs);
@@ -211,6 +213,29 @@ TEST_F(UserCentreTest, ATapOpensFiveTabsOverTheGame) {
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(m_kMain.run([&] { return service->url(); }),
               SerVerURL() + "sdkservicesdk/sdk_kefu_index?username=u%26d%231%20%E5%90%8D&type=ios&cpsId=agent7&appid=101");
+    // The sign, its key and the player's name stay out of the log and the events.
+    const std::string sign = url.substr(url.rfind('=') + 1);
+    const std::string events = omsa_test::readFile(m_kDir / "events.jsonl");
+    for (const std::string& secret : {sign, kPageKey, std::string("u&d#1"), std::string("u%26d")}) {
+        EXPECT_FALSE(log.contains(secret)) << secret;
+        EXPECT_EQ(events.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST_F(UserCentreTest, WebTabsLoadNothingFromAPlainHttpServerElsewhere) {
+    omsa_test::LogCapture log;
+    writeSettings({{"platformServer", "http://platform.example"}, {"pageSignKey", kPageKey}});
+    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    ASSERT_TRUE(tabs);
+    m_kMain.run([&] {
+        for (size_t tab : {2u, 4u}) {
+            auto* nav = dynamic_cast<oskit::NavigationController*>(tabs->viewControllers()[tab].get());
+            EXPECT_EQ(dynamic_cast<TCSuWebVC&>(*nav->viewControllers()[0]).url(), "");
+        }
+    });
+    EXPECT_EQ(log.count("the platform server platform.example is plain http: only loopback may be, the request is not sent"),
+              2u);
+    EXPECT_FALSE(log.contains(kPageKey));
 }
 
 TEST_F(UserCentreTest, EveryWayOutClosesTheCentreAndOnlyLogoutReports) {

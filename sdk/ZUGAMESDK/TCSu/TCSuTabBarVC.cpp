@@ -10,6 +10,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuWelfareVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
@@ -20,6 +21,15 @@ namespace {
 
 // A query value: a name with "&" or "#" must not rewrite the query.
 std::string queryValue(const ShareVale::Text& text) { return URLEncode::percentEscaped(text.value_or(""), "-._~"); }
+
+// A page of the platform server only where its requests may go (https, or http on
+// loopback); none elsewhere, with the log line that says why.
+std::string allowedPage(std::string url) {
+    std::string why;
+    if (SDKSettings::isAllowedServer(url, why)) return url;
+    SDKLOG("%s", why.c_str());
+    return "";
+}
 
 }  // namespace
 
@@ -72,11 +82,11 @@ void TCSuTabBarVC::addChildVcs() {
     };
     auto task = std::make_shared<TCSuWebVC>();
     task->setName("任务");
-    task->setUrl(taskPageURL());
+    task->setUrl(allowedPage(taskPageURL()));
     task->setCloseBlock(leaveFromWeb);
     auto service = std::make_shared<TCSuWebVC>();
     service->setName("客服");
-    service->setUrl(servicePageURL());
+    service->setUrl(allowedPage(servicePageURL()));
     service->setCloseBlock(leaveFromWeb);
 
     const struct {

@@ -6,7 +6,8 @@
 // out from the account tab) and backBlock (the player left it). Its own dismissal is
 // guarded: a request goes through only while something is presented over it or a logout
 // is under way, and is dropped otherwise. Leaving from any tab takes the account tab's
-// way (backBlock, which takes the helper's window down). Main thread.
+// way (backBlock, which takes the helper's window down). The two web tabs load their
+// pages only from a platform server that is https (or http on loopback). Main thread.
 #include <functional>
 #include <memory>
 #include <string>
