@@ -13,6 +13,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "servers/PlatformMock.h"
 #include "support/ChildProcess.h"
+#include "support/DumpNodes.h"
 #include "support/NavigationLog.h"
 #include "support/ReadPng.h"
 #include "support/TempDir.h"
@@ -31,22 +32,7 @@ std::vector<json> eventsOf(const std::string& path, const std::string& kind) {
     return out;
 }
 
-// Every node of a dump, depth first.
-void collect(const json& node, std::vector<json>& out) {
-    out.push_back(node);
-    if (node.contains("root")) collect(node["root"], out);
-    for (const char* list : {"windows", "children"}) {
-        if (node.contains(list)) {
-            for (const json& child : node[list]) collect(child, out);
-        }
-    }
-}
-
-std::vector<json> nodesOf(const std::string& dumpFile) {
-    std::vector<json> out;
-    collect(json::parse(omsa_test::readFile(dumpFile)), out);
-    return out;
-}
+std::vector<json> nodesOf(const std::string& dumpFile) { return omsa_test::dumpNodes(dumpFile); }
 
 // The titles of the screens a dump shows, back to front.
 std::vector<std::string> screenTitles(const std::string& dumpFile) {

@@ -25,6 +25,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 #include "support/ChildProcess.h"
+#include "support/DumpNodes.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -584,22 +585,10 @@ TEST(ReservationRows, ARowShowsWhatItsGameHasAndNothingOfTheGameBefore) {
     }
 }
 
-// Every node of a dump, depth first.
-void collect(const json& node, std::vector<json>& out) {
-    out.push_back(node);
-    if (node.contains("root")) collect(node["root"], out);
-    for (const char* list : {"windows", "children"}) {
-        if (node.contains(list)) {
-            for (const json& child : node[list]) collect(child, out);
-        }
-    }
-}
-
 // The shown nodes of a dump file named so (by id, else by kind) or with the tag, in order.
 std::vector<json> nodes(const std::string& file, const std::string& id, int tag = 0) {
-    std::vector<json> all, out;
-    collect(json::parse(omsa_test::readFile(file)), all);
-    for (const json& n : all) {
+    std::vector<json> out;
+    for (const json& n : omsa_test::dumpNodes(file)) {
         if ((tag != 0 ? n.value("tag", 0) == tag : n.value("id", n.value("kind", "")) == id) && !n.value("hidden", false)) out.push_back(n);
     }
     return out;

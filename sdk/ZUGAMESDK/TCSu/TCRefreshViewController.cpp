@@ -51,39 +51,40 @@ std::shared_ptr<oskit::TableViewCell> TCRefreshViewController::cellForRowAtIndex
     return cell ? cell : std::make_shared<oskit::TableViewCell>("UITableViewCell");
 }
 
+std::shared_ptr<oskit::RefreshControl> TCRefreshViewController::makeControl(oskit::RefreshControl::Kind kind) {
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    return std::make_shared<oskit::RefreshControl>(kind, [weak, kind] {
+        auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock());
+        if (!self) return;
+        if (kind == oskit::RefreshControl::Kind::Header) {
+            self->tableViewDidTriggerHeaderRefresh();
+        } else {
+            self->tableViewDidTriggerFooterRefresh();
+        }
+    });
+}
+
 void TCRefreshViewController::setShowRefreshHeader(bool show) {
     if (show == m_bShowRefreshHeader) return;
     m_bShowRefreshHeader = show;
-    if (!show) {
-        tableView()->setRefreshHeader(nullptr);
-        return;
+    std::shared_ptr<oskit::RefreshControl> header;
+    if (show) {
+        header = makeControl(oskit::RefreshControl::Kind::Header);
+        header->stateLabel()->setHidden(true);
+        header->setAccessibilityIdentifier("refresh_header");
     }
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto header = std::make_shared<oskit::RefreshControl>(oskit::RefreshControl::Kind::Header, [weak] {
-        if (auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock())) {
-            self->tableViewDidTriggerHeaderRefresh();
-        }
-    });
-    header->stateLabel()->setHidden(true);
-    header->setAccessibilityIdentifier("refresh_header");
     tableView()->setRefreshHeader(header);
 }
 
 void TCRefreshViewController::setShowRefreshFooter(bool show) {
     if (show == m_bShowRefreshFooter) return;
     m_bShowRefreshFooter = show;
-    if (!show) {
-        tableView()->setRefreshFooter(nullptr);
-        return;
+    std::shared_ptr<oskit::RefreshControl> footer;
+    if (show) {
+        footer = makeControl(oskit::RefreshControl::Kind::Footer);
+        footer->setTitle(kNoMoreDataTitle, oskit::RefreshControl::State::NoMoreData);
+        footer->setAccessibilityIdentifier("refresh_footer");
     }
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto footer = std::make_shared<oskit::RefreshControl>(oskit::RefreshControl::Kind::Footer, [weak] {
-        if (auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock())) {
-            self->tableViewDidTriggerFooterRefresh();
-        }
-    });
-    footer->setTitle(kNoMoreDataTitle, oskit::RefreshControl::State::NoMoreData);
-    footer->setAccessibilityIdentifier("refresh_footer");
     tableView()->setRefreshFooter(footer);
 }
 

@@ -77,12 +77,24 @@ protected:
     // Asks the plain transport for the first page (pagecode 1) or the next one (`page`
     // raised first), with the screen's keys, and takes the reply in as a page.
     void loadPage(const std::string& path, nlohmann::json keys, bool first, PageReader read);
+    // The row's cell: a reusable Cell of the table, else a new one, showing the row's item.
+    template <class Cell, class Model>
+    std::shared_ptr<oskit::TableViewCell> filledCell(oskit::TableView& table, size_t row) const {
+        std::shared_ptr<Cell> cell =
+            std::dynamic_pointer_cast<Cell>(table.dequeueReusableCellWithIdentifier(Cell::kIdentifier));
+        if (!cell) cell = std::make_shared<Cell>();
+        cell->setModel(item<Model>(row));
+        return cell;
+    }
     // The number or numeric text as a signed 32-bit integer (clamped), 0 for anything else.
     static int32_t int32Of(const nlohmann::json& value);
     // The array under key, empty when it is absent or of another type.
     static const nlohmann::json& arrayAt(const nlohmann::json& reply, const char* key);
 
 private:
+    // A control whose callback loads the first page (header) or the next one (footer).
+    std::shared_ptr<oskit::RefreshControl> makeControl(oskit::RefreshControl::Kind kind);
+
     std::shared_ptr<oskit::Label> m_pNavTitleL;
     std::shared_ptr<oskit::TableView> m_pTableView;
     std::shared_ptr<oskit::View> m_pDefaultFooterView;

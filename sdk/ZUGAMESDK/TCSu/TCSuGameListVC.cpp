@@ -34,11 +34,7 @@ void TCSuGameListVC::load(bool first) {
 
 std::shared_ptr<oskit::TableViewCell> TCSuGameListVC::cellForRowAtIndexPath(oskit::TableView& table,
                                                                             oskit::IndexPath path) {
-    std::shared_ptr<TCSuOrderCell> cell =
-        std::dynamic_pointer_cast<TCSuOrderCell>(table.dequeueReusableCellWithIdentifier(TCSuOrderCell::kIdentifier));
-    if (!cell) cell = std::make_shared<TCSuOrderCell>();
-    cell->setModel(item<TCSuOrderModel>(path.row));
-    return cell;
+    return filledCell<TCSuOrderCell, TCSuOrderModel>(table, path.row);
 }
 
 void TCSuGameListVC::didSelectRowAtIndexPath(oskit::TableView&, oskit::IndexPath) {

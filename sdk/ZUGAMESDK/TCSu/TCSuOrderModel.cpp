@@ -3,24 +3,16 @@
 
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 
-namespace {
-
-std::string textAt(const nlohmann::json& dict, const char* key) {
-    return JSONValue::text(JSONValue::at(dict, key)).value_or("");
-}
-
-}  // namespace
-
 std::shared_ptr<TCSuOrderModel> TCSuOrderModel::fromJSON(const nlohmann::json& dict) {
     auto model = std::make_shared<TCSuOrderModel>();
     model->gid = JSONValue::at(dict, "id");
-    model->pic1 = textAt(dict, "pic1");
-    model->welfare = textAt(dict, "welfare");
-    model->booking = textAt(dict, "booking");
-    model->box_discount = textAt(dict, "box_discount");
+    model->pic1 = JSONValue::textAt(dict, "pic1");
+    model->welfare = JSONValue::textAt(dict, "welfare");
+    model->booking = JSONValue::textAt(dict, "booking");
+    model->box_discount = JSONValue::textAt(dict, "box_discount");
     model->downloadnum = JSONValue::at(dict, "downloadnum");
-    model->gamesize = textAt(dict, "gamesize");
-    model->gamename = textAt(dict, "gamename");
+    model->gamesize = JSONValue::textAt(dict, "gamesize");
+    model->gamename = JSONValue::textAt(dict, "gamename");
     // Tags that are no list are none; a tag that is no text reads as it prints.
     const nlohmann::json fuli = JSONValue::at(dict, "fuli");
     if (fuli.is_array()) {

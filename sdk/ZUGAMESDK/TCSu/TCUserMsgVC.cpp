@@ -45,11 +45,7 @@ void TCUserMsgVC::load(bool first) {
 
 std::shared_ptr<oskit::TableViewCell> TCUserMsgVC::cellForRowAtIndexPath(oskit::TableView& table,
                                                                          oskit::IndexPath path) {
-    std::shared_ptr<TCUserMsgCell> cell =
-        std::dynamic_pointer_cast<TCUserMsgCell>(table.dequeueReusableCellWithIdentifier(TCUserMsgCell::kIdentifier));
-    if (!cell) cell = std::make_shared<TCUserMsgCell>();
-    cell->setModel(item<TCUserMsgModel>(path.row));
-    return cell;
+    return filledCell<TCUserMsgCell, TCUserMsgModel>(table, path.row);
 }
 
 void TCUserMsgVC::didSelectRowAtIndexPath(oskit::TableView&, oskit::IndexPath path) {

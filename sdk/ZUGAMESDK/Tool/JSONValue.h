@@ -23,6 +23,9 @@ public:
     // The value as a text of the settings store: null stays absent, anything else reads
     // as describe() prints it.
     static std::optional<std::string> text(const nlohmann::json& v);
+    // The value under key as text() reads it, empty when absent or null: a model's text
+    // property filled from a reply's dictionary.
+    static std::string textAt(const nlohmann::json& v, const char* key) { return text(at(v, key)).value_or(""); }
     // A dictionary's key names, for a log line that must not show its values:
     // {"z":1,"c":"x"} prints "{z, c}"; anything else prints its type's name.
     static std::string keyNames(const nlohmann::json& v);
