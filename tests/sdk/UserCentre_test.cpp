@@ -15,6 +15,7 @@
 #include "oskit/ScreenDriver.h"
 #include "oskit/TouchDispatcher.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
+#include "sdk/ZUGAMESDK/TCSu/TCRefreshViewController.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuOrderCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuPageContainerVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuTabBarVC.h"
@@ -551,6 +552,20 @@ TEST_F(UserCentreTest, ReservationsListGamesAndAnyRowOpensTheBox) {
         EXPECT_EQ(footer["state"], "noMoreData");
         EXPECT_EQ(m_pDriver->find("Tagged").refusal, Refusal::Missing);
     });
+}
+
+TEST(ListBase, TheTableAskedForBeforeTheViewIsTheOneOnTheView) {
+    auto list = std::make_shared<TCRefreshViewController>();
+    const std::shared_ptr<oskit::TableView> table = list->tableView();
+    EXPECT_EQ(table->superview(), list->view().get());
+    EXPECT_EQ(list->tableView(), table);
+    EXPECT_EQ(table->tableFooterView(), list->defaultFooterView());
+    // Switching the controls off that were never on installs nothing.
+    list->setShowRefreshFooter(false);
+    EXPECT_EQ(table->refreshFooter(), nullptr);
+    list->setShowRefreshHeader(true);
+    EXPECT_NE(table->refreshHeader(), nullptr);
+    EXPECT_FALSE(list->isHeaderRefreshing());
 }
 
 TEST(ReservationRows, ARowShowsWhatItsGameHasAndNothingOfTheGameBefore) {

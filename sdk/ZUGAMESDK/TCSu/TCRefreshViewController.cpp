@@ -29,8 +29,10 @@ void TCRefreshViewController::setNavTitle(const std::string& title) {
 }
 
 const std::shared_ptr<oskit::TableView>& TCRefreshViewController::tableView() {
+    // Loading the view first: its set-up makes the table when it is asked for it there.
+    const oskit::Rect bounds = view()->bounds();
     if (!m_pTableView) {
-        m_pTableView = std::make_shared<oskit::TableView>(view()->bounds());
+        m_pTableView = std::make_shared<oskit::TableView>(bounds);
         // The table holds both weakly; they are this controller.
         std::shared_ptr<oskit::ViewController> self = shared_from_this();
         m_pTableView->setDataSource(std::shared_ptr<oskit::TableViewDataSource>(self, this));
