@@ -1,7 +1,7 @@
 // The cashier in tarkoBT, driven by --sim as the game and the player would, against the
 // platform mock: the order from "sdk pay", the amounts on screen, a coin payment and its
 // "sdk" event, an Alipay order whose "safepay" return the server never confirms, and the
-// voucher picker's rows and choice.
+// voucher picker's rows.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -119,7 +119,7 @@ TEST_F(CashierProgram, CoinPaymentAtTheDiscountReachesTheGame) {
 }
 
 TEST_F(CashierProgram, AForgedSafepayIsNoSuccess) {
-    queueWays({});
+    queueWays(json::object());
     m_kMock.queue("AlipayappBillion/apppay", PlatformMock::coded({{"z", 1}, {"c", "SIGNED-ORDER-STRING"}}));
     const omsa_test::RunResult r =
         run("alipay 9000 before any order\nsdk idle\nsdk pay " + kOrder +
@@ -140,7 +140,7 @@ TEST_F(CashierProgram, AForgedSafepayIsNoSuccess) {
     EXPECT_EQ(omsa_test::readFile(m_kDir / "events.jsonl").find("SIGNED-ORDER-STRING"), std::string::npos);
 }
 
-TEST_F(CashierProgram, VoucherPickerRowsAndChoice) {
+TEST_F(CashierProgram, VoucherPickerRows) {
     m_kMock.queue("payxiao/getcoupons",
                   PlatformMock::coded({{"code", 1},
                                        {"data", json::array({{{"cid", 1}, {"coupon_name", "旧券"}, {"coupon_money", 3},

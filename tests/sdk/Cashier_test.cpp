@@ -347,6 +347,7 @@ TEST_F(CashierTest, OpensOnItsOwnWindowAndPaysWithCoinsAtTheDiscount) {
     EXPECT_EQ(list[0].fields, json({{"zz", "u1"}, {"z", "101"}, {"b", "202"}, {"bb", "agent7"}}));
     onCashier([](TCPayVC& c) {
         EXPECT_EQ(c.keyWindow()->windowLevel(), oskit::Window::kLevelStatusBar + 1);
+        EXPECT_TRUE(c.keyWindow()->isKeyWindow());
         EXPECT_FALSE(c.keyWindow()->isHidden());
         EXPECT_TRUE(QDLHelperBtn::shared()->isHidden());
         EXPECT_EQ(c.payStyle(), 1u);
@@ -372,6 +373,7 @@ TEST_F(CashierTest, OpensOnItsOwnWindowAndPaysWithCoinsAtTheDiscount) {
     EXPECT_FALSE(cashier());
     advance(1s);
     EXPECT_FALSE(QDLHelperBtn::shared()->isHidden());
+    EXPECT_EQ(m_kMain.run([] { return oskit::Window::keyWindow(); }), m_pGame);
 }
 
 TEST_F(CashierTest, EachShopWayReportsTheServersWord) {
@@ -588,6 +590,21 @@ TEST_F(CashierTest, AlipayConfirmedCancelledAndFree) {
         EXPECT_EQ(m_kReports, std::vector<json>{c.report});
         advance(1s);
     }
+}
+
+TEST_F(CashierTest, TheRebateButtonReportsThenOpensTheGameBoxPage) {
+    openWith("6", kWays);
+    selectRow(4);
+    m_kMock.queue("Wxh5Billion/h5pay", PlatformMock::coded({{"code", 11}}));
+    pay();
+    EXPECT_EQ(noticeStatus(), "支付成功");
+    m_kMain.run([] { TCPayVC::current()->noticeView()->doGo(); });
+    EXPECT_EQ(m_kReports, (std::vector<json>{{"success", "支付成功", "6"}}));
+    EXPECT_FALSE(cashier());
+    // No game box on this system: its download page, with the channel.
+    const std::vector<std::string> opened = oskit::Application::shared().openedURLs();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back(), m_kMock.server() + "/cdcloud/welcome/box?ag=agent7");
 }
 
 TEST_F(CashierTest, OrdersTheServerWouldNotCreateAndTheBackButton) {

@@ -97,7 +97,10 @@ void TCPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string
     window->setBackgroundColor({1, 1, 1, 1});
     window->setRootViewController(std::make_shared<oskit::ViewController>());
     window->setWindowLevel(oskit::Window::kLevelStatusBar + 1);
-    window->setHidden(false);
+    // Key while it shows, so that the result notice and toasts on the top window land on
+    // it; the game's window is key again once it closes.
+    cashier->m_pPreviousKeyWindow = oskit::Window::keyWindow();
+    window->makeKeyAndVisible();
     g_current = cashier;
     window->rootViewController()->presentViewController(nav, false);
 }
@@ -119,6 +122,9 @@ void TCPayVC::popAction() {
     g_order.couponsId.reset();
     // Kept until the end of this call: the window held the screen.
     std::shared_ptr<oskit::ViewController> keep = shared_from_this();
+    if (m_pKeyWindow && m_pKeyWindow->isKeyWindow()) {
+        if (std::shared_ptr<oskit::Window> previous = m_pPreviousKeyWindow.lock()) previous->makeKeyWindow();
+    }
     destoryWindow();
     if (!ShareVale::sharedInstance().isHideSuspend()) QDLHelperBtn::show();
     closeScreen(false);

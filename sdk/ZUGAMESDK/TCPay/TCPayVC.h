@@ -1,7 +1,7 @@
 #pragma once
 // The cashier: the platform's payment screen for one game order, in a window of its own
-// above the game and the status bar (level status bar + 1), the helper button hidden
-// while it shows. It lists the pay ways the server offers (PayBillionv2/getPayWayios),
+// above the game and the status bar (level status bar + 1, the key window until it
+// closes), the helper button hidden while it shows. It lists the pay ways the server offers (PayBillionv2/getPayWayios),
 // shows the list price struck through, the amount to pay after the player's discount,
 // the billion subsidy or a voucher, and pays with platform coins (1), cash coupons (4),
 // star coins (10) or the wallet (8) on the platform server, or through the Alipay app
@@ -138,6 +138,7 @@ private:
     std::shared_ptr<oskit::View> m_pCover;
     std::shared_ptr<oskit::Timer> m_pTimer;
     std::shared_ptr<oskit::Window> m_pKeyWindow;
+    std::weak_ptr<oskit::Window> m_pPreviousKeyWindow;
     // The client order number of the Alipay or WeChat order the poll confirms, and the
     // status a confirmation reports.
     std::string m_sPollOrder;
