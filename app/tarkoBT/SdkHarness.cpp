@@ -173,6 +173,27 @@ bool parseInputs(const std::string& command, const std::string& json, nlohmann::
     return false;
 }
 
+// The texts under the six keys of a JSON object (a missing or null key leaves its value
+// absent); false with the reason when the JSON is no object or a value is no text.
+bool sixTexts(const std::string& command, const char* what, const std::string& json, const char* const (&keys)[6],
+              std::optional<std::string> (&values)[6], std::string& error) {
+    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    if (!inputs.is_object()) {
+        error = command + ": " + what + " is no JSON object";
+        return false;
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        auto it = inputs.find(keys[i]);
+        if (it == inputs.end() || it->is_null()) continue;
+        if (!it->is_string()) {
+            error = command + ": \"" + keys[i] + "\" is a text";
+            return false;
+        }
+        values[i] = it->get<std::string>();
+    }
+    return true;
+}
+
 bool secretName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     static const char* const parts[] = {"password", "pwd", "token", "sign", "receipt", "payload", "orderinfo"};
@@ -220,22 +241,9 @@ bool SdkHarness::show(const std::string& name, const std::string& json, std::str
 }
 
 bool SdkHarness::role(const std::string& json, std::string& error) {
-    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
-    if (!inputs.is_object()) {
-        error = "sdk role: the role is no JSON object";
-        return false;
-    }
     std::optional<std::string> values[6];
-    static const char* const keys[] = {"roleId", "roleName", "roleLevel", "zoneId", "zoneName", "attach"};
-    for (size_t i = 0; i < 6; ++i) {
-        auto it = inputs.find(keys[i]);
-        if (it == inputs.end() || it->is_null()) continue;
-        if (!it->is_string()) {
-            error = std::string("sdk role: \"") + keys[i] + "\" is a text";
-            return false;
-        }
-        values[i] = it->get<std::string>();
-    }
+    static const char* const keys[6] = {"roleId", "roleName", "roleLevel", "zoneId", "zoneName", "attach"};
+    if (!sixTexts("sdk role", "the role", json, keys, values, error)) return false;
     TCmsSDK::SetUserInfoDataWithRoleId(values[0], values[1], values[2], values[3], values[4], values[5],
                                        [](int64_t result) {
                                            recordCallback("TCmsSDK", "role", nlohmann::json::array({result}));
@@ -246,22 +254,9 @@ bool SdkHarness::role(const std::string& json, std::string& error) {
 void SdkHarness::logout() { TCmsSDK::LoginOut(); }
 
 bool SdkHarness::pay(const std::string& json, std::string& error) {
-    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
-    if (!inputs.is_object()) {
-        error = "sdk pay: the order is no JSON object";
-        return false;
-    }
     std::optional<std::string> values[6];
-    static const char* const keys[] = {"roleid", "money", "serverid", "productName", "productDesc", "attach"};
-    for (size_t i = 0; i < 6; ++i) {
-        auto it = inputs.find(keys[i]);
-        if (it == inputs.end() || it->is_null()) continue;
-        if (!it->is_string()) {
-            error = std::string("sdk pay: \"") + keys[i] + "\" is a text";
-            return false;
-        }
-        values[i] = it->get<std::string>();
-    }
+    static const char* const keys[6] = {"roleid", "money", "serverid", "productName", "productDesc", "attach"};
+    if (!sixTexts("sdk pay", "the order", json, keys, values, error)) return false;
     TCmsSDK::loadToPayVCWithroleid(
         values[0], values[1], values[2], values[3], values[4], values[5],
         [](const std::string& message, const std::string& money) {

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <sstream>
 
+#include "ProgramOutput.h"
 #include "SdkFixture.h"
 #include "servers/PlatformMock.h"
 #include "support/ChildProcess.h"
@@ -19,31 +19,11 @@ namespace {
 using nlohmann::json;
 using omsa_test::PlatformMock;
 
-std::vector<json> eventsOf(const std::string& path, const std::string& kind) {
-    std::vector<json> out;
-    std::istringstream lines(omsa_test::readFile(path));
-    for (std::string line; std::getline(lines, line);) {
-        json e = json::parse(line, nullptr, false);
-        if (e.is_object() && e["event"] == kind) out.push_back(e);
-    }
-    return out;
-}
-
-void collect(const json& node, std::vector<json>& out) {
-    out.push_back(node);
-    if (node.contains("root")) collect(node["root"], out);
-    for (const char* list : {"windows", "children"}) {
-        if (node.contains(list)) {
-            for (const json& child : node[list]) collect(child, out);
-        }
-    }
-}
+using omsa_test::eventsOf;
 
 // The node of the view with that identifier or text; null when none.
 json nodeOf(const std::string& dumpFile, const std::string& key, const std::string& value) {
-    std::vector<json> nodes;
-    collect(json::parse(omsa_test::readFile(dumpFile)), nodes);
-    for (const json& n : nodes) {
+    for (const json& n : omsa_test::nodesOf(dumpFile)) {
         if (n.value(key, "") == value && !n.value("hidden", false)) return n;
     }
     return nullptr;

@@ -19,6 +19,7 @@
 #include "sdk/ZUGAMESDK/TCPay/TCPayVC.h"
 #include "sdk/ZUGAMESDK/TCPay/TCWebPayVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -590,6 +591,26 @@ TEST_F(CashierTest, AlipayConfirmedCancelledAndFree) {
         EXPECT_EQ(m_kReports, std::vector<json>{c.report});
         advance(1s);
     }
+}
+
+TEST_F(CashierTest, WebPayPageCallsItsOwnerOnEveryReturnAndOnBack) {
+    omsa_test::LogCapture log;
+    m_kMock.queue("/p.html", PlatformMock::raw(200, "<html>pay</html>"));
+    const std::string url = m_kMock.loopback().url("/p.html");
+    m_kMain.run([&url] {
+        int calls = 0;
+        auto page = std::make_shared<TCWebPayVC>();
+        page->setUrl(url);
+        page->setWebViewCallBack([&calls](TCWebPayVC&) { ++calls; });
+        ASSERT_TRUE(page->view());
+        EXPECT_TRUE(page->avi()->isAnimating());
+        oskit::Application::shared().becomeActive();
+        oskit::Application::shared().becomeActive();
+        page->popAction();  // the back button: the owner decides
+        EXPECT_EQ(calls, 3);
+    });
+    EXPECT_EQ(log.count("web销毁了"), 1u);
+    m_kMain.run([] { oskit::Application::shared().becomeActive(); });  // no page: nothing
 }
 
 TEST_F(CashierTest, TheRebateButtonReportsThenOpensTheGameBoxPage) {
