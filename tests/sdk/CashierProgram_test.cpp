@@ -109,8 +109,10 @@ TEST_F(CashierProgram, AForgedSafepayIsNoSuccess) {
     EXPECT_EQ(nodeOf(m_kDir / "notice.json", "id", "payBtn").is_null(), false);
     EXPECT_FALSE(nodeOf(m_kDir / "notice.json", "text", "支付中...").is_null());
     // The server was asked about this order, did not confirm it, and the game hears failure.
-    ASSERT_EQ(sentTo("Pay/getUserSuccess").size(), 1u);
-    EXPECT_EQ(sentTo("Pay/getUserSuccess")[0].fields["x"], sentTo("AlipayappBillion/apppay").at(0).fields["x"]);
+    // The poll ticks on the program's real clock: a slow run may ask more than once.
+    const auto polls = sentTo("Pay/getUserSuccess");
+    ASSERT_FALSE(polls.empty());
+    for (const auto& poll : polls) EXPECT_EQ(poll.fields["x"], sentTo("AlipayappBillion/apppay").at(0).fields["x"]);
     const std::vector<json> events = sdkEvents();
     ASSERT_EQ(events.size(), 1u) << omsa_test::readFile(m_kDir / "events.jsonl");
     EXPECT_EQ(events[0]["callback"], "failed");
