@@ -3,15 +3,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <type_traits>
 
+#include "oskit/AlipayClient.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
+#include "sdk/ZUGAMESDK/TCPay/TCCouponsVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -85,12 +90,31 @@ std::shared_ptr<oskit::ViewController> makeSuWebVC(const nlohmann::json& inputs,
     return page;
 }
 
+// ---- The cashier's screens.
+// The voucher picker for the order amount "money"; a chosen voucher is the event "sdk"
+// {"source": "TCCouponsVC", "callback": "coupons", "args": [{"cid", "pay_money", "coupon_money"}]}.
+std::shared_ptr<oskit::ViewController> makeCouponsVC(const nlohmann::json& inputs, std::string& error) {
+    std::string money;
+    if (!input(inputs, "TCCouponsVC", "money", money, error)) return nullptr;
+    auto picker = std::make_shared<TCCouponsVC>();
+    picker->setMoney(money);
+    picker->setCouponsBlock([](const std::shared_ptr<TCCouponsModel>& model) {
+        SdkHarness::recordCallback(
+            "TCCouponsVC", "coupons",
+            nlohmann::json::array(
+                {{{"cid", model->cid}, {"pay_money", model->pay_money}, {"coupon_money", model->coupon_money}}}));
+    });
+    return picker;
+}
+
 // The SDK screens the harness shows, by class name.
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
         {"TCUpdateView", showUpdateView, {}},
         // The platform's base screens.
         {"TCSuWebVC", {}, makeSuWebVC},
+        // The cashier's screens.
+        {"TCCouponsVC", {}, makeCouponsVC},
     };
     return table;
 }
@@ -149,6 +173,27 @@ bool parseInputs(const std::string& command, const std::string& json, nlohmann::
     return false;
 }
 
+// The texts under the six keys of a JSON object (a missing or null key leaves its value
+// absent); false with the reason when the JSON is no object or a value is no text.
+bool sixTexts(const std::string& command, const char* what, const std::string& json, const char* const (&keys)[6],
+              std::optional<std::string> (&values)[6], std::string& error) {
+    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    if (!inputs.is_object()) {
+        error = command + ": " + what + " is no JSON object";
+        return false;
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        auto it = inputs.find(keys[i]);
+        if (it == inputs.end() || it->is_null()) continue;
+        if (!it->is_string()) {
+            error = command + ": \"" + keys[i] + "\" is a text";
+            return false;
+        }
+        values[i] = it->get<std::string>();
+    }
+    return true;
+}
+
 bool secretName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     static const char* const parts[] = {"password", "pwd", "token", "sign", "receipt", "payload", "orderinfo"};
@@ -196,22 +241,9 @@ bool SdkHarness::show(const std::string& name, const std::string& json, std::str
 }
 
 bool SdkHarness::role(const std::string& json, std::string& error) {
-    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
-    if (!inputs.is_object()) {
-        error = "sdk role: the role is no JSON object";
-        return false;
-    }
     std::optional<std::string> values[6];
-    static const char* const keys[] = {"roleId", "roleName", "roleLevel", "zoneId", "zoneName", "attach"};
-    for (size_t i = 0; i < 6; ++i) {
-        auto it = inputs.find(keys[i]);
-        if (it == inputs.end() || it->is_null()) continue;
-        if (!it->is_string()) {
-            error = std::string("sdk role: \"") + keys[i] + "\" is a text";
-            return false;
-        }
-        values[i] = it->get<std::string>();
-    }
+    static const char* const keys[6] = {"roleId", "roleName", "roleLevel", "zoneId", "zoneName", "attach"};
+    if (!sixTexts("sdk role", "the role", json, keys, values, error)) return false;
     TCmsSDK::SetUserInfoDataWithRoleId(values[0], values[1], values[2], values[3], values[4], values[5],
                                        [](int64_t result) {
                                            recordCallback("TCmsSDK", "role", nlohmann::json::array({result}));
@@ -220,6 +252,46 @@ bool SdkHarness::role(const std::string& json, std::string& error) {
 }
 
 void SdkHarness::logout() { TCmsSDK::LoginOut(); }
+
+bool SdkHarness::pay(const std::string& json, std::string& error) {
+    std::optional<std::string> values[6];
+    static const char* const keys[6] = {"roleid", "money", "serverid", "productName", "productDesc", "attach"};
+    if (!sixTexts("sdk pay", "the order", json, keys, values, error)) return false;
+    TCmsSDK::loadToPayVCWithroleid(
+        values[0], values[1], values[2], values[3], values[4], values[5],
+        [](const std::string& message, const std::string& money) {
+            recordCallback("TCmsSDK", "success", nlohmann::json::array({message, money}));
+        },
+        [](const std::string& message, int64_t code, const std::string& money) {
+            recordCallback("TCmsSDK", "failed", nlohmann::json::array({message, code, money}));
+        });
+    return true;
+}
+
+void SdkHarness::idle(std::function<void()> done) {
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
+    // Replies come from loopback servers; the bound only keeps a silent one from holding
+    // the run for good.
+    if (!loop || !SDKHttp::shared().waitForIdle(std::chrono::seconds(30))) {
+        if (loop) std::fprintf(stderr, "tarkoBT: sdk idle: the SDK's requests did not end within 30 seconds\n");
+        done();
+        return;
+    }
+    // The completions are on the loop now; behind them, see whether they sent more.
+    loop->post([this, done = std::move(done)]() mutable {
+        if (!SDKHttp::shared().waitForIdle(std::chrono::milliseconds(0))) {
+            idle(std::move(done));
+            return;
+        }
+        std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();
+        if (main) main->post(std::move(done));
+    });
+}
+
+void SdkHarness::alipay(const std::string& status, const std::string& memo) {
+    const std::string scheme = "TevCmsAliPayScheme" + ShareVale::sharedInstance().gameID().value_or("");
+    TCmsSDK::handleOpenURL(oskit::AlipayClient::resultURL(scheme, status, memo));
+}
 
 void SdkHarness::url(const std::string& url) { TCmsSDK::handleOpenURL(url); }
 

@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ProgramOutput.h"
 #include "SdkFixture.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "servers/PlatformMock.h"
 #include "support/ChildProcess.h"
-#include "support/DumpNodes.h"
 #include "support/NavigationLog.h"
 #include "support/ReadPng.h"
 #include "support/TempDir.h"
@@ -22,17 +22,8 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> eventsOf(const std::string& path, const std::string& kind) {
-    std::vector<json> out;
-    std::istringstream lines(omsa_test::readFile(path));
-    for (std::string line; std::getline(lines, line);) {
-        json e = json::parse(line, nullptr, false);
-        if (e.is_object() && e["event"] == kind) out.push_back(e);
-    }
-    return out;
-}
-
-std::vector<json> nodesOf(const std::string& dumpFile) { return omsa_test::dumpNodes(dumpFile); }
+using omsa_test::eventsOf;
+using omsa_test::nodesOf;
 
 // The titles of the screens a dump shows, back to front.
 std::vector<std::string> screenTitles(const std::string& dumpFile) {

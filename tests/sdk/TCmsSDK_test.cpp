@@ -7,6 +7,7 @@
 #include "oskit/NotificationCenter.h"
 #include "oskit/UserDefaults.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayPlug.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -109,7 +110,9 @@ TEST_F(TCmsSDKTest, TheSiblingsTakeTheSameRoutineAndAnAlipayResultIsNotLogged) {
         EXPECT_EQ(ShareVale::sharedInstance().userName(), "c");
         TCmsSDK::handleOpenURL("TevCmsAliPayScheme202://safepay/?result=SECRET-PAYLOAD");
     });
-    EXPECT_EQ(log.count("Alipay"), 1u);
+    // The result reaches the payment bridge, and not the log.
+    EXPECT_EQ(m_kMain.run([] { return TCPayPlug::sharedInstance().alipayResultDic(); }),
+              (oskit::AlipayClient::Result{{"result", "SECRET-PAYLOAD"}}));
     EXPECT_FALSE(log.contains("SECRET-PAYLOAD"));
 }
 
