@@ -36,6 +36,7 @@
 #include "common/JCSystemConfig.h"
 #include "oskit/GlView.h"
 #include "render/gpu/JCBrennMesh2D.h"
+#include "render/gpu/JCDepthStencilDetach.h"
 #include "render/codecs/BitmapData.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/gpu/JC2DShaderManager.h"
@@ -94,8 +95,10 @@ public:
 
     // One frame from the hand-over to finished pixels.
     void frame(JCMemClass& records) {
+        // As the renderer's frame: the view's depth and stencil buffers stay off.
+        m_kDepthStencil.beginFrame();
         glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_kDepthStencil.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         m_kTable.dispatchRenderCmd(records, ++m_nFrame);
         m_pCanvas->getContext()->renderToGpu();
         glFinish();
@@ -128,6 +131,7 @@ private:
                                                       nullptr, nullptr);
         canvas->setCanvasSize(kWidth, kHeight);
         canvas->setCanvasType(CANVAS_TYPE_MAIN);
+        canvas->getContext()->setViewDepthStencil(&m_kDepthStencil);
         m_pCanvas = canvas.get();
         m_kTable.pushCmdDispaths(kCanvasId, std::move(canvas));
         glEnable(GL_BLEND);
@@ -135,6 +139,7 @@ private:
     }
 
     std::unique_ptr<oskit::GlView> m_pView;
+    JCDepthStencilDetach m_kDepthStencil;
     JCResManager m_kResManager{512 * 1024 * 1024};
     JCImageManager m_kImages;
     JC2DShaderManager m_kPrograms;

@@ -19,6 +19,7 @@
 #include "oskit/GlView.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
+#include "render/gpu/JCDepthStencilDetach.h"
 #include "render/gpu/JC2DShaderManager.h"
 #include "render/images/JCAtlas.h"
 #include "render/images/JCAtlasManager.h"
@@ -59,6 +60,7 @@ struct Scene {
         canvas = std::make_unique<omsa::JCHtml5Render>(1, &resources, &images, &programs, nullptr, &text, &fonts);
         canvas->setCanvasSize(kWidth, kHeight);
         canvas->setCanvasType(omsa::CANVAS_TYPE_MAIN);
+        canvas->getContext()->setViewDepthStencil(&depthStencil);
     }
     ~Scene() {
         if (!view) return;
@@ -77,7 +79,9 @@ struct Scene {
     void frames(benchmark::State& state, Draw&& draw) {
         omsa::JCHtml5Context& ctx = *canvas->getContext();
         auto frame = [&] {
-            glClear(GL_COLOR_BUFFER_BIT);
+            // As the renderer's frame: the view's depth and stencil buffers stay off.
+            depthStencil.beginFrame();
+            depthStencil.clear(GL_COLOR_BUFFER_BIT);
             draw(ctx);
             ctx.renderToGpu();
             ctx.onRenderEnd();
@@ -92,6 +96,7 @@ struct Scene {
     }
 
     std::unique_ptr<oskit::GlView> view;
+    omsa::JCDepthStencilDetach depthStencil;
     omsa::JCResManager resources{0};
     omsa::JCImageManager images;
     omsa::JC2DShaderManager programs;

@@ -159,7 +159,10 @@ constexpr const char* kSpriteFS =
 // The anchor draws into a colour buffer alone: the view's depth and stencil buffers,
 // which the scene never tests, are off while it runs (Mesa rasterises plain quads
 // without them on a much faster path).
-using ColourOnly = omsa::JCDepthStencilDetach;
+struct ColourOnly {
+    ColourOnly() { off.detach(); }
+    omsa::JCDepthStencilDetach off;
+};
 
 // The scene's set-up through records: program, atlas texture, buffers and blending.
 // The atlas has no image on the render side: a zero-filled texture is made, then its

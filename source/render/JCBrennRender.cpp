@@ -33,6 +33,7 @@
 #include "render/text/JCTextMemoryCanvas.h"
 #include "render/webgl/JCWebGLRender.h"
 #include "render/webgl/WebGLRenderingContext.h"
+#include "render/gpu/JCDepthStencilDetach.h"
 
 namespace omsa {
 
@@ -75,7 +76,9 @@ JCBrennRender::JCBrennRender(std::unique_ptr<JCIOSFTInterface> systemFont) : m_p
     m_pTextManager->setFreeTypeRender(m_pFreeTypeRender.get());
     JCNode2DRenderer::initAll();
     m_pShaderManager = std::make_unique<JCShaderManager>();
+    m_pViewDepthStencil = std::make_unique<JCDepthStencilDetach>();
     m_pWebGLContext = std::make_unique<WebGLRenderingContext>();
+    m_pWebGLContext->setViewDepthStencil(m_pViewDepthStencil.get());
     m_pBufferManager = std::make_unique<JCBufferManager>();
 
     JCRenderManagers managers;
@@ -169,6 +172,11 @@ JCHtml5Render* JCBrennRender::getMainCanvas() const {
     if (m_nMainCanvasID <= 0) return nullptr;
     auto* canvas = dynamic_cast<JCHtml5Render*>(m_pCmdDispathManager->getDispath(m_nMainCanvasID));
     return canvas != nullptr && canvas->getContext()->getCanvasType() == CANVAS_TYPE_MAIN ? canvas : nullptr;
+}
+
+void JCBrennRender::setMainCanvasID(int id) {
+    m_nMainCanvasID = id;
+    if (JCHtml5Render* main = getMainCanvas()) main->getContext()->setViewDepthStencil(m_pViewDepthStencil.get());
 }
 
 void JCBrennRender::renderNodes() {
@@ -314,8 +322,11 @@ bool JCBrennRender::renderFrame(long, bool) {
     JCBrennMesh::s_nCurrentFrameGroupNum = 0;
     JCBrennMesh::s_nCurrentFrameVertextNum = 0;
 
+    // The view's depth and stencil buffers stay off unless the last frame tested them:
+    // the clear and the drawing after it are then one pass over colour alone.
+    m_pViewDepthStencil->beginFrame();
     glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_pViewDepthStencil->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (m_pCurrentWebGL != nullptr) m_pCurrentWebGL->setIosViewport();
     if (handedOver) {

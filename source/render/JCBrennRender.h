@@ -18,6 +18,7 @@ namespace omsa {
 class JC2DShaderManager;
 class JCAtlasManager;
 class JCBufferManager;
+class JCDepthStencilDetach;
 class JCFileSource;
 class JCFontManager;
 class JCHtml5Render;
@@ -90,7 +91,9 @@ public:
     // none). It is looked up in the dispatcher table at each use, so a canvas deleted or
     // replaced in its slot is never used; a canvas that is no screen canvas (any more)
     // is none.
-    void setMainCanvasID(int id) { m_nMainCanvasID = id; }
+    // The main canvas draws into the view: it shares the keeper of the view's depth and
+    // stencil buffers.
+    void setMainCanvasID(int id);
     int getMainCanvasID() const { return m_nMainCanvasID; }
     JCHtml5Render* getMainCanvas() const;
     // Draws the root, loading-view and FPS nodes, those that are set, into the main
@@ -190,6 +193,9 @@ private:
     void load2DShader(const char* defineText);
     const char* transparentDefine() const { return m_fTransparentMode < 1.f ? kTransparentDefine : ""; }
 
+    // The view's depth and stencil buffers, off across frames until something tests them.
+    // Declared first: the canvases and WebGL contexts that use it go before it.
+    std::unique_ptr<JCDepthStencilDetach> m_pViewDepthStencil;
     int32_t m_nMainCanvasID = 0;
     int32_t m_nCanvasWidth = 0;
     int32_t m_nCanvasHeight = 0;

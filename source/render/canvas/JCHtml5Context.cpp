@@ -211,10 +211,16 @@ void JCHtml5Context::renderToGpu() {
         const int y = floatToInt(static_cast<double>(g_nInnerHeight.load()) - m_fOffsetY - static_cast<double>(h));
         glViewport(floatToInt(m_fOffsetX), y, w, h);
         // The mesh tests neither depth nor stencil until a turned clip asks for the
-        // stencil: the buffers are off while it draws (see JCDepthStencilDetach).
-        std::optional<JCDepthStencilDetach> depthStencil;
-        if (m_pMesh->getCurrentGroupPos() > 0) depthStencil.emplace();
-        m_pDepthStencilOff = depthStencil ? &*depthStencil : nullptr;
+        // stencil: the buffers are off while it draws (see JCDepthStencilDetach). The
+        // view's keeper leaves them off afterwards, for the next frame's clear and
+        // drawing; without one they come back when the mesh is drawn.
+        std::optional<JCDepthStencilDetach> ownDepthStencil;
+        JCDepthStencilDetach* depthStencil = m_pViewDepthStencil;
+        if (m_pMesh->getCurrentGroupPos() > 0) {
+            if (depthStencil == nullptr) depthStencil = &ownDepthStencil.emplace();
+            depthStencil->detach();
+        }
+        m_pDepthStencilOff = depthStencil;
         m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
         m_pDepthStencilOff = nullptr;
     } else if (m_nCanvasType == CANVAS_TYPE_RENDER_TARGET && m_pRenderTarget && !m_bDrawing) {
@@ -623,7 +629,11 @@ void JCHtml5Context::fillRect(float x, float y, float w, float h) {
 void JCHtml5Context::clearRect(float, float, float, float) {
     if (m_nCanvasType == CANVAS_TYPE_MEMORY) return;
     glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (m_pViewDepthStencil != nullptr) {
+        m_pViewDepthStencil->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 }
 
 // ---- Colour filters, blur and glow ----

@@ -192,6 +192,10 @@ public:
 
     // The screen scale and offset of a screen canvas (viewport).
     void setScreenScaleInfo(float scaleX, float scaleY, float offsetX, float offsetY);
+    // The keeper of the view's depth and stencil buffers (not owned), for a screen canvas
+    // drawing into the view: they stay off across frames until something asks for them.
+    // Without one, the screen canvas takes them off for its own drawing only.
+    void setViewDepthStencil(JCDepthStencilDetach* keeper) { m_pViewDepthStencil = keeper; }
 
     // ---- State ----
 
@@ -575,6 +579,7 @@ private:
     // While the screen canvas renders its mesh: the depth and stencil buffers it took
     // off for it, which a stencil clip puts back.
     JCDepthStencilDetach* m_pDepthStencilOff = nullptr;
+    JCDepthStencilDetach* m_pViewDepthStencil = nullptr;
 
 
     // Paths.

@@ -77,7 +77,7 @@ void JCHtml5Context::openGLDisableStencil() { glDisable(GL_STENCIL_TEST); }
 
 void JCHtml5Context::needDepthStencil() {
     JCHtml5Context* target = drawTarget();
-    if (target->m_pDepthStencilOff != nullptr) target->m_pDepthStencilOff->reattach();
+    if (target->m_pDepthStencilOff != nullptr) target->m_pDepthStencilOff->attach();
     // A render target has no stencil buffer until the first turned clip drawn into it.
     if (target->m_nCanvasType == CANVAS_TYPE_RENDER_TARGET && target->m_pRenderTarget) {
         target->m_pRenderTarget->needStencil();

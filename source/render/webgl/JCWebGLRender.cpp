@@ -31,6 +31,8 @@ constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,  GL_DEPTH_TEST,
 constexpr size_t kCapCount = sizeof(kCaps) / sizeof(kCaps[0]);
 // The 2D renderer's baseline: blend and dither on.
 constexpr uint32_t kBaselineCaps = 1u << 0 | 1u << 3;
+// The depth and stencil tests, whose draws read the view's depth and stencil buffers.
+constexpr uint32_t kDepthStencilTestCaps = 1u << 2 | 1u << 8;
 // The caps the 2D renderer turns on and off itself (scissor and stencil, for its clips)
 // are given back to the script whether or not it set them.
 constexpr uint32_t kTwoDCaps = 1u << 7 | 1u << 8;
@@ -189,6 +191,12 @@ void JCWebGLRender::giveGLStateBack() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (m_pLayer != nullptr && m_pLayer->getGLStateHolder() == this) m_pLayer->setGLStateHolder(nullptr);
+}
+
+void JCWebGLRender::needDepthStencilForDraw() {
+    if ((m_kState.m_nCaps & kDepthStencilTestCaps) != 0 && m_kState.m_nFramebuffer == m_nDefaultFramebuffer) {
+        m_pLayer->needViewDepthStencil();
+    }
 }
 
 void JCWebGLRender::noteCap(GLenum cap, bool on) {
@@ -709,6 +717,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
             break;
         }
         if (!attribsFit(count > 0 ? static_cast<int64_t>(largest) + 1 : 0, "drawElements")) break;
+        needDepthStencilForDraw();
         m_pLayer->drawElements(mode, count, type, static_cast<uintptr_t>(offset));
         break;
     }
@@ -722,6 +731,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
             break;
         }
         if (!attribsFit(count > 0 ? static_cast<int64_t>(first) + count : 0, "drawArrays")) break;
+        needDepthStencilForDraw();
         m_pLayer->drawArrays(u32(4), first, count);
         break;
     }

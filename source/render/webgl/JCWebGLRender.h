@@ -114,6 +114,8 @@ private:
     // array must hold `vertices` vertices in its buffer; otherwise nothing is drawn
     // (GL_INVALID_OPERATION), with a line naming the call.
     bool attribsFit(int64_t vertices, const char* call) const;
+    // Before a draw: a depth or stencil test of the view needs the view's buffers on.
+    void needDepthStencilForDraw();
     // Keeps a copy of the bytes bufferData gives an element buffer (zeros for null data),
     // so that drawElements can check its indices; the buffer bound to another target is
     // forgotten.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/util/Log.h"
+#include "render/gpu/JCDepthStencilDetach.h"
 #include "render/gpu/JCGpuProgramTemplate.h"
 #include "render/webgl/JCWebGLRender.h"
 
@@ -279,6 +280,18 @@ GLint WebGLRenderingContext::getShaderParameter(GLuint shader, GLenum parameter)
     GLint value = 0;
     glGetShaderiv(shader, parameter, &value);
     return value;
+}
+
+void WebGLRenderingContext::clear(GLbitfield mask) {
+    if (m_pViewDepthStencil != nullptr) {
+        m_pViewDepthStencil->clear(mask);
+    } else {
+        glClear(mask);
+    }
+}
+
+void WebGLRenderingContext::needViewDepthStencil() {
+    if (m_pViewDepthStencil != nullptr) m_pViewDepthStencil->attach();
 }
 
 GLint WebGLRenderingContext::getParameter(GLenum name) {

@@ -20,6 +20,7 @@
 
 namespace omsa {
 
+class JCDepthStencilDetach;
 class JCGpuProgramTemplate;
 class JCWebGLRender;
 
@@ -77,6 +78,11 @@ public:
     // ---- Whose GL state GL holds (render thread) ----
     // The WebGL context whose script state GL holds now; null while the 2D renderer's
     // baseline is in place (see JCWebGLRender::takeGLState).
+    // The keeper of the view's depth and stencil buffers (not owned; none in a context
+    // that draws elsewhere), and asking it for them before a draw that tests them.
+    void setViewDepthStencil(JCDepthStencilDetach* keeper) { m_pViewDepthStencil = keeper; }
+    void needViewDepthStencil();
+
     JCWebGLRender* getGLStateHolder() const { return m_pGLStateHolder; }
     void setGLStateHolder(JCWebGLRender* holder) { m_pGLStateHolder = holder; }
     // Puts the baseline back when a context holds GL: other drawing follows.
@@ -157,7 +163,9 @@ public:
     void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
         glBufferSubData(target, offset, size, data);
     }
-    void clear(GLbitfield mask) { glClear(mask); }
+    // A clear of the view waits, for its depth and stencil part, until the view's buffers
+    // are back on (see JCDepthStencilDetach).
+    void clear(GLbitfield mask);
     void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { glClearColor(r, g, b, a); }
     void colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { glColorMask(r, g, b, a); }
     void cullFace(GLenum mode) { glCullFace(mode); }
@@ -215,6 +223,7 @@ private:
     WebGLElementIndices m_kElementIndices;
     bool m_bLastFillScratch = false;
     JCWebGLRender* m_pGLStateHolder = nullptr;
+    JCDepthStencilDetach* m_pViewDepthStencil = nullptr;
     size_t m_nLastFillBytes = 0;
     std::mutex m_kPendingLock;
     std::vector<std::unique_ptr<JCGpuProgramTemplate>> m_vPendingPrograms;  // under m_kPendingLock

@@ -1,6 +1,7 @@
-// Taking the depth and stencil renderbuffers off the bound framebuffer for a stretch of
-// 2D drawing, on the 16 x 16 view: they come back with their contents, onto the
-// framebuffer they came from, and framebuffers they may not be taken from keep them.
+// Keeping the depth and stencil renderbuffers off the view's framebuffer, on the 16 x 16
+// view: they come back with their contents and with the clears given while they were
+// off, onto the framebuffer they came from; framebuffers they may not be taken from keep
+// them.
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ TEST_F(DepthStencilDetachTest, TakesTheViewsBuffersOffAndPutsThemBackWithTheirCo
     glClear(GL_COLOR_BUFFER_BIT);
     {
         JCDepthStencilDetach off;
+        off.detach();
         EXPECT_TRUE(off.isDetached());
         EXPECT_EQ(integer(GL_DEPTH_BITS), 0);
         EXPECT_EQ(integer(GL_STENCIL_BITS), 0);
@@ -122,9 +124,9 @@ TEST_F(DepthStencilDetachTest, TakesTheViewsBuffersOffAndPutsThemBackWithTheirCo
     EXPECT_FALSE(white(kSide - 3, 2)) << "bottom right";
 }
 
-// reattach() puts them back at once, on the framebuffer they came from, while another
-// one is bound; that binding stays, and the end of the stretch has nothing left to do.
-TEST_F(DepthStencilDetachTest, ReattachPutsThemBackOnTheirOwnFramebuffer) {
+// attach() puts them back at once, on the framebuffer they came from, while another one
+// is bound; that binding stays, and the keeper's end has nothing left to do.
+TEST_F(DepthStencilDetachTest, AttachPutsThemBackOnTheirOwnFramebuffer) {
     const GLint view = boundFramebuffer();
     GLuint texture = 0, other = 0;
     glGenTextures(1, &texture);
@@ -134,10 +136,11 @@ TEST_F(DepthStencilDetachTest, ReattachPutsThemBackOnTheirOwnFramebuffer) {
     glGenFramebuffers(1, &other);
     {
         JCDepthStencilDetach off;
+        off.detach();
         ASSERT_TRUE(off.isDetached());
         glBindFramebuffer(GL_FRAMEBUFFER, other);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        off.reattach();
+        off.attach();
         EXPECT_FALSE(off.isDetached());
         EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(other));
         EXPECT_EQ(attachmentType(GL_DEPTH_ATTACHMENT), GL_NONE) << "the other framebuffer got nothing";
@@ -148,6 +151,162 @@ TEST_F(DepthStencilDetachTest, ReattachPutsThemBackOnTheirOwnFramebuffer) {
     EXPECT_EQ(integer(GL_STENCIL_BITS), 8);
     glDeleteFramebuffers(1, &other);
     glDeleteTextures(1, &texture);
+}
+
+// Clears of the view given while its buffers are off reach them when they come back, as
+// GL would have run them then: with the clear value, write mask and scissor box of the
+// moment, later whole clears replacing earlier ones; clears of another framebuffer and
+// masked-off buffers are left alone. Before each case the depth is 0.25 and the stencil
+// 3 everywhere; after it, a white draw at depth 0.5 where the stencil is 5 shows where
+// both tests pass.
+struct ClearCase {
+    const char* name;
+    void (*clears)(JCDepthStencilDetach& off);
+    bool bottomLeft, topRight;  // where the white draw passes: (2, 2) and (13, 13)
+};
+
+class DepthStencilClearTest : public DepthStencilDetachTest, public testing::WithParamInterface<ClearCase> {};
+
+TEST_P(DepthStencilClearTest, ClearsGivenWhileOffReachTheBuffersWhenTheyComeBack) {
+    glClearDepthf(0.25f);
+    glClearStencil(3);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    JCDepthStencilDetach off;
+    off.detach();
+    ASSERT_TRUE(off.isDetached());
+    GetParam().clears(off);
+    EXPECT_TRUE(off.isDetached()) << "a clear alone does not bring them back";
+    // What the clears set is given back by the time they run.
+    glClearDepthf(0.5f);
+    glClearStencil(7);
+    glStencilMask(0x0F);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 3, 4);
+    off.attach();
+    EXPECT_FALSE(off.isDetached());
+    GLfloat depthValue = 0;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthValue);
+    EXPECT_EQ(depthValue, 0.5f);
+    EXPECT_EQ(integer(GL_STENCIL_CLEAR_VALUE), 7);
+    EXPECT_EQ(integer(GL_STENCIL_WRITEMASK), 0x0F);
+    EXPECT_EQ(integer(GL_STENCIL_BACK_WRITEMASK), 0x0F);
+    GLboolean depthWrite = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_EQ(depthWrite, GL_FALSE);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_TRUE);
+    EXPECT_EQ(box[0] * 1000 + box[1] * 100 + box[2] * 10 + box[3], 1234);
+    glDisable(GL_SCISSOR_TEST);
+    glStencilMask(0xFF);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.f);
+    glClearStencil(0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 5, 0xFF);
+    drawWhite();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    EXPECT_EQ(white(2, 2), GetParam().bottomLeft);
+    EXPECT_EQ(white(kSide - 3, kSide - 3), GetParam().topRight);
+}
+
+// Depth 1 and stencil 5 over the whole view; the values set back to GL's defaults.
+void clearBoth(JCDepthStencilDetach& off) {
+    glClearDepthf(1.f);
+    glClearStencil(5);
+    off.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+}
+// The top right quarter only.
+void scissorTopRight() {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(kSide / 2, kSide / 2, kSide / 2, kSide / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DepthStencilClearTest,
+    testing::Values(
+        ClearCase{"AWholeClear", clearBoth, true, true},
+        ClearCase{"AScissoredClear",
+                  [](JCDepthStencilDetach& off) {
+                      scissorTopRight();
+                      clearBoth(off);
+                      glDisable(GL_SCISSOR_TEST);
+                  },
+                  false, true},
+        ClearCase{"AWholeClearReplacesEarlierOnes",
+                  [](JCDepthStencilDetach& off) {
+                      glClearDepthf(0.f);
+                      for (int frame = 0; frame < 20; ++frame) off.clear(GL_DEPTH_BUFFER_BIT);
+                      clearBoth(off);
+                  },
+                  true, true},
+        ClearCase{"AScissoredClearAfterAWholeOne",
+                  [](JCDepthStencilDetach& off) {
+                      clearBoth(off);
+                      scissorTopRight();
+                      glClearDepthf(0.f);
+                      off.clear(GL_DEPTH_BUFFER_BIT);
+                      glDisable(GL_SCISSOR_TEST);
+                  },
+                  true, false},
+        ClearCase{"TheDepthMaskOff",
+                  [](JCDepthStencilDetach& off) {
+                      glDepthMask(GL_FALSE);
+                      clearBoth(off);
+                      glDepthMask(GL_TRUE);
+                  },
+                  false, false},
+        ClearCase{"AStencilWriteMask",
+                  [](JCDepthStencilDetach& off) {
+                      // 5 asked through the mask 0x04 onto 3 gives 7: no pixel holds 5.
+                      glStencilMask(0x04);
+                      glClearStencil(5);
+                      off.clear(GL_STENCIL_BUFFER_BIT);
+                      glStencilMask(0xFF);
+                      glClearDepthf(1.f);
+                      off.clear(GL_DEPTH_BUFFER_BIT);
+                      glClearStencil(0);
+                  },
+                  false, false},
+        ClearCase{"AnotherFramebufferBound",
+                  [](JCDepthStencilDetach& off) {
+                      GLint view = 0;
+                      glGetIntegerv(GL_FRAMEBUFFER_BINDING, &view);
+                      GLuint other = 0, texture = 0;
+                      glGenTextures(1, &texture);
+                      glBindTexture(GL_TEXTURE_2D, texture);
+                      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                      glGenFramebuffers(1, &other);
+                      glBindFramebuffer(GL_FRAMEBUFFER, other);
+                      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+                      clearBoth(off);
+                      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(view));
+                      glDeleteFramebuffers(1, &other);
+                      glDeleteTextures(1, &texture);
+                  },
+                  false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// At a frame's start they go off unless the frame before asked for them.
+TEST_F(DepthStencilDetachTest, AFrameStartTakesThemOffUnlessTheLastFrameAskedForThem) {
+    JCDepthStencilDetach off;
+    off.beginFrame();
+    EXPECT_TRUE(off.isDetached()) << "the first frame";
+    off.attach();
+    off.beginFrame();
+    EXPECT_FALSE(off.isDetached()) << "the last frame asked";
+    off.beginFrame();
+    EXPECT_TRUE(off.isDetached()) << "the last frame did not ask";
+    off.beginFrame();
+    EXPECT_TRUE(off.isDetached());
 }
 
 // Where taking them off would change what is drawn, or there is nothing to take, the
@@ -167,6 +326,7 @@ TEST_P(DepthStencilKeepTest, LeavesTheFramebufferAsItIs) {
     const GLint stencilType = framebuffer != 0 ? attachmentType(GL_STENCIL_ATTACHMENT) : GL_NONE;
     {
         JCDepthStencilDetach off;
+        off.detach();
         EXPECT_FALSE(off.isDetached());
         if (framebuffer != 0) {
             EXPECT_EQ(attachmentType(GL_DEPTH_ATTACHMENT), depthType);
@@ -175,6 +335,7 @@ TEST_P(DepthStencilKeepTest, LeavesTheFramebufferAsItIs) {
     }
     EXPECT_EQ(boundFramebuffer(), framebuffer);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
     if (objects[0] != 0) glDeleteFramebuffers(1, &objects[0]);
     if (objects[1] != 0) glDeleteTextures(1, &objects[1]);
     if (objects[2] != 0) glDeleteRenderbuffers(1, &objects[2]);
@@ -199,6 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DepthStencilKeepTest,
     testing::Values(KeepCase{"TheDefaultFramebuffer", [](GLuint*) { glBindFramebuffer(GL_FRAMEBUFFER, 0); }},
                     KeepCase{"TheDepthTestOn", [](GLuint*) { glEnable(GL_DEPTH_TEST); }},
+                    KeepCase{"TheStencilTestOn", [](GLuint*) { glEnable(GL_STENCIL_TEST); }},
                     KeepCase{"ADepthTexture", depthTextureFramebuffer},
                     KeepCase{"NoDepthOrStencil",
                              [](GLuint* objects) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/codecs/BitmapData.h"
+#include "render/gpu/JCDepthStencilDetach.h"
 #include "render/text/JCFontManager.h"
 #include "render/text/JCFreeTypeFontRender.h"
 #include "render/images/JCImage.h"
@@ -381,6 +382,58 @@ TEST_F(JCWebGLRenderGl, VectorUniformCountsAreDividedByTheVectorSize) {
     EXPECT_EQ(v[0], 2.f);
     glGetUniformfv(program, glGetUniformLocation(program, "u_v3[2]"), v);
     EXPECT_EQ(v[0], 0.f) << "the seventh float sets no third vec3";
+}
+
+// With the view's depth and stencil buffers kept off, a clear of them waits and plain
+// draws leave them off; the first depth-tested draw on the view brings them back with
+// that clear, so it passes where the clear left room and not where an earlier draw
+// wrote nearer depth. A depth-tested draw into a framebuffer of the script's leaves
+// them off.
+TEST_F(JCWebGLRenderGl, ADepthTestedDrawOnTheViewBringsBackItsBuffersWithTheClearsTheyMissed) {
+    constexpr int32_t kEnable = 17, kDisable = 16, kDepthFunc = 63, kScissor = 76;
+    omsa::JCDepthStencilDetach keeper;
+    m_pLayer->setViewDepthStencil(&keeper);
+    // Depth 0.25 over the view before the buffers go off.
+    glClearDepthf(0.25f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepthf(1.f);
+    keeper.detach();
+    ASSERT_TRUE(keeper.isDetached());
+
+    WebGLRecords r;
+    programAndTriangle(r);
+    pointAttrib(r);
+    // Depth 1 on the left half only, then a plain draw.
+    r.cmd(kScissor).i(0).i(0).i(8).i(16).cmd(kEnable).i(GL_SCISSOR_TEST);
+    r.cmd(kClear).i(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.cmd(kDisable).i(GL_SCISSOR_TEST);
+    r.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+    play(r);
+    EXPECT_TRUE(keeper.isDetached()) << "a clear and a plain draw leave them off";
+
+    // Into a texture of the script's, with the depth test on: they stay off.
+    WebGLRecords own;
+    own.cmd(kCreateTexture).i(5).cmd(kBindTexture).i(GL_TEXTURE_2D).i(5);
+    own.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(16).i(16).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+        .i(-1);
+    own.cmd(kCreateFramebuffer).i(4).cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(4);
+    own.cmd(kFramebufferTexture2D).i(GL_FRAMEBUFFER).i(GL_COLOR_ATTACHMENT0).i(GL_TEXTURE_2D).i(5).i(0);
+    own.cmd(kEnable).i(GL_DEPTH_TEST).cmd(kDepthFunc).i(GL_ALWAYS);
+    own.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+    own.cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(0);
+    play(own);
+    EXPECT_TRUE(keeper.isDetached()) << "the script's framebuffer has no need of the view's";
+
+    WebGLRecords tested;
+    tested.cmd(kUniform4f).i(kColorSlot).f(1.f).f(0.f).f(0.f).f(1.f);
+    tested.cmd(kDepthFunc).i(GL_LESS);
+    tested.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+    play(tested);
+    EXPECT_FALSE(keeper.isDetached());
+    EXPECT_EQ(pixel(2, 8), kRed) << "depth 0.5 passes where the clear left 1";
+    EXPECT_EQ(pixel(13, 8), kGreen) << "and fails where 0.25 was before the buffers went off";
+    m_pLayer->releaseGLState();
+    m_pLayer->setViewDepthStencil(nullptr);
 }
 
 // Each context finds GL as it left it, whatever ran between: another context's state
