@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Mesh2DFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCShaderDefine.h"
 #include "support/LogCapture.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "KelVGRecorder.h"
+#include "render/KelVGRecorder.h"
 #include "render/KelVG/src/kvPaint.h"
 #include "render/KelVG/src/kvPath.h"
 #include "render/KelVG/src/omsa/omsaPath.h"

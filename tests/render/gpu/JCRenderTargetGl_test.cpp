@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GlResourceFixture.h"
+#include "render/gl/GlResourceFixture.h"
 #include "render/gpu/JCResManager.h"
 #include "support/LogCapture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CanvasRecords.h"
+#include "render/CanvasRecords.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCMaterial.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GlResourceFixture.h"
+#include "render/gl/GlResourceFixture.h"
 #include "render/images/JCAtlas.h"
 #include "render/images/JCAtlasManager.h"
 #include "render/JCBrennRender.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Mesh2DFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/canvas/JCHtml5Context.h"

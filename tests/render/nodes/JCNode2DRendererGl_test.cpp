@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Mesh2DFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/canvas/JCHtml5Context.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "GlResourceFixture.h"
+#include "render/gl/GlResourceFixture.h"
 #include "common/JCFileResManager.h"
 #include "common/fileSystem/JCServerFileCache.h"
 #include "render/codecs/ImageDecode.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "GlResourceFixture.h"
-#include "Mesh2DFixture.h"
+#include "render/gl/GlResourceFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "render/gpu/JC2DShaderManager.h"
 #include "render/gpu/JCGpuProgramTemplate.h"
 #include "support/LogCapture.h"

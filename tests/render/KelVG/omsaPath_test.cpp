@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "KelVGRecorder.h"
+#include "render/KelVGRecorder.h"
 
 using namespace kelvg_test;
 using namespace KelVG;

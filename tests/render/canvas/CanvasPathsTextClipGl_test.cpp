@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "Mesh2DFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCMaterial.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Mesh2DFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../CanvasRecords.h"
-#include "Mesh2DFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
 #include "common/util/JCBase64.h"
 #include "render/gpu/JCBrennMesh2D.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GlResourceFixture.h"
+#include "render/gl/GlResourceFixture.h"
 #include "render/images/JCAtlas.h"
 #include "render/images/JCInAtlasRes.h"
 #include "render/gpu/JCTexture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CanvasRecords.h"
+#include "render/CanvasRecords.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/particles/JCParticleSetting2D.h"
 #include "render/particles/JCParticleTemplate2DCmdDispath.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GlResourceFixture.h"
+#include "render/gl/GlResourceFixture.h"
 #include "render/codecs/BitmapData.h"
 #include "render/codecs/ImageDecode.h"
 #include "render/gpu/JCResManager.h"

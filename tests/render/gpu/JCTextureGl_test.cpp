@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "GlResourceFixture.h"
+#include "render/gl/GlResourceFixture.h"
 #include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCResManager.h"
 #include "support/LogCapture.h"

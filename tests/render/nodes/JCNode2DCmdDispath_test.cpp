@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CanvasRecords.h"
+#include "render/CanvasRecords.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/canvas/JCHtml5RenderManager.h"

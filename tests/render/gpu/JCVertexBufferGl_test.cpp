@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GlResourceFixture.h"
+#include "render/gl/GlResourceFixture.h"
 
 using omsa::JCVertexBuffer;
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "GlResourceFixture.h"
-#include "Mesh2DFixture.h"
+#include "render/gl/GlResourceFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "oskit/GlView.h"
 #include "render/gpu/JCNamedData.h"
 #include "render/gpu/JCVertexDesc.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "GlResourceFixture.h"
+#include "render/gl/GlResourceFixture.h"
 #include "render/gpu/JCDepthStencilDetach.h"
 
 namespace omsa_test {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CanvasRecords.h"
+#include "render/CanvasRecords.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"

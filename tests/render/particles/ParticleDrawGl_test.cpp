@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "render/CanvasRecords.h"
-#include "Mesh2DFixture.h"
+#include "render/gl/Mesh2DFixture.h"
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
