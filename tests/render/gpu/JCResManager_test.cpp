@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/JCLogicError.h"
 #include "common/simpList.h"
 #include "render/gpu/JCResource.h"
 #include "support/LogCapture.h"
@@ -225,12 +226,7 @@ TEST(JCResManager, AFreeCallbackThatReordersTheListIsAnInternalError) {
     // longer last when the run reaches it.
     a.setOnFreeCB([&](JCResStateDispatcher*) { b.touch(false); });
     omsa_test::LogCapture capture;
-    try {
-        c.upload(2500);
-        ADD_FAILURE() << "no exception";
-    } catch (int code) {
-        EXPECT_EQ(code, -1);
-    }
+    EXPECT_THROW(c.upload(2500), omsa::JCLogicError);
     EXPECT_TRUE(capture.contains("被保护资源不在最后一个？"));
     // What was freed left the total; the lock was given back and nothing stays protected.
     EXPECT_EQ(manager.getUsedSize(), 3500u);
