@@ -4,35 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <initializer_list>
 
 #include "common/JCMemClass.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/canvas/JCHtml5RenderManager.h"
+#include "support/CmdRecords.h"
 
 namespace {
 
 using omsa::JCHtml5Render;
+using omsa_test::CmdRecords;
+using enum omsa::JCPublicCmd;
 
 class CanvasPublicCommands : public testing::Test {
 protected:
-    // Dispatches the words as one frame's stream.
-    void run(std::initializer_list<int32_t> words) {
-        omsa::JCMemClass stream(256, 256);
-        stream.setAlign(true);
-        for (int32_t w : words) stream.append(&w, 4);
-        m_kRender.getCmdDispathManager().dispatchRenderCmd(stream, ++m_nFrame);
-    }
+    // Dispatches the records as one frame's stream.
+    void run(CmdRecords& records) { m_kRender.getCmdDispathManager().dispatchRenderCmd(records.stream(), ++m_nFrame); }
     JCHtml5Render* slot(int id) {
         return dynamic_cast<JCHtml5Render*>(m_kRender.getCmdDispathManager().getDispath(id));
-    }
-    static int32_t f(float v) {
-        int32_t w;
-        std::memcpy(&w, &v, 4);
-        return w;
     }
 
     omsa::JCBrennRender m_kRender;
@@ -40,7 +31,8 @@ protected:
 };
 
 TEST_F(CanvasPublicCommands, ACanvasIsCreatedSizedAndMadeTheMainCanvas) {
-    run({0, 3, 5, 0, 10, 5, 800, 600, 0, 17, 5, 1});
+    run(CmdRecords(0).cmd(createHtml5Context).i(5).cmd(setHtml5CanvasSize).is({5, 800, 600})
+        .cmd(setMemoryCanvasClip).is({5, 1}));
     JCHtml5Render* canvas = slot(5);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(m_kRender.getHtml5RenderManager()->getHtml5Render(5), canvas);
@@ -50,19 +42,20 @@ TEST_F(CanvasPublicCommands, ACanvasIsCreatedSizedAndMadeTheMainCanvas) {
     EXPECT_EQ(canvas->getContext()->getCanvasType(), omsa::CANVAS_TYPE_MEMORY);
     EXPECT_EQ(m_kRender.getMainCanvas(), nullptr);
 
-    run({0, 9, 5, 0, 0, 16, f(0.5f), f(2.f), f(3.f), f(4.f)});
+    run(CmdRecords(0).cmd(setContextType).is({5, 0}).cmd(setMainCanvasScaleInfo).fs({0.5f, 2.f, 3.f, 4.f}));
     EXPECT_EQ(canvas->getContext()->getCanvasType(), omsa::CANVAS_TYPE_MAIN);
     EXPECT_EQ(m_kRender.getMainCanvas(), canvas);
 
     // Deleting it forgets it everywhere.
-    run({0, 4, 5});
+    run(CmdRecords(0).cmd(deleteHtml5Context).i(5));
     EXPECT_EQ(slot(5), nullptr);
     EXPECT_EQ(m_kRender.getMainCanvas(), nullptr);
     EXPECT_EQ(m_kRender.getHtml5RenderManager()->getHtml5Render(5), nullptr);
 }
 
 TEST_F(CanvasPublicCommands, CommandsForIdsThatNameNoCanvasDoNothing) {
-    run({0, 7, 6, 0, 9, 6, 0, 0, 10, 6, 10, 10, 0, 9, 99, 0, 0, 3, 0});
+    run(CmdRecords(0).cmd(createNode).i(6).cmd(setContextType).is({6, 0}).cmd(setHtml5CanvasSize).is({6, 10, 10})
+        .cmd(setContextType).is({99, 0}).cmd(createHtml5Context).i(0));
     EXPECT_EQ(m_kRender.getMainCanvas(), nullptr);
     EXPECT_EQ(slot(6), nullptr);
     EXPECT_EQ(m_kRender.getHtml5RenderManager()->size(), 0u);
@@ -71,14 +64,14 @@ TEST_F(CanvasPublicCommands, CommandsForIdsThatNameNoCanvasDoNothing) {
 // A canvas made again in the slot of one that was the main canvas replaces it: the main
 // canvas is then the new one only once its type is set.
 TEST_F(CanvasPublicCommands, ACanvasMadeAgainInItsSlotReplacesItEverywhere) {
-    run({0, 3, 2, 0, 9, 2, 0});
+    run(CmdRecords(0).cmd(createHtml5Context).i(2).cmd(setContextType).is({2, 0}));
     JCHtml5Render* first = slot(2);
     ASSERT_EQ(m_kRender.getMainCanvas(), first);
-    run({0, 3, 2});
+    run(CmdRecords(0).cmd(createHtml5Context).i(2));
     JCHtml5Render* second = slot(2);
     EXPECT_EQ(m_kRender.getHtml5RenderManager()->getHtml5Render(2), second);
     EXPECT_EQ(m_kRender.getMainCanvas(), nullptr);
-    run({0, 0});
+    run(CmdRecords(0).cmd(startJSThread));
     EXPECT_EQ(m_kRender.getHtml5RenderManager()->size(), 0u);
 }
 

@@ -16,11 +16,13 @@
 #include "render/images/JCImage.h"
 #include "render/images/JCImageManager.h"
 #include "render/gpu/JCRenderer.h"
+#include "support/CmdRecords.h"
 #include "support/LogCapture.h"
 
 namespace omsa_test {
 namespace {
 
+using omsa::JCHtml5Cmd;
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
 
@@ -297,14 +299,13 @@ TEST_F(Html5ContextGlTest, AfterRenderCallbacksRunOnceAfterTheNextFlush) {
 
 TEST_F(Html5ContextGlTest, RecordsThroughTheDispatcherDrawTheSame) {
     const int id = addImage(4, 4);
-    omsa::JCMemClass stream(256, 256);
-    stream.setAlign(true);
-    auto word = [&](auto v) { stream.append(&v, 4); };
-    word(int32_t{13}), word(1.f);                                    // globalAlpha 1
-    word(int32_t{10}), word(2.f), word(2.f);                         // translate 2, 2
-    word(int32_t{3}), word(int32_t{id}), word(0.f), word(0.f);       // drawImage3
-    word(int32_t{16}), word(int32_t(0xFF00FF00u));                   // fillStyle green
-    word(int32_t{17}), word(8.f), word(8.f), word(2.f), word(2.f);   // fillRect
+    CmdRecords records;
+    records.cmd(JCHtml5Cmd::globalAlpha).f(1.f);
+    records.cmd(JCHtml5Cmd::translate).f(2.f).f(2.f);
+    records.cmd(JCHtml5Cmd::drawImage3).i(id).f(0.f).f(0.f);
+    records.cmd(JCHtml5Cmd::fillStyle).u(0xFF00FF00u);  // green
+    records.cmd(JCHtml5Cmd::fillRect).fs({8.f, 8.f, 2.f, 2.f});
+    omsa::JCMemClass& stream = records.stream();
     while (stream.m_nReadPos < stream.m_nDataSize) m_pCanvas->dispatchRenderCmd(stream, 1);
     flush();
     expectPixel(2, 2, imagePixel(0, 0));

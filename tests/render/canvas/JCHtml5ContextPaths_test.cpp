@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render/CanvasRecords.h"
+#include "support/CmdRecords.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCMaterial.h"
@@ -18,6 +18,8 @@
 #include "render/KelVG/KelVGContext.h"
 #include "render/KelVG/src/kvPath.h"
 #include "support/LogCapture.h"
+
+using omsa::JCHtml5Cmd;
 
 namespace {
 
@@ -252,12 +254,12 @@ TEST(CanvasPaths, FillAndStrokePutTheirRecordsInTheMesh) {
 // Path records through the dispatcher reach the context with their arguments in place.
 TEST(CanvasPaths, RecordsReachTheContext) {
     Canvas canvas;
-    omsa_test::CanvasRecords records;
-    records.cmd(2);
-    records.cmd(29).fs({1, 2});
-    records.cmd(31).fs({50, 50, 10, 0, 1}).i(1);
-    records.cmd(6).fs({5, 6, 7, 8});
-    while (records.stream.m_nReadPos < records.stream.m_nDataSize) canvas.render.runRenderCmd(records.stream);
+    omsa_test::CmdRecords records;
+    records.cmd(JCHtml5Cmd::beginPath);
+    records.cmd(JCHtml5Cmd::moveTo).fs({1, 2});
+    records.cmd(JCHtml5Cmd::arc).fs({50, 50, 10, 0, 1}).i(1);
+    records.cmd(JCHtml5Cmd::rect).fs({5, 6, 7, 8});
+    while (records.stream().m_nReadPos < records.stream().m_nDataSize) canvas.render.runRenderCmd(records.stream());
     ASSERT_EQ(canvas.ctx().getPaths().size(), 3u);
     EXPECT_EQ(segmentsOf(canvas.path(0)), (std::vector<int>{2, 4, 26}));
     EXPECT_FLOAT_EQ(wordAsFloat(canvas.path(0).getCoordinates()[0]), 1.f);
@@ -274,10 +276,10 @@ TEST(CanvasPaths, RecordsReachTheContext) {
 TEST(CanvasText, FillBorderTextLeavesItsSettingsInTheState) {
     Canvas canvas;
     const std::string font(70, 'f');
-    omsa_test::CanvasRecords records;
-    records.cmd(49).fs({1, 2}).i(3).i(static_cast<int32_t>(0xFF102030u)).i(0).i(2).text(font).bytes("hi");
-    canvas.render.runRenderCmd(records.stream);
-    EXPECT_EQ(records.stream.m_nReadPos, records.stream.m_nDataSize);
+    omsa_test::CmdRecords records;
+    records.cmd(JCHtml5Cmd::fillBorderText).fs({1, 2}).i(3).i(static_cast<int32_t>(0xFF102030u)).i(0).i(2).text(font).bytes("hi");
+    canvas.render.runRenderCmd(records.stream());
+    EXPECT_EQ(records.stream().m_nReadPos, records.stream().m_nDataSize);
     const omsa::ContextDataInfo* s = canvas.ctx().state();
     EXPECT_EQ(std::string(s->m_sFont), font.substr(0, 63));
     EXPECT_EQ(s->m_nFillColor, 0xFF102030u);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../CanvasRecords.h"
+#include "../CmdRecords.h"
 #include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
 #include "common/util/JCBase64.h"
@@ -30,6 +30,8 @@
 #include "render/gpu/JCRenderTarget.h"
 #include "render/codecs/PngCodec.h"
 #include "support/LogCapture.h"
+
+using omsa::JCHtml5Cmd;
 
 namespace omsa_test {
 namespace {
@@ -82,8 +84,8 @@ protected:
     void flush() { main().renderToGpu(); }
 
     // Hands every record of r to the canvas as the records of frame.
-    static void feed(JCHtml5Render& canvas, CanvasRecords& r, int frame) {
-        omsa::JCMemClass& s = r.stream;
+    static void feed(JCHtml5Render& canvas, CmdRecords& r, int frame) {
+        omsa::JCMemClass& s = r.stream();
         s.m_nReadPos = 0;
         while (s.m_nReadPos < s.m_nDataSize) {
             const auto before = s.m_nReadPos;
@@ -91,9 +93,9 @@ protected:
             ASSERT_NE(s.m_nReadPos, before);
         }
     }
-    static CanvasRecords& fill(CanvasRecords& r, uint32_t colour, float x, float y, float w, float h) {
-        r.cmd(16).i(static_cast<int32_t>(colour));
-        r.cmd(17).fs({x, y, w, h});
+    static CmdRecords& fill(CmdRecords& r, uint32_t colour, float x, float y, float w, float h) {
+        r.cmd(JCHtml5Cmd::fillStyle).i(static_cast<int32_t>(colour));
+        r.cmd(JCHtml5Cmd::fillRect).fs({x, y, w, h});
         return r;
     }
 
@@ -168,7 +170,7 @@ protected:
 // shows the same without replaying them.
 TEST_F(Html5OffscreenGlTest, ARenderTargetCanvasShowsUprightUntilItIsDrawnAnew) {
     JCHtml5Render& rt = make(2, 8, 4, omsa::CANVAS_TYPE_RENDER_TARGET);
-    CanvasRecords r;
+    CmdRecords r;
     fill(r, 0xFFFF0000u, 0, 0, 8, 2);
     fill(r, 0xFF00FF00u, 0, 2, 8, 2);
     feed(rt, r, 1);
@@ -197,7 +199,7 @@ TEST_F(Html5OffscreenGlTest, ARenderTargetCanvasShowsUprightUntilItIsDrawnAnew) 
 // top-left corner in the five- and nine-argument forms.
 TEST_F(Html5OffscreenGlTest, TheSourceRectangleOfARenderTargetIsTakenFromTheTop) {
     JCHtml5Render& rt = make(2, 8, 8, omsa::CANVAS_TYPE_RENDER_TARGET);
-    CanvasRecords r;
+    CmdRecords r;
     fill(r, 0xFFFF0000u, 0, 0, 4, 4);
     fill(r, 0xFF0000FFu, 4, 4, 4, 4);
     feed(rt, r, 1);
@@ -232,7 +234,7 @@ TEST_F(Html5OffscreenGlTest, ARenderTargetAbove2048BecomesAMemoryCanvasWithoutIt
 TEST_F(Html5OffscreenGlTest, ACanvasDeletedAfterItWasDrawnIsNotUsedAfterItsEnd) {
     JCHtml5Render& rt = make(2, 4, 4, omsa::CANVAS_TYPE_RENDER_TARGET);
     JCHtml5Render& mem = make(3, 4, 4, omsa::CANVAS_TYPE_MEMORY);
-    CanvasRecords r;
+    CmdRecords r;
     fill(r, 0xFFFF0000u, 0, 0, 4, 4);
     feed(rt, r, 1);
     feed(mem, r, 1);
@@ -257,7 +259,7 @@ TEST_F(Html5OffscreenGlTest, ACanvasDeletedAfterItWasDrawnIsNotUsedAfterItsEnd) 
 // replays its records once.
 TEST_F(Html5OffscreenGlTest, AMemoryCanvasDrawnTwiceRendersTwiceAndReplaysOnce) {
     JCHtml5Render& mem = make(3, 4, 4, omsa::CANVAS_TYPE_MEMORY);
-    CanvasRecords r;
+    CmdRecords r;
     fill(r, 0xFF0000FFu, 0, 0, 4, 4);
     feed(mem, r, 1);
     main().drawCanvas(3, 0, 0);
@@ -285,7 +287,7 @@ TEST_F(Html5OffscreenGlTest, AMemoryCanvasDrawnTwiceRendersTwiceAndReplaysOnce) 
 // brings none: the list and the picture stay and nothing is replayed.
 TEST_F(Html5OffscreenGlTest, TheSavedListHoldsTheLastFrameThatDrewTheCanvas) {
     JCHtml5Render& mem = make(3, 4, 4, omsa::CANVAS_TYPE_MEMORY);
-    CanvasRecords f7, f8;
+    CmdRecords f7, f8;
     fill(f7, 0xFFFF0000u, 0, 0, 4, 4);
     fill(f7, 0xFF00FF00u, 0, 0, 2, 2);
     fill(f8, 0xFF0000FFu, 0, 0, 4, 4);
@@ -312,10 +314,10 @@ TEST_F(Html5OffscreenGlTest, TheSavedListHoldsTheLastFrameThatDrewTheCanvas) {
 TEST_F(Html5OffscreenGlTest, NestedMemoryCanvasesMultiplyTheirMatrices) {
     JCHtml5Render& outer = make(3, 8, 8, omsa::CANVAS_TYPE_MEMORY);
     JCHtml5Render& inner = make(4, 2, 2, omsa::CANVAS_TYPE_MEMORY);
-    CanvasRecords ri, ro;
+    CmdRecords ri, ro;
     fill(ri, 0xFFFFFFFFu, 0, 0, 2, 2);
     feed(inner, ri, 1);
-    ro.cmd(36).i(4).fs({2, 0, 4, 2});
+    ro.cmd(JCHtml5Cmd::drawCanvas5).i(4).fs({2, 0, 4, 2});
     feed(outer, ro, 1);
     main().drawCanvas(3, 4, 4);
     flush();
@@ -345,11 +347,11 @@ TEST_F(Html5OffscreenGlTest, AClipInsideAMemoryCanvasFollowsItsDraw) {
         SCOPED_TRACE(c.name);
         clear(0, 0, 0, 1);
         JCHtml5Render& mem = make(id, 8, 8, omsa::CANVAS_TYPE_MEMORY);
-        CanvasRecords r;
-        r.cmd(0);
-        r.cmd(50).fs({1, 1, 3, 3});
+        CmdRecords r;
+        r.cmd(JCHtml5Cmd::save);
+        r.cmd(JCHtml5Cmd::clipRect).fs({1, 1, 3, 3});
         fill(r, 0xFFFF0000u, 0, 0, 8, 8);
-        r.cmd(1);
+        r.cmd(JCHtml5Cmd::restore);
         feed(mem, r, 1);
         main().drawCanvas(id, c.x, c.y, c.w, c.h);
         flush();
@@ -367,14 +369,14 @@ TEST_F(Html5OffscreenGlTest, AClipInsideAMemoryCanvasFollowsItsDraw) {
 // draws before it went without the stencil buffer.
 TEST_F(Html5OffscreenGlTest, ATurnedClipInsideAMemoryCanvasMasksOnTheScreen) {
     JCHtml5Render& mem = make(3, kSide, kSide, omsa::CANVAS_TYPE_MEMORY);
-    CanvasRecords r;
-    r.cmd(0);
-    r.cmd(10).fs({8, 1});
-    r.cmd(9).f(0.5f);
-    r.cmd(50).fs({0, 0, 8, 8});
-    r.cmd(12).fs({1, 0, 0, 1, 0, 0});
+    CmdRecords r;
+    r.cmd(JCHtml5Cmd::save);
+    r.cmd(JCHtml5Cmd::translate).fs({8, 1});
+    r.cmd(JCHtml5Cmd::rotate).f(0.5f);
+    r.cmd(JCHtml5Cmd::clipRect).fs({0, 0, 8, 8});
+    r.cmd(JCHtml5Cmd::setTransform).fs({1, 0, 0, 1, 0, 0});
     fill(r, 0xFFFFFFFFu, 0, 0, 16, 16);
-    r.cmd(1);
+    r.cmd(JCHtml5Cmd::restore);
     feed(mem, r, 1);
     main().setFillStyle(0xFF0000FFu);
     main().fillRect(0, 14, 16, 2);
@@ -396,7 +398,7 @@ TEST_F(Html5OffscreenGlTest, TheMemoryCanvasClipKeepsItsDrawToTheDestination) {
     JCHtml5Render& free = make(4, 4, 4, omsa::CANVAS_TYPE_MEMORY);
     clipped.setMemoryCanvasClip(true);
     EXPECT_TRUE(clipped.getMemoryCanvasClip());
-    CanvasRecords r;
+    CmdRecords r;
     // Larger than the canvas: drawn whole unless clipped.
     fill(r, 0xFFFF0000u, 0, 0, 8, 8);
     feed(clipped, r, 1);
@@ -422,7 +424,7 @@ TEST_F(Html5OffscreenGlTest, TheMemoryCanvasClipKeepsItsDrawToTheDestination) {
 // Replaying after a lost GL context takes the pool from its start: it never grows.
 TEST_F(Html5OffscreenGlTest, AMemoryCanvasReplayRewindsItsMaterialPool) {
     JCHtml5Render& mem = make(3, 4, 4, omsa::CANVAS_TYPE_MEMORY);
-    CanvasRecords r;
+    CmdRecords r;
     fill(r, 0xFF0000FFu, 0, 0, 2, 2);
     fill(r, 0xFFFF0000u, 2, 2, 2, 2);
     feed(mem, r, 1);
@@ -445,8 +447,8 @@ TEST_F(Html5OffscreenGlTest, AMemoryCanvasReplaysWhenAnAtlasPageItDrewFromIsEmpt
     JCHtml5Render& told = make(3, 4, 4, omsa::CANVAS_TYPE_MEMORY);
     JCHtml5Render& cleared = make(4, 4, 4, omsa::CANVAS_TYPE_MEMORY);
     for (JCHtml5Render* c : {&told, &cleared}) {
-        CanvasRecords r;
-        r.cmd(3).i(id).fs({0, 0});
+        CmdRecords r;
+        r.cmd(JCHtml5Cmd::drawImage3).i(id).fs({0, 0});
         feed(*c, r, 1);
     }
     main().drawCanvas(3, 0, 0);
@@ -477,17 +479,17 @@ TEST_F(Html5OffscreenGlTest, ACanvasThatDrawsItselfDrawsTheRestOfItsContent) {
     JCHtml5Render& a = make(5, 4, 4, omsa::CANVAS_TYPE_MEMORY);
     JCHtml5Render& b = make(6, 4, 4, omsa::CANVAS_TYPE_RENDER_TARGET);
     for (JCHtml5Render* c : {&mem, &rt}) {
-        CanvasRecords r;
+        CmdRecords r;
         fill(r, 0xFFFF0000u, 0, 0, 2, 2);
-        r.cmd(35).i(c->getID()).fs({2, 0});
+        r.cmd(JCHtml5Cmd::drawCanvas3).i(c->getID()).fs({2, 0});
         feed(*c, r, 1);
     }
     // a draws b, b draws a.
-    CanvasRecords ra, rb;
+    CmdRecords ra, rb;
     fill(ra, 0xFF00FF00u, 0, 0, 1, 1);
-    ra.cmd(35).i(6).fs({1, 0});
+    ra.cmd(JCHtml5Cmd::drawCanvas3).i(6).fs({1, 0});
     fill(rb, 0xFF0000FFu, 0, 0, 1, 1);
-    rb.cmd(35).i(5).fs({1, 1});
+    rb.cmd(JCHtml5Cmd::drawCanvas3).i(5).fs({1, 1});
     feed(a, ra, 1);
     feed(b, rb, 1);
     main().drawCanvas(3, 0, 0);
@@ -556,7 +558,7 @@ TEST_F(Html5OffscreenGlTest, GetPixelsOfTheScreenEqualsTheDrawable) {
 
 TEST_F(Html5OffscreenGlTest, GetPixelsOfARenderTargetCanvasReadsItsTarget) {
     JCHtml5Render& rt = make(2, 8, 4, omsa::CANVAS_TYPE_RENDER_TARGET);
-    CanvasRecords r;
+    CmdRecords r;
     fill(r, 0xFFFF0000u, 0, 0, 8, 1);
     fill(r, 0x80008000u, 0, 1, 8, 3);
     feed(rt, r, 1);
@@ -570,8 +572,8 @@ TEST_F(Html5OffscreenGlTest, GetPixelsOfARenderTargetCanvasReadsItsTarget) {
         nullptr);
     // As the script asks, in a later frame: the record, then the canvas brings its
     // target up to date at once, since its records changed.
-    CanvasRecords ask;
-    ask.cmd(55).fs({0, 0, 8, 4.9f});
+    CmdRecords ask;
+    ask.cmd(JCHtml5Cmd::getPixels).fs({0, 0, 8, 4.9f});
     feed(rt, ask, 2);
     ASSERT_EQ(got.calls, 1);
     EXPECT_EQ(canvasId, 2);
@@ -582,7 +584,7 @@ TEST_F(Html5OffscreenGlTest, GetPixelsOfARenderTargetCanvasReadsItsTarget) {
     EXPECT_NEAR(last[1], 64, 1);
     EXPECT_NEAR(last[3], 128, 1);
     // The read-back record started no new list: the records of frame 1 are kept.
-    EXPECT_EQ(rt.getContext()->getSaveCmd()->m_nDataSize, r.stream.m_nDataSize);
+    EXPECT_EQ(rt.getContext()->getSaveCmd()->m_nDataSize, r.stream().m_nDataSize);
     // Unchanged, the canvas answers at its next flush.
     feed(rt, ask, 3);
     EXPECT_EQ(got.calls, 1);
@@ -672,7 +674,7 @@ TEST_F(Html5OffscreenGlTest, GetPixelsOfASmallScreenCanvasReadsTheDrawable) {
 
 TEST_F(Html5OffscreenGlTest, AMemoryCanvasHasNoPixelsToReadBack) {
     JCHtml5Render& mem = make(3, 4, 4, omsa::CANVAS_TYPE_MEMORY);
-    CanvasRecords r;
+    CmdRecords r;
     fill(r, 0xFF0000FFu, 0, 0, 4, 4);
     feed(mem, r, 1);
     LogCapture log;

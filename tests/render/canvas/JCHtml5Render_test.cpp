@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/CanvasRecords.h"
+#include "support/CmdRecords.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "support/LogCapture.h"
@@ -13,7 +13,8 @@
 using omsa::CANVAS_TYPE;
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
-using omsa_test::CanvasRecords;
+using omsa_test::CmdRecords;
+using omsa::JCHtml5Cmd;
 
 namespace {
 
@@ -51,11 +52,11 @@ const std::vector<RecordCase>& recordCases() {
     return cases;
 }
 
-void writeRecord(CanvasRecords& out, const RecordCase& c) {
+void writeRecord(CmdRecords& out, const RecordCase& c) {
     out.cmd(c.cmd);
     const int fixed = c.countAt < 0 ? c.size : c.countAt + 4;
     for (int at = 4; at < fixed; at += 4) out.i(at == c.countAt ? 5 : 0);
-    if (c.countAt >= 0) out.stream.append("abcd", 5);
+    if (c.countAt >= 0) out.stream().append("abcd", 5);
 }
 
 }  // namespace
@@ -64,14 +65,14 @@ void writeRecord(CanvasRecords& out, const RecordCase& c) {
 TEST(JCHtml5Render, EachCommandConsumesExactlyItsRecord) {
     for (const RecordCase& c : recordCases()) {
         Canvas canvas;
-        CanvasRecords records;
+        CmdRecords records;
         writeRecord(records, c);
-        canvas.render.runRenderCmd(records.stream);
-        EXPECT_EQ(records.stream.m_nReadPos, static_cast<uint32_t>(c.size)) << "run, command " << c.cmd;
+        canvas.render.runRenderCmd(records.stream());
+        EXPECT_EQ(records.stream().m_nReadPos, static_cast<uint32_t>(c.size)) << "run, command " << c.cmd;
 
-        records.stream.m_nReadPos = 0;
-        canvas.render.dispatchRenderCmd(records.stream, 1);
-        EXPECT_EQ(records.stream.m_nReadPos, static_cast<uint32_t>(c.size)) << "save, command " << c.cmd;
+        records.stream().m_nReadPos = 0;
+        canvas.render.dispatchRenderCmd(records.stream(), 1);
+        EXPECT_EQ(records.stream().m_nReadPos, static_cast<uint32_t>(c.size)) << "save, command " << c.cmd;
         // Read-back runs at once; every other record is kept.
         const uint32_t saved = c.cmd == 55 || c.cmd == 56 ? 0u : static_cast<uint32_t>(c.size);
         EXPECT_EQ(canvas.ctx().getSaveCmd()->getDataSize(), saved) << "save, command " << c.cmd;
@@ -80,27 +81,27 @@ TEST(JCHtml5Render, EachCommandConsumesExactlyItsRecord) {
 
 TEST(JCHtml5Render, FillBorderTextConsumesBothTexts) {
     Canvas canvas;
-    CanvasRecords records;
-    records.cmd(49).fs({1, 2}).i(0).i(0xFF00FF00).i(0).i(1).text("12px Arial").text("hi");
-    records.cmd(13).f(0.5f);
-    canvas.render.runRenderCmd(records.stream);
-    EXPECT_EQ(records.stream.m_nReadPos, 32u + 12u + 4u + 4u);
-    canvas.render.runRenderCmd(records.stream);
+    CmdRecords records;
+    records.cmd(JCHtml5Cmd::fillBorderText).fs({1, 2}).i(0).i(0xFF00FF00).i(0).i(1).text("12px Arial").text("hi");
+    records.cmd(JCHtml5Cmd::globalAlpha).f(0.5f);
+    canvas.render.runRenderCmd(records.stream());
+    EXPECT_EQ(records.stream().m_nReadPos, 32u + 12u + 4u + 4u);
+    canvas.render.runRenderCmd(records.stream());
     EXPECT_FLOAT_EQ(canvas.ctx().state()->m_fAlpha, 0.5f);
 }
 
 TEST(JCHtml5Render, AnUnknownCommandIsLoggedAndConsumesNothing) {
     for (const bool save : {false, true}) {
         Canvas canvas;
-        CanvasRecords records;
+        CmdRecords records;
         records.cmd(57);
         omsa_test::LogCapture log;
         if (save) {
-            canvas.render.saveRenderCmd(records.stream);
+            canvas.render.saveRenderCmd(records.stream());
         } else {
-            canvas.render.runRenderCmd(records.stream);
+            canvas.render.runRenderCmd(records.stream());
         }
-        EXPECT_EQ(records.stream.m_nReadPos, 0u);
+        EXPECT_EQ(records.stream().m_nReadPos, 0u);
         EXPECT_EQ(log.count(save ? "JCHtml5Render::saveRenderCmd Wrong command number!,cmd=57"
                                  : "JCHtml5Render::runRenderCmd Wrong command number!,cmd=57"),
                   1)
@@ -113,29 +114,29 @@ TEST(JCHtml5Render, AnUnknownCommandIsLoggedAndConsumesNothing) {
 TEST(JCHtml5Render, AMalformedRecordStopsItsBuffer) {
     struct Case {
         const char* name;
-        void (*write)(CanvasRecords&);
+        void (*write)(CmdRecords&);
     };
     const Case cases[] = {
-        {"a cut fixed record", [](CanvasRecords& r) { r.cmd(5).i(0).fs({1, 2, 3}); }},
-        {"a text count past the end", [](CanvasRecords& r) { r.cmd(38).i(400).i(0); }},
-        {"a negative text count", [](CanvasRecords& r) { r.cmd(38).i(-4).cmd(13).f(0.5f); }},
-        {"a second count past the end", [](CanvasRecords& r) {
-             r.cmd(49).fs({1, 2}).i(0).i(0).i(0).i(0).text("f").i(1000);
+        {"a cut fixed record", [](CmdRecords& r) { r.cmd(JCHtml5Cmd::drawImage9).i(0).fs({1, 2, 3}); }},
+        {"a text count past the end", [](CmdRecords& r) { r.cmd(JCHtml5Cmd::font).i(400).i(0); }},
+        {"a negative text count", [](CmdRecords& r) { r.cmd(JCHtml5Cmd::font).i(-4).cmd(JCHtml5Cmd::globalAlpha).f(0.5f); }},
+        {"a second count past the end", [](CmdRecords& r) {
+             r.cmd(JCHtml5Cmd::fillBorderText).fs({1, 2}).i(0).i(0).i(0).i(0).text("f").i(1000);
          }},
-        {"a partial command word", [](CanvasRecords& r) { r.stream.append("\x0d\x00", 2); }},
+        {"a partial command word", [](CmdRecords& r) { r.stream().append("\x0d\x00", 2); }},
     };
     for (const Case& c : cases) {
         for (const bool save : {false, true}) {
             Canvas canvas;
-            CanvasRecords records;
+            CmdRecords records;
             c.write(records);
             omsa_test::LogCapture log;
             if (save) {
-                canvas.render.saveRenderCmd(records.stream);
+                canvas.render.saveRenderCmd(records.stream());
             } else {
-                canvas.render.runRenderCmd(records.stream);
+                canvas.render.runRenderCmd(records.stream());
             }
-            EXPECT_EQ(records.stream.m_nReadPos, records.stream.m_nDataSize) << c.name;
+            EXPECT_EQ(records.stream().m_nReadPos, records.stream().m_nDataSize) << c.name;
             EXPECT_EQ(log.count("malformed canvas command"), 1) << c.name << "\n" << log.text();
             EXPECT_EQ(canvas.ctx().getSaveCmd()->getDataSize(), 0u) << c.name;
             EXPECT_FLOAT_EQ(canvas.ctx().state()->m_fAlpha, 1.f) << c.name;
@@ -145,12 +146,12 @@ TEST(JCHtml5Render, AMalformedRecordStopsItsBuffer) {
 
 TEST(JCHtml5Render, AFontTextEndsAtItsCountedBytes) {
     Canvas canvas;
-    CanvasRecords records;
-    records.cmd(38).bytes("bold 9px");  // no terminator: the 8 counted bytes
-    records.cmd(38).text(std::string(80, 'x'));
-    canvas.render.runRenderCmd(records.stream);
+    CmdRecords records;
+    records.cmd(JCHtml5Cmd::font).bytes("bold 9px");  // no terminator: the 8 counted bytes
+    records.cmd(JCHtml5Cmd::font).text(std::string(80, 'x'));
+    canvas.render.runRenderCmd(records.stream());
     EXPECT_STREQ(canvas.ctx().state()->m_sFont, "bold 9px");
-    canvas.render.runRenderCmd(records.stream);
+    canvas.render.runRenderCmd(records.stream());
     EXPECT_EQ(std::string(canvas.ctx().state()->m_sFont), std::string(63, 'x'));
 }
 
@@ -158,10 +159,10 @@ TEST(JCHtml5Render, AFontTextEndsAtItsCountedBytes) {
 TEST(JCHtml5Render, AnOffscreenCanvasKeepsTheRecordsOfItsLastFrame) {
     Canvas canvas;
     ASSERT_EQ(canvas.ctx().getCanvasType(), omsa::CANVAS_TYPE_MEMORY);
-    CanvasRecords frame7, frame8;
-    frame7.cmd(13).f(0.5f).cmd(17).fs({0, 0, 10, 10}).cmd(0);
-    frame8.cmd(10).fs({1, 2});
-    while (frame7.stream.m_nReadPos < frame7.stream.m_nDataSize) canvas.render.dispatchRenderCmd(frame7.stream, 7);
+    CmdRecords frame7, frame8;
+    frame7.cmd(JCHtml5Cmd::globalAlpha).f(0.5f).cmd(JCHtml5Cmd::fillRect).fs({0, 0, 10, 10}).cmd(JCHtml5Cmd::save);
+    frame8.cmd(JCHtml5Cmd::translate).fs({1, 2});
+    while (frame7.stream().m_nReadPos < frame7.stream().m_nDataSize) canvas.render.dispatchRenderCmd(frame7.stream(), 7);
     EXPECT_EQ(canvas.ctx().getSaveCmd()->getDataSize(), 8u + 20u + 4u);
     canvas.ctx().m_bNeedsRedraw = false;
     canvas.render.dispatchRenderCmd(frame8.stream, 8);
@@ -342,14 +343,14 @@ TEST(JCHtml5Render, CanvasesThatAreNeverFlushedDoNotGrow) {
     screen.render.setCanvasType(omsa::CANVAS_TYPE_MAIN);
     Canvas memory;
     for (int frame = 1; frame <= 5; ++frame) {
-        CanvasRecords records;
-        records.cmd(17).fs({0, 0, 10, 10}).cmd(17).fs({20, 0, 10, 10});
-        while (records.stream.m_nReadPos < records.stream.m_nDataSize) screen.render.dispatchRenderCmd(records.stream, frame);
+        CmdRecords records;
+        records.cmd(JCHtml5Cmd::fillRect).fs({0, 0, 10, 10}).cmd(JCHtml5Cmd::fillRect).fs({20, 0, 10, 10});
+        while (records.stream().m_nReadPos < records.stream().m_nDataSize) screen.render.dispatchRenderCmd(records.stream(), frame);
         EXPECT_EQ(screen.vertices(), 8) << frame;
         EXPECT_EQ(screen.ctx().getMaterialsUsed(), 2) << frame;
 
-        records.stream.m_nReadPos = 0;
-        while (records.stream.m_nReadPos < records.stream.m_nDataSize) memory.render.dispatchRenderCmd(records.stream, frame);
+        records.stream().m_nReadPos = 0;
+        while (records.stream().m_nReadPos < records.stream().m_nDataSize) memory.render.dispatchRenderCmd(records.stream(), frame);
         // What replaying the list draws, as a canvas drawing this one would.
         omsa::JCMemClass& list = *memory.ctx().getSaveCmd();
         list.m_nReadPos = 0;
@@ -363,11 +364,11 @@ TEST(JCHtml5Render, CanvasesThatAreNeverFlushedDoNotGrow) {
 // the screen; a restore brings the level's filter back.
 TEST(JCHtml5Render, FilterRecordsSetTheStatesFilter) {
     Canvas canvas;
-    CanvasRecords records;
-    records.cmd(0).cmd(48).fs({0.25f, 0.5f, 0.75f, 1.f}).cmd(0).cmd(52);
+    CmdRecords records;
+    records.cmd(JCHtml5Cmd::save).cmd(JCHtml5Cmd::setFilter).fs({0.25f, 0.5f, 0.75f, 1.f}).cmd(JCHtml5Cmd::save).cmd(JCHtml5Cmd::setFilterMatrix);
     for (int k = 0; k < 16; ++k) records.f(static_cast<float>(k));
     records.fs({0.1f, 0.2f, 0.3f, 0.4f});
-    while (records.stream.m_nReadPos < records.stream.m_nDataSize) canvas.render.dispatchRenderCmd(records.stream, 1);
+    while (records.stream().m_nReadPos < records.stream().m_nDataSize) canvas.render.dispatchRenderCmd(records.stream(), 1);
     omsa::JCMemClass& list = *canvas.ctx().getSaveCmd();
     EXPECT_EQ(list.getDataSize(), 4u + 20u + 4u + 84u);
     while (list.m_nReadPos < list.m_nDataSize) canvas.render.runRenderCmd(list);

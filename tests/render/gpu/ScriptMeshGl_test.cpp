@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "render/gl/Mesh2DFixture.h"
-#include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCMaterial.h"
@@ -24,6 +23,7 @@
 #include "render/images/JCImage.h"
 #include "render/images/JCImageManager.h"
 #include "render/gpu/JCShaderManager.h"
+#include "support/CmdRecords.h"
 #include "support/LogCapture.h"
 
 namespace omsa_test {
@@ -31,7 +31,9 @@ namespace {
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
-using omsa::JCMemClass;
+using omsa::JCHtml5Cmd;
+using omsa::JCPublicCmd;
+using omsa_test::CmdRecords;
 
 constexpr int kCanvasId = 1;
 constexpr int kShaderId = 5;
@@ -88,7 +90,9 @@ protected:
         managers.m_pShaderManager = &m_kShaders;
         m_pTable = std::make_unique<omsa::JCCmdDispathManager>(nullptr, managers);
         // createHtml5Context, setContextType (screen), setHtml5CanvasSize.
-        run({0, 3, kCanvasId, 0, 9, kCanvasId, 0, 0, 10, kCanvasId, kSide, kSide});
+        CmdRecords setup(0);
+        setup.cmd(JCPublicCmd::createHtml5Context).i(kCanvasId).cmd(JCPublicCmd::setContextType).is({kCanvasId, 0});
+        runStream(setup.cmd(JCPublicCmd::setHtml5CanvasSize).is({kCanvasId, kSide, kSide}));
         ASSERT_NE(canvas(), nullptr);
         m_nImageId = addImage();
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -107,38 +111,18 @@ protected:
     JCHtml5Render* canvas() const { return dynamic_cast<JCHtml5Render*>(m_pTable->getDispath(kCanvasId)); }
     JCHtml5Context& ctx() { return *canvas()->getContext(); }
 
-    // Runs words (each record led by its dispatcher id) through the table.
-    void run(const std::vector<int32_t>& words) {
-        JCMemClass stream(1024, 1024);
-        stream.setAlign(true);
-        for (int32_t w : words) stream.append(&w, 4);
-        m_pTable->dispatchRenderCmd(stream, 1);
-    }
-    void runStream(JCMemClass& stream) { m_pTable->dispatchRenderCmd(stream, 1); }
-
-    static void word(JCMemClass& s, int32_t v) { s.append(&v, 4); }
-    static void real(JCMemClass& s, float v) { s.append(&v, 4); }
-    static void bytes(JCMemClass& s, const void* data, int n) {
-        word(s, n);
-        s.append(data, n);
-    }
+    // Runs the records (each led by its dispatcher id) through the table.
+    void runStream(CmdRecords& records) { m_pTable->dispatchRenderCmd(records.stream(), 1); }
 
     // Public createVetexBuffer of id with the bytes.
     void upload(int id, const void* data, int n) {
-        JCMemClass s(4096, 4096);
-        s.setAlign(true);
-        word(s, 0), word(s, 11), word(s, id);
-        bytes(s, data, n);
-        runStream(s);
+        CmdRecords s(0, true, 4096);
+        runStream(s.cmd(JCPublicCmd::createVetexBuffer).i(id).counted(data, n));
     }
     // Public createShader of id: the vertex text first, then the fragment text.
     void createShader(int id, const std::string& vertex, const std::string& fragment) {
-        JCMemClass s(4096, 4096);
-        s.setAlign(true);
-        word(s, 0), word(s, 12), word(s, id);
-        bytes(s, vertex.data(), static_cast<int>(vertex.size()));
-        bytes(s, fragment.data(), static_cast<int>(fragment.size()));
-        runStream(s);
+        CmdRecords s(0, true, 4096);
+        runStream(s.cmd(JCPublicCmd::createShader).i(id).bytes(vertex).bytes(fragment));
     }
     void uploadQuads(int quads) {
         const std::vector<float> v = quadVertices(quads);
@@ -163,20 +147,16 @@ protected:
     }
 
     // Canvas records: translate, setIBVB and setSkinMesh with an identity matrix.
-    void translate(JCMemClass& s, float x, float y) { word(s, kCanvasId), word(s, 10), real(s, x), real(s, y); }
-    void setIBVB(JCMemClass& s, int vertexOffset, int indexCount, float x, float y) {
-        word(s, kCanvasId), word(s, 51);
-        for (int32_t p : {kIndexBufferId, kVertexBufferId, 1, kShaderId, m_nImageId, 0, vertexOffset, indexCount})
-            word(s, p);
-        real(s, x), real(s, y);
-        for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) real(s, m);
+    void translate(CmdRecords& s, float x, float y) { s.cmd(JCHtml5Cmd::translate, kCanvasId).f(x).f(y); }
+    void setIBVB(CmdRecords& s, int vertexOffset, int indexCount, float x, float y) {
+        s.cmd(JCHtml5Cmd::setIBVB, kCanvasId);
+        s.is({kIndexBufferId, kVertexBufferId, 1, kShaderId, m_nImageId, 0, vertexOffset, indexCount});
+        s.f(x).f(y).fs({1.f, 0.f, 0.f, 1.f, 0.f, 0.f});
     }
-    void setSkinMesh(JCMemClass& s, int indexOffset, int indexCount, float x, float y) {
-        word(s, kCanvasId), word(s, 53);
-        for (int32_t r : {kIndexBufferId, kVertexBufferId, 1, indexCount, indexOffset, m_nImageId, kShaderId})
-            word(s, r);
-        for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) real(s, m);
-        real(s, x), real(s, y);
+    void setSkinMesh(CmdRecords& s, int indexOffset, int indexCount, float x, float y) {
+        s.cmd(JCHtml5Cmd::setSkinMesh, kCanvasId);
+        s.is({kIndexBufferId, kVertexBufferId, 1, indexCount, indexOffset, m_nImageId, kShaderId});
+        s.fs({1.f, 0.f, 0.f, 1.f, 0.f, 0.f}).f(x).f(y);
     }
 
     void expectPixel(int x, int y, uint32_t expected) {
@@ -199,8 +179,7 @@ const uint32_t kBlack = 0xFF000000u;
 TEST_F(ScriptMeshGlTest, BothRecordsDrawTheScriptQuadWhereTheMatricesPutIt) {
     uploadQuads(1);
     createShader(kShaderId, kFlatVertex, kRedFragment);
-    JCMemClass s(1024, 1024);
-    s.setAlign(true);
+    CmdRecords s;
     translate(s, 4.f, 4.f);
     setIBVB(s, 0, 6, 1.f, 0.f);      // (5, 4) to (7, 6)
     setSkinMesh(s, 0, 6, 0.f, 6.f);  // (4, 10) to (6, 12)

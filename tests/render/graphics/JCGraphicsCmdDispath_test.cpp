@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "render/CanvasRecords.h"
+#include "support/CmdRecords.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
@@ -30,7 +30,10 @@ using omsa::JCCmdDispathManager;
 using omsa::JCGraphics;
 using omsa::JCGraphicsCmdDispath;
 using omsa::JCNode2D;
-using omsa_test::CanvasRecords;
+using omsa_test::CmdRecords;
+using omsa::JCGraphicsCmd;
+using omsa::JCNode2DCmd;
+using omsa::JCPublicCmd;
 
 namespace {
 
@@ -43,19 +46,19 @@ protected:
     Graphics() {
         managers.m_pFontManager = &fonts;
         table = std::make_unique<JCCmdDispathManager>(nullptr, managers);
-        CanvasRecords r;
-        r.cmd(13, 0).i(kGraphics).i(1);
+        CmdRecords r;
+        r.cmd(JCPublicCmd::createGraphics, 0).i(kGraphics).i(1);
         run(r);
     }
-    void run(CanvasRecords& r) { table->dispatchRenderCmd(r.stream, ++frame); }
+    void run(CmdRecords& r) { table->dispatchRenderCmd(r.stream(), ++frame); }
     JCGraphics* list(int id = kGraphics) {
         auto* d = dynamic_cast<JCGraphicsCmdDispath*>(table->getDispath(id));
         return d != nullptr ? d->getGraphics() : nullptr;
     }
     JCNode2D* node(int id) {
         if (table->getDispath(id) == nullptr) {
-            CanvasRecords r;
-            r.cmd(7, 0).i(id);
+            CmdRecords r;
+            r.cmd(JCPublicCmd::createNode, 0).i(id);
             run(r);
         }
         return table->getDispath(id)->getNode2D();
@@ -63,8 +66,8 @@ protected:
     // A node showing the list through the node's graphics record.
     JCNode2D* shownBy(int nodeId, int graphicsId = kGraphics) {
         JCNode2D* n = node(nodeId);
-        CanvasRecords r;
-        r.cmd(19, nodeId).i(graphicsId);
+        CmdRecords r;
+        r.cmd(JCNode2DCmd::graphics, nodeId).i(graphicsId);
         run(r);
         return n;
     }
@@ -77,11 +80,11 @@ protected:
 };
 
 // Record writers, with the dispatcher id of the list.
-CanvasRecords& drawRect(CanvasRecords& r, float x, float y, float w, float h, uint32_t fill, int type = -2) {
-    return r.cmd(13, kGraphics).fs({x, y, w, h, 1}).i(static_cast<int32_t>(fill)).i(0).i(type);
+CmdRecords& drawRect(CmdRecords& r, float x, float y, float w, float h, uint32_t fill, int type = -2) {
+    return r.cmd(JCGraphicsCmd::drawRect, kGraphics).fs({x, y, w, h, 1}).i(static_cast<int32_t>(fill)).i(0).i(type);
 }
-CanvasRecords& drawImage(CanvasRecords& r, int image, float dx, float dy, float alpha = 1) {
-    return r.cmd(16, kGraphics).i(image).fs({0, 0, 32, 32, dx, dy, 32, 32}).i(0).f(alpha);
+CmdRecords& drawImage(CmdRecords& r, int image, float dx, float dy, float alpha = 1) {
+    return r.cmd(JCGraphicsCmd::drawImage, kGraphics).i(image).fs({0, 0, 32, 32, dx, dy, 32, 32}).i(0).f(alpha);
 }
 
 // Each record with zero arguments (and empty counted parts) is consumed whole: a public
@@ -92,24 +95,24 @@ TEST_F(Graphics, EachCommandConsumesExactlyItsRecord) {
                                                         9, 11, 17, 7, 5, 6, 5, 5, 1, 12, 15, 1, 11, 1};
     for (int cmd = 0; cmd < static_cast<int>(omsa::kGraphicsCmdCount); ++cmd) {
         SCOPED_TRACE(cmd);
-        CanvasRecords r;
+        CmdRecords r;
         r.cmd(cmd, kGraphics);
         for (int k = 0; k < words[cmd]; ++k) r.i(0);
-        r.cmd(7, 0).i(100 + cmd);
+        r.cmd(JCPublicCmd::createNode, 0).i(100 + cmd);
         run(r);
-        EXPECT_EQ(r.stream.m_nReadPos, r.stream.m_nDataSize);
+        EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
         EXPECT_NE(table->getDispath(100 + cmd), nullptr);
     }
 }
 
 TEST_F(Graphics, TextRecordsSkipTheirPaddedStringsAndKeepTheirFixedPart) {
-    CanvasRecords r;
+    CmdRecords r;
     // A font of 10 bytes takes 12 in the aligned stream: the text's count is at +36.
-    r.cmd(11, kGraphics).f(1).f(2).i(0xFF0000).i(0).bytes("10px Arial");
-    EXPECT_EQ(r.stream.m_nDataSize - 4, 36u);
+    r.cmd(JCGraphicsCmd::fillText, kGraphics).f(1).f(2).i(0xFF0000).i(0).bytes("10px Arial");
+    EXPECT_EQ(r.stream().m_nDataSize - 4, 36u);
     r.bytes("hello");
-    r.cmd(12, kGraphics).f(1).f(2).f(3).i(0x00FF00).i(0).i(0).bytes("12px Arial").bytes("border");
-    r.cmd(7, 0).i(50);
+    r.cmd(JCGraphicsCmd::fillBorderText, kGraphics).f(1).f(2).f(3).i(0x00FF00).i(0).i(0).bytes("12px Arial").bytes("border");
+    r.cmd(JCPublicCmd::createNode, 0).i(50);
     run(r);
     EXPECT_NE(table->getDispath(50), nullptr);
     // fillText keeps 20 bytes, fillBorderText 32.
@@ -122,26 +125,26 @@ TEST_F(Graphics, TextRecordsSkipTheirPaddedStringsAndKeepTheirFixedPart) {
 }
 
 TEST_F(Graphics, TextsEndAtTheirFirstZeroWithinTheirField) {
-    CanvasRecords r;
-    r.cmd(11, kGraphics).f(0).f(0).i(0).i(0).bytes("10px Arial").bytes(std::string("ab\0cd", 5));
+    CmdRecords r;
+    r.cmd(JCGraphicsCmd::fillText, kGraphics).f(0).f(0).i(0).i(0).bytes("10px Arial").bytes(std::string("ab\0cd", 5));
     // A text without any zero ends with its field, not with the zero of the padding.
-    r.cmd(28, kGraphics).bytes("xyz");
+    r.cmd(JCGraphicsCmd::replaceText, kGraphics).bytes("xyz");
     run(r);
     ASSERT_EQ(list()->getWordInfos().size(), 1u);
     EXPECT_EQ(list()->getWordInfos()[0]->m_sText, "xyz");
-    CanvasRecords again;
-    again.cmd(11, kGraphics).f(0).f(0).i(0).i(0).bytes("10px Arial").bytes(std::string("ab\0cd", 5));
+    CmdRecords again;
+    again.cmd(JCGraphicsCmd::fillText, kGraphics).f(0).f(0).i(0).i(0).bytes("10px Arial").bytes(std::string("ab\0cd", 5));
     run(again);
     EXPECT_EQ(list()->getWordInfos()[1]->m_sText, "ab");
 }
 
 TEST_F(Graphics, ReplacedColoursAndTextsReachEveryTextCommand) {
-    CanvasRecords r;
+    CmdRecords r;
     // A colour replaced before any text: later texts take it instead of their own.
-    r.cmd(23, kGraphics).i(0x123456);
-    r.cmd(11, kGraphics).f(0).f(0).i(0xFF0000).i(0).bytes("10px Arial").bytes("one");
-    r.cmd(11, kGraphics).f(0).f(0).i(0x00FF00).i(0).bytes("10px Arial").bytes("two");
-    r.cmd(28, kGraphics).text("same");
+    r.cmd(JCGraphicsCmd::replaceTextColor, kGraphics).i(0x123456);
+    r.cmd(JCGraphicsCmd::fillText, kGraphics).f(0).f(0).i(0xFF0000).i(0).bytes("10px Arial").bytes("one");
+    r.cmd(JCGraphicsCmd::fillText, kGraphics).f(0).f(0).i(0x00FF00).i(0).bytes("10px Arial").bytes("two");
+    r.cmd(JCGraphicsCmd::replaceText, kGraphics).text("same");
     run(r);
     ASSERT_EQ(list()->getWordInfos().size(), 2u);
     for (const auto& info : list()->getWordInfos()) {
@@ -152,9 +155,9 @@ TEST_F(Graphics, ReplacedColoursAndTextsReachEveryTextCommand) {
     // Neither record is kept in the list.
     EXPECT_EQ(listBytes(), 40u);
     // clear forgets the texts and the replaced colour.
-    CanvasRecords c;
-    c.cmd(0, kGraphics);
-    c.cmd(11, kGraphics).f(0).f(0).i(0xFF0000).i(0).bytes("10px Arial").bytes("three");
+    CmdRecords c;
+    c.cmd(JCGraphicsCmd::clear, kGraphics);
+    c.cmd(JCGraphicsCmd::fillText, kGraphics).f(0).f(0).i(0xFF0000).i(0).bytes("10px Arial").bytes("three");
     run(c);
     EXPECT_EQ(listBytes(), 20u);
     ASSERT_EQ(list()->getWordInfos().size(), 1u);
@@ -164,9 +167,9 @@ TEST_F(Graphics, ReplacedColoursAndTextsReachEveryTextCommand) {
 TEST_F(Graphics, AFontIsCutAt63Characters) {
     // Two fonts that differ only after their 63rd character are the same font.
     const std::string cut = "20px " + std::string(58, 'a');
-    CanvasRecords r;
-    r.cmd(11, kGraphics).f(0).f(0).i(0).i(0).bytes(cut + "bbbb").bytes("t");
-    r.cmd(11, kGraphics).f(0).f(0).i(0).i(0).bytes(cut + "cccccccc").bytes("t");
+    CmdRecords r;
+    r.cmd(JCGraphicsCmd::fillText, kGraphics).f(0).f(0).i(0).i(0).bytes(cut + "bbbb").bytes("t");
+    r.cmd(JCGraphicsCmd::fillText, kGraphics).f(0).f(0).i(0).i(0).bytes(cut + "cccccccc").bytes("t");
     run(r);
     ASSERT_EQ(list()->getWordInfos().size(), 2u);
     EXPECT_EQ(list()->getWordInfos()[0]->m_pFontInfo, fonts.getFontInfoFromText(cut));
@@ -179,22 +182,22 @@ TEST_F(Graphics, AFontIsCutAt63Characters) {
 // to the end, never backwards).
 struct BadRecord {
     const char* name;
-    std::function<void(CanvasRecords&)> write;
+    std::function<void(CmdRecords&)> write;
 };
 
 class BadRecords : public Graphics, public testing::WithParamInterface<BadRecord> {};
 
 TEST_P(BadRecords, EndTheBufferWithALineAndStoreNothing) {
-    CanvasRecords r;
+    CmdRecords r;
     drawRect(r, 0, 0, 1, 1, 0xFFFFFFFF);
-    const uint32_t before = r.stream.m_nDataSize;
+    const uint32_t before = r.stream().m_nDataSize;
     GetParam().write(r);
-    const uint32_t bad = r.stream.m_nDataSize;
+    const uint32_t bad = r.stream().m_nDataSize;
     // What follows is never read as records.
-    r.cmd(7, 0).i(70);
+    r.cmd(JCPublicCmd::createNode, 0).i(70);
     omsa_test::LogCapture log;
     run(r);
-    EXPECT_EQ(r.stream.m_nReadPos, r.stream.m_nDataSize);
+    EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
     EXPECT_GT(bad, before);
     EXPECT_EQ(table->getDispath(70), nullptr);
     EXPECT_EQ(listBytes(), 36u);
@@ -204,44 +207,44 @@ TEST_P(BadRecords, EndTheBufferWithALineAndStoreNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Counts, BadRecords,
     testing::Values(
-        BadRecord{"drawPolyNegative", [](CanvasRecords& r) { r.cmd(18, kGraphics).i(-2).fs({0, 0, 1}).i(0).i(0).i(0); }},
+        BadRecord{"drawPolyNegative", [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPoly, kGraphics).i(-2).fs({0, 0, 1}).i(0).i(0).i(0); }},
         BadRecord{"drawPolyPastTheEnd",
-                  [](CanvasRecords& r) { r.cmd(18, kGraphics).i(1 << 20).fs({0, 0, 1}).i(0).i(0).i(0); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPoly, kGraphics).i(1 << 20).fs({0, 0, 1}).i(0).i(0).i(0); }},
         BadRecord{"drawPolyWraps",
-                  [](CanvasRecords& r) { r.cmd(18, kGraphics).i(0x40000000).fs({0, 0, 1}).i(0).i(0).i(0); }},
-        BadRecord{"drawLinesNegative", [](CanvasRecords& r) { r.cmd(21, kGraphics).fs({0, 0, 1}).i(0).i(-1); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPoly, kGraphics).i(0x40000000).fs({0, 0, 1}).i(0).i(0).i(0); }},
+        BadRecord{"drawLinesNegative", [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawLines, kGraphics).fs({0, 0, 1}).i(0).i(-1); }},
         BadRecord{"drawCurvesPastTheEnd",
-                  [](CanvasRecords& r) { r.cmd(22, kGraphics).fs({0, 0, 1}).i(0).i(100).fs({1, 2}); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawCurves, kGraphics).fs({0, 0, 1}).i(0).i(100).fs({1, 2}); }},
         BadRecord{"drawPathNegativeLength",
-                  [](CanvasRecords& r) { r.cmd(19, kGraphics).fs({0, 0}).i(0).i(0).i(-12); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(0).i(-12); }},
         BadRecord{"drawPathNegativeWords",
-                  [](CanvasRecords& r) { r.cmd(19, kGraphics).fs({0, 0}).i(-1).i(0).i(0); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(-1).i(0).i(0); }},
         BadRecord{"drawPathShortStroke",
-                  [](CanvasRecords& r) { r.cmd(19, kGraphics).fs({0, 0}).i(0).i(2).i(0).i(0).i(0); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(2).i(0).i(0).i(0); }},
         BadRecord{"drawPathLengthNotWords",
-                  [](CanvasRecords& r) { r.cmd(19, kGraphics).fs({0, 0}).i(0).i(0).i(6).i(3).i(0); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(0).i(6).i(3).i(0); }},
         BadRecord{"drawPathPastTheEnd",
-                  [](CanvasRecords& r) { r.cmd(19, kGraphics).fs({0, 0}).i(1).i(5).i(400).i(0); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(1).i(5).i(400).i(0); }},
         BadRecord{"fillTextNegativeFont",
-                  [](CanvasRecords& r) { r.cmd(11, kGraphics).fs({0, 0}).i(0).i(0).i(-4).bytes("t"); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::fillText, kGraphics).fs({0, 0}).i(0).i(0).i(-4).bytes("t"); }},
         BadRecord{"fillTextTextPastTheEnd",
-                  [](CanvasRecords& r) { r.cmd(11, kGraphics).fs({0, 0}).i(0).i(0).bytes("f").i(4000); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::fillText, kGraphics).fs({0, 0}).i(0).i(0).bytes("f").i(4000); }},
         BadRecord{"fillBorderTextFontPastTheEnd",
-                  [](CanvasRecords& r) { r.cmd(12, kGraphics).fs({0, 0, 0}).i(0).i(0).i(0).i(1000); }},
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::fillBorderText, kGraphics).fs({0, 0, 0}).i(0).i(0).i(0).i(1000); }},
         BadRecord{"drawImageSNegativePoints",
-                  [](CanvasRecords& r) { r.cmd(27, kGraphics).i(1).fs({0, 0, 1, 1, 0, 0, 1, 1}).i(0).i(-8); }},
-        BadRecord{"replaceTextPastTheEnd", [](CanvasRecords& r) { r.cmd(28, kGraphics).i(64).i(0); }},
-        BadRecord{"drawRectCut", [](CanvasRecords& r) { r.cmd(13, kGraphics).fs({0, 0, 1}); }}),
+                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawImageS, kGraphics).i(1).fs({0, 0, 1, 1, 0, 0, 1, 1}).i(0).i(-8); }},
+        BadRecord{"replaceTextPastTheEnd", [](CmdRecords& r) { r.cmd(JCGraphicsCmd::replaceText, kGraphics).i(64).i(0); }},
+        BadRecord{"drawRectCut", [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawRect, kGraphics).fs({0, 0, 1}); }}),
     [](const testing::TestParamInfo<BadRecord>& info) { return std::string(info.param.name); });
 
 TEST_F(Graphics, AnUnknownCommandIsLoggedAndNothingConsumed) {
     for (int cmd : {29, -1}) {
         SCOPED_TRACE(cmd);
-        CanvasRecords r;
+        CmdRecords r;
         r.cmd(cmd);
         omsa_test::LogCapture log;
-        list()->m_pDispath->saveRenderCmd(r.stream);
-        EXPECT_EQ(r.stream.m_nReadPos, 0u);
+        list()->m_pDispath->saveRenderCmd(r.stream());
+        EXPECT_EQ(r.stream().m_nReadPos, 0u);
         EXPECT_TRUE(log.contains("JCGraphicsCmdDispath::saveRenderCmd Wrong command number!,cmd=" +
                                  std::to_string(cmd)));
     }
@@ -251,7 +254,7 @@ TEST_F(Graphics, AnUnknownCommandIsLoggedAndNothingConsumed) {
 // drawImage puts its nodes' image bit on.
 struct ImageCase {
     const char* name;
-    std::function<void(CanvasRecords&)> write;
+    std::function<void(CmdRecords&)> write;
     bool single;
 };
 
@@ -259,7 +262,7 @@ class SingleImage : public Graphics, public testing::WithParamInterface<ImageCas
 
 TEST_P(SingleImage, OnlyALoneDrawImageSetsTheImageBit) {
     JCNode2D* before = shownBy(30);
-    CanvasRecords r;
+    CmdRecords r;
     GetParam().write(r);
     run(r);
     JCNode2D* after = shownBy(31);
@@ -272,30 +275,30 @@ TEST_P(SingleImage, OnlyALoneDrawImageSetsTheImageBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, SingleImage,
-    testing::Values(ImageCase{"OneDrawImage", [](CanvasRecords& r) { drawImage(r, 7, 0, 0); }, true},
+    testing::Values(ImageCase{"OneDrawImage", [](CmdRecords& r) { drawImage(r, 7, 0, 0); }, true},
                     ImageCase{"TwoDrawImages",
-                              [](CanvasRecords& r) {
+                              [](CmdRecords& r) {
                                   drawImage(r, 7, 0, 0);
                                   drawImage(r, 7, 40, 0);
                               },
                               false},
                     ImageCase{"RectThenImage",
-                              [](CanvasRecords& r) {
+                              [](CmdRecords& r) {
                                   drawRect(r, 0, 0, 1, 1, 0xFFFFFFFF);
                                   drawImage(r, 7, 0, 0);
                               },
                               false},
                     ImageCase{"ImageThenColour",
-                              [](CanvasRecords& r) {
+                              [](CmdRecords& r) {
                                   drawImage(r, 7, 0, 0);
-                                  r.cmd(23, kGraphics).i(0);
+                                  r.cmd(JCGraphicsCmd::replaceTextColor, kGraphics).i(0);
                               },
                               false},
                     ImageCase{"ClearThenImage",
-                              [](CanvasRecords& r) {
+                              [](CmdRecords& r) {
                                   drawImage(r, 7, 0, 0);
                                   drawRect(r, 0, 0, 1, 1, 0xFFFFFFFF);
-                                  r.cmd(0, kGraphics);
+                                  r.cmd(JCGraphicsCmd::clear, kGraphics);
                                   drawImage(r, 8, 0, 0);
                               },
                               true}),
@@ -306,8 +309,8 @@ TEST_F(Graphics, TheNodesGraphicsRecordAttachesAndReportsUnknownIds) {
     EXPECT_EQ(n->m_pGraphics, list());
     EXPECT_EQ(list()->getAttachedNodes(), std::vector<JCNode2D*>{n});
     // Another list replaces it; the old one forgets the node.
-    CanvasRecords make;
-    make.cmd(13, 0).i(6).i(3);
+    CmdRecords make;
+    make.cmd(JCPublicCmd::createGraphics, 0).i(6).i(3);
     run(make);
     shownBy(30, 6);
     EXPECT_TRUE(list()->getAttachedNodes().empty());
@@ -327,26 +330,26 @@ TEST_F(Graphics, TheNodesGraphicsRecordAttachesAndReportsUnknownIds) {
 }
 
 TEST_F(Graphics, DeletingEitherSideLeavesNoReferenceBehind) {
-    CanvasRecords r;
+    CmdRecords r;
     drawImage(r, 7, 0, 0);
     run(r);
     JCNode2D* kept = shownBy(30);
     shownBy(31);
     // The node goes: the list forgets it.
-    CanvasRecords deleteNode;
-    deleteNode.cmd(8, 0).i(31);
+    CmdRecords deleteNode;
+    deleteNode.cmd(JCPublicCmd::deleteNode, 0).i(31);
     run(deleteNode);
     EXPECT_EQ(list()->getAttachedNodes(), std::vector<JCNode2D*>{kept});
     // The list goes: the node drops it and both of its bits.
-    CanvasRecords deleteList;
-    deleteList.cmd(14, 0).i(kGraphics);
+    CmdRecords deleteList;
+    deleteList.cmd(JCPublicCmd::deleteGraphics, 0).i(kGraphics);
     run(deleteList);
     EXPECT_EQ(kept->m_pGraphics, nullptr);
     EXPECT_EQ(kept->m_nType & (JCNode2D::kGraphics | JCNode2D::kImage), 0);
 }
 
 TEST_F(Graphics, RemoveTypeDetachesAndLeavesTheImageBit) {
-    CanvasRecords r;
+    CmdRecords r;
     drawImage(r, 7, 0, 0);
     run(r);
     JCNode2D* n = shownBy(30);
@@ -380,14 +383,14 @@ Bounds boundsOf(JCGraphics* g) {
 }
 
 TEST_F(Graphics, BoundingPointsFollowSaveScaleRestoreAndImageMatrices) {
-    CanvasRecords r;
-    r.cmd(7, kGraphics);
-    r.cmd(5, kGraphics).fs({2, 2, 0, 0});
+    CmdRecords r;
+    r.cmd(JCGraphicsCmd::save, kGraphics);
+    r.cmd(JCGraphicsCmd::scale, kGraphics).fs({2, 2, 0, 0});
     drawRect(r, 10, 10, 10, 10, 0xFFFFFFFF);  // 20..40 after the scale
-    r.cmd(8, kGraphics);
+    r.cmd(JCGraphicsCmd::restore, kGraphics);
     drawRect(r, 50, 0, 5, 5, 0xFFFFFFFF);  // unscaled after the restore
     // An image turned a quarter and moved to (200, 100): x 168..200, y 100..132.
-    r.cmd(17, kGraphics).i(1).fs({0, 0, 32, 32, 0, 0, 32, 32}).i(0).f(1).fs({0, 1, -1, 0, 200, 100});
+    r.cmd(JCGraphicsCmd::drawImageM, kGraphics).i(1).fs({0, 0, 32, 32, 0, 0, 32, 32}).i(0).f(1).fs({0, 1, -1, 0, 200, 100});
     run(r);
     const Bounds b = boundsOf(list());
     EXPECT_FLOAT_EQ(b.x0, 20);
@@ -403,9 +406,9 @@ TEST_F(Graphics, BoundingPointsFollowSaveScaleRestoreAndImageMatrices) {
 }
 
 TEST_F(Graphics, PieBoundsReadTheAnglesAsRadians) {
-    CanvasRecords r;
+    CmdRecords r;
     // 0 to 90: drawn as a quarter, bounded as 0 to 90 radians, many turns: a full circle.
-    r.cmd(15, kGraphics).fs({100, 100, 10, 0, 90, 1}).i(0).i(0).i(-2);
+    r.cmd(JCGraphicsCmd::drawPie, kGraphics).fs({100, 100, 10, 0, 90, 1}).i(0).i(0).i(-2);
     run(r);
     const Bounds b = boundsOf(list());
     EXPECT_NEAR(b.x0, 90, 0.1);
@@ -413,9 +416,9 @@ TEST_F(Graphics, PieBoundsReadTheAnglesAsRadians) {
     EXPECT_NEAR(b.x1, 110, 0.1);
     EXPECT_NEAR(b.y1, 110, 0.1);
     // Angles no step can move between end in bounded time.
-    CanvasRecords huge;
-    huge.cmd(0, kGraphics);
-    huge.cmd(15, kGraphics).fs({0, 0, 1, -3e38f, 3e38f, 1}).i(0).i(0).i(-2);
+    CmdRecords huge;
+    huge.cmd(JCGraphicsCmd::clear, kGraphics);
+    huge.cmd(JCGraphicsCmd::drawPie, kGraphics).fs({0, 0, 1, -3e38f, 3e38f, 1}).i(0).i(0).i(-2);
     run(huge);
     std::vector<float> points;
     std::vector<omsa::Matrix32> stack;
@@ -426,10 +429,10 @@ TEST_F(Graphics, PieBoundsReadTheAnglesAsRadians) {
 }
 
 TEST_F(Graphics, PathBoundsTruncateAndSkipUnknownWords) {
-    CanvasRecords r;
+    CmdRecords r;
     // moveTo (1.7, 2.9), an unknown word, lineTo (10.5, -3.5), arcTo whose second point
     // counts, closePath.
-    r.cmd(19, kGraphics).fs({0.9f, 0.9f}).i(0).i(0).i(12 + 4 + 12 + 24 + 4);
+    r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0.9f, 0.9f}).i(0).i(0).i(12 + 4 + 12 + 24 + 4);
     r.i(0).fs({1.7f, 2.9f}).i(77).i(1).fs({10.5f, -3.5f}).i(2).fs({50, 50, 20, 30, 5}).i(3);
     run(r);
     const Bounds b = boundsOf(list());
@@ -471,7 +474,7 @@ protected:
 };
 
 TEST_F(Replay, ShapesDrawAtTheOffsetByTheirType) {
-    CanvasRecords r;
+    CmdRecords r;
     drawRect(r, 10, 20, 5, 5, 0xFFFF0000, -2);
     drawRect(r, 30, 20, 5, 5, 0xFF00FF00, -3);  // kept, draws nothing
     drawRect(r, 50, 20, 5, 5, 0xFF0000FF, 0);
@@ -489,8 +492,8 @@ TEST_F(Replay, ShapesDrawAtTheOffsetByTheirType) {
 
 TEST_F(Replay, APathWithoutAFillWordFillsWhite) {
     ctx().setFillStyle(0xFF102030);
-    CanvasRecords r;
-    r.cmd(19, kGraphics).fs({0, 0}).i(0).i(0).i(36);
+    CmdRecords r;
+    r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(0).i(36);
     r.i(0).fs({0, 0}).i(1).fs({10, 0}).i(1).fs({0, 10});
     run(r);
     list()->renderGraphics(&ctx(), 0, 0);
@@ -499,9 +502,9 @@ TEST_F(Replay, APathWithoutAFillWordFillsWhite) {
 
 TEST_F(Replay, ImagesRestoreTheAlphaAndImageMatricesTheWholeState) {
     ctx().setGlobalAlpha(0.5f);
-    CanvasRecords r;
+    CmdRecords r;
     drawImage(r, 7, 0, 0, 0.25f);
-    r.cmd(17, kGraphics).i(7).fs({0, 0, 32, 32, 0, 0, 32, 32}).i(0).f(0.5f).fs({2, 0, 0, 2, 5, 5});
+    r.cmd(JCGraphicsCmd::drawImageM, kGraphics).i(7).fs({0, 0, 32, 32, 0, 0, 32, 32}).i(0).f(0.5f).fs({2, 0, 0, 2, 5, 5});
     run(r);
     list()->renderGraphics(&ctx(), 10, 10);
     EXPECT_FLOAT_EQ(ctx().state()->m_fAlpha, 0.5f);
@@ -509,9 +512,9 @@ TEST_F(Replay, ImagesRestoreTheAlphaAndImageMatricesTheWholeState) {
 }
 
 TEST_F(Replay, PointCountsThatDoNotMatchTheirShapeAreLogged) {
-    CanvasRecords r;
-    r.cmd(21, kGraphics).fs({0, 0, 1}).i(0).i(3).fs({0, 0, 5});
-    r.cmd(22, kGraphics).fs({0, 0, 1}).i(0).i(4).fs({0, 0, 5, 5});
+    CmdRecords r;
+    r.cmd(JCGraphicsCmd::drawLines, kGraphics).fs({0, 0, 1}).i(0).i(3).fs({0, 0, 5});
+    r.cmd(JCGraphicsCmd::drawCurves, kGraphics).fs({0, 0, 1}).i(0).i(4).fs({0, 0, 5, 5});
     run(r);
     omsa_test::LogCapture log;
     list()->renderGraphics(&ctx(), 0, 0);
@@ -520,7 +523,7 @@ TEST_F(Replay, PointCountsThatDoNotMatchTheirShapeAreLogged) {
 }
 
 TEST_F(Replay, ASingleImageNodeTakesTheImagePathAndPutsTheStateBack) {
-    CanvasRecords r;
+    CmdRecords r;
     drawImage(r, 7, 4, 6, 0.5f);
     run(r);
     JCNode2D* n = shownBy(30);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/CanvasRecords.h"
+#include "support/CmdRecords.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/canvas/JCHtml5RenderManager.h"
@@ -18,7 +18,9 @@
 
 using omsa::JCCmdDispathManager;
 using omsa::JCNode2D;
-using omsa_test::CanvasRecords;
+using omsa_test::CmdRecords;
+using omsa::JCNode2DCmd;
+using omsa::JCPublicCmd;
 
 namespace {
 
@@ -29,18 +31,18 @@ protected:
         managers.m_pHtml5RenderManager = &canvases;
         table = std::make_unique<JCCmdDispathManager>(nullptr, managers);
     }
-    void run(CanvasRecords& r) {
-        table->dispatchRenderCmd(r.stream, ++frame);
-        EXPECT_EQ(r.stream.m_nReadPos, r.stream.m_nDataSize);
+    void run(CmdRecords& r) {
+        table->dispatchRenderCmd(r.stream(), ++frame);
+        EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
     }
     void createNodes(std::initializer_list<int> ids) {
-        CanvasRecords r;
-        for (int id : ids) r.cmd(7, 0).i(id);
+        CmdRecords r;
+        for (int id : ids) r.cmd(JCPublicCmd::createNode, 0).i(id);
         run(r);
     }
     void createCanvas(int id) {
-        CanvasRecords r;
-        r.cmd(3, 0).i(id);
+        CmdRecords r;
+        r.cmd(JCPublicCmd::createHtml5Context, 0).i(id);
         run(r);
     }
     JCNode2D* node(int id) {
@@ -62,12 +64,12 @@ TEST_F(Nodes, EachCommandConsumesExactlyItsRecord) {
                            8,  20, 8,  8,  8,  8,  8,  8, 8, 8, 20, 84, 4, 8, 4, 16};
     for (int cmd = 0; cmd < 32; ++cmd) {
         SCOPED_TRACE(cmd);
-        CanvasRecords r;
+        CmdRecords r;
         r.cmd(cmd, 1);
         // Child and mask ids name node 2, so that the record finds what it looks for.
         for (int at = 4; at < sizes[cmd]; at += 4) r.i(at == 4 && (cmd <= 1 || cmd == 18) ? 2 : 0);
         // A record of the public dispatcher follows: it must be read as one.
-        r.cmd(7, 0).i(10 + cmd);
+        r.cmd(JCPublicCmd::createNode, 0).i(10 + cmd);
         run(r);
         EXPECT_NE(node(10 + cmd), nullptr);
     }
@@ -75,10 +77,10 @@ TEST_F(Nodes, EachCommandConsumesExactlyItsRecord) {
 
 TEST_F(Nodes, AFontTextIsPaddedInAnAlignedStream) {
     createNodes({1});
-    CanvasRecords r;
-    r.cmd(9, 1).bytes("abcde");  // 4 + 4 + 4 + 8 = 20 bytes with the dispatcher id
-    EXPECT_EQ(r.stream.m_nDataSize, 20u);
-    r.cmd(2, 1).fs({7, 8});
+    CmdRecords r;
+    r.cmd(JCNode2DCmd::font, 1).bytes("abcde");  // 4 + 4 + 4 + 8 = 20 bytes with the dispatcher id
+    EXPECT_EQ(r.stream().m_nDataSize, 20u);
+    r.cmd(JCNode2DCmd::size, 1).fs({7, 8});
     run(r);
     EXPECT_EQ(node(1)->m_fWidth, 7.f);
 }
@@ -86,18 +88,18 @@ TEST_F(Nodes, AFontTextIsPaddedInAnAlignedStream) {
 TEST_F(Nodes, AWrongCommandIsLoggedAndConsumesNothing) {
     createNodes({1});
     omsa_test::LogCapture log;
-    CanvasRecords r;
+    CmdRecords r;
     r.cmd(32, 1);
-    omsa::JCMemClass& s = r.stream;
+    omsa::JCMemClass& s = r.stream();
     // The dispatcher alone: the command word stays for the table to read as an id.
     s.m_nReadPos = 4;
     table->getDispath(1)->dispatchRenderCmd(s, 1);
     EXPECT_EQ(s.m_nReadPos, 4u);
-    CanvasRecords neg;
+    CmdRecords neg;
     neg.cmd(-3, 1);
-    neg.stream.m_nReadPos = 4;
-    table->getDispath(1)->dispatchRenderCmd(neg.stream, 1);
-    EXPECT_EQ(neg.stream.m_nReadPos, 4u);
+    neg.stream().m_nReadPos = 4;
+    table->getDispath(1)->dispatchRenderCmd(neg.stream(), 1);
+    EXPECT_EQ(neg.stream().m_nReadPos, 4u);
     EXPECT_TRUE(log.contains("JCNode2DCmdDispath::dispatchRenderCmd Wrong command number!,cmd=32")) << log.text();
     EXPECT_TRUE(log.contains("JCNode2DCmdDispath::dispatchRenderCmd Wrong command number!,cmd=-3")) << log.text();
 }
@@ -105,14 +107,14 @@ TEST_F(Nodes, AWrongCommandIsLoggedAndConsumesNothing) {
 TEST_F(Nodes, ARecordPastTheEndOrANegativeTextLengthEndsTheBuffer) {
     createNodes({1});
     omsa_test::LogCapture log;
-    CanvasRecords r;
-    r.cmd(11, 1).fs({1, 0, 0});
-    table->dispatchRenderCmd(r.stream, 1);
-    EXPECT_EQ(r.stream.m_nReadPos, r.stream.m_nDataSize);
-    CanvasRecords t;
-    t.cmd(9, 1).i(-8).cmd(28, 1);
-    table->dispatchRenderCmd(t.stream, 1);
-    EXPECT_EQ(t.stream.m_nReadPos, t.stream.m_nDataSize);
+    CmdRecords r;
+    r.cmd(JCNode2DCmd::transform, 1).fs({1, 0, 0});
+    table->dispatchRenderCmd(r.stream(), 1);
+    EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
+    CmdRecords t;
+    t.cmd(JCNode2DCmd::font, 1).i(-8).cmd(JCNode2DCmd::repaint, 1);
+    table->dispatchRenderCmd(t.stream(), 1);
+    EXPECT_EQ(t.stream().m_nReadPos, t.stream().m_nDataSize);
     EXPECT_EQ(log.count("malformed node command"), 2u) << log.text();
 }
 
@@ -120,13 +122,13 @@ TEST_F(Nodes, IdsInsideRecordsAreResolvedThroughTheTable) {
     createNodes({1, 2, 3});
     createCanvas(4);
     omsa_test::LogCapture log;
-    CanvasRecords r;
-    r.cmd(0, 1).i(2).i(-1);    // addChildAt node 2
-    r.cmd(0, 1).i(4).i(-1);    // a canvas is no node
-    r.cmd(0, 1).i(99).i(-1);   // outside the table
-    r.cmd(1, 1).i(77);         // removeChild of nothing
-    r.cmd(18, 1).i(3);         // mask node 3
-    r.cmd(20, 1).i(4);         // custom: canvas 4's recorded list
+    CmdRecords r;
+    r.cmd(JCNode2DCmd::addChildAt, 1).i(2).i(-1);    // addChildAt node 2
+    r.cmd(JCNode2DCmd::addChildAt, 1).i(4).i(-1);    // a canvas is no node
+    r.cmd(JCNode2DCmd::addChildAt, 1).i(99).i(-1);   // outside the table
+    r.cmd(JCNode2DCmd::removeChild, 1).i(77);         // removeChild of nothing
+    r.cmd(JCNode2DCmd::mask, 1).i(3);         // mask node 3
+    r.cmd(JCNode2DCmd::custom, 1).i(4);         // custom: canvas 4's recorded list
     run(r);
     EXPECT_EQ(node(1)->m_vChildren.size(), 1u);
     EXPECT_EQ(node(2)->m_pParent, node(1));
@@ -140,17 +142,17 @@ TEST_F(Nodes, IdsInsideRecordsAreResolvedThroughTheTable) {
     // A mask id that names nothing removes the mask without a word; a custom id inside
     // the table without a canvas changes nothing; one outside it removes the list.
     log.clear();
-    CanvasRecords m;
-    m.cmd(18, 1).i(-1);
-    m.cmd(20, 1).i(2);
+    CmdRecords m;
+    m.cmd(JCNode2DCmd::mask, 1).i(-1);
+    m.cmd(JCNode2DCmd::custom, 1).i(2);
     run(m);
     EXPECT_EQ(node(1)->m_pMaskNode, nullptr);
     EXPECT_EQ(node(1)->m_nType & JCNode2D::kMask, JCNode2D::kMask);
     EXPECT_NE(node(1)->m_pCustomList, nullptr);
     EXPECT_TRUE(log.lines().empty()) << log.text();
-    CanvasRecords c;
-    c.cmd(20, 1).i(5000);
-    c.cmd(19, 1).i(5000);
+    CmdRecords c;
+    c.cmd(JCNode2DCmd::custom, 1).i(5000);
+    c.cmd(JCNode2DCmd::graphics, 1).i(5000);
     run(c);
     EXPECT_EQ(node(1)->m_pCustomList, nullptr);
     EXPECT_TRUE(log.contains("JCNode2DCmdDispath::_rendercmd_custom error can't find the graphics id=5000"));
@@ -159,22 +161,22 @@ TEST_F(Nodes, IdsInsideRecordsAreResolvedThroughTheTable) {
 
 TEST_F(Nodes, RecordsReachTheNode) {
     createNodes({1, 2, 3});
-    CanvasRecords r;
-    r.cmd(2, 1).fs({30, 40});
-    r.cmd(3, 1).fs({5, 6});
-    r.cmd(4, 1).fs({2, 3});
-    r.cmd(7, 1).f(90);
-    r.cmd(8, 1).i(static_cast<int32_t>(0xff00ff00));
-    r.cmd(13, 1).f(0.25f);
-    r.cmd(15, 1).i(0);
-    r.cmd(16, 1).i(3);
-    r.cmd(17, 1).fs({1, 2, 3, 4});
-    r.cmd(24, 1).i(1);
-    r.cmd(14, 1).fs({0.5f, 1, 1, 0});
-    r.cmd(29, 2).f(5);
-    r.cmd(29, 3).f(1);
-    r.cmd(0, 1).i(2).i(-1);
-    r.cmd(0, 1).i(3).i(-1);
+    CmdRecords r;
+    r.cmd(JCNode2DCmd::size, 1).fs({30, 40});
+    r.cmd(JCNode2DCmd::pos, 1).fs({5, 6});
+    r.cmd(JCNode2DCmd::pivot, 1).fs({2, 3});
+    r.cmd(JCNode2DCmd::rotate, 1).f(90);
+    r.cmd(JCNode2DCmd::bgColor, 1).i(static_cast<int32_t>(0xff00ff00));
+    r.cmd(JCNode2DCmd::alpha, 1).f(0.25f);
+    r.cmd(JCNode2DCmd::visible, 1).i(0);
+    r.cmd(JCNode2DCmd::blendMode, 1).i(3);
+    r.cmd(JCNode2DCmd::scrollRect, 1).fs({1, 2, 3, 4});
+    r.cmd(JCNode2DCmd::optimizeScrollRect, 1).i(1);
+    r.cmd(JCNode2DCmd::filter, 1).fs({0.5f, 1, 1, 0});
+    r.cmd(JCNode2DCmd::setZOrder, 2).f(5);
+    r.cmd(JCNode2DCmd::setZOrder, 3).f(1);
+    r.cmd(JCNode2DCmd::addChildAt, 1).i(2).i(-1);
+    r.cmd(JCNode2DCmd::addChildAt, 1).i(3).i(-1);
     run(r);
     JCNode2D* n = node(1);
     EXPECT_EQ(n->m_fWidth, 30.f);
@@ -190,8 +192,8 @@ TEST_F(Nodes, RecordsReachTheNode) {
     EXPECT_EQ(n->m_nType, 2 | 4 | 8 | 32 | 128 | 256 | 2048);
     // setZOrder alone reorders nothing; updateZOrder does.
     EXPECT_EQ(n->m_vChildren[0], node(2));
-    CanvasRecords o;
-    o.cmd(30, 1);
+    CmdRecords o;
+    o.cmd(JCNode2DCmd::updateZOrder, 1);
     run(o);
     EXPECT_EQ(n->m_vChildren[0], node(3));
 }
@@ -199,26 +201,26 @@ TEST_F(Nodes, RecordsReachTheNode) {
 TEST_F(Nodes, DeletingANodeOrACanvasClearsEveryReferenceToIt) {
     createNodes({1, 2, 3});
     createCanvas(4);
-    CanvasRecords r;
-    r.cmd(18, 1).i(2).cmd(18, 3).i(2);
-    r.cmd(20, 1).i(4);
-    r.cmd(0, 3).i(1).i(-1);
-    r.cmd(8, 0).i(2);  // deleteNode 2
-    r.cmd(4, 0).i(4);  // deleteHtml5Context 4
+    CmdRecords r;
+    r.cmd(JCNode2DCmd::mask, 1).i(2).cmd(JCNode2DCmd::mask, 3).i(2);
+    r.cmd(JCNode2DCmd::custom, 1).i(4);
+    r.cmd(JCNode2DCmd::addChildAt, 3).i(1).i(-1);
+    r.cmd(JCPublicCmd::deleteNode, 0).i(2);  // deleteNode 2
+    r.cmd(JCPublicCmd::deleteHtml5Context, 0).i(4);  // deleteHtml5Context 4
     run(r);
     EXPECT_EQ(node(1)->m_pMaskNode, nullptr);
     EXPECT_EQ(node(3)->m_pMaskNode, nullptr);
     EXPECT_EQ(node(1)->m_pCustomList, nullptr);
     EXPECT_EQ(node(1)->m_nType & JCNode2D::kCustom, 0);
     // Deleting the parent dissolves the link both ways.
-    CanvasRecords d;
-    d.cmd(8, 0).i(3);
+    CmdRecords d;
+    d.cmd(JCPublicCmd::deleteNode, 0).i(3);
     run(d);
     EXPECT_EQ(node(1)->m_pParent, nullptr);
     // A node id of 0 or below is refused: slot 0 is the public dispatcher's.
     omsa_test::LogCapture log;
-    CanvasRecords z;
-    z.cmd(7, 0).i(0).cmd(7, 0).i(-4);
+    CmdRecords z;
+    z.cmd(JCPublicCmd::createNode, 0).i(0).cmd(JCPublicCmd::createNode, 0).i(-4);
     run(z);
     EXPECT_EQ(log.count("JCPublicCmdDispath::_rendercmd_createNode refused the node id"), 2u) << log.text();
     EXPECT_NE(table->getDispath(0), nullptr);

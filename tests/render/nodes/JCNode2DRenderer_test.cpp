@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "render/CanvasRecords.h"
+#include "support/CmdRecords.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/nodes/JCNode2D.h"
 #include "render/geometry/RectGeometry.h"
 #include "support/LogCapture.h"
+
+using omsa::JCHtml5Cmd;
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
@@ -201,12 +203,12 @@ TEST_F(Renderer, AnOptimisedScrollRectangleSkipsChildrenOutsideIt) {
 }
 
 TEST_F(Renderer, ACustomListIsReplayedInTheNodesSpaceAndStopsAtARecordThatDoesNotAdvance) {
-    omsa_test::CanvasRecords list;
-    list.cmd(16).i(static_cast<int32_t>(0xff00ff00));
-    list.cmd(17).fs({1, 2, 3, 4});
+    omsa_test::CmdRecords list;
+    list.cmd(JCHtml5Cmd::fillStyle).i(static_cast<int32_t>(0xff00ff00));
+    list.cmd(JCHtml5Cmd::fillRect).fs({1, 2, 3, 4});
     JCNode2D* n = node(1);
     n->pos(10, 20);
-    n->custom(&list.stream);
+    n->custom(&list.stream());
     n->render(&ctx(), 0, 0);
     std::vector<Quad> q = quads();
     ASSERT_EQ(q.size(), 1u);
@@ -219,7 +221,7 @@ TEST_F(Renderer, ACustomListIsReplayedInTheNodesSpaceAndStopsAtARecordThatDoesNo
     // A command the canvas does not know consumes nothing: the replay ends there.
     omsa_test::LogCapture log;
     list.cmd(99);
-    list.cmd(17).fs({1, 2, 3, 4});
+    list.cmd(JCHtml5Cmd::fillRect).fs({1, 2, 3, 4});
     n->render(&ctx(), 0, 0);
     EXPECT_EQ(quads().size(), 2u);
     EXPECT_EQ(log.count("Wrong command number!,cmd=99"), 1u) << log.text();

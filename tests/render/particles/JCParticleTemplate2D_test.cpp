@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render/CanvasRecords.h"
+#include "support/CmdRecords.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/particles/JCParticleSetting2D.h"
 #include "render/particles/JCParticleTemplate2DCmdDispath.h"
@@ -19,7 +19,9 @@
 
 using omsa::JCParticleSetting2D;
 using omsa::JCParticleTemplate2D;
-using omsa_test::CanvasRecords;
+using omsa_test::CmdRecords;
+using omsa::JCParticleTemplate2DCmd;
+using omsa::JCPublicCmd;
 using omsa_test::LogCapture;
 
 namespace {
@@ -209,11 +211,11 @@ protected:
     static constexpr int kId = 3;
 
     ParticleRecords() {
-        CanvasRecords r;
-        r.cmd(20, 0).i(kId);
+        CmdRecords r;
+        r.cmd(JCPublicCmd::createParticalTemplate2D, 0).i(kId);
         run(r);
     }
-    void run(CanvasRecords& r) { table.dispatchRenderCmd(r.stream, ++frame); }
+    void run(CmdRecords& r) { table.dispatchRenderCmd(r.stream(), ++frame); }
     JCParticleTemplate2D* tmpl() const {
         auto* d = dynamic_cast<omsa::JCParticleTemplate2DCmdDispath*>(table.getDispath(kId));
         return d != nullptr ? d->getTemplate() : nullptr;
@@ -225,8 +227,8 @@ protected:
     }
     // setSetting, then play: the play shows whether the dispatch went on after it.
     void sendSettings(const std::string& bytes) {
-        CanvasRecords r;
-        r.cmd(0, kId).bytes(bytes).cmd(2, kId);
+        CmdRecords r;
+        r.cmd(JCParticleTemplate2DCmd::setSetting, kId).bytes(bytes).cmd(JCParticleTemplate2DCmd::play, kId);
         run(r);
     }
 
@@ -241,10 +243,10 @@ TEST_F(ParticleRecords, TheRecordsSetTheTemplateAndDeleteEndsIt) {
     JCParticleSetting2D s = settings(5, 2.f);
     s.m_nBlendState = 1;
     s.m_vGravity[1] = -9.f;
-    CanvasRecords r;
-    r.cmd(0, kId).bytes(bytesOf(s)).cmd(1, kId).i(42).cmd(2, kId);
+    CmdRecords r;
+    r.cmd(JCParticleTemplate2DCmd::setSetting, kId).bytes(bytesOf(s)).cmd(JCParticleTemplate2DCmd::setImage, kId).i(42).cmd(JCParticleTemplate2DCmd::play, kId);
     run(r);
-    EXPECT_EQ(r.stream.m_nReadPos, r.stream.m_nDataSize);
+    EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
     ASSERT_TRUE(tmpl()->hasSettings());
     EXPECT_EQ(tmpl()->getCapacity(), 5);
     EXPECT_EQ(tmpl()->getSetting()->m_nBlendState, 1);
@@ -252,18 +254,18 @@ TEST_F(ParticleRecords, TheRecordsSetTheTemplateAndDeleteEndsIt) {
     EXPECT_EQ(tmpl()->m_nImageID, 42);
     EXPECT_TRUE(tmpl()->m_bPlaying);
 
-    CanvasRecords stop;
-    stop.cmd(3, kId).cmd(21, 0).i(kId);
+    CmdRecords stop;
+    stop.cmd(JCParticleTemplate2DCmd::stop, kId).cmd(JCPublicCmd::deleteParticalTemplate2D, 0).i(kId);
     run(stop);
     EXPECT_EQ(table.getDispath(kId), nullptr);
 }
 
 TEST_F(ParticleRecords, AnUnknownCommandIsLoggedAndNotConsumed) {
-    CanvasRecords r;
+    CmdRecords r;
     r.cmd(4);
     LogCapture log;
-    table.getDispath(kId)->dispatchRenderCmd(r.stream, 1);
-    EXPECT_EQ(r.stream.m_nReadPos, 0u);
+    table.getDispath(kId)->dispatchRenderCmd(r.stream(), 1);
+    EXPECT_EQ(r.stream().m_nReadPos, 0u);
     EXPECT_TRUE(log.contains("JCParticleTemplate2DCmdDispath::dispatchRenderCmd Wrong command number!,cmd=4"))
         << log.text();
 }
@@ -312,12 +314,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ParticleRecords, ACountNegativeOrPastTheEndDropsTheRestOfTheBuffer) {
     for (int32_t count : {-4, 400}) {
         SCOPED_TRACE(count);
-        CanvasRecords r;
-        r.cmd(0, kId).i(count).fs({0.f, 0.f, 0.f});
-        r.cmd(2, kId);
+        CmdRecords r;
+        r.cmd(JCParticleTemplate2DCmd::setSetting, kId).i(count).fs({0.f, 0.f, 0.f});
+        r.cmd(JCParticleTemplate2DCmd::play, kId);
         LogCapture log;
         run(r);
-        EXPECT_EQ(r.stream.m_nReadPos, r.stream.m_nDataSize);
+        EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
         EXPECT_TRUE(log.contains("the rest of the buffer is dropped")) << log.text();
         EXPECT_FALSE(tmpl()->hasSettings());
         EXPECT_FALSE(tmpl()->m_bPlaying);
@@ -354,8 +356,8 @@ TEST_F(ParticleRecords, ATemplateWithoutSettingsDoesNothingWhenDrawn) {
 
 TEST_F(ParticleRecords, ThePublicCreateRefusesIdsThatAreNotObjects) {
     LogCapture log;
-    CanvasRecords r;
-    r.cmd(20, 0).i(0).cmd(20, 0).i(-2);
+    CmdRecords r;
+    r.cmd(JCPublicCmd::createParticalTemplate2D, 0).i(0).cmd(JCPublicCmd::createParticalTemplate2D, 0).i(-2);
     run(r);
     EXPECT_EQ(log.count("refused the template id"), 2) << log.text();
     EXPECT_EQ(table.getDispath(0) != nullptr, true);

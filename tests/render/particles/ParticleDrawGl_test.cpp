@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "render/CanvasRecords.h"
+#include "support/CmdRecords.h"
 #include "render/gl/Mesh2DFixture.h"
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
@@ -31,6 +31,11 @@
 #include "render/particles/JCParticleTemplate2DCmdDispath.h"
 #include "render/gpu/JCShaderManager.h"
 #include "support/LogCapture.h"
+
+using omsa::JCGraphicsCmd;
+using omsa::JCHtml5Cmd;
+using omsa::JCParticleTemplate2DCmd;
+using omsa::JCPublicCmd;
 
 namespace omsa_test {
 namespace {
@@ -80,10 +85,10 @@ protected:
         m_pTable = std::make_unique<omsa::JCCmdDispathManager>(nullptr, managers);
         m_nImageId = addImage();
         // The screen canvas, a memory canvas and the template with its image, playing.
-        CanvasRecords r;
-        r.cmd(3, 0).i(kScreenId).cmd(9, 0).i(kScreenId).i(0).cmd(10, 0).i(kScreenId).i(kSide).i(kSide);
-        r.cmd(3, 0).i(kMemoryId).cmd(9, 0).i(kMemoryId).i(2).cmd(10, 0).i(kMemoryId).i(kSide).i(kSide);
-        r.cmd(20, 0).i(kTemplateId).cmd(1, kTemplateId).i(m_nImageId).cmd(2, kTemplateId);
+        CmdRecords r;
+        r.cmd(JCPublicCmd::createHtml5Context, 0).i(kScreenId).cmd(JCPublicCmd::setContextType, 0).i(kScreenId).i(0).cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kScreenId).i(kSide).i(kSide);
+        r.cmd(JCPublicCmd::createHtml5Context, 0).i(kMemoryId).cmd(JCPublicCmd::setContextType, 0).i(kMemoryId).i(2).cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kMemoryId).i(kSide).i(kSide);
+        r.cmd(JCPublicCmd::createParticalTemplate2D, 0).i(kTemplateId).cmd(JCParticleTemplate2DCmd::setImage, kTemplateId).i(m_nImageId).cmd(JCParticleTemplate2DCmd::play, kTemplateId);
         run(r);
         ASSERT_NE(screen(), nullptr);
         ASSERT_NE(particles(), nullptr);
@@ -112,28 +117,28 @@ protected:
     }
 
     // Runs the records as the stream of the next frame.
-    void run(CanvasRecords& r) {
-        m_pTable->dispatchRenderCmd(r.stream, ++m_nFrame);
-        EXPECT_EQ(r.stream.m_nReadPos, r.stream.m_nDataSize);
+    void run(CmdRecords& r) {
+        m_pTable->dispatchRenderCmd(r.stream(), ++m_nFrame);
+        EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
     }
     void sendSettings() {
-        CanvasRecords r;
-        r.cmd(0, kTemplateId).bytes(std::string(reinterpret_cast<const char*>(&m_kSettings), sizeof m_kSettings));
+        CmdRecords r;
+        r.cmd(JCParticleTemplate2DCmd::setSetting, kTemplateId).bytes(std::string(reinterpret_cast<const char*>(&m_kSettings), sizeof m_kSettings));
         run(r);
     }
     // Public createShader of the particle shader: the vertex text first.
     void createShader() {
-        CanvasRecords r;
-        r.cmd(12, 0).i(kParticleShader).bytes(kParticleVertex).bytes(kParticleFragment);
+        CmdRecords r;
+        r.cmd(JCPublicCmd::createShader, 0).i(kParticleShader).bytes(kParticleVertex).bytes(kParticleFragment);
         run(r);
     }
     // One frame of the screen canvas: save, translate, drawParticle2D at (x, y), restore,
     // then the flush.
     void drawFrame(float tx, float ty, float x, float y) {
-        CanvasRecords r;
-        r.cmd(0, kScreenId).cmd(10, kScreenId).fs({tx, ty});
-        r.cmd(54, kScreenId).i(kTemplateId).fs({x, y});
-        r.cmd(1, kScreenId);
+        CmdRecords r;
+        r.cmd(JCHtml5Cmd::save, kScreenId).cmd(JCHtml5Cmd::translate, kScreenId).fs({tx, ty});
+        r.cmd(JCHtml5Cmd::drawParticle2D, kScreenId).i(kTemplateId).fs({x, y});
+        r.cmd(JCHtml5Cmd::restore, kScreenId);
         run(r);
         ctx().renderToGpu();
     }
@@ -233,8 +238,8 @@ TEST_P(ParticleMissingTest, DrawsNothing) {
     if (c.shader) createShader();
     if (!c.image) m_kImages.deleteImage(m_nImageId);
     if (!c.settings) {
-        CanvasRecords r;
-        r.cmd(21, 0).i(kTemplateId).cmd(20, 0).i(kTemplateId).cmd(1, kTemplateId).i(m_nImageId).cmd(2, kTemplateId);
+        CmdRecords r;
+        r.cmd(JCPublicCmd::deleteParticalTemplate2D, 0).i(kTemplateId).cmd(JCPublicCmd::createParticalTemplate2D, 0).i(kTemplateId).cmd(JCParticleTemplate2DCmd::setImage, kTemplateId).i(m_nImageId).cmd(JCParticleTemplate2DCmd::play, kTemplateId);
         run(r);
     }
     LogCapture log;
@@ -288,9 +293,9 @@ TEST_F(ParticleDrawGlTest, AMemoryCanvasReplaysItsSavedParticleRecord) {
     createShader();
     for (int frame = 0; frame < 2; ++frame) {
         // The memory canvas records the draw; the screen draws the memory canvas.
-        CanvasRecords r;
-        r.cmd(54, kMemoryId).i(kTemplateId).fs({8.f, 5.f});
-        r.cmd(35, kScreenId).i(kMemoryId).fs({2.f, 2.f});
+        CmdRecords r;
+        r.cmd(JCHtml5Cmd::drawParticle2D, kMemoryId).i(kTemplateId).fs({8.f, 5.f});
+        r.cmd(JCHtml5Cmd::drawCanvas3, kScreenId).i(kMemoryId).fs({2.f, 2.f});
         run(r);
         EXPECT_FALSE(particles()->hasLiving()) << "saved, not yet drawn";
         ctx().renderToGpu();
@@ -307,8 +312,8 @@ TEST_F(ParticleDrawGlTest, AMemoryCanvasReplaysItsSavedParticleRecord) {
 // with; the id -1 draws nothing.
 TEST_F(ParticleDrawGlTest, AGraphicsListDrawsItsTemplateAtTheReplayOffset) {
     createShader();
-    CanvasRecords r;
-    r.cmd(13, 0).i(kGraphicsId).i(1).cmd(26, kGraphicsId).i(-1).cmd(26, kGraphicsId).i(kTemplateId);
+    CmdRecords r;
+    r.cmd(JCPublicCmd::createGraphics, 0).i(kGraphicsId).i(1).cmd(JCGraphicsCmd::drawParticle, kGraphicsId).i(-1).cmd(JCGraphicsCmd::drawParticle, kGraphicsId).i(kTemplateId);
     run(r);
     auto* list = dynamic_cast<omsa::JCGraphicsCmdDispath*>(m_pTable->getDispath(kGraphicsId));
     ASSERT_NE(list, nullptr);

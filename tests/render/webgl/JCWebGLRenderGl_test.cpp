@@ -21,30 +21,21 @@
 #include "render/text/JCTextMemoryCanvas.h"
 #include "render/webgl/WebGLRenderingContext.h"
 #include "render/gl/GlResourceFixture.h"
-#include "render/gl/WebGLRecords.h"
+#include "support/CmdRecords.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 using omsa::JCWebGLRender;
 using omsa::WebGLRenderingContext;
-using omsa_test::WebGLRecords;
-
-// Command ids of the records these tests write.
-enum Cmd : int32_t {
-    kCreateBuffer = 1, kBindBuffer = 2, kBufferData = 3, kCreateShader = 5, kShaderSource = 6, kCompileShader = 7,
-    kCreateProgram = 9, kAttachShader = 10, kLinkProgram = 11, kUseProgram = 13, kGetUniformLocation = 14,
-    kGetAttribLocation = 15, kViewport = 19, kClear = 20, kClearColor = 21, kCreateTexture = 22, kBindTexture = 23,
-    kPixelStorei = 24, kTexImage06 = 25, kTexImage09 = 26, kTexSubImage = 27, kGetShaderInfoLog = 31,
-    kUniform4f = 38, kUniform2fv = 42, kUniform3fv = 44, kVertexAttribPointer = 51, kEnableAttrib = 52,
-    kBufferSubData = 54, kDrawElements = 55, kDeleteTexture = 56, kDrawArrays = 57, kCreateFramebuffer = 60, kGetParameter = 61,
-    kBindFramebuffer = 62, kFramebufferTexture2D = 78,
-};
+using omsa::JCWebGLCmd;
+using omsa_test::CmdRecords;
 
 constexpr const char* kVertex = "attribute vec2 a_pos; void main() { gl_Position = vec4(a_pos, 0.0, 1.0); }";
 constexpr const char* kFragment =
     "precision mediump float; uniform vec4 u_color; void main() { gl_FragColor = u_color; }";
-// Script ids and locations of the program the draw tests build.
+// The WebGL dispatcher's id; script ids and locations of the program the draw tests build.
+constexpr int32_t kGl = 1;
 constexpr int32_t kProgramID = 7, kVertexShaderID = 8, kFragmentShaderID = 9, kVertexBufferID = 2,
                   kIndexBufferID = 3;
 constexpr int32_t kColorSlot = 50002, kPosSlot = 50001;
@@ -67,7 +58,7 @@ protected:
         GlResourceTest::TearDown();
     }
 
-    void play(WebGLRecords& records) { records.playTo(*m_pWebGL); }
+    void play(CmdRecords& records) { records.playTo(*m_pWebGL); }
 
     static uint32_t pixel(int x, int y) {
         uint8_t p[4] = {};
@@ -77,46 +68,46 @@ protected:
 
     // The program of kVertex and kFragment, made current, u_color green, and a vertex
     // buffer holding one triangle over the whole view, bound as the array buffer.
-    static void programAndTriangle(WebGLRecords& r) {
-        r.cmd(kCreateShader).i(GL_VERTEX_SHADER).i(kVertexShaderID);
-        r.cmd(kShaderSource).i(kVertexShaderID).text(kVertex);
-        r.cmd(kCompileShader).i(kVertexShaderID);
-        r.cmd(kCreateShader).i(GL_FRAGMENT_SHADER).i(kFragmentShaderID);
-        r.cmd(kShaderSource).i(kFragmentShaderID).text(kFragment);
-        r.cmd(kCompileShader).i(kFragmentShaderID);
-        r.cmd(kCreateProgram).i(kProgramID);
-        r.cmd(kAttachShader).i(kProgramID).i(kVertexShaderID);
-        r.cmd(kAttachShader).i(kProgramID).i(kFragmentShaderID);
-        r.cmd(kLinkProgram).i(kProgramID);
-        r.cmd(kUseProgram).i(kProgramID);
-        r.cmd(kGetUniformLocation).i(kProgramID).i(kColorSlot).text("u_color");
-        r.cmd(kGetAttribLocation).i(kProgramID).i(kPosSlot).text("a_pos");
-        r.cmd(kUniform4f).i(kColorSlot).f(0.f).f(1.f).f(0.f).f(1.f);
-        r.cmd(kCreateBuffer).i(kVertexBufferID);
-        r.cmd(kBindBuffer).i(GL_ARRAY_BUFFER).i(kVertexBufferID);
-        r.cmd(kBufferData).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).floats({-1.f, -1.f, 3.f, -1.f, -1.f, 3.f});
+    static void programAndTriangle(CmdRecords& r) {
+        r.cmd(JCWebGLCmd::createShader).i(GL_VERTEX_SHADER).i(kVertexShaderID);
+        r.cmd(JCWebGLCmd::shaderSource).i(kVertexShaderID).text(kVertex);
+        r.cmd(JCWebGLCmd::compileShader).i(kVertexShaderID);
+        r.cmd(JCWebGLCmd::createShader).i(GL_FRAGMENT_SHADER).i(kFragmentShaderID);
+        r.cmd(JCWebGLCmd::shaderSource).i(kFragmentShaderID).text(kFragment);
+        r.cmd(JCWebGLCmd::compileShader).i(kFragmentShaderID);
+        r.cmd(JCWebGLCmd::createProgram).i(kProgramID);
+        r.cmd(JCWebGLCmd::attachShader).i(kProgramID).i(kVertexShaderID);
+        r.cmd(JCWebGLCmd::attachShader).i(kProgramID).i(kFragmentShaderID);
+        r.cmd(JCWebGLCmd::linkProgram).i(kProgramID);
+        r.cmd(JCWebGLCmd::useProgram).i(kProgramID);
+        r.cmd(JCWebGLCmd::getUniformLocation).i(kProgramID).i(kColorSlot).text("u_color");
+        r.cmd(JCWebGLCmd::getAttribLocation).i(kProgramID).i(kPosSlot).text("a_pos");
+        r.cmd(JCWebGLCmd::uniform4f).i(kColorSlot).f(0.f).f(1.f).f(0.f).f(1.f);
+        r.cmd(JCWebGLCmd::createBuffer).i(kVertexBufferID);
+        r.cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(kVertexBufferID);
+        r.cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).floats({-1.f, -1.f, 3.f, -1.f, -1.f, 3.f});
     }
-    static void pointAttrib(WebGLRecords& r) {
-        r.cmd(kVertexAttribPointer).i(kPosSlot).i(2).i(GL_FLOAT).bytes4(0, 0, 0, 0).i(8).i(0);
-        r.cmd(kEnableAttrib).i(kPosSlot);
+    static void pointAttrib(CmdRecords& r) {
+        r.cmd(JCWebGLCmd::vertexAttribPointer).i(kPosSlot).i(2).i(GL_FLOAT).bytes4(0, 0, 0, 0).i(8).i(0);
+        r.cmd(JCWebGLCmd::enableVertexAttribArray).i(kPosSlot);
     }
-    static void clearTo(WebGLRecords& r, float red, float green, float blue) {
-        r.cmd(kClearColor).f(red).f(green).f(blue).f(1.f);
-        r.cmd(kClear).i(GL_COLOR_BUFFER_BIT);
+    static void clearTo(CmdRecords& r, float red, float green, float blue) {
+        r.cmd(JCWebGLCmd::clearColor).f(red).f(green).f(blue).f(1.f);
+        r.cmd(JCWebGLCmd::clear).i(GL_COLOR_BUFFER_BIT);
     }
-    static void indexBuffer(WebGLRecords& r, int32_t indices) {
+    static void indexBuffer(CmdRecords& r, int32_t indices) {
         const std::vector<uint16_t> idx = {0, 1, 2, 0};
-        r.cmd(kCreateBuffer).i(kIndexBufferID);
-        r.cmd(kBindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(kIndexBufferID);
-        r.cmd(kBufferData).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(idx.data(), indices * 2);
+        r.cmd(JCWebGLCmd::createBuffer).i(kIndexBufferID);
+        r.cmd(JCWebGLCmd::bindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(kIndexBufferID);
+        r.cmd(JCWebGLCmd::bufferData_vector).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(idx.data(), indices * 2);
     }
 
     // An element buffer holding the given indices, of 1, 2 or 4 bytes each.
     template <class T>
-    static void indices(WebGLRecords& r, const std::vector<T>& values) {
-        r.cmd(kCreateBuffer).i(kIndexBufferID);
-        r.cmd(kBindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(kIndexBufferID);
-        r.cmd(kBufferData).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(
+    static void indices(CmdRecords& r, const std::vector<T>& values) {
+        r.cmd(JCWebGLCmd::createBuffer).i(kIndexBufferID);
+        r.cmd(JCWebGLCmd::bindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(kIndexBufferID);
+        r.cmd(JCWebGLCmd::bufferData_vector).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(
             values.data(), static_cast<int32_t>(values.size() * sizeof(T)));
     }
 
@@ -128,7 +119,7 @@ protected:
 constexpr uint32_t kBlack = 0xFF000000u, kGreen = 0xFF00FF00u, kRed = 0xFF0000FFu;
 
 TEST_F(JCWebGLRenderGl, ClearsWithTheRecordedColour) {
-    WebGLRecords r;
+    CmdRecords r{kGl};
     clearTo(r, 0.2f, 0.4f, 0.6f);
     play(r);
     const uint32_t p = pixel(3, 3);
@@ -138,11 +129,11 @@ TEST_F(JCWebGLRenderGl, ClearsWithTheRecordedColour) {
 }
 
 TEST_F(JCWebGLRenderGl, DrawsATriangleWithAUniformColourThroughMappedIdsAndSlots) {
-    WebGLRecords r;
+    CmdRecords r{kGl};
     clearTo(r, 0.f, 0.f, 0.f);
     programAndTriangle(r);
     pointAttrib(r);
-    r.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+    r.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3);
     play(r);
     EXPECT_EQ(pixel(8, 8), kGreen);
     const GLuint program = m_pWebGL->getIDMap().getRealID(kProgramID);
@@ -156,81 +147,81 @@ TEST_F(JCWebGLRenderGl, DrawsATriangleWithAUniformColourThroughMappedIdsAndSlots
 TEST_F(JCWebGLRenderGl, DrawsStayInsideTheirBuffers) {
     struct Case {
         const char* name;
-        std::function<void(WebGLRecords&)> tail;
+        std::function<void(CmdRecords&)> tail;
         uint32_t expected;
         const char* line;  // null: no skip line
     };
     const std::vector<Case> cases = {
-        {"drawArrays in range", [](WebGLRecords& r) { pointAttrib(r); r.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3); },
+        {"drawArrays in range", [](CmdRecords& r) { pointAttrib(r); r.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3); },
          kGreen, nullptr},
         {"drawArrays past the buffer",
-         [](WebGLRecords& r) { pointAttrib(r); r.cmd(kDrawArrays).i(GL_TRIANGLES).i(1).i(3); }, kBlack,
+         [](CmdRecords& r) { pointAttrib(r); r.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(1).i(3); }, kBlack,
          "JCWebGLRender::drawArrays skipped"},
         {"pointer without an array buffer",
-         [](WebGLRecords& r) {
-             r.cmd(kBindBuffer).i(GL_ARRAY_BUFFER).i(0);
+         [](CmdRecords& r) {
+             r.cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(0);
              pointAttrib(r);
-             r.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+             r.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3);
          },
          kBlack, "JCWebGLRender::vertexAttribPointer skipped"},
         {"drawElements in range",
-         [](WebGLRecords& r) {
+         [](CmdRecords& r) {
              pointAttrib(r);
              indexBuffer(r, 3);
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
          },
          kGreen, nullptr},
         {"drawElements past the index buffer",
-         [](WebGLRecords& r) {
+         [](CmdRecords& r) {
              pointAttrib(r);
              indexBuffer(r, 3);
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(2);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(2);
          },
          kBlack, "JCWebGLRender::drawElements skipped"},
         // Every index must name a vertex the attribute buffers hold (3 here).
         {"drawElements of an index past the vertices",
-         [](WebGLRecords& r) {
+         [](CmdRecords& r) {
              pointAttrib(r);
              indices<uint16_t>(r, {0, 1, 3});
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
          },
          kBlack, "JCWebGLRender::drawElements skipped: attribute"},
         {"drawElements of byte and int indices in range",
-         [](WebGLRecords& r) {
+         [](CmdRecords& r) {
              pointAttrib(r);
              indices<uint8_t>(r, {0, 1, 2, 0});
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_BYTE).i(0);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_BYTE).i(0);
              indices<uint32_t>(r, {0, 1, 2});
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_INT).i(0);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_INT).i(0);
          },
          kGreen, nullptr},
         {"drawElements of a huge int index",
-         [](WebGLRecords& r) {
+         [](CmdRecords& r) {
              pointAttrib(r);
              indices<uint32_t>(r, {0, 1, 0xFFFFFFFFu});
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_INT).i(0);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_INT).i(0);
          },
          kBlack, "JCWebGLRender::drawElements skipped: attribute"},
         // The largest index of a range is cached; a change to the buffer's bytes must
         // not leave the old answer behind.
         {"drawElements after bufferSubData moved an index past the vertices",
-         [](WebGLRecords& r) {
+         [](CmdRecords& r) {
              pointAttrib(r);
              indices<uint16_t>(r, {0, 1, 2});
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
              clearTo(r, 0.f, 0.f, 0.f);
              const uint16_t past = 7;
-             r.cmd(kBufferSubData).i(GL_ELEMENT_ARRAY_BUFFER).i(4).counted(&past, 2);
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+             r.cmd(JCWebGLCmd::bufferSubData).i(GL_ELEMENT_ARRAY_BUFFER).i(4).counted(&past, 2);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
          },
          kBlack, "JCWebGLRender::drawElements skipped: attribute"},
         {"drawElements after unbinding the element buffer",
-         [](WebGLRecords& r) {
+         [](CmdRecords& r) {
              pointAttrib(r);
              indexBuffer(r, 3);
-             r.cmd(kBindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(0);
-             r.cmd(kBindBuffer).i(GL_ARRAY_BUFFER).i(kVertexBufferID);
-             r.cmd(kDrawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
+             r.cmd(JCWebGLCmd::bindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(0);
+             r.cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(kVertexBufferID);
+             r.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(3).i(GL_UNSIGNED_SHORT).i(0);
          },
          kBlack, nullptr},
     };
@@ -239,7 +230,7 @@ TEST_F(JCWebGLRenderGl, DrawsStayInsideTheirBuffers) {
         m_pWebGL = std::make_unique<JCWebGLRender>(1, m_pImages.get(), nullptr, m_pLayer.get());
         glDisableVertexAttribArray(0);
         omsa_test::LogCapture log;
-        WebGLRecords r;
+        CmdRecords r{kGl};
         clearTo(r, 0.f, 0.f, 0.f);
         programAndTriangle(r);
         c.tail(r);
@@ -258,19 +249,19 @@ TEST_F(JCWebGLRenderGl, DrawsStayInsideTheirBuffers) {
 // be handed millions of vertices no attribute array bounds.
 TEST_F(JCWebGLRenderGl, DrawsWithoutAProgramAreRefused) {
     omsa_test::LogCapture log;
-    WebGLRecords r;
+    CmdRecords r{kGl};
     clearTo(r, 0.f, 0.f, 0.f);
-    r.cmd(kDrawArrays).i(GL_POINTS).i(0).i(1 << 30);
+    r.cmd(JCWebGLCmd::drawArrays).i(GL_POINTS).i(0).i(1 << 30);
     play(r);
     EXPECT_EQ(pixel(8, 8), kBlack);
     EXPECT_TRUE(log.contains("JCWebGLRender::drawArrays skipped: no program is in use")) << log.text();
 }
 
 TEST_F(JCWebGLRenderGl, TextureWithoutSourceIsZeroFilled) {
-    WebGLRecords r;
-    r.cmd(kCreateTexture).i(3);
-    r.cmd(kBindTexture).i(GL_TEXTURE_2D).i(3);
-    r.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(256).i(256).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::createTexture).i(3);
+    r.cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(3);
+    r.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(256).i(256).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
         .i(-1);
     play(r);
     const GLuint texture = m_pWebGL->getIDMap().getRealID(3);
@@ -278,8 +269,8 @@ TEST_F(JCWebGLRenderGl, TextureWithoutSourceIsZeroFilled) {
     for (uint32_t v : readTexture(texture, 0, 0, 256, 256)) ASSERT_EQ(v, 0u);
 
     // Beyond the scratch block: a block of its own, sized as the upload reads it.
-    WebGLRecords big;
-    big.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(1025).i(1024).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0)
+    CmdRecords big{kGl};
+    big.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(1025).i(1024).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0)
         .i(0).i(-1);
     play(big);
     EXPECT_FALSE(m_pLayer->lastZeroFillUsedScratch());
@@ -287,8 +278,8 @@ TEST_F(JCWebGLRenderGl, TextureWithoutSourceIsZeroFilled) {
 
     // No size and no source: the command fails, its record is consumed and the next runs.
     omsa_test::LogCapture log;
-    WebGLRecords none;
-    none.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(0).i(0).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+    CmdRecords none{kGl};
+    none.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(0).i(0).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
         .i(-1);
     clearTo(none, 1.f, 0.f, 0.f);
     play(none);
@@ -301,20 +292,20 @@ TEST_F(JCWebGLRenderGl, FramebufferZeroIsTheViewsFramebufferAndItsViewportIsRepl
     ASSERT_NE(view, 0u) << "the view draws into a framebuffer object of its own";
     EXPECT_EQ(m_pWebGL->getDefaultFramebuffer(), view);
     const size_t before = m_pLayer->objectCount();
-    WebGLRecords r;
-    r.cmd(kCreateFramebuffer).i(0);  // id 0 creates nothing
-    r.cmd(kCreateTexture).i(5);
-    r.cmd(kBindTexture).i(GL_TEXTURE_2D).i(5);
-    r.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(16).i(16).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::createFramebuffer).i(0);  // id 0 creates nothing
+    r.cmd(JCWebGLCmd::createTexture).i(5);
+    r.cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(5);
+    r.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(16).i(16).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
         .i(-1);
-    r.cmd(kViewport).u16(0, 0).u16(12, 10);
-    r.cmd(kCreateFramebuffer).i(4);
-    r.cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(4);
-    r.cmd(kFramebufferTexture2D).i(GL_FRAMEBUFFER).i(GL_COLOR_ATTACHMENT0).i(GL_TEXTURE_2D).i(5).i(0);
-    r.cmd(kViewport).u16(0, 0).u16(16, 16);  // on the script's framebuffer: not saved
-    r.cmd(kGetParameter).i(36006).i(6);      // id 6 := the framebuffer bound now
+    r.cmd(JCWebGLCmd::viewport).u16(0, 0).u16(12, 10);
+    r.cmd(JCWebGLCmd::createFramebuffer).i(4);
+    r.cmd(JCWebGLCmd::bindFramebuffer).i(GL_FRAMEBUFFER).i(4);
+    r.cmd(JCWebGLCmd::framebufferTexture2D).i(GL_FRAMEBUFFER).i(GL_COLOR_ATTACHMENT0).i(GL_TEXTURE_2D).i(5).i(0);
+    r.cmd(JCWebGLCmd::viewport).u16(0, 0).u16(16, 16);  // on the script's framebuffer: not saved
+    r.cmd(JCWebGLCmd::getParameter).i(36006).i(6);      // id 6 := the framebuffer bound now
     clearTo(r, 1.f, 0.f, 0.f);
-    r.cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(0);
+    r.cmd(JCWebGLCmd::bindFramebuffer).i(GL_FRAMEBUFFER).i(0);
     play(r);
     EXPECT_EQ(m_pLayer->objectCount(), before + 2) << "one texture, one framebuffer";
     EXPECT_EQ(static_cast<GLuint>(boundFramebuffer()), view);
@@ -323,8 +314,8 @@ TEST_F(JCWebGLRenderGl, FramebufferZeroIsTheViewsFramebufferAndItsViewportIsRepl
     EXPECT_EQ(saved.width, 12.f);
     EXPECT_EQ(saved.height, 10.f);
 
-    WebGLRecords again;
-    again.cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(6);
+    CmdRecords again{kGl};
+    again.cmd(JCWebGLCmd::bindFramebuffer).i(GL_FRAMEBUFFER).i(6);
     play(again);
     EXPECT_EQ(static_cast<GLuint>(boundFramebuffer()), m_pWebGL->getIDMap().getRealID(4));
     glBindFramebuffer(GL_FRAMEBUFFER, view);
@@ -339,17 +330,17 @@ TEST_F(JCWebGLRenderGl, FramebufferZeroIsTheViewsFramebufferAndItsViewportIsRepl
 }
 
 TEST_F(JCWebGLRenderGl, DeletingTwiceDeletesTheGLObjectOnce) {
-    WebGLRecords r;
-    r.cmd(kCreateTexture).i(2);
-    r.cmd(kDeleteTexture).i(2);
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::createTexture).i(2);
+    r.cmd(JCWebGLCmd::deleteTexture).i(2);
     play(r);
     EXPECT_EQ(m_pWebGL->getIDMap().getRealID(2), omsa::JCIDGenerator::kNone);
     // GL hands the freed name out again; the second delete must not reach it.
     GLuint other = 0;
     glGenTextures(1, &other);
     glBindTexture(GL_TEXTURE_2D, other);
-    WebGLRecords twice;
-    twice.cmd(kDeleteTexture).i(2);
+    CmdRecords twice{kGl};
+    twice.cmd(JCWebGLCmd::deleteTexture).i(2);
     play(twice);
     EXPECT_TRUE(glIsTexture(other));
     glDeleteTextures(1, &other);
@@ -360,16 +351,16 @@ TEST_F(JCWebGLRenderGl, VectorUniformCountsAreDividedByTheVectorSize) {
     const char* fragment =
         "precision mediump float; uniform vec2 u_v2[4]; uniform vec3 u_v3[3];"
         "void main() { gl_FragColor = vec4(u_v2[0], u_v2[3]) + vec4(u_v3[0] + u_v3[2], 1.0); }";
-    WebGLRecords r;
-    r.cmd(kCreateShader).i(GL_VERTEX_SHADER).i(1).cmd(kShaderSource).i(1).text(kVertex).cmd(kCompileShader).i(1);
-    r.cmd(kCreateShader).i(GL_FRAGMENT_SHADER).i(2).cmd(kShaderSource).i(2).text(fragment).cmd(kCompileShader).i(2);
-    r.cmd(kCreateProgram).i(3).cmd(kAttachShader).i(3).i(1).cmd(kAttachShader).i(3).i(2).cmd(kLinkProgram).i(3);
-    r.cmd(kUseProgram).i(3);
-    r.cmd(kGetUniformLocation).i(3).i(50010).text("u_v2");
-    r.cmd(kGetUniformLocation).i(3).i(50011).text("u_v3");
-    r.cmd(kUniform2fv).i(50010).floats({1, 2, 3, 4, 5, 6, 7, 8});  // 4 vec2
-    r.cmd(kUniform2fv).i(50010).floats({9, 9, 9, 9, 9, 9});        // 24 bytes: 3 vec2
-    r.cmd(kUniform3fv).i(50011).floats({1, 1, 1, 2, 2, 2, 3});     // 7 floats: 2 vec3
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::createShader).i(GL_VERTEX_SHADER).i(1).cmd(JCWebGLCmd::shaderSource).i(1).text(kVertex).cmd(JCWebGLCmd::compileShader).i(1);
+    r.cmd(JCWebGLCmd::createShader).i(GL_FRAGMENT_SHADER).i(2).cmd(JCWebGLCmd::shaderSource).i(2).text(fragment).cmd(JCWebGLCmd::compileShader).i(2);
+    r.cmd(JCWebGLCmd::createProgram).i(3).cmd(JCWebGLCmd::attachShader).i(3).i(1).cmd(JCWebGLCmd::attachShader).i(3).i(2).cmd(JCWebGLCmd::linkProgram).i(3);
+    r.cmd(JCWebGLCmd::useProgram).i(3);
+    r.cmd(JCWebGLCmd::getUniformLocation).i(3).i(50010).text("u_v2");
+    r.cmd(JCWebGLCmd::getUniformLocation).i(3).i(50011).text("u_v3");
+    r.cmd(JCWebGLCmd::uniform2fv).i(50010).floats({1, 2, 3, 4, 5, 6, 7, 8});  // 4 vec2
+    r.cmd(JCWebGLCmd::uniform2fv).i(50010).floats({9, 9, 9, 9, 9, 9});        // 24 bytes: 3 vec2
+    r.cmd(JCWebGLCmd::uniform3fv).i(50011).floats({1, 1, 1, 2, 2, 2, 3});     // 7 floats: 2 vec3
     play(r);
     const GLuint program = m_pWebGL->getIDMap().getRealID(3);
     GLfloat v[3] = {};
@@ -393,15 +384,15 @@ TEST_F(JCWebGLRenderGl, EachContextFindsItsOwnStateAndTheBaselineComesBackBetwee
         glGetIntegerv(name, v);
         return std::vector<GLint>(v, v + 4);
     };
-    WebGLRecords a;
-    a.cmd(17).i(GL_DEPTH_TEST).cmd(17).i(GL_SCISSOR_TEST).cmd(16).i(GL_BLEND);
-    a.cmd(76).i(1).i(2).i(3).i(4);
-    a.cmd(18).bytes4(1, 0, 1, 0);
-    a.cmd(kPixelStorei).i(GL_UNPACK_ALIGNMENT).i(1);
+    CmdRecords a{kGl};
+    a.cmd(JCWebGLCmd::enable).i(GL_DEPTH_TEST).cmd(JCWebGLCmd::enable).i(GL_SCISSOR_TEST).cmd(JCWebGLCmd::disable).i(GL_BLEND);
+    a.cmd(JCWebGLCmd::scissor).i(1).i(2).i(3).i(4);
+    a.cmd(JCWebGLCmd::colorMask).bytes4(1, 0, 1, 0);
+    a.cmd(JCWebGLCmd::pixelStorei).i(GL_UNPACK_ALIGNMENT).i(1);
     play(a);
     auto other = std::make_unique<JCWebGLRender>(2, m_pImages.get(), nullptr, m_pLayer.get());
-    WebGLRecords b(2);
-    b.cmd(kClearColor).f(0.f).f(0.f).f(0.f).f(0.f);
+    CmdRecords b{2};
+    b.cmd(JCWebGLCmd::clearColor).f(0.f).f(0.f).f(0.f).f(0.f);
     b.playTo(*other);
     EXPECT_FALSE(enabled(GL_DEPTH_TEST));
     EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
@@ -409,8 +400,8 @@ TEST_F(JCWebGLRenderGl, EachContextFindsItsOwnStateAndTheBaselineComesBackBetwee
     EXPECT_EQ(integer(GL_COLOR_WRITEMASK), (std::vector<GLint>{1, 1, 1, 1}));
     EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT)[0], 4);
 
-    WebGLRecords again;
-    again.cmd(kClearColor).f(0.f).f(0.f).f(0.f).f(0.f);
+    CmdRecords again{kGl};
+    again.cmd(JCWebGLCmd::clearColor).f(0.f).f(0.f).f(0.f).f(0.f);
     play(again);
     EXPECT_TRUE(enabled(GL_DEPTH_TEST));
     EXPECT_TRUE(enabled(GL_SCISSOR_TEST));
@@ -423,8 +414,8 @@ TEST_F(JCWebGLRenderGl, EachContextFindsItsOwnStateAndTheBaselineComesBackBetwee
     EXPECT_EQ(m_pLayer->getGLStateHolder(), nullptr);
     EXPECT_FALSE(enabled(GL_DEPTH_TEST));
     EXPECT_TRUE(enabled(GL_BLEND));
-    WebGLRecords depth(2);
-    depth.cmd(17).i(GL_DEPTH_TEST);
+    CmdRecords depth{2};
+    depth.cmd(JCWebGLCmd::enable).i(GL_DEPTH_TEST);
     depth.playTo(*other);
     EXPECT_TRUE(enabled(GL_DEPTH_TEST));
     other.reset();
@@ -434,10 +425,10 @@ TEST_F(JCWebGLRenderGl, EachContextFindsItsOwnStateAndTheBaselineComesBackBetwee
 }
 
 TEST_F(JCWebGLRenderGl, PixelStoreiPassesOnlyTheAlignments) {
-    WebGLRecords r;
-    r.cmd(kPixelStorei).i(37440).i(1);  // UNPACK_FLIP_Y_WEBGL
-    r.cmd(kPixelStorei).i(37441).i(1);  // UNPACK_PREMULTIPLY_ALPHA_WEBGL
-    r.cmd(kPixelStorei).i(GL_PACK_ALIGNMENT).i(2);
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::pixelStorei).i(37440).i(1);  // UNPACK_FLIP_Y_WEBGL
+    r.cmd(JCWebGLCmd::pixelStorei).i(37441).i(1);  // UNPACK_PREMULTIPLY_ALPHA_WEBGL
+    r.cmd(JCWebGLCmd::pixelStorei).i(GL_PACK_ALIGNMENT).i(2);
     play(r);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     GLint pack = 0;
@@ -450,7 +441,7 @@ TEST_F(JCWebGLRenderGl, PixelStoreiPassesOnlyTheAlignments) {
 TEST_F(JCWebGLRenderGl, RecordsThatCannotBeReadEndTheBuffer) {
     {
         omsa_test::LogCapture log;
-        WebGLRecords r;
+        CmdRecords r{kGl};
         r.i(88).i(5);
         ASSERT_TRUE(m_pWebGL->dispatchRenderCmd(r.stream(), 1));
         EXPECT_EQ(r.stream().m_nReadPos, 0u);
@@ -459,26 +450,26 @@ TEST_F(JCWebGLRenderGl, RecordsThatCannotBeReadEndTheBuffer) {
     }
     struct Case {
         const char* name;
-        std::function<void(WebGLRecords&)> record;
+        std::function<void(CmdRecords&)> record;
     };
     const std::vector<Case> cases = {
-        {"negative count", [](WebGLRecords& r) { r.cmd(kShaderSource).i(1).i(-8).i(0).i(0); }},
-        {"count past the end", [](WebGLRecords& r) { r.cmd(kUniform2fv).i(50000).i(64).f(1.f); }},
-        {"negative bufferSubData count", [](WebGLRecords& r) { r.cmd(54).i(GL_ARRAY_BUFFER).i(0).i(-4); }},
-        {"fixed part cut short", [](WebGLRecords& r) { r.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0); }},
+        {"negative count", [](CmdRecords& r) { r.cmd(JCWebGLCmd::shaderSource).i(1).i(-8).i(0).i(0); }},
+        {"count past the end", [](CmdRecords& r) { r.cmd(JCWebGLCmd::uniform2fv).i(50000).i(64).f(1.f); }},
+        {"negative bufferSubData count", [](CmdRecords& r) { r.cmd(JCWebGLCmd::bufferSubData).i(GL_ARRAY_BUFFER).i(0).i(-4); }},
+        {"fixed part cut short", [](CmdRecords& r) { r.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         omsa_test::LogCapture log;
-        WebGLRecords r;
+        CmdRecords r{kGl};
         c.record(r);
         play(r);
         EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
         EXPECT_TRUE(log.contains("the rest of the buffer is dropped")) << log.text();
     }
     // getShaderInfoLog is the command word alone: the record after it is read in step.
-    WebGLRecords r;
-    r.cmd(kGetShaderInfoLog);
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::getShaderInfoLog);
     clearTo(r, 1.f, 0.f, 0.f);
     play(r);
     EXPECT_EQ(pixel(2, 2), kRed);
@@ -496,9 +487,9 @@ TEST_F(JCWebGLRenderGl, ImageUploadsTakeTheWholeImageAndNeverReadPastIt) {
     const int id = m_pImages->getImageID();
     ASSERT_TRUE(m_pImages->setImage(id, image));
 
-    WebGLRecords r;
-    r.cmd(kCreateTexture).i(1).cmd(kBindTexture).i(GL_TEXTURE_2D).i(1);
-    r.cmd(kTexImage06).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(1).i(0).i(id);
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::createTexture).i(1).cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(1);
+    r.cmd(JCWebGLCmd::texImage2D_06).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(1).i(0).i(id);
     play(r);
     const GLuint texture = m_pWebGL->getIDMap().getRealID(1);
     const uint32_t premultiplied = texel(texture, 3, 1);
@@ -510,26 +501,26 @@ TEST_F(JCWebGLRenderGl, ImageUploadsTakeTheWholeImageAndNeverReadPastIt) {
 
     struct Case {
         const char* name;
-        std::function<void(WebGLRecords&)> record;
+        std::function<void(CmdRecords&)> record;
         int cmd;
     };
     const std::vector<Case> cases = {
         {"a size other than the image's",
-         [&](WebGLRecords& w) {
-             w.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(8).i(8).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+         [&](CmdRecords& w) {
+             w.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(8).i(8).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
                  .i(id);
          },
          26},
         {"a type wider than the image's pixels",
-         [&](WebGLRecords& w) {
-             w.cmd(kTexSubImage).i(GL_TEXTURE_2D).i(0).i(0).i(0).i(GL_RGBA).i(GL_FLOAT).i(0).i(0).i(id);
+         [&](CmdRecords& w) {
+             w.cmd(JCWebGLCmd::texSubImage2D).i(GL_TEXTURE_2D).i(0).i(0).i(0).i(GL_RGBA).i(GL_FLOAT).i(0).i(0).i(id);
          },
          27},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         omsa_test::LogCapture log;
-        WebGLRecords w;
+        CmdRecords w{kGl};
         c.record(w);
         play(w);
         EXPECT_TRUE(log.contains("JCWebGLRender::texture upload refused")) << log.text();
@@ -555,9 +546,9 @@ TEST_F(JCWebGLRenderGl, TextUploadsTakeTheTextsGlyphAtItsOwnSize) {
     canvas.swapMemoryCanvasData();
     m_pWebGL = std::make_unique<JCWebGLRender>(1, m_pImages.get(), &canvas, m_pLayer.get());
     omsa_test::LogCapture log;
-    WebGLRecords r;
-    r.cmd(kCreateTexture).i(1).cmd(kBindTexture).i(GL_TEXTURE_2D).i(1);
-    r.cmd(kTexImage06).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(3).i(0);
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::createTexture).i(1).cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(1);
+    r.cmd(JCWebGLCmd::texImage2D_06).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(3).i(0);
     play(r);
     const omsa::BitmapData* glyph = canvas.getBitmapData();
     ASSERT_GT(glyph->m_nWidth, 0);
@@ -567,8 +558,8 @@ TEST_F(JCWebGLRenderGl, TextUploadsTakeTheTextsGlyphAtItsOwnSize) {
     EXPECT_FALSE(log.contains("Fail to execute")) << log.text();
 
     // The second unit, with a size the glyph does not have.
-    WebGLRecords wrong;
-    wrong.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(glyph->m_nWidth + 1).i(glyph->m_nHeight).i(0).i(GL_RGBA)
+    CmdRecords wrong{kGl};
+    wrong.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(glyph->m_nWidth + 1).i(glyph->m_nHeight).i(0).i(GL_RGBA)
         .i(GL_UNSIGNED_BYTE).i(0).i(3).i(0);
     play(wrong);
     EXPECT_TRUE(log.contains("JCWebGLRender::texture upload refused")) << log.text();
@@ -578,9 +569,9 @@ TEST_F(JCWebGLRenderGl, TextUploadsTakeTheTextsGlyphAtItsOwnSize) {
 }
 
 TEST_F(JCWebGLRenderGl, DeleteAllGPUResDeletesWhatEveryContextMade) {
-    WebGLRecords r;
+    CmdRecords r{kGl};
     programAndTriangle(r);
-    r.cmd(kCreateTexture).i(4).cmd(kCreateFramebuffer).i(5);
+    r.cmd(JCWebGLCmd::createTexture).i(4).cmd(JCWebGLCmd::createFramebuffer).i(5);
     play(r);
     const GLuint buffer = m_pWebGL->getIDMap().getRealID(kVertexBufferID);
     const GLuint program = m_pWebGL->getIDMap().getRealID(kProgramID);
