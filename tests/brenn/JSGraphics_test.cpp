@@ -52,7 +52,7 @@ protected:
     static Log dispatched(JCMemClass& buffer) {
         Log seen;
         JCCmdDispathManager table;
-        table.pushCmdDispaths(0, std::make_unique<RecordLog>(seen));
+        table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(seen));
         table.pushCmdDispaths(9, std::make_unique<RecordingDispatch>(9, seen));
         buffer.m_nReadPos = 0;
         table.dispatchRenderCmd(buffer, 1);

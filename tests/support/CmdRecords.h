@@ -7,8 +7,8 @@
 // checked against that stream's command list when the next record begins or the stream
 // is taken: a record whose bytes the list does not measure the same way throws
 // std::logic_error naming the command, so a layout changed in the list cannot leave a
-// writer behind. A record begun with a plain number is not checked: that is how a test
-// writes an unknown command or a record that is wrong on purpose.
+// writer behind. A record begun with malformed() or a plain number is not checked: that
+// is how a test writes a record that is wrong on purpose or an unknown command.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -68,7 +68,18 @@ public:
         if (m_pOpen == nullptr) throw std::logic_error("CmdRecords: command " + std::to_string(number) + " is not listed");
         return *this;
     }
-    // Any command word, not checked.
+    // A listed command whose record is wrong on purpose, and any command word: not
+    // checked.
+    template <class Cmd>
+        requires std::is_enum_v<Cmd>
+    CmdRecords& malformed(Cmd command, int32_t id) {
+        return cmd(static_cast<int32_t>(command), id);
+    }
+    template <class Cmd>
+        requires std::is_enum_v<Cmd>
+    CmdRecords& malformed(Cmd command) {
+        return cmd(static_cast<int32_t>(command), m_nDispatcher);
+    }
     CmdRecords& cmd(int32_t command) { return cmd(command, m_nDispatcher); }
     CmdRecords& cmd(int32_t command, int32_t id) {
         begin(id, command);
@@ -116,6 +127,8 @@ public:
         return *this;
     }
 
+    // The bytes written so far, a record being written included.
+    uint32_t size() const { return m_kStream.m_nDataSize; }
     // The stream, its last record checked.
     omsa::JCMemClass& stream() {
         check();

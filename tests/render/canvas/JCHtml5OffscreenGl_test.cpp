@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../CmdRecords.h"
+#include "support/CmdRecords.h"
 #include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
 #include "common/util/JCBase64.h"
@@ -296,7 +296,7 @@ TEST_F(Html5OffscreenGlTest, TheSavedListHoldsTheLastFrameThatDrewTheCanvas) {
     flush();
     expectPixel(0, 0, rgba(0, 255, 0, 255));
     feed(mem, f8, 8);
-    EXPECT_EQ(mem.getContext()->getSaveCmd()->m_nDataSize, f8.stream.m_nDataSize);
+    EXPECT_EQ(mem.getContext()->getSaveCmd()->m_nDataSize, f8.stream().m_nDataSize);
     EXPECT_TRUE(mem.getContext()->m_bNeedsRedraw);
     for (int frame = 8; frame <= 9; ++frame) {
         SCOPED_TRACE(frame);
@@ -305,7 +305,7 @@ TEST_F(Html5OffscreenGlTest, TheSavedListHoldsTheLastFrameThatDrewTheCanvas) {
         flush();
         expectPixel(0, 0, rgba(0, 0, 255, 255));
         expectPixel(3, 3, rgba(0, 0, 255, 255));
-        EXPECT_EQ(mem.getContext()->getSaveCmd()->m_nDataSize, f8.stream.m_nDataSize);
+        EXPECT_EQ(mem.getContext()->getSaveCmd()->m_nDataSize, f8.stream().m_nDataSize);
         EXPECT_FALSE(mem.getContext()->m_bNeedsRedraw);
     }
 }

@@ -117,11 +117,12 @@ TEST(JCHtml5Render, AMalformedRecordStopsItsBuffer) {
         void (*write)(CmdRecords&);
     };
     const Case cases[] = {
-        {"a cut fixed record", [](CmdRecords& r) { r.cmd(JCHtml5Cmd::drawImage9).i(0).fs({1, 2, 3}); }},
-        {"a text count past the end", [](CmdRecords& r) { r.cmd(JCHtml5Cmd::font).i(400).i(0); }},
-        {"a negative text count", [](CmdRecords& r) { r.cmd(JCHtml5Cmd::font).i(-4).cmd(JCHtml5Cmd::globalAlpha).f(0.5f); }},
+        {"a cut fixed record", [](CmdRecords& r) { r.malformed(JCHtml5Cmd::drawImage9).i(0).fs({1, 2, 3}); }},
+        {"a text count past the end", [](CmdRecords& r) { r.malformed(JCHtml5Cmd::font).i(400).i(0); }},
+        {"a negative text count", [](CmdRecords& r) { r.malformed(JCHtml5Cmd::font).i(-4)
+            .cmd(JCHtml5Cmd::globalAlpha).f(0.5f); }},
         {"a second count past the end", [](CmdRecords& r) {
-             r.cmd(JCHtml5Cmd::fillBorderText).fs({1, 2}).i(0).i(0).i(0).i(0).text("f").i(1000);
+             r.malformed(JCHtml5Cmd::fillBorderText).fs({1, 2}).i(0).i(0).i(0).i(0).text("f").i(1000);
          }},
         {"a partial command word", [](CmdRecords& r) { r.stream().append("\x0d\x00", 2); }},
     };
@@ -162,10 +163,10 @@ TEST(JCHtml5Render, AnOffscreenCanvasKeepsTheRecordsOfItsLastFrame) {
     CmdRecords frame7, frame8;
     frame7.cmd(JCHtml5Cmd::globalAlpha).f(0.5f).cmd(JCHtml5Cmd::fillRect).fs({0, 0, 10, 10}).cmd(JCHtml5Cmd::save);
     frame8.cmd(JCHtml5Cmd::translate).fs({1, 2});
-    while (frame7.stream().m_nReadPos < frame7.stream().m_nDataSize) canvas.render.dispatchRenderCmd(frame7.stream(), 7);
+    for (omsa::JCMemClass& s = frame7.stream(); s.m_nReadPos < s.m_nDataSize;) canvas.render.dispatchRenderCmd(s, 7);
     EXPECT_EQ(canvas.ctx().getSaveCmd()->getDataSize(), 8u + 20u + 4u);
     canvas.ctx().m_bNeedsRedraw = false;
-    canvas.render.dispatchRenderCmd(frame8.stream, 8);
+    canvas.render.dispatchRenderCmd(frame8.stream(), 8);
     EXPECT_EQ(canvas.ctx().getSaveCmd()->getDataSize(), 12u);
     EXPECT_TRUE(canvas.ctx().m_bNeedsRedraw);
     // Nothing was run: the state is untouched.
@@ -345,12 +346,16 @@ TEST(JCHtml5Render, CanvasesThatAreNeverFlushedDoNotGrow) {
     for (int frame = 1; frame <= 5; ++frame) {
         CmdRecords records;
         records.cmd(JCHtml5Cmd::fillRect).fs({0, 0, 10, 10}).cmd(JCHtml5Cmd::fillRect).fs({20, 0, 10, 10});
-        while (records.stream().m_nReadPos < records.stream().m_nDataSize) screen.render.dispatchRenderCmd(records.stream(), frame);
+        for (omsa::JCMemClass& s = records.stream(); s.m_nReadPos < s.m_nDataSize;) {
+            screen.render.dispatchRenderCmd(s, frame);
+        }
         EXPECT_EQ(screen.vertices(), 8) << frame;
         EXPECT_EQ(screen.ctx().getMaterialsUsed(), 2) << frame;
 
         records.stream().m_nReadPos = 0;
-        while (records.stream().m_nReadPos < records.stream().m_nDataSize) memory.render.dispatchRenderCmd(records.stream(), frame);
+        for (omsa::JCMemClass& s = records.stream(); s.m_nReadPos < s.m_nDataSize;) {
+            memory.render.dispatchRenderCmd(s, frame);
+        }
         // What replaying the list draws, as a canvas drawing this one would.
         omsa::JCMemClass& list = *memory.ctx().getSaveCmd();
         list.m_nReadPos = 0;
@@ -365,10 +370,11 @@ TEST(JCHtml5Render, CanvasesThatAreNeverFlushedDoNotGrow) {
 TEST(JCHtml5Render, FilterRecordsSetTheStatesFilter) {
     Canvas canvas;
     CmdRecords records;
-    records.cmd(JCHtml5Cmd::save).cmd(JCHtml5Cmd::setFilter).fs({0.25f, 0.5f, 0.75f, 1.f}).cmd(JCHtml5Cmd::save).cmd(JCHtml5Cmd::setFilterMatrix);
+    records.cmd(JCHtml5Cmd::save).cmd(JCHtml5Cmd::setFilter).fs({0.25f, 0.5f, 0.75f, 1.f}).cmd(JCHtml5Cmd::save)
+        .cmd(JCHtml5Cmd::setFilterMatrix);
     for (int k = 0; k < 16; ++k) records.f(static_cast<float>(k));
     records.fs({0.1f, 0.2f, 0.3f, 0.4f});
-    while (records.stream().m_nReadPos < records.stream().m_nDataSize) canvas.render.dispatchRenderCmd(records.stream(), 1);
+    for (omsa::JCMemClass& s = records.stream(); s.m_nReadPos < s.m_nDataSize;) canvas.render.dispatchRenderCmd(s, 1);
     omsa::JCMemClass& list = *canvas.ctx().getSaveCmd();
     EXPECT_EQ(list.getDataSize(), 4u + 20u + 4u + 84u);
     while (list.m_nReadPos < list.m_nDataSize) canvas.render.runRenderCmd(list);

@@ -109,7 +109,7 @@ TEST_F(Graphics, TextRecordsSkipTheirPaddedStringsAndKeepTheirFixedPart) {
     CmdRecords r;
     // A font of 10 bytes takes 12 in the aligned stream: the text's count is at +36.
     r.cmd(JCGraphicsCmd::fillText, kGraphics).f(1).f(2).i(0xFF0000).i(0).bytes("10px Arial");
-    EXPECT_EQ(r.stream().m_nDataSize - 4, 36u);
+    EXPECT_EQ(r.size() - 4, 36u);
     r.bytes("hello");
     r.cmd(JCGraphicsCmd::fillBorderText, kGraphics).f(1).f(2).f(3).i(0x00FF00).i(0).i(0).bytes("12px Arial").bytes("border");
     r.cmd(JCPublicCmd::createNode, 0).i(50);
@@ -207,34 +207,59 @@ TEST_P(BadRecords, EndTheBufferWithALineAndStoreNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Counts, BadRecords,
     testing::Values(
-        BadRecord{"drawPolyNegative", [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPoly, kGraphics).i(-2).fs({0, 0, 1}).i(0).i(0).i(0); }},
+        BadRecord{"drawPolyNegative",
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::drawPoly, kGraphics).i(-2).fs({0, 0, 1}).i(0).i(0).i(0);
+                  }},
         BadRecord{"drawPolyPastTheEnd",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPoly, kGraphics).i(1 << 20).fs({0, 0, 1}).i(0).i(0).i(0); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::drawPoly, kGraphics).i(1 << 20).fs({0, 0, 1}).i(0).i(0).i(0);
+                  }},
         BadRecord{"drawPolyWraps",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPoly, kGraphics).i(0x40000000).fs({0, 0, 1}).i(0).i(0).i(0); }},
-        BadRecord{"drawLinesNegative", [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawLines, kGraphics).fs({0, 0, 1}).i(0).i(-1); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::drawPoly, kGraphics).i(0x40000000).fs({0, 0, 1}).i(0).i(0).i(0);
+                  }},
+        BadRecord{"drawLinesNegative",
+                  [](CmdRecords& r) { r.malformed(JCGraphicsCmd::drawLines, kGraphics).fs({0, 0, 1}).i(0).i(-1); }},
         BadRecord{"drawCurvesPastTheEnd",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawCurves, kGraphics).fs({0, 0, 1}).i(0).i(100).fs({1, 2}); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::drawCurves, kGraphics).fs({0, 0, 1}).i(0).i(100).fs({1, 2});
+                  }},
         BadRecord{"drawPathNegativeLength",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(0).i(-12); }},
+                  [](CmdRecords& r) { r.malformed(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(0).i(-12); }},
         BadRecord{"drawPathNegativeWords",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(-1).i(0).i(0); }},
+                  [](CmdRecords& r) { r.malformed(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(-1).i(0).i(0); }},
         BadRecord{"drawPathShortStroke",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(2).i(0).i(0).i(0); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(2).i(0).i(0).i(0);
+                  }},
         BadRecord{"drawPathLengthNotWords",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(0).i(6).i(3).i(0); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(0).i(0).i(6).i(3).i(0);
+                  }},
         BadRecord{"drawPathPastTheEnd",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(1).i(5).i(400).i(0); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::drawPath, kGraphics).fs({0, 0}).i(1).i(5).i(400).i(0);
+                  }},
         BadRecord{"fillTextNegativeFont",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::fillText, kGraphics).fs({0, 0}).i(0).i(0).i(-4).bytes("t"); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::fillText, kGraphics).fs({0, 0}).i(0).i(0).i(-4).bytes("t");
+                  }},
         BadRecord{"fillTextTextPastTheEnd",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::fillText, kGraphics).fs({0, 0}).i(0).i(0).bytes("f").i(4000); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::fillText, kGraphics).fs({0, 0}).i(0).i(0).bytes("f").i(4000);
+                  }},
         BadRecord{"fillBorderTextFontPastTheEnd",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::fillBorderText, kGraphics).fs({0, 0, 0}).i(0).i(0).i(0).i(1000); }},
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::fillBorderText, kGraphics).fs({0, 0, 0}).i(0).i(0).i(0).i(1000);
+                  }},
         BadRecord{"drawImageSNegativePoints",
-                  [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawImageS, kGraphics).i(1).fs({0, 0, 1, 1, 0, 0, 1, 1}).i(0).i(-8); }},
-        BadRecord{"replaceTextPastTheEnd", [](CmdRecords& r) { r.cmd(JCGraphicsCmd::replaceText, kGraphics).i(64).i(0); }},
-        BadRecord{"drawRectCut", [](CmdRecords& r) { r.cmd(JCGraphicsCmd::drawRect, kGraphics).fs({0, 0, 1}); }}),
+                  [](CmdRecords& r) {
+                      r.malformed(JCGraphicsCmd::drawImageS, kGraphics).i(1).fs({0, 0, 1, 1, 0, 0, 1, 1}).i(0).i(-8);
+                  }},
+        BadRecord{"replaceTextPastTheEnd",
+                  [](CmdRecords& r) { r.malformed(JCGraphicsCmd::replaceText, kGraphics).i(64).i(0); }},
+        BadRecord{"drawRectCut", [](CmdRecords& r) { r.malformed(JCGraphicsCmd::drawRect, kGraphics).fs({0, 0, 1}); }}),
     [](const testing::TestParamInfo<BadRecord>& info) { return std::string(info.param.name); });
 
 TEST_F(Graphics, AnUnknownCommandIsLoggedAndNothingConsumed) {

@@ -108,11 +108,11 @@ TEST_F(Nodes, ARecordPastTheEndOrANegativeTextLengthEndsTheBuffer) {
     createNodes({1});
     omsa_test::LogCapture log;
     CmdRecords r;
-    r.cmd(JCNode2DCmd::transform, 1).fs({1, 0, 0});
+    r.malformed(JCNode2DCmd::transform, 1).fs({1, 0, 0});
     table->dispatchRenderCmd(r.stream(), 1);
     EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
     CmdRecords t;
-    t.cmd(JCNode2DCmd::font, 1).i(-8).cmd(JCNode2DCmd::repaint, 1);
+    t.malformed(JCNode2DCmd::font, 1).i(-8).cmd(JCNode2DCmd::repaint, 1);
     table->dispatchRenderCmd(t.stream(), 1);
     EXPECT_EQ(t.stream().m_nReadPos, t.stream().m_nDataSize);
     EXPECT_EQ(log.count("malformed node command"), 2u) << log.text();

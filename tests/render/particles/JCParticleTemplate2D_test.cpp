@@ -244,7 +244,8 @@ TEST_F(ParticleRecords, TheRecordsSetTheTemplateAndDeleteEndsIt) {
     s.m_nBlendState = 1;
     s.m_vGravity[1] = -9.f;
     CmdRecords r;
-    r.cmd(JCParticleTemplate2DCmd::setSetting, kId).bytes(bytesOf(s)).cmd(JCParticleTemplate2DCmd::setImage, kId).i(42).cmd(JCParticleTemplate2DCmd::play, kId);
+    r.cmd(JCParticleTemplate2DCmd::setSetting, kId).bytes(bytesOf(s)).cmd(JCParticleTemplate2DCmd::setImage, kId).i(42)
+        .cmd(JCParticleTemplate2DCmd::play, kId);
     run(r);
     EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
     ASSERT_TRUE(tmpl()->hasSettings());
@@ -315,7 +316,7 @@ TEST_F(ParticleRecords, ACountNegativeOrPastTheEndDropsTheRestOfTheBuffer) {
     for (int32_t count : {-4, 400}) {
         SCOPED_TRACE(count);
         CmdRecords r;
-        r.cmd(JCParticleTemplate2DCmd::setSetting, kId).i(count).fs({0.f, 0.f, 0.f});
+        r.malformed(JCParticleTemplate2DCmd::setSetting, kId).i(count).fs({0.f, 0.f, 0.f});
         r.cmd(JCParticleTemplate2DCmd::play, kId);
         LogCapture log;
         run(r);

@@ -86,9 +86,13 @@ protected:
         m_nImageId = addImage();
         // The screen canvas, a memory canvas and the template with its image, playing.
         CmdRecords r;
-        r.cmd(JCPublicCmd::createHtml5Context, 0).i(kScreenId).cmd(JCPublicCmd::setContextType, 0).i(kScreenId).i(0).cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kScreenId).i(kSide).i(kSide);
-        r.cmd(JCPublicCmd::createHtml5Context, 0).i(kMemoryId).cmd(JCPublicCmd::setContextType, 0).i(kMemoryId).i(2).cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kMemoryId).i(kSide).i(kSide);
-        r.cmd(JCPublicCmd::createParticalTemplate2D, 0).i(kTemplateId).cmd(JCParticleTemplate2DCmd::setImage, kTemplateId).i(m_nImageId).cmd(JCParticleTemplate2DCmd::play, kTemplateId);
+        r.cmd(JCPublicCmd::createHtml5Context, 0).i(kScreenId).cmd(JCPublicCmd::setContextType, 0).i(kScreenId).i(0)
+            .cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kScreenId).i(kSide).i(kSide);
+        r.cmd(JCPublicCmd::createHtml5Context, 0).i(kMemoryId).cmd(JCPublicCmd::setContextType, 0).i(kMemoryId).i(2)
+            .cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kMemoryId).i(kSide).i(kSide);
+        r.cmd(JCPublicCmd::createParticalTemplate2D, 0).i(kTemplateId)
+            .cmd(JCParticleTemplate2DCmd::setImage, kTemplateId).i(m_nImageId)
+            .cmd(JCParticleTemplate2DCmd::play, kTemplateId);
         run(r);
         ASSERT_NE(screen(), nullptr);
         ASSERT_NE(particles(), nullptr);
@@ -239,7 +243,10 @@ TEST_P(ParticleMissingTest, DrawsNothing) {
     if (!c.image) m_kImages.deleteImage(m_nImageId);
     if (!c.settings) {
         CmdRecords r;
-        r.cmd(JCPublicCmd::deleteParticalTemplate2D, 0).i(kTemplateId).cmd(JCPublicCmd::createParticalTemplate2D, 0).i(kTemplateId).cmd(JCParticleTemplate2DCmd::setImage, kTemplateId).i(m_nImageId).cmd(JCParticleTemplate2DCmd::play, kTemplateId);
+        r.cmd(JCPublicCmd::deleteParticalTemplate2D, 0).i(kTemplateId)
+            .cmd(JCPublicCmd::createParticalTemplate2D, 0).i(kTemplateId)
+            .cmd(JCParticleTemplate2DCmd::setImage, kTemplateId).i(m_nImageId)
+            .cmd(JCParticleTemplate2DCmd::play, kTemplateId);
         run(r);
     }
     LogCapture log;
@@ -313,7 +320,8 @@ TEST_F(ParticleDrawGlTest, AMemoryCanvasReplaysItsSavedParticleRecord) {
 TEST_F(ParticleDrawGlTest, AGraphicsListDrawsItsTemplateAtTheReplayOffset) {
     createShader();
     CmdRecords r;
-    r.cmd(JCPublicCmd::createGraphics, 0).i(kGraphicsId).i(1).cmd(JCGraphicsCmd::drawParticle, kGraphicsId).i(-1).cmd(JCGraphicsCmd::drawParticle, kGraphicsId).i(kTemplateId);
+    r.cmd(JCPublicCmd::createGraphics, 0).i(kGraphicsId).i(1).cmd(JCGraphicsCmd::drawParticle, kGraphicsId).i(-1)
+        .cmd(JCGraphicsCmd::drawParticle, kGraphicsId).i(kTemplateId);
     run(r);
     auto* list = dynamic_cast<omsa::JCGraphicsCmdDispath*>(m_pTable->getDispath(kGraphicsId));
     ASSERT_NE(list, nullptr);

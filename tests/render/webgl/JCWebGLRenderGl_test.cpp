@@ -352,9 +352,12 @@ TEST_F(JCWebGLRenderGl, VectorUniformCountsAreDividedByTheVectorSize) {
         "precision mediump float; uniform vec2 u_v2[4]; uniform vec3 u_v3[3];"
         "void main() { gl_FragColor = vec4(u_v2[0], u_v2[3]) + vec4(u_v3[0] + u_v3[2], 1.0); }";
     CmdRecords r{kGl};
-    r.cmd(JCWebGLCmd::createShader).i(GL_VERTEX_SHADER).i(1).cmd(JCWebGLCmd::shaderSource).i(1).text(kVertex).cmd(JCWebGLCmd::compileShader).i(1);
-    r.cmd(JCWebGLCmd::createShader).i(GL_FRAGMENT_SHADER).i(2).cmd(JCWebGLCmd::shaderSource).i(2).text(fragment).cmd(JCWebGLCmd::compileShader).i(2);
-    r.cmd(JCWebGLCmd::createProgram).i(3).cmd(JCWebGLCmd::attachShader).i(3).i(1).cmd(JCWebGLCmd::attachShader).i(3).i(2).cmd(JCWebGLCmd::linkProgram).i(3);
+    r.cmd(JCWebGLCmd::createShader).i(GL_VERTEX_SHADER).i(1).cmd(JCWebGLCmd::shaderSource).i(1).text(kVertex)
+        .cmd(JCWebGLCmd::compileShader).i(1);
+    r.cmd(JCWebGLCmd::createShader).i(GL_FRAGMENT_SHADER).i(2).cmd(JCWebGLCmd::shaderSource).i(2).text(fragment)
+        .cmd(JCWebGLCmd::compileShader).i(2);
+    r.cmd(JCWebGLCmd::createProgram).i(3).cmd(JCWebGLCmd::attachShader).i(3).i(1)
+        .cmd(JCWebGLCmd::attachShader).i(3).i(2).cmd(JCWebGLCmd::linkProgram).i(3);
     r.cmd(JCWebGLCmd::useProgram).i(3);
     r.cmd(JCWebGLCmd::getUniformLocation).i(3).i(50010).text("u_v2");
     r.cmd(JCWebGLCmd::getUniformLocation).i(3).i(50011).text("u_v3");
@@ -385,7 +388,8 @@ TEST_F(JCWebGLRenderGl, EachContextFindsItsOwnStateAndTheBaselineComesBackBetwee
         return std::vector<GLint>(v, v + 4);
     };
     CmdRecords a{kGl};
-    a.cmd(JCWebGLCmd::enable).i(GL_DEPTH_TEST).cmd(JCWebGLCmd::enable).i(GL_SCISSOR_TEST).cmd(JCWebGLCmd::disable).i(GL_BLEND);
+    a.cmd(JCWebGLCmd::enable).i(GL_DEPTH_TEST).cmd(JCWebGLCmd::enable).i(GL_SCISSOR_TEST)
+        .cmd(JCWebGLCmd::disable).i(GL_BLEND);
     a.cmd(JCWebGLCmd::scissor).i(1).i(2).i(3).i(4);
     a.cmd(JCWebGLCmd::colorMask).bytes4(1, 0, 1, 0);
     a.cmd(JCWebGLCmd::pixelStorei).i(GL_UNPACK_ALIGNMENT).i(1);
@@ -453,10 +457,11 @@ TEST_F(JCWebGLRenderGl, RecordsThatCannotBeReadEndTheBuffer) {
         std::function<void(CmdRecords&)> record;
     };
     const std::vector<Case> cases = {
-        {"negative count", [](CmdRecords& r) { r.cmd(JCWebGLCmd::shaderSource).i(1).i(-8).i(0).i(0); }},
-        {"count past the end", [](CmdRecords& r) { r.cmd(JCWebGLCmd::uniform2fv).i(50000).i(64).f(1.f); }},
-        {"negative bufferSubData count", [](CmdRecords& r) { r.cmd(JCWebGLCmd::bufferSubData).i(GL_ARRAY_BUFFER).i(0).i(-4); }},
-        {"fixed part cut short", [](CmdRecords& r) { r.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0); }},
+        {"negative count", [](CmdRecords& r) { r.malformed(JCWebGLCmd::shaderSource).i(1).i(-8).i(0).i(0); }},
+        {"count past the end", [](CmdRecords& r) { r.malformed(JCWebGLCmd::uniform2fv).i(50000).i(64).f(1.f); }},
+        {"negative bufferSubData count",
+         [](CmdRecords& r) { r.malformed(JCWebGLCmd::bufferSubData).i(GL_ARRAY_BUFFER).i(0).i(-4); }},
+        {"fixed part cut short", [](CmdRecords& r) { r.malformed(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
