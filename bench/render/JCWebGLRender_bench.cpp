@@ -72,9 +72,12 @@ struct View {
 // Program 1 of two shaders, current, with its uniform or attribute locations in slots.
 void program(Records& r, const char* vs, const char* fs, const std::vector<std::pair<const char*, int>>& uniforms,
              const std::vector<std::pair<const char*, int>>& attribs) {
-    r.cmd(JCWebGLCmd::createShader).i(GL_VERTEX_SHADER).i(2).cmd(JCWebGLCmd::shaderSource).i(2).text(vs).cmd(JCWebGLCmd::compileShader).i(2);
-    r.cmd(JCWebGLCmd::createShader).i(GL_FRAGMENT_SHADER).i(3).cmd(JCWebGLCmd::shaderSource).i(3).text(fs).cmd(JCWebGLCmd::compileShader).i(3);
-    r.cmd(JCWebGLCmd::createProgram).i(1).cmd(JCWebGLCmd::attachShader).i(1).i(2).cmd(JCWebGLCmd::attachShader).i(1).i(3).cmd(JCWebGLCmd::linkProgram).i(1).cmd(JCWebGLCmd::useProgram).i(1);
+    r.cmd(JCWebGLCmd::createShader).i(GL_VERTEX_SHADER).i(2).cmd(JCWebGLCmd::shaderSource).i(2).text(vs)
+        .cmd(JCWebGLCmd::compileShader).i(2);
+    r.cmd(JCWebGLCmd::createShader).i(GL_FRAGMENT_SHADER).i(3).cmd(JCWebGLCmd::shaderSource).i(3).text(fs)
+        .cmd(JCWebGLCmd::compileShader).i(3);
+    r.cmd(JCWebGLCmd::createProgram).i(1).cmd(JCWebGLCmd::attachShader).i(1).i(2)
+        .cmd(JCWebGLCmd::attachShader).i(1).i(3).cmd(JCWebGLCmd::linkProgram).i(1).cmd(JCWebGLCmd::useProgram).i(1);
     for (const auto& [name, slot] : uniforms) r.cmd(JCWebGLCmd::getUniformLocation).i(1).i(slot).text(name);
     for (const auto& [name, slot] : attribs) r.cmd(JCWebGLCmd::getAttribLocation).i(1).i(slot).text(name);
 }
@@ -87,8 +90,10 @@ void SmallDraws_WebGL(benchmark::State& state) {
     Records setup{kGl, true, 1 << 20};
     program(setup, kSmallVS, kSmallFS, {{"u_c", 50000}}, {{"a_pos", 50001}});
     const float tri[6] = {-0.05f, -0.05f, 0.05f, -0.05f, 0.f, 0.05f};
-    setup.cmd(JCWebGLCmd::createBuffer).i(4).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(4).cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(tri, 24);
-    setup.cmd(JCWebGLCmd::vertexAttribPointer).i(50001).i(2).i(GL_FLOAT).i(0).i(8).i(0).cmd(JCWebGLCmd::enableVertexAttribArray).i(50001);
+    setup.cmd(JCWebGLCmd::createBuffer).i(4).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(4)
+        .cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(tri, 24);
+    setup.cmd(JCWebGLCmd::vertexAttribPointer).i(50001).i(2).i(GL_FLOAT).i(0).i(8).i(0)
+        .cmd(JCWebGLCmd::enableVertexAttribArray).i(50001);
     play(setup, *v.webgl);
     Records frame{kGl, true, 1 << 20};
     frame.cmd(JCWebGLCmd::clearColor).f(0.f).f(0.f).f(0.f).f(1.f).cmd(JCWebGLCmd::clear).i(GL_COLOR_BUFFER_BIT);
@@ -109,8 +114,10 @@ void SmallDraws_RawGL(benchmark::State& state) {
     Records setup{kGl, true, 1 << 20};
     program(setup, kSmallVS, kSmallFS, {{"u_c", 50000}}, {{"a_pos", 50001}});
     const float tri[6] = {-0.05f, -0.05f, 0.05f, -0.05f, 0.f, 0.05f};
-    setup.cmd(JCWebGLCmd::createBuffer).i(4).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(4).cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(tri, 24);
-    setup.cmd(JCWebGLCmd::vertexAttribPointer).i(50001).i(2).i(GL_FLOAT).i(0).i(8).i(0).cmd(JCWebGLCmd::enableVertexAttribArray).i(50001);
+    setup.cmd(JCWebGLCmd::createBuffer).i(4).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(4)
+        .cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(tri, 24);
+    setup.cmd(JCWebGLCmd::vertexAttribPointer).i(50001).i(2).i(GL_FLOAT).i(0).i(8).i(0)
+        .cmd(JCWebGLCmd::enableVertexAttribArray).i(50001);
     play(setup, *v.webgl);
     const GLint color = v.webgl->getLocationTable().getRealLocation(50000);
     for (auto _ : state) {
@@ -149,10 +156,13 @@ void spriteSetup(View& v) {
     Records r{kGl, true, 1 << 20};
     program(r, kSpriteVS, kSpriteFS, {{"u_scale", 50000}, {"u_tex", 50001}}, {{"a_pos", 50002}, {"a_uv", 50003}});
     r.cmd(JCWebGLCmd::uniform2f).i(50000).f(2.f / kW).f(-2.f / kH).cmd(JCWebGLCmd::uniform1i).i(50001).i(0);
-    r.cmd(JCWebGLCmd::createTexture).i(5).cmd(JCWebGLCmd::activeTexture).i(GL_TEXTURE0).cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(5);
-    r.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(bench::kTex).i(bench::kTex).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0)
+    r.cmd(JCWebGLCmd::createTexture).i(5).cmd(JCWebGLCmd::activeTexture).i(GL_TEXTURE0)
+        .cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(5);
+    r.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(bench::kTex).i(bench::kTex).i(0).i(GL_RGBA)
+        .i(GL_UNSIGNED_BYTE).i(0)
         .i(0).i(-1);
-    r.cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_MIN_FILTER).i(GL_LINEAR).cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_MAG_FILTER)
+    r.cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_MIN_FILTER).i(GL_LINEAR)
+        .cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_MAG_FILTER)
         .i(GL_LINEAR);
     std::vector<uint32_t> idx(kSprites * 6);
     for (uint32_t q = 0; q < kSprites; ++q) {
@@ -161,11 +171,16 @@ void spriteSetup(View& v) {
         std::copy(six, six + 6, idx.begin() + q * 6);
     }
     r.cmd(JCWebGLCmd::createBuffer).i(6).cmd(JCWebGLCmd::bindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(6);
-    r.cmd(JCWebGLCmd::bufferData_vector).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(idx.data(), static_cast<int32_t>(idx.size() * 4));
-    r.cmd(JCWebGLCmd::createBuffer).i(7).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(7).cmd(JCWebGLCmd::bufferData_size).i(GL_ARRAY_BUFFER).i(GL_STREAM_DRAW).i(kSprites * 64);
-    r.cmd(JCWebGLCmd::vertexAttribPointer).i(50002).i(2).i(GL_FLOAT).i(0).i(16).i(0).cmd(JCWebGLCmd::enableVertexAttribArray).i(50002);
-    r.cmd(JCWebGLCmd::vertexAttribPointer).i(50003).i(2).i(GL_FLOAT).i(0).i(16).i(8).cmd(JCWebGLCmd::enableVertexAttribArray).i(50003);
-    r.cmd(JCWebGLCmd::viewport).i(0).i(kW | kH << 16).cmd(JCWebGLCmd::enable).i(GL_BLEND).cmd(JCWebGLCmd::blendFunc).i(GL_ONE | GL_ONE_MINUS_SRC_ALPHA << 16);
+    r.cmd(JCWebGLCmd::bufferData_vector).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW);
+    r.counted(idx.data(), static_cast<int32_t>(idx.size() * 4));
+    r.cmd(JCWebGLCmd::createBuffer).i(7).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(7)
+        .cmd(JCWebGLCmd::bufferData_size).i(GL_ARRAY_BUFFER).i(GL_STREAM_DRAW).i(kSprites * 64);
+    r.cmd(JCWebGLCmd::vertexAttribPointer).i(50002).i(2).i(GL_FLOAT).i(0).i(16).i(0)
+        .cmd(JCWebGLCmd::enableVertexAttribArray).i(50002);
+    r.cmd(JCWebGLCmd::vertexAttribPointer).i(50003).i(2).i(GL_FLOAT).i(0).i(16).i(8)
+        .cmd(JCWebGLCmd::enableVertexAttribArray).i(50003);
+    r.cmd(JCWebGLCmd::viewport).i(0).i(kW | kH << 16).cmd(JCWebGLCmd::enable).i(GL_BLEND)
+        .cmd(JCWebGLCmd::blendFunc).i(GL_ONE | GL_ONE_MINUS_SRC_ALPHA << 16);
     play(r, *v.webgl);
     const std::vector<uint8_t> atlas = bench::make_atlas_premultiplied();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bench::kTex, bench::kTex, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
@@ -202,7 +217,8 @@ void Sprites_WebGL(benchmark::State& state) {
         frame.cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STREAM_DRAW).counted(vertices.data(),
                                                                   static_cast<int32_t>(vertices.size() * 4));
         for (int q = 0; q < kSprites; q += kChunk) {
-            frame.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(std::min(kChunk, kSprites - q) * 6).i(GL_UNSIGNED_INT).i(q * 24);
+            frame.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(std::min(kChunk, kSprites - q) * 6);
+            frame.i(GL_UNSIGNED_INT).i(q * 24);
         }
         play(frame, *v.webgl);
         glFinish();
