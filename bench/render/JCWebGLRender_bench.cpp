@@ -41,7 +41,6 @@ void play(Records& r, omsa::JCWebGLRender& d) {
     r.stream().m_nReadPos = 0;
     r.playTo(d);
 }
-};
 
 constexpr const char* kSmallVS = "attribute vec2 a_pos; void main() { gl_Position = vec4(a_pos, 0.0, 1.0); }";
 constexpr const char* kSmallFS = "precision mediump float; uniform vec4 u_c; void main() { gl_FragColor = u_c; }";
