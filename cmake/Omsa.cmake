@@ -20,13 +20,17 @@ function(omsa_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/source ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...]): one GoogleTest
-# program of every *_test.cpp under DIR, registered with ctest test by test.
+# omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...] [ONLY regex...]):
+# one GoogleTest program of every *_test.cpp under DIR (less those EXCLUDE matches, and
+# only those every ONLY matches), registered with ctest test by test.
 function(omsa_test name dir)
-  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;EXCLUDE;ONLY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX ${pattern})
+  endforeach()
+  foreach(pattern IN LISTS ARG_ONLY)
+    list(FILTER sources INCLUDE REGEX ${pattern})
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -219,7 +219,11 @@ int brennRuntime::checkNetworkState() {
 
 void brennRuntime::networkStateChange() {
     const int state = checkNetworkState();
-    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->onNetworkChanged(state);
+    if (omsa::JCScriptRuntime* runtime = scriptRuntime()) runtime->onNetworkChanged(state);
+}
+
+omsa::JCScriptRuntime* brennRuntime::scriptRuntime() const {
+    return m_pBrennEngine ? m_pBrennEngine->getScriptRuntime() : nullptr;
 }
 
 void brennRuntime::addObservers() {
@@ -366,7 +370,7 @@ void brennRuntime::handleInterruption(const oskit::Notification& note) {
 void brennRuntime::resumeAudio() {
     oskit::AudioSession::shared().setActive(true);
     alcMakeContextCurrent(omsa::JCAudioManager::GetInstance()->getOpenALContext());
-    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->restoreAudio();
+    if (omsa::JCScriptRuntime* runtime = scriptRuntime()) runtime->restoreAudio();
 }
 
 void brennRuntime::enterBackground() { OmsaDeviceSensor::GetInstance()->stop(); }
@@ -374,7 +378,7 @@ void brennRuntime::enterBackground() { OmsaDeviceSensor::GetInstance()->stop(); 
 void brennRuntime::enterForeground() { OmsaDeviceSensor::GetInstance()->start(); }
 
 void brennRuntime::didReceiveMemoryWarning() {
-    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {
+    if (omsa::JCScriptRuntime* runtime = scriptRuntime()) {
         runtime->jsGC();
         runtime->jsGC();
     }

@@ -39,6 +39,7 @@ class UIAssistantTouch;
 namespace omsa {
 class JCBrenn;
 class JCIosFileSource;
+class JCScriptRuntime;
 class JCTouchFilter;
 struct IOSTouch;
 }
@@ -68,6 +69,8 @@ public:
     static int checkNetworkState();
     // Main thread: the network listener's change notification.
     void networkStateChange();
+    // Main thread: the engine's script runtime; null before onGLReady and after destory.
+    omsa::JCScriptRuntime* scriptRuntime() const;
 
     // Main thread, once (later calls do nothing): sets the canvas size in pixels and the
     // process paths, installs the bundle file source, builds and starts the engine and

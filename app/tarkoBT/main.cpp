@@ -127,7 +127,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     // The next command waits for the text: done comes to the main loop once the script
     // thread has run it (behind what it posted there), or once the closure was dropped
     // (no script thread to take it).
-    t.eval = [loop = mainLoop.shared_from_this()](const std::string& script, std::function<void()> done) {
+    t.eval = [&host, loop = mainLoop.shared_from_this()](const std::string& script, std::function<void()> done) {
         struct DoneOnRelease {
             DoneOnRelease(std::shared_ptr<oskit::RunLoop> l, std::function<void()> d)
                 : loop(std::move(l)), done(std::move(d)) {}
@@ -136,7 +136,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
             std::function<void()> done;
         };
         auto release = std::make_shared<DoneOnRelease>(loop, std::move(done));
-        omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+        omsa::JCScriptRuntime* runtime = host.scriptRuntime();
         if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
         runtime->m_pThreadCmdMgr->postToJS([script, release]() mutable {
             CToObjectCRunJS(script.c_str());
@@ -162,14 +162,14 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     // The program ends once the script thread has run what was handed to it before: the
     // stop rides on a closure posted behind those, and comes when that closure has run or
     // was dropped (no script thread to take it).
-    t.quit = [loop = mainLoop.shared_from_this()] {
+    t.quit = [&host, loop = mainLoop.shared_from_this()] {
         struct StopOnRelease {
             explicit StopOnRelease(std::shared_ptr<oskit::RunLoop> l) : loop(std::move(l)) {}
             ~StopOnRelease() { loop->stop(); }
             std::shared_ptr<oskit::RunLoop> loop;
         };
         auto stop = std::make_shared<StopOnRelease>(loop);
-        omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+        omsa::JCScriptRuntime* runtime = host.scriptRuntime();
         if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
         runtime->m_pThreadCmdMgr->postToJS([stop]() mutable { stop.reset(); });
     };

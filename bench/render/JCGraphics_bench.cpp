@@ -35,6 +35,7 @@
 #include "render/nodes/JCNode2DRenderer.h"
 #include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCResManager.h"
+#include "support/CmdRecords.h"
 #include "support/SamplePrograms.h"
 
 #ifdef OMSA_ANCHORS_SPRITES
@@ -50,12 +51,6 @@ constexpr int kHeight = 768;
 constexpr int kCanvasId = 1;
 constexpr int kRootId = 2;
 
-void put(JCMemClass& s, int32_t id, int32_t cmd) {
-    s.append(&id, 4);
-    s.append(&cmd, 4);
-}
-void putI(JCMemClass& s, int32_t v) { s.append(&v, 4); }
-void putF(JCMemClass& s, float v) { s.append(&v, 4); }
 
 // A GL view, the 2D programs, the atlas image, a screen canvas and n nodes under one
 // root, each with a graphics list of its own, built through the public, graphics and
@@ -88,51 +83,28 @@ public:
         managers.m_pHtml5RenderManager = &m_kCanvases;
         m_pTable = std::make_unique<JCCmdDispathManager>(nullptr, managers);
 
-        JCMemClass setup(1 << 20, 1 << 20);
-        setup.setAlign(true);
-        put(setup, 0, 3);
-        putI(setup, kCanvasId);
-        put(setup, 0, 10);
-        putI(setup, kCanvasId);
-        putI(setup, kWidth);
-        putI(setup, kHeight);
-        put(setup, 0, 9);
-        putI(setup, kCanvasId);
-        putI(setup, CANVAS_TYPE_MAIN);
-        put(setup, 0, 7);
-        putI(setup, kRootId);
+        omsa_test::CmdRecords setup(omsa_test::CmdRecords::kNoId, true, 1 << 20);
+        setup.cmd(JCPublicCmd::createHtml5Context, 0).i(kCanvasId);
+        setup.cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kCanvasId).i(kWidth).i(kHeight);
+        setup.cmd(JCPublicCmd::setContextType, 0).i(kCanvasId).i(CANVAS_TYPE_MAIN);
+        setup.cmd(JCPublicCmd::createNode, 0).i(kRootId);
         const int perRow = bench::kTex / bench::kCell;
         for (int i = 0; i < n; ++i) {
             const int node = kRootId + 1 + 2 * i, graphics = node + 1;
             const bench::Sprite& s = m_kSprites.s[static_cast<size_t>(i)];
-            put(setup, 0, 13);
-            putI(setup, graphics);
-            putI(setup, 1);
+            setup.cmd(JCPublicCmd::createGraphics, 0).i(graphics).i(1);
             // drawImage of the sprite's cell at the node's origin.
-            put(setup, graphics, 16);
-            putI(setup, image);
-            putF(setup, static_cast<float>((s.cell % perRow) * bench::kCell));
-            putF(setup, static_cast<float>((s.cell / perRow) * bench::kCell));
-            putF(setup, bench::kCell);
-            putF(setup, bench::kCell);
-            putF(setup, 0);
-            putF(setup, 0);
-            putF(setup, bench::kCell);
-            putF(setup, bench::kCell);
-            putI(setup, 0);
-            putF(setup, 1);
-            put(setup, 0, 7);
-            putI(setup, node);
-            put(setup, node, 19);
-            putI(setup, graphics);
-            put(setup, kRootId, 0);
-            putI(setup, node);
-            putI(setup, -1);
+            setup.cmd(JCGraphicsCmd::drawImage, graphics).i(image);
+            setup.fs({static_cast<float>((s.cell % perRow) * bench::kCell),
+                      static_cast<float>((s.cell / perRow) * bench::kCell), bench::kCell, bench::kCell});
+            setup.fs({0, 0, bench::kCell, bench::kCell}).i(0).f(1);
+            setup.cmd(JCPublicCmd::createNode, 0).i(node);
+            setup.cmd(JCNode2DCmd::graphics, node).i(graphics);
+            setup.cmd(JCNode2DCmd::addChildAt, kRootId).i(node).i(-1);
         }
-        m_pTable->dispatchRenderCmd(setup, ++m_nFrame);
+        m_pTable->dispatchRenderCmd(setup.stream(), ++m_nFrame);
         m_pRoot = m_pTable->getDispath(kRootId)->getNode2D();
         m_pCanvas = dynamic_cast<JCHtml5Render*>(m_pTable->getDispath(kCanvasId));
-        m_kRecords.setAlign(true);
         const JCNode2D* first = m_pTable->getDispath(kRootId + 1)->getNode2D();
         if (first->m_nType != (JCNode2D::kImage | JCNode2D::kGraphics)) {
             state.SkipWithError("the nodes are not on the single-image path");
@@ -147,18 +119,18 @@ public:
     // The sprites move; one pos record per node.
     void move() {
         m_kSprites.step();
-        m_kRecords.m_nDataSize = m_kRecords.m_nReadPos = 0;
+        m_kRecords.clear();
         for (size_t i = 0; i < m_kSprites.s.size(); ++i) {
-            put(m_kRecords, kRootId + 1 + 2 * static_cast<int32_t>(i), 3);
-            putF(m_kRecords, static_cast<float>(m_kSprites.s[i].x));
-            putF(m_kRecords, static_cast<float>(m_kSprites.s[i].y));
+            m_kRecords.cmd(JCNode2DCmd::pos, kRootId + 1 + 2 * static_cast<int32_t>(i))
+                .f(static_cast<float>(m_kSprites.s[i].x))
+                .f(static_cast<float>(m_kSprites.s[i].y));
         }
     }
     // One frame from the hand-over to finished pixels.
     void frame() {
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_pTable->dispatchRenderCmd(m_kRecords, ++m_nFrame);
+        m_pTable->dispatchRenderCmd(m_kRecords.stream(), ++m_nFrame);
         m_pRoot->render(m_pCanvas->getContext(), 0.f, 0.f);
         m_pCanvas->getContext()->renderToGpu();
         glFinish();
@@ -192,7 +164,7 @@ private:
     std::unique_ptr<JCCmdDispathManager> m_pTable;
     JCNode2D* m_pRoot = nullptr;
     JCHtml5Render* m_pCanvas = nullptr;
-    JCMemClass m_kRecords{1 << 20, 1 << 20};
+    omsa_test::CmdRecords m_kRecords{omsa_test::CmdRecords::kNoId, true, 1 << 20};
     int m_nFrame = 0;
 };
 

@@ -33,6 +33,7 @@
 #include "render/nodes/JCNode2D.h"
 #include "render/nodes/JCNode2DRenderer.h"
 #include "render/gpu/JCRenderer.h"
+#include "support/CmdRecords.h"
 #include "support/SamplePrograms.h"
 
 #ifdef OMSA_ANCHORS_SPRITES
@@ -48,12 +49,6 @@ constexpr int kHeight = 768;
 constexpr int kCanvasId = 1;
 constexpr int kRootId = 2;
 
-void put(JCMemClass& s, int32_t id, int32_t cmd) {
-    s.append(&id, 4);
-    s.append(&cmd, 4);
-}
-void putI(JCMemClass& s, int32_t v) { s.append(&v, 4); }
-void putF(JCMemClass& s, float v) { s.append(&v, 4); }
 
 // A GL view, the 2D programs, a screen canvas and a tree of n nodes under one root,
 // built through the public and node records.
@@ -82,39 +77,24 @@ public:
         managers.m_pHtml5RenderManager = &m_kCanvases;
         m_pTable = std::make_unique<JCCmdDispathManager>(nullptr, managers);
 
-        JCMemClass setup(1 << 20, 1 << 20);
-        setup.setAlign(true);
-        put(setup, 0, 3);
-        putI(setup, kCanvasId);
-        put(setup, 0, 10);
-        putI(setup, kCanvasId);
-        putI(setup, kWidth);
-        putI(setup, kHeight);
-        put(setup, 0, 9);
-        putI(setup, kCanvasId);
-        putI(setup, CANVAS_TYPE_MAIN);
-        put(setup, 0, 7);
-        putI(setup, kRootId);
+        omsa_test::CmdRecords setup(omsa_test::CmdRecords::kNoId, true, 1 << 20);
+        setup.cmd(JCPublicCmd::createHtml5Context, 0).i(kCanvasId);
+        setup.cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kCanvasId).i(kWidth).i(kHeight);
+        setup.cmd(JCPublicCmd::setContextType, 0).i(kCanvasId).i(CANVAS_TYPE_MAIN);
+        setup.cmd(JCPublicCmd::createNode, 0).i(kRootId);
         for (int i = 0; i < n; ++i) {
             const int id = kRootId + 1 + i;
             const bench::Sprite& s = m_kSprites.s[static_cast<size_t>(i)];
-            put(setup, 0, 7);
-            putI(setup, id);
-            put(setup, id, 2);
-            putF(setup, bench::kCell);
-            putF(setup, bench::kCell);
-            put(setup, id, 8);
+            setup.cmd(JCPublicCmd::createNode, 0).i(id);
+            setup.cmd(JCNode2DCmd::size, id).f(bench::kCell).f(bench::kCell);
             // Opaque, a colour per cell of the anchors' atlas.
             const uint32_t r = (s.cell * 37) & 255, g = (s.cell * 91 + 64) & 255, b = (s.cell * 53 + 128) & 255;
-            putI(setup, static_cast<int32_t>(0xff000000u | r << 16 | g << 8 | b));
-            put(setup, kRootId, 0);
-            putI(setup, id);
-            putI(setup, -1);
+            setup.cmd(JCNode2DCmd::bgColor, id).u(0xff000000u | r << 16 | g << 8 | b);
+            setup.cmd(JCNode2DCmd::addChildAt, kRootId).i(id).i(-1);
         }
-        m_pTable->dispatchRenderCmd(setup, ++m_nFrame);
+        m_pTable->dispatchRenderCmd(setup.stream(), ++m_nFrame);
         m_pRoot = m_pTable->getDispath(kRootId)->getNode2D();
         m_pCanvas = dynamic_cast<JCHtml5Render*>(m_pTable->getDispath(kCanvasId));
-        m_kRecords.setAlign(true);
     }
     ~Scene() {
         m_pTable.reset();
@@ -126,18 +106,18 @@ public:
     // The sprites move; one pos record per node.
     void move() {
         m_kSprites.step();
-        m_kRecords.m_nDataSize = m_kRecords.m_nReadPos = 0;
+        m_kRecords.clear();
         for (size_t i = 0; i < m_kSprites.s.size(); ++i) {
-            put(m_kRecords, kRootId + 1 + static_cast<int32_t>(i), 3);
-            putF(m_kRecords, static_cast<float>(m_kSprites.s[i].x));
-            putF(m_kRecords, static_cast<float>(m_kSprites.s[i].y));
+            m_kRecords.cmd(JCNode2DCmd::pos, kRootId + 1 + static_cast<int32_t>(i))
+                .f(static_cast<float>(m_kSprites.s[i].x))
+                .f(static_cast<float>(m_kSprites.s[i].y));
         }
     }
     // One frame from the hand-over to finished pixels.
     void frame(bool withRecords) {
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (withRecords) m_pTable->dispatchRenderCmd(m_kRecords, ++m_nFrame);
+        if (withRecords) m_pTable->dispatchRenderCmd(m_kRecords.stream(), ++m_nFrame);
         m_pRoot->render(m_pCanvas->getContext(), 0.f, 0.f);
         m_pCanvas->getContext()->renderToGpu();
         glFinish();
@@ -151,7 +131,7 @@ private:
     std::unique_ptr<JCCmdDispathManager> m_pTable;
     JCNode2D* m_pRoot = nullptr;
     JCHtml5Render* m_pCanvas = nullptr;
-    JCMemClass m_kRecords{1 << 20, 1 << 20};
+    omsa_test::CmdRecords m_kRecords{omsa_test::CmdRecords::kNoId, true, 1 << 20};
     int m_nFrame = 0;
 };
 

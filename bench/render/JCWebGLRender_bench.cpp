@@ -24,43 +24,23 @@
 #include "render/gpu/JCDepthStencilDetach.h"
 #include "render/webgl/JCWebGLRender.h"
 #include "render/webgl/WebGLRenderingContext.h"
+#include "support/CmdRecords.h"
 #ifdef OMSA_ANCHORS_SPRITES
 #include OMSA_ANCHORS_SPRITES
 #endif
 
 namespace {
 
-// Records of dispatcher 1, as a script's encoder writes them.
-class Records {
-public:
-    Records() { m_kStream.setAlign(true); }
-    Records& cmd(int32_t c) { return i(1).i(c); }
-    Records& i(int32_t v) { return raw(&v, 4); }
-    Records& f(float v) { return raw(&v, 4); }
-    Records& counted(const void* p, int32_t n) {
-        i(n);
-        m_kStream.append(p, n);
-        return *this;
-    }
-    Records& text(const char* s) { return counted(s, static_cast<int32_t>(std::strlen(s) + 1)); }
-    omsa::JCMemClass& stream() { return m_kStream; }
-    void clear() { m_kStream.m_nDataSize = m_kStream.m_nReadPos = 0; }
-    void play(omsa::JCWebGLRender& d) {
-        omsa::JCMemClass& s = m_kStream;
-        s.m_nReadPos = 0;
-        while (s.m_nReadPos < s.m_nDataSize) {
-            s.m_nReadPos += 4;
-            d.dispatchRenderCmd(s, 1);
-        }
-    }
+// Records of the WebGL dispatcher, as a script's encoder writes them.
+constexpr int32_t kGl = 1;
+using Records = omsa_test::CmdRecords;
+using omsa::JCWebGLCmd;
 
-private:
-    Records& raw(const void* p, int n) {
-        m_kStream.append(p, n);
-        return *this;
-    }
-    omsa::JCMemClass m_kStream{1 << 20, 1 << 20};
-};
+// Plays the whole batch from its start, the way the dispatcher table does.
+void play(Records& r, omsa::JCWebGLRender& d) {
+    r.stream().m_nReadPos = 0;
+    r.playTo(d);
+}
 
 constexpr const char* kSmallVS = "attribute vec2 a_pos; void main() { gl_Position = vec4(a_pos, 0.0, 1.0); }";
 constexpr const char* kSmallFS = "precision mediump float; uniform vec4 u_c; void main() { gl_FragColor = u_c; }";
@@ -91,11 +71,14 @@ struct View {
 // Program 1 of two shaders, current, with its uniform or attribute locations in slots.
 void program(Records& r, const char* vs, const char* fs, const std::vector<std::pair<const char*, int>>& uniforms,
              const std::vector<std::pair<const char*, int>>& attribs) {
-    r.cmd(5).i(GL_VERTEX_SHADER).i(2).cmd(6).i(2).text(vs).cmd(7).i(2);
-    r.cmd(5).i(GL_FRAGMENT_SHADER).i(3).cmd(6).i(3).text(fs).cmd(7).i(3);
-    r.cmd(9).i(1).cmd(10).i(1).i(2).cmd(10).i(1).i(3).cmd(11).i(1).cmd(13).i(1);
-    for (const auto& [name, slot] : uniforms) r.cmd(14).i(1).i(slot).text(name);
-    for (const auto& [name, slot] : attribs) r.cmd(15).i(1).i(slot).text(name);
+    r.cmd(JCWebGLCmd::createShader).i(GL_VERTEX_SHADER).i(2).cmd(JCWebGLCmd::shaderSource).i(2).text(vs)
+        .cmd(JCWebGLCmd::compileShader).i(2);
+    r.cmd(JCWebGLCmd::createShader).i(GL_FRAGMENT_SHADER).i(3).cmd(JCWebGLCmd::shaderSource).i(3).text(fs)
+        .cmd(JCWebGLCmd::compileShader).i(3);
+    r.cmd(JCWebGLCmd::createProgram).i(1).cmd(JCWebGLCmd::attachShader).i(1).i(2)
+        .cmd(JCWebGLCmd::attachShader).i(1).i(3).cmd(JCWebGLCmd::linkProgram).i(1).cmd(JCWebGLCmd::useProgram).i(1);
+    for (const auto& [name, slot] : uniforms) r.cmd(JCWebGLCmd::getUniformLocation).i(1).i(slot).text(name);
+    for (const auto& [name, slot] : attribs) r.cmd(JCWebGLCmd::getAttribLocation).i(1).i(slot).text(name);
 }
 
 float smallColor(int k) { return static_cast<float>(k % 256) / 255.f; }
@@ -103,20 +86,22 @@ float smallColor(int k) { return static_cast<float>(k % 256) / 255.f; }
 void SmallDraws_WebGL(benchmark::State& state) {
     View v(state, 256, 256);
     if (!v.view) return;
-    Records setup;
+    Records setup{kGl, true, 1 << 20};
     program(setup, kSmallVS, kSmallFS, {{"u_c", 50000}}, {{"a_pos", 50001}});
     const float tri[6] = {-0.05f, -0.05f, 0.05f, -0.05f, 0.f, 0.05f};
-    setup.cmd(1).i(4).cmd(2).i(GL_ARRAY_BUFFER).i(4).cmd(3).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(tri, 24);
-    setup.cmd(51).i(50001).i(2).i(GL_FLOAT).i(0).i(8).i(0).cmd(52).i(50001);
-    setup.play(*v.webgl);
-    Records frame;
-    frame.cmd(21).f(0.f).f(0.f).f(0.f).f(1.f).cmd(20).i(GL_COLOR_BUFFER_BIT);
+    setup.cmd(JCWebGLCmd::createBuffer).i(4).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(4)
+        .cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(tri, 24);
+    setup.cmd(JCWebGLCmd::vertexAttribPointer).i(50001).i(2).i(GL_FLOAT).i(0).i(8).i(0)
+        .cmd(JCWebGLCmd::enableVertexAttribArray).i(50001);
+    play(setup, *v.webgl);
+    Records frame{kGl, true, 1 << 20};
+    frame.cmd(JCWebGLCmd::clearColor).f(0.f).f(0.f).f(0.f).f(1.f).cmd(JCWebGLCmd::clear).i(GL_COLOR_BUFFER_BIT);
     for (int k = 0; k < kSmallDraws; ++k) {
-        frame.cmd(38).i(50000).f(smallColor(k)).f(0.5f).f(0.2f).f(1.f);
-        frame.cmd(57).i(GL_TRIANGLES).i(0).i(3);
+        frame.cmd(JCWebGLCmd::uniform4f).i(50000).f(smallColor(k)).f(0.5f).f(0.2f).f(1.f);
+        frame.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3);
     }
     for (auto _ : state) {
-        frame.play(*v.webgl);
+        play(frame, *v.webgl);
         glFinish();
     }
     state.counters["draws"] = kSmallDraws;
@@ -125,12 +110,14 @@ void SmallDraws_WebGL(benchmark::State& state) {
 void SmallDraws_RawGL(benchmark::State& state) {
     View v(state, 256, 256);
     if (!v.view) return;
-    Records setup;
+    Records setup{kGl, true, 1 << 20};
     program(setup, kSmallVS, kSmallFS, {{"u_c", 50000}}, {{"a_pos", 50001}});
     const float tri[6] = {-0.05f, -0.05f, 0.05f, -0.05f, 0.f, 0.05f};
-    setup.cmd(1).i(4).cmd(2).i(GL_ARRAY_BUFFER).i(4).cmd(3).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(tri, 24);
-    setup.cmd(51).i(50001).i(2).i(GL_FLOAT).i(0).i(8).i(0).cmd(52).i(50001);
-    setup.play(*v.webgl);
+    setup.cmd(JCWebGLCmd::createBuffer).i(4).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(4)
+        .cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(tri, 24);
+    setup.cmd(JCWebGLCmd::vertexAttribPointer).i(50001).i(2).i(GL_FLOAT).i(0).i(8).i(0)
+        .cmd(JCWebGLCmd::enableVertexAttribArray).i(50001);
+    play(setup, *v.webgl);
     const GLint color = v.webgl->getLocationTable().getRealLocation(50000);
     for (auto _ : state) {
         glClearColor(0.f, 0.f, 0.f, 1.f);
@@ -168,13 +155,16 @@ struct ColourOnly {
 // The atlas has no image on the render side: a zero-filled texture is made, then its
 // pixels are given with GL, which both sides share.
 void spriteSetup(View& v) {
-    Records r;
+    Records r{kGl, true, 1 << 20};
     program(r, kSpriteVS, kSpriteFS, {{"u_scale", 50000}, {"u_tex", 50001}}, {{"a_pos", 50002}, {"a_uv", 50003}});
-    r.cmd(34).i(50000).f(2.f / kW).f(-2.f / kH).cmd(33).i(50001).i(0);
-    r.cmd(22).i(5).cmd(30).i(GL_TEXTURE0).cmd(23).i(GL_TEXTURE_2D).i(5);
-    r.cmd(26).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(bench::kTex).i(bench::kTex).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0)
+    r.cmd(JCWebGLCmd::uniform2f).i(50000).f(2.f / kW).f(-2.f / kH).cmd(JCWebGLCmd::uniform1i).i(50001).i(0);
+    r.cmd(JCWebGLCmd::createTexture).i(5).cmd(JCWebGLCmd::activeTexture).i(GL_TEXTURE0)
+        .cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(5);
+    r.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(bench::kTex).i(bench::kTex).i(0).i(GL_RGBA)
+        .i(GL_UNSIGNED_BYTE).i(0)
         .i(0).i(-1);
-    r.cmd(29).i(GL_TEXTURE_2D).i(GL_TEXTURE_MIN_FILTER).i(GL_LINEAR).cmd(29).i(GL_TEXTURE_2D).i(GL_TEXTURE_MAG_FILTER)
+    r.cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_MIN_FILTER).i(GL_LINEAR)
+        .cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_MAG_FILTER)
         .i(GL_LINEAR);
     std::vector<uint32_t> idx(kSprites * 6);
     for (uint32_t q = 0; q < kSprites; ++q) {
@@ -182,13 +172,18 @@ void spriteSetup(View& v) {
         const uint32_t six[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
         std::copy(six, six + 6, idx.begin() + q * 6);
     }
-    r.cmd(1).i(6).cmd(2).i(GL_ELEMENT_ARRAY_BUFFER).i(6);
-    r.cmd(3).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW).counted(idx.data(), static_cast<int32_t>(idx.size() * 4));
-    r.cmd(1).i(7).cmd(2).i(GL_ARRAY_BUFFER).i(7).cmd(4).i(GL_ARRAY_BUFFER).i(GL_STREAM_DRAW).i(kSprites * 64);
-    r.cmd(51).i(50002).i(2).i(GL_FLOAT).i(0).i(16).i(0).cmd(52).i(50002);
-    r.cmd(51).i(50003).i(2).i(GL_FLOAT).i(0).i(16).i(8).cmd(52).i(50003);
-    r.cmd(19).i(0).i(kW | kH << 16).cmd(17).i(GL_BLEND).cmd(53).i(GL_ONE | GL_ONE_MINUS_SRC_ALPHA << 16);
-    r.play(*v.webgl);
+    r.cmd(JCWebGLCmd::createBuffer).i(6).cmd(JCWebGLCmd::bindBuffer).i(GL_ELEMENT_ARRAY_BUFFER).i(6);
+    r.cmd(JCWebGLCmd::bufferData_vector).i(GL_ELEMENT_ARRAY_BUFFER).i(GL_STATIC_DRAW);
+    r.counted(idx.data(), static_cast<int32_t>(idx.size() * 4));
+    r.cmd(JCWebGLCmd::createBuffer).i(7).cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(7)
+        .cmd(JCWebGLCmd::bufferData_size).i(GL_ARRAY_BUFFER).i(GL_STREAM_DRAW).i(kSprites * 64);
+    r.cmd(JCWebGLCmd::vertexAttribPointer).i(50002).i(2).i(GL_FLOAT).i(0).i(16).i(0)
+        .cmd(JCWebGLCmd::enableVertexAttribArray).i(50002);
+    r.cmd(JCWebGLCmd::vertexAttribPointer).i(50003).i(2).i(GL_FLOAT).i(0).i(16).i(8)
+        .cmd(JCWebGLCmd::enableVertexAttribArray).i(50003);
+    r.cmd(JCWebGLCmd::viewport).i(0).i(kW | kH << 16).cmd(JCWebGLCmd::enable).i(GL_BLEND)
+        .cmd(JCWebGLCmd::blendFunc).i(GL_ONE | GL_ONE_MINUS_SRC_ALPHA << 16);
+    play(r, *v.webgl);
     const std::vector<uint8_t> atlas = bench::make_atlas_premultiplied();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bench::kTex, bench::kTex, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
 }
@@ -214,19 +209,20 @@ void Sprites_WebGL(benchmark::State& state) {
     const ColourOnly colourOnly;
     bench::Scene scene(kW, kH, kSprites);
     std::vector<float> vertices;
-    Records frame;
+    Records frame{kGl, true, 1 << 20};
     for (auto _ : state) {
         // What the script writes each frame: its vertices and the draws.
         scene.step();
         spriteVertices(scene, vertices);
         frame.clear();
-        frame.cmd(21).f(0.2f).f(0.3f).f(0.4f).f(1.f).cmd(20).i(GL_COLOR_BUFFER_BIT);
-        frame.cmd(3).i(GL_ARRAY_BUFFER).i(GL_STREAM_DRAW).counted(vertices.data(),
+        frame.cmd(JCWebGLCmd::clearColor).f(0.2f).f(0.3f).f(0.4f).f(1.f).cmd(JCWebGLCmd::clear).i(GL_COLOR_BUFFER_BIT);
+        frame.cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STREAM_DRAW).counted(vertices.data(),
                                                                   static_cast<int32_t>(vertices.size() * 4));
         for (int q = 0; q < kSprites; q += kChunk) {
-            frame.cmd(55).i(GL_TRIANGLES).i(std::min(kChunk, kSprites - q) * 6).i(GL_UNSIGNED_INT).i(q * 24);
+            frame.cmd(JCWebGLCmd::drawElements).i(GL_TRIANGLES).i(std::min(kChunk, kSprites - q) * 6);
+            frame.i(GL_UNSIGNED_INT).i(q * 24);
         }
-        frame.play(*v.webgl);
+        play(frame, *v.webgl);
         glFinish();
     }
 }

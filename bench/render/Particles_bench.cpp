@@ -36,6 +36,7 @@
 #include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCResManager.h"
 #include "render/gpu/JCShaderManager.h"
+#include "support/CmdRecords.h"
 #include "support/SamplePrograms.h"
 
 #ifdef OMSA_ANCHORS_SPRITES
@@ -88,8 +89,6 @@ const char* const kParticleFragment =
     "varying vec2 v_texcoord;\n"
     "varying vec4 v_color;\n"
     "void main() { gl_FragColor = texture2D(g_Tex0, v_texcoord) * v_color * g_Alpha; }\n";
-
-void putI(JCMemClass& s, int32_t v) { s.append(&v, 4); }
 
 class Scene {
 public:
@@ -147,14 +146,15 @@ public:
         }
         s.m_vPositionVariance[0] = (kWidth - bench::kCell) / 2.f;
         s.m_vPositionVariance[1] = (kHeight - bench::kCell) / 2.f;
-        JCMemClass setup(1 << 12, 1 << 12);
-        setup.setAlign(true);
-        for (int32_t w : {0, 3, kCanvasId, 0, 10, kCanvasId, kWidth, kHeight, 0, 9, kCanvasId, 0, 0, 20, kTemplateId,
-                          kTemplateId, 1, imageId, kTemplateId, 2, kTemplateId, 0})
-            putI(setup, w);
-        putI(setup, JCParticleSetting2D::kByteSize);
-        setup.append(&s, JCParticleSetting2D::kByteSize);
-        m_pTable->dispatchRenderCmd(setup, 1);
+        omsa_test::CmdRecords setup(omsa_test::CmdRecords::kNoId, true, 1 << 12);
+        setup.cmd(JCPublicCmd::createHtml5Context, 0).i(kCanvasId);
+        setup.cmd(JCPublicCmd::setHtml5CanvasSize, 0).i(kCanvasId).i(kWidth).i(kHeight);
+        setup.cmd(JCPublicCmd::setContextType, 0).i(kCanvasId).i(0);
+        setup.cmd(JCPublicCmd::createParticalTemplate2D, 0).i(kTemplateId);
+        setup.cmd(JCParticleTemplate2DCmd::setImage, kTemplateId).i(imageId);
+        setup.cmd(JCParticleTemplate2DCmd::play, kTemplateId);
+        setup.cmd(JCParticleTemplate2DCmd::setSetting, kTemplateId).counted(&s, JCParticleSetting2D::kByteSize);
+        m_pTable->dispatchRenderCmd(setup.stream(), 1);
         m_pCanvas = dynamic_cast<JCHtml5Render*>(m_pTable->getDispath(kCanvasId));
         m_pTemplate =
             dynamic_cast<JCParticleTemplate2DCmdDispath*>(m_pTable->getDispath(kTemplateId))->getTemplate();

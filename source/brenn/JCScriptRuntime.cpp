@@ -208,7 +208,7 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     // "File" and "FileReader" come first, before the rest of the script interface.
     JsFile::RegisterToJS();
     JsFileReader::RegisterToJS();
-    JSGlobalExportC();
+    JSGlobalExportC(*this);
 
     // The prelude's getExePath stands in for a native one; a native one is read-only and
     // cannot be redeclared, so the prelude is skipped when the name exists.

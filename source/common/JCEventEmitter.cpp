@@ -1,7 +1,9 @@
 #include "common/JCEventEmitter.h"
 
 #include <cstdio>
+#include <string>
 
+#include "common/JCLogicError.h"
 #include "common/JCWorkerThread.h"
 #include "common/util/Log.h"
 
@@ -22,7 +24,7 @@ int JCEventEmitter::addEventListener(int eventId, const EventFunc& fn, bool once
     if (eventId < 0 || eventId >= eventNum()) {
         std::printf("监听错误的对象\n");
         std::fflush(stdout);
-        throw -1;
+        throw outOfRange("addEventListener", eventId);
     }
     EvtHandlerPack pack{fn, thread, listenerId, false};
     std::lock_guard<std::mutex> lock(m_kLock);
@@ -52,7 +54,7 @@ int JCEventEmitter::once(int eventId, const EventFunc& fn, JCWorkerThread* threa
 
 bool JCEventEmitter::emit(std::shared_ptr<JCEventBase> event) {
     int eventId = event->m_nID;
-    if (eventId < 0 || eventId >= eventNum()) throw -1;
+    if (eventId < 0 || eventId >= eventNum()) throw outOfRange("emit", eventId);
 
     std::vector<uint32_t> order;
     std::vector<EvtHandlerPack> persistent;
@@ -103,6 +105,11 @@ void JCEventEmitter::removeEventListener(int eventId) {
     data.m_vOrder.clear();
     data.m_vHandlers.clear();
     data.m_vOnceHandlers.clear();
+}
+
+JCLogicError JCEventEmitter::outOfRange(const char* call, int eventId) {
+    return JCLogicError(std::string("JCEventEmitter::") + call + " event id " + std::to_string(eventId) +
+                        " outside 0.." + std::to_string(eventNum() - 1));
 }
 
 void JCEventEmitter::rewrapEventFunc(EventFunc& fn, std::shared_ptr<JCEventBase> event) { fn(event); }

@@ -7,6 +7,7 @@
 
 namespace omsa {
 
+class JCLogicError;
 class JCWorkerThread;
 
 // An event record, handed around by shared pointer. The parameter fields are zeroed
@@ -35,11 +36,11 @@ public:
     // Sizes the emitter to ids 0..n-1; called once by the owner.
     void setEventNum(int n);
 
-    // An id outside the emitter's range prints "监听错误的对象" and throws -1.
+    // An id outside the emitter's range prints "监听错误的对象" and throws JCLogicError.
     int addEventListener(int eventId, const EventFunc& fn, bool once, JCWorkerThread* thread, int listenerId);
     int on(int eventId, const EventFunc& fn, JCWorkerThread* thread = nullptr);
     int once(int eventId, const EventFunc& fn, JCWorkerThread* thread = nullptr);
-    // True when the id had at least one listener entry; an id out of range throws -1.
+    // True when the id had at least one listener entry; an id out of range throws JCLogicError.
     bool emit(std::shared_ptr<JCEventBase> event);
     int removeEventListener(int eventId, int listenerId);
     void removeEventListener(int eventId);
@@ -62,6 +63,7 @@ private:
     };
 
     int eventNum();
+    JCLogicError outOfRange(const char* call, int eventId);
 
     std::vector<EventData> m_vEvents;
     std::mutex m_kLock;

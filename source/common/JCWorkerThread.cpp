@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/JCLogicError.h"
 #include "common/util/Log.h"
 
 namespace omsa {
@@ -63,7 +64,7 @@ void JCWorkerThread::setLoopFunc(const std::function<bool()>& fn) {
             "After the start of the thread,you can't set loopFunc again,Mainly afraid to call the first 'post',than "
             "call 'setLoopFunc' Cause tasks to spread between m_ThreadTasks and m_FuncQueue\n");
         std::fflush(stdout);
-        throw -1;
+        throw JCLogicError("JCWorkerThread::setLoopFunc " + m_sName + ": the thread has already started");
     }
     m_LoopFunc = fn;
     m_bHasLoopFunc = static_cast<bool>(fn);

@@ -31,7 +31,8 @@ public:
 
     // Marks the thread stopped without waking or joining it; true when already stopped.
     bool tryStop(int ms, bool (*pred)(int, void*), void* data);
-    // Switches post() to the loop-function queue. After start() it prints a message and throws -1.
+    // Switches post() to the loop-function queue. After start() it prints a message and throws
+    // JCLogicError, keeping the loop function it had.
     void setLoopFunc(const std::function<bool()>& fn);
     void runQueue();
 

@@ -12,11 +12,11 @@
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/OmsaWrap/JSParticleTemplate2D.h"
-#include "brenn/engine/PublicRecorder.h"
 #include "common/JCMemClass.h"
 #include "common/JCMemorySurvey.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/RecordingDispatch.h"
+#include "support/RecordLog.h"
 
 namespace omsa::test {
 namespace {
@@ -49,7 +49,7 @@ protected:
     static Log dispatched(JCMemClass& buffer) {
         Log seen;
         JCCmdDispathManager table;
-        table.pushCmdDispaths(0, std::make_unique<PublicRecorder>(seen));
+        table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(seen));
         table.pushCmdDispaths(9, std::make_unique<RecordingDispatch>(9, seen));
         buffer.m_nReadPos = 0;
         table.dispatchRenderCmd(buffer, 1);

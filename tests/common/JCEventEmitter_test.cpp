@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "common/JCLogicError.h"
 #include "common/JCWorkerThread.h"
 
 using omsa::JCEventBase;
@@ -22,16 +23,18 @@ std::shared_ptr<JCEventBase> event(int id) { return std::make_shared<JCEventBase
 
 }  // namespace
 
-TEST(JCEventEmitter, IdsOutsideTheRangeThrowMinusOne) {
+TEST(JCEventEmitter, IdsOutsideTheRangeAreALogicError) {
     TwoEventEmitter e;
+    testing::internal::CaptureStdout();
     try {
         e.on(2, [](auto) {});
-        FAIL() << "on(2) must throw";
-    } catch (int code) {
-        EXPECT_EQ(code, -1);
+        ADD_FAILURE() << "on(2) must throw";
+    } catch (const omsa::JCLogicError& error) {
+        EXPECT_STREQ(error.what(), "JCEventEmitter::addEventListener event id 2 outside 0..1");
     }
-    EXPECT_THROW(e.emit(event(2)), int);
-    EXPECT_THROW(e.emit(event(-1)), int);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "监听错误的对象\n");
+    EXPECT_THROW(e.emit(event(2)), omsa::JCLogicError);
+    EXPECT_THROW(e.emit(event(-1)), omsa::JCLogicError);
     EXPECT_EQ(e.removeEventListener(5, 0), 0);
     e.removeEventListener(5);
     EXPECT_FALSE(e.emit(event(1)));

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/JCLogicError.h"
 #include "common/JCThreadCmdMgr.h"
 #include "support/LogCapture.h"
 
@@ -90,7 +91,7 @@ TEST(JCWorkerThread, LoopFunctionModeRunsQueuedClosuresBetweenTurns) {
 TEST(JCWorkerThread, SetLoopFuncAfterStartThrowsAndKeepsQueueMode) {
     JCWorkerThread t(true);
     testing::internal::CaptureStdout();
-    EXPECT_THROW(t.setLoopFunc([] { return true; }), int);
+    EXPECT_THROW(t.setLoopFunc([] { return true; }), omsa::JCLogicError);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("After the start of the thread,you can't set loopFunc again"), std::string::npos);
     std::atomic<bool> ran{false};

@@ -1,5 +1,6 @@
 #include "render/gpu/JCResManager.h"
 
+#include "common/JCLogicError.h"
 #include "common/util/Log.h"
 #include "render/gpu/JCResource.h"
 
@@ -98,7 +99,7 @@ int JCResManager::freeRes(int bytes) {
         if (r == m_pProtectedRes) {
             if (m_kResList.back() == r) break;
             LOGE("被保护资源不在最后一个？");
-            throw -1;
+            throw JCLogicError("JCResManager::freeRes: the protected resource is not last in the list");
         }
         const int32_t size = r->m_nAccountedSize;
         r->m_nAccountedSize = 0;

@@ -47,7 +47,7 @@ public:
     int freeRes(JCResource* r, bool flag);
     // Frees least recently used resources until at least bytes were released; the
     // bytes released. An internal inconsistency (the protected resource not last)
-    // logs an error and throws the integer -1.
+    // logs an error and throws JCLogicError.
     int freeRes(int bytes);
     // Drops every GPU copy (state freed); each is rebuilt on its next use.
     void freeAll();

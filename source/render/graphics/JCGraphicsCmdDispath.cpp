@@ -34,104 +34,21 @@ const char* graphicsRecordCheck(uint32_t cmd, const char* record) {
     return nullptr;
 }
 
+// Written from the list's save, run and bound columns. Clear, destory, replaceTextColor
+// and replaceText are never stored; text, clipping, alpha, blend modes, skinned meshes,
+// particles and repeated images add no points.
+#define OMSA_X(id, name, save, run, bound, args, listArgs) &JCGraphicsCmdDispath::_save_##save,
 const JCGraphicsCmdDispath::SaveFn JCGraphicsCmdDispath::s_vSaveFunctions[kGraphicsCmdCount] = {
-    &JCGraphicsCmdDispath::_save_clear,             // 0
-    &JCGraphicsCmdDispath::_save_destory,           // 1
-    &JCGraphicsCmdDispath::_save_store,             // 2
-    &JCGraphicsCmdDispath::_save_store,             // 3
-    &JCGraphicsCmdDispath::_save_store,             // 4
-    &JCGraphicsCmdDispath::_save_store,             // 5
-    &JCGraphicsCmdDispath::_save_store,             // 6
-    &JCGraphicsCmdDispath::_save_store,             // 7
-    &JCGraphicsCmdDispath::_save_store,             // 8
-    &JCGraphicsCmdDispath::_save_store,             // 9
-    &JCGraphicsCmdDispath::_save_store,             // 10
-    &JCGraphicsCmdDispath::_save_fillText,          // 11
-    &JCGraphicsCmdDispath::_save_fillBorderText,    // 12
-    &JCGraphicsCmdDispath::_save_store,             // 13
-    &JCGraphicsCmdDispath::_save_store,             // 14
-    &JCGraphicsCmdDispath::_save_store,             // 15
-    &JCGraphicsCmdDispath::_save_drawImage,         // 16
-    &JCGraphicsCmdDispath::_save_store,             // 17
-    &JCGraphicsCmdDispath::_save_store,             // 18
-    &JCGraphicsCmdDispath::_save_store,             // 19
-    &JCGraphicsCmdDispath::_save_store,             // 20
-    &JCGraphicsCmdDispath::_save_store,             // 21
-    &JCGraphicsCmdDispath::_save_store,             // 22
-    &JCGraphicsCmdDispath::_save_replaceTextColor,  // 23
-    &JCGraphicsCmdDispath::_save_store,             // 24
-    &JCGraphicsCmdDispath::_save_store,             // 25
-    &JCGraphicsCmdDispath::_save_store,             // 26
-    &JCGraphicsCmdDispath::_save_store,             // 27
-    &JCGraphicsCmdDispath::_save_replaceText,       // 28
-};
-
-// Clear, destory, replaceTextColor and replaceText are never stored.
+    OMSA_GRAPHICS_CMDS(OMSA_X)};
+#undef OMSA_X
+#define OMSA_X(id, name, save, run, bound, args, listArgs) &JCGraphicsCmdDispath::_run_##run,
 const JCGraphicsCmdDispath::RunFn JCGraphicsCmdDispath::s_vRunFunctions[kGraphicsCmdCount] = {
-    &JCGraphicsCmdDispath::_run_none,            // 0
-    &JCGraphicsCmdDispath::_run_none,            // 1
-    &JCGraphicsCmdDispath::_run_alpha,           // 2
-    &JCGraphicsCmdDispath::_run_rotate,          // 3
-    &JCGraphicsCmdDispath::_run_transform,       // 4
-    &JCGraphicsCmdDispath::_run_scale,           // 5
-    &JCGraphicsCmdDispath::_run_translate,       // 6
-    &JCGraphicsCmdDispath::_run_save,            // 7
-    &JCGraphicsCmdDispath::_run_restore,         // 8
-    &JCGraphicsCmdDispath::_run_clipRect,        // 9
-    &JCGraphicsCmdDispath::_run_blendMode,       // 10
-    &JCGraphicsCmdDispath::_run_fillText,        // 11
-    &JCGraphicsCmdDispath::_run_fillBorderText,  // 12
-    &JCGraphicsCmdDispath::_run_drawRect,        // 13
-    &JCGraphicsCmdDispath::_run_drawCircle,      // 14
-    &JCGraphicsCmdDispath::_run_drawPie,         // 15
-    &JCGraphicsCmdDispath::_run_drawImage,       // 16
-    &JCGraphicsCmdDispath::_run_drawImageM,      // 17
-    &JCGraphicsCmdDispath::_run_drawPoly,        // 18
-    &JCGraphicsCmdDispath::_run_drawPath,        // 19
-    &JCGraphicsCmdDispath::_run_drawLine,        // 20
-    &JCGraphicsCmdDispath::_run_drawLines,       // 21
-    &JCGraphicsCmdDispath::_run_drawCurves,      // 22
-    &JCGraphicsCmdDispath::_run_none,            // 23
-    &JCGraphicsCmdDispath::_run_fillImage,       // 24
-    &JCGraphicsCmdDispath::_run_setSkinMesh,     // 25
-    &JCGraphicsCmdDispath::_run_drawParticle,    // 26
-    &JCGraphicsCmdDispath::_run_drawImageS,      // 27
-    &JCGraphicsCmdDispath::_run_none,            // 28
-};
-
-// Text, clipping, alpha, blend modes, skinned meshes, particles and repeated images add
-// no points.
+    OMSA_GRAPHICS_CMDS(OMSA_X)};
+#undef OMSA_X
+#define OMSA_X(id, name, save, run, bound, args, listArgs) &JCGraphicsCmdDispath::_bound_##bound,
 const JCGraphicsCmdDispath::BoundFn JCGraphicsCmdDispath::s_vBoundFunctions[kGraphicsCmdCount] = {
-    &JCGraphicsCmdDispath::_bound_none,        // 0
-    &JCGraphicsCmdDispath::_bound_none,        // 1
-    &JCGraphicsCmdDispath::_bound_none,        // 2
-    &JCGraphicsCmdDispath::_bound_rotate,      // 3
-    &JCGraphicsCmdDispath::_bound_transform,   // 4
-    &JCGraphicsCmdDispath::_bound_scale,       // 5
-    &JCGraphicsCmdDispath::_bound_translate,   // 6
-    &JCGraphicsCmdDispath::_bound_save,        // 7
-    &JCGraphicsCmdDispath::_bound_restore,     // 8
-    &JCGraphicsCmdDispath::_bound_none,        // 9
-    &JCGraphicsCmdDispath::_bound_none,        // 10
-    &JCGraphicsCmdDispath::_bound_none,        // 11
-    &JCGraphicsCmdDispath::_bound_none,        // 12
-    &JCGraphicsCmdDispath::_bound_drawRect,    // 13
-    &JCGraphicsCmdDispath::_bound_drawCircle,  // 14
-    &JCGraphicsCmdDispath::_bound_drawPie,     // 15
-    &JCGraphicsCmdDispath::_bound_drawImage,   // 16
-    &JCGraphicsCmdDispath::_bound_drawImageM,  // 17
-    &JCGraphicsCmdDispath::_bound_drawPoly,    // 18
-    &JCGraphicsCmdDispath::_bound_drawPath,    // 19
-    &JCGraphicsCmdDispath::_bound_drawLine,    // 20
-    &JCGraphicsCmdDispath::_bound_drawLines,   // 21
-    &JCGraphicsCmdDispath::_bound_drawLines,   // 22
-    &JCGraphicsCmdDispath::_bound_none,        // 23
-    &JCGraphicsCmdDispath::_bound_fillImage,   // 24
-    &JCGraphicsCmdDispath::_bound_none,        // 25
-    &JCGraphicsCmdDispath::_bound_none,        // 26
-    &JCGraphicsCmdDispath::_bound_none,        // 27
-    &JCGraphicsCmdDispath::_bound_none,        // 28
-};
+    OMSA_GRAPHICS_CMDS(OMSA_X)};
+#undef OMSA_X
 
 JCGraphicsCmdDispath::JCGraphicsCmdDispath(int id, const JCRenderManagers& managers, int textBaseLineType)
     : m_pGraphics(std::make_unique<JCGraphics>(id, managers, textBaseLineType)) {

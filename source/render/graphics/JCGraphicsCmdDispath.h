@@ -2,8 +2,8 @@
 // The dispatcher of one retained graphics list (JCGraphics). It never draws while the
 // stream is dispatched: each record is saved into the list, or applied to it at once
 // (clear, text colour and text replacement), and the list is later replayed through
-// the run table or walked by the bounding-box table. The three tables have a handler
-// for each of the 29 commands.
+// the run table or walked by the bounding-box table. The three tables are written from
+// the handler columns of the command list.
 //
 // Its records are listed in render/graphics/JCGraphicsCmd.h and read as JCCmdReader says.
 // Render thread only.

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "PublicRecorder.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/text/JCFontManager.h"
-#include "render/text/JCFreeTypeFontRender.h"
 #include "render/JCICmdDispatch.h"
-#include "render/images/JCImageManager.h"
-#include "render/text/JCMeasureTextManager.h"
+#include "render/RecordingDispatch.h"
 #include "render/hud/JCPerfHUD.h"
 #include "render/hud/PerfData.h"
-#include "render/RecordingDispatch.h"
 #include "render/hud/perfBarData.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
+#include "render/text/JCMeasureTextManager.h"
+#include "support/RecordLog.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ protected:
     void recordDispatch() {
         onMain([this] {
             auto& table = render()->getCmdDispathManager();
-            table.pushCmdDispaths(0, std::make_unique<omsa::test::PublicRecorder>(m_log));
+            table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(m_log));
             table.pushCmdDispaths(1, std::make_unique<omsa::test::RecordingDispatch>(1, m_log));
         });
     }

@@ -13,7 +13,6 @@
 #include <httplib.h>
 
 #include "EngineFixture.h"
-#include "PublicRecorder.h"
 #include "brenn/JSWrapper/OmsaWrap/JSBrennConfig.h"
 #include "common/JCFileResManager.h"
 #include "common/JCMemorySurvey.h"
@@ -21,22 +20,23 @@
 #include "common/util/JCBase64.h"
 #include "download/DownloadTestSupport.h"
 #include "oskit/AlertView.h"
-#include "render/images/JCAtlasManager.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/images/JCImage.h"
 #include "render/JCICmdDispatch.h"
+#include "render/RecordingDispatch.h"
 #include "render/gpu/JCResManager.h"
 #include "render/gpu/JCResource.h"
-#include "render/RecordingDispatch.h"
+#include "render/images/JCAtlasManager.h"
+#include "render/images/JCImage.h"
 #include "servers/LoopbackServer.h"
 #include "support/LogCapture.h"
+#include "support/RecordLog.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using Log = std::vector<std::string>;
 
-using omsa::test::PublicRecorder;
+using omsa_test::RecordLog;
 
 struct DownloadResult {
     int curlResult = -1;
@@ -205,7 +205,7 @@ TEST_F(BrennConfigEngineTest, RenderRecordsKeepTheirPlaceAmongTheScriptsCommands
     Log seen;
     onMain([&] {
         auto& table = render()->getCmdDispathManager();
-        table.pushCmdDispaths(0, std::make_unique<PublicRecorder>(seen));
+        table.pushCmdDispaths(0, std::make_unique<RecordLog>(seen));
         table.pushCmdDispaths(1, std::make_unique<omsa::test::RecordingDispatch>(1, seen));
     });
     // The script's own record [1][0][77] waits in its shared area when the configuration

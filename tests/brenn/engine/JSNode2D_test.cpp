@@ -16,6 +16,7 @@
 #include "render/JCCmdDispathManager.h"
 #include "render/JCICmdDispatch.h"
 #include "render/RecordingDispatch.h"
+#include "support/RecordLog.h"
 
 // JavaScriptCore's collection that runs at once (JSGarbageCollect only schedules one).
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
@@ -24,32 +25,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// Slot 0 in place of the public dispatcher: logs the node records 7, 8, 15, 18 and 19
-// with their id, and every other public record by its number.
-class NodeRecordLog : public omsa::JCICmdDispatch {
-public:
-    explicit NodeRecordLog(Log& log) : m_kLog(log) {}
-    bool restartJSThread() override { return true; }
-    bool dispatchRenderCmdWhenLostedDevice(omsa::JCMemClass& s, int frame) override {
-        return dispatchRenderCmd(s, frame);
-    }
-    bool dispatchRenderCmd(omsa::JCMemClass& s, int) override {
-        if (!omsa::cmdRecordFits(s, 4)) return true;
-        const int32_t cmd = omsa::cmdRead<int32_t>(s, 0);
-        const bool withId = cmd == 7 || cmd == 8 || cmd == 15 || cmd == 18 || cmd == 19 || cmd == 3 || cmd == 4;
-        const int args = withId ? 1 : cmd == 9 ? 2 : cmd == 10 ? 3 : cmd == 16 ? 4 : cmd == 23 || cmd == 24 ? 1 : 0;
-        if (!omsa::cmdRecordFits(s, 4 + 4 * static_cast<uint64_t>(args))) return true;
-        std::string entry = "0:" + std::to_string(cmd);
-        if (withId) entry += " " + std::to_string(omsa::cmdRead<int32_t>(s, 4));
-        s.m_nReadPos += 4 + 4 * static_cast<uint32_t>(args);
-        m_kLog.push_back(entry);
-        return true;
-    }
-
-private:
-    Log& m_kLog;
-};
-
 class NodeObjectTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -57,7 +32,7 @@ protected:
         startEngine("frameloop");
         onMain([this] {
             auto& table = render()->getCmdDispathManager();
-            table.pushCmdDispaths(0, std::make_unique<NodeRecordLog>(m_log));
+            table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(m_log));
             table.pushCmdDispaths(100, std::make_unique<omsa::test::RecordingDispatch>(100, m_log));
         });
         // The shared area, and a function that writes one note record [100, 0, n] into it.

@@ -18,40 +18,13 @@
 #include "render/JCCmdDispathManager.h"
 #include "render/JCICmdDispatch.h"
 #include "render/RecordingDispatch.h"
+#include "support/RecordLog.h"
 
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace {
 
 using Log = std::vector<std::string>;
-
-// Slot 0 in place of the public dispatcher: logs the canvas records 3, 4, 9 and 10 with
-// their integer arguments, and every other public record by its number.
-class CanvasRecordLog : public omsa::JCICmdDispatch {
-public:
-    explicit CanvasRecordLog(Log& log) : m_kLog(log) {}
-    bool restartJSThread() override { return true; }
-    bool dispatchRenderCmdWhenLostedDevice(omsa::JCMemClass& s, int frame) override {
-        return dispatchRenderCmd(s, frame);
-    }
-    bool dispatchRenderCmd(omsa::JCMemClass& s, int) override {
-        if (!omsa::cmdRecordFits(s, 4)) return true;
-        const int32_t cmd = omsa::cmdRead<int32_t>(s, 0);
-        const int args = cmd == 3 || cmd == 4 ? 1 : cmd == 9 ? 2 : cmd == 10 ? 3 : cmd == 16 ? 4 : cmd == 23 || cmd == 24 ? 1 : 0;
-        if (!omsa::cmdRecordFits(s, 4 + 4 * static_cast<uint64_t>(args))) return true;
-        std::string entry = "0:" + std::to_string(cmd);
-        for (int i = 0; i < args; ++i) {
-            entry += i ? "," : " ";
-            entry += std::to_string(omsa::cmdRead<int32_t>(s, 4 + 4 * static_cast<uint32_t>(i)));
-        }
-        s.m_nReadPos += 4 + 4 * static_cast<uint32_t>(args);
-        m_kLog.push_back(entry);
-        return true;
-    }
-
-private:
-    Log& m_kLog;
-};
 
 class ContextObjectTest : public EngineTest {
 protected:
@@ -60,7 +33,7 @@ protected:
         startEngine("frameloop");
         onMain([this] {
             auto& table = render()->getCmdDispathManager();
-            table.pushCmdDispaths(0, std::make_unique<CanvasRecordLog>(m_log));
+            table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(m_log));
             table.pushCmdDispaths(100, std::make_unique<omsa::test::RecordingDispatch>(100, m_log));
         });
         // The shared area, and a function that writes one note record [100, 0, n] into it.

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "PublicRecorder.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "render/JCCmdDispathManager.h"
-#include "render/text/JCFontInfo.h"
 #include "render/JCICmdDispatch.h"
+#include "render/RecordingDispatch.h"
 #include "render/particles/JCParticleTemplate2DCmdDispath.h"
+#include "render/text/JCFontInfo.h"
 #include "render/text/JCTextMemoryCanvas.h"
 #include "render/text/JCTextUnitInfo.h"
-#include "render/RecordingDispatch.h"
+#include "support/RecordLog.h"
 
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
@@ -76,7 +76,7 @@ TEST_F(TextCanvasEngineTest, ATemplatesDeleteReachesTheRenderSideAfterTheFramesC
     Log seen;
     onMain([&] {
         auto& table = render()->getCmdDispathManager();
-        table.pushCmdDispaths(0, std::make_unique<omsa::test::PublicRecorder>(seen));
+        table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(seen));
         table.pushCmdDispaths(9, std::make_unique<omsa::test::RecordingDispatch>(9, seen));
     });
     bindCommandArea();

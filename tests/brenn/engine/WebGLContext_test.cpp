@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "PublicRecorder.h"
 #include "brenn/JSWrapper/OmsaWrap/JSArrayBufferRef.h"
 #include "brenn/JSWrapper/OmsaWrap/JSShaderActiveInfo.h"
 #include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
 #include "common/JCMemorySurvey.h"
+#include "support/RecordLog.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ protected:
 TEST_F(WebGLContextEngineTest, ConstructionAndFinalisationWriteTheirRecords) {
     startEngine("config");
     Log seen;
-    onMain([&] { render()->getCmdDispathManager().pushCmdDispaths(0, std::make_unique<omsa::test::PublicRecorder>(seen)); });
+    onMain([&] { render()->getCmdDispathManager().pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(seen)); });
     EXPECT_EQ(eval("window.gl = new WebGLContext(); window.gl2 = new WebGLContext(); gl.brennID + ',' + gl2.brennID"),
               "1,2");
     EXPECT_EQ(eval("gl.setSize(10, 20); gl.brennID"), "1");

@@ -95,15 +95,13 @@ void exportGlobalFunctions() {
     JSClassMgr::GetThreadInstance().push_back(&JSFuncWrapper::releaseAll);
 }
 
-void exportTextCanvas() {
+void exportTextCanvas(JCScriptRuntime& runtime) {
     auto* textCanvas = new JSTextMemoryCanvas();
     JCBrennRender* render = JCBrenn::s_pBrennRender.get();
     JCTextMemoryCanvas* canvas = render != nullptr ? render->getTextMemoryCanvas() : nullptr;
     if (canvas != nullptr) {
-        if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
-            canvas->setFreeTypeFontRender(runtime->m_pFreeTypeRender);
-            canvas->setFontManager(runtime->m_pFontManager.get());
-        }
+        canvas->setFreeTypeFontRender(runtime.m_pFreeTypeRender);
+        canvas->setFontManager(runtime.m_pFontManager.get());
         textCanvas->setMemoryCanvas(canvas);
     }
     textCanvas->exportJS();
@@ -111,9 +109,9 @@ void exportTextCanvas() {
 
 }  // namespace
 
-void JSGlobalExportC() {
+void JSGlobalExportC(JCScriptRuntime& scriptRuntime) {
     // 1. The global object "brenn".
-    JSRuntime* runtime = new JSRuntime();
+    JSRuntime* runtime = new JSRuntime(&scriptRuntime);
     runtime->exportJS();
 
     // 2. "history".
@@ -150,9 +148,7 @@ void JSGlobalExportC() {
     //    3.14 JSShaderActiveInfo::exportJS             "JSShaderActiveInfo"
     JSShaderActiveInfo::exportJS();
     //    3.15 JSMarket::exportJS                       "brennMarket" (the runtime's market)
-    if (JCScriptRuntime* scriptRuntime = JCScriptRuntime::s_JSRT) {
-        if (JSMarket* market = scriptRuntime->getMarket()) market->exportJS();
-    }
+    if (JSMarket* market = scriptRuntime.getMarket()) market->exportJS();
     //    3.16 JSZip::exportJS                          "ZipFile"
     JSZip::exportJS();
     //    3.17 JSNotify::exportJS                       "brennNotify"
@@ -172,7 +168,7 @@ void JSGlobalExportC() {
 
     // 4. "BrennTextCanvas": over the renderer's text canvas, which measures and parses
     //    fonts with the script runtime's FreeType renderer and font manager.
-    exportTextCanvas();
+    exportTextCanvas(scriptRuntime);
 
     // 5. The global functions and the constant "enableTouch".
     exportGlobalFunctions();

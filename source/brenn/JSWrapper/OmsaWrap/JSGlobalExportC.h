@@ -15,7 +15,10 @@ namespace omsa {
 // 1 at start; its value when the globals are exported becomes the constant "enableTouch".
 extern int g_bEnableTouch;
 
-void JSGlobalExportC();
+class JCScriptRuntime;
+
+// Exports the interface of the runtime's script context.
+void JSGlobalExportC(JCScriptRuntime& scriptRuntime);
 
 // "setTouchEvtFunction", "setKeyEvtFunction", "setJoystickEvtFunction": accept a
 // function and never call it (input reaches the script through "brenn").

@@ -83,7 +83,7 @@ JSValueRef arrayBufferOf(const std::vector<char>& bytes) {
 
 }  // namespace
 
-JSRuntime::JSRuntime() : m_pScrpitRuntime(JCScriptRuntime::s_JSRT) { m_pClassInfo = &JSCLSINFO; }
+JSRuntime::JSRuntime(JCScriptRuntime* runtime) : m_pScrpitRuntime(runtime) { m_pClassInfo = &JSCLSINFO; }
 
 JSRuntime::~JSRuntime() { m_pScrpitRuntime = nullptr; }
 

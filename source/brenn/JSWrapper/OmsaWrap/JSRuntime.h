@@ -26,7 +26,8 @@ class JCScriptRuntime;
 
 class JSRuntime : public JsObjBase, public JSObjNode {
 public:
-    JSRuntime();
+    // The script runtime whose context it serves.
+    explicit JSRuntime(JCScriptRuntime* runtime);
     ~JSRuntime() override;
 
     // Registers the members and binds this instance as the global "brenn"; script
