@@ -384,7 +384,6 @@ TEST_F(JCWebGLRenderGl, VectorUniformCountsAreDividedByTheVectorSize) {
 // wrote nearer depth. A depth-tested draw into a framebuffer of the script's leaves
 // them off.
 TEST_F(JCWebGLRenderGl, ADepthTestedDrawOnTheViewBringsBackItsBuffersWithTheClearsTheyMissed) {
-    constexpr int32_t kEnable = 17, kDisable = 16, kDepthFunc = 63, kScissor = 76;
     omsa::JCDepthStencilDetach keeper;
     m_pLayer->setViewDepthStencil(&keeper);
     // Depth 0.25 over the view before the buffers go off.
@@ -394,34 +393,34 @@ TEST_F(JCWebGLRenderGl, ADepthTestedDrawOnTheViewBringsBackItsBuffersWithTheClea
     keeper.detach();
     ASSERT_TRUE(keeper.isDetached());
 
-    WebGLRecords r;
+    CmdRecords r{kGl};
     programAndTriangle(r);
     pointAttrib(r);
     // Depth 1 on the left half only, then a plain draw.
-    r.cmd(kScissor).i(0).i(0).i(8).i(16).cmd(kEnable).i(GL_SCISSOR_TEST);
-    r.cmd(kClear).i(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    r.cmd(kDisable).i(GL_SCISSOR_TEST);
-    r.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+    r.cmd(JCWebGLCmd::scissor).i(0).i(0).i(8).i(16).cmd(JCWebGLCmd::enable).i(GL_SCISSOR_TEST);
+    r.cmd(JCWebGLCmd::clear).i(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.cmd(JCWebGLCmd::disable).i(GL_SCISSOR_TEST);
+    r.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3);
     play(r);
     EXPECT_TRUE(keeper.isDetached()) << "a clear and a plain draw leave them off";
 
     // Into a texture of the script's, with the depth test on: they stay off.
-    WebGLRecords own;
-    own.cmd(kCreateTexture).i(5).cmd(kBindTexture).i(GL_TEXTURE_2D).i(5);
-    own.cmd(kTexImage09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(16).i(16).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
+    CmdRecords own{kGl};
+    own.cmd(JCWebGLCmd::createTexture).i(5).cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(5);
+    own.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(GL_RGBA).i(16).i(16).i(0).i(GL_RGBA).i(GL_UNSIGNED_BYTE).i(0).i(0)
         .i(-1);
-    own.cmd(kCreateFramebuffer).i(4).cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(4);
-    own.cmd(kFramebufferTexture2D).i(GL_FRAMEBUFFER).i(GL_COLOR_ATTACHMENT0).i(GL_TEXTURE_2D).i(5).i(0);
-    own.cmd(kEnable).i(GL_DEPTH_TEST).cmd(kDepthFunc).i(GL_ALWAYS);
-    own.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
-    own.cmd(kBindFramebuffer).i(GL_FRAMEBUFFER).i(0);
+    own.cmd(JCWebGLCmd::createFramebuffer).i(4).cmd(JCWebGLCmd::bindFramebuffer).i(GL_FRAMEBUFFER).i(4);
+    own.cmd(JCWebGLCmd::framebufferTexture2D).i(GL_FRAMEBUFFER).i(GL_COLOR_ATTACHMENT0).i(GL_TEXTURE_2D).i(5).i(0);
+    own.cmd(JCWebGLCmd::enable).i(GL_DEPTH_TEST).cmd(JCWebGLCmd::depthFunc).i(GL_ALWAYS);
+    own.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3);
+    own.cmd(JCWebGLCmd::bindFramebuffer).i(GL_FRAMEBUFFER).i(0);
     play(own);
     EXPECT_TRUE(keeper.isDetached()) << "the script's framebuffer has no need of the view's";
 
-    WebGLRecords tested;
-    tested.cmd(kUniform4f).i(kColorSlot).f(1.f).f(0.f).f(0.f).f(1.f);
-    tested.cmd(kDepthFunc).i(GL_LESS);
-    tested.cmd(kDrawArrays).i(GL_TRIANGLES).i(0).i(3);
+    CmdRecords tested{kGl};
+    tested.cmd(JCWebGLCmd::uniform4f).i(kColorSlot).f(1.f).f(0.f).f(0.f).f(1.f);
+    tested.cmd(JCWebGLCmd::depthFunc).i(GL_LESS);
+    tested.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3);
     play(tested);
     EXPECT_FALSE(keeper.isDetached());
     EXPECT_EQ(pixel(2, 8), kRed) << "depth 0.5 passes where the clear left 1";
