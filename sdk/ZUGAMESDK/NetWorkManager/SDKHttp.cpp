@@ -79,6 +79,7 @@ SDKHttp::Response SDKHttp::run(const Request& request) {
         if (type != nullptr) response.contentType = type;
     } else {
         response.error = errorText[0] != 0 ? errorText : curl_easy_strerror(code);
+        response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
         response.body.clear();
     }
     curl_slist_free_all(headers);

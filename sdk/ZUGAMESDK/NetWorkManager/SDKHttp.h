@@ -28,6 +28,7 @@ public:
         std::string contentType;
         std::string body;
         std::string error;  // why no reply came
+        bool timedOut = false;  // no reply came within the request's time
     };
     using Completion = std::function<void(const Response&)>;
 
