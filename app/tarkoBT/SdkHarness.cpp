@@ -1,17 +1,15 @@
 // The harness's SDK commands; see SdkHarness.h.
 #include "tarkoBT/SdkHarness.h"
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <optional>
 #include <type_traits>
 
 #include "oskit/Device.h"
-#include "oskit/EventLog.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -19,6 +17,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
+#include "sdk/ZUGAMESDK/Tool/SDKEvent.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 
 namespace {
@@ -85,12 +84,29 @@ std::shared_ptr<oskit::ViewController> makeSuWebVC(const nlohmann::json& inputs,
     return page;
 }
 
+// ---- The game SDK facade's views.
+// The identity form over the window; its callbacks write "sdk" events of the source
+// "ZUGameSDKRealNameView" ("success" or "failure", with the reply).
+bool showRealNameView(const nlohmann::json&, oskit::View& window, std::string&) {
+    std::shared_ptr<ZUGameSDKRealNameView> form = ZUGameSDKRealNameView::create();
+    form->setSuccess([](const nlohmann::json& reply) {
+        SdkHarness::recordCallback("ZUGameSDKRealNameView", "success", nlohmann::json::array({reply}));
+    });
+    form->setFailure([](const nlohmann::json& failure) {
+        SdkHarness::recordCallback("ZUGameSDKRealNameView", "failure", nlohmann::json::array({failure}));
+    });
+    form->initWithView(window);
+    return true;
+}
+
 // The SDK screens the harness shows, by class name.
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
         {"TCUpdateView", showUpdateView, {}},
         // The platform's base screens.
         {"TCSuWebVC", {}, makeSuWebVC},
+        // The game SDK facade's views.
+        {"ZUGameSDKRealNameView", showRealNameView, {}},
     };
     return table;
 }
@@ -147,15 +163,6 @@ bool parseInputs(const std::string& command, const std::string& json, nlohmann::
     if (inputs.is_object()) return true;
     error = command + ": the inputs are no JSON object";
     return false;
-}
-
-bool secretName(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    static const char* const parts[] = {"password", "pwd", "token", "sign", "receipt", "payload", "orderinfo"};
-    for (const char* part : parts) {
-        if (name.find(part) != std::string::npos) return true;
-    }
-    return name == "tk";
 }
 
 }  // namespace
@@ -254,29 +261,8 @@ bool SdkHarness::push(const std::string& name, const std::string& json, std::str
 
 void SdkHarness::toast(const std::string& text) { QDLMessage::showMessage(text); }
 
-nlohmann::json SdkHarness::redacted(const nlohmann::json& args) {
-    if (args.is_array()) {
-        nlohmann::json out = nlohmann::json::array();
-        for (const nlohmann::json& element : args) out.push_back(redacted(element));
-        return out;
-    }
-    if (!args.is_object()) return args;
-    nlohmann::json out = nlohmann::json::object();
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (secretName(it.key()) && !it->is_null()) {
-            const size_t length = it->is_string() ? it->get_ref<const std::string&>().size() : it->dump().size();
-            out[it.key()] = {{"length", length}};
-        } else {
-            out[it.key()] = redacted(*it);
-        }
-    }
-    return out;
-}
+nlohmann::json SdkHarness::redacted(const nlohmann::json& args) { return SDKEvent::redacted(args); }
 
 void SdkHarness::recordCallback(const std::string& source, const std::string& callback, const nlohmann::json& args) {
-    nlohmann::ordered_json fields;
-    fields["source"] = source;
-    fields["callback"] = callback;
-    fields["args"] = redacted(args);
-    oskit::EventLog::shared().record("sdk", fields);
+    SDKEvent::record(source, callback, args);
 }
