@@ -1,6 +1,8 @@
 // The shared application (stands in for UIApplication); see Application.h.
 #include "oskit/Application.h"
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "oskit/EventLog.h"
@@ -41,6 +43,14 @@ bool Application::openURL(const std::string& url) {
     // handed its order that way): the event log gets the URL without them.
     EventLog::shared().record("openURL", {{"url", url.substr(0, url.find_first_of("?#"))}});
     return true;
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+    const size_t colon = url.find("://");
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https";
 }
 
 std::vector<std::string> Application::openedURLs() const {

@@ -48,6 +48,10 @@ public:
     // openURL: records the URL (the event log gets it as "openURL", without its query
     // and fragment); nothing is opened on Linux. Always true, as a system that can open http URLs says.
     bool openURL(const std::string& url);
+    // canOpenURL: whether some application here would take the URL. Only the web
+    // browser is known: http and https URLs are taken; an application's own scheme
+    // (such as "vornBox://") has no application behind it on Linux, so it is not.
+    bool canOpenURL(const std::string& url) const;
     // The URLs opened so far in this process, oldest first.
     std::vector<std::string> openedURLs() const;
 

@@ -17,6 +17,7 @@
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
 #include "oskit/Keyboard.h"
+#include "oskit/PhotoAlbum.h"
 #include "oskit/ScreenDriver.h"
 
 namespace {
@@ -360,9 +361,11 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 c.kind = Command::SDK_ORIENTATION;
             } else if (what == "logout" && args.empty()) {
                 c.kind = Command::SDK_LOGOUT;
+            } else if (what == "login" && args.empty()) {
+                c.kind = Command::SDK_LOGIN;
             } else {
                 return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, "
-                            "role JSON, url URL, orientation or logout");
+                            "role JSON, url URL, orientation, logout or login");
             }
         } else if (word == "device") {
             c.kind = Command::DEVICE_IDFA;
@@ -374,6 +377,10 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 return fail("device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off");
             }
             c.name = value == "off" ? std::string() : value;
+        } else if (word == "photos") {
+            c.kind = Command::PHOTOS;
+            if (rest != "allow" && rest != "deny") return fail("photos takes allow or deny");
+            c.photosAllowed = rest == "allow";
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
         } else if (word == "tap" || word == "drag" || word == "row" || word == "dump" || word == "advance" ||
@@ -558,6 +565,12 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::SDK_LOGOUT:
             if (m_kTarget.sdkLogout) m_kTarget.sdkLogout();
+            break;
+        case Command::SDK_LOGIN:
+            if (m_kTarget.sdkLogin) m_kTarget.sdkLogin();
+            break;
+        case Command::PHOTOS:
+            oskit::PhotoAlbum::shared().setAllowed(c.photosAllowed);
             break;
         case Command::DEVICE_IDFA:
             if (c.name.empty()) {

@@ -113,7 +113,7 @@ public:
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
             TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, SDK_ROLE, SDK_URL,
-            SDK_ORIENTATION, SDK_LOGOUT, DEVICE_IDFA
+            SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, DEVICE_IDFA, PHOTOS
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -139,6 +139,7 @@ public:
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
         oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
         bool canPay = true;                                       // STORE_CAN_PAY
+        bool photosAllowed = true;                                // PHOTOS
         bool probeUp = false;                                     // PROBE
         std::string name;                                         // SDK_SET: key, SDK_SHOW/PUSH: screen,
                                                                   // SDK_TOAST: text,
@@ -190,6 +191,7 @@ public:
         std::function<void(const std::string& url)> sdkUrl;
         std::function<void()> sdkOrientation;
         std::function<void()> sdkLogout;
+        std::function<void()> sdkLogin;
         // Where the screen commands (tap, drag, row) send their touches; without one
         // they are refused.
         oskit::TouchDispatcher* dispatcher = nullptr;

@@ -58,4 +58,14 @@ TEST(Application, OpenedURLsAreRecordedAndLoggedWithoutTheirQuery) {
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
 }
 
+TEST(Application, OnlyWebURLsCanBeOpened) {
+    const struct {
+        const char* url;
+        bool can;
+    } cases[] = {{"https://example.com/a", true}, {"HTTP://example.com", true},
+                 {"vornBox://quickLogin&7", false}, {"alipay://pay", false},
+                 {"example.com", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(Application::shared().canOpenURL(c.url), c.can) << c.url;
+}
+
 }  // namespace

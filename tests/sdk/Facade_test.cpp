@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "PublisherFixture.h"
+#include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
@@ -220,9 +221,11 @@ TEST_F(Facade, AnUnverifiedPlayerGetsTheRealNameForm) {
 }
 
 TEST_F(Facade, PlatformFailuresAndThePublisherLogout) {
+    // A pending forced update: the platform refuses the login with -10.
     EXPECT_EQ(messages([this](ZUGameSDK& sdk) {
+                  VURizInitUtil::sharedInstance().setUpdateUrl("https://example.com/update");
                   sdk.logonWithController(nullptr, true, &m_kDelegate);
-                  sdk.platformLoginFailed(-10, "SDK需要更新");
+                  VURizInitUtil::sharedInstance().setUpdateUrl(std::nullopt);
               }),
               json::array({entry("onLoginFailure:", {{"code", "-10"}, {"msg", "SDK需要更新"}})}));
 

@@ -34,7 +34,11 @@ protected:
     void TearDown() override {
         m_kPublisher.loopback().release();
         EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(30)));
-        m_kMain.run([this] { m_pWindow.reset(); });
+        m_kMain.run([this] {
+            // A login window still open and its screen hold each other.
+            for (const auto& window : oskit::Window::windows()) window->setRootViewController(nullptr);
+            m_pWindow.reset();
+        });
         oskit::EventLog::shared().close();
     }
 

@@ -157,7 +157,17 @@ void ZUGameSDK::logonWithController(oskit::View* controllerView, bool, ZUGameSDK
     m_bSwitchAccount = false;
     m_pDelegate = delegate;
     m_pViewController = controllerView != nullptr ? controllerView->weak_from_this() : std::weak_ptr<oskit::View>();
-    SDKLOG("ZUGameSDK: the platform login window is not part of this build: the login ends here");
+    std::weak_ptr<ZUGameSDK> weak = weak_from_this();
+    TCmsSDK::loadLoginViewResultSuccess(
+        [weak](const std::string& loginTime, const std::string& userName, const std::string& sign,
+               const std::string& rzStatus) {
+            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) {
+                self->platformLoginSucceeded(loginTime, userName, sign, rzStatus);
+            }
+        },
+        [weak](int64_t code, const std::string& messageText) {
+            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->platformLoginFailed(code, messageText);
+        });
 }
 
 void ZUGameSDK::platformLoginSucceeded(const std::string& loginTime, const std::string& userName,
