@@ -32,6 +32,10 @@ public:
     };
     using Completion = std::function<void(const Response&)>;
 
+    // Why a response does not count: no reply came (its error), or the status is outside
+    // 200 to 299 ("Request failed: HTTP status N"); empty when it counts.
+    static std::string failureOf(const Response& response);
+
     static SDKHttp& shared();
     ~SDKHttp();
 

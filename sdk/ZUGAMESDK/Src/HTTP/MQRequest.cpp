@@ -59,12 +59,7 @@ void MQRequest::start(const std::string& url, const std::string& body, long time
     request.timeoutSeconds = timeoutSeconds;
     SDKLOG("POST %s (%zu bytes)", sdkLoggedPath(url).c_str(), body.size());
     SDKHttp::shared().send(std::move(request), [self](const SDKHttp::Response& response) {
-        std::string error;
-        if (!response.reached) {
-            error = response.timedOut ? kTimedOut : response.error;
-        } else if (response.status < 200 || response.status > 299) {
-            error = "Request failed: HTTP status " + std::to_string(response.status);
-        }
+        const std::string error = response.timedOut ? std::string(kTimedOut) : SDKHttp::failureOf(response);
         self->hideProgress();
         if (!error.empty()) {
             SDKLOG("%s", error.c_str());

@@ -54,15 +54,11 @@ void PublisherForm::post(const std::string& path, const Pairs& pairs, Handling h
     SDKLOG("POST %s (%zu bytes)", path.c_str(), request.body.size());
     SDKHttp::shared().send(std::move(request), [handling, success = std::move(success), failure = std::move(failure)](
                                                    const SDKHttp::Response& response) {
-        std::string error;
+        std::string error = SDKHttp::failureOf(response);
         nlohmann::json reply;
-        if (!response.reached) {
-            error = response.error;
-        } else if (response.status < 200 || response.status > 299) {
-            error = "Request failed: HTTP status " + std::to_string(response.status);
-        } else if (handling == Handling::JSON && !jsonType(response.contentType)) {
+        if (error.empty() && handling == Handling::JSON && !jsonType(response.contentType)) {
             error = "Request failed: unacceptable content-type: " + response.contentType;
-        } else {
+        } else if (error.empty()) {
             reply = nlohmann::json::parse(response.body, nullptr, false);
             if (reply.is_discarded()) {
                 reply = nullptr;
