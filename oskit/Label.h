@@ -49,6 +49,10 @@ public:
     // 0: as many lines as the text needs.
     int numberOfLines() const { return m_nLines; }
     void setNumberOfLines(int lines) { m_nLines = lines; }
+    // A single line struck through the whole text, as an attributed text sets it (kept
+    // and dumped; the painter does not draw it).
+    bool isStrikethrough() const { return m_bStrikethrough; }
+    void setStrikethrough(bool on) { m_bStrikethrough = on; }
 
     // The size the text takes in the font within maxWidth points and unlimited height,
     // each side rounded up to a whole point; 0 by 0 for an empty text or a font file
@@ -69,6 +73,7 @@ private:
     Color m_kTextColor{0, 0, 0, 1};
     TextAlignment m_eAlignment = TextAlignment::Left;
     int m_nLines = 1;
+    bool m_bStrikethrough = false;
 };
 
 }  // namespace oskit

@@ -230,6 +230,7 @@ nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
         node["text"] = label->text();
         node["color"] = hexString(label->textColor());
         node["lines"] = linesShown(*label);
+        if (label->isStrikethrough()) node["strikethrough"] = true;
     } else if (const auto* text = dynamic_cast<const TextView*>(&view)) {
         if (text->isSecureTextEntry()) {
             node["textLength"] = text->text16().size();

@@ -35,7 +35,8 @@ public:
     const std::shared_ptr<View>& contentView() const { return m_pContent; }
     const std::shared_ptr<Label>& textLabel() const { return m_pText; }
     bool isSelected() const { return m_bSelected; }
-    void setSelected(bool selected) { m_bSelected = selected; }
+    // Cells that mark their selection themselves extend it.
+    virtual void setSelected(bool selected) { m_bSelected = selected; }
     // Before the cell is handed out again.
     virtual void prepareForReuse() {}
 

@@ -1,14 +1,18 @@
 // The harness's SDK commands; see SdkHarness.h.
 #include "tarkoBT/SdkHarness.h"
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <type_traits>
 
+#include "oskit/AlipayClient.h"
 #include "oskit/Device.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginRzView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
@@ -18,6 +22,7 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCQuickLoginView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCRandomLoginView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
+#include "sdk/ZUGAMESDK/TCPay/TCCouponsVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -221,6 +226,23 @@ bool showRealNameView(const nlohmann::json&, oskit::View& window, std::string&) 
     return true;
 }
 
+// ---- The cashier's screens.
+// The voucher picker for the order amount "money"; a chosen voucher is the event "sdk"
+// {"source": "TCCouponsVC", "callback": "coupons", "args": [{"cid", "pay_money", "coupon_money"}]}.
+std::shared_ptr<oskit::ViewController> makeCouponsVC(const nlohmann::json& inputs, std::string& error) {
+    std::string money;
+    if (!input(inputs, "TCCouponsVC", "money", money, error)) return nullptr;
+    auto picker = std::make_shared<TCCouponsVC>();
+    picker->setMoney(money);
+    picker->setCouponsBlock([](const std::shared_ptr<TCCouponsModel>& model) {
+        SdkHarness::recordCallback(
+            "TCCouponsVC", "coupons",
+            nlohmann::json::array(
+                {{{"cid", model->cid}, {"pay_money", model->pay_money}, {"coupon_money", model->coupon_money}}}));
+    });
+    return picker;
+}
+
 // The SDK screens the harness shows, by class name.
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
@@ -238,6 +260,8 @@ const std::vector<Screen>& screens() {
         {"TCNoticeVC", {}, makeNoticeVC},
         // The game SDK facade's views.
         {"ZUGameSDKRealNameView", showRealNameView, {}},
+        // The cashier's screens.
+        {"TCCouponsVC", {}, makeCouponsVC},
     };
     return table;
 }
@@ -296,6 +320,25 @@ bool parseInputs(const std::string& command, const std::string& json, nlohmann::
     return false;
 }
 
+bool sixTexts(const std::string& command, const char* what, const std::string& json, const char* const (&keys)[6],
+              std::optional<std::string> (&values)[6], std::string& error) {
+    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    if (!inputs.is_object()) {
+        error = command + ": " + what + " is no JSON object";
+        return false;
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        auto it = inputs.find(keys[i]);
+        if (it == inputs.end() || it->is_null()) continue;
+        if (!it->is_string()) {
+            error = command + ": \"" + keys[i] + "\" is a text";
+            return false;
+        }
+        values[i] = it->get<std::string>();
+    }
+    return true;
+}
+
 }  // namespace
 
 void SdkHarness::init() { TCmsSDK::didFinishLaunching(); }
@@ -334,22 +377,9 @@ bool SdkHarness::show(const std::string& name, const std::string& json, std::str
 }
 
 bool SdkHarness::role(const std::string& json, std::string& error) {
-    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
-    if (!inputs.is_object()) {
-        error = "sdk role: the role is no JSON object";
-        return false;
-    }
     std::optional<std::string> values[6];
-    static const char* const keys[] = {"roleId", "roleName", "roleLevel", "zoneId", "zoneName", "attach"};
-    for (size_t i = 0; i < 6; ++i) {
-        auto it = inputs.find(keys[i]);
-        if (it == inputs.end() || it->is_null()) continue;
-        if (!it->is_string()) {
-            error = std::string("sdk role: \"") + keys[i] + "\" is a text";
-            return false;
-        }
-        values[i] = it->get<std::string>();
-    }
+    static const char* const keys[6] = {"roleId", "roleName", "roleLevel", "zoneId", "zoneName", "attach"};
+    if (!sixTexts("sdk role", "the role", json, keys, values, error)) return false;
     TCmsSDK::SetUserInfoDataWithRoleId(values[0], values[1], values[2], values[3], values[4], values[5],
                                        [](int64_t result) {
                                            recordCallback("TCmsSDK", "role", nlohmann::json::array({result}));
@@ -369,6 +399,46 @@ void SdkHarness::login() {
         [](int64_t code, const std::string& message) {
             recordCallback("TCmsSDK", "failed", nlohmann::json::array({code, message}));
         });
+}
+
+bool SdkHarness::pay(const std::string& json, std::string& error) {
+    std::optional<std::string> values[6];
+    static const char* const keys[6] = {"roleid", "money", "serverid", "productName", "productDesc", "attach"};
+    if (!sixTexts("sdk pay", "the order", json, keys, values, error)) return false;
+    TCmsSDK::loadToPayVCWithroleid(
+        values[0], values[1], values[2], values[3], values[4], values[5],
+        [](const std::string& message, const std::string& money) {
+            recordCallback("TCmsSDK", "success", nlohmann::json::array({message, money}));
+        },
+        [](const std::string& message, int64_t code, const std::string& money) {
+            recordCallback("TCmsSDK", "failed", nlohmann::json::array({message, code, money}));
+        });
+    return true;
+}
+
+void SdkHarness::idle(std::function<void()> done) {
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
+    // Replies come from loopback servers; the bound only keeps a silent one from holding
+    // the run for good.
+    if (!loop || !SDKHttp::shared().waitForIdle(std::chrono::seconds(30))) {
+        if (loop) std::fprintf(stderr, "tarkoBT: sdk idle: the SDK's requests did not end within 30 seconds\n");
+        done();
+        return;
+    }
+    // The completions are on the loop now; behind them, see whether they sent more.
+    loop->post([this, done = std::move(done)]() mutable {
+        if (!SDKHttp::shared().waitForIdle(std::chrono::milliseconds(0))) {
+            idle(std::move(done));
+            return;
+        }
+        std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();
+        if (main) main->post(std::move(done));
+    });
+}
+
+void SdkHarness::alipay(const std::string& status, const std::string& memo) {
+    const std::string scheme = "TevCmsAliPayScheme" + ShareVale::sharedInstance().gameID().value_or("");
+    TCmsSDK::handleOpenURL(oskit::AlipayClient::resultURL(scheme, status, memo));
 }
 
 void SdkHarness::url(const std::string& url) { TCmsSDK::handleOpenURL(url); }

@@ -13,6 +13,7 @@
 // with passwords, tokens, signs and payment payloads as {"length": n}. Main thread.
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,21 @@ public:
     // Writes the SDK's orientation answer as the event "sdk" {"source": "TCmsSDK",
     // "callback": "orientation", "args": [mask]}.
     void orientation();
+
+    // Opens the platform cashier for the order of the JSON object (texts under "roleid",
+    // "money", "serverid", "productName", "productDesc", "attach"; a missing key is an
+    // absent value): success(message, money) is the event "sdk" {"source": "TCmsSDK",
+    // "callback": "success", "args": [message, money]}, faild(message, code, money)
+    // {"callback": "failed", "args": [message, code, money]}. False with the reason
+    // when the JSON is no object or a value is no text.
+    bool pay(const std::string& json, std::string& error);
+    // Calls done on the main loop once every SDK request sent so far, and those their
+    // callbacks sent in turn, have been answered, their callbacks have run and what
+    // those posted to the main loop has run.
+    void idle(std::function<void()> done);
+    // The Alipay app returns: the URL "TevCmsAliPayScheme<game id>://safepay?
+    // resultStatus=STATUS&memo=MEMO" goes to the URL routine.
+    void alipay(const std::string& status, const std::string& memo);
 
     // The screens' windows, oldest first.
     const std::vector<std::shared_ptr<oskit::Window>>& windows() const { return m_vWindows; }

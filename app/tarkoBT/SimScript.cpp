@@ -363,10 +363,21 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 c.kind = Command::SDK_LOGOUT;
             } else if (what == "login" && args.empty()) {
                 c.kind = Command::SDK_LOGIN;
+            } else if (what == "pay" && nlohmann::json::parse(args, nullptr, false).is_object()) {
+                c.kind = Command::SDK_PAY;
+                c.value = args;
+            } else if (what == "idle" && args.empty()) {
+                c.kind = Command::SDK_IDLE;
             } else {
                 return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, "
-                            "role JSON, url URL, orientation, logout or login");
+                            "role JSON, url URL, orientation, logout, login, pay JSON or idle");
             }
+        } else if (word == "alipay") {
+            c.kind = Command::ALIPAY;
+            const size_t gap = rest.find_first_of(" \t");
+            c.name = rest.substr(0, gap);
+            c.value = gap == std::string::npos ? std::string() : trim(rest.substr(gap));
+            if (c.name.empty()) return fail("alipay takes STATUS [MEMO]");
         } else if (word == "device") {
             c.kind = Command::DEVICE_IDFA;
             std::istringstream args(rest);
@@ -571,6 +582,24 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::PHOTOS:
             oskit::PhotoAlbum::shared().setAllowed(c.photosAllowed);
+            break;
+        case Command::SDK_PAY: {
+            std::string why;
+            if (m_kTarget.sdkPay && !m_kTarget.sdkPay(c.value, why)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+            }
+            break;
+        }
+        case Command::SDK_IDLE:
+            if (m_kTarget.sdkIdle) {
+                m_kTarget.sdkIdle([this, next, alive = std::weak_ptr<int>(m_pAlive)] {
+                    if (alive.lock()) runFrom(next);
+                });
+                return;
+            }
+            break;
+        case Command::ALIPAY:
+            if (m_kTarget.alipay) m_kTarget.alipay(c.name, c.value);
             break;
         case Command::DEVICE_IDFA:
             if (c.name.empty()) {

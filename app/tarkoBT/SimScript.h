@@ -66,6 +66,14 @@
 //   sdk url URL                       another application opens this one with URL
 //   sdk orientation                   the SDK is asked for the supported orientations
 //   sdk logout                        the game logs the player out of the platform
+//   sdk pay JSON                      the game opens the platform cashier for an order
+//                                     (keys roleid, money, serverid, productName,
+//                                     productDesc, attach)
+//   sdk idle                          the next command runs once every SDK request sent
+//                                     so far, and any its reply sent in turn, has been
+//                                     answered and its callbacks have run
+//   alipay STATUS [MEMO]              the Alipay app returns to this one with its result
+//                                     (resultStatus STATUS, memo MEMO: the rest of the line)
 //   device idfa UUID|off              advertising tracking on with that identifier, or off
 //   tap TARGET                        a finger goes down and up at the centre of the
 //                                     frontmost view on screen that TARGET names: its
@@ -113,7 +121,7 @@ public:
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
             TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, SDK_ROLE, SDK_URL,
-            SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, DEVICE_IDFA, PHOTOS
+            SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, SDK_PAY, SDK_IDLE, ALIPAY, DEVICE_IDFA, PHOTOS
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -142,10 +150,11 @@ public:
         bool photosAllowed = true;                                // PHOTOS
         bool probeUp = false;                                     // PROBE
         std::string name;                                         // SDK_SET: key, SDK_SHOW/PUSH: screen,
-                                                                  // SDK_TOAST: text,
+                                                                  // SDK_TOAST: text, ALIPAY: status,
                                                                   // DEVICE_IDFA: UUID ("" for off)
         std::string value;                                        // SDK_SET: value, SDK_SHOW/PUSH and
-                                                                  // SDK_ROLE: JSON, SDK_URL: URL
+                                                                  // SDK_ROLE, SDK_PAY: JSON, SDK_URL:
+                                                                  // URL, ALIPAY: memo
         ScreenAction screen = TAP;                                // SCREEN: text is the target,
                                                                   // file, or URL; seconds ADVANCE
         double dx = 0, dy = 0;                                    // SCREEN drag
@@ -192,6 +201,10 @@ public:
         std::function<void()> sdkOrientation;
         std::function<void()> sdkLogout;
         std::function<void()> sdkLogin;
+        std::function<bool(const std::string& json, std::string& error)> sdkPay;
+        // done is to be called once, on the loop, when the SDK's requests are answered.
+        std::function<void(std::function<void()> done)> sdkIdle;
+        std::function<void(const std::string& status, const std::string& memo)> alipay;
         // Where the screen commands (tap, drag, row) send their touches; without one
         // they are refused.
         oskit::TouchDispatcher* dispatcher = nullptr;

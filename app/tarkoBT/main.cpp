@@ -96,6 +96,9 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkOrientation = [&sdk] { sdk.orientation(); };
     t.sdkLogout = [&sdk] { sdk.logout(); };
     t.sdkLogin = [&sdk] { sdk.login(); };
+    t.sdkPay = [&sdk](const std::string& json, std::string& error) { return sdk.pay(json, error); };
+    t.sdkIdle = [&sdk](std::function<void()> done) { sdk.idle(std::move(done)); };
+    t.alipay = [&sdk](const std::string& status, const std::string& memo) { sdk.alipay(status, memo); };
     t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {

@@ -578,12 +578,13 @@ TEST(SimScript, SdkAndDeviceLines) {
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
                                  "sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
                                  "sdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
+                                 "sdk pay {\"money\": \"6\"}\nsdk idle\nalipay 6001  user  cancelled \nalipay 9000\n"
                                  "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
     const std::string sdkUsage =
         "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, role JSON, url URL, "
-        "orientation or logout";
+        "orientation, logout, pay JSON or idle";
     const struct {
         std::string text;
         std::string error;
@@ -601,6 +602,10 @@ TEST(SimScript, SdkAndDeviceLines) {
         {"sdk url", sdkUsage},
         {"sdk logout now", sdkUsage},
         {"sdk orientation now", sdkUsage},
+        {"sdk pay", sdkUsage},
+        {"sdk pay [1]", sdkUsage},
+        {"sdk idle now", sdkUsage},
+        {"alipay", "line 1: alipay takes STATUS [MEMO]"},
         {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device imei x", "line 1: device takes idfa UUID|off"},
@@ -636,6 +641,21 @@ TEST(SimScript, SdkAndDeviceLines) {
     target.sdkUrl = [&](const std::string& url) { calls.push_back("url " + url); };
     target.sdkOrientation = [&] { calls.push_back("orientation"); };
     target.sdkLogout = [&] { calls.push_back("logout"); };
+    target.sdkPay = [&](const std::string& json, std::string&) {
+        calls.push_back("pay " + json);
+        return true;
+    };
+    // The next line waits for done.
+    target.sdkIdle = [&](std::function<void()> done) {
+        calls.push_back("idle");
+        loop->post([&calls, done] {
+            calls.push_back("answered");
+            done();
+        });
+    };
+    target.alipay = [&](const std::string& status, const std::string& memo) {
+        calls.push_back("alipay " + status + "|" + memo);
+    };
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
@@ -643,7 +663,8 @@ TEST(SimScript, SdkAndDeviceLines) {
     EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
                                                "show Other ", "push TCSuWebVC {\"url\": \"u\"}",
                                                "toast hello there", "role {\"roleId\": \"r\"}", "url a://b c",
-                                               "orientation", "logout"}));
+                                               "orientation", "logout", "pay {\"money\": \"6\"}", "idle",
+                                               "answered", "alipay 6001|user  cancelled", "alipay 9000|"}));
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
     EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
     oskit::AdvertisingIdentifier::shared().disableTracking();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ProgramOutput.h"
 #include "SdkFixture.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
@@ -21,32 +22,8 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> eventsOf(const std::string& path, const std::string& kind) {
-    std::vector<json> out;
-    std::istringstream lines(omsa_test::readFile(path));
-    for (std::string line; std::getline(lines, line);) {
-        json e = json::parse(line, nullptr, false);
-        if (e.is_object() && e["event"] == kind) out.push_back(e);
-    }
-    return out;
-}
-
-// Every node of a dump, depth first.
-void collect(const json& node, std::vector<json>& out) {
-    out.push_back(node);
-    if (node.contains("root")) collect(node["root"], out);
-    for (const char* list : {"windows", "children"}) {
-        if (node.contains(list)) {
-            for (const json& child : node[list]) collect(child, out);
-        }
-    }
-}
-
-std::vector<json> nodesOf(const std::string& dumpFile) {
-    std::vector<json> out;
-    collect(json::parse(omsa_test::readFile(dumpFile)), out);
-    return out;
-}
+using omsa_test::eventsOf;
+using omsa_test::nodesOf;
 
 // The titles of the screens a dump shows, back to front.
 std::vector<std::string> screenTitles(const std::string& dumpFile) {

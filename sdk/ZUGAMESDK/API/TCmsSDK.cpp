@@ -3,10 +3,14 @@
 
 #include <vector>
 
+#include "oskit/AlipayClient.h"
 #include "oskit/Home.h"
+#include "oskit/URLComponents.h"
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginVC.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayPlug.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
@@ -15,28 +19,6 @@
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const int hi = s[i] == '%' && i + 2 < s.size() ? hexDigit(s[i + 1]) : -1;
-        const int lo = hi >= 0 ? hexDigit(s[i + 2]) : -1;
-        if (lo >= 0) {
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
 
 // The scheme and the host of "scheme://[user@]host[:port][/path][?query][#fragment]";
 // false when the URL has no "://".
@@ -53,7 +35,7 @@ bool schemeAndHost(const std::string& url, std::string& scheme, std::string& hos
         authority.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
         authority.erase(colon);
     }
-    host = percentDecoded(authority);
+    host = oskit::URLComponents::percentDecoded(authority);
     return true;
 }
 
@@ -138,6 +120,20 @@ void TCmsSDK::SetUserInfoDataWithRoleId(const Text& roleId, const Text& roleName
         });
 }
 
+void TCmsSDK::loadToPayVCWithroleid(const Text& roleid, const Text& money, const Text& serverid,
+                                    const Text& productName, const Text& productDesc, const Text& attach,
+                                    PaySuccess success, PayFailed faild) {
+    TCPayVC::loadToPayVCWithroleid(
+        roleid.value_or(""), serverid.value_or(""), money.value_or(""), attach.value_or(""),
+        productName.value_or(""), productDesc.value_or(""),
+        [success](const std::string& message, const std::string& paid) {
+            if (success) success(message, paid);
+        },
+        [faild](const std::string& message, const std::string& code, const std::string& paid) {
+            if (faild) faild(message, JSONValue::intValue(code), paid);
+        });
+}
+
 void TCmsSDK::handleOpenURL(const std::string& url) {
     std::string scheme, host;
     if (!schemeAndHost(url, scheme, host)) return;
@@ -145,8 +141,11 @@ void TCmsSDK::handleOpenURL(const std::string& url) {
     const ShareVale::Text gameID = ShareVale::sharedInstance().gameID();
     if (!gameID || scheme != "TevCmsAliPayScheme" + *gameID) return;
     if (host == "safepay") {
-        // The result stays out of the log: it is a payment payload.
-        SDKLOG("TCmsSDK: an Alipay result URL arrived, but this build has no Alipay client: it is dropped");
+        // The result is the Alipay app's hint; the cashier asks the server before it
+        // counts a payment.
+        oskit::AlipayClient::shared().processOrderWithPaymentResult(url, [](const oskit::AlipayClient::Result& result) {
+            TCPayPlug::sharedInstance().setAlipayResultDic(result);
+        });
         return;
     }
     if (host.find("TEV_QUICK") == std::string::npos) return;

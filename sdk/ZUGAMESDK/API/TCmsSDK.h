@@ -1,6 +1,6 @@
 #pragma once
 // The entry of the platform SDK for the game SDK facade: the start-up, the logout, the
-// role report, the URLs with which other applications return, and the supported
+// role report, the cashier, the URLs with which other applications return, and the supported
 // orientations. It hands each call to the right request and converts the results into the forms the
 // facade expects; it keeps no state. Main thread.
 #include <nlohmann/json.hpp>
@@ -41,9 +41,21 @@ public:
                                           const Text& zoneId, const Text& zoneName, const Text& attach,
                                           std::function<void(int64_t result)> block);
 
+    using PaySuccess = std::function<void(const std::string& message, const std::string& money)>;
+    using PayFailed = std::function<void(const std::string& message, int64_t code, const std::string& money)>;
+    // Opens the platform cashier (TCPayVC) for the game's order: the role id, the amount
+    // in yuan, the server id, the product's name and description, and attach, the
+    // game's pass-through value. success(message, money) once the order is paid;
+    // faild(message, code, money) for every failed try (the cashier stays open), the
+    // code the number of the cashier's code text (0 when it is none). An amount that is
+    // not a well-formed decimal opens nothing and reports nothing.
+    static void loadToPayVCWithroleid(const Text& roleid, const Text& money, const Text& serverid,
+                                      const Text& productName, const Text& productDesc, const Text& attach,
+                                      PaySuccess success, PayFailed faild);
+
     // The URL routine for a URL another application opened this one with. Only the
     // scheme "TevCmsAliPayScheme" + game id is taken: the host "safepay" carries an
-    // Alipay result; a host "TEV_QUICK&name&…&password" stores the name and the password
+    // Alipay result, handed to the payment bridge (TCPayPlug); a host "TEV_QUICK&name&…&password" stores the name and the password
     // for the next login window and posts "SendQuickLogin". Anything else is ignored.
     // The sending application is not checked.
     static void handleOpenURL(const std::string& url);

@@ -256,19 +256,11 @@ void QDLHelperBtn::doShowHelperVC() {
 
 void QDLHelperBtn::destoryWindow() {
     std::shared_ptr<oskit::Window> window = m_pKeyWindow;
-    if (!window) return;
     std::weak_ptr<QDLHelperBtn> weak = std::static_pointer_cast<QDLHelperBtn>(shared_from_this());
-    oskit::View::animate(
-        0.3, [window] { window->setBackgroundColor({0, 0, 0, 0}); },
-        [window, weak](bool) {
-            if (std::shared_ptr<oskit::ViewController> root = window->rootViewController()) {
-                root->removeFromParentViewController();
-            }
-            window->setRootViewController(nullptr);
-            window->setHidden(true);
-            std::shared_ptr<QDLHelperBtn> self = weak.lock();
-            if (self && self->m_pKeyWindow == window) self->m_pKeyWindow.reset();
-        });
+    QDLWindowManager::destroyWindow(window, [window, weak] {
+        std::shared_ptr<QDLHelperBtn> self = weak.lock();
+        if (self && self->m_pKeyWindow == window) self->m_pKeyWindow.reset();
+    });
 }
 
 void QDLHelperBtn::startTimer() {

@@ -2,6 +2,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
 
 #include "oskit/Device.h"
+#include "oskit/ViewController.h"
 
 std::shared_ptr<oskit::Window> QDLWindowManager::topWindow() {
     const oskit::Screen& screen = oskit::Screen::main();
@@ -16,4 +17,18 @@ std::shared_ptr<oskit::Window> QDLWindowManager::topWindow() {
         if (covers(**it)) return *it;
     }
     return key;
+}
+
+void QDLWindowManager::destroyWindow(const std::shared_ptr<oskit::Window>& window, std::function<void()> gone) {
+    if (!window) return;
+    oskit::View::animate(
+        0.3, [window] { window->setBackgroundColor({0, 0, 0, 0}); },
+        [window, gone = std::move(gone)](bool) {
+            if (std::shared_ptr<oskit::ViewController> root = window->rootViewController()) {
+                root->removeFromParentViewController();
+            }
+            window->setRootViewController(nullptr);
+            window->setHidden(true);
+            if (gone) gone();
+        });
 }

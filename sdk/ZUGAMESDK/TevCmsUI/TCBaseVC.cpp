@@ -70,6 +70,10 @@ void TCBaseVC::hiddenLeftBtn() {
 
 void TCBaseVC::popAction() {
     hiddenLeftBtn();
+    closeScreen(true);
+}
+
+void TCBaseVC::closeScreen(bool animatedPop) {
     oskit::NavigationController* nav = navigationController();
     if (nav == nullptr) return;
     for (const auto& sub : nav->navigationBar()->subviews()) {
@@ -81,7 +85,7 @@ void TCBaseVC::popAction() {
     if (nav->viewControllers().size() == 1) {
         nav->dismissViewController(true);
     } else {
-        nav->popViewController(true);
+        nav->popViewController(animatedPop);
     }
 }
 

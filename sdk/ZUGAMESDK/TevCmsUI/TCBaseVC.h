@@ -29,7 +29,9 @@ public:
     void createLeftItem();
     // The left bar item becomes an empty view.
     void hiddenLeftBtn();
-    void popAction();
+    // The back button's action: pops the screen, or dismisses its navigation controller
+    // when it is the only one. Screens that close otherwise replace it.
+    virtual void popAction();
     // A 120 by 30 title view (tagged kBarTitleTag): the image at the left, the text after it.
     void SetBarTitleViewWithTitle(const std::string& title, std::shared_ptr<const oskit::Image> image);
     void hiddenNavBar(bool hidden);
@@ -41,6 +43,11 @@ public:
     // A line feed is refused and closes the keyboard; anything else is accepted.
     bool shouldChangeCharactersInRange(oskit::TextField& field, oskit::TextRange range,
                                        const std::u16string& text) override;
+
+protected:
+    // Takes the bar's title view (tagged kBarTitleTag) away, then dismisses the
+    // navigation controller (animated) when this is its only screen, else pops.
+    void closeScreen(bool animatedPop);
 
 private:
     // Builds the navigation bar again when this screen is on top.

@@ -102,7 +102,9 @@ void TCSuWebVC::decidePolicyForNavigationAction(oskit::WebView&, const oskit::Na
     decisionHandler(true);
 }
 
-void TCSuWebVC::didStartProvisionalNavigation(oskit::WebView& web, const std::string& url) {
+void TCSuWebVC::didStartProvisionalNavigation(oskit::WebView& web, const std::string& url) { recordLoad(web, url); }
+
+void TCSuWebVC::recordLoad(const oskit::WebView& web, const std::string& url) {
     SDKLOG("开始加载");
     const oskit::Rect frame = web.frame();
     oskit::EventLog::shared().record("webview", {{"action", "load"},

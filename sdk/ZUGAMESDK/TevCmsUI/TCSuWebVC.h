@@ -44,6 +44,8 @@ public:
                                          std::function<void(bool allow)> decisionHandler) override;
     void didStartProvisionalNavigation(oskit::WebView& web, const std::string& url) override;
     void didFailNavigation(oskit::WebView&, const std::string& url, const std::string& error) override;
+    // A load of the SDK's web pages starts: "开始加载" and the "webview" load event.
+    static void recordLoad(const oskit::WebView& web, const std::string& url);
 
 private:
     // A button of the bar with the picture, found by identifier, running fn on this screen.

@@ -469,7 +469,17 @@ void ZUGameSDK::channelPaymentWithOrderInfo(const ZUGameSDKPayOrderInfo& order, 
 void ZUGameSDK::openCashier(const ZUGameSDKPayOrderInfo& order, const ZUGameSDKGameRoleInfo& role) {
     SDKLOG("ZUGameSDK pay: role %s", role.describe().c_str());
     SDKLOG("ZUGameSDK pay: order %s", order.describe().c_str());
-    SDKLOG("ZUGameSDK: the platform cashier is not part of this build: the payment ends here");
+    const std::string attach = order.cpOrderID + "_" + m_kGameId.value_or(std::string());
+    std::weak_ptr<ZUGameSDK> weak = weak_from_this();
+    TCmsSDK::loadToPayVCWithroleid(
+        given(role.gameRoleID), given(order.amount), given(role.serverId), given(order.productName),
+        given(order.productDesc), attach,
+        [weak](const std::string&, const std::string&) {
+            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->channelPaymentSucccessWithCallbackParam();
+        },
+        [weak](const std::string&, int64_t, const std::string&) {
+            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->channelPaymentFailureWithCallbackParam();
+        });
 }
 
 void ZUGameSDK::channelPaymentSucccessWithCallbackParam() {

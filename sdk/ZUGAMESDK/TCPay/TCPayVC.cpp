@@ -1,0 +1,674 @@
+// The cashier; see TCPayVC.h.
+#include "sdk/ZUGAMESDK/TCPay/TCPayVC.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "oskit/Application.h"
+#include "oskit/Device.h"
+#include "oskit/NavigationController.h"
+#include "sdk/ZUGAMESDK/API/TCHttpURL.h"
+#include "sdk/ZUGAMESDK/API/TCPayAPI.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
+#include "sdk/ZUGAMESDK/TCPay/TCCouponsVC.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayCell.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayMoney.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayPlug.h"
+#include "sdk/ZUGAMESDK/TCPay/TCWebPayVC.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/TCBaseNav.h"
+#include "sdk/ZUGAMESDK/Tool/HTTPDictionary.h"
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/SDKLog.h"
+#include "sdk/ZUGAMESDK/Tool/ShareVale.h"
+#include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
+#include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
+#include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+
+namespace {
+
+// The order of the cashier: one at a time, replaced by the next opening (main thread).
+struct OrderState {
+    std::string roleId, serviceId, money, couponsMoney, realCouponsMoney, cpExtend, productName, productDesc;
+    std::optional<std::string> couponsId;
+    TCPayVC::Success success;
+    TCPayVC::Failed failed;
+};
+OrderState g_order;
+std::weak_ptr<TCPayVC> g_current;
+
+const char* const kNoVoucher = "不可使用";
+const char* const kChooseVoucher = "选择抵扣券";
+const char* const kPaying = "支付中...";
+const TCPayError kUnconfirmed{"支付失败", 1, ""};
+
+double numberOf(const nlohmann::json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return std::strtod(v.get_ref<const std::string&>().c_str(), nullptr);
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    return 0;
+}
+
+std::string textOf(const nlohmann::json& v) { return v.is_null() ? std::string() : JSONValue::describe(v); }
+
+int64_t typeOf(const nlohmann::json& way) { return JSONValue::intValue(JSONValue::at(way, "z")); }
+
+bool supportsBillion(const nlohmann::json& way) { return JSONValue::intValue(JSONValue::at(way, "c")) == 1; }
+
+void reportSuccess(const std::string& message) {
+    if (g_order.success) g_order.success(message, g_order.money);
+}
+
+void reportFailure(const std::string& message, const std::string& code) {
+    if (g_order.failed) g_order.failed(message, code, g_order.money);
+}
+
+std::shared_ptr<oskit::Label> label(oskit::View& parent, double size, bool bold) {
+    auto l = std::make_shared<oskit::Label>();
+    l->setFont({size, bold});
+    parent.addSubview(l);
+    return l;
+}
+
+}  // namespace
+
+// ---- opening and closing
+
+void TCPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
+                                    const std::string& aliPayMoney, const std::string& cpExtend,
+                                    const std::string& productName, const std::string& productDesc, Success success,
+                                    Failed faild) {
+    g_order = OrderState{roleid,   ServiceID,   aliPayMoney, aliPayMoney,        aliPayMoney, cpExtend,
+                         productName, productDesc, std::nullopt, std::move(success), std::move(faild)};
+    if (!TCPayMoney::isAmount(aliPayMoney)) {
+        QDLMessage::showMessage("金额格式异常");
+        return;
+    }
+    QDLHelperBtn::hide();
+    auto cashier = std::make_shared<TCPayVC>();
+    auto nav = std::make_shared<TCBaseNav>(cashier);
+    nav->setModalPresentationStyle(oskit::ViewController::PresentationStyle::FullScreen);
+    const oskit::Screen& screen = oskit::Screen::main();
+    std::shared_ptr<oskit::Window> window = oskit::Window::create({0, 0, screen.width(), screen.height()});
+    cashier->m_pKeyWindow = window;
+    window->setBackgroundColor({1, 1, 1, 1});
+    window->setRootViewController(std::make_shared<oskit::ViewController>());
+    window->setWindowLevel(oskit::Window::kLevelStatusBar + 1);
+    // Key while it shows, so that the result notice and toasts on the top window land on
+    // it; the game's window is key again once it closes.
+    cashier->m_pPreviousKeyWindow = oskit::Window::keyWindow();
+    window->makeKeyAndVisible();
+    g_current = cashier;
+    window->rootViewController()->presentViewController(nav, false);
+}
+
+std::shared_ptr<TCPayVC> TCPayVC::current() { return g_current.lock(); }
+
+TCPayVC::~TCPayVC() {
+    if (m_pTimer) m_pTimer->invalidate();
+    SDKLOG("支付被销毁了");
+}
+
+void TCPayVC::popAction() {
+    if (g_current.lock().get() == this) g_current.reset();
+    hiddenLeftBtn();
+    if (m_pIndicator) m_pIndicator->stopAnimating();
+    pause();
+    g_order.realCouponsMoney.clear();
+    g_order.couponsMoney.clear();
+    g_order.couponsId.reset();
+    // Kept until the end of this call: the window held the screen.
+    std::shared_ptr<oskit::ViewController> keep = shared_from_this();
+    if (m_pKeyWindow && m_pKeyWindow->isKeyWindow()) {
+        if (std::shared_ptr<oskit::Window> previous = m_pPreviousKeyWindow.lock()) previous->makeKeyWindow();
+    }
+    destoryWindow();
+    if (!ShareVale::sharedInstance().isHideSuspend()) QDLHelperBtn::show();
+    closeScreen(false);
+}
+
+void TCPayVC::destoryWindow() {
+    std::shared_ptr<oskit::Window> window = m_pKeyWindow;
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    QDLWindowManager::destroyWindow(window, [window, weak] {
+        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+        if (self && self->m_pKeyWindow == window) self->m_pKeyWindow.reset();
+    });
+}
+
+// ---- screen
+
+void TCPayVC::loadView() {
+    TCBaseVC::loadView();
+    oskit::View& v = *view();
+    m_pProductNameL = label(v, 16, true);
+    m_pProductNameL->setAccessibilityIdentifier("productNameL");
+    m_pMoneyL = label(v, 14, false);
+    m_pMoneyL->setAccessibilityIdentifier("moneyL");
+    m_pMoneyL->setTextColor({0.6, 0.6, 0.6, 1});
+    m_pRealMoneyL = label(v, 20, true);
+    m_pRealMoneyL->setAccessibilityIdentifier("realMoneyL");
+    m_pRealMoneyL->setTextColor(UIColorXTExtention::colorWithHexString("#FF5A00"));
+    m_pDiscountL = label(v, 14, false);
+    m_pDiscountL->setAccessibilityIdentifier("discountL");
+
+    m_pBillionView = std::make_shared<oskit::View>();
+    m_pBillionView->setClipsToBounds(true);
+    m_pBillionView->setBackgroundColor({1, 1, 1, 1});
+    v.addSubview(m_pBillionView);
+    m_pBillionShowL = label(*m_pBillionView, 14, false);
+    m_pBillionShowL->setAccessibilityIdentifier("billionShowL");
+    m_pBillionBtn = std::make_shared<oskit::Button>();
+    m_pBillionBtn->setAccessibilityIdentifier("billionBtn");
+    m_pBillionBtn->setImage(UIImageTCColor::sdkImageNamed("tev_pay_switch_off.png"), oskit::ControlState::Normal);
+    m_pBillionBtn->setImage(UIImageTCColor::sdkImageNamed("tev_pay_switch_on.png"), oskit::ControlState::Selected);
+    m_pBillionView->addSubview(m_pBillionBtn);
+
+    m_pCouponBtn = std::make_shared<oskit::Button>();
+    m_pCouponBtn->setAccessibilityIdentifier("couponBtn");
+    m_pCouponBtn->setTitle(kChooseVoucher, oskit::ControlState::Normal);
+    m_pCouponBtn->setTitleColor(UIColorXTExtention::colorWithHexString("#6137E7"), oskit::ControlState::Normal);
+    v.addSubview(m_pCouponBtn);
+
+    m_pTable = std::make_shared<oskit::TableView>();
+    m_pTable->setAccessibilityIdentifier("tableView");
+    v.addSubview(m_pTable);
+
+    m_pPayBtn = std::make_shared<oskit::Button>();
+    m_pPayBtn->setAccessibilityIdentifier("payBtn");
+    m_pPayBtn->setTitle("立即支付", oskit::ControlState::Normal);
+    m_pPayBtn->setTitleColor({1, 1, 1, 1}, oskit::ControlState::Normal);
+    m_pPayBtn->setBackgroundColor(UIColorXTExtention::colorWithHexString("#6137E7"));
+    m_pPayBtn->setCornerRadius(5);
+    v.addSubview(m_pPayBtn);
+
+    m_pIndicator = std::make_shared<oskit::ActivityIndicator>();
+    v.addSubview(m_pIndicator);
+
+    // The buttons belong to this screen: their actions must not keep it.
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    auto on = [weak](void (TCPayVC::*fn)()) {
+        return [weak, fn](oskit::Button&) {
+            if (auto self = std::static_pointer_cast<TCPayVC>(weak.lock())) (self.get()->*fn)();
+        };
+    };
+    m_pBillionBtn->addTouchUpInsideAction(on(&TCPayVC::doBillionBtnClick));
+    m_pCouponBtn->addTouchUpInsideAction(on(&TCPayVC::goToCoupons));
+    m_pPayBtn->addTouchUpInsideAction(on(&TCPayVC::doPay));
+}
+
+void TCPayVC::layOut() {
+    const double w = view()->frame().width;
+    double y = oskit::NavigationController::kBarHeight + 10;
+    m_pProductNameL->setFrame({15, y, w - 30, 24});
+    y += 30;
+    m_pMoneyL->setFrame({15, y, w / 2 - 15, 20});
+    m_pDiscountL->setFrame({w / 2, y, w / 2 - 15, 20});
+    y += 24;
+    m_pRealMoneyL->setFrame({15, y, w - 30, 28});
+    y += 34;
+    m_pBillionView->setFrame({0, y, w, m_dBillionViewH});
+    m_pBillionShowL->setFrame({15, 0, w - 100, 42});
+    m_pBillionBtn->setFrame({w - 70, 6, 55, 30});
+    y += m_dBillionViewH;
+    m_pCouponBtn->setFrame({15, y, w - 30, 40});
+    y += 46;
+    m_pTable->setFrame({0, y, w, 50.0 * static_cast<double>(m_kData.size())});
+    y += m_pTable->frame().height + 20;
+    m_pPayBtn->setFrame({15, y, w - 30, 44});
+    m_pIndicator->setFrame({w / 2 - 20, y / 2, 40, 40});
+}
+
+void TCPayVC::viewDidLoad() {
+    TCBaseVC::viewDidLoad();
+    m_kData = nlohmann::json::array();
+    SetBarTitleViewWithTitle("充值中心", UIImageTCColor::sdkImageNamed("tev_pay_titleIcon"));
+    view()->setBackgroundColor({250.0 / 255, 250.0 / 255, 250.0 / 255, 1});
+    m_pTable->setRowHeight(50);
+    auto self = std::static_pointer_cast<TCPayVC>(shared_from_this());
+    m_pTable->setDataSource(self);
+    m_pTable->setTableDelegate(self);
+    m_dDiscount = 1;
+    m_dBillionDiscount = 1;
+    layOut();
+    initUI();
+    loadData();
+}
+
+void TCPayVC::initUI() {
+    m_pProductNameL->setText(g_order.productName);
+    m_pMoneyL->setText(g_order.money + "元");
+    g_order.realCouponsMoney = TCPayMoney::times(g_order.money, m_dDiscount);
+    m_pRealMoneyL->setText(g_order.realCouponsMoney + "元");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "（%.1f折）", m_dDiscount * 10);
+    m_pDiscountL->setText(buf);
+}
+
+void TCPayVC::message(const std::string& text) { QDLMessage::showMessage(text, view().get()); }
+
+void TCPayVC::loadData() {
+    m_pIndicator->startAnimating();
+    ShareVale& store = ShareVale::sharedInstance();
+    nlohmann::json p = nlohmann::json::object();
+    HTTPDictionary::put(p, "zz", store.userName());
+    HTTPDictionary::put(p, "z", store.appID());
+    HTTPDictionary::put(p, "b", store.gameID());
+    HTTPDictionary::put(p, "bb", store.chanelid());
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    NetWorkManager::sharedInstance().PostCouponURL(
+        GetPayWayURL, p,
+        [weak](const nlohmann::json& reply) {
+            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+            if (!self) return;
+            self->m_pIndicator->stopAnimating();
+            const nlohmann::json data = JSONValue::at(reply, "data");
+            if (JSONValue::intValue(JSONValue::at(reply, "code")) != 1) {
+                self->message(textOf(JSONValue::at(reply, "msg")));
+                return;
+            }
+            if (!data.is_array()) {
+                self->message("数据格式错误");
+                return;
+            }
+            self->m_kData = data;
+            self->m_dDjq = numberOf(JSONValue::at(reply, "djq"));
+            self->m_dPtb = numberOf(JSONValue::at(reply, "ttb"));
+            self->m_dXin = numberOf(JSONValue::at(reply, "starcoin"));
+            self->m_dWallet = numberOf(JSONValue::at(reply, "wallet"));
+            // A factor the server does not send stays 1: a missing key is no discount.
+            if (reply.contains("discount")) self->m_dDiscount = numberOf(reply["discount"]);
+            const bool billion = JSONValue::boolValue(JSONValue::at(reply, "billion"));
+            self->m_dBillionViewH = billion ? 42 : 0;
+            if (reply.contains("b_discount")) self->m_dBillionDiscount = numberOf(reply["b_discount"]);
+            self->m_bBillionSupportCoupon = JSONValue::boolValue(JSONValue::at(reply, "coupon"));
+            self->m_pBillionShowL->setText(TCPayMoney::billionText(self->m_dBillionDiscount));
+            // The table takes its rows' height first, so that its cells come into view.
+            self->layOut();
+            self->m_pTable->reloadData();
+            self->initUI();
+            std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
+            if (!loop) return;
+            loop->post([weak, billion] {
+                auto cashier = std::static_pointer_cast<TCPayVC>(weak.lock());
+                if (!cashier || cashier->m_kData.empty()) return;
+                cashier->m_nSelected = 0;
+                cashier->m_pTable->selectRowAtIndexPath({0, 0});
+                cashier->applySelectedWay();
+                if (billion) cashier->doBillionBtnClick();
+            });
+        },
+        [weak](const std::string&) {
+            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+            if (!self) return;
+            self->m_pIndicator->stopAnimating();
+            self->message("服务器错误");
+        });
+}
+
+const nlohmann::json* TCPayVC::selectedWay() const {
+    if (m_nSelected < 0 || static_cast<size_t>(m_nSelected) >= m_kData.size()) return nullptr;
+    return &m_kData[static_cast<size_t>(m_nSelected)];
+}
+
+bool TCPayVC::selectedWaySupportsBillion() const {
+    const nlohmann::json* way = selectedWay();
+    return way != nullptr && supportsBillion(*way);
+}
+
+void TCPayVC::applySelectedWay() {
+    if (const nlohmann::json* way = selectedWay()) {
+        setPayViewWithPayStyle(static_cast<uint64_t>(typeOf(*way)), supportsBillion(*way));
+    }
+}
+
+void TCPayVC::setPayViewWithPayStyle(uint64_t type, bool supportsBillionNow) {
+    m_nPayStyle = type;
+    if (!supportsBillionNow && m_pBillionBtn->isSelected()) {
+        message("该支付不支持百亿补贴");
+        m_pBillionBtn->setSelected(false);
+    }
+    if (m_pBillionBtn->isSelected()) {
+        m_dFinalDiscount = m_dBillionDiscount;
+        if (m_bBillionSupportCoupon) {
+            m_bShowCoupon = true;
+        } else {
+            m_bShowCoupon = false;
+            m_pCouponBtn->setTitle(kNoVoucher, oskit::ControlState::Normal);
+            m_pCouponBtn->setTitleColor(UIColorXTExtention::colorWithHexString("#969696"), oskit::ControlState::Normal);
+            g_order.couponsId.reset();
+            g_order.couponsMoney = g_order.money;
+        }
+    } else {
+        m_bShowCoupon = true;
+        m_dFinalDiscount = m_dDiscount;
+    }
+    if (m_bShowCoupon && !g_order.couponsId && m_pCouponBtn->currentTitle() == kNoVoucher) {
+        m_pCouponBtn->setTitle(kChooseVoucher, oskit::ControlState::Normal);
+        m_pCouponBtn->setTitleColor(UIColorXTExtention::colorWithHexString("#6137E7"), oskit::ControlState::Normal);
+    }
+    g_order.realCouponsMoney = TCPayMoney::times(g_order.couponsMoney, m_dFinalDiscount);
+    setLinePrice(TCPayMoney::listPrice(type, g_order.money));
+    m_pRealMoneyL->setText(TCPayMoney::toPay(type, g_order.realCouponsMoney));
+    m_pDiscountL->setText(TCPayMoney::discountText(m_dFinalDiscount));
+}
+
+void TCPayVC::setLinePrice(const std::string& price) {
+    m_pMoneyL->setText(price);
+    m_pMoneyL->setStrikethrough(true);
+}
+
+// ---- pay ways
+
+size_t TCPayVC::numberOfRowsInSection(oskit::TableView&, size_t) { return m_kData.size(); }
+
+std::shared_ptr<oskit::TableViewCell> TCPayVC::cellForRowAtIndexPath(oskit::TableView& table, oskit::IndexPath path) {
+    auto cell = std::dynamic_pointer_cast<TCPayCell>(table.dequeueReusableCellWithIdentifier(TCPayCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<TCPayCell>();
+    if (path.row >= m_kData.size()) return cell;
+    const nlohmann::json& way = m_kData[path.row];
+    cell->setDic(way);
+    cell->moneyL().setText(
+        TCPayMoney::balanceText(static_cast<uint64_t>(typeOf(way)), m_dPtb, m_dDjq, m_dXin, m_dWallet));
+    cell->line().setHidden(path.row + 1 == m_kData.size());
+    return cell;
+}
+
+void TCPayVC::didSelectRowAtIndexPath(oskit::TableView&, oskit::IndexPath path) {
+    m_nSelected = static_cast<int64_t>(path.row);
+    applySelectedWay();
+}
+
+void TCPayVC::doBillionBtnClick() {
+    if (!selectedWaySupportsBillion()) {
+        message("当前支付不支持百亿补贴");
+        return;
+    }
+    m_pBillionBtn->setSelected(!m_pBillionBtn->isSelected());
+    applySelectedWay();
+}
+
+void TCPayVC::goToCoupons() {
+    if (!m_bShowCoupon) {
+        message("百亿补贴不支持抵扣券");
+        return;
+    }
+    m_dFinalDiscount = m_pBillionBtn->isSelected() && selectedWaySupportsBillion() ? m_dBillionDiscount : m_dDiscount;
+    auto picker = std::make_shared<TCCouponsVC>();
+    picker->setMoney(g_order.money);
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    picker->setCouponsBlock([weak](const std::shared_ptr<TCCouponsModel>& model) {
+        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+        if (!self || !model) return;
+        g_order.couponsId = model->cid;
+        self->m_pCouponBtn->setTitle("满" + model->pay_money + "减" + model->coupon_money, oskit::ControlState::Normal);
+        g_order.couponsMoney = TCPayMoney::minus(g_order.money, model->coupon_money);
+        g_order.realCouponsMoney = TCPayMoney::times(g_order.couponsMoney, self->m_dFinalDiscount);
+        if (!g_order.realCouponsMoney.empty() && g_order.realCouponsMoney[0] == '-') g_order.realCouponsMoney = "0";
+        self->m_pRealMoneyL->setText(TCPayMoney::toPay(self->m_nPayStyle, g_order.realCouponsMoney));
+    });
+    picker->setModalPresentationStyle(oskit::ViewController::PresentationStyle::OverFullScreen);
+    presentViewController(picker, true);
+}
+
+// ---- paying
+
+void TCPayVC::doPay() {
+    const uint64_t type = m_nPayStyle;
+    const bool known = type == 1 || type == 4 || type == 10 || type == 8 || type == 5 || type == 31 || type == 6 ||
+                       type == 32;
+    if (!known || selectedWay() == nullptr) return;
+    m_pPayBtn->setEnabled(false);
+    TCPayAPI::Order order;
+    order.money = TCPayMoney::orderMoney(type, g_order.money);
+    order.realMoney = TCPayMoney::orderRealMoney(type, g_order.realCouponsMoney);
+    order.cid = g_order.couponsId;
+    order.discount = TCPayMoney::orderDiscount(m_dFinalDiscount);
+    order.sb = m_pBillionBtn->isSelected() ? "1" : "0";
+    order.roleId = g_order.roleId;
+    order.serverId = g_order.serviceId;
+    order.productName = g_order.productName;
+    order.productDesc = g_order.productDesc;
+    order.cpExtend = g_order.cpExtend;
+    if (type != 4 && type != 10) order.orderNumber = URLEncode::getOrderNumber();
+
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    auto paid = [weak](const nlohmann::json& message) {
+        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+        if (!self) return;
+        const std::string text = textOf(message);
+        reportSuccess(text);
+        self->popAction();
+    };
+    auto refused = [weak](const nlohmann::json& message, const std::string& code) {
+        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+        if (!self) return;
+        const std::string text = textOf(message);
+        self->message(text);
+        self->m_pPayBtn->setEnabled(true);
+        reportFailure(text, code);
+    };
+    auto refusedWithCode = [refused](const nlohmann::json& message, const nlohmann::json& code) {
+        refused(message, textOf(code));
+    };
+
+    switch (type) {
+        case 1:
+            TCPayAPI::doPtbPayWithMoney(
+                order, [paid](const std::shared_ptr<PtbPay>& r) { paid(r->mesage); }, refusedWithCode);
+            break;
+        case 4:
+            TCPayAPI::doDjqPayWithMoney(
+                order, [paid](const std::shared_ptr<DiscountPayWay>& r) { paid(r->mesage); }, refusedWithCode);
+            break;
+        case 10:
+            TCPayAPI::doStarsPayWithMoney(
+                order, [paid](const std::shared_ptr<DiscountPayWay>& r) { paid(r->mesage); }, refusedWithCode);
+            break;
+        case 8:
+            order.sb.reset();
+            TCPayAPI::doWalletPayWithMoney(
+                order, [paid](const std::shared_ptr<DiscountPayWay>& r) { paid(r->mesage); },
+                [refused](const nlohmann::json& message) { refused(message, "3"); });
+            break;
+        case 5:
+        case 31: {
+            order.url = type == 5 ? AlipayURL : AlipayTwoURL;
+            const std::string number = *order.orderNumber;
+            TCPayAPI::doAlipayAppPayWithMoney(
+                order,
+                [weak, number](const std::shared_ptr<AlipayInfo>& info) {
+                    auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+                    if (!self) return;
+                    self->m_sPollOrder = number;
+                    TCPayPlug& plug = TCPayPlug::sharedInstance();
+                    plug.setAlipayInfo(info);
+                    plug.setPayWay(0);
+                    plug.doPay([weak](uint64_t, const std::string& status, const std::optional<TCPayError>& error) {
+                        auto cashier = std::static_pointer_cast<TCPayVC>(weak.lock());
+                        if (!cashier) return;
+                        if (!error) {
+                            // The app's word is no payment: the server confirms it.
+                            cashier->awaitConfirmation(status);
+                            return;
+                        }
+                        cashier->noticeView()->statusL().setText(status);
+                        cashier->noticeView()->setPayStatus(status);
+                        cashier->noticeView()->setPayError(error);
+                        cashier->showNotice();
+                    });
+                },
+                [weak](const nlohmann::json& message) {
+                    if (auto self = std::static_pointer_cast<TCPayVC>(weak.lock())) self->orderNotCreated(message);
+                });
+            break;
+        }
+        case 6:
+        case 32: {
+            order.url = type == 6 ? GFWXH5URL : GFWXH5TwoURL;
+            const std::string number = *order.orderNumber;
+            TCPayAPI::doWxPayWithMoney(
+                order,
+                [weak, number](const std::shared_ptr<NotifyServer>& page) {
+                    auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+                    if (!self) return;
+                    oskit::NavigationController* nav = self->navigationController();
+                    if (nav == nullptr) return;
+                    auto pay = std::make_shared<TCWebPayVC>();
+                    pay->setUrl(textOf(page->url));
+                    pay->setIsGFWXH5(true);
+                    pay->setTitle("微信支付");
+                    pay->setWebViewCallBack([weak, number](TCWebPayVC& shown) {
+                        auto cashier = std::static_pointer_cast<TCPayVC>(weak.lock());
+                        if (!cashier) return;
+                        oskit::NavigationController* n = cashier->navigationController();
+                        // Only the page on top counts: one that is already going is done.
+                        if (n == nullptr || n->topViewController() != &shown) return;
+                        cashier->m_pPayBtn->setEnabled(true);
+                        n->popViewController(true);
+                        cashier->m_sPollOrder = number;
+                        cashier->awaitConfirmation("支付成功");
+                    });
+                    nav->pushViewController(pay, true);
+                },
+                [weak](const nlohmann::json& message) {
+                    if (auto self = std::static_pointer_cast<TCPayVC>(weak.lock())) self->orderNotCreated(message);
+                });
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TCPayVC::orderNotCreated(const nlohmann::json& message) {
+    m_pPayBtn->setEnabled(true);
+    const std::string text = textOf(message);
+    if (text == "11") {
+        payWithFree();
+        return;
+    }
+    this->message(text);
+    reportFailure("无法通知服务器", "3");
+}
+
+void TCPayVC::payWithFree() {
+    noticeView()->setPayError(std::nullopt);
+    noticeView()->setPayStatus("支付成功");
+    noticeView()->statusL().setText("支付成功");
+    showNotice();
+}
+
+void TCPayVC::awaitConfirmation(const std::string& confirmed) {
+    m_sConfirmedStatus = confirmed;
+    noticeView()->setPayError(kUnconfirmed);
+    noticeView()->setPayStatus("支付失败");
+    noticeView()->statusL().setText(kPaying);
+    showNotice();
+    loadTimer();
+}
+
+// ---- the result notice
+
+const std::shared_ptr<oskit::View>& TCPayVC::coverView() {
+    if (!m_pCover) {
+        m_pCover = std::make_shared<oskit::View>(view()->frame());
+        m_pCover->setBackgroundColor({0, 0, 0, 0.2});
+    }
+    return m_pCover;
+}
+
+const std::shared_ptr<TCPayNoticeView>& TCPayVC::noticeView() {
+    if (!m_pNotice) {
+        m_pNotice = TCPayNoticeView::ViewFromXib();
+        m_pNotice->setCenter(view()->center());
+        std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+        auto close = [weak](const std::optional<TCPayError>& error, const std::string& status) {
+            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+            if (!self) return false;
+            self->coverView()->removeFromSuperview();
+            self->popAction();
+            if (error) {
+                reportFailure(status, "1");
+            } else {
+                reportSuccess(status);
+            }
+            return true;
+        };
+        m_pNotice->setGoToGameBlock(close);
+        m_pNotice->setGoToApplyBlock([weak, close](const std::optional<TCPayError>& error, const std::string& status) {
+            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+            if (self && close(error, status)) self->openRebatePage();
+        });
+    }
+    return m_pNotice;
+}
+
+void TCPayVC::showNotice() {
+    coverView()->addSubview(noticeView());
+    if (std::shared_ptr<oskit::Window> top = QDLWindowManager::topWindow()) top->addSubview(coverView());
+}
+
+void TCPayVC::openRebatePage() {
+    const std::string box = std::string(GameBoxPushURL) + goToBoxFanli;
+    oskit::Application& app = oskit::Application::shared();
+    if (app.canOpenURL(box)) {
+        app.openURL(box);
+    } else {
+        app.openURL(GameBoxDownloadURL() + "?ag=" + ShareVale::sharedInstance().chanelid().value_or(""));
+    }
+}
+
+// ---- the result poll
+
+void TCPayVC::loadTimer() {
+    pause();
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
+    if (!loop) return;
+    auto counter = std::make_shared<int>(kPollCount);
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    auto tick = [weak, counter] {
+        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+        if (!self) return;
+        if (*counter < 0) {
+            self->pause();
+            return;
+        }
+        self->pollOnce();
+        --*counter;
+    };
+    m_pTimer = loop->addTimer(std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(kPollSeconds)),
+                              true, [tick](oskit::Timer&) { tick(); });
+    tick();  // the first at once
+}
+
+void TCPayVC::pause() {
+    if (m_pTimer) m_pTimer->invalidate();
+    m_pTimer.reset();
+}
+
+void TCPayVC::pollOnce() {
+    nlohmann::json p = nlohmann::json::object();
+    HTTPDictionary::put(p, "z", ShareVale::sharedInstance().userName());
+    p["x"] = m_sPollOrder;
+    const std::string number = m_sPollOrder;
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    NetWorkManager::sharedInstance().PostCouponURL(
+        PayResultURL, p,
+        [weak, number](const nlohmann::json& reply) {
+            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
+            if (!self || self->m_sPollOrder != number) return;
+            if (JSONValue::intValue(JSONValue::at(reply, "z")) != 1) return;
+            // A reply that names another order confirms nothing of this one.
+            const nlohmann::json x = JSONValue::at(reply, "x");
+            if (!x.is_null() && textOf(x) != number) return;
+            self->noticeView()->setPayError(std::nullopt);
+            self->noticeView()->setPayStatus(self->m_sConfirmedStatus);
+            self->noticeView()->statusL().setText(self->m_sConfirmedStatus);
+            self->pause();
+        },
+        [](const std::string& error) { SDKLOG("error = %s", error.c_str()); });
+}

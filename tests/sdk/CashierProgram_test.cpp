@@ -1,0 +1,140 @@
+// The cashier in tarkoBT, driven by --sim as the game and the player would, against the
+// platform mock: the order from "sdk pay", the amounts on screen, a coin payment and its
+// "sdk" event, an Alipay order whose "safepay" return the server never confirms, and the
+// voucher picker's rows.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+#include "ProgramOutput.h"
+#include "SdkFixture.h"
+#include "servers/PlatformMock.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+using omsa_test::PlatformMock;
+
+using omsa_test::eventsOf;
+
+// The node of the view with that identifier or text; null when none.
+json nodeOf(const std::string& dumpFile, const std::string& key, const std::string& value) {
+    for (const json& n : omsa_test::nodesOf(dumpFile)) {
+        if (n.value(key, "") == value && !n.value("hidden", false)) return n;
+    }
+    return nullptr;
+}
+
+class CashierProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_kMock.start());
+        std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello", bundle(),
+                              std::filesystem::copy_options::recursive);
+        omsa_test::writeFile(bundle() + "/ZUGameSDK.json",
+                             json({{"platformServer", m_kMock.server()}, {"scrambleTable", omsa_test::kTestTable}}).dump());
+        omsa_test::writeFile(bundle() + "/TC.plist",
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                             "\t<key>TEVCMS_APPID</key>\n\t<string>101</string>\n"
+                             "\t<key>TEVCMS_GAMEID</key>\n\t<string>202</string>\n"
+                             "\t<key>TEVCMS_AGENT</key>\n\t<string>agent7</string>\n</dict>\n</plist>\n");
+    }
+    std::string bundle() const { return m_kDir / "bundle"; }
+    omsa_test::RunResult run(const std::string& script) {
+        omsa_test::writeFile(m_kDir / "run.sim", "sdk set userName u1\n" + script + "quit\n");
+        return omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " +
+                                   (m_kDir / "home") + " --size 390x844 --seconds 120 --sim " + (m_kDir / "run.sim") +
+                                   " --events " + (m_kDir / "events.jsonl"));
+    }
+    std::vector<json> sdkEvents() { return eventsOf(m_kDir / "events.jsonl", "sdk"); }
+    std::vector<PlatformMock::Request> sentTo(const std::string& path) {
+        std::vector<PlatformMock::Request> out;
+        for (const auto& r : m_kMock.requests()) {
+            if (r.path == path) out.push_back(r);
+        }
+        return out;
+    }
+    void queueWays(const json& extra) {
+        json reply = {{"code", 1},
+                      {"ttb", 100},
+                      {"data", json::array({{{"z", 1}, {"b", "平台币"}, {"c", 1}}, {{"z", 5}, {"b", "支付宝"}, {"c", 0}}})}};
+        reply.update(extra);
+        m_kMock.queue("PayBillionv2/getPayWayios", PlatformMock::coded(reply));
+    }
+
+    omsa_test::TempDir m_kDir;
+    PlatformMock m_kMock{omsa_test::kTestTable};
+};
+
+const std::string kOrder =
+    R"({"roleid": "r1", "money": "6", "serverid": "s1", "productName": "Gems", "productDesc": "60 gems", "attach": "o9_202"})";
+
+TEST_F(CashierProgram, CoinPaymentAtTheDiscountReachesTheGame) {
+    queueWays({{"discount", 0.5}});
+    m_kMock.queue("TtbpayBillion/ttbnew", PlatformMock::coded({{"z", 1}, {"c", "ok"}}));
+    const omsa_test::RunResult r = run("sdk pay " + kOrder + "\nsdk idle\ndump " + (m_kDir / "shown.json") +
+                                       "\ntap payBtn\nsdk idle\nadvance 1\ndump " + (m_kDir / "closed.json") + "\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const json list = nodeOf(m_kDir / "shown.json", "id", "moneyL");
+    EXPECT_EQ(list.value("text", ""), "60平台币");
+    EXPECT_EQ(list.value("strikethrough", false), true);
+    EXPECT_EQ(nodeOf(m_kDir / "shown.json", "id", "realMoneyL").value("text", ""), "30平台币");
+    EXPECT_EQ(nodeOf(m_kDir / "shown.json", "id", "discountL").value("text", ""), "（5.0折）");
+    EXPECT_FALSE(nodeOf(m_kDir / "shown.json", "text", "充值中心").is_null());
+    const auto orders = sentTo("TtbpayBillion/ttbnew");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].fields["p"], "60.00");
+    EXPECT_EQ(orders[0].fields["b"], "30");
+    EXPECT_EQ(orders[0].fields["xx"], "0.50");
+    const std::vector<json> events = sdkEvents();
+    ASSERT_EQ(events.size(), 1u) << omsa_test::readFile(m_kDir / "events.jsonl");
+    EXPECT_EQ(events[0]["source"], "TCmsSDK");
+    EXPECT_EQ(events[0]["callback"], "success");
+    EXPECT_EQ(events[0]["args"], json::array({"ok", "6"}));
+    EXPECT_TRUE(nodeOf(m_kDir / "closed.json", "id", "payBtn").is_null());
+}
+
+TEST_F(CashierProgram, AForgedSafepayIsNoSuccess) {
+    queueWays(json::object());
+    m_kMock.queue("AlipayappBillion/apppay", PlatformMock::coded({{"z", 1}, {"c", "SIGNED-ORDER-STRING"}}));
+    const omsa_test::RunResult r =
+        run("alipay 9000 before any order\nsdk idle\nsdk pay " + kOrder +
+            "\nsdk idle\nrow tableView 1\ntap payBtn\nsdk idle\nalipay 9000 paid\nsdk idle\ndump " +
+            (m_kDir / "notice.json") + "\ntap doCancel\nsdk idle\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(nodeOf(m_kDir / "notice.json", "id", "payBtn").is_null(), false);
+    EXPECT_FALSE(nodeOf(m_kDir / "notice.json", "text", "支付中...").is_null());
+    // The server was asked about this order, did not confirm it, and the game hears failure.
+    ASSERT_EQ(sentTo("Pay/getUserSuccess").size(), 1u);
+    EXPECT_EQ(sentTo("Pay/getUserSuccess")[0].fields["x"], sentTo("AlipayappBillion/apppay").at(0).fields["x"]);
+    const std::vector<json> events = sdkEvents();
+    ASSERT_EQ(events.size(), 1u) << omsa_test::readFile(m_kDir / "events.jsonl");
+    EXPECT_EQ(events[0]["callback"], "failed");
+    EXPECT_EQ(events[0]["args"], json::array({"支付失败", 1, "6"}));
+    // The order string stays out of the log and the events.
+    EXPECT_EQ(r.output.find("SIGNED-ORDER-STRING"), std::string::npos);
+    EXPECT_EQ(omsa_test::readFile(m_kDir / "events.jsonl").find("SIGNED-ORDER-STRING"), std::string::npos);
+}
+
+TEST_F(CashierProgram, VoucherPickerRows) {
+    m_kMock.queue("payxiao/getcoupons",
+                  PlatformMock::coded({{"code", 1},
+                                       {"data", json::array({{{"cid", 1}, {"coupon_name", "旧券"}, {"coupon_money", 3},
+                                                              {"pay_money", 50}, {"av", "0"}, {"gid", 202}},
+                                                             {{"cid", 2}, {"coupon_name", "通用"}, {"coupon_money", 5},
+                                                              {"pay_money", 6}, {"av", "1"}, {"gid", 0}}})}}));
+    const omsa_test::RunResult r = run("sdk set xiaohao_id 42\nsdk show TCCouponsVC {\"money\": \"6\"}\nsdk idle\ndump " +
+                                       (m_kDir / "rows.json") + "\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(sentTo("payxiao/getcoupons").at(0).fields,
+              json({{"z", "u1"}, {"b", "101"}, {"e", "202"}, {"f", "agent7"}, {"mm", "6"}, {"xiaohao_id", "42"}}));
+    for (const char* text : {"5元", "满6元可用", "通用券", "3元", "满50元可用", "专用券"}) {
+        EXPECT_FALSE(nodeOf(m_kDir / "rows.json", "text", text).is_null()) << text;
+    }
+}
+
+}  // namespace
