@@ -8,7 +8,27 @@
 
 namespace oskit {
 
-ScrollView::ScrollView(const Rect& frame) : View(frame), m_pContent(std::make_shared<View>()) {
+namespace {
+
+// The content view is as large as the content size, which may be smaller than what is
+// laid out in it (a paged row of pages with a height of 0): as in UIKit, its subviews
+// take touches wherever they lie; the scroll view's own bounds still limit them.
+class ContentView : public View {
+public:
+    View* hitTest(Point p) override {
+        if (View* hit = View::hitTest(p)) return hit;
+        if (isHidden() || !isUserInteractionEnabled() || alpha() < 0.01) return nullptr;
+        for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+            View& sub = **it;
+            if (View* hit = sub.hitTest({p.x - sub.frame().x, p.y - sub.frame().y})) return hit;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+ScrollView::ScrollView(const Rect& frame) : View(frame), m_pContent(std::make_shared<ContentView>()) {
     setClipsToBounds(true);
     View::addSubview(m_pContent);
     addGestureRecognizer(std::make_shared<PanGestureRecognizer>([this](GestureRecognizer& g) { pan(g); }));

@@ -9,9 +9,10 @@
 #include "oskit/Application.h"
 #include "oskit/Home.h"
 #include "oskit/NotificationCenter.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKInitConfigure.h"
+#include "sdk/ZUGAMESDK/Src/HTTP/MQRequest.h"
 #include "tarkoBT/JSBridge.h"
-#include "tarkoBT/ZUGameSDK.h"
-#include "tarkoBT/ZUGameSDKInitConfigure.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ AppDelegate::AppDelegate(std::unique_ptr<ViewController> viewController)
     : m_pRootViewController(viewController ? std::move(viewController) : std::make_unique<ViewController>()) {}
 
 AppDelegate::~AppDelegate() {
+    MQRequest::setReachabilityCheck(nullptr);
     m_kProbe.stopNotifier();
     for (uint64_t token : m_vObservers) oskit::NotificationCenter::defaultCenter().removeObserver(token);
     JSBridge::unregisterClass();
@@ -121,6 +123,8 @@ void AppDelegate::layLaunchView(oskit::View& root, const oskit::Rect& screen, os
 void AppDelegate::startProbe() {
     if (m_sProbeHost.empty()) LOGW("Info.json names no probe host: only a reported reachability starts the SDK");
     m_kProbe.startNotifier(m_sProbeHost, m_nProbePort, [this](bool reachable) { reachabilityChanged(reachable); });
+    // The SDK's signed requests ask the same probe whether the network is there.
+    MQRequest::setReachabilityCheck([this] { return m_kProbe.isReachable(); });
 }
 
 // ---- The application's callbacks ----

@@ -13,10 +13,10 @@
 
 #include "oskit/RunLoop.h"
 #include "oskit/Window.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKDelegate.h"
 #include "tarkoBT/LaunchView.h"
 #include "tarkoBT/ProbeReachability.h"
 #include "tarkoBT/ViewController.h"
-#include "tarkoBT/ZUGameSDKDelegate.h"
 
 class AppDelegate : public ZUGameSDKDelegate {
 public:

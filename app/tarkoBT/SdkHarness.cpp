@@ -1,8 +1,6 @@
 // The harness's SDK commands; see SdkHarness.h.
 #include "tarkoBT/SdkHarness.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -11,11 +9,19 @@
 
 #include "oskit/AlipayClient.h"
 #include "oskit/Device.h"
-#include "oskit/EventLog.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCLoginRzView.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCNoticeVC.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCPhoneLoginView.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCPwdLoginView.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCQuickLoginView.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCRandomLoginView.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
 #include "sdk/ZUGAMESDK/TCPay/TCCouponsVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
@@ -24,6 +30,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
+#include "sdk/ZUGAMESDK/Tool/SDKEvent.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 
 namespace {
@@ -90,6 +97,135 @@ std::shared_ptr<oskit::ViewController> makeSuWebVC(const nlohmann::json& inputs,
     return page;
 }
 
+// ---- The platform login's pages and forms: each callback they hand back is an event
+// of the screen's own name.
+void recordOf(const char* source, const char* callback, const nlohmann::json& args) {
+    SdkHarness::recordCallback(source, callback, args);
+}
+
+// A page or form in the middle of the window.
+void centred(oskit::View& window, const std::shared_ptr<oskit::View>& view) {
+    view->setCenter(window.bounds().center());
+    window.addSubview(view);
+}
+
+template <class Page>
+void recordPageCallbacks(Page& page, const char* source, const char* first, const char* second) {
+    page.setLoginBlock([source, first, second](const std::string& a, const std::string& b) {
+        recordOf(source, "loginBlock", {{first, a}, {second, b}});
+    });
+    page.setProtocolBlock([source](const std::string& url, const std::string& title) {
+        recordOf(source, "protocolBlock", {{"url", url}, {"title", title}});
+    });
+}
+
+bool showPhoneLoginView(const nlohmann::json&, oskit::View& window, std::string&) {
+    std::shared_ptr<TCPhoneLoginView> page = TCPhoneLoginView::ViewFromXib();
+    recordPageCallbacks(*page, "TCPhoneLoginView", "phone", "code");
+    centred(window, page);
+    return true;
+}
+
+bool showPwdLoginView(const nlohmann::json&, oskit::View& window, std::string&) {
+    std::shared_ptr<TCPwdLoginView> page = TCPwdLoginView::ViewFromXib();
+    recordPageCallbacks(*page, "TCPwdLoginView", "name", "password");
+    page->setLoginView(window.shared_from_this());
+    centred(window, page);
+    return true;
+}
+
+bool showRandomLoginView(const nlohmann::json&, oskit::View& window, std::string&) {
+    std::shared_ptr<TCRandomLoginView> page = TCRandomLoginView::ViewFromXib();
+    recordPageCallbacks(*page, "TCRandomLoginView", "name", "password");
+    centred(window, page);
+    return true;
+}
+
+bool showQuickLoginView(const nlohmann::json&, oskit::View& window, std::string&) {
+    centred(window, TCQuickLoginView::ViewFromXib());
+    return true;
+}
+
+// A form alone, or in a dimming cover of the window's size with {"isShowCover": true}.
+void showForm(oskit::View& window, const std::shared_ptr<oskit::View>& form, bool cover) {
+    if (!cover) {
+        centred(window, form);
+        return;
+    }
+    auto dim = std::make_shared<oskit::View>(window.bounds());
+    dim->setAccessibilityIdentifier("cover");
+    dim->setBackgroundColor({0, 0, 0, 0.5});
+    centred(*dim, form);
+    window.addSubview(dim);
+}
+
+bool showLoginRzView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
+    bool mustRz = false, cover = false;
+    if (!input(inputs, "TCLoginRzView", "isMustRZ", mustRz, error) ||
+        !input(inputs, "TCLoginRzView", "isShowCover", cover, error)) {
+        return false;
+    }
+    std::shared_ptr<TCLoginRzView> form = TCLoginRzView::ViewFromXib();
+    if (inputs.contains("isMustRZ")) {
+        auto data = std::make_shared<LoginResult>();
+        data->isMustRZ = mustRz;
+        form->setLoginData(data);
+    }
+    form->setIsShowCover(cover);
+    form->setRzBlock([] { recordOf("TCLoginRzView", "rzBlock", nlohmann::json::array()); });
+    form->setGoToDetail([] { recordOf("TCLoginRzView", "goToDetail", nlohmann::json::array()); });
+    showForm(window, form, cover);
+    return true;
+}
+
+bool showSuForgetView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
+    bool cover = false;
+    if (!input(inputs, "TCSuForgetView", "isShowCover", cover, error)) return false;
+    std::shared_ptr<TCSuForgetView> form = TCSuForgetView::ViewFromXib();
+    form->setIsShowCover(cover);
+    showForm(window, form, cover);
+    return true;
+}
+
+bool showLoginWebView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
+    std::string name, url;
+    bool more = true;
+    if (!input(inputs, "TCLoginWebView", "name", name, error) || !input(inputs, "TCLoginWebView", "url", url, error) ||
+        !input(inputs, "TCLoginWebView", "isShowMore", more, error)) {
+        return false;
+    }
+    std::shared_ptr<TCLoginWebView> page = TCLoginWebView::ViewFromXib();
+    page->setName(name);
+    page->setUrl(url);
+    page->setIsShowMore(more);
+    centred(window, page);
+    return true;
+}
+
+std::shared_ptr<oskit::ViewController> makeNoticeVC(const nlohmann::json& inputs, std::string& error) {
+    std::string content;
+    if (!input(inputs, "TCNoticeVC", "content", content, error)) return nullptr;
+    auto notice = std::make_shared<TCNoticeVC>();
+    notice->textView()->setText(content);
+    notice->setNoticeHiddenBlock([](TCNoticeVC&) { recordOf("TCNoticeVC", "noticeHiddenBlock", nlohmann::json::array()); });
+    return notice;
+}
+
+// ---- The game SDK facade's views.
+// The identity form over the window; its callbacks write "sdk" events of the source
+// "ZUGameSDKRealNameView" ("success" or "failure", with the reply).
+bool showRealNameView(const nlohmann::json&, oskit::View& window, std::string&) {
+    std::shared_ptr<ZUGameSDKRealNameView> form = ZUGameSDKRealNameView::create();
+    form->setSuccess([](const nlohmann::json& reply) {
+        SdkHarness::recordCallback("ZUGameSDKRealNameView", "success", nlohmann::json::array({reply}));
+    });
+    form->setFailure([](const nlohmann::json& failure) {
+        SdkHarness::recordCallback("ZUGameSDKRealNameView", "failure", nlohmann::json::array({failure}));
+    });
+    form->initWithView(window);
+    return true;
+}
+
 // ---- The cashier's screens.
 // The voucher picker for the order amount "money"; a chosen voucher is the event "sdk"
 // {"source": "TCCouponsVC", "callback": "coupons", "args": [{"cid", "pay_money", "coupon_money"}]}.
@@ -113,6 +249,17 @@ const std::vector<Screen>& screens() {
         {"TCUpdateView", showUpdateView, {}},
         // The platform's base screens.
         {"TCSuWebVC", {}, makeSuWebVC},
+        // The platform login's pages and forms.
+        {"TCPhoneLoginView", showPhoneLoginView, {}},
+        {"TCPwdLoginView", showPwdLoginView, {}},
+        {"TCRandomLoginView", showRandomLoginView, {}},
+        {"TCQuickLoginView", showQuickLoginView, {}},
+        {"TCLoginRzView", showLoginRzView, {}},
+        {"TCSuForgetView", showSuForgetView, {}},
+        {"TCLoginWebView", showLoginWebView, {}},
+        {"TCNoticeVC", {}, makeNoticeVC},
+        // The game SDK facade's views.
+        {"ZUGameSDKRealNameView", showRealNameView, {}},
         // The cashier's screens.
         {"TCCouponsVC", {}, makeCouponsVC},
     };
@@ -173,8 +320,6 @@ bool parseInputs(const std::string& command, const std::string& json, nlohmann::
     return false;
 }
 
-// The texts under the six keys of a JSON object (a missing or null key leaves its value
-// absent); false with the reason when the JSON is no object or a value is no text.
 bool sixTexts(const std::string& command, const char* what, const std::string& json, const char* const (&keys)[6],
               std::optional<std::string> (&values)[6], std::string& error) {
     const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
@@ -192,15 +337,6 @@ bool sixTexts(const std::string& command, const char* what, const std::string& j
         values[i] = it->get<std::string>();
     }
     return true;
-}
-
-bool secretName(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    static const char* const parts[] = {"password", "pwd", "token", "sign", "receipt", "payload", "orderinfo"};
-    for (const char* part : parts) {
-        if (name.find(part) != std::string::npos) return true;
-    }
-    return name == "tk";
 }
 
 }  // namespace
@@ -252,6 +388,18 @@ bool SdkHarness::role(const std::string& json, std::string& error) {
 }
 
 void SdkHarness::logout() { TCmsSDK::LoginOut(); }
+
+void SdkHarness::login() {
+    TCmsSDK::loadLoginViewResultSuccess(
+        [](const std::string& loginTime, const std::string& userName, const std::string& sign,
+           const std::string& rzStatus) {
+            recordCallback("TCmsSDK", "success",
+                           {{"loginTime", loginTime}, {"userName", userName}, {"sign", sign}, {"rzStatus", rzStatus}});
+        },
+        [](int64_t code, const std::string& message) {
+            recordCallback("TCmsSDK", "failed", nlohmann::json::array({code, message}));
+        });
+}
 
 bool SdkHarness::pay(const std::string& json, std::string& error) {
     std::optional<std::string> values[6];
@@ -326,29 +474,8 @@ bool SdkHarness::push(const std::string& name, const std::string& json, std::str
 
 void SdkHarness::toast(const std::string& text) { QDLMessage::showMessage(text); }
 
-nlohmann::json SdkHarness::redacted(const nlohmann::json& args) {
-    if (args.is_array()) {
-        nlohmann::json out = nlohmann::json::array();
-        for (const nlohmann::json& element : args) out.push_back(redacted(element));
-        return out;
-    }
-    if (!args.is_object()) return args;
-    nlohmann::json out = nlohmann::json::object();
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (secretName(it.key()) && !it->is_null()) {
-            const size_t length = it->is_string() ? it->get_ref<const std::string&>().size() : it->dump().size();
-            out[it.key()] = {{"length", length}};
-        } else {
-            out[it.key()] = redacted(*it);
-        }
-    }
-    return out;
-}
+nlohmann::json SdkHarness::redacted(const nlohmann::json& args) { return SDKEvent::redacted(args); }
 
 void SdkHarness::recordCallback(const std::string& source, const std::string& callback, const nlohmann::json& args) {
-    nlohmann::ordered_json fields;
-    fields["source"] = source;
-    fields["callback"] = callback;
-    fields["args"] = redacted(args);
-    oskit::EventLog::shared().record("sdk", fields);
+    SDKEvent::record(source, callback, args);
 }

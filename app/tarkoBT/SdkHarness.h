@@ -46,6 +46,11 @@ public:
     bool role(const std::string& json, std::string& error);
     // Logs the player out of the platform (TCmsSDK::LoginOut).
     void logout();
+    // Opens the platform login (TCmsSDK::loadLoginViewResultSuccess:failed:); its
+    // callbacks are the events "sdk" {"source": "TCmsSDK", "callback": "success", "args":
+    // {"loginTime", "userName", "sign", "rzStatus"}} (the sign as its length) and
+    // {"callback": "failed", "args": [code, message]}.
+    void login();
     // Hands the URL to the SDK's URL routine, as the application does with one it was opened with.
     void url(const std::string& url);
     // Writes the SDK's orientation answer as the event "sdk" {"source": "TCmsSDK",

@@ -17,6 +17,7 @@
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
 #include "oskit/Keyboard.h"
+#include "oskit/PhotoAlbum.h"
 #include "oskit/ScreenDriver.h"
 
 namespace {
@@ -360,6 +361,8 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 c.kind = Command::SDK_ORIENTATION;
             } else if (what == "logout" && args.empty()) {
                 c.kind = Command::SDK_LOGOUT;
+            } else if (what == "login" && args.empty()) {
+                c.kind = Command::SDK_LOGIN;
             } else if (what == "pay" && nlohmann::json::parse(args, nullptr, false).is_object()) {
                 c.kind = Command::SDK_PAY;
                 c.value = args;
@@ -367,7 +370,7 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 c.kind = Command::SDK_IDLE;
             } else {
                 return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, "
-                            "role JSON, url URL, orientation, logout, pay JSON or idle");
+                            "role JSON, url URL, orientation, logout, login, pay JSON or idle");
             }
         } else if (word == "alipay") {
             c.kind = Command::ALIPAY;
@@ -385,6 +388,10 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 return fail("device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off");
             }
             c.name = value == "off" ? std::string() : value;
+        } else if (word == "photos") {
+            c.kind = Command::PHOTOS;
+            if (rest != "allow" && rest != "deny") return fail("photos takes allow or deny");
+            c.photosAllowed = rest == "allow";
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
         } else if (word == "tap" || word == "drag" || word == "row" || word == "dump" || word == "advance" ||
@@ -569,6 +576,12 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::SDK_LOGOUT:
             if (m_kTarget.sdkLogout) m_kTarget.sdkLogout();
+            break;
+        case Command::SDK_LOGIN:
+            if (m_kTarget.sdkLogin) m_kTarget.sdkLogin();
+            break;
+        case Command::PHOTOS:
+            oskit::PhotoAlbum::shared().setAllowed(c.photosAllowed);
             break;
         case Command::SDK_PAY: {
             std::string why;

@@ -121,7 +121,7 @@ public:
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
             TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, SDK_ROLE, SDK_URL,
-            SDK_ORIENTATION, SDK_LOGOUT, SDK_PAY, SDK_IDLE, ALIPAY, DEVICE_IDFA
+            SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, SDK_PAY, SDK_IDLE, ALIPAY, DEVICE_IDFA, PHOTOS
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -147,6 +147,7 @@ public:
         oskit::DeviceMotion motion;                               // MOTION: the whole reading
         oskit::PaymentQueue::Outcome storeOutcome = oskit::PaymentQueue::Outcome::Purchased;  // STORE_NEXT
         bool canPay = true;                                       // STORE_CAN_PAY
+        bool photosAllowed = true;                                // PHOTOS
         bool probeUp = false;                                     // PROBE
         std::string name;                                         // SDK_SET: key, SDK_SHOW/PUSH: screen,
                                                                   // SDK_TOAST: text, ALIPAY: status,
@@ -199,6 +200,7 @@ public:
         std::function<void(const std::string& url)> sdkUrl;
         std::function<void()> sdkOrientation;
         std::function<void()> sdkLogout;
+        std::function<void()> sdkLogin;
         std::function<bool(const std::string& json, std::string& error)> sdkPay;
         // done is to be called once, on the loop, when the SDK's requests are answered.
         std::function<void(std::function<void()> done)> sdkIdle;

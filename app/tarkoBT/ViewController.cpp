@@ -6,10 +6,10 @@
 #include "oskit/Application.h"
 #include "oskit/EventLog.h"
 #include "platform/brennConfig.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKGameRoleInfo.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKPayOrderInfo.h"
 #include "tarkoBT/PlatformInterface/MarketAppStore.h"
-#include "tarkoBT/ZUGameSDK.h"
-#include "tarkoBT/ZUGameSDKGameRoleInfo.h"
-#include "tarkoBT/ZUGameSDKPayOrderInfo.h"
 
 // The first view controller made: the one the script bridge's requests go to.
 ViewController* g_pIOSMainViewController = nullptr;
@@ -121,13 +121,13 @@ void ViewController::tearDownGL() {
 void ViewController::zuLogin() {
     LOGI("**************************ZUGameSDK开始登录**************************");
     if (ZUGameSDK* sdk = ZUGameSDK::available("logonWithController:isAutoLogon:delegate:")) {
-        sdk->logonWithController(*this, true, this);
+        sdk->logonWithController(view(), true, this);
     }
 }
 
 void ViewController::zuLogout() {
     LOGI("**************************ZUGameSDK开始退出登录**************************");
-    if (ZUGameSDK* sdk = ZUGameSDK::available("logoutWithController:delegate:")) sdk->logoutWithController(*this, this);
+    if (ZUGameSDK* sdk = ZUGameSDK::available("logoutWithController:delegate:")) sdk->logoutWithController(view(), this);
 }
 
 void ViewController::zuShowPay(const std::string& text) {

@@ -11,7 +11,7 @@
 #include "oskit/Touch.h"
 #include "oskit/TouchDispatcher.h"
 #include "platform/brennRuntime.h"
-#include "tarkoBT/ZUGameSDKDelegate.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKDelegate.h"
 
 class ViewController : public ZUGameSDKDelegate {
 public:

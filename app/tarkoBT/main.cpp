@@ -95,6 +95,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkUrl = [&sdk](const std::string& url) { sdk.url(url); };
     t.sdkOrientation = [&sdk] { sdk.orientation(); };
     t.sdkLogout = [&sdk] { sdk.logout(); };
+    t.sdkLogin = [&sdk] { sdk.login(); };
     t.sdkPay = [&sdk](const std::string& json, std::string& error) { return sdk.pay(json, error); };
     t.sdkIdle = [&sdk](std::function<void()> done) { sdk.idle(std::move(done)); };
     t.alipay = [&sdk](const std::string& status, const std::string& memo) { sdk.alipay(status, memo); };
@@ -353,6 +354,9 @@ int main(int argc, char** argv) {
     if (simStart) simStart->invalidate();
     sim.reset();
     displayLink.reset();
+    // A window still open at the end lets go of its screens: a login window and its
+    // screen hold each other while it is open.
+    for (const std::shared_ptr<oskit::Window>& window : oskit::Window::windows()) window->setRootViewController(nullptr);
     // The SDK is told of the end. The engine ends first: its script thread may still
     // report exceptions. A receipt verification still on its way is aborted: its
     // transaction stays in the payment queue for the next start.

@@ -584,7 +584,7 @@ TEST(SimScript, SdkAndDeviceLines) {
         << error;
     const std::string sdkUsage =
         "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, role JSON, url URL, "
-        "orientation, logout, pay JSON or idle";
+        "orientation, logout, login, pay JSON or idle";
     const struct {
         std::string text;
         std::string error;

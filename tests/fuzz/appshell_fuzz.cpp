@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKGameRoleInfo.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKPayOrderInfo.h"
 #include "tarkoBT/LaunchView.h"
-#include "tarkoBT/ZUGameSDKGameRoleInfo.h"
-#include "tarkoBT/ZUGameSDKPayOrderInfo.h"
 
 using omsa_fuzz::check;
 

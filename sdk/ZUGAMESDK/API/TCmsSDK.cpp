@@ -8,6 +8,7 @@
 #include "oskit/URLComponents.h"
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCLoginVC.h"
 #include "sdk/ZUGAMESDK/TCPay/TCPayPlug.h"
 #include "sdk/ZUGAMESDK/TCPay/TCPayVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
@@ -15,6 +16,7 @@
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKNotification.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
+#include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
 
@@ -66,6 +68,23 @@ void TCmsSDK::didFinishLaunching() {
     if (started) return;
     started = true;
     VURizInitUtil::sharedInstance().initDidFinishLaunchingWithOptions();
+}
+
+void TCmsSDK::loadLoginViewResultSuccess(
+    std::function<void(const std::string& loginTime, const std::string& userName, const std::string& sign,
+                       const std::string& rzStatus)>
+        success,
+    std::function<void(int64_t code, const std::string& message)> failed) {
+    VURizInitUtil& init = VURizInitUtil::sharedInstance();
+    if (init.updateUrl() && URLEncode::isURL(*init.updateUrl())) {
+        if (failed) failed(-10, "SDK需要更新");
+        init.showAlterView();
+        return;
+    }
+    TCLoginVC::loadAlterLoginVCResultSuccess(std::move(success),
+                                             [failed](const std::string& message, const std::string& code) {
+                                                 if (failed) failed(JSONValue::intValue(code), message);
+                                             });
 }
 
 void TCmsSDK::LoginOut() {

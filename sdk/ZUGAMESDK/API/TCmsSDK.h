@@ -17,6 +17,18 @@ public:
     // Runs the platform's start-up (VURizInitUtil) the first time; later calls do nothing.
     static void didFinishLaunching();
 
+    // Opens the platform login, unless a forced update is pending: then failed(-10,
+    // "SDK需要更新") and one more update notice over the key window, and no login window.
+    // success(login time, user name, sign, real-name status) comes once, for the
+    // sub-account the player picked; failed(code, message) for each failed attempt (the
+    // window stays), the code text read as an integer ("501" is 501, a text that is no
+    // number 0), and later with -9 when the player logs out in the user centre.
+    static void loadLoginViewResultSuccess(
+        std::function<void(const std::string& loginTime, const std::string& userName, const std::string& sign,
+                           const std::string& rzStatus)>
+            success,
+        std::function<void(int64_t code, const std::string& message)> failed);
+
     // Logs the player out on this device: hides the helper button, cancels the
     // online-time timer, sends the logout request without waiting for it and sets the
     // login style to 2, so that the next login window does not log in by itself.

@@ -71,15 +71,11 @@ void QDLVkrNetTool::requestWithURLString(const std::string& url, const nlohmann:
     SDKLOG("%s %s (%zu bytes)", request.method.c_str(), sdkLoggedPath(url).c_str(), request.body.size());
     SDKHttp::shared().send(std::move(request), [get, success = std::move(success), failure = std::move(failure)](
                                                    const SDKHttp::Response& response) {
-        std::string error;
+        std::string error = SDKHttp::failureOf(response);
         nlohmann::json reply;
-        if (!response.reached) {
-            error = response.error;
-        } else if (response.status < 200 || response.status > 299) {
-            error = "Request failed: HTTP status " + std::to_string(response.status);
-        } else if (!acceptedType(response.contentType)) {
+        if (error.empty() && !acceptedType(response.contentType)) {
             error = "Request failed: unacceptable content-type: " + response.contentType;
-        } else if (response.body.find_first_not_of(" \t\r\n") != std::string::npos) {
+        } else if (error.empty() && response.body.find_first_not_of(" \t\r\n") != std::string::npos) {
             reply = nlohmann::json::parse(response.body, nullptr, false);
             // A reply is a dictionary or an array, as the JSON reader takes them.
             if (reply.is_discarded() || !(reply.is_object() || reply.is_array())) {

@@ -17,6 +17,14 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+std::string SDKHttp::failureOf(const Response& response) {
+    if (!response.reached) return response.error;
+    if (response.status < 200 || response.status > 299) {
+        return "Request failed: HTTP status " + std::to_string(response.status);
+    }
+    return {};
+}
+
 SDKHttp& SDKHttp::shared() {
     static SDKHttp http;
     return http;
@@ -79,6 +87,7 @@ SDKHttp::Response SDKHttp::run(const Request& request) {
         if (type != nullptr) response.contentType = type;
     } else {
         response.error = errorText[0] != 0 ? errorText : curl_easy_strerror(code);
+        response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
         response.body.clear();
     }
     curl_slist_free_all(headers);

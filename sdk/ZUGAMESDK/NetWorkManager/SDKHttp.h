@@ -28,8 +28,13 @@ public:
         std::string contentType;
         std::string body;
         std::string error;  // why no reply came
+        bool timedOut = false;  // no reply came within the request's time
     };
     using Completion = std::function<void(const Response&)>;
+
+    // Why a response does not count: no reply came (its error), or the status is outside
+    // 200 to 299 ("Request failed: HTTP status N"); empty when it counts.
+    static std::string failureOf(const Response& response);
 
     static SDKHttp& shared();
     ~SDKHttp();

@@ -15,7 +15,8 @@ const char* const kDefaultPublisherServer = "https://publisher.zugame.invalid";
 // The table both ends of the wire share unless the bundle names another.
 const char* const kDefaultScrambleTable = "k7Qe2LmZ9xWc4RtYb8NvU1pHs6DgJa3FzKo5IqEr0ClTnMyBwSuXhV_iGjPfdAO-";
 const char* const kDefaultWebViewURLKey = "tc9Wq2mXe";
-const char* const kDefaultPublisherSignKey = "zu7sKe3Vn1QbR8aP";
+// 32 lower-case letters and digits, shared with the publisher's server.
+const char* const kDefaultPublisherSignKey = "zu7ske3vn1qbr8ap5mx2wc9tdy4hg6lf";
 const char* const kDefaultPageSignKey = "pg4Lm8Tz2WcY";
 
 bool printableAscii(const std::string& s) {
@@ -37,7 +38,14 @@ std::string textSetting(const nlohmann::json& file, const char* key, const char*
     return it->get<std::string>();
 }
 
-bool anyText(const std::string& s) { return !s.empty(); }
+
+bool signKey(const std::string& s) {
+    if (s.size() != 32) return false;
+    for (char c : s) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
 bool anyPath(const std::string&) { return true; }
 bool table(const std::string& s) { return s.size() == 64 && printableAscii(s); }
 bool webKey(const std::string& s) { return s.size() == 9 && printableAscii(s); }
@@ -78,7 +86,7 @@ const SDKSettings::Values& SDKSettings::valuesLocked() const {
     v.webViewURLKey = textSetting(file, "webViewURLKey", kDefaultWebViewURLKey, webKey);
     v.publisherServer = textSetting(file, "publisherServer", kDefaultPublisherServer, server);
     while (!v.publisherServer.empty() && v.publisherServer.back() == '/') v.publisherServer.pop_back();
-    v.publisherSignKey = textSetting(file, "publisherSignKey", kDefaultPublisherSignKey, anyText);
+    v.publisherSignKey = textSetting(file, "publisherSignKey", kDefaultPublisherSignKey, signKey);
     v.pageSignKey = textSetting(file, "pageSignKey", kDefaultPageSignKey, pageKey);
     m_kValues = v;
     return m_kValues;

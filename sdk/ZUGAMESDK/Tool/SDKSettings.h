@@ -8,8 +8,8 @@
 //   "platformVerifyTLS"   false turns certificate and host checks off (development only)
 //   "scrambleTable"       64 printable ASCII characters: the wire codec's table
 //   "webViewURLKey"       the 9-character key of the web-view URL sign
-//   "publisherServer", "publisherSignKey"
-//                         the publisher's server and the signing key of its requests
+//   "publisherServer"     the publisher's server, as "platformServer"
+//   "publisherSignKey"    the signing key of its requests: 32 lower-case letters and digits
 //   "pageSignKey"         the 12-character key of the user centre's task page sign
 // Keys and tables are never logged. Read once, on first use; reload() reads the file
 // again (tests, a bundle that changed). Any thread.

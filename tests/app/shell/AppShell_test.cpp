@@ -13,9 +13,13 @@
 #include "oskit/Application.h"
 #include "oskit/ClassRegistry.h"
 #include "oskit/Home.h"
+#include "oskit/Reachability.h"
 #include "oskit/RunLoop.h"
 #include "platform/brennConfig.h"
-#include "oskit/Reachability.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKGameRoleInfo.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKInitConfigure.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKPayOrderInfo.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackPort.h"
 #include "support/MainThread.h"
@@ -24,10 +28,6 @@
 #include "tarkoBT/JSBridge.h"
 #include "tarkoBT/LaunchView.h"
 #include "tarkoBT/ViewController.h"
-#include "tarkoBT/ZUGameSDK.h"
-#include "tarkoBT/ZUGameSDKGameRoleInfo.h"
-#include "tarkoBT/ZUGameSDKInitConfigure.h"
-#include "tarkoBT/ZUGameSDKPayOrderInfo.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ public:
         m_kJournal.push_back("sdk init " + config.appId + " " + config.appKey);
         delegate->onInitSuccess(json{{"code", 0}});
     }
-    void logonWithController(ViewController& controller, bool isAutoLogon, ZUGameSDKDelegate* delegate) override {
+    void logonWithController(oskit::View* controllerView, bool isAutoLogon, ZUGameSDKDelegate* delegate) override {
         m_kJournal.push_back(std::string("sdk logon ") + (isAutoLogon ? "auto" : "manual"));
         loginDelegate = delegate;
-        loginController = &controller;
+        loginView = controllerView;
     }
-    void logoutWithController(ViewController&, ZUGameSDKDelegate*) override { m_kJournal.push_back("sdk logout"); }
+    void logoutWithController(oskit::View*, ZUGameSDKDelegate*) override { m_kJournal.push_back("sdk logout"); }
     void payWithOrderInfo(const ZUGameSDKPayOrderInfo& o, const ZUGameSDKGameRoleInfo& r, ZUGameSDKDelegate*) override {
         m_kJournal.push_back("sdk pay");
         order = o;
@@ -97,7 +97,7 @@ public:
     ZUGameSDKPayOrderInfo order;
     ZUGameSDKGameRoleInfo role;
     ZUGameSDKDelegate* loginDelegate = nullptr;
-    ViewController* loginController = nullptr;
+    oskit::View* loginView = nullptr;
     int orientations = 30;
 
 private:
@@ -215,7 +215,8 @@ TEST_F(AppShell, LoginAndLogoutResultsReachTheScript) {
     omsa_test::LogCapture log;
     JSBridge::loginSdk();
     ASSERT_EQ(journal, Journal{"sdk logon auto"});
-    ASSERT_EQ(m_pSDK->loginController, &app->rootViewController());
+    ASSERT_EQ(m_pSDK->loginDelegate, &app->rootViewController());
+    EXPECT_EQ(m_pSDK->loginView, app->rootViewController().view());
     const json result = {{"token", "TOKEN-123"}, {"userName", "u"}};
     m_pSDK->loginDelegate->onLoginSuccess(result);
     ASSERT_EQ(journal.size(), 2u);

@@ -1,21 +1,15 @@
-#include "tarkoBT/ZUGameSDK.h"
-
+// Filling the value classes from the game's JSON, and their log forms; see
+// ZUGameSDKGameRoleInfo.h and ZUGameSDKPayOrderInfo.h.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/util/Log.h"
-#include "tarkoBT/ZUGameSDKGameRoleInfo.h"
-#include "tarkoBT/ZUGameSDKPayOrderInfo.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKGameRoleInfo.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKPayOrderInfo.h"
 
 namespace {
-
-std::shared_ptr<ZUGameSDK>& installed() {
-    static std::shared_ptr<ZUGameSDK> s_pSDK;
-    return s_pSDK;
-}
 
 // A JSON value as text: a string unchanged, a number as its decimal text, anything
 // else (missing, null, objects) empty.
@@ -73,32 +67,6 @@ void describeText(std::string& out, const char* name, const std::string& value) 
 
 }  // namespace
 
-ZUGameSDK* ZUGameSDK::shareInstance() { return installed().get(); }
-
-void ZUGameSDK::install(std::shared_ptr<ZUGameSDK> sdk) { installed() = std::move(sdk); }
-
-ZUGameSDK* ZUGameSDK::available(const char* operation) {
-    ZUGameSDK* sdk = shareInstance();
-    if (sdk == nullptr) LOGW("ZUGameSDK is not available: %s is skipped", operation);
-    return sdk;
-}
-
-std::string ZUGameSDK::keyNames(const oskit::Value& result) {
-    std::string out;
-    if (!result.is_object()) {
-        if (result.is_null()) return "{}";
-        out.append("(").append(result.type_name()).append(")");
-        return out;
-    }
-    out = "{";
-    for (const auto& item : result.items()) {
-        if (out.size() > 1) out += ", ";
-        out += item.key();
-    }
-    out += "}";
-    return out;
-}
-
 void ZUGameSDKGameRoleInfo::fill(const oskit::Value& json, bool withType) {
     serverId = member(json, "serverId");
     serverName = member(json, "serverName");
@@ -129,6 +97,7 @@ std::string ZUGameSDKGameRoleInfo::describe() const {
     describeText(out, "gameAreaId", gameAreaId);
     describeText(out, "fightPower", fightPower);
     describeText(out, "profession", profession);
+    describeText(out, "attach", attach);
     describeText(out, "type", type);
     return "{" + out + "}";
 }

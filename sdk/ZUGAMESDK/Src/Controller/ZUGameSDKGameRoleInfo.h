@@ -19,10 +19,11 @@ public:
     std::string gameAreaId;
     std::string fightPower;
     std::string profession;
+    std::string attach;
     std::string type;
 
-    // Fills the twelve role properties (and, with withType, "type") from a JSON object;
-    // anything else leaves them empty.
+    // Fills the twelve role properties before attach (and, with withType, "type") from a
+    // JSON object; anything else leaves them empty.
     void fill(const oskit::Value& json, bool withType);
     // For the log: each property's name and its length, never its value.
     std::string describe() const;

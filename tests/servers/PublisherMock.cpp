@@ -1,0 +1,139 @@
+// The publisher's server for tests; see PublisherMock.h.
+#include "servers/PublisherMock.h"
+
+#include <httplib.h>
+
+#include <cctype>
+
+namespace omsa_test {
+
+namespace {
+
+std::string decode(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+nlohmann::json PublisherMock::Request::field(const std::string& key) const {
+    for (const auto& [k, v] : pairs) {
+        if (k == key) return v;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> PublisherMock::Request::keys() const {
+    std::vector<std::string> out;
+    for (const auto& pair : pairs) out.push_back(pair.first);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> PublisherMock::formPairs(const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t start = 0;
+    while (start <= body.size() && !body.empty()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string pair = body.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        if (!pair.empty()) {
+            out.emplace_back(decode(pair.substr(0, eq)), eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+PublisherMock::PublisherMock() {
+    m_kServer.http().Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        Request seen;
+        seen.path = req.path;
+        seen.contentType = req.get_header_value("Content-Type");
+        seen.body = req.body;
+        seen.pairs = formPairs(req.body);
+        Reply reply;
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> lock(m_kLock);
+            m_vRequests.push_back(seen);
+            auto it = m_kQueues.find(seen.path);
+            if (it != m_kQueues.end() && !it->second.empty()) {
+                reply = std::move(it->second.front());
+                it->second.pop_front();
+                found = true;
+            }
+        }
+        m_kCond.notify_all();
+        if (!found) {
+            res.status = 404;
+            return;
+        }
+        if (reply.stall) {
+            m_kServer.waitForRelease(std::chrono::seconds(60));
+            res.status = 500;
+            return;
+        }
+        res.status = reply.status;
+        res.set_content(reply.body, reply.contentType);
+    });
+}
+
+bool PublisherMock::start() { return m_kServer.start(); }
+
+void PublisherMock::queue(const std::string& path, Reply reply) {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    m_kQueues[path].push_back(std::move(reply));
+}
+
+PublisherMock::Reply PublisherMock::json(const nlohmann::json& reply, const std::string& contentType) {
+    Reply r;
+    r.body = reply.dump();
+    r.contentType = contentType;
+    return r;
+}
+
+PublisherMock::Reply PublisherMock::raw(int status, const std::string& body, const std::string& contentType) {
+    Reply r;
+    r.status = status;
+    r.body = body;
+    r.contentType = contentType;
+    return r;
+}
+
+PublisherMock::Reply PublisherMock::stall() {
+    Reply r;
+    r.stall = true;
+    return r;
+}
+
+std::vector<PublisherMock::Request> PublisherMock::requests() const {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    return m_vRequests;
+}
+
+std::vector<PublisherMock::Request> PublisherMock::requests(const std::string& path) const {
+    std::vector<Request> out;
+    for (const Request& r : requests()) {
+        if (r.path == path) out.push_back(r);
+    }
+    return out;
+}
+
+bool PublisherMock::waitForRequests(size_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_kLock);
+    return m_kCond.wait_for(lock, timeout, [&] { return m_vRequests.size() >= n; });
+}
+
+}  // namespace omsa_test
