@@ -6,32 +6,22 @@
 // libcurl itself fails: null handles, CURLE_FAILED_INIT, CURLM_INTERNAL_ERROR.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "oskit/LazyLibrary.h"
 
 namespace {
 
-void* curlLibrary() {
-    static void* const handle = [] {
-        void* h = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
-        if (h == nullptr) std::fprintf(stderr, "libcurl cannot be loaded: %s\n", dlerror());
-        return h;
-    }();
-    return handle;
-}
-
-template <class F>
-F resolve(const char* name) {
-    void* library = curlLibrary();
-    return library != nullptr ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+oskit::LazyLibrary& curlLibrary() {
+    static oskit::LazyLibrary library("libcurl.so.4", "libcurl");
+    return library;
 }
 
 }  // namespace
 
 // The library's function of the same name, or null.
-#define CURL_REAL(name) static const auto real = resolve<decltype(&::name)>(#name)
+#define CURL_REAL(name) static const auto real = curlLibrary().resolve<decltype(&::name)>(#name)
 
 extern "C" {
 

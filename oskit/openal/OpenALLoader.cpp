@@ -8,35 +8,20 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <dlfcn.h>
 
-#include <atomic>
-#include <cstdio>
+#include "oskit/LazyLibrary.h"
 
 namespace {
 
-std::atomic<bool> g_loaded{false};
-
-void* openalLibrary() {
-    static void* const handle = [] {
-        void* h = dlopen("libopenal.so.1", RTLD_LAZY | RTLD_LOCAL);
-        if (h == nullptr) std::fprintf(stderr, "OpenAL cannot be loaded: %s\n", dlerror());
-        g_loaded = h != nullptr;
-        return h;
-    }();
-    return handle;
-}
-
-template <class F>
-F resolve(const char* name) {
-    void* library = openalLibrary();
-    return library != nullptr ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+oskit::LazyLibrary& openalLibrary() {
+    static oskit::LazyLibrary library("libopenal.so.1", "OpenAL");
+    return library;
 }
 
 }  // namespace
 
 // The library's function of the same name, or null.
-#define AL_REAL(name) static const auto real = resolve<decltype(&::name)>(#name)
+#define AL_REAL(name) static const auto real = openalLibrary().resolve<decltype(&::name)>(#name)
 // Calls it when there is one (for functions without a result).
 #define AL_FORWARD(name, ...)            \
     AL_REAL(name);                       \
@@ -72,7 +57,7 @@ void alcDestroyContext(ALCcontext* context) { AL_FORWARD(alcDestroyContext, cont
 
 ALCcontext* alcGetCurrentContext(void) {
     // No context can be current before the library is loaded: asking loads nothing.
-    if (!g_loaded) return nullptr;
+    if (!openalLibrary().loaded()) return nullptr;
     AL_REAL(alcGetCurrentContext);
     return real != nullptr ? real() : nullptr;
 }
