@@ -1,6 +1,6 @@
-// libcurl, loaded when a transfer first needs it rather than with the program: a run that
-// makes no transfer never maps it, nor the two dozen libraries it brings (TLS, Kerberos,
-// LDAP, SSH, IDN, HTTP/2). Each libcurl function the program uses is defined here with
+// libcurl, loaded when it is first called rather than with the program: the start does
+// not wait for it and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, IDN,
+// HTTP/2), and a program that makes no transfer never maps them. Each libcurl function the program uses is defined here with
 // libcurl's own signature and forwards to the library's function, found on first use.
 // When the library cannot be loaded (said once on standard error), every call fails as
 // libcurl itself fails: null handles, CURLE_FAILED_INIT, CURLM_INTERNAL_ERROR.

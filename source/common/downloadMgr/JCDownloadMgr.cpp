@@ -69,22 +69,17 @@ void JCDownloadMgr::init(int n) {
 
 void JCDownloadMgr::__WorkThread() {
     auto* self = static_cast<JCDataThread<_QueryPtr>*>(JCDataThreadBase::getCurThread());
-    // The transfer handle comes with the thread's first task: a run that downloads
-    // nothing never loads libcurl.
-    std::unique_ptr<Curl> curl;
-    bool handleTried = false;
+    // libcurl is loaded here, on the download threads, beside the rest of the start
+    // rather than before it.
+    auto curl = std::make_unique<Curl>();
+    if (!curl->Init()) {
+        std::printf("Curl init failed, tasks of this thread fail with CURLE_FAILED_INIT\n");
+        std::fflush(stdout);
+        curl.reset();
+    }
     while (!_l_ServerStop.load()) {
         _QueryPtr task;
         if (self->WaitData(&task) && task) {
-            if (!handleTried) {
-                handleTried = true;
-                curl = std::make_unique<Curl>();
-                if (!curl->Init()) {
-                    std::printf("Curl init failed, tasks of this thread fail with CURLE_FAILED_INIT\n");
-                    std::fflush(stdout);
-                    curl.reset();
-                }
-            }
             while (!task->run(curl.get())) {
                 LOGI("processQuery 再次尝试");
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
