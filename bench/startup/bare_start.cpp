@@ -3,8 +3,8 @@
 // of the screen's size (a BGRA colour texture and a depth-stencil buffer), a
 // JavaScriptCore context that runs one statement, one frame cleared and flushed, and the
 // same clean end as a run: the script context released, the GL objects and the context
-// destroyed. Usage: bare_start [WIDTHxHEIGHT] (1024x768). Exit status 0 when the frame
-// was drawn.
+// destroyed. Once the frame is shown it says "frame shown" on standard error. Usage:
+// bare_start [WIDTHxHEIGHT] (1024x768). Exit status 0 when the frame was drawn.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     unsigned char pixel[4] = {};
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     const bool drawn = pixel[3] == 255;
+    if (drawn) std::fputs("frame shown\n", stderr);
 
     JSGlobalContextRelease(js);
     glDeleteRenderbuffers(1, &depthStencil);
