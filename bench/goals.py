@@ -10,6 +10,7 @@ import sys
 
 # label, numerator, denominator (None: the numerator's "ratio" counter), goal
 PAIRS = [
+    ("start-up to one frame / bare GL and script contexts", "BM_StartupOverBareRatio", None, 1.3),
     ("file cache reads / plain read()", "BM_FileResOverPlainReadRatio", None, 1.1),
     ("bound native call / bare JSC function", "BM_BoundOverBareRatio", None, 1.3),
     ("empty frame / two bare JSC calls", "BM_EmptyFrameOverTwoBareCallsRatio", None, 2.0),

@@ -90,6 +90,11 @@ void CToObjectCRunJSLoop() {
     const auto interval = std::chrono::duration_cast<oskit::Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(0.016f)));
     host->m_pNSTimer = loop->addTimer(interval, true, [host](oskit::Timer&) { host->runJsLoop(); });
+    // The first frame follows the start scripts at once (behind what they handed to
+    // this loop) rather than a whole interval later, with nothing to do meanwhile.
+    loop->addTimer(oskit::Clock::duration::zero(), false, [host](oskit::Timer&) {
+        if (host->m_pNSTimer) host->runJsLoop();
+    });
     host->setJSRunLoop(loop);
     loop->run();
 }

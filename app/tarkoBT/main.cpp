@@ -4,6 +4,7 @@
 // main loop (posted main-thread work and the view's drawing at its preferred rate) until
 // the time given by --seconds or --frames is up, the --sim script quits, the window is
 // closed, or SIGINT or SIGTERM comes.
+#include <JavaScriptCore/JavaScript.h>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "brenn/JCScriptRuntime.h"
@@ -254,9 +256,15 @@ int main(int argc, char** argv) {
     // The launch: the root view controller's GL view (ES 3, else ES 2, drawn at the
     // display's full rate) and host, the launch view over it, the SDK probe's monitor.
     // Without a GL view there is no screen to play on: the program ends.
+    // JavaScriptCore's one-time set-up, which its first context in the process pays
+    // for, runs on a thread of its own beside the GL view's set-up (as long again)
+    // instead of after it on the script thread.
+    std::thread scriptEngineSetUp([] { JSGlobalContextRelease(JSGlobalContextCreate(nullptr)); });
     auto app = std::make_unique<AppDelegate>();
-    if (!app->didFinishLaunchingWithOptions(
-            {options.width, options.height, double(options.scale), options.gles, options.window}, *mainLoop, error)) {
+    const bool launched = app->didFinishLaunchingWithOptions(
+        {options.width, options.height, double(options.scale), options.gles, options.window}, *mainLoop, error);
+    scriptEngineSetUp.join();
+    if (!launched) {
         std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
         app.reset();
         oskit::RunLoop::setMain(nullptr);

@@ -29,6 +29,19 @@ bool JCWorkSemaphore::waitUntilHasDataUntil(std::chrono::steady_clock::time_poin
     return m_bReleased;
 }
 
+bool JCWorkSemaphore::waitUntilHasDataWithin(std::chrono::milliseconds timeout,
+                                             std::optional<std::chrono::steady_clock::time_point>& deadline,
+                                             int& count) {
+    std::unique_lock<std::mutex> lock(m_kMutex);
+    auto ready = [this] { return m_bReleased || m_nDataNum >= 1; };
+    if (!ready()) {
+        if (!deadline) deadline = std::chrono::steady_clock::now() + timeout;
+        m_kCond.wait_until(lock, *deadline, ready);
+    }
+    count = m_nDataNum;
+    return m_bReleased;
+}
+
 bool JCWorkSemaphore::waitUntilNoData() {
     std::unique_lock<std::mutex> lock(m_kMutex);
     m_kCond.wait(lock, [this] { return m_bReleased || m_nDataNum <= 0; });

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace omsa {
 
@@ -25,6 +26,11 @@ public:
     // frame from a timeout. The render side waits this way so that it never blocks
     // its thread for good when the script stops handing over frames.
     bool waitUntilHasDataUntil(std::chrono::steady_clock::time_point deadline);
+    // The same with the deadline fixed, timeout from then, only once a wait is needed,
+    // so that a count already there costs no clock read; deadline keeps it for the
+    // caller's next wait of the same span. count receives the count the wait ended on.
+    bool waitUntilHasDataWithin(std::chrono::milliseconds timeout,
+                                std::optional<std::chrono::steady_clock::time_point>& deadline, int& count);
     // waitUntilHasData that also ends once stopWaiting() holds. The condition is tested
     // under the semaphore's lock, so whoever makes it true calls wakeAll() afterwards and
     // no wake-up is lost.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -274,15 +275,19 @@ void JCBrennRender::runInterruptFunc() {
     m_kRenderSemaphore.setDataNum(Idle);
 }
 
-bool JCBrennRender::waitForFrame() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameWaitMs);
+bool JCBrennRender::waitForFrame(bool& waited) {
+    // One span for the whole wait, interrupt functions served on the way included.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
-        if (m_kRenderSemaphore.waitUntilHasDataUntil(deadline)) return false;
-        const int n = m_kRenderSemaphore.getDataNum();
+        int n = Idle;
+        if (m_kRenderSemaphore.waitUntilHasDataWithin(std::chrono::milliseconds(kFrameWaitMs), deadline, n)) {
+            return false;
+        }
         if (n == InterruptWaiting) {
             runInterruptFunc();
             continue;
         }
+        waited = deadline.has_value();
         return n == FrameReady;
     }
 }
@@ -298,8 +303,10 @@ bool JCBrennRender::renderFrame(long, bool) {
     // Whether this frame owns a handed-over buffer (FrameReady). Only then may it read
     // and rewind the render-side buffer and give the count back to the script thread.
     bool handedOver = false;
+    bool waited = true;
     if (!m_bReloadPause) {
-        if (!waitForFrame()) return false;
+        waited = false;
+        if (!waitForFrame(waited)) return false;
         handedOver = true;
     } else {
         // Paused for a reload or a stop: no waiting, but a script thread blocked in
@@ -307,15 +314,15 @@ bool JCBrennRender::renderFrame(long, bool) {
         while (m_kRenderSemaphore.getDataNum() == InterruptWaiting) runInterruptFunc();
         handedOver = m_kRenderSemaphore.getDataNum() == FrameReady;
     }
-    const double t2 = tmGetCurms();
+    // A frame that was there already took no time to wait for.
+    const double t2 = waited ? tmGetCurms() : t0;
     const double waitTime = t2 - tJs;
-    JCPerfHUD::addBarData(JCPerfHUD::kGLWaitBar, tJs, static_cast<float>(t1 - tJs), static_cast<float>(waitTime));
     ++m_nFrameCount;
 
     const double now = t2;
     double previous = JCPerfHUD::m_tmCurRender;
     if (previous == 0) previous = now;
-    JCPerfHUD::updateData(JCPerfHUD::kFrameDelay, static_cast<float>(now - previous));
+    const double frameDelay = now - previous;
     JCPerfHUD::m_tmCurRender = now;
 
     const double t3 = t2;
@@ -351,7 +358,10 @@ bool JCBrennRender::renderFrame(long, bool) {
     if (handedOver) m_kRenderSemaphore.setDataNum(Idle);
 
     double end = tmGetCurms();
-    JCPerfHUD::updateData(JCPerfHUD::kRenderDelay, static_cast<float>(end - t3));
+    // The GL wait and the frame delay were known before the frame was drawn; the three
+    // samples go in together, before the display draws them.
+    JCPerfHUD::addFrameData(tJs, static_cast<float>(t1 - tJs), static_cast<float>(waitTime),
+                            static_cast<float>(frameDelay), static_cast<float>(end - t3));
     if (m_bShowPerfHUD) {
         m_kPerfDataRender.drawData();
         end = tmGetCurms();

@@ -185,8 +185,8 @@ private:
     // Runs the pending interrupt function and gives the script thread back the count.
     void runInterruptFunc();
     // Waits for a handed-over frame, serving interrupt functions meanwhile; true when
-    // the count is 1.
-    bool waitForFrame();
+    // the count is 1. waited tells whether it had to block.
+    bool waitForFrame(bool& waited);
     // invalidGLRes without telling the script.
     void dropGLObjects();
     // Builds the eight built-in 2D programs with the define text unless they are built.

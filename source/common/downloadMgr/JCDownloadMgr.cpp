@@ -59,7 +59,6 @@ JCDownloadMgr::~JCDownloadMgr() {
 }
 
 void JCDownloadMgr::init(int n) {
-    Curl::global_init();
     // The threads there were leave their loops once woken; the new ones find the flag clear.
     _l_ServerStop = true;
     m_Pool.stop();
@@ -70,6 +69,8 @@ void JCDownloadMgr::init(int n) {
 
 void JCDownloadMgr::__WorkThread() {
     auto* self = static_cast<JCDataThread<_QueryPtr>*>(JCDataThreadBase::getCurThread());
+    // libcurl is loaded here, on the download threads, beside the rest of the start
+    // rather than before it.
     auto curl = std::make_unique<Curl>();
     if (!curl->Init()) {
         std::printf("Curl init failed, tasks of this thread fail with CURLE_FAILED_INIT\n");

@@ -106,13 +106,28 @@ void JCPerfHUD::updateData(int id, float value) {
         return;
     }
     std::lock_guard<std::mutex> hold(s_kLock);
-    PerfDataBase* series = m_vDatas[static_cast<size_t>(id)].get();
-    if (series != nullptr && series->m_eKind == PerfDataBase::LINE) static_cast<PerfData*>(series)->updateData(value);
+    updateLocked(id, value);
 }
 
 void JCPerfHUD::addBarData(int id, double time, float start, float end) {
     if (!inRange(id)) return;
     std::lock_guard<std::mutex> hold(s_kLock);
+    addBarLocked(id, time, start, end);
+}
+
+void JCPerfHUD::addFrameData(double time, float waitStart, float waitEnd, float frameDelay, float renderDelay) {
+    std::lock_guard<std::mutex> hold(s_kLock);
+    addBarLocked(kGLWaitBar, time, waitStart, waitEnd);
+    updateLocked(kFrameDelay, frameDelay);
+    updateLocked(kRenderDelay, renderDelay);
+}
+
+void JCPerfHUD::updateLocked(int id, float value) {
+    PerfDataBase* series = m_vDatas[static_cast<size_t>(id)].get();
+    if (series != nullptr && series->m_eKind == PerfDataBase::LINE) static_cast<PerfData*>(series)->updateData(value);
+}
+
+void JCPerfHUD::addBarLocked(int id, double time, float start, float end) {
     PerfDataBase* series = m_vDatas[static_cast<size_t>(id)].get();
     if (series != nullptr && series->m_eKind == PerfDataBase::BAR) static_cast<perfBarData*>(series)->addData(time, start, end);
 }

@@ -52,6 +52,10 @@ public:
     static void updateData(int id, float value);
     // Appends {time, start, end - start} to the bar series of id, when there is one.
     static void addBarData(int id, double time, float start, float end);
+    // The render side's samples of one frame, with one taking of the lock: the GL wait
+    // bar {time, waitStart, waitEnd - waitStart}, the frame delay and the render delay,
+    // each as the calls above would append it.
+    static void addFrameData(double time, float waitStart, float waitEnd, float frameDelay, float renderDelay);
     // A new script run: the frame times start again.
     static void resetFrame();
     // Draws every series in registration order; the display calls it while drawing.
@@ -68,6 +72,10 @@ public:
     static std::atomic<int32_t> m_nMaxData;
 
 private:
+    // updateData and addBarData for an id in range, with the lock held.
+    static void updateLocked(int id, float value);
+    static void addBarLocked(int id, double time, float start, float end);
+
     static std::mutex s_kLock;
     static std::array<std::unique_ptr<PerfDataBase>, kMaxSeries> m_vDatas;
     static std::vector<uint16_t> m_vValidID;

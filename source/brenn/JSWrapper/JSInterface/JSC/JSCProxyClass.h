@@ -11,12 +11,12 @@
 // which is deleted when the wrapper is finalised. Script errors are plain script strings
 // with fixed texts.
 //
-// Property lookups: the class has no hasProperty callback; getProperty answers every
-// lookup on its objects and gives no value for names it does not know, which JavaScript-
-// Core then looks up as usual (own properties, the prototype chain). One engine callback
-// per lookup instead of two keeps a bound method call within 1.5 times the cost of a
-// bare native function (bench/brenn). A registered name on the class object, which
-// carries no native object, still throws.
+// Property lookups: instances have no getProperty callback, so that reading a member
+// does not leave the engine for native code. Methods are script functions on the class's
+// prototype (read-only, not enumerable), found by the engine's own lookup; properties are
+// the class's static values, whose getter is the one native call a read makes. Names the
+// class does not register are ordinary properties. The class object (which carries no
+// native object) has a class of its own whose getProperty throws for a registered name.
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstdint>
@@ -192,6 +192,7 @@ public:
     void _reset();
 
     int getClassID() const { return m_nClassID; }
+    // The class of the wrappers (the class object has another).
     JSClassRef getJSClass() const { return m_pClass; }
 
     bool m_bIsGlobal = false;
@@ -201,6 +202,7 @@ private:
 
     // The member registered under name; null for an empty or unknown name.
     CallbackDefine* findMember(JSStringRef name, bool* emptyName);
+    void releaseClasses();
 
     static void destroyWrap(JSObjectRef object);
     static JSValueRef getProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef* exception);
@@ -217,6 +219,12 @@ private:
     std::unordered_map<uint64_t, CallbackDefine*> m_kFunctions;
     JSClassDefinition m_kDefinition;
     JSClassRef m_pClass = nullptr;
+    JSClassRef m_pClassObjectClass = nullptr;
+    // The properties as static values of m_pClass, ending with an empty entry.
+    std::vector<JSStaticValue> m_vStaticValues;
+    // The wrappers' prototype, which holds the methods. The engine keeps a class's
+    // prototype only while something refers to it.
+    JSProtectedValue m_kPrototype;
     jsc_detail::NameMap<JSProtectedValue> m_kOverrides;
     int m_nClassID;
     FuncEntry m_kConstructors;
@@ -274,21 +282,54 @@ template <class T>
 void JSCClass<T>::finishImpl(const std::string& name, T* pIns) {
     JSC_ASSERT(!name.empty());
     JSContextRef ctx = __TlsData::GetCurContext();
-    if (m_pClass) JSClassRelease(m_pClass);
+    releaseClasses();
+    m_vStaticValues.clear();
+    for (const auto& [memberName, def] : m_kMembers) {
+        if (def->m_iType != CallbackType_Property) continue;
+        // Read-only and not listed as the engine describes a value a getProperty
+        // callback gives; writes never get that far, setProperty takes them first.
+        m_vStaticValues.push_back({def->m_sName.c_str(), &getProperty, nullptr,
+                                   kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum});
+    }
+    m_vStaticValues.push_back({nullptr, nullptr, nullptr, 0});
+
     m_kDefinition = kJSClassDefinitionEmpty;
     m_kDefinition.attributes = kJSClassAttributeNone;
     m_kDefinition.className = name.c_str();
     m_kDefinition.finalize = &destroyWrap;
-    m_kDefinition.getProperty = &getProperty;
     m_kDefinition.setProperty = &setProperty;
     m_kDefinition.callAsFunction = &callAsFunctionCallback;
     m_kDefinition.callAsConstructor = &newWrap;
     m_kDefinition.hasInstance = &isInstanceOf;
+    m_kDefinition.staticValues = m_vStaticValues.data();
     m_pClass = JSClassCreate(&m_kDefinition);
+    m_kDefinition.staticValues = nullptr;
+    m_kDefinition.getProperty = &getProperty;
+    m_pClassObjectClass = JSClassCreate(&m_kDefinition);
     m_kDefinition.className = nullptr;  // the engine keeps its own copy of the name
 
-    JSObjectRef object = pIns ? transferObjPtrToJS(pIns) : JSObjectMake(ctx, m_pClass, nullptr);
+    // The engine makes the wrappers' prototype with the first object of the class.
+    JSObjectRef prototype = JSValueToObject(ctx, JSObjectGetPrototype(ctx, JSObjectMake(ctx, m_pClass, nullptr)), nullptr);
+    m_kPrototype.set(prototype);
+    for (const auto& [memberName, def] : m_kMembers) {
+        if (def->m_iType != CallbackType_Function) continue;
+        JSStringHolder jsName(memberName.c_str());
+        JSObjectSetProperty(ctx, prototype, jsName.get(), def->functionObject(),
+                            kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum | kJSPropertyAttributeDontDelete,
+                            nullptr);
+    }
+
+    JSObjectRef object = pIns ? transferObjPtrToJS(pIns) : JSObjectMake(ctx, m_pClassObjectClass, nullptr);
     jsc_detail::setGlobalProperty(ctx, name.c_str(), object);
+}
+
+template <class T>
+void JSCClass<T>::releaseClasses() {
+    m_kPrototype.release();
+    if (m_pClass) JSClassRelease(m_pClass);
+    if (m_pClassObjectClass) JSClassRelease(m_pClassObjectClass);
+    m_pClass = nullptr;
+    m_pClassObjectClass = nullptr;
 }
 
 template <class T>
@@ -326,8 +367,8 @@ void JSCClass<T>::_reset() {
     m_kMembers.clear();
     m_bIsGlobal = false;
     m_kDefinition = kJSClassDefinitionEmpty;
-    if (m_pClass) JSClassRelease(m_pClass);
-    m_pClass = nullptr;
+    releaseClasses();
+    m_vStaticValues.clear();
     m_kOverrides.clear();
     m_kConstructors.reset();
 }
@@ -356,6 +397,7 @@ void JSCClass<T>::destroyWrap(JSObjectRef object) {
 
 template <class T>
 JSValueRef JSCClass<T>::getProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef* exception) {
+    // A property's getter on a wrapper; on the class object, any registered name.
     bool emptyName = false;
     const CallbackDefine* def = getInstance()->findMember(name, &emptyName);
     if (!def) {
@@ -366,7 +408,7 @@ JSValueRef JSCClass<T>::getProperty(JSContextRef ctx, JSObjectRef object, JSStri
         __JsThrow::Throw(exception, jscerr::kNotGlobal);
         return nullptr;
     }
-    if (def->m_iType == CallbackType_Function) return def->functionObject();
+    if (def->m_iType != CallbackType_Property) return nullptr;
     try {
         return def->m_pGetter->call(ctx, nullptr, object, 0, nullptr, nullptr);
     } catch (const std::bad_alloc&) {
