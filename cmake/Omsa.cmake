@@ -22,7 +22,7 @@ endfunction()
 
 # omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...] [ONLY regex...]):
 # one GoogleTest program of every *_test.cpp under DIR (less those EXCLUDE matches, and
-# only those every ONLY matches), registered with ctest test by test.
+# only those every ONLY matches), registered with ctest suite by suite.
 function(omsa_test name dir)
   cmake_parse_arguments(ARG "" "" "LABELS;LIBS;EXCLUDE;ONLY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
@@ -35,17 +35,26 @@ function(omsa_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  # Every engine opens the sound device: tests hear nothing and need no sound server.
   # LeakSanitizer stops every thread of the process to scan it; in the GL binaries the
   # thread that does so now and then crashes on one of Mesa's threads ("Tracer caught
   # signal 11") and aborts a test that passed. Their leaks are not checked; the same
   # code is checked without GL in the other binaries.
-  set(gl_properties)
+  set(environment_modification "")
   if("gl" IN_LIST ARG_LABELS)
-    set(gl_properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
+    set(environment_modification "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "ALSOFT_DRIVERS=null" ${gl_properties}
-                       DISCOVERY_TIMEOUT 60)
+  # One ctest test per Google Test suite, listed after each build (cmake/GTestSuites.cmake).
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUTPUT=${suites}
+            -D LABELS=${ARG_LABELS} -D ENVIRONMENT_MODIFICATION=${environment_modification}
+            -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
+    BYPRODUCTS ${suites} VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\nelse()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # omsa_bench(NAME DIR [LIBS lib...]): one Google Benchmark program of every *_bench.cpp under

@@ -23,7 +23,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kG = 9.80665;
 
-class DeviceSensorTest : public EngineTest {
+class DeviceSensorScriptTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(DeviceSensorTest, TheScriptSwitchesTheSensorAndAFlatStillDeviceReportsGravityDown) {
+TEST_F(DeviceSensorScriptTest, TheScriptSwitchesTheSensorAndAFlatStillDeviceReportsGravityDown) {
     eval("brenn.setSensorAble(true)");
     // The timer delivers motion and orientation, in pairs, until the script switches off.
     ASSERT_TRUE(evalUntil("window.got.filter(function (e) { return e[1] === 'deviceorientation'; }).length >= 3"));
@@ -89,7 +89,7 @@ TEST_F(DeviceSensorTest, TheScriptSwitchesTheSensorAndAFlatStillDeviceReportsGra
     EXPECT_EQ(eval("window.got.length"), before);
 }
 
-TEST_F(DeviceSensorTest, MotionValuesAreInMetresPerSecondSquaredAndDegreesPerSecond) {
+TEST_F(DeviceSensorScriptTest, MotionValuesAreInMetresPerSecondSquaredAndDegreesPerSecond) {
     switchOnMain(true);
     oskit::DeviceMotion shaken;
     shaken.userAcceleration = {0.1, -0.2, 0.3};
@@ -101,7 +101,7 @@ TEST_F(DeviceSensorTest, MotionValuesAreInMetresPerSecondSquaredAndDegreesPerSec
                1e-4, "shaken upright");
 }
 
-TEST_F(DeviceSensorTest, AttitudesBecomeTheOrientationEventsAngles) {
+TEST_F(DeviceSensorScriptTest, AttitudesBecomeTheOrientationEventsAngles) {
     switchOnMain(true);
     struct Case {
         const char* what;
@@ -127,7 +127,7 @@ TEST_F(DeviceSensorTest, AttitudesBecomeTheOrientationEventsAngles) {
     }
 }
 
-TEST_F(DeviceSensorTest, WithoutMotionSensorsTheTimerRunsAndSendsNothing) {
+TEST_F(DeviceSensorScriptTest, WithoutMotionSensorsTheTimerRunsAndSendsNothing) {
     oskit::MotionManager::setSimulatedAvailable(false);
     omsa_test::LogCapture captured;
     eval("brenn.setSensorAble(true)");
@@ -140,7 +140,7 @@ TEST_F(DeviceSensorTest, WithoutMotionSensorsTheTimerRunsAndSendsNothing) {
     EXPECT_NE(log.find("This device do not support deviceMotion\n"), std::string::npos) << log;
 }
 
-TEST_F(DeviceSensorTest, TheScriptsWakeLockReachesTheIdleTimer) {
+TEST_F(DeviceSensorScriptTest, TheScriptsWakeLockReachesTheIdleTimer) {
     oskit::Application& app = oskit::Application::shared();
     eval("brenn.setScreenWakeLock(true)");
     onMain([] {});
