@@ -2,6 +2,8 @@
 #include "tarkoBT/SdkHarness.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginRzView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCNoticeVC.h"
@@ -351,6 +354,12 @@ bool SdkHarness::role(const std::string& json, std::string& error) {
 }
 
 void SdkHarness::logout() { TCmsSDK::LoginOut(); }
+
+void SdkHarness::idle() {
+    if (!SDKHttp::shared().waitForIdle(std::chrono::seconds(20))) {
+        std::fprintf(stderr, "tarkoBT: sdk idle: SDK requests still out after 20 s\n");
+    }
+}
 
 void SdkHarness::login() {
     TCmsSDK::loadLoginViewResultSuccess(

@@ -363,9 +363,11 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 c.kind = Command::SDK_LOGOUT;
             } else if (what == "login" && args.empty()) {
                 c.kind = Command::SDK_LOGIN;
+            } else if (what == "idle" && args.empty()) {
+                c.kind = Command::SDK_IDLE;
             } else {
                 return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, "
-                            "role JSON, url URL, orientation, logout or login");
+                            "role JSON, url URL, orientation, logout, login or idle");
             }
         } else if (word == "device") {
             c.kind = Command::DEVICE_IDFA;
@@ -568,6 +570,9 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::SDK_LOGIN:
             if (m_kTarget.sdkLogin) m_kTarget.sdkLogin();
+            break;
+        case Command::SDK_IDLE:
+            if (m_kTarget.sdkIdle) m_kTarget.sdkIdle();
             break;
         case Command::PHOTOS:
             oskit::PhotoAlbum::shared().setAllowed(c.photosAllowed);

@@ -113,7 +113,7 @@ public:
             WAIT, TOUCH, NET, MEMORY_WARNING, EVAL, SNAPSHOT, QUIT, MOTION, ALERTS, ALERT_OK,
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
             TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, SDK_ROLE, SDK_URL,
-            SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, DEVICE_IDFA, PHOTOS
+            SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, SDK_IDLE, DEVICE_IDFA, PHOTOS
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -192,6 +192,9 @@ public:
         std::function<void()> sdkOrientation;
         std::function<void()> sdkLogout;
         std::function<void()> sdkLogin;
+        // Returns once every SDK request sent so far has been answered; the next command
+        // runs after the answers' callbacks.
+        std::function<void()> sdkIdle;
         // Where the screen commands (tap, drag, row) send their touches; without one
         // they are refused.
         oskit::TouchDispatcher* dispatcher = nullptr;

@@ -96,6 +96,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkOrientation = [&sdk] { sdk.orientation(); };
     t.sdkLogout = [&sdk] { sdk.logout(); };
     t.sdkLogin = [&sdk] { sdk.login(); };
+    t.sdkIdle = [&sdk] { sdk.idle(); };
     t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {
