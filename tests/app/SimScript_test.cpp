@@ -13,6 +13,7 @@
 
 #include "../oskit/VirtualClock.h"
 #include "oskit/AdvertisingIdentifier.h"
+#include "oskit/PhotoAlbum.h"
 #include "oskit/Application.h"
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
@@ -578,12 +579,13 @@ TEST(SimScript, SdkAndDeviceLines) {
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
                                  "sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
                                  "sdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
+                                 "sdk login\nsdk idle\nphotos deny\n"
                                  "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
     const std::string sdkUsage =
         "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, role JSON, url URL, "
-        "orientation or logout";
+        "orientation, logout, login or idle";
     const struct {
         std::string text;
         std::string error;
@@ -601,6 +603,10 @@ TEST(SimScript, SdkAndDeviceLines) {
         {"sdk url", sdkUsage},
         {"sdk logout now", sdkUsage},
         {"sdk orientation now", sdkUsage},
+        {"sdk login now", sdkUsage},
+        {"sdk idle 5", sdkUsage},
+        {"photos", "line 1: photos takes allow or deny"},
+        {"photos maybe", "line 1: photos takes allow or deny"},
         {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device imei x", "line 1: device takes idfa UUID|off"},
@@ -636,6 +642,8 @@ TEST(SimScript, SdkAndDeviceLines) {
     target.sdkUrl = [&](const std::string& url) { calls.push_back("url " + url); };
     target.sdkOrientation = [&] { calls.push_back("orientation"); };
     target.sdkLogout = [&] { calls.push_back("logout"); };
+    target.sdkLogin = [&] { calls.push_back("login"); };
+    target.sdkIdle = [&] { calls.push_back("idle"); };
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
@@ -643,7 +651,9 @@ TEST(SimScript, SdkAndDeviceLines) {
     EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
                                                "show Other ", "push TCSuWebVC {\"url\": \"u\"}",
                                                "toast hello there", "role {\"roleId\": \"r\"}", "url a://b c",
-                                               "orientation", "logout"}));
+                                               "orientation", "logout", "login", "idle"}));
+    EXPECT_FALSE(oskit::PhotoAlbum::shared().isAllowed());
+    oskit::PhotoAlbum::shared().setAllowed(true);
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
     EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
     oskit::AdvertisingIdentifier::shared().disableTracking();
