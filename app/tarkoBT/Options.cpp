@@ -120,6 +120,8 @@ const char* const kUsage =
     "  sdk logout                          the game logs the player out of the platform\n"
     "  sdk login                           the game opens the platform login; its\n"
     "                                      success and failed come as sdk events\n"
+    "  sdk idle                            the next command waits until every SDK request\n"
+    "                                      sent so far has been answered\n"
     "  photos allow|deny                   whether the user lets the application save to\n"
     "                                      the photo album (<home>/Library/Photos/)\n"
     "  sdk pay JSON                        the game opens the platform cashier (roleid,\n"

@@ -1,6 +1,8 @@
 // The harness's SDK commands; see SdkHarness.h.
 #include "tarkoBT/SdkHarness.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -109,36 +111,22 @@ void centred(oskit::View& window, const std::shared_ptr<oskit::View>& view) {
     window.addSubview(view);
 }
 
+// A login page whose callbacks write events; the password page's recovery form goes on
+// the window.
 template <class Page>
-void recordPageCallbacks(Page& page, const char* source, const char* first, const char* second) {
-    page.setLoginBlock([source, first, second](const std::string& a, const std::string& b) {
-        recordOf(source, "loginBlock", {{first, a}, {second, b}});
-    });
-    page.setProtocolBlock([source](const std::string& url, const std::string& title) {
-        recordOf(source, "protocolBlock", {{"url", url}, {"title", title}});
-    });
-}
-
-bool showPhoneLoginView(const nlohmann::json&, oskit::View& window, std::string&) {
-    std::shared_ptr<TCPhoneLoginView> page = TCPhoneLoginView::ViewFromXib();
-    recordPageCallbacks(*page, "TCPhoneLoginView", "phone", "code");
-    centred(window, page);
-    return true;
-}
-
-bool showPwdLoginView(const nlohmann::json&, oskit::View& window, std::string&) {
-    std::shared_ptr<TCPwdLoginView> page = TCPwdLoginView::ViewFromXib();
-    recordPageCallbacks(*page, "TCPwdLoginView", "name", "password");
-    page->setLoginView(window.shared_from_this());
-    centred(window, page);
-    return true;
-}
-
-bool showRandomLoginView(const nlohmann::json&, oskit::View& window, std::string&) {
-    std::shared_ptr<TCRandomLoginView> page = TCRandomLoginView::ViewFromXib();
-    recordPageCallbacks(*page, "TCRandomLoginView", "name", "password");
-    centred(window, page);
-    return true;
+ShowView showPage(const char* source, const char* first, const char* second) {
+    return [source, first, second](const nlohmann::json&, oskit::View& window, std::string&) {
+        std::shared_ptr<Page> page = Page::ViewFromXib();
+        page->setLoginBlock([source, first, second](const std::string& a, const std::string& b) {
+            recordOf(source, "loginBlock", {{first, a}, {second, b}});
+        });
+        page->setProtocolBlock([source](const std::string& url, const std::string& title) {
+            recordOf(source, "protocolBlock", {{"url", url}, {"title", title}});
+        });
+        if constexpr (std::is_same_v<Page, TCPwdLoginView>) page->setLoginView(window.shared_from_this());
+        centred(window, page);
+        return true;
+    };
 }
 
 bool showQuickLoginView(const nlohmann::json&, oskit::View& window, std::string&) {
@@ -250,9 +238,9 @@ const std::vector<Screen>& screens() {
         // The platform's base screens.
         {"TCSuWebVC", {}, makeSuWebVC},
         // The platform login's pages and forms.
-        {"TCPhoneLoginView", showPhoneLoginView, {}},
-        {"TCPwdLoginView", showPwdLoginView, {}},
-        {"TCRandomLoginView", showRandomLoginView, {}},
+        {"TCPhoneLoginView", showPage<TCPhoneLoginView>("TCPhoneLoginView", "phone", "code"), {}},
+        {"TCPwdLoginView", showPage<TCPwdLoginView>("TCPwdLoginView", "name", "password"), {}},
+        {"TCRandomLoginView", showPage<TCRandomLoginView>("TCRandomLoginView", "name", "password"), {}},
         {"TCQuickLoginView", showQuickLoginView, {}},
         {"TCLoginRzView", showLoginRzView, {}},
         {"TCSuForgetView", showSuForgetView, {}},
@@ -388,6 +376,12 @@ bool SdkHarness::role(const std::string& json, std::string& error) {
 }
 
 void SdkHarness::logout() { TCmsSDK::LoginOut(); }
+
+void SdkHarness::idle() {
+    if (!SDKHttp::shared().waitForIdle(std::chrono::seconds(20))) {
+        std::fprintf(stderr, "tarkoBT: sdk idle: SDK requests still out after 20 s\n");
+    }
+}
 
 void SdkHarness::login() {
     TCmsSDK::loadLoginViewResultSuccess(

@@ -51,6 +51,9 @@ public:
     // {"loginTime", "userName", "sign", "rzStatus"}} (the sign as its length) and
     // {"callback": "failed", "args": [code, message]}.
     void login();
+    // Blocks (20 s at most) until every SDK request sent so far has been answered and
+    // its callback posted to the main loop.
+    void idle();
     // Hands the URL to the SDK's URL routine, as the application does with one it was opened with.
     void url(const std::string& url);
     // Writes the SDK's orientation answer as the event "sdk" {"source": "TCmsSDK",

@@ -115,5 +115,20 @@ TEST(ScrollView, ADragScrollsWithinTheContentAndPagingSettlesOnAPage) {
     EXPECT_EQ(delegate->settled, (std::vector<double>{0, 300, 600, 0}));
 }
 
+TEST(ScrollView, PagesTakeTouchesWhereTheContentSizeDoesNotReach) {
+    // Pages side by side in a content of no height, as a paged row is often given.
+    ScrollView pages(Rect{0, 0, 300, 200});
+    pages.setContentSize({900, 0});
+    auto second = std::make_shared<View>(Rect{300, 0, 300, 200});
+    auto field = std::make_shared<TextField>(Rect{20, 20, 100, 40});
+    second->addSubview(field);
+    pages.addSubview(second);
+    EXPECT_EQ(pages.hitTest({30, 30}), &pages);  // the first page's place is empty
+    pages.setContentOffset({300, 0});
+    EXPECT_EQ(pages.hitTest({30, 30}), field.get());
+    EXPECT_EQ(pages.hitTest({200, 150}), second.get());
+    EXPECT_EQ(pages.hitTest({310, 30}), nullptr);  // outside the scroll view
+}
+
 }  // namespace
 }  // namespace oskit

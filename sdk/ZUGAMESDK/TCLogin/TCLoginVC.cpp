@@ -11,6 +11,7 @@
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoadingHUD.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCLoginPage.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginRzView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCNoticeVC.h"
@@ -142,16 +143,20 @@ void TCLoginVC::viewWillDisappear(bool) { hiddenNavBar(false); }
 
 // ---- The views, made on first use.
 
+void TCLoginVC::wirePage(TCLoginPage& page, void (TCLoginVC::*login)(const std::string&, const std::string&)) {
+    std::weak_ptr<TCLoginVC> weak = weakSelf();
+    page.setLoginBlock([weak, login](const std::string& first, const std::string& second) {
+        if (std::shared_ptr<TCLoginVC> self = weak.lock()) ((*self).*login)(first, second);
+    });
+    page.setProtocolBlock([weak](const std::string& url, const std::string& title) {
+        if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->goToProtocalVcWithName(title, url);
+    });
+}
+
 const std::shared_ptr<TCPhoneLoginView>& TCLoginVC::phoneView() {
     if (!m_pPhoneView) {
         m_pPhoneView = TCPhoneLoginView::ViewFromXib();
-        std::weak_ptr<TCLoginVC> weak = weakSelf();
-        m_pPhoneView->setLoginBlock([weak](const std::string& phone, const std::string& code) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->phoneLoginWithNumber(phone, code);
-        });
-        m_pPhoneView->setProtocolBlock([weak](const std::string& url, const std::string& title) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->goToProtocalVcWithName(title, url);
-        });
+        wirePage(*m_pPhoneView, &TCLoginVC::phoneLoginWithNumber);
     }
     return m_pPhoneView;
 }
@@ -159,13 +164,7 @@ const std::shared_ptr<TCPhoneLoginView>& TCLoginVC::phoneView() {
 const std::shared_ptr<TCPwdLoginView>& TCLoginVC::pwdView() {
     if (!m_pPwdView) {
         m_pPwdView = TCPwdLoginView::ViewFromXib();
-        std::weak_ptr<TCLoginVC> weak = weakSelf();
-        m_pPwdView->setLoginBlock([weak](const std::string& name, const std::string& pwd) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->pwdLoginWithName(name, pwd);
-        });
-        m_pPwdView->setProtocolBlock([weak](const std::string& url, const std::string& title) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->goToProtocalVcWithName(title, url);
-        });
+        wirePage(*m_pPwdView, &TCLoginVC::pwdLoginWithName);
         view();
         m_pPwdView->setLoginView(m_pLoginView);
     }
@@ -175,13 +174,7 @@ const std::shared_ptr<TCPwdLoginView>& TCLoginVC::pwdView() {
 const std::shared_ptr<TCRandomLoginView>& TCLoginVC::randomView() {
     if (!m_pRandomView) {
         m_pRandomView = TCRandomLoginView::ViewFromXib();
-        std::weak_ptr<TCLoginVC> weak = weakSelf();
-        m_pRandomView->setLoginBlock([weak](const std::string& name, const std::string& pwd) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->doRegisterWithName(name, pwd);
-        });
-        m_pRandomView->setProtocolBlock([weak](const std::string& url, const std::string& title) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->goToProtocalVcWithName(title, url);
-        });
+        wirePage(*m_pRandomView, &TCLoginVC::doRegisterWithName);
     }
     return m_pRandomView;
 }
@@ -238,31 +231,32 @@ void TCLoginVC::scrollViewDidEndDecelerating(oskit::ScrollView& scrollView) {
 // ---- Logging in.
 
 void TCLoginVC::pwdLoginWithName(const std::string& name, const std::string& pwd) {
-    view();
-    TCLoadingHUD::showHUDAddedTo(*m_pLoginView);
-    std::weak_ptr<TCLoginVC> weak = weakSelf();
-    TCLoginAPI::LonginWithUsername(
-        name, pwd,
-        [weak](const std::shared_ptr<LoginResult>& result) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->loginAccepted(result);
-        },
-        [weak](const nlohmann::json& message, const nlohmann::json& code) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->loginRefused(message, code);
-        });
+    waitForLogin();
+    TCLoginAPI::LonginWithUsername(name, pwd, loginAnswer(), loginRefusal());
 }
 
 void TCLoginVC::phoneLoginWithNumber(const std::string& phone, const std::string& code) {
+    waitForLogin();
+    TCLoginAPI::doPhoneYzmLoginWithNumber(phone, code, loginAnswer(), loginRefusal());
+}
+
+void TCLoginVC::waitForLogin() {
     view();
     TCLoadingHUD::showHUDAddedTo(*m_pLoginView);
+}
+
+TCLoginAPI::LoginSuccess TCLoginVC::loginAnswer() {
     std::weak_ptr<TCLoginVC> weak = weakSelf();
-    TCLoginAPI::doPhoneYzmLoginWithNumber(
-        phone, code,
-        [weak](const std::shared_ptr<LoginResult>& result) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->loginAccepted(result);
-        },
-        [weak](const nlohmann::json& message, const nlohmann::json& failure) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->loginRefused(message, failure);
-        });
+    return [weak](const std::shared_ptr<LoginResult>& result) {
+        if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->loginAccepted(result);
+    };
+}
+
+TCLoginAPI::FailedCode TCLoginVC::loginRefusal() {
+    std::weak_ptr<TCLoginVC> weak = weakSelf();
+    return [weak](const nlohmann::json& message, const nlohmann::json& code) {
+        if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->loginRefused(message, code);
+    };
 }
 
 void TCLoginVC::quickLogin() {
@@ -293,8 +287,7 @@ void TCLoginVC::reportFailure(const std::string& message, const std::string& cod
 }
 
 void TCLoginVC::doRegisterWithName(const std::string& name, const std::string& pwd) {
-    view();
-    TCLoadingHUD::showHUDAddedTo(*m_pLoginView);
+    waitForLogin();
     std::weak_ptr<TCLoginVC> weak = weakSelf();
     TCLoginAPI::registerNewWithUsername(
         name, pwd,

@@ -18,9 +18,11 @@
 #include "oskit/Button.h"
 #include "oskit/ScrollView.h"
 #include "oskit/Window.h"
+#include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/Model/LoginResult.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCBaseVC.h"
 
+class TCLoginPage;
 class TCPhoneLoginView;
 class TCPwdLoginView;
 class TCRandomLoginView;
@@ -82,6 +84,13 @@ public:
 private:
     std::weak_ptr<TCLoginVC> weakSelf();
     std::shared_ptr<TCLoginVC> self();
+    // The page's callbacks run login and the agreement page on this window while it lives.
+    void wirePage(TCLoginPage& page, void (TCLoginVC::*login)(const std::string&, const std::string&));
+    // The progress indicator over the panel while a request is out; the callbacks of a
+    // login request.
+    void waitForLogin();
+    TCLoginAPI::LoginSuccess loginAnswer();
+    TCLoginAPI::FailedCode loginRefusal();
     void loginAccepted(const std::shared_ptr<LoginResult>& result);
     void loginRefused(const nlohmann::json& message, const nlohmann::json& code);
     void reportFailure(const std::string& message, const std::string& code);

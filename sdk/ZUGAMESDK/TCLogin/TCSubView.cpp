@@ -119,20 +119,19 @@ void TCSubView::addSub() {
     alert->addTextField([](oskit::TextField& field) { field.setPlaceholder("名称不能超过8个字符"); });
     alert->addAction({"取消", oskit::AlertAction::Style::Destructive, {}, true});
     std::weak_ptr<TCSubView> weak = weakSelf();
-    std::weak_ptr<oskit::AlertController> weakAlert = alert;
+    // The handler runs once the alert has gone: it keeps the field it reads.
+    std::shared_ptr<oskit::TextField> field = alert->textFields().front();
     alert->addAction({"确认", oskit::AlertAction::Style::Default,
-                      [weak, weakAlert](const oskit::AlertAction&) {
+                      [weak, field](const oskit::AlertAction&) {
                           std::shared_ptr<TCSubView> self = weak.lock();
-                          std::shared_ptr<oskit::AlertController> shown = weakAlert.lock();
                           if (!self) return;
                           TCFormKit::endEditing(*self);
-                          const std::u16string name =
-                              shown && !shown->textFields().empty() ? shown->textFields()[0]->text16() : u"";
+                          const std::u16string& name = field->text16();
                           if (name.empty() || name.size() > kMaxName) {
                               QDLMessage::showMessage(std::string("请输入有效字符"), self.get());
                               return;
                           }
-                          self->addSubNameWithName(oskit::TextView::utf16ToUtf8(name));
+                          self->addSubNameWithName(field->text());
                       },
                       true});
     vc->presentViewController(alert, true);
