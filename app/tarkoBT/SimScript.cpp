@@ -368,9 +368,11 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
                 c.value = args;
             } else if (what == "idle" && args.empty()) {
                 c.kind = Command::SDK_IDLE;
+            } else if (what == "switch-account" && args.empty()) {
+                c.kind = Command::SDK_SWITCH_ACCOUNT;
             } else {
                 return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, "
-                            "role JSON, url URL, orientation, logout, login, pay JSON or idle");
+                            "role JSON, url URL, orientation, logout, login, pay JSON, idle or switch-account");
             }
         } else if (word == "alipay") {
             c.kind = Command::ALIPAY;
@@ -579,6 +581,9 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::SDK_LOGIN:
             if (m_kTarget.sdkLogin) m_kTarget.sdkLogin();
+            break;
+        case Command::SDK_SWITCH_ACCOUNT:
+            if (m_kTarget.sdkSwitchAccount) m_kTarget.sdkSwitchAccount();
             break;
         case Command::PHOTOS:
             oskit::PhotoAlbum::shared().setAllowed(c.photosAllowed);

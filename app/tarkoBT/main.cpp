@@ -1,9 +1,9 @@
 // tarkoBT: plays a game bundle on the Brenn runtime, headless or in an X11 window. It
-// launches the application delegate (the view controller's GL view and runtime host,
-// which reads the bundle's config.ini; the launch view; the SDK probe), and runs the
-// main loop (posted main-thread work and the view's drawing at its preferred rate) until
-// the time given by --seconds or --frames is up, the --sim script quits, the window is
-// closed, or SIGINT or SIGTERM comes.
+// installs the game SDK's facade, launches the application delegate (the view
+// controller's GL view and runtime host, which reads the bundle's config.ini; the launch
+// view; the SDK probe), and runs the main loop (posted main-thread work and the view's
+// drawing at its preferred rate) until the time given by --seconds or --frames is up,
+// the --sim script quits, the window is closed, or SIGINT or SIGTERM comes.
 #include <JavaScriptCore/JavaScript.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -36,6 +36,7 @@
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "render/codecs/PngCodec.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "tarkoBT/AppDelegate.h"
 #include "tarkoBT/HomeLock.h"
 #include "tarkoBT/Options.h"
@@ -101,6 +102,13 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkPay = [&sdk](const std::string& json, std::string& error) { return sdk.pay(json, error); };
     t.sdkIdle = [&sdk](std::function<void()> done) { sdk.idle(std::move(done)); };
     t.alipay = [&sdk](const std::string& status, const std::string& memo) { sdk.alipay(status, memo); };
+    // The game has no bridge method for it: the switch comes from the harness, with the
+    // view controller as the facade's delegate, as a game's own button would call it.
+    t.sdkSwitchAccount = [&controller] {
+        if (ZUGameSDK* facade = ZUGameSDK::available("switchAccountWithController:delegate:")) {
+            facade->switchAccountWithController(controller.view(), &controller);
+        }
+    };
     t.dispatcher = dispatcher;
     t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
     t.pressAlert = [&host](std::string& error) {
@@ -260,12 +268,16 @@ int main(int argc, char** argv) {
     // for, runs on a thread of its own beside the GL view's set-up (as long again)
     // instead of after it on the script thread.
     std::thread scriptEngineSetUp([] { JSGlobalContextRelease(JSGlobalContextCreate(nullptr)); });
+    // The game SDK's facade is installed before the launch, so that the delegate's first
+    // probe report already initialises it.
+    ZUGameSDK::install(std::make_shared<ZUGameSDK>());
     auto app = std::make_unique<AppDelegate>();
     const bool launched = app->didFinishLaunchingWithOptions(
         {options.width, options.height, double(options.scale), options.gles, options.window}, *mainLoop, error);
     scriptEngineSetUp.join();
     if (!launched) {
         std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
+        ZUGameSDK::install(nullptr);
         app.reset();
         oskit::RunLoop::setMain(nullptr);
         return 1;
@@ -372,6 +384,8 @@ int main(int argc, char** argv) {
     host->destory();
     IAPManager::delInstance();
     const int exceptions = host->scriptExceptionCount();
+    // The facade goes before the delegates it reports to.
+    ZUGameSDK::install(nullptr);
     app.reset();
     oskit::RunLoop::setMain(nullptr);
     oskit::EventLog::shared().close();

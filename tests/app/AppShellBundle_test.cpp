@@ -115,15 +115,13 @@ TEST(AppShellBundle, TheLaunchViewFollowsTheScriptBridge) {
 
 // The channel query runs the script's changePackChannel with the bundle's app id as a
 // string, its quote kept; the visibility notice runs onVisChange with a script boolean;
-// the SDK's calls say that it is not there, and the app key never reaches the output.
-TEST(AppShellBundle, ChannelVisibilityAndNoSDK) {
+// the app key never reaches the output. (The SDK's calls are played against the
+// publisher's and the platform's mocks in the SDK's program tests.)
+TEST(AppShellBundle, ChannelAndVisibility) {
     omsa_test::TempDir dir;
     const RunResult r = play(dir,
                              "eval bridge(\"getChannel\", [])\n"
                              "eval bridge(\"setVisChange:\", [0])\n"
-                             "eval bridge(\"loginSdk\", [])\n"
-                             "eval bridge(\"zuShowPay:\", [\"{\\\"count\\\": \\\"3\\\"}\"])\n"
-                             "probe up\n"
                              "probe down\n"
                              "eval 0\n"
                              "quit\n");

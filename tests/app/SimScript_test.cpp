@@ -579,12 +579,12 @@ TEST(SimScript, SdkAndDeviceLines) {
                                  "sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
                                  "sdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
                                  "sdk pay {\"money\": \"6\"}\nsdk idle\nalipay 6001  user  cancelled \nalipay 9000\n"
-                                 "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
+                                 "sdk switch-account\ndevice idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
     const std::string sdkUsage =
         "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, role JSON, url URL, "
-        "orientation, logout, login, pay JSON or idle";
+        "orientation, logout, login, pay JSON, idle or switch-account";
     const struct {
         std::string text;
         std::string error;
@@ -605,6 +605,7 @@ TEST(SimScript, SdkAndDeviceLines) {
         {"sdk pay", sdkUsage},
         {"sdk pay [1]", sdkUsage},
         {"sdk idle now", sdkUsage},
+        {"sdk switch-account now", sdkUsage},
         {"alipay", "line 1: alipay takes STATUS [MEMO]"},
         {"device idfa", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
         {"device idfa 1234", "line 1: device idfa takes a UUID (8-4-4-4-12 hexadecimal digits) or off"},
@@ -656,6 +657,7 @@ TEST(SimScript, SdkAndDeviceLines) {
     target.alipay = [&](const std::string& status, const std::string& memo) {
         calls.push_back("alipay " + status + "|" + memo);
     };
+    target.sdkSwitchAccount = [&] { calls.push_back("switch-account"); };
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
@@ -664,7 +666,8 @@ TEST(SimScript, SdkAndDeviceLines) {
                                                "show Other ", "push TCSuWebVC {\"url\": \"u\"}",
                                                "toast hello there", "role {\"roleId\": \"r\"}", "url a://b c",
                                                "orientation", "logout", "pay {\"money\": \"6\"}", "idle",
-                                               "answered", "alipay 6001|user  cancelled", "alipay 9000|"}));
+                                               "answered", "alipay 6001|user  cancelled", "alipay 9000|",
+                                               "switch-account"}));
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());
     EXPECT_EQ(oskit::AdvertisingIdentifier::shared().advertisingIdentifier(), "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
     oskit::AdvertisingIdentifier::shared().disableTracking();

@@ -121,6 +121,9 @@ void ZUGameSDKRealNameView::RealNameAuthentication() {
     y += row + 10;
     m_pPayPwdField = addRow(panel, y, row, "group", "请输入证件号码");
     y += row + 10;
+    // Named by their outlets, so that a player's taps can find them.
+    m_pNameField->setAccessibilityIdentifier("NameField");
+    m_pPayPwdField->setAccessibilityIdentifier("payPwdField");
     auto self = std::static_pointer_cast<ZUGameSDKRealNameView>(shared_from_this());
     m_pNameField->setFieldDelegate(self);
     m_pPayPwdField->setFieldDelegate(self);

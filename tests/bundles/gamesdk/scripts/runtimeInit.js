@@ -1,0 +1,2 @@
+// The bundle's own library: the start script needs window.
+var window = this;

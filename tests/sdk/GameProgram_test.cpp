@@ -1,0 +1,311 @@
+// The game SDK facade in tarkoBT as a player meets it: the gamesdk bundle calls the
+// script bridge while --sim drives the platform's windows, against the publisher mock
+// and the platform mock. What the game heard is read from the file its script writes,
+// what the facade reported from the "sdk" events, what was sent from the mocks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProgramOutput.h"
+#include "SdkFixture.h"
+#include "servers/PlatformMock.h"
+#include "servers/PublisherMock.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+using omsa_test::PlatformMock;
+using omsa_test::PublisherMock;
+
+const std::string kSignKey = "0123456789abcdef0123456789abcdef";
+const std::string kPublisherToken = "PUB-TOKEN-7f3a";
+
+const json kAccepted = {{"z", 1},       {"b", "player01"}, {"c", "secret-pw"}, {"d", "sign-main"},
+                        {"sid", "s-9"}, {"rz", 0},         {"isck", "0"},       {"nrz", "1"}};
+const json kSubAccounts = json::array({{{"id", 11},
+                                        {"nickname", "小号一"},
+                                        {"username", "sub-a"},
+                                        {"sign", "sign-of-a"},
+                                        {"login_time", "1700000000"},
+                                        {"lasttime", 1}}});
+
+// The script's bridge call as a --sim line: the arguments as JSON.
+std::string bridge(const std::string& method, const json& args) {
+    return "eval bridge(" + json(method).dump() + ", " + args.dump() + ")\n";
+}
+
+// The player's stored account logs in by itself and picks the only sub-account.
+const std::string kLogin = "sdk set userName player01\n"
+                           "sdk set passWord secret-pw\n"
+                           "sdk set loginStyle 1\n"
+                           "sdk set noticeId 7\n" +
+                           bridge("loginSdk", json::array()) +
+                           "sdk idle\n"
+                           "advance 1\n"
+                           "sdk idle\n"
+                           "row tableView 0\n"
+                           "sdk idle\n"
+                           "advance 1\n"
+                           "sdk idle\n";
+
+class GameProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_kPlatform.start());
+        ASSERT_TRUE(m_kPublisher.start());
+        std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/gamesdk", bundle(),
+                              std::filesystem::copy_options::recursive);
+        omsa_test::writeFile(bundle() + "/ZUGameSDK.json", json{{"platformServer", m_kPlatform.server()},
+                                                                {"scrambleTable", omsa_test::kTestTable},
+                                                                {"publisherServer", m_kPublisher.server()},
+                                                                {"publisherSignKey", kSignKey}}
+                                                               .dump());
+    }
+
+    std::string bundle() const { return m_kDir / "bundle"; }
+    std::string home() const { return m_kDir / "home"; }
+
+    // Plays the script (quit added) and expects a clean end.
+    void run(const std::string& script) {
+        omsa_test::writeFile(m_kDir / "run.sim", script + "quit\n");
+        m_kRun = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + home() +
+                                     " --size 480x320 --seconds 600 --sim " + (m_kDir / "run.sim") + " --events " +
+                                     (m_kDir / "events.jsonl"));
+        ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
+    }
+    // What the game's script heard: [name, value] entries in order.
+    json heard() const {
+        const std::string path = home() + "/Library/Caches/appCache/sdk.json";
+        if (!std::filesystem::exists(path)) return json::array();
+        return json::parse(omsa_test::readFile(path));
+    }
+    // The facade's messages as [selector, dictionary], in order.
+    json facade() const {
+        json out = json::array();
+        for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "sdk")) {
+            if (e["source"] == "ZUGameSDK") out.push_back(json::array({e["callback"], e["args"][0]}));
+        }
+        return out;
+    }
+    std::vector<std::string> toasts() const {
+        std::vector<std::string> out;
+        for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "toast")) out.push_back(e["text"]);
+        return out;
+    }
+    void queueLogin() {
+        m_kPublisher.queue("/api/packageConfig/getConfigInfo", PublisherMock::json({{"code", 1}}));
+        m_kPlatform.queue("login/dologin", PlatformMock::coded(kAccepted));
+        m_kPlatform.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
+        m_kPlatform.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kSubAccounts}}));
+        m_kPlatform.queue("Index/adddllog", PlatformMock::plain({{"a", 1}}));
+        m_kPublisher.queue("/api/mix/userInfoV2", PublisherMock::json({{"code", 1},
+                                                                       {"data", "P77"},
+                                                                       {"token", kPublisherToken},
+                                                                       {"realNameInfo", {{"age", "20"}}}}));
+    }
+    // No secret in the output, the events or any file of the home but the keychain.
+    void expectKeptSecret(const std::string& secret) const {
+        EXPECT_EQ(m_kRun.output.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(omsa_test::readFile(m_kDir / "events.jsonl").find(secret), std::string::npos) << secret;
+        const std::filesystem::path keychain = std::filesystem::path(home()) / "Keychain" / "keychain.json";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home())) {
+            if (!entry.is_regular_file() || entry.path() == keychain) continue;
+            EXPECT_EQ(omsa_test::readFile(entry.path().string()).find(secret), std::string::npos)
+                << secret << " in " << entry.path();
+        }
+    }
+
+    PlatformMock m_kPlatform{omsa_test::kTestTable};
+    PublisherMock m_kPublisher;
+    omsa_test::TempDir m_kDir;
+    omsa_test::RunResult m_kRun;
+};
+
+// Probe up initialises the facade against the publisher; the game's loginSdk opens the
+// platform login, whose picked account is synced and checked with the publisher, and the
+// game's loginSuccessCallBack gets the login. Its token lives in the 0600 keychain only.
+TEST_F(GameProgram, InitThenLoginReachesTheGamesCallback) {
+    queueLogin();
+    m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
+    run("eval note(\"before\", window.isSDKinit === undefined)\n"
+        "probe up\n"
+        "sdk idle\n"
+        "eval note(\"isSDKinit\", window.isSDKinit)\n" +
+        kLogin);
+    const json login = {{"code", "1"},
+                        {"msg", "success"},
+                        {"userId", "P77"},
+                        {"username", "sub-a"},
+                        {"token", {{"length", kPublisherToken.size()}}},
+                        {"age", "20"},
+                        {"channelUserId", "sub-a"},
+                        {"isAuthenticated", "YES"}};
+    EXPECT_EQ(heard(), json::array({json::array({"before", true}), json::array({"isSDKinit", true}),
+                                    json::array({"loginSuccessCallBack", login})}))
+        << m_kRun.output;
+    EXPECT_EQ(facade(), json::array({json::array({"onInitSuccess:", {{"code", "1"}}}),
+                                     json::array({"onLoginSuccess:", login})}));
+    EXPECT_EQ(m_kRun.count("ZUGameSDK is not available"), 0u) << m_kRun.output;
+
+    const auto config = m_kPublisher.requests("/api/packageConfig/getConfigInfo");
+    ASSERT_EQ(config.size(), 1u);
+    EXPECT_EQ(config[0].keys(), (std::vector<std::string>{"thirdType", "gameId"}));
+    EXPECT_EQ(config[0].field("gameId"), "A1");
+    const auto sync = m_kPublisher.requests("/api/mix/userInfoV2");
+    ASSERT_EQ(sync.size(), 1u);
+    EXPECT_EQ(sync[0].field("userName"), "sub-a");
+    EXPECT_EQ(sync[0].field("token"), "1700000000");
+    EXPECT_EQ(m_kPublisher.requests("/api/mix/zuSecondRealName").size(), 1u);
+
+    struct stat st {};
+    const std::string keychain = home() + "/Keychain/keychain.json";
+    ASSERT_EQ(stat(keychain.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(omsa_test::readFile(keychain).find(kPublisherToken), std::string::npos);
+    for (const std::string& secret : {kPublisherToken, kSignKey, std::string("key-not-for-logs")}) {
+        expectKeptSecret(secret);
+    }
+}
+
+// An unverified player fills in the publisher's identity form on the game's window; its
+// accepted card completes the login.
+TEST_F(GameProgram, AnUnverifiedPlayerCompletesTheLoginInTheIdentityForm) {
+    queueLogin();
+    m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 1}, {"msg", "请实名认证"}}));
+    m_kPublisher.queue("/api/member/realName", PublisherMock::json({{"code", "1"}, {"msg", "ok"}}));
+    run("probe up\nsdk idle\n" + kLogin +
+        "tap NameField\n"
+        "keyboard type 0 0 张三\n"
+        "tap payPwdField\n"
+        "keyboard type 0 0 11010119900101123X\n"
+        "tap 确认\n"
+        "sdk idle\n");
+    ASSERT_EQ(heard().size(), 1u) << m_kRun.output;
+    EXPECT_EQ(heard()[0][0], "loginSuccessCallBack");
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"请实名认证", "实名认证成功"}));
+    const auto sent = m_kPublisher.requests("/api/member/realName");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].keys(), (std::vector<std::string>{"cardId", "realName", "timestamp", "token", "sign"}));
+    expectKeptSecret(kPublisherToken);
+}
+
+// After the login the game pays: the order goes to the publisher, the cashier opens and
+// the platform's server confirms the coin payment; the role goes to both servers; the
+// player's logout in the platform's user centre logs out of the publisher and takes the
+// game to its login; the game's own logout reaches the platform.
+TEST_F(GameProgram, PayRoleAndLogouts) {
+    queueLogin();
+    m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
+    m_kPublisher.queue("/api/mix/orderInfoV2", PublisherMock::json({{"code", 1}, {"data", "ORD-1"}}));
+    m_kPlatform.queue("PayBillionv2/getPayWayios",
+                      PlatformMock::coded({{"code", 1},
+                                           {"ttb", 100},
+                                           {"data", json::array({{{"z", 1}, {"b", "平台币"}, {"c", 1}}})}}));
+    m_kPlatform.queue("TtbpayBillion/ttbnew", PlatformMock::coded({{"z", 1}, {"c", "ok"}}));
+    m_kPublisher.queue("/api/mix/memRoleInfo", PublisherMock::json({{"code", 1}}));
+    m_kPublisher.queue("/api/member/loginOut", PublisherMock::json({{"code", 1}, {"msg", "退出成功"}}));
+    const json order = {{"cpOrderID", "cp1"},    {"amount", "6"},      {"productName", "Gems"},
+                        {"productDesc", "60 gems"}, {"gameRoleID", 22}, {"serverId", 3},
+                        {"serverName", "S3"},    {"gameRoleName", "hero"}};
+    const json role = {{"gameRoleID", 22},   {"gameRoleName", "hero"}, {"serverId", 3},
+                       {"serverName", "S3"}, {"gameUserLevel", 40},   {"type", 1}};
+    run("probe up\nsdk idle\n" + kLogin + bridge("zuShowPay:", json::array({order.dump()})) +
+        "sdk idle\n"
+        "tap payBtn\n"
+        "sdk idle\n"
+        "advance 1\n" +
+        bridge("zuSyncPlayerData:", json::array({role.dump()})) +
+        "sdk idle\n"
+        "tap QDLHelperBtn\n"
+        "tap tab0\n"
+        "tap doLogout\n"
+        "sdk idle\n" +
+        bridge("logoutSdk", json::array()) + "sdk idle\n");
+    json selectors = json::array();
+    for (const json& m : facade()) selectors.push_back(m[0]);
+    EXPECT_EQ(selectors, json({"onInitSuccess:", "onLoginSuccess:", "onCreatedOrderSuccess:", "onPaySuccessCallback:",
+                               "onLogoutLoginSuccess:"}))
+        << m_kRun.output;
+    // The order gave no area and no remark: only those keys are left out.
+    const json paid = {{"code", "1"},           {"msg", "success"},           {"orderId", "ORD-1"},
+                       {"gameRole", "22"},      {"productName", "Gems"},      {"productDesc", "60 gems"},
+                       {"cpOrderId", "cp1"}};
+    EXPECT_EQ(facade()[3][1], paid);
+
+    const auto orders = m_kPublisher.requests("/api/mix/orderInfoV2");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].field("cpOrderNo"), "Y3AxX0Ex");  // base64 of "cp1_A1"
+    const auto coins = m_kPlatform.requests();
+    bool cashierPaid = false;
+    for (const auto& r : coins) {
+        if (r.path == "TtbpayBillion/ttbnew") cashierPaid = true;
+    }
+    EXPECT_TRUE(cashierPaid);
+    const auto roles = m_kPublisher.requests("/api/mix/memRoleInfo");
+    ASSERT_EQ(roles.size(), 1u);
+    EXPECT_EQ(roles[0].field("level"), "40");
+    const auto logout = m_kPublisher.requests("/api/member/loginOut");
+    ASSERT_EQ(logout.size(), 1u);
+    EXPECT_EQ(logout[0].field("from"), "NQ==");
+    const json heardNow = heard();
+    ASSERT_FALSE(heardNow.empty());
+    EXPECT_EQ(heardNow.back(), json::array({"switchToLogin", nullptr}));
+    bool platformLogout = false;
+    for (const auto& r : m_kPlatform.requests()) platformLogout = platformLogout || r.path == "login/logout";
+    EXPECT_TRUE(platformLogout) << m_kRun.output;
+    expectKeptSecret(kPublisherToken);
+}
+
+// The account switch logs out of the platform and the publisher and opens the login
+// again; the player logs in with the password, and the game hears the new login as a
+// login.
+TEST_F(GameProgram, TheAccountSwitchEndsInANewLogin) {
+    queueLogin();
+    m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
+    m_kPublisher.queue("/api/member/loginOut", PublisherMock::json({{"code", 1}, {"msg", "退出成功"}}));
+    m_kPlatform.queue("login/dologin", PlatformMock::coded(kAccepted));
+    m_kPlatform.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
+    m_kPlatform.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kSubAccounts}}));
+    m_kPlatform.queue("Index/adddllog", PlatformMock::plain({{"a", 1}}));
+    m_kPublisher.queue("/api/mix/userInfoV2", PublisherMock::json({{"code", 1}, {"data", "P78"}, {"token", "PUB-TOKEN-2"}}));
+    m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
+    run("probe up\nsdk idle\n" + kLogin +
+        "sdk switch-account\n"
+        "sdk idle\n"
+        "tap 账号登录\n"
+        "tap pwdF\n"
+        "keyboard type 0 0 secret-pw\n"
+        "tap loginBtnClick\n"
+        "sdk idle\n"
+        "advance 1\n"
+        "sdk idle\n"
+        "row tableView 0\n"
+        "sdk idle\n"
+        "advance 1\n"
+        "sdk idle\n");
+    json users = json::array();
+    for (const json& entry : heard()) {
+        if (entry[0] == "loginSuccessCallBack") users.push_back(entry[1]["userId"]);
+    }
+    EXPECT_EQ(users, json({"P77", "P78"})) << m_kRun.output;
+    json selectors = json::array();
+    for (const json& m : facade()) selectors.push_back(m[0]);
+    EXPECT_EQ(selectors, json({"onInitSuccess:", "onLoginSuccess:", "onLogoutLoginSuccess:", "onLoginSuccess:"}));
+    const auto logout = m_kPublisher.requests("/api/member/loginOut");
+    ASSERT_EQ(logout.size(), 1u);
+    EXPECT_EQ(logout[0].field("token"), "UFVCLVRPS0VOLTdmM2E=");  // base64 of the first token
+    // The second login was typed: the platform's automatic one ended with the logout.
+    size_t logins = 0;
+    for (const auto& r : m_kPlatform.requests()) logins += r.path == "login/dologin";
+    EXPECT_EQ(logins, 2u);
+    expectKeptSecret("PUB-TOKEN-2");
+}
+
+}  // namespace
