@@ -430,12 +430,10 @@ void SdkHarness::idle(std::function<void()> done) {
     });
 }
 
-void SdkHarness::alipay(const std::string& status, const std::string& memo) {
+std::string SdkHarness::alipayURL(const std::string& status, const std::string& memo) {
     const std::string scheme = "TevCmsAliPayScheme" + ShareVale::sharedInstance().gameID().value_or("");
-    TCmsSDK::handleOpenURL(oskit::AlipayClient::resultURL(scheme, status, memo));
+    return oskit::AlipayClient::resultURL(scheme, status, memo);
 }
-
-void SdkHarness::url(const std::string& url) { TCmsSDK::handleOpenURL(url); }
 
 void SdkHarness::orientation() {
     recordCallback("TCmsSDK", "orientation",

@@ -54,8 +54,6 @@ public:
     // Blocks (20 s at most) until every SDK request sent so far has been answered and
     // its callback posted to the main loop.
     void idle();
-    // Hands the URL to the SDK's URL routine, as the application does with one it was opened with.
-    void url(const std::string& url);
     // Writes the SDK's orientation answer as the event "sdk" {"source": "TCmsSDK",
     // "callback": "orientation", "args": [mask]}.
     void orientation();
@@ -71,9 +69,9 @@ public:
     // callbacks sent in turn, have been answered, their callbacks have run and what
     // those posted to the main loop has run.
     void idle(std::function<void()> done);
-    // The Alipay app returns: the URL "TevCmsAliPayScheme<game id>://safepay?
-    // resultStatus=STATUS&memo=MEMO" goes to the URL routine.
-    void alipay(const std::string& status, const std::string& memo);
+    // The URL the Alipay app returns with: "TevCmsAliPayScheme<game id>://safepay?
+    // resultStatus=STATUS&memo=MEMO".
+    static std::string alipayURL(const std::string& status, const std::string& memo);
 
     // The screens' windows, oldest first.
     const std::vector<std::shared_ptr<oskit::Window>>& windows() const { return m_vWindows; }

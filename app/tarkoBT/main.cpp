@@ -95,13 +95,17 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     };
     t.sdkToast = [&sdk](const std::string& text) { sdk.toast(text); };
     t.sdkRole = [&sdk](const std::string& json, std::string& error) { return sdk.role(json, error); };
-    t.sdkUrl = [&sdk](const std::string& url) { sdk.url(url); };
+    // URLs another application opens this one with reach the SDK as the system hands
+    // them over: through the application delegate and the facade.
+    t.sdkUrl = [&app](const std::string& url) { app.handleOpenURL(url); };
     t.sdkOrientation = [&sdk] { sdk.orientation(); };
     t.sdkLogout = [&sdk] { sdk.logout(); };
     t.sdkLogin = [&sdk] { sdk.login(); };
     t.sdkPay = [&sdk](const std::string& json, std::string& error) { return sdk.pay(json, error); };
     t.sdkIdle = [&sdk](std::function<void()> done) { sdk.idle(std::move(done)); };
-    t.alipay = [&sdk](const std::string& status, const std::string& memo) { sdk.alipay(status, memo); };
+    t.alipay = [&app](const std::string& status, const std::string& memo) {
+        app.handleOpenURL(SdkHarness::alipayURL(status, memo));
+    };
     // The game has no bridge method for it: the switch comes from the harness, with the
     // view controller as the facade's delegate, as a game's own button would call it.
     t.sdkSwitchAccount = [&controller] {

@@ -175,7 +175,7 @@ TEST_F(GameProgram, InitThenLoginReachesTheGamesCallback) {
 }
 
 // An unverified player fills in the publisher's identity form on the game's window; its
-// accepted card completes the login.
+// accepted card completes the login. The card number is sent, never kept or shown.
 TEST_F(GameProgram, AnUnverifiedPlayerCompletesTheLoginInTheIdentityForm) {
     queueLogin();
     m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 1}, {"msg", "请实名认证"}}));
@@ -193,7 +193,7 @@ TEST_F(GameProgram, AnUnverifiedPlayerCompletesTheLoginInTheIdentityForm) {
     const auto sent = m_kPublisher.requests("/api/member/realName");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].keys(), (std::vector<std::string>{"cardId", "realName", "timestamp", "token", "sign"}));
-    expectKeptSecret(kPublisherToken);
+    for (const std::string& secret : {kPublisherToken, std::string("11010119900101123X")}) expectKeptSecret(secret);
 }
 
 // After the login the game pays: the order goes to the publisher, the cashier opens and
