@@ -15,7 +15,6 @@
 #include "SdkFixture.h"
 #include "servers/PlatformMock.h"
 #include "servers/PublisherMock.h"
-#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -41,19 +40,22 @@ std::string bridge(const std::string& method, const json& args) {
     return "eval bridge(" + json(method).dump() + ", " + args.dump() + ")\n";
 }
 
+// Once the platform has taken the login: the chooser comes a second later, the player
+// picks the only sub-account, the window goes and the publisher's requests are answered.
+const std::string kPickSubAccount = "sdk idle\n"
+                                    "advance 1\n"
+                                    "sdk idle\n"
+                                    "row tableView 0\n"
+                                    "sdk idle\n"
+                                    "advance 1\n"
+                                    "sdk idle\n";
+
 // The player's stored account logs in by itself and picks the only sub-account.
 const std::string kLogin = "sdk set userName player01\n"
                            "sdk set passWord secret-pw\n"
                            "sdk set loginStyle 1\n"
                            "sdk set noticeId 7\n" +
-                           bridge("loginSdk", json::array()) +
-                           "sdk idle\n"
-                           "advance 1\n"
-                           "sdk idle\n"
-                           "row tableView 0\n"
-                           "sdk idle\n"
-                           "advance 1\n"
-                           "sdk idle\n";
+                           bridge("loginSdk", json::array()) + kPickSubAccount;
 
 class GameProgram : public ::testing::Test {
 protected:
@@ -74,10 +76,7 @@ protected:
 
     // Plays the script (quit added) and expects a clean end.
     void run(const std::string& script) {
-        omsa_test::writeFile(m_kDir / "run.sim", script + "quit\n");
-        m_kRun = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + home() +
-                                     " --size 480x320 --seconds 600 --sim " + (m_kDir / "run.sim") + " --events " +
-                                     (m_kDir / "events.jsonl"));
+        m_kRun = omsa_test::playScript(m_kDir, bundle(), home(), "480x320", script);
         ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
     }
     // What the game's script heard: [name, value] entries in order.
@@ -282,14 +281,8 @@ TEST_F(GameProgram, TheAccountSwitchEndsInANewLogin) {
         "tap 账号登录\n"
         "tap pwdF\n"
         "keyboard type 0 0 secret-pw\n"
-        "tap loginBtnClick\n"
-        "sdk idle\n"
-        "advance 1\n"
-        "sdk idle\n"
-        "row tableView 0\n"
-        "sdk idle\n"
-        "advance 1\n"
-        "sdk idle\n");
+        "tap loginBtnClick\n" +
+        kPickSubAccount);
     json users = json::array();
     for (const json& entry : heard()) {
         if (entry[0] == "loginSuccessCallBack") users.push_back(entry[1]["userId"]);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "ProgramOutput.h"
 #include "SdkFixture.h"
 #include "servers/PlatformMock.h"
 #include "support/ChildProcess.h"
@@ -57,10 +58,7 @@ protected:
 
     // Plays the script (quit added) and expects a clean end.
     void run(const std::string& script) {
-        omsa_test::writeFile(m_kDir / "run.sim", script + "quit\n");
-        m_kRun = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + home() +
-                                     " --size 480x320 --seconds 600 --sim " + (m_kDir / "run.sim") + " --events " +
-                                     (m_kDir / "events.jsonl"));
+        m_kRun = omsa_test::playScript(m_kDir, bundle(), home(), "480x320", script);
         ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
     }
 

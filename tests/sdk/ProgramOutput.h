@@ -1,16 +1,26 @@
 #pragma once
-// Reading what a tarkoBT run wrote: the events of one kind from its --events file, and
-// every node of a "dump" file, depth first.
+// Playing a simulation script in tarkoBT, and reading what the run wrote: the events of
+// one kind from its --events file, and every node of a "dump" file, depth first.
 #include <nlohmann/json.hpp>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/DumpNodes.h"
 #include "support/TempDir.h"
 
 namespace omsa_test {
+
+// Plays the script (quit added) from dir/run.sim on the bundle and home at the screen
+// size, with the events written to dir/events.jsonl.
+inline RunResult playScript(const TempDir& dir, const std::string& bundle, const std::string& home,
+                            const std::string& size, const std::string& script) {
+    writeFile(dir / "run.sim", script + "quit\n");
+    return runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle + " --home " + home + " --size " + size +
+                    " --seconds 600 --sim " + (dir / "run.sim") + " --events " + (dir / "events.jsonl"));
+}
 
 inline std::vector<nlohmann::json> eventsOf(const std::string& path, const std::string& kind) {
     std::vector<nlohmann::json> out;
