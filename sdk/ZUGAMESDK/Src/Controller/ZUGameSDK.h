@@ -8,9 +8,9 @@
 // "sdk" {"source": "ZUGameSDK", "callback": SELECTOR, "args": [dictionary]} with tokens
 // and signs as lengths. Player-facing messages are toasts on the game's window.
 //
-// The application installs the facade with install(); until then shareInstance() is
-// null and available() logs that the SDK is not there, so that each caller does
-// nothing else. Tests install a double through the same point. Delegates are held
+// tarkoBT installs the facade with install() before its launch; without one installed
+// shareInstance() is null and available() logs that the SDK is not there, so that each
+// caller does nothing else. Tests install a double through the same point. Delegates are held
 // weakly: each must outlive the calls it was given to. Made with std::make_shared
 // (replies find it through a weak reference). Main thread only.
 #include <cstdint>
