@@ -98,6 +98,11 @@ protected:
         for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "toast")) out.push_back(e["text"]);
         return out;
     }
+    size_t sentToPlatform(const std::string& path) const {
+        size_t n = 0;
+        for (const auto& r : m_kPlatform.requests()) n += r.path == path;
+        return n;
+    }
     void queueLogin() {
         m_kPublisher.queue("/api/packageConfig/getConfigInfo", PublisherMock::json({{"code", 1}}));
         m_kPlatform.queue("login/dologin", PlatformMock::coded(kAccepted));
@@ -241,12 +246,7 @@ TEST_F(GameProgram, PayRoleAndLogouts) {
     const auto orders = m_kPublisher.requests("/api/mix/orderInfoV2");
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].field("cpOrderNo"), "Y3AxX0Ex");  // base64 of "cp1_A1"
-    const auto coins = m_kPlatform.requests();
-    bool cashierPaid = false;
-    for (const auto& r : coins) {
-        if (r.path == "TtbpayBillion/ttbnew") cashierPaid = true;
-    }
-    EXPECT_TRUE(cashierPaid);
+    EXPECT_EQ(sentToPlatform("TtbpayBillion/ttbnew"), 1u);
     const auto roles = m_kPublisher.requests("/api/mix/memRoleInfo");
     ASSERT_EQ(roles.size(), 1u);
     EXPECT_EQ(roles[0].field("level"), "40");
@@ -256,9 +256,8 @@ TEST_F(GameProgram, PayRoleAndLogouts) {
     const json heardNow = heard();
     ASSERT_FALSE(heardNow.empty());
     EXPECT_EQ(heardNow.back(), json::array({"switchToLogin", nullptr}));
-    bool platformLogout = false;
-    for (const auto& r : m_kPlatform.requests()) platformLogout = platformLogout || r.path == "login/logout";
-    EXPECT_TRUE(platformLogout) << m_kRun.output;
+    // The user centre's logout is the platform's own; the game's logoutSdk sends its logout.
+    EXPECT_EQ(sentToPlatform("login/logout"), 1u) << m_kRun.output;
     expectKeptSecret(kPublisherToken);
 }
 
@@ -295,9 +294,7 @@ TEST_F(GameProgram, TheAccountSwitchEndsInANewLogin) {
     ASSERT_EQ(logout.size(), 1u);
     EXPECT_EQ(logout[0].field("token"), "UFVCLVRPS0VOLTdmM2E=");  // base64 of the first token
     // The second login was typed: the platform's automatic one ended with the logout.
-    size_t logins = 0;
-    for (const auto& r : m_kPlatform.requests()) logins += r.path == "login/dologin";
-    EXPECT_EQ(logins, 2u);
+    EXPECT_EQ(sentToPlatform("login/dologin"), 2u);
     expectKeptSecret("PUB-TOKEN-2");
 }
 
