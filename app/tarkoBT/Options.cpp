@@ -124,8 +124,6 @@ const char* const kUsage =
     "  sdk switch-account                  the game asks the game SDK to switch accounts:\n"
     "                                      logged out, the login opens for another one,\n"
     "                                      which reaches the game as a login's result\n"
-    "  sdk idle                            the next command waits until every SDK request\n"
-    "                                      sent so far has been answered\n"
     "  photos allow|deny                   whether the user lets the application save to\n"
     "                                      the photo album (<home>/Library/Photos/)\n"
     "  sdk pay JSON                        the game opens the platform cashier (roleid,\n"

@@ -377,12 +377,6 @@ bool SdkHarness::role(const std::string& json, std::string& error) {
 
 void SdkHarness::logout() { TCmsSDK::LoginOut(); }
 
-void SdkHarness::idle() {
-    if (!SDKHttp::shared().waitForIdle(std::chrono::seconds(20))) {
-        std::fprintf(stderr, "tarkoBT: sdk idle: SDK requests still out after 20 s\n");
-    }
-}
-
 void SdkHarness::login() {
     TCmsSDK::loadLoginViewResultSuccess(
         [](const std::string& loginTime, const std::string& userName, const std::string& sign,

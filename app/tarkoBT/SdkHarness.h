@@ -51,9 +51,6 @@ public:
     // {"loginTime", "userName", "sign", "rzStatus"}} (the sign as its length) and
     // {"callback": "failed", "args": [code, message]}.
     void login();
-    // Blocks (20 s at most) until every SDK request sent so far has been answered and
-    // its callback posted to the main loop.
-    void idle();
     // Writes the SDK's orientation answer as the event "sdk" {"source": "TCmsSDK",
     // "callback": "orientation", "args": [mask]}.
     void orientation();
