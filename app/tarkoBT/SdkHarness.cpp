@@ -25,6 +25,12 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCRandomLoginView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
 #include "sdk/ZUGAMESDK/TCPay/TCCouponsVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuBangView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuJieView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRzView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -231,6 +237,57 @@ std::shared_ptr<oskit::ViewController> makeCouponsVC(const nlohmann::json& input
     return picker;
 }
 
+// ---- The user centre's phone and real-name forms, each in a dimming cover; their
+// callbacks are events of the form's name.
+bool showSuBangView(const nlohmann::json&, oskit::View& window, std::string&) {
+    std::shared_ptr<TCSuBangView> form = TCSuBangView::ViewFromXib();
+    form->setBackBlock([](const std::string& masked) { recordOf("TCSuBangView", "backBlock", nlohmann::json::array({masked})); });
+    showForm(window, form, true);
+    return true;
+}
+
+bool showSuJieView(const nlohmann::json&, oskit::View& window, std::string&) {
+    std::shared_ptr<TCSuJieView> form = TCSuJieView::ViewFromXib();
+    form->setBackBlock([] { recordOf("TCSuJieView", "backBlock", nlohmann::json::array()); });
+    showForm(window, form, true);
+    return true;
+}
+
+bool showSuRzView(const nlohmann::json&, oskit::View& window, std::string&) {
+    std::shared_ptr<TCSuRzView> form = TCSuRzView::ViewFromXib();
+    form->setIsShowCover(true);
+    form->setRzBlock([] { recordOf("TCSuRzView", "rzBlock", nlohmann::json::array()); });
+    showForm(window, form, true);
+    return true;
+}
+
+// ---- The user centre's top-ups and records.
+// A top-up screen with the account dictionary {"dataDic": {...}}.
+template <class Screen>
+MakeController makeTopUp(const char* name) {
+    return [name](const nlohmann::json& inputs, std::string& error) -> std::shared_ptr<oskit::ViewController> {
+        auto it = inputs.find("dataDic");
+        if (it != inputs.end() && !it->is_object()) {
+            error = std::string(name) + "'s \"dataDic\" is a JSON object";
+            return nullptr;
+        }
+        auto screen = std::make_shared<Screen>();
+        if (it != inputs.end()) screen->setDataDic(*it);
+        return screen;
+    };
+}
+
+std::shared_ptr<oskit::ViewController> makeSuBillVC(const nlohmann::json& inputs, std::string& error) {
+    bool ptb = false, stars = false;
+    if (!input(inputs, "TCSuBillVC", "isPtb", ptb, error) || !input(inputs, "TCSuBillVC", "isStars", stars, error)) {
+        return nullptr;
+    }
+    auto records = std::make_shared<TCSuBillVC>();
+    records->setIsPtb(ptb);
+    records->setIsStars(stars);
+    return records;
+}
+
 // The SDK screens the harness shows, by class name.
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
@@ -250,6 +307,14 @@ const std::vector<Screen>& screens() {
         {"ZUGameSDKRealNameView", showRealNameView, {}},
         // The cashier's screens.
         {"TCCouponsVC", {}, makeCouponsVC},
+        // The user centre's phone and real-name forms.
+        {"TCSuBangView", showSuBangView, {}},
+        {"TCSuJieView", showSuJieView, {}},
+        {"TCSuRzView", showSuRzView, {}},
+        // The user centre's top-ups and records.
+        {"TCSuWalletVC", {}, makeTopUp<TCSuWalletVC>("TCSuWalletVC")},
+        {"TCSuPtbVC", {}, makeTopUp<TCSuPtbVC>("TCSuPtbVC")},
+        {"TCSuBillVC", {}, makeSuBillVC},
     };
     return table;
 }

@@ -6,13 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-
-#include "ProgramOutput.h"
-#include "SdkFixture.h"
-#include "servers/PlatformMock.h"
-#include "support/ChildProcess.h"
-#include "support/TempDir.h"
+#include "SdkProgram.h"
 
 namespace {
 
@@ -29,35 +23,9 @@ json nodeOf(const std::string& dumpFile, const std::string& key, const std::stri
     return nullptr;
 }
 
-class CashierProgram : public ::testing::Test {
+class CashierProgram : public omsa_test::SdkProgram {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_kMock.start());
-        std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello", bundle(),
-                              std::filesystem::copy_options::recursive);
-        omsa_test::writeFile(bundle() + "/ZUGameSDK.json",
-                             json({{"platformServer", m_kMock.server()}, {"scrambleTable", omsa_test::kTestTable}}).dump());
-        omsa_test::writeFile(bundle() + "/TC.plist",
-                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                             "\t<key>TEVCMS_APPID</key>\n\t<string>101</string>\n"
-                             "\t<key>TEVCMS_GAMEID</key>\n\t<string>202</string>\n"
-                             "\t<key>TEVCMS_AGENT</key>\n\t<string>agent7</string>\n</dict>\n</plist>\n");
-    }
-    std::string bundle() const { return m_kDir / "bundle"; }
-    omsa_test::RunResult run(const std::string& script) {
-        omsa_test::writeFile(m_kDir / "run.sim", "sdk set userName u1\n" + script + "quit\n");
-        return omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " +
-                                   (m_kDir / "home") + " --size 390x844 --seconds 120 --sim " + (m_kDir / "run.sim") +
-                                   " --events " + (m_kDir / "events.jsonl"));
-    }
     std::vector<json> sdkEvents() { return eventsOf(m_kDir / "events.jsonl", "sdk"); }
-    std::vector<PlatformMock::Request> sentTo(const std::string& path) {
-        std::vector<PlatformMock::Request> out;
-        for (const auto& r : m_kMock.requests()) {
-            if (r.path == path) out.push_back(r);
-        }
-        return out;
-    }
     void queueWays(const json& extra) {
         json reply = {{"code", 1},
                       {"ttb", 100},
@@ -65,9 +33,6 @@ protected:
         reply.update(extra);
         m_kMock.queue("PayBillionv2/getPayWayios", PlatformMock::coded(reply));
     }
-
-    omsa_test::TempDir m_kDir;
-    PlatformMock m_kMock{omsa_test::kTestTable};
 };
 
 const std::string kOrder =

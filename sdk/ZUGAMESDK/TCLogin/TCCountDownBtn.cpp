@@ -48,11 +48,11 @@ std::optional<std::string> messageText(const nlohmann::json& message) { return J
 
 void TCCountDownBtn::requestSmsCode(const std::shared_ptr<TCCountDownBtn>& button,
                                     const std::shared_ptr<oskit::View>& toastView, const std::string& phone,
-                                    const std::string& type) {
+                                    const std::string& type, const std::string& name) {
     std::weak_ptr<TCCountDownBtn> weakButton = button;
     std::weak_ptr<oskit::View> weakView = toastView;
     TCLoginAPI::getSdkCodeWithNumber(
-        phone, std::string(), type,
+        phone, name, type,
         [weakButton, weakView](const std::shared_ptr<TCBaseResponse>& reply) {
             if (std::shared_ptr<oskit::View> view = weakView.lock()) {
                 QDLMessage::showMessage(messageText(reply ? reply->mesage : nlohmann::json()), view.get());

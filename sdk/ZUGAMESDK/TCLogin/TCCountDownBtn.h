@@ -22,14 +22,14 @@ public:
     void startCountDown(int seconds, Title title, Finished finished);
     bool isCounting() const { return m_pTimer != nullptr; }
 
-    // The SMS-code button's behaviour: asks the platform for a code for phone (type:
-    // the code's purpose), toasting on toastView. Sent: the server's message is toasted,
+    // The SMS-code button's behaviour: asks the platform for a code for phone, or for the
+    // number bound to the account name (type: the code's purpose), toasting on toastView. Sent: the server's message is toasted,
     // the button is disabled and counts 30 seconds down ("剩余N秒"), then is enabled
     // with "重新获取". Refused: the message is toasted, the button is enabled with
     // "获取验证码" at once.
     static void requestSmsCode(const std::shared_ptr<TCCountDownBtn>& button,
                                const std::shared_ptr<oskit::View>& toastView, const std::string& phone,
-                               const std::string& type);
+                               const std::string& type, const std::string& name = std::string());
     static constexpr int kSmsSeconds = 30;
 
 private:

@@ -40,6 +40,16 @@ std::shared_ptr<oskit::Button> TCFormKit::button(const char* name, const char* t
     return button;
 }
 
+std::shared_ptr<TCCountDownBtn> TCFormKit::codeButton(const char* name, const oskit::Rect& frame) {
+    auto button = std::make_shared<TCCountDownBtn>(frame);
+    button->setAccessibilityIdentifier(name);
+    button->setTitle("获取验证码", oskit::ControlState::Normal);
+    button->setTitleFont({13, false}, oskit::ControlState::Normal);
+    button->setBackgroundColor(kAccent);
+    button->setCornerRadius(4);
+    return button;
+}
+
 void TCFormKit::endEditing(oskit::View& view) {
     oskit::TextView* editing = oskit::Keyboard::shared().firstResponder();
     if (editing != nullptr && editing->isDescendantOf(view)) editing->resignFirstResponder();

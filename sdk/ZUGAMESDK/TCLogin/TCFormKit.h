@@ -10,6 +10,7 @@
 #include "oskit/Label.h"
 #include "oskit/TextField.h"
 #include "oskit/View.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCCountDownBtn.h"
 
 class TCFormKit {
 public:
@@ -22,6 +23,8 @@ public:
     // A button named by its action: filled with the accent colour, or plain grey text.
     static std::shared_ptr<oskit::Button> button(const char* name, const char* title, const oskit::Rect& frame,
                                                  bool filled);
+    // An SMS-code button named by its action, "获取验证码" on the accent colour.
+    static std::shared_ptr<TCCountDownBtn> codeButton(const char* name, const oskit::Rect& frame);
     // The first responder resigns when it lies inside view.
     static void endEditing(oskit::View& view);
     // The form leaves its superview; with cover, that superview (the form's cover)

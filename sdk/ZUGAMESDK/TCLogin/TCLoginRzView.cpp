@@ -14,7 +14,7 @@ namespace {
 constexpr double kButtonsRight = 285;  // the submit button ends 15 from the right edge
 }
 
-TCLoginRzView::TCLoginRzView() : oskit::View({0, 0, 300, 310}) {
+TCLoginRzView::TCLoginRzView(bool closeBorder) : oskit::View({0, 0, 300, 310}) {
     setBackgroundColor({1, 1, 1, 1});
     addSubview(TCFormKit::title("实名认证"));
     auto note = std::make_shared<oskit::Label>(oskit::Rect{20, 42, 260, 36});
@@ -28,16 +28,17 @@ TCLoginRzView::TCLoginRzView() : oskit::View({0, 0, 300, 310}) {
     addSubview(m_pName);
     addSubview(m_pCode);
     m_pClose = TCFormKit::button("doClose", "稍后认证", {15, 250, 127.5, 40}, false);
-    m_pClose->setBorderWidth(1);
-    m_pClose->setBorderColor(UIColorXTExtention::colorWithHexString("#999999"));
-    m_pClose->setCornerRadius(6);
+    if (closeBorder) {
+        m_pClose->setBorderWidth(1);
+        m_pClose->setBorderColor(UIColorXTExtention::colorWithHexString("#999999"));
+        m_pClose->setCornerRadius(6);
+    }
     addSubview(m_pClose);
     m_pCommit = TCFormKit::button("doCommit", "立即认证", {157.5, 250, kButtonsRight - 157.5, 40}, true);
     addSubview(m_pCommit);
 }
 
-std::shared_ptr<TCLoginRzView> TCLoginRzView::ViewFromXib() {
-    std::shared_ptr<TCLoginRzView> form(new TCLoginRzView());
+void TCLoginRzView::connect(const std::shared_ptr<TCLoginRzView>& form) {
     std::weak_ptr<TCLoginRzView> weak = form;
     auto on = [weak](void (TCLoginRzView::*fn)()) {
         return [weak, fn](oskit::Button&) {
@@ -46,15 +47,26 @@ std::shared_ptr<TCLoginRzView> TCLoginRzView::ViewFromXib() {
     };
     form->m_pClose->addTouchUpInsideAction(on(&TCLoginRzView::doClose));
     form->m_pCommit->addTouchUpInsideAction(on(&TCLoginRzView::doCommit));
+    std::shared_ptr<oskit::TextFieldDelegate> delegate = form;
+    form->m_pName->setFieldDelegate(delegate);
+    form->m_pCode->setFieldDelegate(delegate);
+}
+
+std::shared_ptr<TCLoginRzView> TCLoginRzView::ViewFromXib() {
+    std::shared_ptr<TCLoginRzView> form(new TCLoginRzView(true));
+    connect(form);
+    std::weak_ptr<TCLoginRzView> weak = form;
+    auto on = [weak](void (TCLoginRzView::*fn)()) {
+        return [weak, fn](oskit::Button&) {
+            if (std::shared_ptr<TCLoginRzView> self = weak.lock()) ((*self).*fn)();
+        };
+    };
     auto detail = TCFormKit::button("showDetail", "防沉迷系统详情", {20, 185, 130, 24}, false);
     detail->addTouchUpInsideAction(on(&TCLoginRzView::showDetail));
     form->addSubview(detail);
     auto receive = TCFormKit::button("doReceive", "领取实名礼包", {150, 185, 130, 24}, false);
     receive->addTouchUpInsideAction(on(&TCLoginRzView::doReceive));
     form->addSubview(receive);
-    std::shared_ptr<oskit::TextFieldDelegate> delegate = form;
-    form->m_pName->setFieldDelegate(delegate);
-    form->m_pCode->setFieldDelegate(delegate);
     return form;
 }
 

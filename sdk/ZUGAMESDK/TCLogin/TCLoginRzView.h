@@ -20,7 +20,7 @@ public:
     static std::shared_ptr<TCLoginRzView> ViewFromXib();
     const char* className() const override { return "TCLoginRzView"; }
 
-    void setLoginData(const std::shared_ptr<LoginResult>& data);
+    virtual void setLoginData(const std::shared_ptr<LoginResult>& data);
     const std::shared_ptr<LoginResult>& loginData() const { return m_pLoginData; }
     void setRzBlock(std::function<void()> block) { m_fnRz = std::move(block); }
     void setGoToDetail(std::function<void()> block) { m_fnDetail = std::move(block); }
@@ -41,14 +41,21 @@ public:
     // The submit button's distance from the left edge.
     double rzBtnLeft() const { return m_pCommit->frame().x; }
 
+protected:
+    // closeBorder: the close button is drawn with a grey border.
+    explicit TCLoginRzView(bool closeBorder);
+    // Wires the close and submit buttons to the form (held weakly) and the fields' delegate.
+    static void connect(const std::shared_ptr<TCLoginRzView>& form);
+
+    std::shared_ptr<oskit::Button> m_pClose;
+    std::shared_ptr<LoginResult> m_pLoginData;
+
 private:
-    TCLoginRzView();
     void setRzBtnLeft(double left);
     void clearFields();
 
     std::shared_ptr<oskit::TextField> m_pName, m_pCode;
-    std::shared_ptr<oskit::Button> m_pClose, m_pCommit;
-    std::shared_ptr<LoginResult> m_pLoginData;
+    std::shared_ptr<oskit::Button> m_pCommit;
     std::function<void()> m_fnRz, m_fnDetail;
     bool m_bShowCover = false;
 };

@@ -7,12 +7,7 @@ std::shared_ptr<TCPhoneLoginView> TCPhoneLoginView::ViewFromXib() {
     std::shared_ptr<TCPhoneLoginView> page(new TCPhoneLoginView());
     page->build("phoneF", "请输入手机号", "codeF", "请输入验证码", 160, "登录");
     page->m_pSecond->setSecureTextEntry(false);
-    page->m_pCodeBtn = std::make_shared<TCCountDownBtn>(oskit::Rect{190, 65, 90, 40});
-    page->m_pCodeBtn->setAccessibilityIdentifier("getCode");
-    page->m_pCodeBtn->setTitle("获取验证码", oskit::ControlState::Normal);
-    page->m_pCodeBtn->setTitleFont({13, false}, oskit::ControlState::Normal);
-    page->m_pCodeBtn->setBackgroundColor(TCFormKit::kAccent);
-    page->m_pCodeBtn->setCornerRadius(4);
+    page->m_pCodeBtn = TCFormKit::codeButton("getCode", {190, 65, 90, 40});
     page->addSubview(page->m_pCodeBtn);
     page->connect();
     page->m_pCodeBtn->addTouchUpInsideAction(page->action(&TCPhoneLoginView::getCode));

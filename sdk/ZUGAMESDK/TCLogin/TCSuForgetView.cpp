@@ -16,12 +16,7 @@ TCSuForgetView::TCSuForgetView() : oskit::View({0, 0, 300, 310}) {
     m_pPwd = TCFormKit::field("pwdF", "请输入新密码", {20, 150, 220, 40});
     m_pPwd->setSecureTextEntry(true);
     for (const auto& f : {m_pNum, m_pCode, m_pPwd}) addSubview(f);
-    m_pCodeBtn = std::make_shared<TCCountDownBtn>(oskit::Rect{190, 100, 90, 40});
-    m_pCodeBtn->setAccessibilityIdentifier("doSendCode");
-    m_pCodeBtn->setTitle("获取验证码", oskit::ControlState::Normal);
-    m_pCodeBtn->setTitleFont({13, false}, oskit::ControlState::Normal);
-    m_pCodeBtn->setBackgroundColor(TCFormKit::kAccent);
-    m_pCodeBtn->setCornerRadius(4);
+    m_pCodeBtn = TCFormKit::codeButton("doSendCode", {190, 100, 90, 40});
     addSubview(m_pCodeBtn);
 }
 
