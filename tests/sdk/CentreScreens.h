@@ -72,13 +72,16 @@ protected:
             EXPECT_TRUE(m_pHarness->show(name, inputs, error)) << error;
         });
     }
-    // The controller as the root of a navigation on a window of its own, its view loaded.
+    // The controller as the root of a navigation on a window of its own, its view loaded;
+    // the bar hidden, as a page of a tab's container lies below it.
     template <class T>
     std::shared_ptr<T> host() {
         return m_kMain.run([this] {
             auto screen = std::make_shared<T>();
             auto window = oskit::Window::create({0, 0, 390, 844});
-            window->setRootViewController(std::make_shared<TCNavigationController>(screen));
+            auto nav = std::make_shared<TCNavigationController>(screen);
+            nav->setNavigationBarHidden(true);
+            window->setRootViewController(nav);
             window->makeKeyAndVisible();
             m_pHosts.push_back(window);
             return screen;
