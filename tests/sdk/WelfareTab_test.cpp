@@ -4,6 +4,8 @@
 // hosted alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CentreScreens.h"
 #include "oskit/Pasteboard.h"
 #include "sdk/ZUGAMESDK/TCSu/TCActivityCell.h"
@@ -15,6 +17,8 @@
 #include "sdk/ZUGAMESDK/TCSu/TCWelfareVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCWelfareVipCell.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "support/ChildProcess.h"
+#include "support/DumpNodes.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -350,6 +354,79 @@ TEST_F(WelfareTabTest, ServerOpeningsPageByPageUnderTheDynamicNote) {
     EXPECT_FALSE(shows(TCServerVC::kHeadTitle));
     m_kMain.run([&] { EXPECT_EQ(page->tableView()->numberOfRows(), 1u); });
     EXPECT_EQ(node("refresh_footer")["state"], "noMoreData");
+}
+
+// The shown node of a dump file with the id, null when none shows.
+json shownNode(const std::string& file, const std::string& id) {
+    for (const json& n : omsa_test::dumpNodes(file)) {
+        if (n.value("id", "") == id && !n.value("hidden", false)) return n;
+    }
+    return nullptr;
+}
+
+TEST(WelfareTabProgram, AFoldedTextAndAPickerAsThePlayerSeesThem) {
+    omsa_test::TempDir dir;
+    PlatformMock mock(omsa_test::kTestTable);
+    ASSERT_TRUE(mock.start());
+    mock.serve("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(1), "一\n二\n三\n四\n五")));
+    mock.serve("Sdkdetail1/card", PlatformMock::plain(json::array({gift(3, true)})));
+    mock.serve("Sdkdetailxiao/allRecord", PlatformMock::plain({{"a", 1}, {"c", {{{"nickname", "小号1"}, {"status", "未领"}, {"id", 77}}}}}));
+    mock.serve("Sdkdetailxiaov2/getcouponall", PlatformMock::coded({{"a", 1}, {"b", "领取成功"}}));
+    const std::string bundle = dir / "bundle";
+    std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello", bundle, std::filesystem::copy_options::recursive);
+    omsa_test::writeFile(bundle + "/ZUGameSDK.json",
+                         json{{"platformServer", mock.server()}, {"scrambleTable", omsa_test::kTestTable}}.dump());
+    omsa_test::writeFile(bundle + "/TC.plist",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                         "\t<key>TEVCMS_GAMEID</key>\n\t<string>202</string>\n</dict>\n</plist>\n");
+    omsa_test::writeFile(dir / "run.sim",
+                         "sdk set userName u1\n"
+                         "sdk set xiaohao_id 42\n"
+                         "sdk show TCSuCouponSubView {\"cid\": \"0\"}\n"
+                         "sdk idle\n"
+                         "tap 小号1\n"
+                         "tap doGet\n"
+                         "sdk idle\n"
+                         "dump " + (dir / "claimed.json") + "\n"
+                         "sdk show QDLHelperBtn\n"
+                         "tap QDLHelperBtn\n"
+                         "tap tab1\n"
+                         "sdk idle\n"
+                         "dump " + (dir / "folded.json") + "\n"
+                         "tap fuliBtn\n"
+                         "dump " + (dir / "unfolded.json") + "\n"
+                         "tap 礼包\n"
+                         "sdk idle\n"
+                         "dump " + (dir / "gifts.json") + "\n"
+                         "tap btn\n"
+                         "advance 0.1\n"
+                         "quit\n");
+    const omsa_test::RunResult r = omsa_test::runToEnd(
+        std::string(TARKOBT_BIN) + " --bundle " + bundle + " --home " + (dir / "home") +
+        " --size 390x844 --seconds 120 --sim " + (dir / "run.sim") + " --events " + (dir / "events.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+    EXPECT_EQ(shownNode(dir / "folded.json", "fuliL")["lines"], 3);
+    EXPECT_EQ(shownNode(dir / "folded.json", "fuliBtn")["selected"], false);
+    EXPECT_EQ(shownNode(dir / "unfolded.json", "fuliL")["lines"], 5);
+    EXPECT_EQ(shownNode(dir / "gifts.json", "showL")["text"], "礼包码：GIFT-CODE-3");
+    EXPECT_EQ(shownNode(dir / "claimed.json", "TCSuCouponSubView"), nullptr);
+    std::vector<std::string> seen;
+    std::istringstream lines(omsa_test::readFile(dir / "events.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        const json e = json::parse(line, nullptr, false);
+        if (e.is_object() && (e["event"] == "toast" || e["event"] == "pasteboard")) {
+            seen.push_back(e["event"].get<std::string>() + " " + e["text"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(seen, std::vector<std::string>({"toast 领取成功", "pasteboard GIFT-CODE-3", "toast 复制成功"}));
+    bool claimed = false;
+    for (const PlatformMock::Request& request : mock.requests()) {
+        if (request.path != "Sdkdetailxiaov2/getcouponall") continue;
+        claimed = true;
+        EXPECT_EQ(request.fields, json({{"cid", "0"}, {"gid", "202"}, {"username", "u1"}, {"xiaohao_id", "77"}}));
+    }
+    EXPECT_TRUE(claimed);
 }
 
 }  // namespace
