@@ -46,9 +46,7 @@ void TCActivityVC::load(bool first) {
                                  {"type", "ios"}};
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     loadPage(SuActivityURL, keys, first, [weak](const nlohmann::json& reply, bool isFirst, Page& page) {
-        for (const nlohmann::json& dict : arrayAt(reply, "lists")) page.items.push_back(std::make_shared<nlohmann::json>(dict));
-        page.page = int32Of(JSONValue::at(reply, "now_page"));
-        page.totalPage = int32Of(JSONValue::at(reply, "total_page"));
+        readListsPage(reply, page, [](const nlohmann::json& dict) { return std::make_shared<nlohmann::json>(dict); });
         // A first page replaces the list: the note shows exactly while it brings nothing.
         auto self = std::static_pointer_cast<TCActivityVC>(weak.lock());
         if (isFirst && self) {

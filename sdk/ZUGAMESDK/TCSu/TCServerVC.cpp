@@ -44,9 +44,7 @@ void TCServerVC::load(bool first) {
             const bool dynamic = JSONValue::boolValue(JSONValue::at(reply, "auto"));
             self->tableView()->setTableHeaderView(dynamic ? self->headView() : nullptr);
         }
-        for (const nlohmann::json& dict : arrayAt(reply, "lists")) page.items.push_back(std::make_shared<nlohmann::json>(dict));
-        page.page = int32Of(JSONValue::at(reply, "now_page"));
-        page.totalPage = int32Of(JSONValue::at(reply, "total_page"));
+        readListsPage(reply, page, [](const nlohmann::json& dict) { return std::make_shared<nlohmann::json>(dict); });
         return true;
     });
 }

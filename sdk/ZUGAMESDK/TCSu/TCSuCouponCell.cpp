@@ -1,20 +1,8 @@
 // A row of the vouchers to claim; see TCSuCouponCell.h.
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponCell.h"
 
-#include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuCellLabel.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
-
-namespace {
-
-std::shared_ptr<oskit::Label> label(const oskit::Rect& frame, double size, const char* color, const char* id) {
-    auto l = std::make_shared<oskit::Label>(frame);
-    l->setFont({size, false});
-    l->setTextColor(UIColorXTExtention::colorWithHexString(color));
-    l->setAccessibilityIdentifier(id);
-    return l;
-}
-
-}  // namespace
 
 TCSuCouponCell::TCSuCouponCell() : oskit::TableViewCell(kIdentifier) {
     // The background stretches between its rounded left end and its claim stub on the
@@ -22,14 +10,14 @@ TCSuCouponCell::TCSuCouponCell() : oskit::TableViewCell(kIdentifier) {
     m_pBgPic = std::make_shared<oskit::ImageView>(UIImageTCColor::sdkImageNamed("tc_su_couponCellBg.png"));
     m_pBgPic->setFrame({15, 10, 345, 95});
     m_pBgPic->setAccessibilityIdentifier("bgPic");
-    m_pMoneyL = label({25, 25, 80, 30}, 26, "#FF5A3C", "moneyL");
+    m_pMoneyL = TCSuCellLabel::make({25, 25, 80, 30}, 26, "#FF5A3C", "moneyL");
     m_pMoneyL->setTextAlignment(oskit::TextAlignment::Center);
-    m_pManL = label({25, 60, 80, 16}, 11, "#FF5A3C", "manL");
+    m_pManL = TCSuCellLabel::make({25, 60, 80, 16}, 11, "#FF5A3C", "manL");
     m_pManL->setTextAlignment(oskit::TextAlignment::Center);
-    m_pShowL = label({115, 20, 230, 18}, 14, "#333333", "showL");
-    m_pTimeL = label({115, 42, 230, 16}, 11, "#999999", "timeL");
-    m_pLeftL = label({115, 62, 150, 16}, 11, "#999999", "leftL");
-    m_pNumberL = label({265, 62, 90, 16}, 11, "#999999", "numberL");
+    m_pShowL = TCSuCellLabel::make({115, 20, 230, 18}, 14, "#333333", "showL");
+    m_pTimeL = TCSuCellLabel::make({115, 42, 230, 16}, 11, "#999999", "timeL");
+    m_pLeftL = TCSuCellLabel::make({115, 62, 150, 16}, 11, "#999999", "leftL");
+    m_pNumberL = TCSuCellLabel::make({265, 62, 90, 16}, 11, "#999999", "numberL");
     for (const std::shared_ptr<oskit::View>& v : std::initializer_list<std::shared_ptr<oskit::View>>{
              m_pBgPic, m_pMoneyL, m_pManL, m_pShowL, m_pTimeL, m_pLeftL, m_pNumberL}) {
         contentView()->addSubview(v);

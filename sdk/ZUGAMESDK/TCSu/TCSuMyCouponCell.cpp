@@ -2,20 +2,8 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponCell.h"
 
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
-#include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuCellLabel.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
-
-namespace {
-
-std::shared_ptr<oskit::Label> label(const oskit::Rect& frame, double size, const char* color, const char* id) {
-    auto l = std::make_shared<oskit::Label>(frame);
-    l->setFont({size, false});
-    l->setTextColor(UIColorXTExtention::colorWithHexString(color));
-    l->setAccessibilityIdentifier(id);
-    return l;
-}
-
-}  // namespace
 
 TCSuMyCouponCell::TCSuMyCouponCell() : oskit::TableViewCell(kIdentifier) {
     // Both backgrounds stretch in their middle (the stand-in shows the pictures as they are).
@@ -25,13 +13,13 @@ TCSuMyCouponCell::TCSuMyCouponCell() : oskit::TableViewCell(kIdentifier) {
     m_pBgPic->setFrame({15, 8, 345, 86});
     m_pBgPic->setAccessibilityIdentifier("bgPic");
     // The amount's currency sign is drawn in the same size as its digits here.
-    m_pMoneyL = label({25, 18, 90, 30}, 20, "#FFFFFF", "moneyL");
+    m_pMoneyL = TCSuCellLabel::make({25, 18, 90, 30}, 20, "#FFFFFF", "moneyL");
     m_pMoneyL->setTextAlignment(oskit::TextAlignment::Center);
-    m_pManL = label({25, 52, 90, 16}, 11, "#FFFFFF", "manL");
+    m_pManL = TCSuCellLabel::make({25, 52, 90, 16}, 11, "#FFFFFF", "manL");
     m_pManL->setTextAlignment(oskit::TextAlignment::Center);
-    m_pShowL = label({130, 16, 220, 18}, 14, "#333333", "showL");
-    m_pNameL = label({130, 38, 220, 16}, 12, "#666666", "nameL");
-    m_pTimeL = label({130, 60, 220, 16}, 11, "#999999", "timeL");
+    m_pShowL = TCSuCellLabel::make({130, 16, 220, 18}, 14, "#333333", "showL");
+    m_pNameL = TCSuCellLabel::make({130, 38, 220, 16}, 12, "#666666", "nameL");
+    m_pTimeL = TCSuCellLabel::make({130, 60, 220, 16}, 11, "#999999", "timeL");
     for (const std::shared_ptr<oskit::View>& v : std::initializer_list<std::shared_ptr<oskit::View>>{
              m_pBgPic, m_pMoneyL, m_pManL, m_pShowL, m_pNameL, m_pTimeL}) {
         contentView()->addSubview(v);

@@ -96,9 +96,7 @@ void TCSuMyCouponVC::load(bool first) {
     TCSuRequest::putXiaohaoId(keys, store.xiaohao_id());
     loadPage(SuUserCouponMyURL, keys, first, [](const nlohmann::json& reply, bool, Page& page) {
         // Any reply is a page; one without "lists" adds nothing.
-        for (const nlohmann::json& dict : arrayAt(reply, "lists")) page.items.push_back(TCSuCouponModel::fromJSON(dict));
-        page.page = int32Of(JSONValue::at(reply, "now_page"));
-        page.totalPage = int32Of(JSONValue::at(reply, "total_page"));
+        readListsPage(reply, page, TCSuCouponModel::fromJSON);
         return true;
     });
 }
