@@ -109,6 +109,15 @@ bool Label::renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out) {
     return true;
 }
 
+int Label::linesShown() const {
+    if (m_sText.empty()) return 0;
+    const double all = boundingSize(m_sText, m_kFont, frame().width).height;
+    const double one = boundingSize("X", m_kFont, 1e9).height;
+    if (one <= 0) return 0;
+    const int lines = std::max(1, static_cast<int>(std::lround(all / one)));
+    return m_nLines > 0 ? std::min(lines, m_nLines) : lines;
+}
+
 Size Label::boundingSize(const std::string& text, const SystemFont& font, double maxWidth) {
     LaidOutText laid;
     if (text.empty() || !layOut(text, font, maxWidth, laid)) return {};

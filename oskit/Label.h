@@ -54,6 +54,10 @@ public:
     bool isStrikethrough() const { return m_bStrikethrough; }
     void setStrikethrough(bool on) { m_bStrikethrough = on; }
 
+    // How many lines of the text show: as many as it needs at the frame's width, at most
+    // numberOfLines (when not 0); 0 for an empty text. Dumps give it.
+    virtual int linesShown() const;
+
     // The size the text takes in the font within maxWidth points and unlimited height,
     // each side rounded up to a whole point; 0 by 0 for an empty text or a font file
     // that cannot be read. Any thread.

@@ -64,15 +64,6 @@ void collect(View& view, const std::string& target, std::vector<View*>& out) {
 
 std::string withoutQuery(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
 
-int linesShown(const Label& label) {
-    if (label.text().empty()) return 0;
-    const double all = Label::boundingSize(label.text(), label.font(), label.frame().width).height;
-    const double one = Label::boundingSize("X", label.font(), 1e9).height;
-    if (one <= 0) return 0;
-    const int lines = std::max(1, static_cast<int>(std::lround(all / one)));
-    return label.numberOfLines() > 0 ? std::min(lines, label.numberOfLines()) : lines;
-}
-
 }  // namespace
 
 const char* ScreenDriver::refusalName(Refusal refusal) {
@@ -256,7 +247,7 @@ nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
     } else if (const auto* label = dynamic_cast<const Label*>(&view)) {
         node["text"] = label->text();
         node["color"] = hexString(label->textColor());
-        node["lines"] = linesShown(*label);
+        node["lines"] = label->linesShown();
         if (label->isStrikethrough()) node["strikethrough"] = true;
     } else if (const auto* text = dynamic_cast<const TextView*>(&view)) {
         if (text->isSecureTextEntry()) {

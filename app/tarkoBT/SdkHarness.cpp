@@ -33,6 +33,9 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCInputView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuCouponSubView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -330,6 +333,24 @@ bool showInputView(const nlohmann::json&, oskit::View& window, std::string&) {
     return true;
 }
 
+// ---- The user centre's vouchers.
+template <class Screen>
+std::shared_ptr<oskit::ViewController> makePlain(const nlohmann::json&, std::string&) {
+    return std::make_shared<Screen>();
+}
+
+// The sub-account claim picker for the voucher "cid" ("0" or none: all vouchers), on a
+// dimming cover, loading its list.
+bool showCouponSubView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
+    std::string cid;
+    if (!input(inputs, "TCSuCouponSubView", "cid", cid, error)) return false;
+    std::shared_ptr<TCSuCouponSubView> picker = TCSuCouponSubView::create();
+    picker->setCid(cid);
+    showForm(window, picker, true);
+    picker->loadData();
+    return true;
+}
+
 // The SDK screens the harness shows, by class name.
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
@@ -360,6 +381,10 @@ const std::vector<Screen>& screens() {
         // The user centre's screens.
         {"TCSuSubNameVC", {}, makeSubNameVC},
         {"TCInputView", showInputView, {}},
+        // The user centre's vouchers.
+        {"TCSuCouponVC", {}, makePlain<TCSuCouponVC>},
+        {"TCSuMyCouponVC", {}, makePlain<TCSuMyCouponVC>},
+        {"TCSuCouponSubView", showCouponSubView, {}},
     };
     return table;
 }

@@ -19,6 +19,7 @@
 #include "oskit/RefreshControl.h"
 #include "oskit/TableView.h"
 #include "oskit/ViewController.h"
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 
 class TCRefreshViewController : public oskit::ViewController,
                                 public oskit::TableViewDataSource,
@@ -90,6 +91,14 @@ protected:
     static int32_t int32Of(const nlohmann::json& value);
     // The array under key, empty when it is absent or of another type.
     static const nlohmann::json& arrayAt(const nlohmann::json& reply, const char* key);
+    // A page with its items under "lists" (each made by make from its dictionary; none
+    // when there is no list) and "now_page" and "total_page" beside them.
+    template <class Make>
+    static void readListsPage(const nlohmann::json& reply, Page& page, Make make) {
+        for (const nlohmann::json& dict : arrayAt(reply, "lists")) page.items.push_back(make(dict));
+        page.page = int32Of(JSONValue::at(reply, "now_page"));
+        page.totalPage = int32Of(JSONValue::at(reply, "total_page"));
+    }
 
 private:
     // A control whose callback loads the first page (header) or the next one (footer).

@@ -25,9 +25,7 @@ void TCSuGameListVC::load(bool first) {
                                  {"cpsId", store.chanelid().value_or("")}};
     loadPage(listPath(), keys, first, [](const nlohmann::json& reply, bool, Page& page) {
         // Any reply is a page; one without "lists" has no games.
-        for (const nlohmann::json& dict : arrayAt(reply, "lists")) page.items.push_back(TCSuOrderModel::fromJSON(dict));
-        page.page = int32Of(JSONValue::at(reply, "now_page"));
-        page.totalPage = int32Of(JSONValue::at(reply, "total_page"));
+        readListsPage(reply, page, TCSuOrderModel::fromJSON);
         return true;
     });
 }

@@ -19,6 +19,10 @@ public:
     double w() const { return m_dWidth; }
     long rows() const { return m_nRows; }
     long maxHeight() const { return m_nMaxHeight; }
+    // The height of one line of the font, as of the last text set.
+    double lineHeight() const { return m_dLineHeight; }
+    // The lines of the text that the frame's height holds.
+    int linesShown() const override;
 
 private:
     double m_dX = 0;
@@ -26,4 +30,5 @@ private:
     double m_dWidth = 0;
     long m_nRows = 0;
     long m_nMaxHeight = 0;
+    double m_dLineHeight = 0;
 };

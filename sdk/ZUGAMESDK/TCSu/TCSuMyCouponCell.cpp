@@ -1,0 +1,42 @@
+// A row of the vouchers held; see TCSuMyCouponCell.h.
+#include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponCell.h"
+
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuCellLabel.h"
+#include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
+
+TCSuMyCouponCell::TCSuMyCouponCell() : oskit::TableViewCell(kIdentifier) {
+    // Both backgrounds stretch in their middle (the stand-in shows the pictures as they are).
+    m_pImage0 = UIImageTCColor::sdkImageNamed("tc_tab_myCouponBg0.png");
+    m_pImage1 = UIImageTCColor::sdkImageNamed("tc_tab_myCouponBg1.png");
+    m_pBgPic = std::make_shared<oskit::ImageView>(m_pImage0);
+    m_pBgPic->setFrame({15, 8, 345, 86});
+    m_pBgPic->setAccessibilityIdentifier("bgPic");
+    // The amount's currency sign is drawn in the same size as its digits here.
+    m_pMoneyL = TCSuCellLabel::make({25, 18, 90, 30}, 20, "#FFFFFF", "moneyL");
+    m_pMoneyL->setTextAlignment(oskit::TextAlignment::Center);
+    m_pManL = TCSuCellLabel::make({25, 52, 90, 16}, 11, "#FFFFFF", "manL");
+    m_pManL->setTextAlignment(oskit::TextAlignment::Center);
+    m_pShowL = TCSuCellLabel::make({130, 16, 220, 18}, 14, "#333333", "showL");
+    m_pNameL = TCSuCellLabel::make({130, 38, 220, 16}, 12, "#666666", "nameL");
+    m_pTimeL = TCSuCellLabel::make({130, 60, 220, 16}, 11, "#999999", "timeL");
+    for (const std::shared_ptr<oskit::View>& v : std::initializer_list<std::shared_ptr<oskit::View>>{
+             m_pBgPic, m_pMoneyL, m_pManL, m_pShowL, m_pNameL, m_pTimeL}) {
+        contentView()->addSubview(v);
+    }
+}
+
+void TCSuMyCouponCell::setModel(std::shared_ptr<TCSuCouponModel> model) {
+    m_pModel = std::move(model);
+    if (!m_pModel) return;
+    m_pMoneyL->setText("¥" + m_pModel->coupon_money);
+    m_pManL->setText("满" + m_pModel->pay_money + "可用");
+    m_pShowL->setText("满" + m_pModel->pay_money + "减" + m_pModel->coupon_money);
+    m_pNameL->setText(m_pModel->gamename + "可用");
+    m_pTimeL->setText(m_pModel->end_time + "到期");
+}
+
+void TCSuMyCouponCell::setStatus(const std::string& status) {
+    m_sStatus = status;
+    m_pBgPic->setImage(JSONValue::intValue(status) == 1 ? m_pImage1 : m_pImage0);
+}
