@@ -25,6 +25,9 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCRandomLoginView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
 #include "sdk/ZUGAMESDK/TCPay/TCCouponsVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCPingTwoVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCPingVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCStrategyVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -231,6 +234,19 @@ std::shared_ptr<oskit::ViewController> makeCouponsVC(const nlohmann::json& input
     return picker;
 }
 
+// ---- The strategy tab's pages.
+template <class Page>
+std::shared_ptr<oskit::ViewController> makePage(const nlohmann::json&, std::string&) {
+    return std::make_shared<Page>();
+}
+
+// A comment's thread; the JSON object is the comment's record as the server sends it.
+std::shared_ptr<oskit::ViewController> makePingTwoVC(const nlohmann::json& inputs, std::string&) {
+    auto thread = std::make_shared<TCPingTwoVC>();
+    thread->setHeadModel(TCPingModel::fromJSON(inputs));
+    return thread;
+}
+
 // The SDK screens the harness shows, by class name.
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
@@ -250,6 +266,10 @@ const std::vector<Screen>& screens() {
         {"ZUGameSDKRealNameView", showRealNameView, {}},
         // The cashier's screens.
         {"TCCouponsVC", {}, makeCouponsVC},
+        // The strategy tab's pages.
+        {"TCStrategyVC", {}, makePage<TCStrategyVC>},
+        {"TCPingVC", {}, makePage<TCPingVC>},
+        {"TCPingTwoVC", {}, makePingTwoVC},
     };
     return table;
 }
