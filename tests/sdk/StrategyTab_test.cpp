@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "ApiFixture.h"
+#include "CentreFixture.h"
 #include "oskit/Device.h"
 #include "oskit/NavigationController.h"
 #include "oskit/ScreenDriver.h"
@@ -32,48 +32,16 @@ using json = nlohmann::json;
 using Refusal = oskit::ScreenDriver::Refusal;
 using namespace std::chrono_literals;
 
-constexpr double kScreenWidth = 390;
+using omsa_test::kScreenWidth;
 
-class StrategyTabTest : public omsa_test::ApiFixture {
+class StrategyTabTest : public omsa_test::CentreFixture {
 protected:
-    void SetUp() override {
-        ApiFixture::SetUp();
-        oskit::Screen::main().setSize(kScreenWidth, 844);
-        m_kMain.run([this] {
-            m_pGame = oskit::Window::create({0, 0, kScreenWidth, 844});
-            m_pGame->makeKeyAndVisible();
-            m_pDispatcher = std::make_unique<oskit::TouchDispatcher>(
-                *m_pGame, [](oskit::TouchPhase, const oskit::TouchSet&, const oskit::TouchEvent&) {});
-            m_pDriver = std::make_unique<oskit::ScreenDriver>(*m_pDispatcher);
-        });
-    }
-    void TearDown() override {
-        m_kMock.releaseHeld();
-        m_kMain.run([this] {
-            QDLHelperBtn::distroyShared();
-            m_pTabs.reset();
-            m_pDriver.reset();
-            m_pDispatcher.reset();
-            m_pGame.reset();
-            for (const auto& w : oskit::Window::windows()) w->setHidden(true);
-        });
-        oskit::Screen::main().setSize(1024, 768);
-        ApiFixture::TearDown();
-    }
-
     // Opens the user centre through the helper button and shows the strategy tab, whose
     // guides page asks for its first page with the reply queued here.
     void openStrategyTab(const json& guides) {
         m_kMock.queue("Sdkdetail/gonglue", PlatformMock::plain(guides));
-        m_kMain.run([this] {
-            QDLHelperBtn::show();
-            ASSERT_EQ(m_pDriver->tap("QDLHelperBtn"), Refusal::None);
-            const std::shared_ptr<oskit::Window>& window = QDLHelperBtn::shared()->keyWindow();
-            ASSERT_TRUE(window);
-            m_pTabs = std::dynamic_pointer_cast<TCSuTabBarVC>(window->rootViewController()->presentedViewController());
-            ASSERT_TRUE(m_pTabs);
-            ASSERT_EQ(m_pDriver->tap("tab3"), Refusal::None);
-        });
+        open();
+        tap("tab3");
         settle();
     }
     // The comment page of the open strategy tab, its first page answered by reply.
@@ -94,40 +62,8 @@ protected:
     // The screen on top of the strategy tab's navigation.
     template <class T>
     std::shared_ptr<T> top() {
-        return m_kMain.run([&] {
-            auto* nav = dynamic_cast<oskit::NavigationController*>(m_pTabs->viewControllers()[3].get());
-            oskit::ViewController* shown = nav->topViewController();
-            return shown ? std::dynamic_pointer_cast<T>(shown->shared_from_this()) : nullptr;
-        });
+        return topOf<T>(3);
     }
-    void tap(const std::string& target) {
-        m_kMain.run([&] { EXPECT_EQ(m_pDriver->tap(target), Refusal::None) << target; });
-    }
-    void tapRow(size_t row) {
-        m_kMain.run([&] { EXPECT_EQ(m_pDriver->tapRow("TableView", row), Refusal::None) << row; });
-    }
-    bool shows(const std::string& text) {
-        return m_kMain.run([&] { return m_pDriver->find(text).refusal == Refusal::None; });
-    }
-    // Lets every reply in flight be handled, what their handlers posted run, and
-    // animations end.
-    void settle() {
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(20s));
-        m_kMain.run([] {});
-        m_kMain.run([this] { ASSERT_TRUE(m_kMain.loop().advance(1s)); });
-    }
-    std::vector<PlatformMock::Request> sent(const std::string& path) {
-        std::vector<PlatformMock::Request> out;
-        for (const auto& r : m_kMock.requests()) {
-            if (r.path == path) out.push_back(r);
-        }
-        return out;
-    }
-
-    std::shared_ptr<oskit::Window> m_pGame;                 // main thread
-    std::unique_ptr<oskit::TouchDispatcher> m_pDispatcher;  // main thread
-    std::unique_ptr<oskit::ScreenDriver> m_pDriver;         // main thread
-    std::shared_ptr<TCSuTabBarVC> m_pTabs;                  // main thread
 };
 
 json guide(int n) {
@@ -149,11 +85,12 @@ json commentPage(const json& lists, int now, int total) {
 
 TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     openStrategyTab({{"lists", json::array({guide(1), guide(2)})}, {"now_page", 1}, {"total_page", 2}});
-    // Nothing but the guides' first page so far.
-    const auto all = m_kMock.requests();
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].path, "Sdkdetail/gonglue");
-    EXPECT_EQ(all[0].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
+    // Nothing but the account tab's data and the guides' first page so far.
+    auto all = m_kMock.requests();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].path, "sdkhomexiaov2/index");
+    EXPECT_EQ(all[1].path, "Sdkdetail/gonglue");
+    EXPECT_EQ(all[1].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
                                    {"appid", "101"}, {"pagecode", "1"}}));
     const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
