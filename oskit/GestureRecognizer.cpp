@@ -57,4 +57,35 @@ void PanGestureRecognizer::touchesCancelled(const TouchSet& touches) {
     }
 }
 
+bool TapGestureRecognizer::follows(const TouchSet& touches) const {
+    return m_pTouch && std::find(touches.begin(), touches.end(), m_pTouch) != touches.end();
+}
+
+bool TapGestureRecognizer::wandered() const {
+    return std::hypot(m_pTouch->x() - m_kStart.x, m_pTouch->y() - m_kStart.y) > kMaximumDistance;
+}
+
+void TapGestureRecognizer::touchesBegan(const TouchSet& touches) {
+    if (m_pTouch || touches.empty()) return;
+    m_pTouch = touches.front();
+    m_kStart = {m_pTouch->x(), m_pTouch->y()};
+}
+
+void TapGestureRecognizer::touchesMoved(const TouchSet& touches) {
+    if (follows(touches) && wandered()) m_pTouch.reset();
+}
+
+void TapGestureRecognizer::touchesEnded(const TouchSet& touches) {
+    if (!follows(touches)) return;
+    if (wandered()) {
+        m_pTouch.reset();
+        return;
+    }
+    report(State::Ended);
+}
+
+void TapGestureRecognizer::touchesCancelled(const TouchSet& touches) {
+    if (follows(touches)) m_pTouch.reset();
+}
+
 }  // namespace oskit

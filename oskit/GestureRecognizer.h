@@ -1,5 +1,5 @@
 #pragma once
-// Stands in for UIGestureRecognizer and UIPanGestureRecognizer. A recogniser belongs to
+// Stands in for UIGestureRecognizer, UIPanGestureRecognizer and UITapGestureRecognizer. A recogniser belongs to
 // the view it was added to and sees the touches of that view (and of the views inside
 // it) before they are delivered; once it recognises its gesture, the views stop
 // receiving those touches (they get touchesCancelled instead), as with UIKit's
@@ -65,6 +65,24 @@ public:
 
 private:
     bool follows(const TouchSet& touches) const;
+    Point m_kStart;
+};
+
+// A tap: one touch that goes up again within kMaximumDistance points of where it went
+// down. It reports Ended once, as the touch lifts; a touch that wandered off, or was
+// cancelled, is no tap. The views under it still see the touch.
+class TapGestureRecognizer : public GestureRecognizer {
+public:
+    static constexpr double kMaximumDistance = 10.0;
+    using GestureRecognizer::GestureRecognizer;
+    void touchesBegan(const TouchSet& touches) override;
+    void touchesMoved(const TouchSet& touches) override;
+    void touchesEnded(const TouchSet& touches) override;
+    void touchesCancelled(const TouchSet& touches) override;
+
+private:
+    bool follows(const TouchSet& touches) const;
+    bool wandered() const;
     Point m_kStart;
 };
 

@@ -14,7 +14,7 @@ Pasteboard& Pasteboard::general() {
 
 void Pasteboard::setString(std::string text) {
     m_sText = std::move(text);
-    EventLog::shared().record("pasteboard", {{"text", m_sText}});
+    EventLog::shared().record("pasteboard", {{"length", m_sText.size()}});
 }
 
 }  // namespace oskit

@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for UIPasteboard's general pasteboard: one text. On Linux it is kept in the
 // process (no system clipboard is touched); each copy is written to the event log as
-// "pasteboard" {"text"}. Main thread only.
+// "pasteboard" {"length"}, the text's length in bytes: what is copied (an account's
+// name) stays out of the log. Main thread only.
 #include <string>
 
 namespace oskit {

@@ -42,7 +42,7 @@ const char* const kUsage =
     "                    glframe {frame}, launch {visible, labels, labelsHidden,\n"
     "                    fontColor, background} (colours [r, g, b, a] from 0 to 1),\n"
     "                    screen {name, action: show|hide}, alert {title, message,\n"
-    "                    buttons} (alert controllers), pasteboard {text},\n"
+    "                    buttons} (alert controllers), pasteboard {length},\n"
     "                    sdk {source, callback, args} (secrets as {length}),\n"
     "                    notification-post {name, object} (notifications the SDK posts);\n"
     "                    frames in points; URLs without their query\n"

@@ -36,6 +36,9 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponSubView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCPingTwoVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCPingVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCStrategyVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -333,12 +336,13 @@ bool showInputView(const nlohmann::json&, oskit::View& window, std::string&) {
     return true;
 }
 
-// ---- The user centre's vouchers.
+// A screen that takes no inputs.
 template <class Screen>
 std::shared_ptr<oskit::ViewController> makePlain(const nlohmann::json&, std::string&) {
     return std::make_shared<Screen>();
 }
 
+// ---- The user centre's vouchers.
 // The sub-account claim picker for the voucher "cid" ("0" or none: all vouchers), on a
 // dimming cover, loading its list.
 bool showCouponSubView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
@@ -349,6 +353,14 @@ bool showCouponSubView(const nlohmann::json& inputs, oskit::View& window, std::s
     showForm(window, picker, true);
     picker->loadData();
     return true;
+}
+
+// ---- The strategy tab's pages.
+// A comment's thread; the JSON object is the comment's record as the server sends it.
+std::shared_ptr<oskit::ViewController> makePingTwoVC(const nlohmann::json& inputs, std::string&) {
+    auto thread = std::make_shared<TCPingTwoVC>();
+    thread->setHeadModel(TCPingModel::fromJSON(inputs));
+    return thread;
 }
 
 // The SDK screens the harness shows, by class name.
@@ -385,6 +397,10 @@ const std::vector<Screen>& screens() {
         {"TCSuCouponVC", {}, makePlain<TCSuCouponVC>},
         {"TCSuMyCouponVC", {}, makePlain<TCSuMyCouponVC>},
         {"TCSuCouponSubView", showCouponSubView, {}},
+        // The strategy tab's pages.
+        {"TCStrategyVC", {}, makePlain<TCStrategyVC>},
+        {"TCPingVC", {}, makePlain<TCPingVC>},
+        {"TCPingTwoVC", {}, makePingTwoVC},
     };
     return table;
 }

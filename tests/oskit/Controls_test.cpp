@@ -210,6 +210,45 @@ TEST_F(Routing, ADragBecomesAPanThatCancelsTheTapWhileAShortWobbleStaysATap) {
     EXPECT_EQ(button->gestureRecognizers().front()->state(), S::Possible);
 }
 
+TEST_F(Routing, ATapRecognizerFiresOnceForATouchThatLiftsWhereItWentDown) {
+    // On an image view, as a tappable picture is made: it takes touches once switched on.
+    auto picture = std::make_shared<ImageView>(nullptr);
+    picture->setFrame({150, 150, 40, 40});
+    picture->setUserInteractionEnabled(true);
+    root.addSubview(picture);
+    int fired = 0;
+    picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& g) {
+        EXPECT_EQ(g.state(), GestureRecognizer::State::Ended);
+        ++fired;
+    }));
+    struct Case {
+        const char* what;
+        std::vector<Point> path;  // down, the moves, then up where it ends
+        bool cancel;
+        int fired;
+    };
+    const Case cases[] = {
+        {"a tap", {{160, 160}}, false, 1},
+        {"a small wobble", {{160, 160}, {165, 165}}, false, 1},
+        {"a slide away and back", {{160, 160}, {185, 160}, {160, 160}}, false, 0},
+        {"cancelled", {{160, 160}}, true, 0},
+        {"beside it", {{100, 20}}, false, 0},
+    };
+    for (const Case& c : cases) {
+        fired = 0;
+        Finger f{dispatcher, nullptr};
+        f.down(c.path.front());
+        for (size_t i = 1; i < c.path.size(); ++i) f.move(c.path[i]);
+        if (c.cancel) {
+            f.cancel();
+        } else {
+            f.up(c.path.back());
+        }
+        EXPECT_EQ(fired, c.fired) << c.what;
+        EXPECT_EQ(picture->gestureRecognizers().front()->state(), GestureRecognizer::State::Possible) << c.what;
+    }
+}
+
 TEST(View, AnAnimationTakesEffectAndCompletesBeforeAnimateReturns) {
     View v(Rect{0, 0, 10, 10});
     std::vector<std::string> order;

@@ -235,8 +235,9 @@ TEST_F(UserCentreTest, WebTabsLoadNothingFromAPlainHttpServerElsewhere) {
             EXPECT_EQ(dynamic_cast<TCSuWebVC&>(*nav->viewControllers()[0]).url(), "");
         }
     });
+    // The two web tabs, and the account tab's own request.
     EXPECT_EQ(log.count("the platform server platform.example is plain http: only loopback may be, the request is not sent"),
-              2u);
+              3u);
     EXPECT_FALSE(log.contains(kPageKey));
 }
 

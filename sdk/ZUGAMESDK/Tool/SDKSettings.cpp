@@ -18,6 +18,9 @@ const char* const kDefaultWebViewURLKey = "tc9Wq2mXe";
 // 32 lower-case letters and digits, shared with the publisher's server.
 const char* const kDefaultPublisherSignKey = "zu7ske3vn1qbr8ap5mx2wc9tdy4hg6lf";
 const char* const kDefaultPageSignKey = "pg4Lm8Tz2WcY";
+const char* const kDefaultChatPage = "https://chat.zugame.invalid/chat/index.html";
+const char* const kDefaultChatSysNum = "zugame";
+const char* const kDefaultChatSourceId = "1";
 
 bool printableAscii(const std::string& s) {
     for (unsigned char c : s) {
@@ -51,6 +54,8 @@ bool table(const std::string& s) { return s.size() == 64 && printableAscii(s); }
 bool webKey(const std::string& s) { return s.size() == 9 && printableAscii(s); }
 bool pageKey(const std::string& s) { return s.size() == 12 && printableAscii(s); }
 bool server(const std::string& s) { return s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
+bool httpsPage(const std::string& s) { return s.rfind("https://", 0) == 0 && s.size() > 8 && printableAscii(s); }
+bool identifier(const std::string& s) { return !s.empty() && printableAscii(s); }
 
 }  // namespace
 
@@ -88,6 +93,9 @@ const SDKSettings::Values& SDKSettings::valuesLocked() const {
     while (!v.publisherServer.empty() && v.publisherServer.back() == '/') v.publisherServer.pop_back();
     v.publisherSignKey = textSetting(file, "publisherSignKey", kDefaultPublisherSignKey, signKey);
     v.pageSignKey = textSetting(file, "pageSignKey", kDefaultPageSignKey, pageKey);
+    v.chatPage = textSetting(file, "chatPage", kDefaultChatPage, httpsPage);
+    v.chatSysNum = textSetting(file, "chatSysNum", kDefaultChatSysNum, identifier);
+    v.chatSourceId = textSetting(file, "chatSourceId", kDefaultChatSourceId, identifier);
     m_kValues = v;
     return m_kValues;
 }
@@ -105,6 +113,9 @@ SDK_SETTING(std::string, webViewURLKey)
 SDK_SETTING(std::string, publisherServer)
 SDK_SETTING(std::string, publisherSignKey)
 SDK_SETTING(std::string, pageSignKey)
+SDK_SETTING(std::string, chatPage)
+SDK_SETTING(std::string, chatSysNum)
+SDK_SETTING(std::string, chatSourceId)
 #undef SDK_SETTING
 
 bool SDKSettings::isAllowedServer(const std::string& url, std::string& why) {

@@ -11,6 +11,9 @@
 //   "publisherServer"     the publisher's server, as "platformServer"
 //   "publisherSignKey"    the signing key of its requests: 32 lower-case letters and digits
 //   "pageSignKey"         the 12-character key of the user centre's task page sign
+//   "chatPage"            the outside customer-service chat page of the account tab
+//                         (https only)
+//   "chatSysNum", "chatSourceId"  the two identifiers that page is opened with
 // Keys and tables are never logged. Read once, on first use; reload() reads the file
 // again (tests, a bundle that changed). Any thread.
 #include <mutex>
@@ -30,6 +33,9 @@ public:
     std::string publisherServer() const;
     std::string publisherSignKey() const;
     std::string pageSignKey() const;
+    std::string chatPage() const;
+    std::string chatSysNum() const;
+    std::string chatSourceId() const;
 
     // Whether requests may go to the platform server: https, or http to a loopback host.
     // False, with the log line's text in why, for any other server.
@@ -45,6 +51,9 @@ private:
         std::string publisherServer;
         std::string publisherSignKey;
         std::string pageSignKey;
+        std::string chatPage;
+        std::string chatSysNum;
+        std::string chatSourceId;
     };
     SDKSettings() = default;
     const Values& valuesLocked() const;

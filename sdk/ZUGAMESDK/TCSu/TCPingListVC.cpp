@@ -1,0 +1,54 @@
+// The comment lists' common part; see TCPingListVC.h.
+#include "sdk/ZUGAMESDK/TCSu/TCPingListVC.h"
+
+#include "sdk/ZUGAMESDK/API/TCHttpURL.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/ShareVale.h"
+
+nlohmann::json TCPingListVC::playerKeys() {
+    ShareVale& store = ShareVale::sharedInstance();
+    return {{"appid", store.appID().value_or("")},
+            {"gid", store.gameID().value_or("")},
+            {"username", store.userName().value_or("")},
+            {"cpsId", store.chanelid().value_or("")}};
+}
+
+void TCPingListVC::load(bool first) {
+    nlohmann::json keys = playerKeys();
+    keys.update(listKeys());
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    loadPage(listPath(), keys, first, [weak](const nlohmann::json& reply, bool isFirst, Page& page) {
+        if (isFirst && JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
+            if (auto self = std::static_pointer_cast<TCPingListVC>(weak.lock())) {
+                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
+                self->tableViewDidFinishTriggerHeader(true, false);
+            }
+            return false;
+        }
+        const nlohmann::json data = JSONValue::at(reply, "c");
+        for (const nlohmann::json& dict : arrayAt(data, "lists")) page.items.push_back(TCPingModel::fromJSON(dict));
+        page.page = int32Of(JSONValue::at(data, "now_page"));
+        page.totalPage = int32Of(JSONValue::at(data, "total_page"));
+        return true;
+    });
+}
+
+void TCPingListVC::doCommitWithText(const std::string& text) {
+    ShareVale& store = ShareVale::sharedInstance();
+    nlohmann::json keys = {{"gid", store.gameID().value_or("")},
+                           {"username", store.userName().value_or("")},
+                           {"appid", store.appID().value_or("")},
+                           {"content", text},
+                           {"cpsId", store.chanelid().value_or("")}};
+    keys.update(commitKeys());
+    // The screen stays until the answer is shown on it.
+    auto self = std::static_pointer_cast<TCPingListVC>(shared_from_this());
+    QDLVkrNetTool::sharedTool().PostWithURLString(
+        SuPingCommitURL, keys,
+        [self](const nlohmann::json& reply) {
+            QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
+        },
+        [self](const std::string&) { QDLMessage::showMessage(std::string(kServerError), self->view().get()); });
+}

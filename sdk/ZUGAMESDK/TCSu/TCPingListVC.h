@@ -1,0 +1,40 @@
+#pragma once
+// What the comment list and a comment's thread share: their pages of comments (records
+// under "c": "lists", "now_page", "total_page") and posting to the comment forum.
+// A first page whose "a" is not 1 shows its "b" and ends the load without touching the
+// rows; a next page is taken as it comes (one without "c" adds nothing and sets the page
+// to 0). Posting sends the text as it is, even empty, and shows the server's "b"
+// whatever it says, or "服务器错误" when the server cannot be reached; nothing is
+// reloaded. Rows are as high as their text needs. Main thread.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "sdk/ZUGAMESDK/TCSu/TCPingModel.h"
+#include "sdk/ZUGAMESDK/TCSu/TCRefreshViewController.h"
+
+class TCPingListVC : public TCRefreshViewController {
+public:
+    static constexpr const char* kServerError = "服务器错误";
+
+    void tableViewDidTriggerHeaderRefresh() override { load(true); }
+    void tableViewDidTriggerFooterRefresh() override { load(false); }
+
+    // Posts the text as a comment, or a reply to the thread's comment.
+    void doCommitWithText(const std::string& text);
+
+    size_t numberOfRowsInSection(oskit::TableView&, size_t) override { return dataSource().size(); }
+
+protected:
+    // The path of the list and the keys that pick it (the player's are added).
+    virtual const char* listPath() const = 0;
+    virtual nlohmann::json listKeys() const = 0;
+    // What a post adds to the player's keys and the text.
+    virtual nlohmann::json commitKeys() const { return nlohmann::json::object(); }
+    // The player, the game and the channel, as every comment request names them.
+    static nlohmann::json playerKeys();
+
+private:
+    void load(bool first);
+};
