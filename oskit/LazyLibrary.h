@@ -44,3 +44,14 @@ private:
 };
 
 }  // namespace oskit
+
+// For loaders that stand in for a library with functions of its own names and
+// signatures: the body of such a function, calling the library's function of the same
+// name (found once) or, when the library cannot be loaded, giving the fallback.
+#define OSKIT_LAZY_CALL(library, name, fallback, ...)                      \
+    static const auto real = (library).resolve<decltype(&::name)>(#name); \
+    return real != nullptr ? real(__VA_ARGS__) : static_cast<decltype(real(__VA_ARGS__))>(fallback)
+// The same for functions without a result: without the library they do nothing.
+#define OSKIT_LAZY_CALL_VOID(library, name, ...)                           \
+    static const auto real = (library).resolve<decltype(&::name)>(#name); \
+    if (real != nullptr) real(__VA_ARGS__)

@@ -15,6 +15,7 @@
 #include "common/util/Log.h"
 #include "render/gpu/JCBrennMesh.h"
 #include "render/gpu/JC2DShaderManager.h"
+#include "render/images/JCAtlas.h"
 #include "render/images/JCAtlasManager.h"
 #include "render/gpu/JCBufferManager.h"
 #include "render/text/JCFontManager.h"
@@ -30,6 +31,7 @@
 #include "render/gpu/JCResManager.h"
 #include "render/gpu/JCShaderDefine.h"
 #include "render/gpu/JCShaderManager.h"
+#include "render/gpu/JCTexture.h"
 #include "render/text/JCTextManager.h"
 #include "render/text/JCTextMemoryCanvas.h"
 #include "render/webgl/JCWebGLRender.h"
@@ -275,7 +277,21 @@ void JCBrennRender::runInterruptFunc() {
     m_kRenderSemaphore.setDataNum(Idle);
 }
 
+void JCBrennRender::prepareFirstFrame() {
+    m_bFirstFramePrepared = true;
+    // The page that images and glyphs go to first gets its storage, and the colour and
+    // image programs (fills, images, text: nearly every canvas frame) are built.
+    if (m_pAtlasManager->getPageCount() > 0) {
+        m_pAtlasManager->getPage(m_pAtlasManager->getCurrentPage())->getTexture()->prepareStorage();
+    }
+    for (int slot : {0, 1}) {
+        if (JCGpuProgram* program = m_p2DShaderManager->getProgram(slot)) program->getGpuProgram();
+    }
+}
+
 bool JCBrennRender::waitForFrame(bool& waited) {
+    // The first frame's preparation fills the time the script thread takes to make it.
+    if (!m_bFirstFramePrepared && m_kRenderSemaphore.getDataNum() == Idle) prepareFirstFrame();
     // One span for the whole wait, interrupt functions served on the way included.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {

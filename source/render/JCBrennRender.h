@@ -187,6 +187,9 @@ private:
     // Waits for a handed-over frame, serving interrupt functions meanwhile; true when
     // the count is 1. waited tells whether it had to block.
     bool waitForFrame(bool& waited);
+    // Before the first frame: what drawing it would start with, done while the script
+    // thread is still making it.
+    void prepareFirstFrame();
     // invalidGLRes without telling the script.
     void dropGLObjects();
     // Builds the eight built-in 2D programs with the define text unless they are built.
@@ -197,6 +200,7 @@ private:
     // Declared first: the canvases and WebGL contexts that use it go before it.
     std::unique_ptr<JCDepthStencilDetach> m_pViewDepthStencil;
     int32_t m_nMainCanvasID = 0;
+    bool m_bFirstFramePrepared = false;
     int32_t m_nCanvasWidth = 0;
     int32_t m_nCanvasHeight = 0;
     uint64_t m_nFrameCount = 0;

@@ -1,6 +1,7 @@
-// A download thread whose transfer handle cannot be created still completes every task
-// it is sent. libcurl only fails to create a handle when memory runs out, so this program
-// puts its own curl_easy_init in front of libcurl's and fails it on demand.
+// A download thread makes its transfer handle with its first transfer, and one whose
+// handle cannot be created still completes every task it is sent. libcurl only fails to
+// create a handle when memory runs out, so this program puts its own curl_easy_init in
+// front of libcurl's, counts its calls and fails it on demand.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 
 namespace {
 std::atomic<bool> g_failCurlInit{false};
+std::atomic<int> g_curlInits{0};
 }
 
 extern "C" CURL* curl_easy_init(void) {
+    ++g_curlInits;
     if (g_failCurlInit.load()) return nullptr;
     using Init = CURL* (*)(void);
     static Init real = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "curl_easy_init"));
@@ -54,6 +57,30 @@ TEST(DownloadThreadWithoutHandle, CompletesEachTaskWithFailedInit) {
     }
     EXPECT_NE(out.find("Curl init failed"), std::string::npos) << out;
     EXPECT_TRUE(log.lines().empty());
+    resetDownloadSettings();
+}
+
+// Threads that are started and stopped without a transfer make no handle (a run that
+// downloads nothing never loads libcurl); the first transfer makes its thread's one.
+TEST(DownloadThreadHandle, ComesWithTheFirstTransferOnly) {
+    resetDownloadSettings();
+    LoopbackServer server;
+    RequestLog log;
+    addStandardRoutes(server, log);
+    ASSERT_TRUE(server.start());
+    g_curlInits = 0;
+
+    JCDownloadMgr* mgr = JCDownloadMgr::getInstance();
+    mgr->init(2);
+    mgr->stopCurTask();  // a marker through every thread
+    EXPECT_EQ(g_curlInits.load(), 0);
+
+    Completions done;
+    mgr->download(server.url("/body").c_str(), 1, {}, done.make(1), 0, 0);
+    ASSERT_TRUE(done.waitForCount(1));
+    EXPECT_EQ(done.get(1).result, CURLE_OK);
+    EXPECT_EQ(g_curlInits.load(), 1);
+    JCDownloadMgr::delInstance();
     resetDownloadSettings();
 }
 

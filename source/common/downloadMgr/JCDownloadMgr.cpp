@@ -69,17 +69,23 @@ void JCDownloadMgr::init(int n) {
 
 void JCDownloadMgr::__WorkThread() {
     auto* self = static_cast<JCDataThread<_QueryPtr>*>(JCDataThreadBase::getCurThread());
-    // libcurl is loaded here, on the download threads, beside the rest of the start
-    // rather than before it.
-    auto curl = std::make_unique<Curl>();
-    if (!curl->Init()) {
-        std::printf("Curl init failed, tasks of this thread fail with CURLE_FAILED_INIT\n");
-        std::fflush(stdout);
-        curl.reset();
-    }
+    // The transfer handle comes with the thread's first task that uses one: a run that
+    // downloads nothing never loads libcurl, and loading it as the threads start would
+    // hold the dynamic loader's lock while the main thread starts its other threads.
+    std::unique_ptr<Curl> curl;
+    bool handleTried = false;
     while (!_l_ServerStop.load()) {
         _QueryPtr task;
         if (self->WaitData(&task) && task) {
+            if (!handleTried && task->needsHandle()) {
+                handleTried = true;
+                curl = std::make_unique<Curl>();
+                if (!curl->Init()) {
+                    std::printf("Curl init failed, tasks of this thread fail with CURLE_FAILED_INIT\n");
+                    std::fflush(stdout);
+                    curl.reset();
+                }
+            }
             while (!task->run(curl.get())) {
                 LOGI("processQuery 再次尝试");
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));

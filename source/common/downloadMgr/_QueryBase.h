@@ -16,6 +16,9 @@ public:
     // waits for it, and its run then ends it as cancelled without a transfer. False lets
     // it be destroyed unrun.
     virtual bool cancel() { return false; }
+    // Whether run uses the transfer handle; a thread makes its handle (loading libcurl)
+    // with the first task that does.
+    virtual bool needsHandle() const { return true; }
 };
 
 using _QueryPtr = std::unique_ptr<_QueryBase>;

@@ -39,6 +39,7 @@ class _QueryWaitEmpty : public _QueryBase {
 public:
     explicit _QueryWaitEmpty(std::shared_ptr<_WaitCounter> counter) : m_pCounter(std::move(counter)) {}
     bool run(Curl* curl) override;
+    bool needsHandle() const override { return false; }
 
 private:
     std::shared_ptr<_WaitCounter> m_pCounter;

@@ -223,6 +223,14 @@ void JCTexture::allocVMemFormat(int w, int h, int format, int type) {
     setResSize(rgbaBytes(w, h, 4));
 }
 
+void JCTexture::prepareStorage() {
+    const int texW = static_cast<int>(m_fTextureWidth);
+    const int texH = static_cast<int>(m_fTextureHeight);
+    if (m_nGpuTexture != 0 || texW <= 0 || texH <= 0) return;
+    createGpuTexture();
+    allocVMem(texW, texH);
+}
+
 bool JCTexture::mergeBitmapDataToTexture(BitmapData* bitmap, BOARDER_TYPE border, int x, int y) {
     if (bitmap == nullptr) return false;
     if (!bitmap->m_bCompressed) return internalMergeTexture(bitmap, border, x, y);

@@ -67,6 +67,9 @@ public:
     void allocVMem(int w, int h);
     void allocVMemWithData(BitmapData* bitmap);
     void allocVMemFormat(int w, int h, int format, int type);
+    // Makes the GL texture with storage of its texture size (zeros) when it has none, as
+    // the first upload into it would.
+    void prepareStorage();
 
     int getWidth() const { return m_nWidth; }
     int getHeight() const { return m_nHeight; }

@@ -45,7 +45,7 @@ void deleteRenderbufferName(GLuint n) { glDeleteRenderbuffers(1, &n); }
 void deleteBufferName(GLuint n) { glDeleteBuffers(1, &n); }
 }  // namespace
 
-WebGLRenderingContext::WebGLRenderingContext() : m_pScratch(std::make_unique<char[]>(kScratchSize)) {
+WebGLRenderingContext::WebGLRenderingContext() {
     for (NameSet* set : {&m_vTextures, &m_vFramebuffers, &m_vPrograms, &m_vShaders, &m_vRenderbuffers, &m_vBuffers}) {
         set->max_load_factor(1.0f);
     }
@@ -253,6 +253,9 @@ bool WebGLRenderingContext::texImage2D(GLenum target, GLint level, GLint interna
     m_nLastFillBytes = static_cast<size_t>(bytes);
     if (bytes <= kScratchSize) {
         m_bLastFillScratch = true;
+        // Made on the first texture without data: most games never make one, and a
+        // zeroed block of this size costs a thousand page faults at start.
+        if (!m_pScratch) m_pScratch = std::make_unique<char[]>(kScratchSize);
         glTexImage2D(target, level, internalFormat, width, height, border, format, type, m_pScratch.get());
         return true;
     }
