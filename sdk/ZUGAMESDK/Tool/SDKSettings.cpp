@@ -18,6 +18,7 @@ const char* const kDefaultWebViewURLKey = "tc9Wq2mXe";
 // 32 lower-case letters and digits, shared with the publisher's server.
 const char* const kDefaultPublisherSignKey = "zu7ske3vn1qbr8ap5mx2wc9tdy4hg6lf";
 const char* const kDefaultPageSignKey = "pg4Lm8Tz2WcY";
+const char* const kDefaultPublisherName = "ZUGAME";
 
 bool printableAscii(const std::string& s) {
     for (unsigned char c : s) {
@@ -47,6 +48,7 @@ bool signKey(const std::string& s) {
     return true;
 }
 bool anyPath(const std::string&) { return true; }
+bool anyText(const std::string& s) { return !s.empty(); }
 bool table(const std::string& s) { return s.size() == 64 && printableAscii(s); }
 bool webKey(const std::string& s) { return s.size() == 9 && printableAscii(s); }
 bool pageKey(const std::string& s) { return s.size() == 12 && printableAscii(s); }
@@ -88,6 +90,8 @@ const SDKSettings::Values& SDKSettings::valuesLocked() const {
     while (!v.publisherServer.empty() && v.publisherServer.back() == '/') v.publisherServer.pop_back();
     v.publisherSignKey = textSetting(file, "publisherSignKey", kDefaultPublisherSignKey, signKey);
     v.pageSignKey = textSetting(file, "pageSignKey", kDefaultPageSignKey, pageKey);
+    v.forumPage = textSetting(file, "forumPage", "", server);
+    v.publisherName = textSetting(file, "publisherName", kDefaultPublisherName, anyText);
     m_kValues = v;
     return m_kValues;
 }
@@ -105,6 +109,8 @@ SDK_SETTING(std::string, webViewURLKey)
 SDK_SETTING(std::string, publisherServer)
 SDK_SETTING(std::string, publisherSignKey)
 SDK_SETTING(std::string, pageSignKey)
+SDK_SETTING(std::string, forumPage)
+SDK_SETTING(std::string, publisherName)
 #undef SDK_SETTING
 
 bool SDKSettings::isAllowedServer(const std::string& url, std::string& why) {

@@ -11,6 +11,9 @@
 //   "publisherServer"     the publisher's server, as "platformServer"
 //   "publisherSignKey"    the signing key of its requests: 32 lower-case letters and digits
 //   "pageSignKey"         the 12-character key of the user centre's task page sign
+//   "forumPage"           the platform's forum page that the menu ball opens, as
+//                         "platformServer" (no default: no forum page)
+//   "publisherName"       the publisher's name, as the agreement's title shows it
 // Keys and tables are never logged. Read once, on first use; reload() reads the file
 // again (tests, a bundle that changed). Any thread.
 #include <mutex>
@@ -30,6 +33,8 @@ public:
     std::string publisherServer() const;
     std::string publisherSignKey() const;
     std::string pageSignKey() const;
+    std::string forumPage() const;
+    std::string publisherName() const;
 
     // Whether requests may go to the platform server: https, or http to a loopback host.
     // False, with the log line's text in why, for any other server.
@@ -45,6 +50,8 @@ private:
         std::string publisherServer;
         std::string publisherSignKey;
         std::string pageSignKey;
+        std::string forumPage;
+        std::string publisherName;
     };
     SDKSettings() = default;
     const Values& valuesLocked() const;
