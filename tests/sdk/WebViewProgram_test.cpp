@@ -252,16 +252,23 @@ TEST_F(WebViewProgram, UserAgentProgressAndFailures) {
     EXPECT_EQ(m_kRun.output.find("s3cret"), std::string::npos);
 }
 
-TEST_F(WebViewProgram, ActivityPageOnTheGamesWindow) {
+// The addresses of the pages the facade and the ball open: the activity page on the
+// game's window; the forum, the fourth item with the forum's switch on.
+TEST_F(WebViewProgram, ActivityPageAndForumItem) {
+    writeSettings({{"forumPage", m_kMock.loopback().url("/forum.html?")}});
     run("sdk activity {\"entryId\": \"7\", \"entryType\": \"2\", \"showScreen\": \"1\"}\nwebview idle\ndump " +
-        path("activity.json") + "\n");
+        path("activity.json") + "\nsdk show SuspendBall {\"bbsSwitch\": \"1\"}\ndump " + path("open.json") +
+        "\ntap @63\nwebview idle\n");
     const std::vector<PublisherMock::Page> pages = m_kMock.pages();
-    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].path, "/view/activityPage/global.html");
     EXPECT_EQ(pages[0].query, "from=ios&token=&entryId=7&entryType=2&showScreen=1");
     const std::vector<json> shown = nodes("activity.json", "ZUGameSDKWebView");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]["frame"], json::array({0, 0, 480, 320}));
+    EXPECT_EQ(textsUnder("open.json", "functionMenu"), (std::vector<std::string>{"用户", "礼包", "客服", "论坛"}));
+    EXPECT_EQ(pages[1].path, "/forum.html");
+    EXPECT_EQ(pages[1].query, "appType=ios&token=&appInfo=_654_1");
 }
 
 // The ball: the menu beside it, half hidden 4 s after the menu closed, back on a tap,
@@ -298,16 +305,6 @@ TEST_F(WebViewProgram, MenuBallHidesSnapsAndOpensPages) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].path, "/view/html/giftCenter.html");
     EXPECT_EQ(pages[0].query, "appType=ios&token=tk9&appInfo=app3_654_1");
-}
-
-TEST_F(WebViewProgram, MenuBallWithTheForum) {
-    writeSettings({{"forumPage", m_kMock.loopback().url("/forum.html?")}});
-    run("sdk show SuspendBall {\"bbsSwitch\": \"1\"}\ndump " + path("open.json") + "\ntap @63\nwebview idle\n");
-    EXPECT_EQ(textsUnder("open.json", "functionMenu"), (std::vector<std::string>{"用户", "礼包", "客服", "论坛"}));
-    const std::vector<PublisherMock::Page> pages = m_kMock.pages();
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].path, "/forum.html");
-    EXPECT_EQ(pages[0].query, "appType=ios&token=&appInfo=_654_1");
 }
 
 TEST_F(WebViewProgram, AgreementAlertClosesWithoutCallbacks) {
