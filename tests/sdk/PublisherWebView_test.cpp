@@ -1,10 +1,12 @@
 // The publisher's web view in process: which addresses are commands and which pages may
 // send them, a stopped load loaded again, the payment test's alert; the agreement
-// alert's links.
+// alert's links; the menu ball after the device turns.
 #include <gtest/gtest.h>
 
 #include "PublisherFixture.h"
+#include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ProtocolAlerView.h"
+#include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "support/NavigationLog.h"
 
@@ -108,6 +110,42 @@ TEST_F(PublisherWebView, AgreementLinksAreTheFirstOfEachMark) {
         EXPECT_FALSE(alert->textView().isEnabled());
         alert->setStrContent("没有链接");
         EXPECT_TRUE(alert->links().empty());
+    });
+}
+
+// A turn of the device brings a ball that sits far right or low back in; the hide timer
+// starts again. (One ball per process: this is the only test here that makes it.)
+TEST_F(PublisherWebView, MenuBallComesBackInWhenTheDeviceTurns) {
+    m_kMain.run([this] {
+        oskit::Screen::main().setSize(1024, 768);
+        oskit::Device::current().setOrientation(3);
+        std::shared_ptr<SuspendBall> ball = SuspendBall::createBall();
+        EXPECT_EQ(SuspendBall::suspendBallWithFrame({1, 2, 3, 4}, nullptr), ball);
+        ball->addToView(*m_pWindow);
+        ball->suspendBallShow();  // the menu closes: the timer runs
+        struct Case {
+            int orientation;
+            oskit::Rect from;
+            double x, y;
+        };
+        const Case cases[] = {
+            {1, {600, 500, 60, 60}, 974, 284},  // portrait: right of the middle, then no lower than half
+            {1, {100, 500, 60, 60}, 100, 384},
+            {1, {100, 200, 60, 60}, 100, 200},
+            {4, {600, 800, 60, 60}, 974, 384},  // landscape: below the screen, right of the middle
+            {3, {100, 700, 60, 60}, 100, 700},
+        };
+        for (const Case& c : cases) {
+            ball->setFrame(c.from);
+            oskit::Device::current().setOrientation(0);
+            oskit::Device::current().setOrientation(c.orientation);
+            EXPECT_EQ(ball->frame().x, c.x) << c.orientation << " " << c.from.x << "," << c.from.y;
+            EXPECT_EQ(ball->frame().y, c.y) << c.orientation << " " << c.from.x << "," << c.from.y;
+            EXPECT_NE(ball->timer(), nullptr);
+        }
+        SuspendBall::removeSuspendBall();
+        EXPECT_EQ(ball->superview(), nullptr);
+        oskit::Device::current().setOrientation(0);
     });
 }
 
