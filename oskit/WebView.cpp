@@ -23,6 +23,10 @@ constexpr long kConnectTimeoutSeconds = 30;
 // A reply that sends nothing for this long fails, as a request's default timeout does.
 constexpr long kIdleTimeoutSeconds = 60;
 
+// The views with a fetch in flight, and who waits for there to be none: main thread.
+size_t g_nLoading = 0;
+std::vector<std::function<void()>> g_vIdleWaiters;
+
 size_t appendBody(char* data, size_t size, size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
     return size * count;
@@ -198,8 +202,43 @@ WebView::WebView(const Rect& frame, const WebViewConfiguration& configuration)
     : View(frame), m_kConfiguration(configuration), m_pSelf(std::make_shared<WebView*>(this)) {}
 
 WebView::~WebView() {
+    setLoadingId(0);
     m_pSelf.reset();   // replies still on their way find no view
     m_pLoader.reset(); // ends the worker
+}
+
+void WebView::setLoadingId(uint64_t id) {
+    const bool was = m_nLoadingId != 0;
+    m_nLoadingId = id;
+    if (was == (id != 0)) return;
+    if (id != 0) {
+        ++g_nLoading;
+        return;
+    }
+    if (--g_nLoading > 0) return;
+    std::vector<std::function<void()>> waiters = std::move(g_vIdleWaiters);
+    g_vIdleWaiters.clear();
+    for (auto& fn : waiters) whenIdle(std::move(fn));
+}
+
+void WebView::whenIdle(std::function<void()> fn) {
+    if (g_nLoading > 0) {
+        g_vIdleWaiters.push_back(std::move(fn));
+        return;
+    }
+    std::shared_ptr<RunLoop> loop = RunLoop::main();
+    if (!loop) {
+        fn();
+        return;
+    }
+    // Checked again on the loop: what ran before may have started another load.
+    loop->post([fn = std::move(fn)]() mutable {
+        if (g_nLoading > 0) {
+            g_vIdleWaiters.push_back(std::move(fn));
+        } else {
+            fn();
+        }
+    });
 }
 
 WebView::Navigation& WebView::record(std::string url) {
@@ -237,7 +276,8 @@ void WebView::finish(Navigation& nav) {
 
 void WebView::cancelLoading() {
     if (m_nLoadingId == 0) return;
-    const uint64_t id = std::exchange(m_nLoadingId, 0);
+    const uint64_t id = m_nLoadingId;
+    setLoadingId(0);
     m_pLoader->cancel();
     for (auto it = m_vNavigations.rbegin(); it != m_vNavigations.rend(); ++it) {
         if (it->id == id) {
@@ -280,7 +320,7 @@ void WebView::start(URLRequest request, NavigationType type) {
     cancelLoading();
     if (request.userAgent.empty()) request.userAgent = userAgent();
     const uint64_t id = record(request.url).id;
-    m_nLoadingId = id;
+    setLoadingId(id);
     m_bGoingBack = type == NavigationType::BackForward;
     if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this, request.url);
     if (!m_pLoader) m_pLoader = std::make_shared<Loader>(m_pSelf);
@@ -331,7 +371,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
 
 void WebView::deliver(const Reply& reply) {
     if (reply.id != m_nLoadingId) return;  // replaced meanwhile
-    m_nLoadingId = 0;
+    setLoadingId(0);
     for (auto it = m_vNavigations.rbegin(); it != m_vNavigations.rend(); ++it) {
         if (it->id != reply.id) continue;
         if (reply.error.empty()) {

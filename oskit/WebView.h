@@ -128,6 +128,12 @@ public:
     const std::string& html() const { return m_sHtml; }
     // Whether a fetch is in flight.
     bool isLoading() const { return m_nLoadingId != 0; }
+    // Calls fn on the main run loop once no web view has a fetch in flight and what
+    // their ends posted has run (the harness's "webview idle"). Main thread.
+    static void whenIdle(std::function<void()> fn);
+    // Stops the fetch in flight: it ends as "cancelled" (WebKit's -999), as a replaced
+    // one does, and the delegate hears of it.
+    void stopLoading() { cancelLoading(); }
     // Every navigation so far, oldest first.
     const std::vector<Navigation>& navigations() const { return m_vNavigations; }
     // Called on the main thread whenever a navigation ends (loaded, failed or cancelled).
@@ -142,6 +148,8 @@ private:
     void start(URLRequest request, NavigationType type);
     void finish(Navigation& nav);
     void cancelLoading();
+    // Sets the fetch in flight (0 for none), counting the views that have one.
+    void setLoadingId(uint64_t id);
     void deliver(const Reply& reply);
 
     WebViewConfiguration m_kConfiguration;

@@ -15,7 +15,12 @@
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
+#include "oskit/UserDefaults.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ProtocolAlerView.h"
+#include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginRzView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCNoticeVC.h"
@@ -228,6 +233,44 @@ bool showRealNameView(const nlohmann::json&, oskit::View& window, std::string&) 
     return true;
 }
 
+// The publisher's page for "url" with the facade's "userId"; its commands write their
+// own events.
+bool showWebView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
+    std::string url, userId;
+    if (!input(inputs, "ZUGameSDKWebView", "url", url, error) ||
+        !input(inputs, "ZUGameSDKWebView", "userId", userId, error)) {
+        return false;
+    }
+    auto page = std::make_shared<ZUGameSDKWebView>();
+    if (inputs.contains("userId")) page->setUserId(userId);
+    page->initWithUrl(url);
+    window.addSubview(page);
+    return true;
+}
+
+// The shared menu ball on the window; {"bbsSwitch": "1"} stores the forum's switch in
+// the user defaults first (the ball reads it once, when it is made).
+bool showSuspendBall(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
+    std::string bbsSwitch;
+    if (!input(inputs, "SuspendBall", "bbsSwitch", bbsSwitch, error)) return false;
+    if (inputs.contains("bbsSwitch")) oskit::UserDefaults::standard().setObject("bbsSwitch", bbsSwitch);
+    SuspendBall::createBall()->addToView(window);
+    return true;
+}
+
+// The agreement alert with the text "text"; its callbacks, should one run, write events.
+bool showProtocolAlerView(const nlohmann::json& inputs, oskit::View& window, std::string& error) {
+    std::string text;
+    if (!input(inputs, "ProtocolAlerView", "text", text, error)) return false;
+    std::shared_ptr<ProtocolAlerView> alert = ProtocolAlerView::create();
+    alert->setStrContent(text);
+    const auto callback = [](const char* name) {
+        return [name] { SdkHarness::recordCallback("ProtocolAlerView", name, nlohmann::json::array()); };
+    };
+    alert->showAlert(window, callback("cancelAction"), callback("privateAction"), callback("delegateAction"));
+    return true;
+}
+
 // ---- The cashier's screens.
 // The voucher picker for the order amount "money"; a chosen voucher is the event "sdk"
 // {"source": "TCCouponsVC", "callback": "coupons", "args": [{"cid", "pay_money", "coupon_money"}]}.
@@ -380,6 +423,9 @@ const std::vector<Screen>& screens() {
         {"TCNoticeVC", {}, makeNoticeVC},
         // The game SDK facade's views.
         {"ZUGameSDKRealNameView", showRealNameView, {}},
+        {"ZUGameSDKWebView", showWebView, {}},
+        {"SuspendBall", showSuspendBall, {}},
+        {"ProtocolAlerView", showProtocolAlerView, {}},
         // The cashier's screens.
         {"TCCouponsVC", {}, makeCouponsVC},
         // The user centre's phone and real-name forms.
@@ -552,6 +598,27 @@ bool SdkHarness::pay(const std::string& json, std::string& error) {
         [](const std::string& message, int64_t code, const std::string& money) {
             recordCallback("TCmsSDK", "failed", nlohmann::json::array({message, code, money}));
         });
+    return true;
+}
+
+bool SdkHarness::activity(const std::string& json, std::string& error) {
+    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    if (!inputs.is_object()) {
+        error = "sdk activity: the inputs are no JSON object";
+        return false;
+    }
+    std::string entryId, entryType, showScreen;
+    if (!input(inputs, "sdk activity", "entryId", entryId, error) ||
+        !input(inputs, "sdk activity", "entryType", entryType, error) ||
+        !input(inputs, "sdk activity", "showScreen", showScreen, error)) {
+        return false;
+    }
+    ZUGameSDK* facade = ZUGameSDK::shareInstance();
+    if (facade == nullptr) {
+        if (!m_pFacade) m_pFacade = std::make_shared<ZUGameSDK>();
+        facade = m_pFacade.get();
+    }
+    facade->openActPageWithController(nullptr, entryId, entryType, showScreen, nullptr);
     return true;
 }
 

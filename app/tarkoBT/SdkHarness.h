@@ -20,6 +20,8 @@
 
 #include "oskit/Window.h"
 
+class ZUGameSDK;
+
 class SdkHarness {
 public:
     // Runs the platform SDK's start-up.
@@ -62,6 +64,12 @@ public:
     // {"callback": "failed", "args": [message, code, money]}. False with the reason
     // when the JSON is no object or a value is no text.
     bool pay(const std::string& json, std::string& error);
+    // The game SDK facade opens its activity page on the game's window for the JSON
+    // object's texts "entryId", "entryType" and "showScreen" (a missing one is empty):
+    // the facade the application installed, else one of the harness's own. Its commands
+    // are the events "sdk" {"source": "ZUGameSDKWebView", ...}. False with the reason
+    // when the JSON is no object or a value is no text.
+    bool activity(const std::string& json, std::string& error);
     // Calls done on the main loop once every SDK request sent so far, and those their
     // callbacks sent in turn, have been answered, their callbacks have run and what
     // those posted to the main loop has run.
@@ -82,4 +90,6 @@ public:
 
 private:
     std::vector<std::shared_ptr<oskit::Window>> m_vWindows;
+    // The facade the activity page comes from when the application installed none.
+    std::shared_ptr<ZUGameSDK> m_pFacade;
 };

@@ -19,6 +19,7 @@
 #include "oskit/Keyboard.h"
 #include "oskit/PhotoAlbum.h"
 #include "oskit/ScreenDriver.h"
+#include "oskit/WebView.h"
 
 namespace {
 
@@ -367,13 +368,17 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             } else if (what == "pay" && nlohmann::json::parse(args, nullptr, false).is_object()) {
                 c.kind = Command::SDK_PAY;
                 c.value = args;
+            } else if (what == "activity" && nlohmann::json::parse(args, nullptr, false).is_object()) {
+                c.kind = Command::SDK_ACTIVITY;
+                c.value = args;
             } else if (what == "idle" && args.empty()) {
                 c.kind = Command::SDK_IDLE;
             } else if (what == "switch-account" && args.empty()) {
                 c.kind = Command::SDK_SWITCH_ACCOUNT;
             } else {
                 return fail("sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, "
-                            "role JSON, url URL, orientation, logout, login, pay JSON, idle or switch-account");
+                            "role JSON, url URL, orientation, logout, login, pay JSON, activity JSON, idle or "
+                            "switch-account");
             }
         } else if (word == "alipay") {
             c.kind = Command::ALIPAY;
@@ -397,6 +402,8 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
             c.photosAllowed = rest == "allow";
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
+        } else if (word == "webview" && rest == "idle") {
+            c.kind = Command::WEBVIEW_IDLE;
         } else if (word == "tap" || word == "drag" || word == "row" || word == "dump" || word == "advance" ||
                    word == "webview" || word == "press" || word == "release") {
             std::string why;
@@ -598,6 +605,18 @@ void SimScript::runFrom(size_t index) {
             }
             break;
         }
+        case Command::SDK_ACTIVITY: {
+            std::string why;
+            if (m_kTarget.sdkActivity && !m_kTarget.sdkActivity(c.value, why)) {
+                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+            }
+            break;
+        }
+        case Command::WEBVIEW_IDLE:
+            oskit::WebView::whenIdle([this, next, alive = std::weak_ptr<int>(m_pAlive)] {
+                if (alive.lock()) runFrom(next);
+            });
+            return;
         case Command::SDK_IDLE:
             if (m_kTarget.sdkIdle) {
                 m_kTarget.sdkIdle([this, next, alive = std::weak_ptr<int>(m_pAlive)] {
@@ -726,7 +745,7 @@ bool SimScript::parseScreen(const std::string& word, const std::string& rest, Co
         c.screen = Command::WEBVIEW_LINK;
         const std::string link = "link ";
         if (rest.rfind(link, 0) != 0 || trim(rest.substr(link.size())).empty()) {
-            why = "webview takes link URL";
+            why = "webview takes link URL or idle";
         } else {
             c.text = trim(rest.substr(link.size()));
         }

@@ -69,6 +69,8 @@
 //   sdk pay JSON                      the game opens the platform cashier for an order
 //                                     (keys roleid, money, serverid, productName,
 //                                     productDesc, attach)
+//   sdk activity JSON                 the game SDK facade opens its activity page on the
+//                                     game's window (keys entryId, entryType, showScreen)
 //   sdk idle                          the next command runs once every SDK request sent
 //                                     so far, and any its reply sent in turn, has been
 //                                     answered and its callbacks have run
@@ -98,6 +100,8 @@
 //                                     (the display refresh is not replayed)
 //   webview link URL                  the frontmost web view navigates to URL as a
 //                                     tapped link would
+//   webview idle                      the next command runs once no web view has a
+//                                     page load in flight
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
@@ -130,7 +134,7 @@ public:
             TOAST_TAP, ROTATE, STATUS_BAR, APP, INTERRUPT, AUDIO_SESSION, KEYBOARD, STORE_NEXT, STORE_CAN_PAY,
             TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, SDK_ROLE, SDK_URL,
             SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, SDK_PAY, SDK_IDLE, ALIPAY, DEVICE_IDFA, PHOTOS,
-            SDK_SWITCH_ACCOUNT
+            SDK_SWITCH_ACCOUNT, SDK_ACTIVITY, WEBVIEW_IDLE
         };
         enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK, PRESS, RELEASE };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
@@ -162,7 +166,8 @@ public:
                                                                   // SDK_TOAST: text, ALIPAY: status,
                                                                   // DEVICE_IDFA: UUID ("" for off)
         std::string value;                                        // SDK_SET: value, SDK_SHOW/PUSH and
-                                                                  // SDK_ROLE, SDK_PAY: JSON, SDK_URL:
+                                                                  // SDK_ROLE, SDK_PAY, SDK_ACTIVITY:
+                                                                  // JSON, SDK_URL:
                                                                   // URL, ALIPAY: memo
         ScreenAction screen = TAP;                                // SCREEN: text is the target,
                                                                   // file, or URL; seconds ADVANCE
@@ -212,6 +217,8 @@ public:
         std::function<void()> sdkLogout;
         std::function<void()> sdkLogin;
         std::function<bool(const std::string& json, std::string& error)> sdkPay;
+        // The facade opens its activity page for the JSON's entryId, entryType, showScreen.
+        std::function<bool(const std::string& json, std::string& error)> sdkActivity;
         // done is to be called once, on the loop, when the SDK's requests are answered.
         std::function<void(std::function<void()> done)> sdkIdle;
         std::function<void(const std::string& status, const std::string& memo)> alipay;

@@ -102,6 +102,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkLogout = [&sdk] { sdk.logout(); };
     t.sdkLogin = [&sdk] { sdk.login(); };
     t.sdkPay = [&sdk](const std::string& json, std::string& error) { return sdk.pay(json, error); };
+    t.sdkActivity = [&sdk](const std::string& json, std::string& error) { return sdk.activity(json, error); };
     t.sdkIdle = [&sdk](std::function<void()> done) { sdk.idle(std::move(done)); };
     t.alipay = [&app](const std::string& status, const std::string& memo) {
         app.handleOpenURL(SdkHarness::alipayURL(status, memo));

@@ -514,7 +514,9 @@ TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
         {"advance 60", "", ""},
         {"advance -1", "line 1: advance takes a number of seconds from 0 to 1000000", ""},
         {"webview link http://127.0.0.1/a", "", "http://127.0.0.1/a"},
-        {"webview open http://127.0.0.1/a", "line 1: webview takes link URL", ""},
+        {"webview open http://127.0.0.1/a", "line 1: webview takes link URL or idle", ""},
+        {"webview idle", "", ""},
+        {"webview idle now", "line 1: webview takes link URL or idle", ""},
     };
     for (const auto& c : cases) {
         std::vector<Command> cmds;
@@ -578,13 +580,13 @@ TEST(SimScript, SdkAndDeviceLines) {
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
                                  "sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
                                  "sdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
-                                 "sdk pay {\"money\": \"6\"}\nsdk idle\nalipay 6001  user  cancelled \nalipay 9000\n"
+                                 "sdk pay {\"money\": \"6\"}\nsdk activity {\"entryId\": \"7\"}\nsdk idle\nalipay 6001  user  cancelled \nalipay 9000\n"
                                  "sdk switch-account\ndevice idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
                                  cmds, error))
         << error;
     const std::string sdkUsage =
         "line 1: sdk takes init, set KEY VALUE, show NAME [JSON], push NAME [JSON], toast TEXT, role JSON, url URL, "
-        "orientation, logout, login, pay JSON, idle or switch-account";
+        "orientation, logout, login, pay JSON, activity JSON, idle or switch-account";
     const struct {
         std::string text;
         std::string error;
@@ -604,6 +606,8 @@ TEST(SimScript, SdkAndDeviceLines) {
         {"sdk orientation now", sdkUsage},
         {"sdk pay", sdkUsage},
         {"sdk pay [1]", sdkUsage},
+        {"sdk activity", sdkUsage},
+        {"sdk activity [1]", sdkUsage},
         {"sdk idle now", sdkUsage},
         {"sdk switch-account now", sdkUsage},
         {"alipay", "line 1: alipay takes STATUS [MEMO]"},
@@ -646,6 +650,10 @@ TEST(SimScript, SdkAndDeviceLines) {
         calls.push_back("pay " + json);
         return true;
     };
+    target.sdkActivity = [&](const std::string& json, std::string&) {
+        calls.push_back("activity " + json);
+        return true;
+    };
     // The next line waits for done.
     target.sdkIdle = [&](std::function<void()> done) {
         calls.push_back("idle");
@@ -665,7 +673,8 @@ TEST(SimScript, SdkAndDeviceLines) {
     EXPECT_EQ(calls, (std::vector<std::string>{"init", "set userName=a b", "show TCUpdateView {\"updateUrl\": \"u\"}",
                                                "show Other ", "push TCSuWebVC {\"url\": \"u\"}",
                                                "toast hello there", "role {\"roleId\": \"r\"}", "url a://b c",
-                                               "orientation", "logout", "pay {\"money\": \"6\"}", "idle",
+                                               "orientation", "logout", "pay {\"money\": \"6\"}",
+                                               "activity {\"entryId\": \"7\"}", "idle",
                                                "answered", "alipay 6001|user  cancelled", "alipay 9000|",
                                                "switch-account"}));
     EXPECT_TRUE(oskit::AdvertisingIdentifier::shared().isAdvertisingTrackingEnabled());

@@ -8,6 +8,8 @@
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
+#include "support/NavigationLog.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 #include "support/SolidPng.h"
 
@@ -37,6 +39,7 @@ public:
     RECORD(onLogoutLoginFailure)
     RECORD(onSwitchAccountSuccess)
     RECORD(onSwitchAccountFailure)
+    RECORD(openRechargePageSuccess)
 #undef RECORD
 };
 
@@ -357,6 +360,39 @@ TEST_F(Facade, URLsAnswerOneAndTheRestDoesNothing) {
               }),
               json::array());
     EXPECT_TRUE(m_kPublisher.requests().empty());
+}
+
+// The activity page: the login's token and the three texts in its address, over the
+// controller's view at the window's size, its commands to its own delegate.
+TEST_F(Facade, ActivityPageCarriesTheLoginTokenAndHasItsOwnDelegate) {
+    const PublisherMock::Reply verified = PublisherMock::json({{"code", 0}});
+    login(PublisherMock::json({{"code", 1}, {"data", "P77"}, {"token", "TOK"}}), &verified);
+    RecordingDelegate pageDelegate;
+    omsa_test::NavigationLog loads;
+    m_kMain.run([&] {
+        m_pSDK->openActPageWithController(m_pWindow.get(), "e1", "t1", "s1", &pageDelegate);
+        loads.attach(*m_pSDK->zuGameSDKWebView()->webView());
+    });
+    loads.waitFor(1);
+    const std::vector<PublisherMock::Page> pages = m_kPublisher.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].path, "/view/activityPage/global.html");
+    EXPECT_EQ(pages[0].query, "from=ios&token=TOK&entryId=e1&entryType=t1&showScreen=s1");
+    m_kMain.run([&] {
+        const std::shared_ptr<ZUGameSDKWebView>& page = m_pSDK->zuGameSDKWebView();
+        EXPECT_EQ(page->superview(), m_pWindow.get());
+        EXPECT_EQ(page->frame().width, m_pWindow->bounds().width);
+        EXPECT_EQ(page->userId(), "u1");
+        m_kDelegate.seen = json::array();
+        page->webView()->followLink("zusdk://openGamePayPage");
+        page->webView()->followLink("zusdk://closeView");
+        EXPECT_EQ(page->superview(), nullptr);
+    });
+    EXPECT_EQ(m_kMain.run([&] { return pageDelegate.seen; }),
+              json::array({entry("openRechargePageSuccess:", {{"code", "1"}, {"msg", "success"}})}));
+    EXPECT_EQ(m_kMain.run([this] { return m_kDelegate.seen; }), json::array());
+    // The facade keeps the page it opened last.
+    EXPECT_NE(m_kMain.run([this] { return m_pSDK->zuGameSDKWebView(); }), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The publisher's requests: the signed form and its request object, the plain form's
-// reply handling, the facade's text checks and the reply models.
+// reply handling, the facade's text checks, the error table, the age calculation and the
+// reply models.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +10,9 @@
 #include "sdk/ZUGAMESDK/Src/HTTP/MQRequest.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/PublisherForm.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/ZUGameSDKLogonModel.h"
+#include "sdk/ZUGAMESDK/Src/Tools/Calculate.h"
 #include "sdk/ZUGAMESDK/Src/Tools/CharacterTools.h"
+#include "sdk/ZUGAMESDK/Src/Tools/ErrorManage.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
@@ -191,6 +194,38 @@ TEST(ZUGameSDKLogonModel, MissingKeysAreEmptyAndNullsAbsent) {
     EXPECT_EQ(model.realNameInfo.isAdult, std::nullopt);
     EXPECT_EQ(model.realNameInfo.thirdUserId, "");
     EXPECT_EQ(ZUGameSDKLogonModel::fromJSON({{"code", 1}}).realNameInfo.age, "");
+}
+
+TEST(ErrorManage, KnownCodesHaveTheirTextOthersNone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"9999", "请求失败"},           {"6000", "参数缺失"},
+        {"6001", "签名验证失败"},       {"6002", "session失效"},
+        {"6003", "验证码错误"},         {"6004", "验证码失效"},
+        {"6005", "短信发送申请过于频繁"}, {"6006", "已达到本日短信发送上限"},
+        {"6007", "验证码已发送，请稍后再试"}, {"6008", "请求无数据"},
+        {"6009", "分页无数据"},         {"6010", "商品已下架"},
+        {"6011", "手机号码格式不正确"}, {"1234", ""},
+        {"", ""},                       {" 6003", ""},
+        {"6003 ", ""},
+    };
+    for (const auto& [code, text] : cases) EXPECT_EQ(ErrorManage::showErrorMesWithOpcode(code), text) << code;
+}
+
+TEST(Calculate, AgeIsThisYearInShanghaiMinusTheLeadingNumber) {
+    using namespace std::chrono;
+    // 2024-12-31 16:30 UTC is already 2025 in Shanghai; 15:59 is still 2024.
+    const system_clock::time_point newYear = sys_days(2024y / December / 31) + 16h + 30min;
+    const system_clock::time_point lastDay = sys_days(2024y / December / 31) + 15h + 59min;
+    EXPECT_EQ(Calculate::yearInShanghai(newYear), 2025);
+    EXPECT_EQ(Calculate::yearInShanghai(lastDay), 2024);
+    const std::pair<const char*, const char*> cases[] = {
+        {"2000", "25"}, {"abc", "2025"}, {"", "2025"},  {"1990abc", "35"},
+        {" 2010", "15"}, {"-5", "2030"}, {"+2025", "0"}, {"99999999999", "-2147481622"},
+    };
+    for (const auto& [text, age] : cases) EXPECT_EQ(Calculate::calculateUserCardIdByAge(text, newYear), age) << text;
+    // Without a moment: this year.
+    const int year = Calculate::yearInShanghai(system_clock::now());
+    EXPECT_EQ(Calculate::calculateUserCardIdByAge("2000"), std::to_string(year - 2000));
 }
 
 }  // namespace

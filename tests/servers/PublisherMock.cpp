@@ -63,31 +63,63 @@ PublisherMock::PublisherMock() {
         seen.contentType = req.get_header_value("Content-Type");
         seen.body = req.body;
         seen.pairs = formPairs(req.body);
-        Reply reply;
-        bool found = false;
+        std::optional<Reply> reply;
         {
             std::lock_guard<std::mutex> lock(m_kLock);
             m_vRequests.push_back(seen);
-            auto it = m_kQueues.find(seen.path);
-            if (it != m_kQueues.end() && !it->second.empty()) {
-                reply = std::move(it->second.front());
-                it->second.pop_front();
-                found = true;
-            }
+            reply = takeLocked(seen.path);
         }
         m_kCond.notify_all();
-        if (!found) {
+        if (!reply) {
             res.status = 404;
             return;
         }
-        if (reply.stall) {
-            m_kServer.waitForRelease(std::chrono::seconds(60));
-            res.status = 500;
-            return;
-        }
-        res.status = reply.status;
-        res.set_content(reply.body, reply.contentType);
+        answer(*reply, res);
     });
+    // Pages: a queued reply, else a small page naming its path.
+    m_kServer.http().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        Page seen;
+        seen.path = req.path;
+        const size_t query = req.target.find('?');
+        if (query != std::string::npos) seen.query = req.target.substr(query + 1);
+        seen.userAgent = req.get_header_value("User-Agent");
+        std::optional<Reply> reply;
+        {
+            std::lock_guard<std::mutex> lock(m_kLock);
+            m_vPages.push_back(seen);
+            reply = takeLocked(seen.path);
+        }
+        m_kCond.notify_all();
+        answer(reply ? *reply : raw(200, "<html><body>" + seen.path + "</body></html>"), res);
+    });
+}
+
+std::optional<PublisherMock::Reply> PublisherMock::takeLocked(const std::string& path) {
+    auto it = m_kQueues.find(path);
+    if (it == m_kQueues.end() || it->second.empty()) return std::nullopt;
+    Reply reply = std::move(it->second.front());
+    it->second.pop_front();
+    return reply;
+}
+
+void PublisherMock::answer(const Reply& reply, httplib::Response& res) {
+    if (reply.stall) {
+        m_kServer.waitForRelease(std::chrono::seconds(60));
+        res.status = 500;
+        return;
+    }
+    res.status = reply.status;
+    res.set_content(reply.body, reply.contentType);
+}
+
+std::vector<PublisherMock::Page> PublisherMock::pages() const {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    return m_vPages;
+}
+
+bool PublisherMock::waitForPages(size_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_kLock);
+    return m_kCond.wait_for(lock, timeout, [&] { return m_vPages.size() >= n; });
 }
 
 bool PublisherMock::start() { return m_kServer.start(); }

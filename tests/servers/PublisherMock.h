@@ -4,7 +4,8 @@
 // in the order sent, percent-decoded) and answers each path from a queue of its own: a
 // JSON reply with a content type of the test's choosing, a status and body, or a stall
 // that answers nothing until the server is released or destroyed. A path with nothing
-// queued answers 404 with no body.
+// queued answers 404 with no body. It also serves pages (GET, recorded with their query
+// and user agent) from the same queues, or a small HTML page naming the path.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -12,11 +13,16 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "servers/LoopbackServer.h"
+
+namespace httplib {
+struct Response;
+}
 
 namespace omsa_test {
 
@@ -40,6 +46,13 @@ public:
         std::vector<std::string> keys() const;
     };
 
+    // A page asked for: its path, its query as sent (no "?") and its user agent.
+    struct Page {
+        std::string path;
+        std::string query;
+        std::string userAgent;
+    };
+
     PublisherMock();
     bool start();
     // The value of the settings' "publisherServer" that reaches this server.
@@ -57,15 +70,25 @@ public:
     // Waits (bounded) until n requests have come; false when they did not.
     bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+    // The pages asked for, in order.
+    std::vector<Page> pages() const;
+    // Waits (bounded) until n pages have been asked for; false when they were not.
+    bool waitForPages(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
     // A form body's pairs, percent-decoded ("+" as a space), in order.
     static std::vector<std::pair<std::string, std::string>> formPairs(const std::string& body);
 
 private:
+    // The next reply queued for path; called with m_kLock held.
+    std::optional<Reply> takeLocked(const std::string& path);
+    void answer(const Reply& reply, httplib::Response& res);
+
     LoopbackServer m_kServer;
     mutable std::mutex m_kLock;
     std::condition_variable m_kCond;
     std::map<std::string, std::deque<Reply>> m_kQueues;  // guarded by m_kLock
     std::vector<Request> m_vRequests;                    // guarded by m_kLock
+    std::vector<Page> m_vPages;                          // guarded by m_kLock
 };
 
 }  // namespace omsa_test

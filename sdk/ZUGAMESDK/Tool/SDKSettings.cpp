@@ -21,6 +21,7 @@ const char* const kDefaultPageSignKey = "pg4Lm8Tz2WcY";
 const char* const kDefaultChatPage = "https://chat.zugame.invalid/chat/index.html";
 const char* const kDefaultChatSysNum = "zugame";
 const char* const kDefaultChatSourceId = "1";
+const char* const kDefaultPublisherName = "ZUGAME";
 
 bool printableAscii(const std::string& s) {
     for (unsigned char c : s) {
@@ -50,6 +51,7 @@ bool signKey(const std::string& s) {
     return true;
 }
 bool anyPath(const std::string&) { return true; }
+bool anyText(const std::string& s) { return !s.empty(); }
 bool table(const std::string& s) { return s.size() == 64 && printableAscii(s); }
 bool webKey(const std::string& s) { return s.size() == 9 && printableAscii(s); }
 bool pageKey(const std::string& s) { return s.size() == 12 && printableAscii(s); }
@@ -96,6 +98,8 @@ const SDKSettings::Values& SDKSettings::valuesLocked() const {
     v.chatPage = textSetting(file, "chatPage", kDefaultChatPage, httpsPage);
     v.chatSysNum = textSetting(file, "chatSysNum", kDefaultChatSysNum, identifier);
     v.chatSourceId = textSetting(file, "chatSourceId", kDefaultChatSourceId, identifier);
+    v.forumPage = textSetting(file, "forumPage", "", server);
+    v.publisherName = textSetting(file, "publisherName", kDefaultPublisherName, anyText);
     m_kValues = v;
     return m_kValues;
 }
@@ -116,6 +120,8 @@ SDK_SETTING(std::string, pageSignKey)
 SDK_SETTING(std::string, chatPage)
 SDK_SETTING(std::string, chatSysNum)
 SDK_SETTING(std::string, chatSourceId)
+SDK_SETTING(std::string, forumPage)
+SDK_SETTING(std::string, publisherName)
 #undef SDK_SETTING
 
 bool SDKSettings::isAllowedServer(const std::string& url, std::string& why) {

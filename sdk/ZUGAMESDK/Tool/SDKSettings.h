@@ -14,6 +14,9 @@
 //   "chatPage"            the outside customer-service chat page of the account tab
 //                         (https only)
 //   "chatSysNum", "chatSourceId"  the two identifiers that page is opened with
+//   "forumPage"           the platform's forum page that the menu ball opens, as
+//                         "platformServer" (no default: no forum page)
+//   "publisherName"       the publisher's name, as the agreement's title shows it
 // Keys and tables are never logged. Read once, on first use; reload() reads the file
 // again (tests, a bundle that changed). Any thread.
 #include <mutex>
@@ -36,6 +39,8 @@ public:
     std::string chatPage() const;
     std::string chatSysNum() const;
     std::string chatSourceId() const;
+    std::string forumPage() const;
+    std::string publisherName() const;
 
     // Whether requests may go to the platform server: https, or http to a loopback host.
     // False, with the log line's text in why, for any other server.
@@ -54,6 +59,8 @@ private:
         std::string chatPage;
         std::string chatSysNum;
         std::string chatSourceId;
+        std::string forumPage;
+        std::string publisherName;
     };
     SDKSettings() = default;
     const Values& valuesLocked() const;

@@ -8,6 +8,8 @@
 #include "oskit/Home.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
+#include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/PublisherForm.h"
 #include "sdk/ZUGAMESDK/Src/Tools/CharacterTools.h"
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
@@ -498,6 +500,33 @@ void ZUGameSDK::channelPaymentSucccessWithCallbackParam() {
 void ZUGameSDK::channelPaymentFailureWithCallbackParam() {
     m_kPaymentCallBack = {{"code", "0"}, {"msg", "failure"}};
     send(m_pDelegate, &ZUGameSDKDelegate::onPayFaildCallback, "onPayFaildCallback:", m_kPaymentCallBack);
+}
+
+// ---- The activity page.
+
+void ZUGameSDK::openActPageWithController(oskit::View* controllerView, const std::string& entryId,
+                                          const std::string& entryType, const std::string& showScreen,
+                                          ZUGameSDKDelegate* delegate) {
+    const std::string page = PublisherForm::url("/view/activityPage/global.html?");
+    std::string why;
+    if (!SDKSettings::isAllowedServer(page, why)) {
+        SDKLOG("ZUGameSDK activity page: %s", why.c_str());
+        return;
+    }
+    std::shared_ptr<oskit::View> over = controllerView != nullptr ? controllerView->shared_from_this() : nullptr;
+    std::shared_ptr<oskit::Window> window = Tools::applicationWindow();
+    if (!over) over = window;
+    if (!over) {
+        SDKLOG("ZUGameSDK: no view to show the activity page on");
+        return;
+    }
+    m_pZuGameSDKWebView = std::make_shared<ZUGameSDKWebView>();
+    m_pZuGameSDKWebView->setDelegate(delegate);
+    m_pZuGameSDKWebView->setUserId(m_kUserId);
+    m_pZuGameSDKWebView->initWithUrl(page + "from=ios&token=" + m_kLogonModel.token.value_or(std::string()) +
+                                     "&entryId=" + entryId + "&entryType=" + entryType + "&showScreen=" + showScreen);
+    if (window) m_pZuGameSDKWebView->setFrame(window->bounds());
+    over->addSubview(m_pZuGameSDKWebView);
 }
 
 // ---- The rest.

@@ -28,6 +28,8 @@
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKQ4MallRoleInfo.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/ZUGameSDKLogonModel.h"
 
+class ZUGameSDKWebView;
+
 class ZUGameSDK : public ZUGameSDKDelegate, public std::enable_shared_from_this<ZUGameSDK> {
 public:
     using Text = std::optional<std::string>;
@@ -73,6 +75,16 @@ public:
                                   ZUGameSDKDelegate* delegate);
     // Does nothing.
     virtual void openWithQ4MallRoleInfo(const ZUGameSDKQ4MallRoleInfo& role, ZUGameSDKDelegate* delegate);
+
+    // ---- The activity page.
+    // Opens the publisher's activity page for the logged-in player (the login sync's
+    // token) on controllerView (the game's window when null), sized to the game's
+    // window; delegate hears its commands. The three texts go into the address as
+    // they are. The facade keeps the page it opened last.
+    virtual void openActPageWithController(oskit::View* controllerView, const std::string& entryId,
+                                           const std::string& entryType, const std::string& showScreen,
+                                           ZUGameSDKDelegate* delegate);
+    const std::shared_ptr<ZUGameSDKWebView>& zuGameSDKWebView() const { return m_pZuGameSDKWebView; }
 
     // ---- The platform login's results (the callbacks the login window is opened with).
     // Success: the publisher's login sync, then its real-name check.
@@ -143,6 +155,7 @@ private:
     oskit::Value m_kLogonSuccesscallBack;
     oskit::Value m_kCreatSuccesscallBack;
     oskit::Value m_kPaymentCallBack;
+    std::shared_ptr<ZUGameSDKWebView> m_pZuGameSDKWebView;
     Text m_kThirdType, m_kGameId, m_kGameName, m_kThirdGameId, m_kToken, m_kUserId, m_kUserName, m_kUserCardId,
         m_kProveStatus, m_kOrderId, m_kGameRole, m_kGameArea, m_kProductName, m_kProductDesc, m_kRemark,
         m_kCpOrderId;

@@ -58,11 +58,7 @@ std::shared_ptr<ZUGameSDKRealNameView> ZUGameSDKRealNameView::create() {
 ZUGameSDKRealNameView::ZUGameSDKRealNameView(const oskit::Rect& frame) : oskit::View(frame) {
     m_dMainWidth = frame.width;
     m_dMainHeight = frame.height;
-    // The small screens of 640 x 960 and 640 x 1136 pixels get lower rows.
-    const oskit::Screen& screen = oskit::Screen::main();
-    const double pixelsWide = screen.width() * screen.scale();
-    const double pixelsHigh = screen.height() * screen.scale();
-    if (pixelsWide == 640 && (pixelsHigh == 960 || pixelsHigh == 1136)) {
+    if (Tools::isSmallScreen()) {
         m_nViewHeight = 35;
         m_nNameViewHeight = 290;
     }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "oskit/Device.h"
 #include "oskit/Home.h"
 
 std::shared_ptr<const oskit::Image> Tools::imagesNamedFromCustomBundle(const std::string& name,
@@ -19,4 +20,11 @@ std::shared_ptr<oskit::Window> Tools::applicationWindow() {
         if (!window->isHidden() && window->windowLevel() == oskit::Window::kLevelNormal) return window;
     }
     return nullptr;
+}
+
+bool Tools::isSmallScreen() {
+    const oskit::Screen& screen = oskit::Screen::main();
+    const double pixelsWide = screen.width() * screen.scale();
+    const double pixelsHigh = screen.height() * screen.scale();
+    return pixelsWide == 640 && (pixelsHigh == 960 || pixelsHigh == 1136);
 }

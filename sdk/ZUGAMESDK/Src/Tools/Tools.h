@@ -17,4 +17,7 @@ public:
     // The application's window: the first shown at the normal level (the game's, made
     // visible first); null when none is shown.
     static std::shared_ptr<oskit::Window> applicationWindow();
+    // Whether the screen's mode is one of the small ones, 640 x 960 or 640 x 1136
+    // pixels, on which the facade's views use lower rows.
+    static bool isSmallScreen();
 };

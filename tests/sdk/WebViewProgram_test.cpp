@@ -1,0 +1,320 @@
+// The publisher's web view, the menu ball and the agreement alert in tarkoBT, driven by
+// --sim against pages of the publisher mock: each command a page sends and what the
+// game hears, what is stored and whether the view goes; commands from pages that may
+// not send them; the activity page's address; the ball's menu, hiding and snapping;
+// the alert's button.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramOutput.h"
+#include "SdkFixture.h"
+#include "servers/PublisherMock.h"
+#include "support/ChildProcess.h"
+#include "support/SolidPng.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+using omsa_test::eventsOf;
+using omsa_test::nodesOf;
+using omsa_test::PublisherMock;
+
+class WebViewProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_kMock.start());
+        std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello", bundle(),
+                              std::filesystem::copy_options::recursive);
+        writeSettings({});
+    }
+    void TearDown() override { m_kMock.loopback().release(); }
+
+    std::string bundle() const { return m_kDir / "bundle"; }
+    std::string home() const { return m_kDir / "home"; }
+    std::string path(const std::string& name) const { return m_kDir / name; }
+    void writeSettings(json extra) {
+        extra["publisherServer"] = m_kMock.server();
+        extra["scrambleTable"] = omsa_test::kTestTable;
+        omsa_test::writeFile(bundle() + "/ZUGameSDK.json", extra.dump());
+    }
+    void writeDefaults(const json& values) {
+        std::filesystem::create_directories(home() + "/Library/Preferences");
+        omsa_test::writeFile(home() + "/Library/Preferences/defaults.json", values.dump());
+    }
+    json defaults() const {
+        return json::parse(omsa_test::readFile(home() + "/Library/Preferences/defaults.json"), nullptr, false);
+    }
+
+    // Plays the script (quit added) and expects a clean end.
+    void run(const std::string& script) {
+        omsa_test::writeFile(path("run.sim"), script + "quit\n");
+        m_kRun = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + home() +
+                                     " --size 480x320 --seconds 600 --sim " + path("run.sim") + " --events " +
+                                     path("events.jsonl"));
+        ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
+    }
+    // The game's messages, the pasteboard and the notifications, in order, one line each.
+    std::vector<std::string> heard() const {
+        std::vector<std::string> out;
+        std::istringstream lines(omsa_test::readFile(path("events.jsonl")));
+        for (std::string line; std::getline(lines, line);) {
+            const json e = json::parse(line, nullptr, false);
+            if (!e.is_object()) continue;
+            if (e["event"] == "sdk") out.push_back(e["callback"].get<std::string>() + " " + e["args"].dump());
+            if (e["event"] == "pasteboard") out.push_back("pasteboard " + e["text"].get<std::string>());
+            if (e["event"] == "notification-post") {
+                out.push_back("notice " + e["name"].get<std::string>() + " " + e["object"].get<std::string>());
+            }
+        }
+        return out;
+    }
+    // The nodes of a dump of the given kind.
+    std::vector<json> nodes(const std::string& dump, const std::string& kind) const {
+        std::vector<json> out;
+        for (const json& node : nodesOf(path(dump))) {
+            if (node.value("kind", "") == kind) out.push_back(node);
+        }
+        return out;
+    }
+    // The nodes of the subtree of the first node whose kind or identifier is name.
+    std::vector<json> under(const std::string& dump, const std::string& name) const {
+        for (const json& node : nodesOf(path(dump))) {
+            if (node.value("kind", "") == name || node.value("id", "") == name) {
+                std::vector<json> out;
+                omsa_test::collectDumpNodes(node, out);
+                return out;
+            }
+        }
+        return {};
+    }
+    // The texts shown in that subtree, in order.
+    std::vector<std::string> textsUnder(const std::string& dump, const std::string& name) const {
+        std::vector<std::string> out;
+        for (const json& node : under(dump, name)) {
+            if (!node.value("text", "").empty()) out.push_back(node["text"]);
+        }
+        return out;
+    }
+    // "sdk show" of a page, once it has loaded.
+    std::string show(const std::string& url, const std::string& userId = "") const {
+        json inputs = {{"url", url}};
+        if (!userId.empty()) inputs["userId"] = userId;
+        return "sdk show ZUGameSDKWebView " + inputs.dump() + "\nwebview idle\n";
+    }
+    std::string page(const std::string& name) { return m_kMock.loopback().url("/" + name); }
+
+    omsa_test::TempDir m_kDir;
+    PublisherMock m_kMock;
+    omsa_test::RunResult m_kRun;
+};
+
+// Each command from a publisher page: what the game hears and whether the view goes.
+TEST_F(WebViewProgram, PublisherPagesCommands) {
+    writeDefaults({{"userId", "u1"}, {"username", "n1"}, {"token", "t1"}, {"mobile", "m1"}, {"isProve", "1"},
+                   {"bbsSwitch", "0"}});
+    struct Case {
+        std::string link;
+        std::vector<std::string> heard;
+        bool removed;
+        std::string userId = "";
+    };
+    const std::vector<Case> cases = {
+        {"zusdk://closeView", {}, true},
+        {"zusdk://changePwdSuccess", {}, true},
+        {"zusdk://iosPayOut", {}, true},
+        {"zusdk://copyText?a%20b", {"pasteboard a b"}, false},
+        {"zusdk://cancellationLogin",
+         {R"(onLogoutLoginSuccess: [{"code":"1","msg":"退出成功"}])"},
+         true},
+        {"zusdk://creatOrderSuccess?o1?r1", {R"(onCreatedOrderSuccess: [{"gameRole":"r1","orderId":"o1"}])"}, false},
+        {"zusdk://wxpaySuccess?o2?r2?a2?p2?d2?m2",
+         {R"(onPaySuccessCallback: [{"gameArea":"a2","gameRole":"r2","orderId":"o2","productDesc":"d2","productName":"p2","remark":"m2"}])",
+          R"(notice WXPaymentNotice {"orderId":"o2","code":"1"})"},
+         true},
+        {"zusdk://wxPayFaild",
+         {R"(onPayFaildCallback: [{"code":"0","msg":"支付失败"}])",
+          R"(notice WXPaymentNotice {"code":"0","msg":"支付失败"})"},
+         true},
+        {"zusdk://payPwdSetSuccess", {}, true},
+        {"zusdk://updateMobileSuccess?13800000000", {}, true},
+        {"zusdk://openGamePayPage", {R"(openRechargePageSuccess: [{"code":"1","msg":"success"}])"}, false},
+        {"zusdk://iosToZuPay", {}, false},
+        {"zusdk://iosToZuPay", {}, false, "u9"},
+        {"zusdk://noSuchCommand?x", {}, false},
+    };
+    std::string script = "sdk show SuspendBall\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        script += show(page("page.html") + "?token=s3cret&n=" + std::to_string(i), cases[i].userId) + "webview link " +
+                  cases[i].link + "\nwebview idle\ndump " + path("case" + std::to_string(i) + ".json") + "\n";
+    }
+    run(script);
+
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        expected.insert(expected.end(), cases[i].heard.begin(), cases[i].heard.end());
+        // The newest window is the case's own: its page stays or has gone.
+        const std::vector<json> dumped = nodesOf(path("case" + std::to_string(i) + ".json"));
+        size_t pages = 0;
+        for (const json& node : dumped) pages += node.value("kind", "") == "ZUGameSDKWebView";
+        const size_t before = i - std::count_if(cases.begin(), cases.begin() + long(i), [](const Case& c) {
+                                  return c.removed;
+                              });
+        EXPECT_EQ(pages, before + (cases[i].removed ? 0 : 1)) << cases[i].link;
+    }
+    EXPECT_EQ(heard(), expected);
+    // The logout took the ball and the player's keys; later commands stored theirs.
+    EXPECT_TRUE(nodes("case4.json", "SuspendBall").empty());
+    EXPECT_FALSE(nodes("case3.json", "SuspendBall").empty());
+    const json stored = defaults();
+    for (const char* gone : {"userId", "username", "token", "isProve"}) EXPECT_FALSE(stored.contains(gone)) << gone;
+    EXPECT_EQ(stored["mobile"], "13800000000");
+    EXPECT_EQ(stored["hasPayPwd"], "1");
+    // The payment test without a user alerts once; with one it does nothing visible.
+    EXPECT_EQ(m_kRun.count("[ALERT] 请先登录成功再进行支付测试"), 1u) << m_kRun.output;
+    // Every page was asked for; none of the commands was.
+    EXPECT_EQ(m_kMock.pages().size(), cases.size());
+    // The page's token reached neither the log nor the events.
+    EXPECT_EQ(m_kRun.output.find("s3cret"), std::string::npos);
+    EXPECT_EQ(omsa_test::readFile(path("events.jsonl")).find("s3cret"), std::string::npos);
+}
+
+// Commands count only from the publisher's own pages: not from another host's, not
+// from text inside another address, not from a page that "wxPay" loaded.
+TEST_F(WebViewProgram, OtherPagesCannotCommand) {
+    PublisherMock other;
+    ASSERT_TRUE(other.start());
+    const std::string script =
+        show(other.loopback().url("/evil.html")) +
+        "webview link zusdk://closeView\nwebview link zusdk://wxpaySuccess?o1\nwebview idle\n"
+        "dump " + path("other.json") + "\n" +
+        show(page("home.html")) + "webview link " + page("next.html") + "?back=zusdk://closeView\nwebview idle\n" +
+        "webview link zusdk://wxPay?" + page("pay.html") + "?q=1\nwebview idle\n"
+        // The argument's page may not command, nor pay again.
+        "webview link zusdk://closeView\nwebview link zusdk://wxpaySuccess?o1\n"
+        "webview link zusdk://wxPay?" + page("pay3.html") + "\nwebview idle\n"
+        // Back on the publisher's page it may.
+        "webview link " + page("home.html") + "\nwebview idle\n"
+        "webview link zusdk://wxPay?" + page("pay2.html") + "\nwebview idle\n"
+        "dump " + path("paid.json") + "\n";
+    run(script);
+    other.loopback().release();
+    EXPECT_EQ(heard(), std::vector<std::string>{});
+    EXPECT_EQ(nodes("other.json", "ZUGameSDKWebView").size(), 1u);
+    EXPECT_EQ(nodes("paid.json", "ZUGameSDKWebView").size(), 2u);
+    // The argument's page, its query as given, the second without one.
+    std::vector<std::string> asked;
+    for (const PublisherMock::Page& p : m_kMock.pages()) asked.push_back(p.path + "?" + p.query);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/home.html?", "/next.html?back=zusdk://closeView", "/pay.html?q=1",
+                                               "/home.html?", "/pay2.html?"}));
+    EXPECT_NE(m_kRun.output.find("the command closeView from " + other.loopback().url("/evil.html") + " is ignored"),
+              std::string::npos)
+        << m_kRun.output;
+}
+
+// The page's user agent is told once the first load has gone; the progress shows while
+// a page loads; a page that cannot be reached is logged without its query.
+TEST_F(WebViewProgram, UserAgentProgressAndFailures) {
+    m_kMock.queue("/slow.html", PublisherMock::stall());
+    run(show(page("first.html")) + "webview link " + page("next.html") + "\nwebview idle\n" +
+        // A load the next one replaces is logged and not loaded again.
+        "sdk show ZUGameSDKWebView {\"url\": \"" + page("slow.html") + "?token=s3cret\"}\ndump " +
+        path("loading.json") + "\nwebview link " + page("after.html") + "\nwebview idle\ndump " +
+        path("loaded.json") + "\n" + show("http://127.0.0.1:1/gone.html?token=s3cret"));
+    std::map<std::string, std::string> agents;
+    for (const PublisherMock::Page& p : m_kMock.pages()) agents[p.path] = p.userAgent;
+    const std::string suffix = "\\qorvaxinUA TheNewWordForUserAgent";
+    EXPECT_EQ(agents["/first.html"].find("qorvaxinUA"), std::string::npos);
+    EXPECT_EQ(agents["/first.html"].rfind("Mozilla/5.0 (iPhone;", 0), 0u);
+    EXPECT_EQ(agents["/next.html"], agents["/first.html"] + suffix);
+    EXPECT_EQ(agents.count("/after.html"), 1u);
+    // The newest page's spinner.
+    const auto progressHidden = [this](const std::string& dump) {
+        bool hidden = true;
+        for (const json& node : nodesOf(path(dump))) {
+            if (node.value("id", "") == "progress") hidden = node["hidden"].get<bool>();
+        }
+        return hidden;
+    };
+    EXPECT_FALSE(progressHidden("loading.json"));
+    EXPECT_TRUE(progressHidden("loaded.json"));
+    EXPECT_EQ(nodes("loaded.json", "ZUGameSDKWebView").front()["color"], "#FFFFFF");
+    EXPECT_EQ(m_kRun.count("提交发生错误：" + page("slow.html") + "\n"), 1u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("页面加载失败："), 1u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.output.find("s3cret"), std::string::npos);
+}
+
+// The addresses of the pages the facade and the ball open: the activity page on the
+// game's window; the forum, the fourth item with the forum's switch on.
+TEST_F(WebViewProgram, ActivityPageAndForumItem) {
+    writeSettings({{"forumPage", m_kMock.loopback().url("/forum.html?")}});
+    run("sdk activity {\"entryId\": \"7\", \"entryType\": \"2\", \"showScreen\": \"1\"}\nwebview idle\ndump " +
+        path("activity.json") + "\nsdk show SuspendBall {\"bbsSwitch\": \"1\"}\ndump " + path("open.json") +
+        "\ntap @63\nwebview idle\n");
+    const std::vector<PublisherMock::Page> pages = m_kMock.pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].path, "/view/activityPage/global.html");
+    EXPECT_EQ(pages[0].query, "from=ios&token=&entryId=7&entryType=2&showScreen=1");
+    const std::vector<json> shown = nodes("activity.json", "ZUGameSDKWebView");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["frame"], json::array({0, 0, 480, 320}));
+    EXPECT_EQ(textsUnder("open.json", "functionMenu"), (std::vector<std::string>{"用户", "礼包", "客服", "论坛"}));
+    EXPECT_EQ(pages[1].path, "/forum.html");
+    EXPECT_EQ(pages[1].query, "appType=ios&token=&appInfo=_654_1");
+}
+
+// The ball: the menu beside it, half hidden 4 s after the menu closed, back on a tap,
+// kept inside the screen and snapped to the nearer side after a drag; items open their
+// pages.
+TEST_F(WebViewProgram, MenuBallHidesSnapsAndOpensPages) {
+    writeDefaults({{"token", "tk9"}, {"ZUGAMEappId", "app3"}});
+    std::filesystem::create_directories(bundle() + "/ZUGAMESDK.bundle");
+    ASSERT_TRUE(omsa_test::writeSolidPng(bundle() + "/ZUGAMESDK.bundle/sdk_floatpoint_logo.png", 4, 4, {0, 0, 255, 255}));
+    run("sdk show SuspendBall\ndump " + path("open.json") + "\ntap @61\nwebview idle\ntap SuspendBall\nadvance 3.9\ndump " +
+        path("closed.json") + "\nadvance 0.1\ndump " + path("hidden.json") + "\ntap SuspendBall\ndump " +
+        path("back.json") + "\ndrag SuspendBall 300,-140\nadvance 0.5\ndump " + path("dragged.json") +
+        "\nadvance 4\ndump " + path("right.json") + "\n");
+    const auto ballFrame = [this](const std::string& dump) { return nodes(dump, "SuspendBall").at(0)["frame"]; };
+    EXPECT_EQ(ballFrame("open.json"), json::array({0, 150, 60, 60}));
+    EXPECT_EQ(nodes("open.json", "SuspendBall").at(0)["image"], "sdk_floatpoint_logo.png");
+    // Three items without the forum's switch, tagged from 60, the menu right of the ball.
+    EXPECT_EQ(textsUnder("open.json", "functionMenu"), (std::vector<std::string>{"用户", "礼包", "客服"}));
+    std::vector<int> tags;
+    for (const json& node : under("open.json", "functionMenu")) {
+        if (node.contains("tag")) tags.push_back(node["tag"]);
+    }
+    EXPECT_EQ(tags, (std::vector<int>{60, 61, 62}));
+    EXPECT_EQ(under("open.json", "functionMenu").at(0)["frame"], json::array({65, 150, 145, 60}));
+    // Closed: the ball stays for 4 s, then half of it hides; a tap brings it back.
+    EXPECT_TRUE(under("closed.json", "functionMenu").empty());
+    EXPECT_EQ(ballFrame("closed.json")[0], 0);
+    EXPECT_EQ(ballFrame("hidden.json")[0], -25);
+    EXPECT_EQ(ballFrame("back.json")[0], 0);
+    // Dropped high at the right: raised to y 64, snapped to the right side, hidden there.
+    EXPECT_EQ(ballFrame("dragged.json"), json::array({420, 64, 60, 60}));
+    EXPECT_EQ(ballFrame("right.json")[0], 455);
+    const std::vector<PublisherMock::Page> pages = m_kMock.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].path, "/view/html/giftCenter.html");
+    EXPECT_EQ(pages[0].query, "appType=ios&token=tk9&appInfo=app3_654_1");
+}
+
+TEST_F(WebViewProgram, AgreementAlertClosesWithoutCallbacks) {
+    writeSettings({{"publisherName", "逐游"}});
+    run("sdk show ProtocolAlerView {\"text\": \"请阅读《用户协议》与《隐私政策》\"}\ndump " + path("shown.json") +
+        "\ntap 确定\ndump " + path("gone.json") + "\n");
+    EXPECT_EQ(textsUnder("shown.json", "ProtocolAlerView"),
+              (std::vector<std::string>{"逐游用户协议", "请阅读《用户协议》与《隐私政策》", "确定"}));
+    EXPECT_TRUE(nodes("gone.json", "ProtocolAlerView").empty());
+    EXPECT_EQ(heard(), std::vector<std::string>{});
+}
+
+}  // namespace
