@@ -4,7 +4,7 @@
 # start and end a sanitizer build pays for each process (loading the libraries, setting
 # up the shadow memory, the leak scan at exit), which was most of the suite's time.
 #
-# Variables: PROGRAM, OUTPUT, LABELS, and ENVIRONMENT_MODIFICATION (may be empty).
+# Variables: PROGRAM, OUTPUT and LABELS.
 # Every test runs with ALSOFT_DRIVERS=null: the engines open the sound device, and tests
 # hear nothing and need no sound server.
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -18,9 +18,6 @@ endif()
 # "Prefix/Suite.  # TypeParam = ..."); test lines are indented.
 string(REGEX MATCHALL "(^|\n)[A-Za-z0-9_/]+\\." suites "${listing}")
 set(properties "LABELS [==[${LABELS}]==] ENVIRONMENT [==[ALSOFT_DRIVERS=null]==]")
-if(ENVIRONMENT_MODIFICATION)
-  string(APPEND properties " ENVIRONMENT_MODIFICATION [==[${ENVIRONMENT_MODIFICATION}]==]")
-endif()
 set(script "")
 foreach(entry IN LISTS suites)
   string(STRIP "${entry}" entry)

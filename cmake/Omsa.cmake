@@ -35,19 +35,11 @@ function(omsa_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  # LeakSanitizer stops every thread of the process to scan it; in the GL binaries the
-  # thread that does so now and then crashes on one of Mesa's threads ("Tracer caught
-  # signal 11") and aborts a test that passed. Their leaks are not checked; the same
-  # code is checked without GL in the other binaries.
-  set(environment_modification "")
-  if("gl" IN_LIST ARG_LABELS)
-    set(environment_modification "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
-  endif()
   # One ctest test per Google Test suite, listed after each build (cmake/GTestSuites.cmake).
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUTPUT=${suites}
-            -D LABELS=${ARG_LABELS} -D ENVIRONMENT_MODIFICATION=${environment_modification}
+            -D LABELS=${ARG_LABELS}
             -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
     BYPRODUCTS ${suites} VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)

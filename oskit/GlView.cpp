@@ -7,6 +7,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -46,8 +48,32 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
+// The views of a process share one EGL display (EGL hands out the same one for the same
+// platform): it is initialised for the first view and terminated when the last one goes.
+// Terminating it lets Mesa end the threads it runs for the display (the software
+// rasteriser's, the shader cache's), so that none outlives the views: LeakSanitizer's scan
+// at the end of the process stops every thread left, and its tracer has crashed on one of
+// Mesa's ("Tracer caught signal 11").
+std::mutex g_displayMutex;
+int g_displayViews = 0;
+
+// Mesa's driver (a *_dri.so that EGL loads with the display) stays loaded after the
+// display is terminated: loading it again for every new display costs, and the memory
+// the driver keeps to the end is then reported with its frames named.
+void keepDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0) {
+                dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 // Mesa's surfaceless platform needs no display server; the default display is the
-// fallback for drivers without it.
+// fallback for drivers without it. Called with g_displayMutex held.
 EGLDisplay openDisplay() {
     const char* clientExts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (hasExtension(clientExts, "EGL_MESA_platform_surfaceless")) {
@@ -137,7 +163,11 @@ bool GlView::init(const Options& options, std::string* error) {
         m_pWindow = XWindow::connect(why);
         if (!m_pWindow) return fail(why);
     }
-    egl.display = openDisplay();
+    {
+        std::lock_guard<std::mutex> lock(g_displayMutex);
+        egl.display = openDisplay();
+        if (egl.display != EGL_NO_DISPLAY && g_displayViews++ == 0) keepDriverLoaded();
+    }
     if (egl.display == EGL_NO_DISPLAY) return fail("no EGL display (" + eglErrorName() + ")");
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail("EGL cannot bind OpenGL ES (" + eglErrorName() + ")");
     const bool surfaceless = hasExtension(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
@@ -229,6 +259,8 @@ GlView::~GlView() {
         if (egl.surface != EGL_NO_SURFACE) eglDestroySurface(egl.display, egl.surface);
         if (egl.context != EGL_NO_CONTEXT) eglDestroyContext(egl.display, egl.context);
         eglReleaseThread();
+        std::lock_guard<std::mutex> lock(g_displayMutex);
+        if (--g_displayViews == 0) eglTerminate(egl.display);
     }
 }
 

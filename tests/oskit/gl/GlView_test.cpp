@@ -3,8 +3,11 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 using oskit::GlView;
 
@@ -92,4 +95,33 @@ TEST(GlView, RefusesAnEmptyDrawable) {
     std::string error;
     EXPECT_EQ(GlView::create({.width = 0, .height = 10}, &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+size_t threadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// The driver's threads end with the last view, so that none is left running when the
+// process ends (LeakSanitizer stops every thread left to scan it). A joined thread leaves
+// the task list a moment after its join returns: the count is awaited, within a bound.
+TEST(GlView, LeavesNoDriverThreadBehindWhenTheLastViewGoes) {
+    const size_t before = threadCount();
+    for (int round = 0; round < 2; ++round) {
+        auto first = GlView::create({.width = 32, .height = 32});
+        auto second = GlView::create({.width = 16, .height = 16});
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        first.reset();
+        // The other view still draws on the display the first one shared.
+        second->makeCurrent();
+        second->bindDrawable();
+        drawHalves(16, 16);
+        EXPECT_EQ(pixel(second->snapshotRGBA(), 16, 0, 0), "0,255,0,255");
+        second.reset();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (threadCount() != before && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+        EXPECT_EQ(threadCount(), before) << "round " << round;
+    }
 }
