@@ -80,7 +80,12 @@ void Button::touchesEnded(const TouchSet& touches, const TouchEvent&) {
     if (!m_pTracked || std::find(touches.begin(), touches.end(), m_pTracked) == touches.end()) return;
     const bool inside = pointInside(locationOfTouch(*m_pTracked));
     m_pTracked.reset();
-    if (inside) sendTouchUpInside();
+    if (inside) {
+        sendTouchUpInside();
+        return;
+    }
+    const std::vector<Action> actions = m_vOutsideActions;
+    for (const Action& action : actions) action(*this);
 }
 
 void Button::touchesCancelled(const TouchSet& touches, const TouchEvent&) {

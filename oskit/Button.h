@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for a custom UIButton: a view with a title, a title colour, a title font, an
 // image and a background image per state (normal, highlighted, disabled, selected), a
-// selected flag, touch-down and touch-up-inside actions. A state without its own value
+// selected flag, touch-down, touch-up-inside and touch-up-outside actions. A state without its own value
 // shows the normal state's. A touch that goes down on an enabled button and is lifted
 // inside its bounds taps it; one lifted outside, or cancelled (for instance by a gesture
 // recogniser taking the touch over), does not; a disabled button takes the touch and
@@ -80,6 +80,9 @@ public:
     // addTarget:action:forControlEvents: with UIControlEventTouchDown: run as a touch
     // goes down on the button, in the order they were added.
     void addTouchDownAction(Action action) { m_vDownActions.push_back(std::move(action)); }
+    // UIControlEventTouchUpOutside: run as a touch that went down on the button is lifted
+    // outside its bounds.
+    void addTouchUpOutsideAction(Action action) { m_vOutsideActions.push_back(std::move(action)); }
 
     void touchesBegan(const TouchSet& touches, const TouchEvent& event) override;
     void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
@@ -100,6 +103,7 @@ private:
     std::shared_ptr<Touch> m_pTracked;  // the touch that went down on the button
     std::vector<Action> m_vActions;
     std::vector<Action> m_vDownActions;
+    std::vector<Action> m_vOutsideActions;
 };
 
 }  // namespace oskit

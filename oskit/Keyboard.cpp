@@ -8,6 +8,7 @@
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
 #include "oskit/TextView.h"
+#include "oskit/Window.h"
 
 namespace oskit {
 
@@ -36,6 +37,7 @@ void Keyboard::post(const char* name) {
 }
 
 void Keyboard::show(double height) {
+    if (!m_pShownInput) m_dSystemHeight = height;
     m_bVisible = true;
     m_dHeight = height;
     EventLog::shared().record("keyboard", {{"state", "shown"}, {"height", height}});
@@ -60,14 +62,62 @@ void Keyboard::makeFirstResponder(TextView* view) {
     }
     m_pFirstResponder = view;
     view->editingBegan();
-    if (m_dHeightOnFocus > 0 && m_pFirstResponder == view && !m_bVisible) show(m_dHeightOnFocus);
+    if (m_pFirstResponder != view) return;
+    const bool hadInput = m_pShownInput != nullptr;
+    if (placeInputView()) return;
+    if (hadInput) {
+        standSystemKeyboard();
+    } else if (m_dHeightOnFocus > 0 && !m_bVisible) {
+        show(m_dHeightOnFocus);
+    }
+}
+
+bool Keyboard::placeInputView() {
+    std::shared_ptr<View> input = m_pFirstResponder ? m_pFirstResponder->inputView() : nullptr;
+    if (input == m_pShownInput) return input != nullptr;
+    dropInputView();
+    if (!input) return false;
+    const Screen& screen = Screen::main();
+    const double height = input->frame().height;
+    std::shared_ptr<Window> window = Window::create({0, screen.height() - height, screen.width(), height});
+    window->setWindowLevel(kInputWindowLevel);
+    input->setFrame({0, 0, screen.width(), height});
+    window->addSubview(input);
+    window->setHidden(false);
+    m_pShownInput = std::move(input);
+    m_pInputWindow = std::move(window);
+    show(height);
+    return true;
+}
+
+void Keyboard::dropInputView() {
+    if (m_pShownInput) m_pShownInput->removeFromSuperview();
+    if (m_pInputWindow) m_pInputWindow->setHidden(true);
+    m_pShownInput.reset();
+    m_pInputWindow.reset();
+}
+
+void Keyboard::reloadInputViews() {
+    const bool hadInput = m_pShownInput != nullptr;
+    if (!placeInputView() && hadInput) standSystemKeyboard();
+}
+
+void Keyboard::standSystemKeyboard() {
+    const double system = m_dHeightOnFocus > 0 ? m_dHeightOnFocus : m_dSystemHeight;
+    if (system > 0) {
+        show(system);
+    } else {
+        hide();
+    }
 }
 
 void Keyboard::resignFirstResponder(TextView* view) {
     if (view == nullptr || m_pFirstResponder != view) return;
     m_pFirstResponder = nullptr;
+    const bool hadInput = m_pShownInput != nullptr;
+    dropInputView();
     view->editingEnded();
-    if (m_dHeightOnFocus > 0 && m_pFirstResponder == nullptr) hide();
+    if ((hadInput || m_dHeightOnFocus > 0) && m_pFirstResponder == nullptr) hide();
 }
 
 Keyboard::TypeResult Keyboard::type(size_t location, size_t length, const std::string& text) {
@@ -101,6 +151,8 @@ void Keyboard::reset() {
     m_sLanguage = "en";
     m_pFirstResponder = nullptr;
     m_dHeightOnFocus = 0;
+    m_dSystemHeight = 0;
+    dropInputView();
 }
 
 }  // namespace oskit

@@ -7,9 +7,13 @@
 // the screen) in the user information; hiding posts the two hide notifications. Typing
 // asks the first responder's delegate, applies an accepted change and tells the
 // delegate of it. Headless, the keyboard never comes up or goes away by itself (focus
-// does not show it); a window's keyboard follows the focus (setHeightOnFocus). There is
-// no input method composition, prediction or key repeat. Each state change is recorded
-// in the event log as "keyboard" {"state", "height"}.
+// does not show it); a window's keyboard follows the focus (setHeightOnFocus). A first
+// responder with an input view of its own (TextView::inputView) gets that view instead,
+// along the bottom of the screen on a window of its own in front of every other
+// (kInputWindowLevel), announced by the same notifications with the input view's
+// height; when it resigns, the view and its window go and the hide notifications
+// follow. There is no input method composition, prediction or key repeat. Each state
+// change is recorded in the event log as "keyboard" {"state", "height"}.
 // Main thread only.
 #include <cstddef>
 #include <string>
@@ -32,6 +36,10 @@ public:
     static constexpr const char* kFrameEndY = "UIKeyboardFrameEndUserInfoKey.y";
     static constexpr const char* kFrameEndWidth = "UIKeyboardFrameEndUserInfoKey.width";
     static constexpr const char* kFrameEndHeight = "UIKeyboardFrameEndUserInfoKey.height";
+
+    // The level of the window that shows an input view: above alerts, as the system's
+    // keyboard is.
+    static constexpr double kInputWindowLevel = 10000000;
 
     static Keyboard& shared();
 
@@ -56,6 +64,12 @@ public:
     // Used by TextView: see becomeFirstResponder and resignFirstResponder there.
     void makeFirstResponder(TextView* view);
     void resignFirstResponder(TextView* view);
+    // The first responder's input view changed: the new one shows in place of the old,
+    // or, when it has none now, the system keyboard takes its place (it comes up with
+    // its height on focus, or the height it last had, else goes away).
+    void reloadInputViews();
+    // The input view on screen, or null.
+    const std::shared_ptr<View>& shownInputView() const { return m_pShownInput; }
 
     enum class TypeResult { NoFirstResponder, OutOfRange, Refused, Changed };
     // The user replaces length UTF-16 units at location of the first responder's text by
@@ -80,12 +94,21 @@ public:
 private:
     Keyboard() = default;
     void post(const char* name);
+    // Shows the first responder's input view, when it has one, in place of whatever
+    // input view shows; false when it has none (none shows then).
+    bool placeInputView();
+    void dropInputView();
+    // The system keyboard in place of an input view that went.
+    void standSystemKeyboard();
 
     bool m_bVisible = false;
     double m_dHeight = 0;
     std::string m_sLanguage = "en";
     TextView* m_pFirstResponder = nullptr;
     double m_dHeightOnFocus = 0;
+    double m_dSystemHeight = 0;  // the height the system keyboard was last shown with
+    std::shared_ptr<View> m_pShownInput;
+    std::shared_ptr<View> m_pInputWindow;  // a Window
 };
 
 }  // namespace oskit

@@ -11,6 +11,7 @@
 
 #include "oskit/Button.h"
 #include "oskit/Device.h"
+#include "oskit/DumpFields.h"
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
 #include "oskit/NavigationController.h"
@@ -157,6 +158,31 @@ ScreenDriver::Refusal ScreenDriver::drag(const std::string& target, double dx, d
     return Refusal::None;
 }
 
+ScreenDriver::Refusal ScreenDriver::press(const std::string& target, Held& held) {
+    const Found found = find(target);
+    if (found.refusal != Refusal::None) return found.refusal;
+    held.touch = std::make_shared<Touch>(found.at.x, found.at.y);
+    held.frame = screenFrame(*found.view);
+    m_kDispatcher.dispatch(TouchPhase::Began, {held.touch}, TouchEvent{{held.touch}});
+    return Refusal::None;
+}
+
+void ScreenDriver::release(const Held& held, bool inside) {
+    if (!held.touch) return;
+    double x = held.touch->x();
+    if (!inside) {
+        // Well beside the view (past a touch area larger than its frame): on the right,
+        // or on the left where the screen ends first. The finger is lifted there with no
+        // move on the way, which a scroll view around the view would take for a drag.
+        constexpr double kAway = 100;
+        const Rect& f = held.frame;
+        const double right = f.x + f.width + kAway;
+        x = right < Screen::main().width() ? right : f.x - kAway;
+    }
+    held.touch->moveTo(x, held.touch->y(), TouchPhase::Ended);
+    m_kDispatcher.dispatch(TouchPhase::Ended, {held.touch}, TouchEvent{{held.touch}});
+}
+
 ScreenDriver::Refusal ScreenDriver::tapRow(const std::string& table, size_t n) {
     Found found = find(table);
     auto* tableView = dynamic_cast<TableView*>(found.view);
@@ -254,6 +280,7 @@ nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
     } else if (view.backgroundColor().alpha > 0) {
         node["color"] = hexString(view.backgroundColor());
     }
+    if (const auto* own = dynamic_cast<const DumpFields*>(&view)) own->dumpFields(node);
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const auto& sub : view.subviews()) children.push_back(dumpView(*sub));
     node["children"] = std::move(children);

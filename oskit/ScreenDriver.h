@@ -1,9 +1,9 @@
 #pragma once
 // Stands in for a person looking at the screen and touching it: finds a view on screen by
 // its name (accessibility identifier, or class name when it has none), its tag ("@N")
-// or the text it shows; taps and drags it through the touch dispatcher, as a finger
-// would; and writes what the windows show as JSON. Used by the harness (tarkoBT --sim
-// "tap", "drag", "row", "dump") and by tests. It sees only shown windows
+// or the text it shows; taps, drags, presses and releases it through the touch
+// dispatcher, as a finger would; and writes what the windows show as JSON. Used by the
+// harness (tarkoBT --sim "tap", "drag", "press", "release", "row", "dump") and by tests. It sees only shown windows
 // (Window::windows()). A secure field's text never leaves it: dumps give its length.
 // Main thread only.
 #include <nlohmann/json.hpp>
@@ -39,6 +39,16 @@ public:
     Refusal tap(const std::string& target);
     // A finger down at the target's centre, moved by dx, dy in steps, and lifted.
     Refusal drag(const std::string& target, double dx, double dy);
+    // A finger held on a view: its touch, and the view's frame on the screen as it went down.
+    struct Held {
+        std::shared_ptr<Touch> touch;
+        Rect frame;
+    };
+    // A finger goes down at the target's centre and stays down; the refusal when it cannot.
+    Refusal press(const std::string& target, Held& held);
+    // The held finger is lifted where it went down (inside), or moved 100 points beside
+    // the view's frame first and lifted there (outside).
+    void release(const Held& held, bool inside);
     // Row n (from 0, over all sections in order) of the table the target names: scrolled
     // into view, then tapped at its centre. A row the table does not have is missing.
     Refusal tapRow(const std::string& table, size_t n);

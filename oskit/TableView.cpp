@@ -97,8 +97,20 @@ void TableView::reloadData() {
     for (const auto& [path, cell] : m_kVisible) enqueue(cell);
     m_kVisible.clear();
     m_vSections.clear();
-    m_vRows.clear();
     std::shared_ptr<TableViewDataSource> source = m_pSource.lock();
+    if (source) {
+        const size_t sections = source->numberOfSections(*this);
+        for (size_t s = 0; s < sections; ++s) m_vSections.push_back(source->numberOfRowsInSection(*this, s));
+    }
+    if (m_kSelected && (m_kSelected->section >= m_vSections.size() ||
+                        m_kSelected->row >= m_vSections[m_kSelected->section])) {
+        m_kSelected.reset();
+    }
+    placeRows();
+}
+
+void TableView::placeRows() {
+    m_vRows.clear();
     std::shared_ptr<TableViewDelegate> delegate = m_pTableDelegate.lock();
     double y = 0;
     if (m_pHeader) {
@@ -106,17 +118,12 @@ void TableView::reloadData() {
         addSubview(m_pHeader);
         y += m_pHeader->frame().height;
     }
-    if (source) {
-        const size_t sections = source->numberOfSections(*this);
-        for (size_t s = 0; s < sections; ++s) {
-            const size_t rows = source->numberOfRowsInSection(*this, s);
-            m_vSections.push_back(rows);
-            for (size_t r = 0; r < rows; ++r) {
-                double h = delegate ? delegate->heightForRowAtIndexPath(*this, {s, r}) : -1;
-                if (h < 0) h = m_dRowHeight;
-                m_vRows.push_back({{s, r}, y, h});
-                y += h;
-            }
+    for (size_t s = 0; s < m_vSections.size(); ++s) {
+        for (size_t r = 0; r < m_vSections[s]; ++r) {
+            double h = delegate ? delegate->heightForRowAtIndexPath(*this, {s, r}) : -1;
+            if (h < 0) h = m_dRowHeight;
+            m_vRows.push_back({{s, r}, y, h});
+            y += h;
         }
     }
     if (m_pFooter) {
@@ -124,9 +131,11 @@ void TableView::reloadData() {
         addSubview(m_pFooter);
         y += m_pFooter->frame().height;
     }
-    if (m_kSelected && (m_kSelected->section >= m_vSections.size() ||
-                        m_kSelected->row >= m_vSections[m_kSelected->section])) {
-        m_kSelected.reset();
+    // Cells that stay in view move with their rows.
+    for (const auto& [path, cell] : m_kVisible) {
+        const Rect r = rectForRowAtIndexPath(path);
+        cell->setFrame({0, r.y, frame().width, r.height});
+        cell->contentView()->setFrame(cell->bounds());
     }
     setContentSize({frame().width, y});
     setContentOffset(contentOffset());  // kept within the new content
@@ -140,7 +149,8 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
         enqueue(it->second);
         m_kVisible.erase(it);
     }
-    layOutCells();
+    // A reloaded row may have changed its height: every row is placed again.
+    placeRows();
 }
 
 std::shared_ptr<TableViewCell> TableView::makeCell(const Row& row) {

@@ -90,7 +90,7 @@ public:
 
     // Asks the data source again for everything: rows, heights, the cells in view.
     void reloadData();
-    // Asks again for the cells of these rows (when in view).
+    // Asks again for the cells of these rows (when in view) and for every row's height.
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths);
     // The reusable cell with the identifier, or null when the pool has none.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
@@ -124,6 +124,9 @@ private:
         double height = 0;
     };
     void layOutCells();
+    // Asks the heights of the rows there are and places the rows, the header and the
+    // footer one below the other, then the cells that show.
+    void placeRows();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     std::shared_ptr<TableViewCell> makeCell(const Row& row);
 

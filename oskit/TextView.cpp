@@ -83,8 +83,15 @@ void TextView::replaceRange(TextRange range, const std::u16string& text) {
 bool TextView::isFirstResponder() const { return Keyboard::shared().firstResponder() == this; }
 
 bool TextView::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    std::shared_ptr<TextViewDelegate> d = delegate();
+    if (d && !d->textViewShouldBeginEditing(*this)) return false;
     Keyboard::shared().makeFirstResponder(this);
     return true;
+}
+
+void TextView::reloadInputViews() {
+    if (isFirstResponder()) Keyboard::shared().reloadInputViews();
 }
 
 bool TextView::resignFirstResponder() {

@@ -29,6 +29,8 @@ class TextView;
 class TextViewDelegate {
 public:
     virtual ~TextViewDelegate() = default;
+    // Whether the view may become the first responder and begin editing.
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
     // Whether the user's replacement of range by text may happen.
     virtual bool shouldChangeTextInRange(TextView&, TextRange, const std::u16string&) { return true; }
     virtual void textViewDidBeginEditing(TextView&) {}
@@ -84,12 +86,21 @@ public:
     std::shared_ptr<TextViewDelegate> delegate() const { return m_pDelegate.lock(); }
     void setDelegate(const std::shared_ptr<TextViewDelegate>& delegate) { m_pDelegate = delegate; }
 
-    // Becoming the first responder ends the editing of the one before (its delegate is
-    // told) and begins this one's; resigning ends it. Both answer true (resigning a view
-    // that is not the first responder changes nothing).
+    // Becoming the first responder asks the delegate first (false when it refuses), then
+    // ends the editing of the one before (its delegate is told) and begins this one's;
+    // resigning ends it and answers true (resigning a view that is not the first
+    // responder changes nothing).
     bool isFirstResponder() const;
     bool becomeFirstResponder();
     bool resignFirstResponder();
+
+    // UITextView's inputView: a keyboard of the application's own, shown along the
+    // bottom of the screen in place of the system keyboard while this view is the first
+    // responder (Keyboard.h); null for the system keyboard. A change while this view is
+    // the first responder takes effect at reloadInputViews.
+    const std::shared_ptr<View>& inputView() const { return m_pInputView; }
+    void setInputView(std::shared_ptr<View> view) { m_pInputView = std::move(view); }
+    void reloadInputViews();
     // A tap (a touch lifted inside) makes an enabled text view the first responder.
     void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
 
@@ -110,6 +121,7 @@ private:
     bool m_bSecure = false;
     Autocapitalization m_eCapitalization = Autocapitalization::Sentences;
     std::weak_ptr<TextViewDelegate> m_pDelegate;
+    std::shared_ptr<View> m_pInputView;
 };
 
 }  // namespace oskit

@@ -25,9 +25,11 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCRandomLoginView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
 #include "sdk/ZUGAMESDK/TCPay/TCCouponsVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCInputView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingTwoVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCStrategyVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -247,6 +249,46 @@ std::shared_ptr<oskit::ViewController> makePingTwoVC(const nlohmann::json& input
     return thread;
 }
 
+// ---- The user centre's screens.
+// The sub-account screen with the avatar "iconUrl"; its logout is the event "sdk"
+// {"source": "TCSuSubNameVC", "callback": "logoutBlock", "args": []}.
+std::shared_ptr<oskit::ViewController> makeSubNameVC(const nlohmann::json& inputs, std::string& error) {
+    std::string iconUrl;
+    if (!input(inputs, "TCSuSubNameVC", "iconUrl", iconUrl, error)) return nullptr;
+    auto screen = std::make_shared<TCSuSubNameVC>();
+    screen->setIconUrl(iconUrl);
+    screen->setLogoutBlock([] { recordOf("TCSuSubNameVC", "logoutBlock", nlohmann::json::array()); });
+    return screen;
+}
+
+// A 375 by 667 white view with the comment input bar alone at its bottom, at the
+// window's top left. The view is the bar's delegate: each call is the event "sdk"
+// {"source": "TCInputView", "callback": "send"|"change"|"endEditing", "args":
+// {"length": n}}, n the text's length in UTF-16 units (the text itself is the player's).
+class InputViewHost : public oskit::View, public TCInputViewDelegate {
+public:
+    InputViewHost() : oskit::View({0, 0, 375, 667}) { setBackgroundColor({1, 1, 1, 1}); }
+    void inputViewDidClickSendButton(TCInputView& bar) override { report(bar, "send"); }
+    void inputViewDidChange(TCInputView& bar) override { report(bar, "change"); }
+    void inputViewDidEndEditing(TCInputView& bar) override { report(bar, "endEditing"); }
+
+private:
+    static void report(TCInputView& bar, const char* callback) {
+        recordOf("TCInputView", callback, {{"length", bar.textView()->text16().size()}});
+    }
+};
+
+bool showInputView(const nlohmann::json&, oskit::View& window, std::string&) {
+    auto host = std::make_shared<InputViewHost>();
+    std::shared_ptr<TCInputView> bar = TCInputView::create();
+    bar->setDelegate(host);
+    host->addSubview(bar);
+    const double h = bar->heightThatFits();
+    bar->setFrame({0, host->frame().height - h, host->frame().width, h});
+    window.addSubview(host);
+    return true;
+}
+
 // The SDK screens the harness shows, by class name.
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
@@ -270,6 +312,9 @@ const std::vector<Screen>& screens() {
         {"TCStrategyVC", {}, makePage<TCStrategyVC>},
         {"TCPingVC", {}, makePage<TCPingVC>},
         {"TCPingTwoVC", {}, makePingTwoVC},
+        // The user centre's screens.
+        {"TCSuSubNameVC", {}, makeSubNameVC},
+        {"TCInputView", showInputView, {}},
     };
     return table;
 }

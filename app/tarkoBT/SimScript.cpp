@@ -165,6 +165,7 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
     std::istringstream in(text);
     std::string raw;
     std::set<int> down;  // the fingers down at this point of the script
+    std::set<std::string> pressed;  // the targets held at this point of the script
     oskit::DeviceMotion motion;  // the simulated reading at this point of the script
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
@@ -395,9 +396,11 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
         } else if (word == "quit" && rest.empty()) {
             c.kind = Command::QUIT;
         } else if (word == "tap" || word == "drag" || word == "row" || word == "dump" || word == "advance" ||
-                   word == "webview") {
+                   word == "webview" || word == "press" || word == "release") {
             std::string why;
             if (!parseScreen(word, rest, c, why)) return fail(why);
+            if (word == "press" && !pressed.insert(c.text).second) return fail("press " + c.text + ": it is held already");
+            if (word == "release" && pressed.erase(c.text) == 0) return fail("release " + c.text + ": it was not pressed");
         } else {
             return fail("unknown command " + line);
         }
@@ -683,6 +686,17 @@ bool SimScript::parseScreen(const std::string& word, const std::string& rest, Co
             !toNumber(delta.substr(comma + 1), c.dy)) {
             why = "drag takes a target and DX,DY";
         }
+    } else if (word == "press") {
+        c.screen = Command::PRESS;
+        c.text = rest;
+        if (rest.empty()) why = "press needs a target";
+    } else if (word == "release") {
+        c.screen = Command::RELEASE;
+        const size_t space = rest.find_last_of(" \t");
+        const std::string where = space == std::string::npos ? std::string() : rest.substr(space + 1);
+        c.text = space == std::string::npos ? std::string() : trim(rest.substr(0, space));
+        c.inside = where == "inside";
+        if (c.text.empty() || (where != "inside" && where != "outside")) why = "release takes a target and inside or outside";
     } else if (word == "row") {
         c.screen = Command::ROW;
         const size_t space = rest.find_last_of(" \t");
@@ -743,6 +757,32 @@ void SimScript::runScreen(const Command& c, oskit::RunLoop& loop) {
             if (refusal != oskit::ScreenDriver::Refusal::None) {
                 report(what + " refused: " + oskit::ScreenDriver::refusalName(refusal));
             }
+            return;
+        }
+        case Command::PRESS:
+        case Command::RELEASE: {
+            if (m_kTarget.dispatcher == nullptr) {
+                report("no screen to touch");
+                return;
+            }
+            oskit::ScreenDriver driver(*m_kTarget.dispatcher);
+            if (c.screen == Command::PRESS) {
+                oskit::ScreenDriver::Held held;
+                const oskit::ScreenDriver::Refusal refusal = driver.press(c.text, held);
+                if (refusal == oskit::ScreenDriver::Refusal::None) {
+                    m_kHeld[c.text] = held;
+                } else {
+                    report("press " + c.text + " refused: " + oskit::ScreenDriver::refusalName(refusal));
+                }
+                return;
+            }
+            auto held = m_kHeld.find(c.text);
+            if (held == m_kHeld.end()) {
+                report("release " + c.text + ": no finger is held on it");
+                return;
+            }
+            driver.release(held->second, c.inside);
+            m_kHeld.erase(held);
             return;
         }
         case Command::DUMP: {

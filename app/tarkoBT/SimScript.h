@@ -84,6 +84,12 @@
 //                                     "tap TARGET refused: missing|hidden|disabled|covered"
 //   drag TARGET DX,DY                 a finger goes down at the target's centre, moves
 //                                     by DX,DY points in steps and is lifted
+//   press TARGET                      a finger goes down at the target's centre and
+//                                     stays down (a held button)
+//   release TARGET inside|outside     the finger pressed on TARGET is lifted where it
+//                                     went down, or moved 100 points beside the target
+//                                     and lifted there; a release without its press,
+//                                     or a second press of a held target, is a bad line
 //   row TABLE N                       row N (from 0, all sections in order) of the
 //                                     table TABLE names is scrolled into view and tapped
 //   dump FILE.json                    what the windows show, back to front, as JSON
@@ -97,6 +103,7 @@
 // Blank lines and lines starting with '#' are skipped.
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -105,6 +112,7 @@
 #include "oskit/MotionManager.h"
 #include "oskit/Reachability.h"
 #include "oskit/RunLoop.h"
+#include "oskit/ScreenDriver.h"
 #include "oskit/StoreKit.h"
 #include "oskit/Touch.h"
 #include "oskit/TouchDispatcher.h"
@@ -123,7 +131,7 @@ public:
             TICKS, PROBE, SCREEN, SDK_INIT, SDK_SET, SDK_SHOW, SDK_PUSH, SDK_TOAST, SDK_ROLE, SDK_URL,
             SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, SDK_PAY, SDK_IDLE, ALIPAY, DEVICE_IDFA, PHOTOS
         };
-        enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK };
+        enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK, PRESS, RELEASE };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
         Kind kind = QUIT;
@@ -159,6 +167,7 @@ public:
                                                                   // file, or URL; seconds ADVANCE
         double dx = 0, dy = 0;                                    // SCREEN drag
         size_t row = 0;                                           // SCREEN row
+        bool inside = true;                                       // SCREEN release
     };
 
     // What the commands act on.
@@ -233,7 +242,7 @@ private:
     void runFrom(size_t index);
     void runTouch(const Command& c);
     void runKeyboard(const Command& c);
-    // tap, drag, row, dump, advance and webview link.
+    // tap, drag, press, release, row, dump, advance and webview link.
     static bool parseScreen(const std::string& word, const std::string& rest, Command& c, std::string& why);
     void runScreen(const Command& c, oskit::RunLoop& loop);
 
@@ -246,4 +255,6 @@ private:
     std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
     // The fingers that are down, in the order they went down.
     std::vector<std::pair<int, std::shared_ptr<oskit::Touch>>> m_vDown;
+    // The fingers pressed on targets and not released yet, by target.
+    std::map<std::string, oskit::ScreenDriver::Held> m_kHeld;
 };

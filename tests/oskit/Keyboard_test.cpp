@@ -1,13 +1,16 @@
-// The keyboard model's keys, as a window types them at the end of the focused text, and
-// the keyboard following the focus when it is asked to.
+// The keyboard model's keys, as a window types them at the end of the focused text, the
+// keyboard following the focus when it is asked to, and input views of the application's
+// own taking the keyboard's place.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "oskit/Device.h"
 #include "oskit/Keyboard.h"
 #include "oskit/NotificationCenter.h"
 #include "oskit/TextView.h"
+#include "oskit/Window.h"
 
 namespace {
 
@@ -80,6 +83,60 @@ TEST_F(KeyboardKeys, FollowsTheFocusOnlyWhenAskedTo) {
     EXPECT_FALSE(keyboard.isVisible());
     EXPECT_EQ(m_vPosted, (std::vector<std::string>{Keyboard::kWillShowNotification, Keyboard::kDidShowNotification,
                                                    Keyboard::kWillHideNotification, Keyboard::kDidHideNotification}));
+}
+
+// The window that shows an input view, or null.
+std::shared_ptr<oskit::Window> inputWindow() {
+    for (const auto& w : oskit::Window::windows()) {
+        if (w->windowLevel() == Keyboard::kInputWindowLevel && !w->isHidden()) return w;
+    }
+    return nullptr;
+}
+
+struct Refuser : oskit::TextViewDelegate {
+    bool textViewShouldBeginEditing(oskit::TextView&) override { return false; }
+};
+
+TEST_F(KeyboardKeys, AnInputViewTakesTheSystemKeyboardsPlaceWhileItsViewIsFocused) {
+    Keyboard& keyboard = Keyboard::shared();
+    keyboard.setHeightOnFocus(120);
+    const oskit::Screen& screen = oskit::Screen::main();
+    auto own = std::make_shared<oskit::View>(oskit::Rect{0, 0, 10, 200});
+    oskit::TextView withOwn, plain;
+    withOwn.setInputView(own);
+    withOwn.becomeFirstResponder();
+    EXPECT_EQ(keyboard.height(), 200);
+    EXPECT_EQ(keyboard.shownInputView(), own);
+    const std::shared_ptr<oskit::Window> window = inputWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->frame(), (oskit::Rect{0, screen.height() - 200, screen.width(), 200}));
+    EXPECT_EQ(own->frame(), (oskit::Rect{0, 0, screen.width(), 200}));
+    // Cleared and reloaded: the system keyboard; set again: the view again.
+    withOwn.setInputView(nullptr);
+    withOwn.reloadInputViews();
+    EXPECT_EQ(keyboard.height(), 120);
+    EXPECT_EQ(keyboard.shownInputView(), nullptr);
+    EXPECT_EQ(own->superview(), nullptr);
+    EXPECT_EQ(inputWindow(), nullptr);
+    withOwn.setInputView(own);
+    EXPECT_EQ(keyboard.height(), 120) << "a change waits for the reload";
+    withOwn.reloadInputViews();
+    EXPECT_EQ(keyboard.height(), 200);
+    // The focus moves to a view without one, and back.
+    plain.becomeFirstResponder();
+    EXPECT_EQ(keyboard.shownInputView(), nullptr);
+    EXPECT_EQ(keyboard.height(), 120);
+    withOwn.becomeFirstResponder();
+    EXPECT_EQ(keyboard.shownInputView(), own);
+    withOwn.resignFirstResponder();
+    EXPECT_FALSE(keyboard.isVisible());
+    EXPECT_EQ(inputWindow(), nullptr);
+    // A delegate may keep a view from being focused.
+    auto refuser = std::make_shared<Refuser>();
+    withOwn.setDelegate(refuser);
+    EXPECT_FALSE(withOwn.becomeFirstResponder());
+    EXPECT_EQ(keyboard.firstResponder(), nullptr);
+    EXPECT_EQ(keyboard.shownInputView(), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCFormKit.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoadingHUD.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCSubNameAlert.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSubViewCell.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
@@ -115,26 +116,10 @@ void TCSubView::loadData() {
 void TCSubView::addSub() {
     std::shared_ptr<oskit::ViewController> vc = m_pMyVC.lock();
     if (!vc) return;
-    std::shared_ptr<oskit::AlertController> alert = oskit::AlertController::create("添加新小号", "");
-    alert->addTextField([](oskit::TextField& field) { field.setPlaceholder("名称不能超过8个字符"); });
-    alert->addAction({"取消", oskit::AlertAction::Style::Destructive, {}, true});
     std::weak_ptr<TCSubView> weak = weakSelf();
-    // The handler runs once the alert has gone: it keeps the field it reads.
-    std::shared_ptr<oskit::TextField> field = alert->textFields().front();
-    alert->addAction({"确认", oskit::AlertAction::Style::Default,
-                      [weak, field](const oskit::AlertAction&) {
-                          std::shared_ptr<TCSubView> self = weak.lock();
-                          if (!self) return;
-                          TCFormKit::endEditing(*self);
-                          const std::u16string& name = field->text16();
-                          if (name.empty() || name.size() > kMaxName) {
-                              QDLMessage::showMessage(std::string("请输入有效字符"), self.get());
-                              return;
-                          }
-                          self->addSubNameWithName(field->text());
-                      },
-                      true});
-    vc->presentViewController(alert, true);
+    TCSubNameAlert::present(*vc, "添加新小号", weak, [weak](const std::string& name) {
+        if (std::shared_ptr<TCSubView> self = weak.lock()) self->addSubNameWithName(name);
+    });
 }
 
 void TCSubView::addSubNameWithName(const std::string& name) {

@@ -44,9 +44,6 @@ public:
     std::shared_ptr<oskit::TableViewCell> cellForRowAtIndexPath(oskit::TableView& table, oskit::IndexPath path) override;
     void didSelectRowAtIndexPath(oskit::TableView&, oskit::IndexPath path) override;
 
-    // The name's length limits, in UTF-16 units.
-    static constexpr size_t kMaxName = 8;
-
 private:
     TCSubView();
     // The keys of the list request (and of the add request, which adds "x").

@@ -14,6 +14,11 @@ inline bool hasHomeIndicator() {
     const std::string version = oskit::Device::current().systemVersion();
     return std::atoi(version.c_str()) >= 11 && oskit::Screen::main().safeAreaInsetBottom() > 0;
 }
+// The bottom safe-area inset as iOS 11 and later report it (0 before).
+inline double bottomSafeInset() {
+    const std::string version = oskit::Device::current().systemVersion();
+    return std::atoi(version.c_str()) >= 11 ? oskit::Screen::main().safeAreaInsetBottom() : 0;
+}
 inline double navigationBarBottom() { return hasHomeIndicator() ? 88 : 64; }
 inline double tabBarHeight() { return hasHomeIndicator() ? 83 : 49; }
 
