@@ -354,12 +354,19 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
     });
 }
 
-TEST_F(StrategyTabTest, APostSendsTheTextAsItIsAndShowsWhatTheServerSays) {
+TEST_F(StrategyTabTest, TheInputBarPostsItsTextAsItIsAndShowsWhatTheServerSays) {
     openStrategyTab({{"lists", json::array()}});
     const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(77, "x")}), 1, 1));
     ASSERT_TRUE(comments);
+    m_kMain.run([&] {
+        // The bar along the bottom, the table down to it.
+        const oskit::Rect bar = comments->inputView()->frame();
+        EXPECT_EQ(bar.y + bar.height, comments->view()->bounds().height);
+        EXPECT_EQ(bar.width, kScreenWidth);
+        EXPECT_EQ(comments->tableView()->frame().y + comments->tableView()->frame().height, bar.y);
+    });
     m_kMock.queue("Sdkcomments/commit", PlatformMock::plain({{"a", 0}, {"b", "内容不能为空"}}));
-    m_kMain.run([&] { comments->doCommitWithText(""); });
+    tap("sendBtn");
     settle();
     EXPECT_EQ(sent("Sdkcomments/commit").at(0).fields,
               json({{"gid", "202"}, {"username", "u1"}, {"appid", "101"}, {"content", ""}, {"cpsId", "agent7"}}));
@@ -372,6 +379,11 @@ TEST_F(StrategyTabTest, APostSendsTheTextAsItIsAndShowsWhatTheServerSays) {
     settle();
     const std::shared_ptr<TCPingTwoVC> thread = top<TCPingTwoVC>();
     ASSERT_TRUE(thread);
+    m_kMain.run([&] {
+        const oskit::Rect bar = thread->inputView()->frame();
+        EXPECT_EQ(bar.y + bar.height, thread->view()->bounds().height);
+        EXPECT_EQ(thread->tableView()->frame().y + thread->tableView()->frame().height, bar.y);
+    });
     struct Post {
         const char* name;
         PlatformMock::Reply reply;
@@ -384,8 +396,10 @@ TEST_F(StrategyTabTest, APostSendsTheTextAsItIsAndShowsWhatTheServerSays) {
     for (const Post& p : posts) {
         SCOPED_TRACE(p.name);
         m_kMock.queue("Sdkcomments/commit", p.reply);
-        m_kMain.run([&] { thread->doCommitWithText("好游戏 👍"); });
+        m_kMain.run([&] { thread->inputView()->textView()->setText("好游戏 👍"); });
+        tap("sendBtn");
         settle();
+        EXPECT_EQ(m_kMain.run([&] { return thread->inputView()->plainText(); }), "");
         EXPECT_EQ(sent("Sdkcomments/commit").back().fields,
                   json({{"gid", "202"}, {"username", "u1"}, {"appid", "101"}, {"content", "好游戏 👍"},
                         {"cpsId", "agent7"}, {"pid", "77"}}));
