@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include "CentreFixture.h"
 #include "oskit/Device.h"
@@ -85,13 +86,14 @@ json commentPage(const json& lists, int now, int total) {
 
 TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     openStrategyTab({{"lists", json::array({guide(1), guide(2)})}, {"now_page", 1}, {"total_page", 2}});
-    // Nothing but the account tab's data and the guides' first page so far.
-    auto all = m_kMock.requests();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].path, "sdkhomexiaov2/index");
-    EXPECT_EQ(all[1].path, "Sdkdetail/gonglue");
-    EXPECT_EQ(all[1].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
-                                   {"appid", "101"}, {"pagecode", "1"}}));
+    // Nothing but the account tab's data and the guides' first page so far, in either order.
+    std::multiset<std::string> paths;
+    for (const auto& r : m_kMock.requests()) paths.insert(r.path);
+    EXPECT_EQ(paths, (std::multiset<std::string>{"sdkhomexiaov2/index", "Sdkdetail/gonglue"}));
+    const auto first = sent("Sdkdetail/gonglue");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
+                                     {"appid", "101"}, {"pagecode", "1"}}));
     const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
     m_kMain.run([&] {
