@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include "CentreFixture.h"
 #include "oskit/Device.h"
@@ -85,13 +86,14 @@ json commentPage(const json& lists, int now, int total) {
 
 TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     openStrategyTab({{"lists", json::array({guide(1), guide(2)})}, {"now_page", 1}, {"total_page", 2}});
-    // Nothing but the account tab's data and the guides' first page so far.
-    auto all = m_kMock.requests();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].path, "sdkhomexiaov2/index");
-    EXPECT_EQ(all[1].path, "Sdkdetail/gonglue");
-    EXPECT_EQ(all[1].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
-                                   {"appid", "101"}, {"pagecode", "1"}}));
+    // Nothing but the account tab's data and the guides' first page so far, in either order.
+    std::multiset<std::string> paths;
+    for (const auto& r : m_kMock.requests()) paths.insert(r.path);
+    EXPECT_EQ(paths, (std::multiset<std::string>{"sdkhomexiaov2/index", "Sdkdetail/gonglue"}));
+    const auto first = sent("Sdkdetail/gonglue");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
+                                     {"appid", "101"}, {"pagecode", "1"}}));
     const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
     m_kMain.run([&] {
@@ -354,12 +356,19 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
     });
 }
 
-TEST_F(StrategyTabTest, APostSendsTheTextAsItIsAndShowsWhatTheServerSays) {
+TEST_F(StrategyTabTest, TheInputBarPostsItsTextAsItIsAndShowsWhatTheServerSays) {
     openStrategyTab({{"lists", json::array()}});
     const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(77, "x")}), 1, 1));
     ASSERT_TRUE(comments);
+    m_kMain.run([&] {
+        // The bar along the bottom, the table down to it.
+        const oskit::Rect bar = comments->inputView()->frame();
+        EXPECT_EQ(bar.y + bar.height, comments->view()->bounds().height);
+        EXPECT_EQ(bar.width, kScreenWidth);
+        EXPECT_EQ(comments->tableView()->frame().y + comments->tableView()->frame().height, bar.y);
+    });
     m_kMock.queue("Sdkcomments/commit", PlatformMock::plain({{"a", 0}, {"b", "内容不能为空"}}));
-    m_kMain.run([&] { comments->doCommitWithText(""); });
+    tap("sendBtn");
     settle();
     EXPECT_EQ(sent("Sdkcomments/commit").at(0).fields,
               json({{"gid", "202"}, {"username", "u1"}, {"appid", "101"}, {"content", ""}, {"cpsId", "agent7"}}));
@@ -372,6 +381,11 @@ TEST_F(StrategyTabTest, APostSendsTheTextAsItIsAndShowsWhatTheServerSays) {
     settle();
     const std::shared_ptr<TCPingTwoVC> thread = top<TCPingTwoVC>();
     ASSERT_TRUE(thread);
+    m_kMain.run([&] {
+        const oskit::Rect bar = thread->inputView()->frame();
+        EXPECT_EQ(bar.y + bar.height, thread->view()->bounds().height);
+        EXPECT_EQ(thread->tableView()->frame().y + thread->tableView()->frame().height, bar.y);
+    });
     struct Post {
         const char* name;
         PlatformMock::Reply reply;
@@ -384,8 +398,10 @@ TEST_F(StrategyTabTest, APostSendsTheTextAsItIsAndShowsWhatTheServerSays) {
     for (const Post& p : posts) {
         SCOPED_TRACE(p.name);
         m_kMock.queue("Sdkcomments/commit", p.reply);
-        m_kMain.run([&] { thread->doCommitWithText("好游戏 👍"); });
+        m_kMain.run([&] { thread->inputView()->textView()->setText("好游戏 👍"); });
+        tap("sendBtn");
         settle();
+        EXPECT_EQ(m_kMain.run([&] { return thread->inputView()->plainText(); }), "");
         EXPECT_EQ(sent("Sdkcomments/commit").back().fields,
                   json({{"gid", "202"}, {"username", "u1"}, {"appid", "101"}, {"content", "好游戏 👍"},
                         {"cpsId", "agent7"}, {"pid", "77"}}));

@@ -15,6 +15,30 @@ nlohmann::json TCPingListVC::playerKeys() {
             {"cpsId", store.chanelid().value_or("")}};
 }
 
+const std::shared_ptr<TCInputView>& TCPingListVC::inputView() {
+    if (!m_pInputView) {
+        m_pInputView = TCInputView::create();
+        // The bar holds its delegate weakly: the delegate is this screen.
+        m_pInputView->setDelegate(std::shared_ptr<TCInputViewDelegate>(shared_from_this(), this));
+    }
+    return m_pInputView;
+}
+
+double TCPingListVC::layOutInputView(double lift) {
+    const oskit::Rect bounds = view()->bounds();
+    const std::shared_ptr<TCInputView>& bar = inputView();
+    const double height = bar->heightThatFits();
+    const double top = bounds.height - lift - height;
+    bar->setFrame({0, top, bounds.width, height});
+    return top;
+}
+
+void TCPingListVC::inputViewDidClickSendButton(TCInputView& bar) {
+    const std::string text = bar.plainText();
+    bar.clearText();
+    doCommitWithText(text);
+}
+
 void TCPingListVC::load(bool first) {
     nlohmann::json keys = playerKeys();
     keys.update(listKeys());

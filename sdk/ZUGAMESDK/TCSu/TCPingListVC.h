@@ -1,6 +1,8 @@
 #pragma once
 // What the comment list and a comment's thread share: their pages of comments (records
-// under "c": "lists", "now_page", "total_page") and posting to the comment forum.
+// under "c": "lists", "now_page", "total_page") and posting to the comment forum through
+// the input bar along their bottom: "发送" takes the bar's text, empties the bar and
+// posts the text.
 // A first page whose "a" is not 1 shows its "b" and ends the load without touching the
 // rows; a next page is taken as it comes (one without "c" adds nothing and sets the page
 // to 0). Posting sends the text as it is, even empty, and shows the server's "b"
@@ -11,12 +13,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sdk/ZUGAMESDK/TCSu/TCInputView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingModel.h"
 #include "sdk/ZUGAMESDK/TCSu/TCRefreshViewController.h"
 
-class TCPingListVC : public TCRefreshViewController {
+class TCPingListVC : public TCRefreshViewController, public TCInputViewDelegate {
 public:
     static constexpr const char* kServerError = "服务器错误";
+
+    // The input bar, made on first use with this screen as its delegate.
+    const std::shared_ptr<TCInputView>& inputView();
+    void inputViewDidClickSendButton(TCInputView& bar) override;
 
     void tableViewDidTriggerHeaderRefresh() override { load(true); }
     void tableViewDidTriggerFooterRefresh() override { load(false); }
@@ -34,7 +41,12 @@ protected:
     virtual nlohmann::json commitKeys() const { return nlohmann::json::object(); }
     // The player, the game and the channel, as every comment request names them.
     static nlohmann::json playerKeys();
+    // Puts the input bar along the bottom of the view, lifted by lift, as high as it
+    // asks; answers its top.
+    double layOutInputView(double lift);
 
 private:
     void load(bool first);
+
+    std::shared_ptr<TCInputView> m_pInputView;
 };

@@ -10,19 +10,22 @@ const char* TCPingTwoVC::listPath() const { return SuPingTwoURL; }
 void TCPingTwoVC::viewDidLoad() {
     TCPingListVC::viewDidLoad();
     setNavTitle(kTitle);
-    layOut();
     tableViewDidTriggerHeaderRefresh();
+    view()->addSubview(inputView());
+    layOut();
 }
 
-void TCPingTwoVC::viewWillAppear(bool) {
-    layOut();
-    tableView()->setTableHeaderView(headView());
-}
+void TCPingTwoVC::viewWillAppear(bool) { tableView()->setTableHeaderView(headView()); }
+
+// Once shown, the view has the size the navigation gives it.
+void TCPingTwoVC::viewDidAppear(bool) { layOut(); }
 
 void TCPingTwoVC::layOut() {
     const oskit::Rect bounds = view()->bounds();
     const double top = TCSuLayout::navigationBarBottom();
-    tableView()->setFrame({0, top, bounds.width, bounds.height - top});
+    // Above the home indicator where the screen has one.
+    const double barTop = layOutInputView(TCSuLayout::hasHomeIndicator() ? 34 : 0);
+    tableView()->setFrame({0, top, bounds.width, barTop - top});
 }
 
 const std::shared_ptr<TCPingTwoHead>& TCPingTwoVC::headView() {

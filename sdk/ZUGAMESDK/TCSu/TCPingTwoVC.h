@@ -16,6 +16,7 @@ public:
     const char* className() const override { return "TCPingTwoVC"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
     // The comment of the thread: the very model of the list's row. Set before the view loads.
     const std::shared_ptr<TCPingModel>& headModel() const { return m_pHeadModel; }
@@ -34,7 +35,7 @@ protected:
 
 private:
     nlohmann::json commentId() const { return m_pHeadModel ? m_pHeadModel->Id : nlohmann::json(); }
-    // The table from under the navigation bar down to the bottom.
+    // The table from under the navigation bar down to the input bar at the bottom.
     void layOut();
 
     std::shared_ptr<TCPingModel> m_pHeadModel;

@@ -43,6 +43,7 @@ void TCPingVC::viewDidLoad() {
     m_pTopView->addSubview(m_pMenu);
     view()->addSubview(m_pTopView);
     tableView()->setBackgroundColor({0, 0, 0, 0});
+    view()->addSubview(inputView());
     layOut();
     setShowRefreshHeader(true);
     tableViewDidTriggerHeaderRefresh();
@@ -56,7 +57,8 @@ void TCPingVC::layOut() {
     const double headerTop = kBannerHeight + 10;
     m_pTopView->setFrame({0, headerTop, bounds.width, kHeaderRowHeight});
     const double tableTop = headerTop + kHeaderRowHeight;
-    tableView()->setFrame({0, tableTop, bounds.width, bounds.height - tableTop});
+    const double barTop = layOutInputView(0);
+    tableView()->setFrame({0, tableTop, bounds.width, barTop - tableTop});
 }
 
 void TCPingVC::didSelectMenuIndex(size_t index) {

@@ -4,7 +4,8 @@
 // "按热度" 1, the first choice), and the game's comments page by page
 // (Sdkcomments/get), pulled down to load the first page again. Choosing a sort order,
 // the same one too, loads the first page again and replaces the rows. A tap on a
-// comment opens its thread. Main thread.
+// comment opens its thread. The input bar along the bottom posts a comment. Main
+// thread.
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ protected:
     nlohmann::json listKeys() const override { return {{"px", m_nFlag}}; }
 
 private:
-    // The banner on top, the header row under it, the table below down to the bottom.
+    // The banner on top, the header row under it, the input bar at the bottom, the table
+    // between.
     void layOut();
 
     std::shared_ptr<oskit::ImageView> m_pPicView;

@@ -16,6 +16,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCPingFill.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuOrderVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCUserMsgVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
@@ -161,8 +162,13 @@ void TCSuUserVC::buildUserView(double width, double top) {
     copy->setTitleFont({12, false}, oskit::ControlState::Normal);
     copy->setAccessibilityIdentifier("doCopy");
     m_pUserView->addSubview(copy);
-    m_pXiaohaoNickL = label({85, 68, width - 130, 18}, 13, false, kDarkGrey, "xiaohao_nickL");
+    m_pXiaohaoNickL = label({85, 68, width - 200, 18}, 13, false, kDarkGrey, "xiaohao_nickL");
     m_pUserView->addSubview(m_pXiaohaoNickL);
+    std::shared_ptr<oskit::Button> subs =
+        button({width - 110, 66, 70, 22}, "小号管理", [](TCSuUserVC& self, oskit::Button&) { self.goToSubNameVC(); });
+    subs->setTitleFont({12, false}, oskit::ControlState::Normal);
+    subs->setAccessibilityIdentifier("goToSubNameVC");
+    m_pUserView->addSubview(subs);
 }
 
 void TCSuUserVC::buildCouponView(double width, double top) {
@@ -443,6 +449,18 @@ std::string TCSuUserVC::chatPageURL() {
 }
 
 void TCSuUserVC::goToWebVc() { TCPingFill::openTitlesPage(this); }
+
+void TCSuUserVC::goToSubNameVC() {
+    oskit::NavigationController* nav = navigationController();
+    if (nav == nullptr) return;
+    auto subs = std::make_shared<TCSuSubNameVC>();
+    subs->setIconUrl(urlAt(objectAt(m_kDic, "uinfo"), "avatar"));
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    subs->setLogoutBlock([weak] {
+        if (auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock())) self->doLogout();
+    });
+    nav->pushViewController(subs, true);
+}
 
 void TCSuUserVC::countUnreadDown() {
     const int64_t old = JSONValue::intValue(m_pMsgNumL->text());

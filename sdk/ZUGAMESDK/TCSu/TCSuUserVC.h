@@ -8,8 +8,8 @@
 // its "b", a failed one "服务器错误"; both keep what is shown. From here the player copies
 // the account name, resets the password (only with a bound phone), passes the real-name
 // check in a panel over a dimming cover, switches auto-login and the helper button,
-// reaches the game box (10), the messages (11), the chat service (12) and the
-// reservations (13), logs out or leaves. Values the reply lacks show as ""; dictionaries
+// reaches the sub-accounts, the game box (10), the messages (11), the chat service (12)
+// and the reservations (13), logs out or leaves. Values the reply lacks show as ""; dictionaries
 // of another type count as empty. The navigation bar hides while this tab shows. Main
 // thread.
 #include <functional>
@@ -58,6 +58,8 @@ public:
     // The shortcut buttons' action, by the sender's tag.
     void goToOtherVC(const oskit::Button& sender);
     void goToWebVc();
+    // The sub-accounts: their logout is this tab's.
+    void goToSubNameVC();
     void showForgetView();
     void goToRz();
 
