@@ -284,8 +284,14 @@ void JCBrennRender::prepareFirstFrame() {
     if (m_pAtlasManager->getPageCount() > 0) {
         m_pAtlasManager->getPage(m_pAtlasManager->getCurrentPage())->getTexture()->prepareStorage();
     }
+    // A program without sources (a bundle without its shader files) is left to fail
+    // where it is first used, and to say so there, if it ever is.
     for (int slot : {0, 1}) {
-        if (JCGpuProgram* program = m_p2DShaderManager->getProgram(slot)) program->getGpuProgram();
+        JCGpuProgram* program = m_p2DShaderManager->getProgram(slot);
+        const JCGpuProgramTemplate* sources = program != nullptr ? program->getTemplate() : nullptr;
+        if (sources != nullptr && !sources->getVertexSource().empty() && !sources->getFragmentSource().empty()) {
+            program->getGpuProgram();
+        }
     }
 }
 
