@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "oskit/Device.h"
 #include "oskit/Keyboard.h"
 #include "oskit/NotificationCenter.h"
 #include "oskit/TextView.h"

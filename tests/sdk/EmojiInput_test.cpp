@@ -7,6 +7,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "ProgramOutput.h"
 #include "SdkFixture.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
@@ -86,15 +87,8 @@ protected:
     std::pair<std::u16string, oskit::TextRange> textAndSelection() {
         return m_kMain.run([this] { return std::make_pair(m_pBar->textView()->text16(), m_pBar->textView()->selectedRange()); });
     }
-    std::vector<json> events(const std::string& kind) {
-        std::vector<json> out;
-        std::istringstream lines(omsa_test::readFile(m_kDir / "events.jsonl"));
-        for (std::string line; std::getline(lines, line);) {
-            const json e = json::parse(line, nullptr, false);
-            if (e.is_object() && e["event"] == kind) out.push_back(e);
-        }
-        return out;
-    }
+    // The events of a kind so far.
+    std::vector<json> events(const std::string& kind) { return omsa_test::eventsOf(m_kDir / "events.jsonl", kind); }
     std::vector<std::string> callbacks() {
         std::vector<std::string> out;
         for (const json& e : events("sdk")) out.push_back(e["callback"].get<std::string>() + " " + e["args"].dump());
@@ -375,15 +369,7 @@ TEST(EmojiInputProgram, TheHarnessShowsTheBarAndDumpsItsKeyboardAndText) {
     }
     EXPECT_TRUE(sawBar);
     EXPECT_TRUE(sawText);
-    const std::vector<json> sdk = [&] {
-        std::vector<json> out;
-        std::istringstream lines(omsa_test::readFile(dir / "events.jsonl"));
-        for (std::string line; std::getline(lines, line);) {
-            const json e = json::parse(line, nullptr, false);
-            if (e.is_object() && e["event"] == "sdk") out.push_back(e);
-        }
-        return out;
-    }();
+    const std::vector<json> sdk = omsa_test::eventsOf(dir / "events.jsonl", "sdk");
     ASSERT_EQ(sdk.size(), 1u);  // one emoji changed the text
     for (const json& e : sdk) {
         EXPECT_EQ(e["source"], "TCInputView");

@@ -6,6 +6,7 @@
 #include "oskit/NavigationController.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuOrderVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCUserMsgVC.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
@@ -64,6 +65,11 @@ void TCSuUserVC::viewDidLoad() {
                                                    [](TCSuUserVC& self, const oskit::Button&) { self.doLogout(); });
     logout->setAccessibilityIdentifier("doLogout");
     v->addSubview(logout);
+
+    std::shared_ptr<oskit::Button> subNames = button({15, top + 220, width - 30, 44}, "小号管理",
+                                                     [](TCSuUserVC& self, const oskit::Button&) { self.goToSubNameVC(); });
+    subNames->setAccessibilityIdentifier("goToSubNameVC");
+    v->addSubview(subNames);
 }
 
 void TCSuUserVC::viewWillAppear(bool animated) {
@@ -96,6 +102,17 @@ void TCSuUserVC::goToOtherVC(const oskit::Button& sender) {
         return;
     }
     nav->pushViewController(std::make_shared<TCSuOrderVC>(), true);
+}
+
+void TCSuUserVC::goToSubNameVC() {
+    oskit::NavigationController* nav = navigationController();
+    if (nav == nullptr) return;
+    auto subNames = std::make_shared<TCSuSubNameVC>();
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    subNames->setLogoutBlock([weak] {
+        if (auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock())) self->doLogout();
+    });
+    nav->pushViewController(subNames, true);
 }
 
 void TCSuUserVC::countUnreadDown() {

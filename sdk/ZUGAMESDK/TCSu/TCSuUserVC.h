@@ -1,7 +1,8 @@
 #pragma once
 // The user centre's account tab, "我的". For now it carries the way out of the user
 // centre (back, "goBack"), the logout ("doLogout"), the unread-message badge and the
-// shortcut buttons tagged 11 (the message centre) and 13 (game reservations); the
+// shortcut buttons tagged 11 (the message centre) and 13 (game reservations), and the
+// entry to the sub-account screen ("goToSubNameVC"), whose logout is this tab's; the
 // account's own data is not shown yet. The navigation bar hides while this tab shows.
 // Main thread.
 #include <functional>
@@ -27,6 +28,8 @@ public:
     // The shortcut buttons' action, by the sender's tag: 11 the message centre, any
     // other the game reservations.
     void goToOtherVC(const oskit::Button& sender);
+    // Pushes the sub-account screen; its logout runs this tab's logoutBlock.
+    void goToSubNameVC();
 
     // The unread-message count; hidden while there is none.
     const std::shared_ptr<oskit::Label>& msgNumL() const { return m_pMsgNumL; }
