@@ -175,6 +175,8 @@ TEST_F(EmojiInputTest, TheEmojiButtonSwitchesKeyboardsAndATouchOutsideEndsEditin
         EXPECT_EQ(m_pBar->keyboardType(), 2u);
         EXPECT_EQ(oskit::Keyboard::shared().shownInputView(), m_pBar->stickerKeyboard());
         EXPECT_EQ(oskit::Keyboard::shared().height(), 211);
+        EXPECT_EQ(m_pBar->stickerKeyboard()->sendButton()->currentTitle(), "发送");
+        EXPECT_EQ(oskit::hexString(m_pBar->stickerKeyboard()->sendButton()->currentTitleColor()), "#2196F3");
         // The bar rides on the emoji keyboard.
         const oskit::Rect f = m_pBar->frame();
         EXPECT_NEAR(f.y + f.height, 667 - 211, 1e-9);
@@ -227,7 +229,7 @@ TEST_F(EmojiInputTest, KeysInsertTheirEmojiAtTheCaretOnBothPages) {
     EXPECT_EQ(selection.location, 6u);
 }
 
-TEST_F(EmojiInputTest, AHeldDeleteKeyRepeatsAndTheReleaseDecidesTheLastOne) {
+TEST_F(EmojiInputTest, AHeldDeleteKeyRepeatsUntilReleasedOrDraggedAway) {
     struct Case {
         bool inside;
         size_t deleted;
@@ -247,6 +249,15 @@ TEST_F(EmojiInputTest, AHeldDeleteKeyRepeatsAndTheReleaseDecidesTheLastOne) {
         EXPECT_EQ(textAndSelection().first.size(), 8 - c.deleted);
         m_kMain.run([this] { m_pBar->resignFirstResponder(); });
     }
+    // A drag from the key turns the page and takes the touch: the repeat stops with it.
+    tap("emojiBtn");
+    m_kMain.run([this] {
+        m_pBar->textView()->setText("abcdefgh");
+        EXPECT_EQ(m_pDriver->drag("deleteButton", -300, 0), Refusal::None);
+        ASSERT_TRUE(m_kMain.loop().advance(1s));
+        EXPECT_EQ(m_pBar->textView()->text(), "abcdefgh");
+        EXPECT_EQ(m_pBar->stickerKeyboard()->pageControl()->currentPage(), 1u);
+    });
 }
 
 TEST_F(EmojiInputTest, TheBarGrowsWithItsTextToFourLinesAndShrinksWhenEditingEnds) {
@@ -325,6 +336,11 @@ TEST_F(EmojiInputTest, CopyAndCutTakeTheSelectedEmojiAsCharacters) {
         EXPECT_FALSE(text->placeholderLabel()->isHidden());
         EXPECT_EQ(text->placeholderLabel()->text(), "请输入评论内容");
     });
+    for (const json& copied : events("pasteboard")) {
+        EXPECT_FALSE(copied.contains("text"));
+        EXPECT_TRUE(copied.contains("length"));
+    }
+    EXPECT_EQ(events("pasteboard").size(), 2u);
 }
 
 // tarkoBT plays the bar: the harness shows it, a key pressed and released on it or off
