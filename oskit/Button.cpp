@@ -89,7 +89,10 @@ void Button::touchesEnded(const TouchSet& touches, const TouchEvent&) {
 }
 
 void Button::touchesCancelled(const TouchSet& touches, const TouchEvent&) {
-    if (m_pTracked && std::find(touches.begin(), touches.end(), m_pTracked) != touches.end()) m_pTracked.reset();
+    if (!m_pTracked || std::find(touches.begin(), touches.end(), m_pTracked) == touches.end()) return;
+    m_pTracked.reset();
+    const std::vector<Action> actions = m_vCancelActions;
+    for (const Action& action : actions) action(*this);
 }
 
 }  // namespace oskit

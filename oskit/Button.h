@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for a custom UIButton: a view with a title, a title colour, a title font, an
 // image and a background image per state (normal, highlighted, disabled, selected), a
-// selected flag, touch-down, touch-up-inside and touch-up-outside actions. A state without its own value
+// selected flag, touch-down, touch-up-inside, touch-up-outside and touch-cancel actions. A state without its own value
 // shows the normal state's. A touch that goes down on an enabled button and is lifted
 // inside its bounds taps it; one lifted outside, or cancelled (for instance by a gesture
 // recogniser taking the touch over), does not; a disabled button takes the touch and
@@ -83,6 +83,9 @@ public:
     // UIControlEventTouchUpOutside: run as a touch that went down on the button is lifted
     // outside its bounds.
     void addTouchUpOutsideAction(Action action) { m_vOutsideActions.push_back(std::move(action)); }
+    // UIControlEventTouchCancel: run as a touch that went down on the button is
+    // cancelled (a scroll view around it took the touch for a drag).
+    void addTouchCancelAction(Action action) { m_vCancelActions.push_back(std::move(action)); }
 
     void touchesBegan(const TouchSet& touches, const TouchEvent& event) override;
     void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
@@ -104,6 +107,7 @@ private:
     std::vector<Action> m_vActions;
     std::vector<Action> m_vDownActions;
     std::vector<Action> m_vOutsideActions;
+    std::vector<Action> m_vCancelActions;
 };
 
 }  // namespace oskit

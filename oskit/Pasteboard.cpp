@@ -14,6 +14,11 @@ Pasteboard& Pasteboard::general() {
 
 void Pasteboard::setString(std::string text) {
     m_sText = std::move(text);
+    EventLog::shared().record("pasteboard", {{"text", m_sText}});
+}
+
+void Pasteboard::setPrivateString(std::string text) {
+    m_sText = std::move(text);
     EventLog::shared().record("pasteboard", {{"length", m_sText.size()}});
 }
 

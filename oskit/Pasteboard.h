@@ -13,6 +13,9 @@ public:
 
     const std::string& string() const { return m_sText; }
     void setString(std::string text);
+    // The same for a text the user wrote or an account's name: the event log gets only its length,
+    // "pasteboard" {"length"} (UTF-8 bytes).
+    void setPrivateString(std::string text);
 
 private:
     Pasteboard() = default;

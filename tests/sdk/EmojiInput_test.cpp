@@ -7,6 +7,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "ProgramOutput.h"
 #include "SdkFixture.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
@@ -86,15 +87,8 @@ protected:
     std::pair<std::u16string, oskit::TextRange> textAndSelection() {
         return m_kMain.run([this] { return std::make_pair(m_pBar->textView()->text16(), m_pBar->textView()->selectedRange()); });
     }
-    std::vector<json> events(const std::string& kind) {
-        std::vector<json> out;
-        std::istringstream lines(omsa_test::readFile(m_kDir / "events.jsonl"));
-        for (std::string line; std::getline(lines, line);) {
-            const json e = json::parse(line, nullptr, false);
-            if (e.is_object() && e["event"] == kind) out.push_back(e);
-        }
-        return out;
-    }
+    // The events of a kind so far.
+    std::vector<json> events(const std::string& kind) { return omsa_test::eventsOf(m_kDir / "events.jsonl", kind); }
     std::vector<std::string> callbacks() {
         std::vector<std::string> out;
         for (const json& e : events("sdk")) out.push_back(e["callback"].get<std::string>() + " " + e["args"].dump());
@@ -181,6 +175,8 @@ TEST_F(EmojiInputTest, TheEmojiButtonSwitchesKeyboardsAndATouchOutsideEndsEditin
         EXPECT_EQ(m_pBar->keyboardType(), 2u);
         EXPECT_EQ(oskit::Keyboard::shared().shownInputView(), m_pBar->stickerKeyboard());
         EXPECT_EQ(oskit::Keyboard::shared().height(), 211);
+        EXPECT_EQ(m_pBar->stickerKeyboard()->sendButton()->currentTitle(), "发送");
+        EXPECT_EQ(oskit::hexString(m_pBar->stickerKeyboard()->sendButton()->currentTitleColor()), "#2196F3");
         // The bar rides on the emoji keyboard.
         const oskit::Rect f = m_pBar->frame();
         EXPECT_NEAR(f.y + f.height, 667 - 211, 1e-9);
@@ -233,7 +229,7 @@ TEST_F(EmojiInputTest, KeysInsertTheirEmojiAtTheCaretOnBothPages) {
     EXPECT_EQ(selection.location, 6u);
 }
 
-TEST_F(EmojiInputTest, AHeldDeleteKeyRepeatsAndTheReleaseDecidesTheLastOne) {
+TEST_F(EmojiInputTest, AHeldDeleteKeyRepeatsUntilReleasedOrDraggedAway) {
     struct Case {
         bool inside;
         size_t deleted;
@@ -253,6 +249,15 @@ TEST_F(EmojiInputTest, AHeldDeleteKeyRepeatsAndTheReleaseDecidesTheLastOne) {
         EXPECT_EQ(textAndSelection().first.size(), 8 - c.deleted);
         m_kMain.run([this] { m_pBar->resignFirstResponder(); });
     }
+    // A drag from the key turns the page and takes the touch: the repeat stops with it.
+    tap("emojiBtn");
+    m_kMain.run([this] {
+        m_pBar->textView()->setText("abcdefgh");
+        EXPECT_EQ(m_pDriver->drag("deleteButton", -300, 0), Refusal::None);
+        ASSERT_TRUE(m_kMain.loop().advance(1s));
+        EXPECT_EQ(m_pBar->textView()->text(), "abcdefgh");
+        EXPECT_EQ(m_pBar->stickerKeyboard()->pageControl()->currentPage(), 1u);
+    });
 }
 
 TEST_F(EmojiInputTest, TheBarGrowsWithItsTextToFourLinesAndShrinksWhenEditingEnds) {
@@ -331,6 +336,11 @@ TEST_F(EmojiInputTest, CopyAndCutTakeTheSelectedEmojiAsCharacters) {
         EXPECT_FALSE(text->placeholderLabel()->isHidden());
         EXPECT_EQ(text->placeholderLabel()->text(), "请输入评论内容");
     });
+    for (const json& copied : events("pasteboard")) {
+        EXPECT_FALSE(copied.contains("text"));
+        EXPECT_TRUE(copied.contains("length"));
+    }
+    EXPECT_EQ(events("pasteboard").size(), 2u);
 }
 
 // tarkoBT plays the bar: the harness shows it, a key pressed and released on it or off
@@ -375,15 +385,7 @@ TEST(EmojiInputProgram, TheHarnessShowsTheBarAndDumpsItsKeyboardAndText) {
     }
     EXPECT_TRUE(sawBar);
     EXPECT_TRUE(sawText);
-    const std::vector<json> sdk = [&] {
-        std::vector<json> out;
-        std::istringstream lines(omsa_test::readFile(dir / "events.jsonl"));
-        for (std::string line; std::getline(lines, line);) {
-            const json e = json::parse(line, nullptr, false);
-            if (e.is_object() && e["event"] == "sdk") out.push_back(e);
-        }
-        return out;
-    }();
+    const std::vector<json> sdk = omsa_test::eventsOf(dir / "events.jsonl", "sdk");
     ASSERT_EQ(sdk.size(), 1u);  // one emoji changed the text
     for (const json& e : sdk) {
         EXPECT_EQ(e["source"], "TCInputView");

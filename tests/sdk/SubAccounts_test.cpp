@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ApiFixture.h"
+#include "ProgramOutput.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
 #include "oskit/Keyboard.h"
@@ -105,15 +106,7 @@ protected:
         return out;
     }
     // The events of a kind so far.
-    std::vector<json> events(const std::string& kind) {
-        std::vector<json> out;
-        std::istringstream lines(omsa_test::readFile(m_kDir / "events.jsonl"));
-        for (std::string line; std::getline(lines, line);) {
-            const json e = json::parse(line, nullptr, false);
-            if (e.is_object() && e["event"] == kind) out.push_back(e);
-        }
-        return out;
-    }
+    std::vector<json> events(const std::string& kind) { return omsa_test::eventsOf(m_kDir / "events.jsonl", kind); }
     std::vector<std::string> toasts() {
         std::vector<std::string> out;
         for (const json& e : events("toast")) out.push_back(e["text"]);

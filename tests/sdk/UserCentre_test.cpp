@@ -649,4 +649,20 @@ TEST(UserCentreProgram, OpenedByATapOnTheHelperAndLeftByABackButton) {
     EXPECT_EQ(nodes(dir / "closed.json", "QDLHelperBtn").size(), 1u);
 }
 
+TEST_F(UserCentreTest, TheSubAccountScreensLogoutIsTheCentresLogout) {
+    m_kMock.queue(GetMySubNameListURL, PlatformMock::coded({{"a", 1}, {"c", json::array()}}));
+    std::weak_ptr<TCSuTabBarVC> tabs = open();
+    ASSERT_FALSE(tabs.expired());
+    tap("goToSubNameVC");
+    advance(1s);
+    settle();
+    ASSERT_EQ(sent(GetMySubNameListURL).size(), 1u);
+    tap("doLogout");  // the sub-account screen's, on top
+    advance(1s);
+    m_kMain.run([&] {
+        EXPECT_TRUE(tabs.expired());
+        EXPECT_EQ(m_vFailures, (std::vector<std::pair<std::string, std::string>>{{"注销", "-9"}}));
+    });
+}
+
 }  // namespace

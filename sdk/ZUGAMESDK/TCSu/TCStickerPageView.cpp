@@ -30,6 +30,9 @@ TCStickerPageView::TCStickerPageView(const std::string& reuseIdentifier, const o
     m_pDeleteButton->addTouchDownAction([this](oskit::Button&) { deleteButtonDown(); });
     m_pDeleteButton->addTouchUpInsideAction([this](oskit::Button&) { deleteButtonUp(true); });
     m_pDeleteButton->addTouchUpOutsideAction([this](oskit::Button&) { deleteButtonUp(false); });
+    // A drag that starts on the key turns the page and takes the touch: the repeat stops
+    // too, or it would go on deleting with no finger on the key.
+    m_pDeleteButton->addTouchCancelAction([this](oskit::Button&) { stopDeleteTimer(); });
     addSubview(m_pDeleteButton);
 }
 

@@ -4,8 +4,8 @@
 // whole list; the page shows its part (page p holds entries 20p to 20p + 19), and keys
 // past the part's end stay untitled and do nothing. A tap on a key sends its emoji to
 // the delegate; the delete key, once down, deletes every 0.1 s on the main run loop
-// while held, and once more when lifted on the key (lifted off it, only the repeat
-// stops). Pages are reused: prepareForReuse empties one. Main thread.
+// while held, and once more when lifted on the key (lifted off it, or taken by a drag
+// of the pages, only the repeat stops). Pages are reused: prepareForReuse empties one. Main thread.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -42,7 +42,8 @@ std::u16string TCStickerTextView::plainText(oskit::TextRange range) const {
 
 void TCStickerTextView::copy() {
     const std::u16string selected = plainText(selectedRange());
-    if (!selected.empty()) oskit::Pasteboard::general().setString(utf16ToUtf8(selected));
+    // The player's own words: the event log gets their length only.
+    if (!selected.empty()) oskit::Pasteboard::general().setPrivateString(utf16ToUtf8(selected));
 }
 
 void TCStickerTextView::cut() {

@@ -23,7 +23,4 @@ std::vector<std::shared_ptr<TCSuSubNameModel>> TCSuSubNameModel::modelsWithArray
     return models;
 }
 
-bool TCSuSubNameModel::isLast() const {
-    if (lasttime.is_boolean()) return lasttime.get<bool>();
-    return JSONValue::boolValue(lasttime);
-}
+bool TCSuSubNameModel::isLast() const { return JSONValue::boolValue(lasttime); }

@@ -62,7 +62,8 @@ void TCSuSubNameVC::initUI() {
     m_pNameL->setText(stored(ShareVale::sharedInstance().userName()));
     v->addSubview(m_pNameL);
 
-    const double buttons = 64;
+    // The buttons stay clear of the user centre's tab bar.
+    const double buttons = 64 + TCSuLayout::tabBarHeight();
     const double tableTop = top + 80;
     m_pTableView = std::make_shared<oskit::TableView>(
         oskit::Rect{0, tableTop, bounds.width, std::max(0.0, bounds.height - tableTop - buttons)});

@@ -376,7 +376,7 @@ void TCSuUserVC::goBack() {
 void TCSuUserVC::doCopy() {
     const std::string name = JSONValue::textAt(objectAt(m_kDic, "uinfo"), "user_login");
     const std::string sub = ShareVale::sharedInstance().xiaohao_nickName().value_or("");
-    oskit::Pasteboard::general().setString("账号：" + name + "\n" + sub);
+    oskit::Pasteboard::general().setPrivateString("账号：" + name + "\n" + sub);
     std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
     if (!loop) return;
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
