@@ -45,6 +45,16 @@ private:
 
 }  // namespace oskit
 
+// Defines function() in an unnamed namespace, giving the file's one LazyLibrary of that
+// soname, made on first use.
+#define OSKIT_LAZY_LIBRARY(function, soname, name)       \
+    namespace {                                          \
+    oskit::LazyLibrary& function() {                     \
+        static oskit::LazyLibrary library(soname, name); \
+        return library;                                  \
+    }                                                    \
+    }
+
 // For loaders that stand in for a library with functions of its own names and
 // signatures: the body of such a function, calling the library's function of the same
 // name (found once) or, when the library cannot be loaded, giving the fallback.

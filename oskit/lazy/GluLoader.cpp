@@ -6,14 +6,7 @@
 
 #include "oskit/LazyLibrary.h"
 
-namespace {
-
-oskit::LazyLibrary& gluLibrary() {
-    static oskit::LazyLibrary library("libGLU.so.1", "GLU");
-    return library;
-}
-
-}  // namespace
+OSKIT_LAZY_LIBRARY(gluLibrary, "libGLU.so.1", "GLU")
 
 extern "C" {
 

@@ -10,12 +10,9 @@
 
 #include "oskit/LazyLibrary.h"
 
-namespace {
+OSKIT_LAZY_LIBRARY(jpegLibrary, "libjpeg.so.62", "libjpeg")
 
-oskit::LazyLibrary& jpegLibrary() {
-    static oskit::LazyLibrary library("libjpeg.so.62", "libjpeg");
-    return library;
-}
+namespace {
 
 void formatUnavailable(j_common_ptr, char* buffer) {
     std::snprintf(buffer, JMSG_LENGTH_MAX, "%s", "libjpeg cannot be loaded");

@@ -5,12 +5,9 @@
 
 #include "oskit/LazyLibrary.h"
 
-namespace {
+OSKIT_LAZY_LIBRARY(mpg123Library, "libmpg123.so.0", "libmpg123")
 
-oskit::LazyLibrary& mpg123Library() {
-    static oskit::LazyLibrary library("libmpg123.so.0", "libmpg123");
-    return library;
-}
+namespace {
 
 constexpr const char* kUnavailable = "libmpg123 cannot be loaded";
 

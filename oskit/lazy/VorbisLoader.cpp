@@ -6,14 +6,7 @@
 
 #include "oskit/LazyLibrary.h"
 
-namespace {
-
-oskit::LazyLibrary& vorbisfileLibrary() {
-    static oskit::LazyLibrary library("libvorbisfile.so.3", "vorbisfile");
-    return library;
-}
-
-}  // namespace
+OSKIT_LAZY_LIBRARY(vorbisfileLibrary, "libvorbisfile.so.3", "vorbisfile")
 
 extern "C" {
 

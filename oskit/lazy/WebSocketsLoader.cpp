@@ -5,14 +5,7 @@
 
 #include "oskit/LazyLibrary.h"
 
-namespace {
-
-oskit::LazyLibrary& websocketsLibrary() {
-    static oskit::LazyLibrary library("libwebsockets.so.17", "libwebsockets");
-    return library;
-}
-
-}  // namespace
+OSKIT_LAZY_LIBRARY(websocketsLibrary, "libwebsockets.so.17", "libwebsockets")
 
 extern "C" {
 

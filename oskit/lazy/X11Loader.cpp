@@ -7,14 +7,7 @@
 
 #include "oskit/LazyLibrary.h"
 
-namespace {
-
-oskit::LazyLibrary& x11Library() {
-    static oskit::LazyLibrary library("libX11.so.6", "Xlib");
-    return library;
-}
-
-}  // namespace
+OSKIT_LAZY_LIBRARY(x11Library, "libX11.so.6", "Xlib")
 
 extern "C" {
 

@@ -5,14 +5,7 @@
 
 #include "oskit/LazyLibrary.h"
 
-namespace {
-
-oskit::LazyLibrary& zipLibrary() {
-    static oskit::LazyLibrary library("libzip.so.4", "libzip");
-    return library;
-}
-
-}  // namespace
+OSKIT_LAZY_LIBRARY(zipLibrary, "libzip.so.4", "libzip")
 
 extern "C" {
 

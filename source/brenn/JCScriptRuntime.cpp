@@ -317,19 +317,23 @@ void JCScriptRuntime::onUpdateDraw(double frameTime) {
     if (m_kOnDrawHandle.Empty()) return;
     const double start = frameTime;  // read just before, in onUpdate
     m_kOnDrawHandle.Call(frameTime);
-    JCPerfHUD::updateData(JCPerfHUD::kJSDelay, static_cast<float>(tmGetCurms() - start));
-    runBrennCmd();
+    runBrennCmd(static_cast<float>(tmGetCurms() - start));
 }
 
-void JCScriptRuntime::runBrennCmd() {
+void JCScriptRuntime::runBrennCmd(float scriptDelay) {
     flushSharedCmdBuffer();
     JCBrennRender* render = renderer();
-    if (render == nullptr) return;
+    if (render == nullptr) {
+        if (scriptDelay != JCBrennRender::kNoScriptDelay) JCPerfHUD::updateData(JCPerfHUD::kJSDelay, scriptDelay);
+        return;
+    }
     if (m_pDeferredCmdBuffer->m_nDataSize > 0) {
         m_pRenderCmdBuffer->append(m_pDeferredCmdBuffer->m_pBuffer, static_cast<int>(m_pDeferredCmdBuffer->m_nDataSize));
         rewind(*m_pDeferredCmdBuffer);
     }
-    render->setRenderData(m_pRenderCmdBuffer, m_nGroupCount, m_nVertexCount, m_nNodeCount);
+    // The script delay goes to the display with the render side's samples of the frame,
+    // under one lock.
+    render->setRenderData(m_pRenderCmdBuffer, m_nGroupCount, m_nVertexCount, m_nNodeCount, scriptDelay);
 }
 
 void JCScriptRuntime::appendRenderCmd(const void* bytes, int length) {

@@ -89,7 +89,8 @@ public:
     // Script thread: one frame update; the thread's loop function.
     bool onUpdate();
     void onUpdateDraw(double frameTime);
-    void runBrennCmd();
+    // Hands the frame to the render side, with the script's delay over it when known.
+    void runBrennCmd(float scriptDelay = -1.f);  // -1: none, JCBrennRender::kNoScriptDelay
     void flushSharedCmdBuffer();
     // Script thread: the one way native code writes into the frame's command buffer. The
     // shared command area is flushed first, so the bytes follow everything the script

@@ -2,56 +2,76 @@
 
 namespace omsa {
 
-JCWorkSemaphore::JCWorkSemaphore() { setDataNum(0); }
+JCWorkSemaphore::JCWorkSemaphore() = default;
+
+template <class Ready>
+void JCWorkSemaphore::waitLocked(std::unique_lock<std::mutex>& lock, Ready ready) {
+    ++m_nWaiters;
+    m_kCond.wait(lock, ready);
+    --m_nWaiters;
+}
+
+template <class Ready>
+void JCWorkSemaphore::waitLockedUntil(std::unique_lock<std::mutex>& lock,
+                                      std::chrono::steady_clock::time_point deadline, Ready ready) {
+    ++m_nWaiters;
+    m_kCond.wait_until(lock, deadline, ready);
+    --m_nWaiters;
+}
 
 void JCWorkSemaphore::setDataNum(int n) {
-    {
-        std::lock_guard<std::mutex> lock(m_kMutex);
-        m_nDataNum = n;
-    }
+    m_nDataNum = n;
+    // A waiter counts itself before it tests the count: one not seen here sees the new
+    // count. One seen may be between its test and its sleep; taking the mutex waits for
+    // it to sleep, so the notification reaches it.
+    if (m_nWaiters.load() == 0) return;
+    { std::lock_guard<std::mutex> lock(m_kMutex); }
     m_kCond.notify_all();
 }
 
-int JCWorkSemaphore::getDataNum() {
-    std::lock_guard<std::mutex> lock(m_kMutex);
-    return m_nDataNum;
-}
+int JCWorkSemaphore::getDataNum() { return m_nDataNum.load(); }
 
 bool JCWorkSemaphore::waitUntilHasData() {
+    auto ready = [this] { return m_bReleased.load() || m_nDataNum.load() >= 1; };
+    if (ready()) return m_bReleased.load();
     std::unique_lock<std::mutex> lock(m_kMutex);
-    m_kCond.wait(lock, [this] { return m_bReleased || m_nDataNum >= 1; });
-    return m_bReleased;
+    waitLocked(lock, ready);
+    return m_bReleased.load();
 }
 
 bool JCWorkSemaphore::waitUntilHasDataUntil(std::chrono::steady_clock::time_point deadline) {
+    auto ready = [this] { return m_bReleased.load() || m_nDataNum.load() >= 1; };
+    if (ready()) return m_bReleased.load();
     std::unique_lock<std::mutex> lock(m_kMutex);
-    m_kCond.wait_until(lock, deadline, [this] { return m_bReleased || m_nDataNum >= 1; });
-    return m_bReleased;
+    waitLockedUntil(lock, deadline, ready);
+    return m_bReleased.load();
 }
 
 bool JCWorkSemaphore::waitUntilHasDataWithin(std::chrono::milliseconds timeout,
                                              std::optional<std::chrono::steady_clock::time_point>& deadline,
                                              int& count) {
-    std::unique_lock<std::mutex> lock(m_kMutex);
-    auto ready = [this] { return m_bReleased || m_nDataNum >= 1; };
+    auto ready = [this] { return m_bReleased.load() || m_nDataNum.load() >= 1; };
     if (!ready()) {
+        std::unique_lock<std::mutex> lock(m_kMutex);
         if (!deadline) deadline = std::chrono::steady_clock::now() + timeout;
-        m_kCond.wait_until(lock, *deadline, ready);
+        waitLockedUntil(lock, *deadline, ready);
     }
-    count = m_nDataNum;
-    return m_bReleased;
+    count = m_nDataNum.load();
+    return m_bReleased.load();
 }
 
 bool JCWorkSemaphore::waitUntilNoData() {
+    auto ready = [this] { return m_bReleased.load() || m_nDataNum.load() <= 0; };
+    if (ready()) return m_bReleased.load();
     std::unique_lock<std::mutex> lock(m_kMutex);
-    m_kCond.wait(lock, [this] { return m_bReleased || m_nDataNum <= 0; });
-    return m_bReleased;
+    waitLocked(lock, ready);
+    return m_bReleased.load();
 }
 
 bool JCWorkSemaphore::waitUntilHasDataOr(const std::function<bool()>& stopWaiting) {
     std::unique_lock<std::mutex> lock(m_kMutex);
-    m_kCond.wait(lock, [&] { return m_bReleased || m_nDataNum >= 1 || stopWaiting(); });
-    return m_bReleased;
+    waitLocked(lock, [&] { return m_bReleased.load() || m_nDataNum.load() >= 1 || stopWaiting(); });
+    return m_bReleased.load();
 }
 
 void JCWorkSemaphore::wakeAll() {
@@ -61,15 +81,12 @@ void JCWorkSemaphore::wakeAll() {
 }
 
 void JCWorkSemaphore::notifyAllWait() {
-    {
-        std::lock_guard<std::mutex> lock(m_kMutex);
-        m_bReleased = true;
-    }
+    m_bReleased = true;
+    { std::lock_guard<std::mutex> lock(m_kMutex); }
     m_kCond.notify_all();
 }
 
 void JCWorkSemaphore::reset() {
-    std::lock_guard<std::mutex> lock(m_kMutex);
     m_bReleased = false;
     m_nDataNum = 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -9,7 +10,9 @@ namespace omsa {
 
 // A condition variable with a data count and a released flag. Data threads keep the
 // count equal to their queue length; the frame hand-over uses it as a 0/1/2 counter.
-// Count and flag are only touched under the mutex, so any thread may read or reset them.
+// Count and flag are atomics that any thread may read or set: a wait whose condition
+// already holds takes no lock, nor does a count change that no thread waits for (the
+// frame hand-over does both twice a frame).
 class JCWorkSemaphore {
 public:
     JCWorkSemaphore();
@@ -42,9 +45,19 @@ public:
     void reset();
 
 private:
+    // cond.wait(lock, ready) or cond.wait_until, counted in m_nWaiters meanwhile.
+    template <class Ready>
+    void waitLocked(std::unique_lock<std::mutex>& lock, Ready ready);
+    template <class Ready>
+    void waitLockedUntil(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline,
+                         Ready ready);
+
     std::condition_variable m_kCond;
-    int m_nDataNum = 0;
-    bool m_bReleased = false;
+    std::atomic<int> m_nDataNum{0};
+    std::atomic<bool> m_bReleased{false};
+    // Threads inside a wait, counted before they test their condition under the mutex: a
+    // change made without the mutex is seen by them, or they are seen by it.
+    std::atomic<int> m_nWaiters{0};
     std::mutex m_kMutex;
 };
 

@@ -239,10 +239,12 @@ void JCBrennRender::clearAllData() {
     JCShaderDefine::destory();
 }
 
-void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes) {
+void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes,
+                                  float scriptDelay) {
     // Released: the renderer is exiting and the frame is never drawn. The render side may
     // still be inside its last frame, so the buffers must not change places.
     if (m_kRenderSemaphore.waitUntilNoData()) return;
+    m_fScriptDelay = scriptDelay;
     if (buffer) m_pRenderCmd.swap(buffer);
     m_pTextMemoryCanvas->swapMemoryCanvasData();
     m_kRenderSemaphore.setDataNum(FrameReady);
@@ -380,18 +382,38 @@ bool JCBrennRender::renderFrame(long, bool) {
     if (handedOver) m_kRenderSemaphore.setDataNum(Idle);
 
     double end = tmGetCurms();
-    // The GL wait and the frame delay were known before the frame was drawn; the three
-    // samples go in together, before the display draws them.
-    JCPerfHUD::addFrameData(tJs, static_cast<float>(t1 - tJs), static_cast<float>(waitTime),
-                            static_cast<float>(frameDelay), static_cast<float>(end - t3));
+    const JCSystemConfig::FrameLimit limit = g_kSystemConfig.m_kFrameLimit.get();
+    auto sleepMsAt = [&](double now) {
+        return frameLimitSleepMs(limit.m_nFrameMode, limit.m_dMouseFrameTime, limit.m_nFrameInterval, t0,
+                                 m_dLastTouchTime, now);
+    };
+    int sleepMs = m_bShowPerfHUD ? 0 : sleepMsAt(end);
+    // The GL wait and the frame delay were known before the frame was drawn; the samples
+    // go in together, before the display draws them, with the script's delay handed over
+    // with the frame.
+    JCPerfHUD::FrameSamples samples;
+    samples.time = tJs;
+    samples.waitStart = static_cast<float>(t1 - tJs);
+    samples.waitEnd = static_cast<float>(waitTime);
+    samples.frameDelay = static_cast<float>(frameDelay);
+    samples.renderDelay = static_cast<float>(end - t3);
+    if (handedOver) {
+        const float scriptDelay = m_fScriptDelay.exchange(kNoScriptDelay);
+        if (scriptDelay != kNoScriptDelay) samples.scriptDelay = scriptDelay;
+    }
+    // Neither a display to draw nor a sleep comes between them and the render bar: it
+    // goes in with them.
+    if (!m_bShowPerfHUD && sleepMs <= 0) {
+        samples.renderEnd = static_cast<float>(end - tJs);
+        JCPerfHUD::addFrameData(samples);
+        return true;
+    }
+    JCPerfHUD::addFrameData(samples);
     if (m_bShowPerfHUD) {
         m_kPerfDataRender.drawData();
         end = tmGetCurms();
+        sleepMs = sleepMsAt(end);
     }
-
-    const JCSystemConfig::FrameLimit limit = g_kSystemConfig.m_kFrameLimit.get();
-    const int sleepMs = frameLimitSleepMs(limit.m_nFrameMode, limit.m_dMouseFrameTime, limit.m_nFrameInterval, t0,
-                                          m_dLastTouchTime, end);
     if (sleepMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
         end = tmGetCurms();

@@ -108,10 +108,15 @@ public:
     // What invalidGLRes runs last: the script runtime posts the script's handler.
     void setOnInvalidGLRes(std::function<void()> fn) { m_fnOnInvalidGLRes = std::move(fn); }
 
+    // Marks "no script delay" (no delay is negative).
+    static constexpr float kNoScriptDelay = -1.f;
     // Script thread: hands over the filled buffer and gets back the one the render side
     // emptied, and the mesh groups and vertices the last drawn frame sent. A null buffer
-    // exchanges nothing but still marks a frame as waiting.
-    void setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes);
+    // exchanges nothing but still marks a frame as waiting. scriptDelay, the time the
+    // script took over the frame, goes to the performance display with the frame's own
+    // samples when the frame is drawn.
+    void setRenderData(std::unique_ptr<JCMemClass>& buffer, int& groups, int& vertices, int& nodes,
+                       float scriptDelay = kNoScriptDelay);
     // Script thread: runs fn on the render thread and returns once it has run.
     void setInterruptFunc(std::function<void()> fn);
     // Any thread: later frames return at once and nobody stays blocked in the hand-over.
@@ -201,6 +206,8 @@ private:
     std::unique_ptr<JCDepthStencilDetach> m_pViewDepthStencil;
     int32_t m_nMainCanvasID = 0;
     bool m_bFirstFramePrepared = false;
+    // The script delay of the frame handed over, written before the hand-over.
+    std::atomic<float> m_fScriptDelay{kNoScriptDelay};
     int32_t m_nCanvasWidth = 0;
     int32_t m_nCanvasHeight = 0;
     uint64_t m_nFrameCount = 0;

@@ -115,11 +115,13 @@ void JCPerfHUD::addBarData(int id, double time, float start, float end) {
     addBarLocked(id, time, start, end);
 }
 
-void JCPerfHUD::addFrameData(double time, float waitStart, float waitEnd, float frameDelay, float renderDelay) {
+void JCPerfHUD::addFrameData(const FrameSamples& samples) {
     std::lock_guard<std::mutex> hold(s_kLock);
-    addBarLocked(kGLWaitBar, time, waitStart, waitEnd);
-    updateLocked(kFrameDelay, frameDelay);
-    updateLocked(kRenderDelay, renderDelay);
+    addBarLocked(kGLWaitBar, samples.time, samples.waitStart, samples.waitEnd);
+    updateLocked(kFrameDelay, samples.frameDelay);
+    updateLocked(kRenderDelay, samples.renderDelay);
+    if (samples.scriptDelay) updateLocked(kJSDelay, *samples.scriptDelay);
+    if (samples.renderEnd) addBarLocked(kRenderBar, samples.time, samples.waitEnd, *samples.renderEnd);
 }
 
 void JCPerfHUD::updateLocked(int id, float value) {

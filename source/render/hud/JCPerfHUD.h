@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace omsa {
@@ -52,10 +53,19 @@ public:
     static void updateData(int id, float value);
     // Appends {time, start, end - start} to the bar series of id, when there is one.
     static void addBarData(int id, double time, float start, float end);
-    // The render side's samples of one frame, with one taking of the lock: the GL wait
-    // bar {time, waitStart, waitEnd - waitStart}, the frame delay and the render delay,
-    // each as the calls above would append it.
-    static void addFrameData(double time, float waitStart, float waitEnd, float frameDelay, float renderDelay);
+    // The samples of one frame, taken in with one taking of the lock.
+    struct FrameSamples {
+        double time = 0;  // the start of the script's update
+        float waitStart = 0, waitEnd = 0, frameDelay = 0, renderDelay = 0;
+        // The script's delay, handed over with the frame, when it was.
+        std::optional<float> scriptDelay;
+        // The render bar's end, when nothing more of the frame follows the samples.
+        std::optional<float> renderEnd;
+    };
+    // The GL wait bar {time, waitStart, waitEnd - waitStart}, the frame delay, the render
+    // delay, then the script delay and the render bar {time, waitEnd, renderEnd} when
+    // given, each as the calls above would append it.
+    static void addFrameData(const FrameSamples& samples);
     // A new script run: the frame times start again.
     static void resetFrame();
     // Draws every series in registration order; the display calls it while drawing.

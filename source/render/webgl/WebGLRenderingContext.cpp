@@ -184,13 +184,18 @@ void WebGLRenderingContext::releaseProgramLater(std::unique_ptr<JCGpuProgramTemp
     if (!program) return;
     std::lock_guard<std::mutex> lock(m_kPendingLock);
     m_vPendingPrograms.push_back(std::move(program));
+    m_bHasPending = true;
 }
 
 void WebGLRenderingContext::releasePending() {
+    // Most frames have nothing to release: they take no lock. A program queued after
+    // the test goes with the next frame.
+    if (!m_bHasPending.load()) return;
     std::vector<std::unique_ptr<JCGpuProgramTemplate>> programs;
     {
         std::lock_guard<std::mutex> lock(m_kPendingLock);
         programs.swap(m_vPendingPrograms);
+        m_bHasPending = false;
     }
     // The templates' destructors delete their GL programs here, on the render thread.
 }

@@ -10,6 +10,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -227,6 +228,7 @@ private:
     size_t m_nLastFillBytes = 0;
     std::mutex m_kPendingLock;
     std::vector<std::unique_ptr<JCGpuProgramTemplate>> m_vPendingPrograms;  // under m_kPendingLock
+    std::atomic<bool> m_bHasPending{false};  // set and cleared under m_kPendingLock
 };
 
 }  // namespace omsa
