@@ -75,8 +75,8 @@ protected:
     std::string home() const { return m_kDir / "home"; }
 
     // Plays the script (quit added) and expects a clean end.
-    void run(const std::string& script) {
-        m_kRun = omsa_test::playScript(m_kDir, bundle(), home(), "480x320", script);
+    void run(const std::string& script, const std::string& size = "480x320") {
+        m_kRun = omsa_test::playScript(m_kDir, bundle(), home(), size, script);
         ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
     }
     // What the game's script heard: [name, value] entries in order.
@@ -215,6 +215,8 @@ TEST_F(GameProgram, PayRoleAndLogouts) {
     m_kPlatform.queue("TtbpayBillion/ttbnew", PlatformMock::coded({{"z", 1}, {"c", "ok"}}));
     m_kPublisher.queue("/api/mix/memRoleInfo", PublisherMock::json({{"code", 1}}));
     m_kPublisher.queue("/api/member/loginOut", PublisherMock::json({{"code", 1}, {"msg", "退出成功"}}));
+    // The account tab asks for the account when the user centre opens.
+    m_kPlatform.queue("sdkhomexiaov2/index", PlatformMock::coded({{"a", 1}, {"c", {{"uinfo", json::object()}}}}));
     const json order = {{"cpOrderID", "cp1"},    {"amount", "6"},      {"productName", "Gems"},
                         {"productDesc", "60 gems"}, {"gameRoleID", 22}, {"serverId", 3},
                         {"serverName", "S3"},    {"gameRoleName", "hero"}};
@@ -224,14 +226,18 @@ TEST_F(GameProgram, PayRoleAndLogouts) {
         "sdk idle\n"
         "tap payBtn\n"
         "sdk idle\n"
+        "advance 1\n"
+        "sdk idle\n"
         "advance 1\n" +
         bridge("zuSyncPlayerData:", json::array({role.dump()})) +
         "sdk idle\n"
         "tap QDLHelperBtn\n"
         "tap tab0\n"
+        "sdk idle\n"
         "tap doLogout\n"
         "sdk idle\n" +
-        bridge("logoutSdk", json::array()) + "sdk idle\n");
+        bridge("logoutSdk", json::array()) + "sdk idle\n",
+        "390x844");  // a phone upright: the account tab's logout button shows without scrolling
     json selectors = json::array();
     for (const json& m : facade()) selectors.push_back(m[0]);
     EXPECT_EQ(selectors, json({"onInitSuccess:", "onLoginSuccess:", "onCreatedOrderSuccess:", "onPaySuccessCallback:",

@@ -61,10 +61,9 @@ TEST_F(WelfareTabTest, TheTabAsksForTheWelfarePageOnceAndItsPagesOnFirstShow) {
     // Pages chosen by their titles; out of the tab and in again.
     for (const char* target : {"tab1", "礼包", "开服", "tab0", "tab1"}) tap(target);
     settle();
-    const auto requests = m_kMock.requests();
     ASSERT_EQ(sent("Sdkdetail/fuli").size(), 1u);
-    EXPECT_EQ(requests.at(0).path, "Sdkdetail/fuli");
-    EXPECT_EQ(requests.at(0).fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"appid", "101"}}));
+    EXPECT_EQ(sent("Sdkdetail/fuli").at(0).fields,
+              json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"appid", "101"}}));
     EXPECT_EQ(sent("Sdkdetail1/card").size(), 1u);
     EXPECT_EQ(sent("Server/lists2").size(), 1u);
     EXPECT_TRUE(sent("Sdkdetail/gameActivity").empty());
@@ -368,6 +367,8 @@ TEST(WelfareTabProgram, AFoldedTextAndAPickerAsThePlayerSeesThem) {
     omsa_test::TempDir dir;
     PlatformMock mock(omsa_test::kTestTable);
     ASSERT_TRUE(mock.start());
+    // The account tab asks for the account when the centre opens.
+    mock.serve("sdkhomexiaov2/index", PlatformMock::coded({{"a", 1}, {"c", {{"uinfo", json::object()}}}}));
     mock.serve("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(1), "一\n二\n三\n四\n五")));
     mock.serve("Sdkdetail1/card", PlatformMock::plain(json::array({gift(3, true)})));
     mock.serve("Sdkdetailxiao/allRecord", PlatformMock::plain({{"a", 1}, {"c", {{{"nickname", "小号1"}, {"status", "未领"}, {"id", 77}}}}}));

@@ -22,18 +22,7 @@ void TCActivityVC::viewDidLoad() {
 }
 
 const std::shared_ptr<oskit::View>& TCActivityVC::tempView() {
-    if (m_pTempView) return m_pTempView;
-    m_pTempView = std::make_shared<oskit::View>(oskit::Rect{0, 0, 200, 120});
-    m_pTempView->setAccessibilityIdentifier("tempView");
-    auto picture = std::make_shared<oskit::ImageView>(UIImageTCColor::sdkImageNamed("tc_tab_noPic.png"));
-    picture->setFrame({40, 0, 120, 95});
-    m_pTempView->addSubview(picture);
-    auto note = std::make_shared<oskit::Label>(oskit::Rect{0, 100, 200, 20});
-    note->setText(kEmptyText);
-    note->setTextColor({1 / 3.0, 1 / 3.0, 1 / 3.0, 1});
-    note->setTextAlignment(oskit::TextAlignment::Center);
-    note->setFont({14, false});
-    m_pTempView->addSubview(note);
+    if (!m_pTempView) m_pTempView = makeEmptyNote(kEmptyText);
     return m_pTempView;
 }
 

@@ -3,9 +3,11 @@
 
 #include <limits>
 
+#include "oskit/ImageView.h"
 #include "oskit/RunLoop.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 
 void TCRefreshViewController::viewDidLoad() {
     m_pNavTitleL = std::make_shared<oskit::Label>();
@@ -172,4 +174,19 @@ void TCRefreshViewController::loadPage(const std::string& path, nlohmann::json k
                 self->tableViewDidFinishTriggerHeader(first, false);
             }
         });
+}
+
+std::shared_ptr<oskit::View> TCRefreshViewController::makeEmptyNote(const std::string& text) {
+    auto note = std::make_shared<oskit::View>(oskit::Rect{0, 0, 200, 120});
+    note->setAccessibilityIdentifier("tempView");
+    auto picture = std::make_shared<oskit::ImageView>(UIImageTCColor::sdkImageNamed("tc_tab_noPic.png"));
+    picture->setFrame({40, 0, 120, 95});
+    note->addSubview(picture);
+    auto label = std::make_shared<oskit::Label>(oskit::Rect{0, 100, 200, 20});
+    label->setText(text);
+    label->setTextColor({1 / 3.0, 1 / 3.0, 1 / 3.0, 1});  // dark grey
+    label->setTextAlignment(oskit::TextAlignment::Center);
+    label->setFont({14, false});
+    note->addSubview(label);
+    return note;
 }

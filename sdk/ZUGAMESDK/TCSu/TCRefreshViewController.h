@@ -67,6 +67,9 @@ public:
     std::shared_ptr<oskit::TableViewCell> cellForRowAtIndexPath(oskit::TableView& table, oskit::IndexPath) override;
 
 protected:
+    // The note a list shows while it has no rows: the empty picture over TEXT, 200 by
+    // 120, identified "tempView" for the screen driver.
+    static std::shared_ptr<oskit::View> makeEmptyNote(const std::string& text);
     // One page as a screen reads it from a reply.
     struct Page {
         std::vector<std::shared_ptr<void>> items;

@@ -29,18 +29,7 @@ void TCStrategyVC::layOut() {
 }
 
 const std::shared_ptr<oskit::View>& TCStrategyVC::tempView() {
-    if (m_pTempView) return m_pTempView;
-    m_pTempView = std::make_shared<oskit::View>(oskit::Rect{0, 0, 200, 120});
-    m_pTempView->setAccessibilityIdentifier("tempView");
-    auto picture = std::make_shared<oskit::ImageView>(UIImageTCColor::sdkImageNamed("tc_tab_noPic.png"));
-    picture->setFrame({40, 0, 120, 95});
-    m_pTempView->addSubview(picture);
-    auto label = std::make_shared<oskit::Label>(oskit::Rect{0, 100, 200, 20});
-    label->setText(kEmptyText);
-    label->setTextColor({1.0 / 3, 1.0 / 3, 1.0 / 3, 1});  // dark grey
-    label->setTextAlignment(oskit::TextAlignment::Center);
-    label->setFont({14, false});
-    m_pTempView->addSubview(label);
+    if (!m_pTempView) m_pTempView = makeEmptyNote(kEmptyText);
     return m_pTempView;
 }
 

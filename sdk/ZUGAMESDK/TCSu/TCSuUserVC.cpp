@@ -274,6 +274,9 @@ void TCSuUserVC::buildSetView(double width, double top) {
 
 void TCSuUserVC::viewWillAppear(bool animated) {
     if (oskit::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+    // The view has its final size now (above the tab bar): so has the scroll view, so that
+    // its end scrolls into sight.
+    m_pScrollView->setFrame(view()->bounds());
     // The set-up asked already: only later appearances ask again.
     if (!m_bFirst) {
         m_bFirst = true;
