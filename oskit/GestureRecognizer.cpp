@@ -20,7 +20,7 @@ void GestureRecognizer::report(State state) {
     }
 }
 
-bool PanGestureRecognizer::follows(const TouchSet& touches) const {
+bool GestureRecognizer::follows(const TouchSet& touches) const {
     return m_pTouch && std::find(touches.begin(), touches.end(), m_pTouch) != touches.end();
 }
 
@@ -55,10 +55,6 @@ void PanGestureRecognizer::touchesCancelled(const TouchSet& touches) {
     } else {
         m_pTouch.reset();
     }
-}
-
-bool TapGestureRecognizer::follows(const TouchSet& touches) const {
-    return m_pTouch && std::find(touches.begin(), touches.end(), m_pTouch) != touches.end();
 }
 
 bool TapGestureRecognizer::wandered() const {

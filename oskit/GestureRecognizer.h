@@ -40,6 +40,8 @@ protected:
     // Moves to the state and runs the action; Ended and Cancelled then go back to
     // Possible, ready for the next gesture.
     void report(State state);
+    // Whether touches hold the touch the gesture follows.
+    bool follows(const TouchSet& touches) const;
     std::shared_ptr<Touch> m_pTouch;  // the touch the gesture follows
 
 private:
@@ -64,7 +66,6 @@ public:
     void touchesCancelled(const TouchSet& touches) override;
 
 private:
-    bool follows(const TouchSet& touches) const;
     Point m_kStart;
 };
 
@@ -81,7 +82,6 @@ public:
     void touchesCancelled(const TouchSet& touches) override;
 
 private:
-    bool follows(const TouchSet& touches) const;
     bool wandered() const;
     Point m_kStart;
 };
