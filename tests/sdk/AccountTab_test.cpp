@@ -1,13 +1,20 @@
 // The account tab against the platform mock, opened as a player opens it: the account's
 // coded request and how its reply fills the screen (missing, null and mistyped values
-// included), refused and failed replies, the copy, the two switches and the shortcuts.
+// included), refused and failed replies, the copy, the two switches, the shortcuts, the
+// screens its balances and vouchers open, and the phone and real-name panels.
 #include <gtest/gtest.h>
 
 #include "CentreFixture.h"
 #include "oskit/Application.h"
 #include "oskit/Pasteboard.h"
+#include "oskit/TextField.h"
+#include "sdk/ZUGAMESDK/API/TCHttpURL.h"
+#include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuUserVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 
 namespace {
@@ -34,6 +41,22 @@ protected:
         m_kMock.queue("sdkhomexiaov2/index", reply);
         m_kMain.run([&] { account->loadData(); });
         settle();
+    }
+    // The toasts shown so far have faded: what they covered takes touches again.
+    void toastGone() {
+        m_kMain.run([this] {
+            ASSERT_TRUE(m_kMain.loop().advance(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(
+                    QDLMessage::kHoldSeconds + QDLMessage::kFadeSeconds))));
+        });
+    }
+    // Types into the frontmost field named id, as the keyboard would leave it.
+    void type(const std::string& id, const std::string& text) {
+        m_kMain.run([&] {
+            auto* field = dynamic_cast<oskit::TextField*>(m_pDriver->find(id).view);
+            ASSERT_NE(field, nullptr) << id;
+            field->setText(text);
+        });
     }
 };
 
@@ -196,6 +219,151 @@ TEST_F(AccountTabTest, CopySwitchesAndShortcuts) {
     settle();
     const std::shared_ptr<TCSuSubNameVC> subs = topOf<TCSuSubNameVC>(0);
     ASSERT_TRUE(subs);
+}
+
+// Each balance, the voucher summary and the top-up button push their screen on the tab's
+// navigation, made as the tab makes it (which balance, the account handed over), and
+// the screen's back button brings the tab back, which asks for the account again.
+TEST_F(AccountTabTest, BalancesAndVouchersPushTheirScreensAndComeBack) {
+    const json reply = account({{"avatar", "https://pic.test/a.png"}});
+    m_kMock.serve("sdkhomexiaov2/index", PlatformMock::coded(reply));
+    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(reply));
+    ASSERT_TRUE(tab);
+    struct Push {
+        const char* tap;
+        const char* screen;   // its class
+        const char* title;    // as the navigation bar shows it
+        const char* request;  // what it asks for once opened ("" for nothing)
+        bool ptb, stars;      // records only
+        const char* back;
+    };
+    const Push pushes[] = {
+        {"doShowWalletVC", "TCSuWalletVC", "钱包充值", "", false, false, "popAction"},
+        {"showPtbTopUp", "TCSuPtbVC", "平台币充值", "Ttbpay/getTTB", false, false, "popAction"},
+        {"goToPtbVc", "TCSuBillVC", "平台币明细", "Userexpand/getptblog", true, false, "backBtnClick"},
+        {"goToBillVc", "TCSuBillVC", "代金券明细", "Sdkhome/getdjqlog", false, false, "backBtnClick"},
+        {"goToStarsVc", "TCSuBillVC", "星币明细", "Sdkhome/getstarcoinlog", false, true, "backBtnClick"},
+        {"goToCouponVc", "TCSuCouponVC", "抵扣券领取", "Sdkdetailxiaov2/couponlists", false, false, "backBtnClick"},
+    };
+    for (const Push& p : pushes) {
+        SCOPED_TRACE(p.tap);
+        const size_t asked = *p.request ? sent(p.request).size() : 0;
+        const size_t accounts = sent("sdkhomexiaov2/index").size();
+        tap(p.tap);
+        settle();
+        const std::shared_ptr<oskit::ViewController> shown = topOf<oskit::ViewController>(0);
+        ASSERT_TRUE(shown);
+        EXPECT_STREQ(m_kMain.run([&] { return shown->className(); }), p.screen);
+        EXPECT_TRUE(shows(p.title));
+        if (auto records = std::dynamic_pointer_cast<TCSuBillVC>(shown)) {
+            m_kMain.run([&] {
+                EXPECT_EQ(records->isPtb(), p.ptb);
+                EXPECT_EQ(records->isStars(), p.stars);
+            });
+        }
+        if (auto wallet = std::dynamic_pointer_cast<TCSuWalletVC>(shown)) {
+            EXPECT_EQ(m_kMain.run([&] { return wallet->dataDic(); }), reply["c"]["uinfo"]);
+        }
+        tap(p.back);
+        settle();
+        EXPECT_EQ(topOf<TCSuUserVC>(0), tab);
+        if (*p.request) {
+            EXPECT_EQ(sent(p.request).size(), asked + 1);
+        }
+        EXPECT_EQ(sent("sdkhomexiaov2/index").size(), accounts + 1);
+    }
+}
+
+// The phone row opens the binding panel while no phone is bound and the unbinding one
+// once bound; each is made once, shown over the cover and takes the cover with it when
+// it closes. A refused binding keeps the panel and the row; an accepted one says
+// "绑定成功" and shows the masked number; an accepted unbinding says "解绑成功".
+TEST_F(AccountTabTest, ThePhoneRowBindsAndUnbindsInItsPanels) {
+    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
+    ASSERT_TRUE(tab);
+    auto row = [&] {
+        return m_kMain.run([&] { return std::make_pair(tab->mobileTitleL()->text(), tab->mobileL()->text()); });
+    };
+
+    tap("showBangView");
+    EXPECT_TRUE(shows("cover"));
+    EXPECT_TRUE(shows("numF"));
+    type("numF", "13812345678");
+    type("codeF", "1234");
+    m_kMock.queue("Sdkhome/bdtel", PlatformMock::coded({{"a", 0}, {"b", "验证码错误"}}));
+    tap("doCommit");
+    settle();
+    EXPECT_TRUE(shows("验证码错误"));
+    EXPECT_TRUE(shows("cover"));
+    EXPECT_EQ(row(), std::make_pair(std::string("手机绑定"), std::string("去绑定")));
+    toastGone();
+
+    m_kMock.queue("Sdkhome/bdtel", PlatformMock::coded({{"a", 1}}));
+    tap("doCommit");
+    settle();
+    EXPECT_TRUE(shows("绑定成功"));
+    EXPECT_FALSE(shows("cover"));
+    EXPECT_TRUE(m_kMain.run([&] { return tab->isBang(); }));
+    EXPECT_EQ(row(), std::make_pair(std::string("更换手机号"), std::string("138****5678")));
+
+    // Bound: the same row unbinds, with a code sent to the bound number.
+    tap("showBangView");
+    EXPECT_TRUE(shows("doGetCode"));
+    EXPECT_FALSE(shows("numF"));
+    type("codeF", "5678");
+    m_kMock.queue("Sdkhome/jiebang", PlatformMock::coded({{"a", 1}}));
+    tap("doCommit");
+    settle();
+    EXPECT_TRUE(shows("解绑成功"));
+    EXPECT_FALSE(shows("cover"));
+    EXPECT_FALSE(m_kMain.run([&] { return tab->isBang(); }));
+    EXPECT_EQ(row(), std::make_pair(std::string("手机绑定"), std::string("去绑定")));
+    ASSERT_EQ(sent("Sdkhome/jiebang").size(), 1u);
+    EXPECT_EQ(sent("Sdkhome/jiebang")[0].fields["code"], "5678");
+    // With no phone the password reset is refused again.
+    tap("showForgetView");
+    EXPECT_TRUE(shows("请先绑定手机号"));
+
+    // The binding panel comes back as it was left: empty. Closing takes the cover.
+    tap("showBangView");
+    EXPECT_TRUE(shows("numF"));
+    EXPECT_EQ(m_kMain.run([&] {
+                  auto* field = dynamic_cast<oskit::TextField*>(m_pDriver->find("numF").view);
+                  return field ? field->text() : std::string("none");
+              }),
+              "");
+    tap("doClose");
+    EXPECT_FALSE(shows("cover"));
+    EXPECT_EQ(sent("Sdkhome/bdtel").size(), 2u);
+}
+
+// The real-name row opens the check over the cover; its details page opens on the form;
+// a passed check says "认证成功", marks the row and leaves nothing to open again.
+TEST_F(AccountTabTest, TheRealNameCheckPassesOnceInItsPanel) {
+    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
+    ASSERT_TRUE(tab);
+    tap("goToRz");
+    EXPECT_TRUE(shows("cover"));
+    tap("showDetail");
+    m_kMain.run([&] {
+        auto* page = dynamic_cast<TCLoginWebView*>(m_pDriver->find("TCLoginWebView").view);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->name(), "防沉迷系统详情");
+        EXPECT_EQ(page->url(), SerVerURL() + "Agreement/Information2");
+    });
+    tap("goBack");
+    EXPECT_TRUE(shows("cover"));
+    EXPECT_FALSE(shows("TCLoginWebView"));
+    type("nameF", "张三");
+    type("codeF", "110101199001011234");
+    m_kMock.queue("login/idcheck", PlatformMock::coded({{"z", 1}, {"b", "ok"}}));
+    tap("doCommit");
+    settle();
+    EXPECT_TRUE(shows("认证成功"));
+    EXPECT_FALSE(shows("cover"));
+    EXPECT_EQ(m_kMain.run([&] { return tab->rzL()->text(); }), "已认证");
+    tap("goToRz");
+    EXPECT_FALSE(shows("cover"));
 }
 
 }  // namespace

@@ -14,9 +14,13 @@
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingFill.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuOrderVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCUserMsgVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
@@ -79,6 +83,13 @@ std::shared_ptr<oskit::Button> TCSuUserVC::button(const oskit::Rect& frame, cons
     return b;
 }
 
+std::shared_ptr<oskit::Button> TCSuUserVC::area(const oskit::Rect& frame, const char* id,
+                                                std::function<void(TCSuUserVC&, oskit::Button&)> action) {
+    std::shared_ptr<oskit::Button> b = button(frame, "", std::move(action));
+    b->setAccessibilityIdentifier(id);
+    return b;
+}
+
 std::shared_ptr<oskit::View> TCSuUserVC::card(const oskit::Rect& frame) {
     auto v = std::make_shared<oskit::View>(frame);
     v->setBackgroundColor({1, 1, 1, 1});
@@ -106,6 +117,11 @@ void TCSuUserVC::viewDidLoad() {
     back->setTitleColor({1, 1, 1, 1}, oskit::ControlState::Normal);
     back->setAccessibilityIdentifier("goBack");
     m_pScrollView->addSubview(back);
+    std::shared_ptr<oskit::Button> topUp = button({width - 70, top + 10, 60, 25}, "充值",
+                                                  [](TCSuUserVC& self, oskit::Button&) { self.showPtbTopUp(); });
+    topUp->setTitleColor({1, 1, 1, 1}, oskit::ControlState::Normal);
+    topUp->setAccessibilityIdentifier("showPtbTopUp");
+    m_pScrollView->addSubview(topUp);
 
     buildUserView(width, top + 45);
     buildCouponView(width, top + 165);
@@ -174,31 +190,45 @@ void TCSuUserVC::buildUserView(double width, double top) {
 void TCSuUserVC::buildCouponView(double width, double top) {
     m_pCouponView = card({15, top, width - 30, 110});
     const double column = (width - 30) / 4;
+    // Each balance column opens its records; the wallet's opens its top-up.
+    using Action = void (TCSuUserVC::*)();
     const struct {
         std::shared_ptr<oskit::Label>* value;
         const char* id;
         const char* title;
-    } balances[] = {{&m_pPtbL, "ptbL", "平台币"}, {&m_pDjqL, "djqL", "代金券"},
-                    {&m_pXinL, "xinL", "星币"},   {&m_pWalletL, "walletL", "钱包"}};
+        const char* action;
+        Action fn;
+    } balances[] = {{&m_pPtbL, "ptbL", "平台币", "goToPtbVc", &TCSuUserVC::goToPtbVc},
+                    {&m_pDjqL, "djqL", "代金券", "goToBillVc", &TCSuUserVC::goToBillVc},
+                    {&m_pXinL, "xinL", "星币", "goToStarsVc", &TCSuUserVC::goToStarsVc},
+                    {&m_pWalletL, "walletL", "钱包", "doShowWalletVC", &TCSuUserVC::doShowWalletVC}};
     for (size_t i = 0; i < 4; ++i) {
+        const auto& balance = balances[i];
         const double x = column * double(i);
-        *balances[i].value = label({x, 12, column, 22}, 16, true, kText, balances[i].id);
-        (*balances[i].value)->setTextAlignment(oskit::TextAlignment::Center);
-        m_pCouponView->addSubview(*balances[i].value);
-        auto title = label({x, 36, column, 16}, 12, false, UIColorXTExtention::colorWithHexString(kGrey), "");
-        title->setText(balances[i].title);
+        std::shared_ptr<oskit::Button> tapArea =
+            area({x, 0, column, 60}, balance.action, [fn = balance.fn](TCSuUserVC& self, oskit::Button&) { (self.*fn)(); });
+        m_pCouponView->addSubview(tapArea);
+        *balance.value = label({0, 12, column, 22}, 16, true, kText, balance.id);
+        (*balance.value)->setTextAlignment(oskit::TextAlignment::Center);
+        tapArea->addSubview(*balance.value);
+        auto title = label({0, 36, column, 16}, 12, false, UIColorXTExtention::colorWithHexString(kGrey), "");
+        title->setText(balance.title);
         title->setTextAlignment(oskit::TextAlignment::Center);
-        m_pCouponView->addSubview(title);
+        tapArea->addSubview(title);
     }
-    auto vouchers = label({15, 70, 100, 24}, 14, false, kText, "");
-    vouchers->setText("我的代金券");
+    // The voucher summary opens the vouchers to claim.
+    std::shared_ptr<oskit::Button> vouchers = area({0, 60, width - 30, 50}, "goToCouponVc",
+                                                   [](TCSuUserVC& self, oskit::Button&) { self.goToCouponVc(); });
     m_pCouponView->addSubview(vouchers);
+    auto title = label({15, 10, 100, 24}, 14, false, kText, "");
+    title->setText("我的抵扣券");
+    vouchers->addSubview(title);
     m_pCouponMoneyL =
-        label({120, 70, 100, 24}, 18, true, UIColorXTExtention::colorWithHexString("#FF5A3C"), "couponMoneyL");
-    m_pCouponView->addSubview(m_pCouponMoneyL);
-    m_pCouponNumL = label({width - 150, 70, 100, 24}, 13, false, kDarkGrey, "couponNumL");
+        label({120, 10, 100, 24}, 18, true, UIColorXTExtention::colorWithHexString("#FF5A3C"), "couponMoneyL");
+    vouchers->addSubview(m_pCouponMoneyL);
+    m_pCouponNumL = label({width - 150, 10, 100, 24}, 13, false, kDarkGrey, "couponNumL");
     m_pCouponNumL->setTextAlignment(oskit::TextAlignment::Right);
-    m_pCouponView->addSubview(m_pCouponNumL);
+    vouchers->addSubview(m_pCouponNumL);
 }
 
 void TCSuUserVC::buildBtnsView(double width, double top) {
@@ -223,11 +253,14 @@ void TCSuUserVC::buildBtnsView(double width, double top) {
 void TCSuUserVC::buildInfoView(double width, double top) {
     m_pInfoView = card({15, top, width - 30, 132});
     const double w = width - 30;
+    std::shared_ptr<oskit::Button> phone =
+        area({0, 0, w, 44}, "showBangView", [](TCSuUserVC& self, oskit::Button&) { self.showBangView(); });
+    m_pInfoView->addSubview(phone);
     m_pMobileTitleL = label({15, 0, 150, 44}, 14, false, kText, "mobileTitleL");
-    m_pInfoView->addSubview(m_pMobileTitleL);
+    phone->addSubview(m_pMobileTitleL);
     m_pMobileL = label({w - 175, 0, 160, 44}, 14, false, kText, "mobileL");
     m_pMobileL->setTextAlignment(oskit::TextAlignment::Right);
-    m_pInfoView->addSubview(m_pMobileL);
+    phone->addSubview(m_pMobileL);
     std::shared_ptr<oskit::Button> forget = button({0, 44, w, 44}, "修改密码",
                                                    [](TCSuUserVC& self, oskit::Button&) { self.showForgetView(); });
     forget->setAccessibilityIdentifier("showForgetView");
@@ -465,6 +498,42 @@ void TCSuUserVC::goToSubNameVC() {
     nav->pushViewController(subs, true);
 }
 
+void TCSuUserVC::doShowWalletVC() {
+    oskit::NavigationController* nav = navigationController();
+    if (nav == nullptr) return;
+    auto wallet = std::make_shared<TCSuWalletVC>();
+    wallet->setDataDic(objectAt(m_kDic, "uinfo"));
+    nav->pushViewController(wallet, true);
+}
+
+void TCSuUserVC::showPtbTopUp() {
+    if (oskit::NavigationController* nav = navigationController()) {
+        nav->pushViewController(std::make_shared<TCSuPtbVC>(), true);
+    }
+}
+
+void TCSuUserVC::goToCouponVc() {
+    if (oskit::NavigationController* nav = navigationController()) {
+        nav->pushViewController(std::make_shared<TCSuCouponVC>(), true);
+    }
+}
+
+void TCSuUserVC::pushBill(bool ptb, bool stars) {
+    oskit::NavigationController* nav = navigationController();
+    if (nav == nullptr) return;
+    // Which balance is read when the view loads: set before the push.
+    auto records = std::make_shared<TCSuBillVC>();
+    records->setIsPtb(ptb);
+    records->setIsStars(stars);
+    nav->pushViewController(records, true);
+}
+
+void TCSuUserVC::goToPtbVc() { pushBill(true, false); }
+
+void TCSuUserVC::goToBillVc() { pushBill(false, false); }
+
+void TCSuUserVC::goToStarsVc() { pushBill(false, true); }
+
 void TCSuUserVC::countUnreadDown() {
     const int64_t old = JSONValue::intValue(m_pMsgNumL->text());
     m_pMsgNumL->setText(std::to_string(old - 1));
@@ -485,6 +554,34 @@ void TCSuUserVC::showInCover(const std::shared_ptr<oskit::View>& panel) {
     panel->setCenter(cover->bounds().center());
     cover->addSubview(panel);
     view()->addSubview(cover);
+}
+
+void TCSuUserVC::showBangView() {
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    if (m_bBang) {
+        if (!m_pJieView) {
+            m_pJieView = TCSuJieView::ViewFromXib();
+            m_pJieView->setBackBlock([weak] {
+                auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock());
+                if (!self) return;
+                QDLMessage::showMessage(std::string("解绑成功"), self->view().get());
+                self->setIsBang(false);
+            });
+        }
+        showInCover(m_pJieView);
+        return;
+    }
+    if (!m_pBangView) {
+        m_pBangView = TCSuBangView::ViewFromXib();
+        m_pBangView->setBackBlock([weak](const std::string& masked) {
+            auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock());
+            if (!self) return;
+            QDLMessage::showMessage(std::string("绑定成功"), self->view().get());
+            self->setIsBang(true);
+            self->m_pMobileL->setText(masked);
+        });
+    }
+    showInCover(m_pBangView);
 }
 
 void TCSuUserVC::showForgetView() {

@@ -6,12 +6,14 @@
 // sub-account's nickname, the VIP and paid-title badges, the balances, the vouchers, the
 // unread messages, the phone and real-name rows and the version. A refused reply shows
 // its "b", a failed one "服务器错误"; both keep what is shown. From here the player copies
-// the account name, resets the password (only with a bound phone), passes the real-name
-// check in a panel over a dimming cover, switches auto-login and the helper button,
-// reaches the sub-accounts, the game box (10), the messages (11), the chat service (12)
-// and the reservations (13), logs out or leaves. Values the reply lacks show as ""; dictionaries
-// of another type count as empty. The navigation bar hides while this tab shows. Main
-// thread.
+// the account name, binds a phone or unbinds it ("绑定成功", "解绑成功"), resets the
+// password (only with a bound phone) and passes the real-name check ("认证成功"), each in
+// a panel over a dimming cover; switches auto-login and the helper button; reaches the
+// wallet top-up (with the account's "uinfo"), the coin top-up, the records of platform
+// coins, cash coupons and star coins, the vouchers, the sub-accounts, the game box (10),
+// the messages (11), the chat service (12) and the reservations (13); logs out or
+// leaves. Values the reply lacks show as ""; dictionaries of another type count as
+// empty. The navigation bar hides while this tab shows. Main thread.
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,8 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginRzView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuBangView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuJieView.h"
 
 class TCSuUserVC : public oskit::ViewController {
 public:
@@ -60,6 +64,18 @@ public:
     void goToWebVc();
     // The sub-accounts: their logout is this tab's.
     void goToSubNameVC();
+    // The wallet top-up, handed the account's "uinfo".
+    void doShowWalletVC();
+    // The coin top-up, opened as it is: nothing is handed to it.
+    void showPtbTopUp();
+    // The vouchers to claim.
+    void goToCouponVc();
+    // The records of platform coins, cash coupons and star coins.
+    void goToPtbVc();
+    void goToBillVc();
+    void goToStarsVc();
+    // The binding panel, or the unbinding one while a phone is bound.
+    void showBangView();
     void showForgetView();
     void goToRz();
 
@@ -98,6 +114,12 @@ private:
     void setUpUI();
     // Shows the panel centred in the cover, the cover on the view.
     void showInCover(const std::shared_ptr<oskit::View>& panel);
+    // Pushes the records of one balance.
+    void pushBill(bool ptb, bool stars);
+    // A tap area for a row or column: what it shows goes inside it, so that touching
+    // any of it runs the action.
+    std::shared_ptr<oskit::Button> area(const oskit::Rect& frame, const char* id,
+                                        std::function<void(TCSuUserVC&, oskit::Button&)> action);
     std::shared_ptr<oskit::Button> button(const oskit::Rect& frame, const std::string& title,
                                           std::function<void(TCSuUserVC&, oskit::Button&)> action);
     // A white card with rounded corners on the scroll view.
@@ -118,6 +140,8 @@ private:
     std::shared_ptr<oskit::View> m_pCoverView;
     std::shared_ptr<TCLoginRzView> m_pRzView;
     std::shared_ptr<TCSuForgetView> m_pForgetView;
+    std::shared_ptr<TCSuBangView> m_pBangView;
+    std::shared_ptr<TCSuJieView> m_pJieView;
     std::shared_ptr<TCLoginWebView> m_pWebView;
 
     std::shared_ptr<oskit::ScrollView> m_pScrollView;
