@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <utility>
-#include <sstream>
 
 #include "CentreFixture.h"
 #include "oskit/Application.h"
