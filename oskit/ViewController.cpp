@@ -176,13 +176,24 @@ bool ViewController::dismissViewController(bool animated, std::function<void()> 
     if (gone->isViewLoaded()) gone->view()->removeFromSuperview();
     host->m_pPresented.reset();
     gone->m_pPresenting = nullptr;
-    // The one that goes is kept until its did-disappear has come.
-    host->afterTransition(animated, [gone, onScreen, covered, completion = std::move(completion)](ViewController& h) {
-        if (onScreen) {
-            gone->endAppearanceTransition();
-            if (covered) h.endAppearanceTransition();
-        }
+    // The one that goes is kept until its did-disappear has come, also when the host
+    // goes first (its window torn down during the transition): it has left the screen
+    // all the same.
+    auto finish = [gone, onScreen, covered](ViewController* h) {
+        if (!onScreen) return;
+        gone->endAppearanceTransition();
+        if (h != nullptr && covered) h->endAppearanceTransition();
+    };
+    if (!animated) {
+        finish(host);
         if (completion) completion();
+        return true;
+    }
+    std::weak_ptr<ViewController> hostRef = host->weak_from_this();
+    View::afterDelay(kTransitionSeconds, [finish, hostRef, completion = std::move(completion)] {
+        const std::shared_ptr<ViewController> h = hostRef.lock();
+        finish(h.get());
+        if (h && completion) completion();
     });
     return true;
 }

@@ -98,6 +98,18 @@ TEST_F(Lifecycle, SequencesGiveTheirCallbacksInOrder) {
          },
          {"C load", "C willAppear", "C didAppear", "C willDisappear", "C didDisappear", "A willDisappear",
           "A didDisappear"}},
+        {"dismissed while its window takes the host away: it still hears that it went",
+         [](Lifecycle& t) {
+             t.window->setRootViewController(t.a);
+             t.window->makeKeyAndVisible();
+             t.a->presentViewController(t.c, false);
+             t.log.clear();
+             t.c->dismissViewController(true, [&t] { t.log.push_back("dismissed"); });
+             t.window->setRootViewController(nullptr);
+             t.a.reset();
+             t.wait();
+         },
+         {"C willDisappear", "A willAppear", "A willDisappear", "A didDisappear", "|", "C didDisappear"}},
         {"tab switch",
          [](Lifecycle& t) {
              auto tabs = std::make_shared<TabBarController>();

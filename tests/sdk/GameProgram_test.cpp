@@ -25,6 +25,7 @@ using omsa_test::PublisherMock;
 
 const std::string kSignKey = "0123456789abcdef0123456789abcdef";
 const std::string kPublisherToken = "PUB-TOKEN-7f3a";
+const std::string kPageKey = "K3y-of-12chr";
 
 const json kAccepted = {{"z", 1},       {"b", "player01"}, {"c", "secret-pw"}, {"d", "sign-main"},
                         {"sid", "s-9"}, {"rz", 0},         {"isck", "0"},       {"nrz", "1"}};
@@ -103,16 +104,19 @@ protected:
         for (const auto& r : m_kPlatform.requests()) n += r.path == path;
         return n;
     }
-    void queueLogin() {
+    // The start-up, then the replies to the first login.
+    void queueLogin(const json& accepted = kAccepted) {
         m_kPublisher.queue("/api/packageConfig/getConfigInfo", PublisherMock::json({{"code", 1}}));
-        m_kPlatform.queue("login/dologin", PlatformMock::coded(kAccepted));
+        queueLoginReplies(accepted,
+                          {{"code", 1}, {"data", "P77"}, {"token", kPublisherToken}, {"realNameInfo", {{"age", "20"}}}});
+    }
+    // The platform's replies to a login through its window, and the publisher's sync.
+    void queueLoginReplies(const json& accepted, const json& sync) {
+        m_kPlatform.queue("login/dologin", PlatformMock::coded(accepted));
         m_kPlatform.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
         m_kPlatform.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kSubAccounts}}));
         m_kPlatform.queue("Index/adddllog", PlatformMock::plain({{"a", 1}}));
-        m_kPublisher.queue("/api/mix/userInfoV2", PublisherMock::json({{"code", 1},
-                                                                       {"data", "P77"},
-                                                                       {"token", kPublisherToken},
-                                                                       {"realNameInfo", {{"age", "20"}}}}));
+        m_kPublisher.queue("/api/mix/userInfoV2", PublisherMock::json(sync));
     }
     // No secret in the output, the events or any file of the home but the keychain.
     void expectKeptSecret(const std::string& secret) const {
@@ -274,11 +278,7 @@ TEST_F(GameProgram, TheAccountSwitchEndsInANewLogin) {
     queueLogin();
     m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
     m_kPublisher.queue("/api/member/loginOut", PublisherMock::json({{"code", 1}, {"msg", "退出成功"}}));
-    m_kPlatform.queue("login/dologin", PlatformMock::coded(kAccepted));
-    m_kPlatform.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
-    m_kPlatform.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kSubAccounts}}));
-    m_kPlatform.queue("Index/adddllog", PlatformMock::plain({{"a", 1}}));
-    m_kPublisher.queue("/api/mix/userInfoV2", PublisherMock::json({{"code", 1}, {"data", "P78"}, {"token", "PUB-TOKEN-2"}}));
+    queueLoginReplies(kAccepted, {{"code", 1}, {"data", "P78"}, {"token", "PUB-TOKEN-2"}});
     m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
     run("probe up\nsdk idle\n" + kLogin +
         "sdk switch-account\n"
@@ -302,6 +302,173 @@ TEST_F(GameProgram, TheAccountSwitchEndsInANewLogin) {
     // The second login was typed: the platform's automatic one ended with the logout.
     EXPECT_EQ(sentToPlatform("login/dologin"), 2u);
     expectKeptSecret("PUB-TOKEN-2");
+}
+
+// The user centre end to end: the game logs in through the platform window, the player
+// opens the centre with the helper button, shows each tab, goes from the account tab to
+// the screen of each shortcut and back, reads a message (the account tab's unread badge
+// counts down), and logs out; the game hears the logout once and logs in again, and the
+// helper button comes back after the centre is opened and left once more.
+TEST_F(GameProgram, TheUserCentreFromLoginToLogout) {
+    const std::string pages = m_kPlatform.server() + "/pages/";
+    const std::string chatPage = "https" + m_kPlatform.server().substr(4) + "/chat";  // no TLS there: fails at once
+    omsa_test::writeFile(bundle() + "/ZUGameSDK.json", json{{"platformServer", m_kPlatform.server()},
+                                                           {"scrambleTable", omsa_test::kTestTable},
+                                                           {"publisherServer", m_kPublisher.server()},
+                                                           {"publisherSignKey", kSignKey},
+                                                           {"pageSignKey", kPageKey},
+                                                           {"chatPage", chatPage}}
+                                                          .dump());
+    // The login's reply names the game box's address.
+    json accepted = kAccepted;
+    accepted["url"] = "https://box.test/get?ch=7";
+    queueLogin(accepted);
+    m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
+    m_kPublisher.queue("/api/member/loginOut", PublisherMock::json({{"code", 1}, {"msg", "退出成功"}}));
+    queueLoginReplies(accepted, {{"code", 1}, {"data", "P78"}, {"token", "PUB-TOKEN-2"}});
+    m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
+
+    const auto account = [](int unread) {
+        const json uinfo = {{"nicename", "阿七"}, {"user_login", "player01"}, {"money", 100},  {"djq", 5},
+                            {"starcoin", 0},     {"wallet", 12.5},         {"ismobile", 0}, {"id_card", 0},
+                            {"weidu", unread}};
+        return PlatformMock::coded({{"a", 1}, {"c", {{"uinfo", uinfo}, {"coupon", {{"money", 30}, {"count", 3}}}}}});
+    };
+    // The account at the opening and on the return from the tabs; refused on the return
+    // from the messages (the tab keeps what it shows); then on the returns from the chat
+    // page and the reservations, and at the second opening.
+    const PlatformMock::Reply refused = PlatformMock::coded({{"a", 0}, {"b", "请稍后再试"}});
+    for (const PlatformMock::Reply& reply : {account(2), account(2), refused, account(1), account(1), account(1)}) {
+        m_kPlatform.queue("sdkhomexiaov2/index", reply);
+    }
+    m_kPlatform.queue("Sdkdetail/fuli", PlatformMock::plain({{"a", 1},
+                                                             {"c", {{"fanli", "充值返利10%"},
+                                                                    {"vipList", json::array()},
+                                                                    {"box_content", "福利说明"}}}}));
+    const json guide = {{"post_title", "新手攻略"}, {"post_date", "2026-12-01"}, {"openurl", pages + "guide"}};
+    m_kPlatform.queue("Sdkdetail/gonglue",
+                      PlatformMock::plain({{"lists", json::array({guide})}, {"now_page", 1}, {"total_page", 1}}));
+    const std::string page = "<html><body>page</body></html>";
+    m_kPlatform.serve("Agreement/rw", PlatformMock::raw(200, page));
+    m_kPlatform.serve("sdkservicesdk/sdk_kefu_index", PlatformMock::raw(200, page));
+    m_kPlatform.serve("pages/news", PlatformMock::raw(200, page));
+    const auto message = [&](int id) {
+        return json{{"id", id},         {"status", false},          {"title", "消息" + std::to_string(id)},
+                    {"content", "text"}, {"addtime", "2026-12-01"}, {"url", pages + "news"}};
+    };
+    m_kPlatform.queue("Mynews/listnews",
+                      PlatformMock::plain({{"a", 1}, {"c", {message(5), message(6)}}, {"nowpage", 1}, {"allnum", 1}}));
+    m_kPlatform.queue("Mynews/news", PlatformMock::plain({{"a", 1}}));
+    m_kPlatform.queue("Sdkhome/bookinglist",
+                      PlatformMock::plain({{"lists", json::array()}, {"now_page", 1}, {"total_page", 1}}));
+
+    const auto dump = [&](const std::string& name) { return "dump " + (m_kDir / (name + ".json")) + "\n"; };
+    run("probe up\nsdk idle\n" + kLogin +
+        // Each tab in turn.
+        "tap QDLHelperBtn\nsdk idle\n" + dump("account") +
+        "tap tab1\nsdk idle\n" + dump("welfare") +
+        "tap tab2\nwebview idle\n"
+        "tap tab3\nsdk idle\n" + dump("strategy") +
+        "tap tab4\nwebview idle\n"
+        "tap tab0\nsdk idle\n"
+        // The shortcuts: the game box, then the messages, one read.
+        "tap @10\n"
+        "tap @11\nsdk idle\nadvance 1\n"
+        "row TableView 0\nsdk idle\nwebview idle\nadvance 1\n"
+        "tap backBtn\nadvance 1\n"
+        "tap backBtnClick\nsdk idle\nadvance 1\n" + dump("counted") +
+        // The chat page and the reservations.
+        "tap @12\nwebview idle\nadvance 1\n"
+        "tap backBtn\nsdk idle\nadvance 1\n"
+        "tap @13\nsdk idle\nadvance 1\n"
+        "tap backBtnClick\nsdk idle\nadvance 1\n"
+        "tap doLogout\nsdk idle\nadvance 1\n" + dump("loggedOut") +
+        // The game logs in again (the stored account, by itself); the centre is opened and left.
+        bridge("loginSdk", json::array()) + kPickSubAccount + "tap QDLHelperBtn\nsdk idle\ntap goBack\nadvance 1\n" +
+        dump("left"),
+        "390x844");
+    EXPECT_EQ(m_kRun.output.find("refused"), std::string::npos) << m_kRun.output;
+
+    // The game heard the logout once, between its two logins.
+    json heardNames = json::array();
+    for (const json& entry : heard()) heardNames.push_back(entry[0]);
+    EXPECT_EQ(heardNames, json({"loginSuccessCallBack", "switchToLogin", "loginSuccessCallBack"}));
+    json selectors = json::array();
+    for (const json& m : facade()) selectors.push_back(m[0]);
+    ASSERT_EQ(selectors, json({"onInitSuccess:", "onLoginSuccess:", "onLogoutLoginSuccess:", "onLoginSuccess:"}));
+    EXPECT_EQ(facade()[2][1], json({{"code", 1}, {"msg", "退出成功"}}));
+
+    // The screens as they came and went (the helper window's own root aside).
+    std::vector<std::string> screens;
+    for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "screen")) {
+        if (e["name"] == "ViewController") continue;
+        screens.push_back(e["name"].get<std::string>() + " " + e["action"].get<std::string>());
+    }
+    const std::vector<std::string> expected = {
+        "TCLoginVC show", "TCLoginVC hide",
+        "TCSuUserVC show",                                                           // the opening
+        "TCSuUserVC hide", "TCWelfareVC show", "TCSuWelfareVC show",                 // tab 1
+        "TCWelfareVC hide", "TCSuWelfareVC hide", "TCSuWebVC show",                  // tab 2
+        "TCSuWebVC hide", "TCStrategyVC show", "TCSuStrategyVC show",                // tab 3
+        "TCStrategyVC hide", "TCSuStrategyVC hide", "TCSuWebVC show",                // tab 4
+        "TCSuWebVC hide", "TCSuUserVC show",                                         // tab 0
+        "TCSuUserVC hide", "TCUserMsgVC show", "TCUserMsgVC hide", "TCSuWebVC show",  // a message
+        "TCSuWebVC hide", "TCUserMsgVC show", "TCUserMsgVC hide", "TCSuUserVC show",
+        "TCSuUserVC hide", "TCSuWebVC show", "TCSuWebVC hide", "TCSuUserVC show",    // the chat page
+        "TCSuUserVC hide", "TCSuOrderVC show", "TCSuOrderVC hide", "TCSuUserVC show",  // reservations
+        "TCSuUserVC hide",                                                           // the logout
+        "TCLoginVC show", "TCLoginVC hide",
+        "TCSuUserVC show", "TCSuUserVC hide",                                        // opened and left
+    };
+    EXPECT_EQ(screens, expected);
+
+    // What the screens showed.
+    const auto shown = [&](const std::string& dumpName, const std::string& target) {
+        json found;
+        for (const json& n : omsa_test::nodesOf(m_kDir / (dumpName + ".json"))) {
+            if ((n.value("id", "") == target || n.value("kind", "") == target || n.value("text", "") == target) &&
+                !n.value("hidden", false)) {
+                found = n;
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(shown("account", "nickL")["text"], "阿七");
+    EXPECT_EQ(shown("account", "msgNumL")["text"], "2");
+    EXPECT_TRUE(shown("account", "QDLHelperBtn").is_null());
+    EXPECT_EQ(shown("welfare", "fanliL")["text"], "充值返利10%");
+    EXPECT_FALSE(shown("strategy", "新手攻略").is_null());
+    EXPECT_EQ(shown("counted", "msgNumL")["text"], "1");  // counted down; the refused refresh kept it
+    EXPECT_TRUE(shown("loggedOut", "tab0").is_null());
+    EXPECT_TRUE(shown("loggedOut", "QDLHelperBtn").is_null());
+    EXPECT_TRUE(shown("left", "tab0").is_null());
+    EXPECT_FALSE(shown("left", "QDLHelperBtn").is_null());
+    EXPECT_EQ(toasts(), std::vector<std::string>{"请稍后再试"});
+    std::vector<std::string> opened;
+    for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "openURL")) opened.push_back(e["url"]);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://box.test/get"});
+    std::vector<std::string> loads;
+    for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "webview")) loads.push_back(e["url"]);
+    const std::string base = m_kPlatform.server() + "/sdkapicoupon2/";
+    EXPECT_EQ(loads, (std::vector<std::string>{base + "Agreement/rw", base + "sdkservicesdk/sdk_kefu_index",
+                                               pages + "news", chatPage}));
+
+    // What the platform was asked.
+    EXPECT_EQ(sentToPlatform("sdkhomexiaov2/index"), 6u);
+    for (const char* path : {"Sdkdetail/fuli", "Sdkdetail/gonglue", "Agreement/rw", "sdkservicesdk/sdk_kefu_index",
+                             "Mynews/listnews", "Sdkhome/bookinglist"}) {
+        EXPECT_EQ(sentToPlatform(path), 1u) << path;
+    }
+    std::vector<json> marked;
+    for (const auto& r : m_kPlatform.requests()) {
+        if (r.path == "Mynews/news") marked.push_back(r.fields["id"]);
+    }
+    EXPECT_EQ(marked, std::vector<json>{"5"});
+    EXPECT_EQ(m_kPublisher.requests("/api/member/loginOut").size(), 1u);
+    for (const std::string& secret : {kPublisherToken, std::string("PUB-TOKEN-2"), kSignKey, kPageKey,
+                                      std::string("secret-pw"), std::string("sign-main"), std::string("sign-of-a")}) {
+        expectKeptSecret(secret);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "UserCentreScreen.h"
+#include "CentreFixture.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBangView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuJieView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuRzView.h"
@@ -17,7 +17,7 @@ using json = nlohmann::json;
 using omsa_test::PlatformMock;
 using namespace std::chrono_literals;
 
-class PhoneForms : public omsa_test::UserCentreScreen {
+class PhoneForms : public omsa_test::CentreFixture {
 protected:
     // A form in its cover whose backBlock counts into m_vBacks.
     std::shared_ptr<TCSuBangView> bang() {
@@ -70,7 +70,7 @@ TEST_P(Submitting, ChecksThenTheServersWord) {
     }
     m_kMain.run([&] { form->codeF()->setText(c.code); });
     tap("doCommit");
-    settle();
+    handleReplies();
     EXPECT_EQ(toasts(), *c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{});
     const std::vector<PlatformMock::Request> requests = m_kMock.requests();
     if (!c.reply) {
@@ -113,7 +113,7 @@ TEST_F(PhoneForms, CodeRequestsAndTheCountDown) {
     auto form = bang();
     m_kMain.run([&] { form->numF()->setText("1380013567"); });
     tap("doSendCode");
-    settle();
+    handleReplies();
     ASSERT_EQ(sent("Sdkhome/yzm").size(), 1u);
     EXPECT_EQ(sent("Sdkhome/yzm")[0].fields, (json{{"sj", "1380013567"}, {"username", ""}, {"type", "4"}}));
     const auto button = [&] {
@@ -121,8 +121,10 @@ TEST_F(PhoneForms, CodeRequestsAndTheCountDown) {
     };
     EXPECT_EQ(button(), std::make_pair(std::string("剩余30秒"), false));
     advance(10s);
+    handleReplies();
     EXPECT_EQ(button(), std::make_pair(std::string("剩余20秒"), false));
     advance(20s);
+    handleReplies();
     EXPECT_EQ(button(), std::make_pair(std::string("重新获取"), true));
     m_kMain.run([&] { form->doClose(); });
 
@@ -130,7 +132,7 @@ TEST_F(PhoneForms, CodeRequestsAndTheCountDown) {
     m_kMock.queue("Sdkhome/yzm", PlatformMock::plain({{"a", 0}, {"b", "发送太频繁"}}));
     auto unbind = jie();
     tap("doGetCode");
-    settle();
+    handleReplies();
     ASSERT_EQ(sent("Sdkhome/yzm").size(), 2u);
     EXPECT_EQ(sent("Sdkhome/yzm")[1].fields, (json{{"sj", ""}, {"username", "u1"}, {"type", "7"}}));
     EXPECT_EQ(m_kMain.run([&] { return unbind->codeBtn()->currentTitle(); }), "获取验证码");
@@ -151,7 +153,7 @@ TEST_F(PhoneForms, TheMaskIsOfTheNumberSentNotOfTheFieldLater) {
     // Edited while the request is out: too short to cut at 7.
     m_kMain.run([&] { form->numF()->setText("12"); });
     m_kMock.releaseHeld();
-    settle();
+    handleReplies();
     EXPECT_EQ(backs(), std::vector<std::string>{"138****5678"});
     EXPECT_FALSE(covered());
     EXPECT_FALSE(log.contains("13800135678"));
@@ -209,15 +211,18 @@ TEST_F(PhoneForms, RealNameFormChecksVerifiesAndLeaves) {
     tap("doCommit");
     m_kMain.run([&] { form->nameF()->setText("张三"); });
     advance(3s);
+    handleReplies();
     tap("doCommit");
     m_kMain.run([&] { form->codeF()->setText("110101199001011234"); });
     advance(3s);
+    handleReplies();
     tap("doCommit");
-    settle();
+    handleReplies();
     EXPECT_TRUE(covered());
     advance(3s);
+    handleReplies();
     tap("doCommit");
-    settle();
+    handleReplies();
     EXPECT_EQ(toasts(), (std::vector<std::string>{"请输入姓名", "请输入身份证号", "号码有误"}));
     EXPECT_EQ(m_kMain.run([&] { return runs; }), 1);
     EXPECT_FALSE(covered());

@@ -3,7 +3,7 @@
 // refused first page.
 #include <gtest/gtest.h>
 
-#include "UserCentreScreen.h"
+#include "CentreFixture.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
 
@@ -13,7 +13,7 @@ using json = nlohmann::json;
 using omsa_test::PlatformMock;
 using Strings = std::vector<std::string>;
 
-class Records : public omsa_test::UserCentreScreen {
+class Records : public omsa_test::CentreFixture {
 protected:
     std::shared_ptr<TCSuBillVC> open(bool ptb, bool stars) {
         auto screen = m_kMain.run([ptb, stars] {
@@ -68,10 +68,10 @@ TEST_P(EachBalance, ListsTabsAndFilters) {
     EXPECT_EQ(menuShows(), !b.incomeOptions.empty());
     const size_t count = m_kMock.requests().size();
     tap("oneBtn");  // the selected tab: nothing
-    settle();
+    handleReplies();
     EXPECT_EQ(m_kMock.requests().size(), count);
     tap("twoBtn");
-    settle();
+    handleReplies();
     EXPECT_EQ(last(), std::make_pair(std::string(b.expensePath), listFields(1, 1)));
     EXPECT_EQ(menuShows(), !b.expenseOptions.empty());
     if (!b.expenseOptions.empty()) {
@@ -82,12 +82,12 @@ TEST_P(EachBalance, ListsTabsAndFilters) {
     if (options.empty()) return;
     if (b.expenseOptions.empty()) {
         tap("oneBtn");
-        settle();
+        handleReplies();
     }
     for (size_t i = options.size(); i-- > 0;) {
         tap("menu");
         tap(options[i]);
-        settle();
+        handleReplies();
         EXPECT_EQ(last().second, listFields(int(i) + 1, 1)) << options[i];
         EXPECT_EQ(m_kMain.run([&] { return screen->menu()->title(); }), options[i]);
     }
@@ -132,19 +132,19 @@ TEST_F(Records, RowsPagesAndARefusedFirstPage) {
     m_kMock.queue("Userexpand/getptblog",
                   PlatformMock::plain(page(json::array({{{"time", "t2"}, {"remark", nullptr}, {"money", "7.5"}}}), 2, 2)));
     m_kMain.run([&] { screen->tableViewDidTriggerFooterRefresh(); });
-    settle();
+    handleReplies();
     EXPECT_EQ(last().second, listFields(0, 2));
     EXPECT_EQ(rows(), (Strings{"2026-12-01 10:00 充值 +50", "t2  +7.5"}));
     EXPECT_EQ(footer(), "已全部加载完毕");
     // The expense tab replaces the rows, signed "-".
     m_kMock.queue("Userexpand/payptblog", PlatformMock::plain(page(json::array({entry}), 1, 1)));
     tap("twoBtn");
-    settle();
+    handleReplies();
     EXPECT_EQ(rows(), Strings{"2026-12-01 10:00 充值 -50"});
     // A refused first page is toasted and keeps the rows.
     m_kMock.queue("Userexpand/payptblog", PlatformMock::plain({{"a", 0}, {"b", "请稍后再试"}}));
     m_kMain.run([&] { screen->tableViewDidTriggerHeaderRefresh(); });
-    settle();
+    handleReplies();
     EXPECT_EQ(rows(), Strings{"2026-12-01 10:00 充值 -50"});
     EXPECT_EQ(toasts(), Strings{"请稍后再试"});
 }

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "UserCentreScreen.h"
+#include "CentreFixture.h"
 #include "oskit/AlipayClient.h"
 #include "oskit/Application.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
@@ -31,11 +31,11 @@ TEST(TypedAmount, PlainDecimalsAboveZeroWithOneDecimal) {
     for (const auto& [text, amount] : cases) EXPECT_EQ(TCSuTopUpVC::typedAmount(text), amount) << text;
 }
 
-class TopUp : public omsa_test::UserCentreScreen {
+class TopUp : public omsa_test::CentreFixture {
 protected:
     void TearDown() override {
         m_kMain.run([] { TCPayPlug::sharedInstance().setBlock(nullptr); });
-        UserCentreScreen::TearDown();
+        CentreFixture::TearDown();
     }
     template <class Screen>
     std::shared_ptr<Screen> open(const json& dataDic = json::object()) {
@@ -49,7 +49,7 @@ protected:
     // Presses the pay button and lets the order be answered.
     void pay() {
         tap("doPay");
-        settle();
+        handleReplies();
     }
     std::string title(const oskit::View* button) {
         return m_kMain.run([button] { return static_cast<const oskit::Button*>(button)->currentTitle(); });
@@ -81,6 +81,7 @@ TEST_F(TopUp, AmountsChosenOrTypedAndWhatIsSent) {
                                                   {"h", omsa_test::kAdvertisingId}, {"j", "202"}, {"k", "agent7"}}));
     EXPECT_FALSE(m_kMain.run([&] { return TCLoadingHUD::HUDForView(*screen->view()) != nullptr; }));
     advance(3s);
+    handleReplies();
 
     // Typing takes the selection away; the typed amount goes out with one decimal.
     tap("priceF");
@@ -93,11 +94,13 @@ TEST_F(TopUp, AmountsChosenOrTypedAndWhatIsSent) {
     pay();
     EXPECT_EQ(sent("Wallet/pay").at(1).fields["b"], "12.3");
     advance(3s);
+    handleReplies();
     // A typed amount that is no plain decimal is not sent.
     for (const char* bad : {"1e3", "0.04"}) {
         m_kMain.run([&] { screen->priceF()->setText(bad); });
         pay();
         advance(3s);
+        handleReplies();
     }
     EXPECT_EQ(sent("Wallet/pay").size(), 2u);
     // An amount button empties the field and counts again; pressing it twice changes nothing.
@@ -141,6 +144,7 @@ TEST_F(TopUp, WalletWeChatPageIsTheSignedStringAndPopsOnReturn) {
     EXPECT_EQ(sent("/wx.html")[0].headers.at("Referer"), "127.0.0.1:" + std::to_string(m_kMock.loopback().port()) + "://");
     m_kMain.run([] { oskit::Application::shared().becomeActive(); });
     advance(1s);
+    handleReplies();
     EXPECT_EQ(topScreen(), screen.get());
     EXPECT_TRUE(sent("Ttbpay/getTTB").empty());
 }
@@ -157,7 +161,7 @@ TEST_F(TopUp, CoinBalanceAtOpeningAndAfterEachPayment) {
             return c;
         });
         EXPECT_EQ(m_kMain.run([&] { return s->ptbL()->text(); }), text) << dic;
-        settle();
+        handleReplies();
     }
     const size_t asked = sent("Ttbpay/getTTB").size();
     EXPECT_EQ(asked, 4u);
@@ -183,12 +187,12 @@ TEST_F(TopUp, CoinBalanceAtOpeningAndAfterEachPayment) {
     EXPECT_EQ(order->orderString, "SIGNED-ORDER");
     EXPECT_EQ(order->scheme, "TevCmsAliPayScheme202");
     m_kMain.run([] { TCmsSDK::handleOpenURL("TevCmsAliPayScheme202://safepay?resultStatus=6001"); });
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Ttbpay/getTTB").size(), asked + 1);
     // A refused refresh keeps the balance.
     m_kMock.queue("Ttbpay/getTTB", PlatformMock::coded({{"z", 0}, {"b", "9"}}));
     m_kMain.run([] { TCmsSDK::handleOpenURL("TevCmsAliPayScheme202://safepay?resultStatus=9000"); });
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Ttbpay/getTTB").size(), asked + 2);
     EXPECT_EQ(m_kMain.run([&] { return screen->ptbL()->text(); }), "88");
 
@@ -199,6 +203,7 @@ TEST_F(TopUp, CoinBalanceAtOpeningAndAfterEachPayment) {
     m_kMock.queue("Wxh5ptb/wxpay", PlatformMock::coded({{"z", 1}, {"c", page}, {"b", "ok"}}));
     m_kMock.queue("Ttbpay/getTTB", PlatformMock::coded({{"z", "1"}, {"b", "98.5"}}));
     advance(3s);
+    handleReplies();
     pay();
     EXPECT_EQ(sent("Wxh5ptb/wxpay").at(0).fields["z"], "wx");
     std::shared_ptr<TCWebPayVC> web = wxPage();
@@ -206,6 +211,7 @@ TEST_F(TopUp, CoinBalanceAtOpeningAndAfterEachPayment) {
     EXPECT_EQ(m_kMain.run([&] { return web->url(); }), page);
     m_kMain.run([&] { web->popAction(); });
     advance(1s);
+    handleReplies();
     EXPECT_EQ(topScreen(), screen.get());
     EXPECT_EQ(sent("Ttbpay/getTTB").size(), asked + 3);
     EXPECT_EQ(m_kMain.run([&] { return screen->ptbL()->text(); }), "98.5");

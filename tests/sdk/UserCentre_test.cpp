@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
+#include <utility>
 
-#include "ApiFixture.h"
+#include "CentreFixture.h"
 #include "oskit/Application.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
@@ -39,21 +39,13 @@ using namespace std::chrono_literals;
 
 const std::string kPageKey = "K3y-of-12chr";
 
-class UserCentreTest : public omsa_test::ApiFixture {
+class UserCentreTest : public omsa_test::CentreFixture {
 protected:
     void SetUp() override {
-        ApiFixture::SetUp();
+        CentreFixture::SetUp();
         writeSettings({{"platformServer", m_kMock.server()}, {"pageSignKey", kPageKey}});
-        oskit::Screen::main().setSize(390, 844);
-        std::string error;
-        ASSERT_TRUE(oskit::EventLog::shared().open(m_kDir / "events.jsonl", error)) << error;
         m_kMain.run([this] {
             ShareVale::sharedInstance().setIosWapBoxUrl(std::string("https://box.test/get?ch=7"));
-            m_pGame = oskit::Window::create({0, 0, 390, 844});
-            m_pGame->makeKeyAndVisible();
-            m_pDispatcher = std::make_unique<oskit::TouchDispatcher>(
-                *m_pGame, [](oskit::TouchPhase, const oskit::TouchSet&, const oskit::TouchEvent&) {});
-            m_pDriver = std::make_unique<oskit::ScreenDriver>(*m_pDispatcher);
             QDLHelperBtn::shared()->setFailedBlock(
                 [this](const std::string& message, const std::string& code) { m_vFailures.push_back({message, code}); });
         });
@@ -61,96 +53,32 @@ protected:
         m_kMock.serve("Agreement/rw", PlatformMock::raw(200, "<html><body>tasks</body></html>"));
         m_kMock.serve("sdkservicesdk/sdk_kefu_index", PlatformMock::raw(200, "<html><body>service</body></html>"));
     }
-    void TearDown() override {
-        m_kMock.releaseHeld();
-        m_kMain.run([this] {
-            QDLHelperBtn::distroyShared();
-            m_pDriver.reset();
-            m_pDispatcher.reset();
-            m_pGame.reset();
-            for (const auto& w : oskit::Window::windows()) w->setHidden(true);
-        });
-        ShareVale::sharedInstance().setIsHideSuspend(false);
-        oskit::EventLog::shared().close();
-        oskit::Screen::main().setSize(1024, 768);
-        ApiFixture::TearDown();
-    }
 
-    // A tap on the helper button; the tab bar it presents.
-    std::shared_ptr<TCSuTabBarVC> open() {
-        return m_kMain.run([this] {
-            EXPECT_EQ(m_pDriver->tap("QDLHelperBtn"), Refusal::None);
-            const std::shared_ptr<oskit::Window>& window = QDLHelperBtn::shared()->keyWindow();
-            if (!window) return std::shared_ptr<TCSuTabBarVC>();
-            return std::dynamic_pointer_cast<TCSuTabBarVC>(window->rootViewController()->presentedViewController());
-        });
-    }
-    void tap(const std::string& target) {
-        m_kMain.run([&] { EXPECT_EQ(m_pDriver->tap(target), Refusal::None) << target; });
-    }
-    void tapRow(size_t row) {
-        m_kMain.run([&] { EXPECT_EQ(m_pDriver->tapRow("TableView", row), Refusal::None) << row; });
-    }
-    // Lets every reply in flight be handled, and what their handlers posted run.
-    void settle() {
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(20s));
-        m_kMain.run([] {});
-        m_kMain.run([] {});
-    }
-    void advance(std::chrono::milliseconds t) {
-        m_kMain.run([this, t] { ASSERT_TRUE(m_kMain.loop().advance(t)); });
-    }
-    // The requests to the path so far.
-    std::vector<PlatformMock::Request> sent(const std::string& path) {
-        std::vector<PlatformMock::Request> out;
-        for (const auto& r : m_kMock.requests()) {
-            if (r.path == path) out.push_back(r);
-        }
-        return out;
-    }
-    // Waits (bounded) for the first request to the path.
-    PlatformMock::Request waitForPath(const std::string& path) {
-        for (size_t n = m_kMock.requests().size();; ++n) {
-            if (auto seen = sent(path); !seen.empty()) return seen.front();
-            if (!m_kMock.waitForRequests(n + 1)) break;
-        }
-        ADD_FAILURE() << "no request to " << path;
-        return {};
-    }
-    // The screen on top of the selected tab.
-    template <class T>
-    std::shared_ptr<T> top(const std::shared_ptr<TCSuTabBarVC>& tabs) {
-        return m_kMain.run([&] {
-            auto* nav = dynamic_cast<oskit::NavigationController*>(tabs->selectedViewController());
-            oskit::ViewController* shown = nav ? nav->topViewController() : nullptr;
-            return shown ? std::dynamic_pointer_cast<T>(shown->shared_from_this()) : nullptr;
-        });
+    // The centre opened and held by nothing of the test's: it goes with its window.
+    std::weak_ptr<TCSuTabBarVC> openUnheld() {
+        open();
+        return m_kMain.run([this] { return std::weak_ptr<TCSuTabBarVC>(std::exchange(m_pTabs, nullptr)); });
     }
     // "name show" / "name hide" for the screens that came and went so far.
     std::vector<std::string> screenEvents() {
         std::vector<std::string> out;
-        std::istringstream lines(omsa_test::readFile(m_kDir / "events.jsonl"));
-        for (std::string line; std::getline(lines, line);) {
-            const json e = json::parse(line, nullptr, false);
+        for (const json& e : events("screen")) {
             // The helper's window root, under the centre, is not the centre's.
-            if (e.is_object() && e["event"] == "screen" && e["name"] != "ViewController") {
+            if (e["name"] != "ViewController") {
                 out.push_back(e["name"].get<std::string>() + " " + e["action"].get<std::string>());
             }
         }
         return out;
     }
     // The messages screen, open with the first page answered by reply.
-    std::shared_ptr<TCUserMsgVC> openMessages(const std::shared_ptr<TCSuTabBarVC>& tabs, const json& reply) {
+    std::shared_ptr<TCUserMsgVC> openMessages(const json& reply) {
         m_kMock.queue("Mynews/listnews", PlatformMock::plain(reply));
         tap("@11");
         advance(1s);
-        settle();
-        return top<TCUserMsgVC>(tabs);
+        handleReplies();
+        return topOfSelected<TCUserMsgVC>();
     }
 
-    std::shared_ptr<oskit::Window> m_pGame;                    // main thread
-    std::unique_ptr<oskit::TouchDispatcher> m_pDispatcher;     // main thread
-    std::unique_ptr<oskit::ScreenDriver> m_pDriver;            // main thread
     std::vector<std::pair<std::string, std::string>> m_vFailures;  // main thread
 };
 
@@ -263,7 +191,7 @@ TEST_F(UserCentreTest, EveryWayOutClosesTheCentreAndOnlyLogoutReports) {
         m_vFailures.clear();
         ShareVale::sharedInstance().setIsHideSuspend(c.hideSuspend);
         m_kMain.run([] { QDLHelperBtn::shared()->startTimer(); });
-        std::weak_ptr<TCSuTabBarVC> tabs = open();
+        std::weak_ptr<TCSuTabBarVC> tabs = openUnheld();
         ASSERT_FALSE(tabs.expired());
         tap(c.tab);
         tap(c.button);
@@ -366,9 +294,9 @@ TEST_F(UserCentreTest, TabsAndPagesComeAndGoInOrder) {
 }
 
 TEST_F(UserCentreTest, OneMessagePageInAllEndsTheListAtOnce) {
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
-    const std::shared_ptr<TCUserMsgVC> messages = openMessages(
-        tabs, {{"a", 1}, {"c", {message(7, false, "New"), message(8, true, "Old")}}, {"nowpage", 1}, {"allnum", "1"}});
+    open();
+    const std::shared_ptr<TCUserMsgVC> messages =
+        openMessages({{"a", 1}, {"c", {message(7, false, "New"), message(8, true, "Old")}}, {"nowpage", 1}, {"allnum", "1"}});
     ASSERT_TRUE(messages);
     const auto requests = sent("Mynews/listnews");
     ASSERT_EQ(requests.size(), 1u);
@@ -395,9 +323,9 @@ TEST_F(UserCentreTest, OneMessagePageInAllEndsTheListAtOnce) {
 }
 
 TEST_F(UserCentreTest, ARefusedFirstPageToastsAndInstallsNoFooter) {
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    open();
     const std::shared_ptr<TCUserMsgVC> messages =
-        openMessages(tabs, {{"a", 0}, {"b", "请先登录"}, {"c", {message(1, false, "x")}}, {"nowpage", 1}, {"allnum", 3}});
+        openMessages({{"a", 0}, {"b", "请先登录"}, {"c", {message(1, false, "x")}}, {"nowpage", 1}, {"allnum", 3}});
     ASSERT_TRUE(messages);
     m_kMain.run([&] {
         EXPECT_EQ(m_pDriver->find("请先登录").refusal, Refusal::None);
@@ -408,9 +336,9 @@ TEST_F(UserCentreTest, ARefusedFirstPageToastsAndInstallsNoFooter) {
 }
 
 TEST_F(UserCentreTest, AFailedFooterLoadKeepsTheRowsAndTheNextOneCarriesOn) {
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
-    const std::shared_ptr<TCUserMsgVC> messages = openMessages(
-        tabs, {{"a", 1}, {"c", {message(1, true, "a"), message(2, true, "b")}}, {"nowpage", "1"}, {"allnum", 4}});
+    open();
+    const std::shared_ptr<TCUserMsgVC> messages =
+        openMessages({{"a", 1}, {"c", {message(1, true, "a"), message(2, true, "b")}}, {"nowpage", "1"}, {"allnum", 4}});
     ASSERT_TRUE(messages);
     struct Step {
         const char* name;
@@ -430,7 +358,7 @@ TEST_F(UserCentreTest, AFailedFooterLoadKeepsTheRowsAndTheNextOneCarriesOn) {
         m_kMock.queue("Mynews/listnews", s.reply);
         tap("refresh_footer");
         EXPECT_TRUE(m_kMain.run([&] { return messages->isFooterRefreshing(); }));
-        settle();
+        handleReplies();
         EXPECT_EQ(sent("Mynews/listnews").back().fields["pagecode"], s.pagecode);
         m_kMain.run([&] {
             EXPECT_EQ(messages->tableView()->numberOfRows(), s.rows);
@@ -442,7 +370,7 @@ TEST_F(UserCentreTest, AFailedFooterLoadKeepsTheRowsAndTheNextOneCarriesOn) {
     }
     // No more loads once the end is reached.
     m_kMain.run([&] { m_pDriver->tap("refresh_footer"); });
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Mynews/listnews").size(), 4u);
 }
 
@@ -455,7 +383,7 @@ TEST_F(UserCentreTest, ReadingAMessageMarksItOnceTheServerAgrees) {
         account->msgNumL()->setHidden(false);
     });
     const std::shared_ptr<TCUserMsgVC> messages = openMessages(
-        tabs, {{"a", 1}, {"c", {message(5, false, "Unread"), message(6, true, "Read")}}, {"nowpage", 1}, {"allnum", 1}});
+        {{"a", 1}, {"c", {message(5, false, "Unread"), message(6, true, "Read")}}, {"nowpage", 1}, {"allnum", 1}});
     ASSERT_TRUE(messages);
     auto dotHidden = [&](size_t row) {
         return m_kMain.run([&] {
@@ -466,13 +394,13 @@ TEST_F(UserCentreTest, ReadingAMessageMarksItOnceTheServerAgrees) {
     auto openRowAndComeBack = [&](size_t row, const std::string& title) {
         tapRow(row);
         advance(1s);
-        const std::shared_ptr<TCSuWebVC> page = top<TCSuWebVC>(tabs);
+        const std::shared_ptr<TCSuWebVC> page = topOfSelected<TCSuWebVC>();
         ASSERT_TRUE(page);
         m_kMain.run([&] {
             EXPECT_EQ(page->name(), title);
             EXPECT_TRUE(page->isShowSuperVc());
         });
-        settle();
+        handleReplies();
         tap("backBtn");
         advance(1s);
     };
@@ -499,18 +427,18 @@ TEST_F(UserCentreTest, ReadingAMessageMarksItOnceTheServerAgrees) {
 }
 
 TEST_F(UserCentreTest, AReplyToAScreenThatWentChangesNothing) {
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    open();
     m_kMock.queue("Mynews/listnews", PlatformMock::held(PlatformMock::plain({{"a", 0}, {"b", "迟到"}})));
     tap("@11");
     advance(1s);
-    std::weak_ptr<TCUserMsgVC> messages = top<TCUserMsgVC>(tabs);
+    std::weak_ptr<TCUserMsgVC> messages = topOfSelected<TCUserMsgVC>();
     ASSERT_FALSE(messages.expired());
     waitForPath("Mynews/listnews");
     tap("backBtnClick");
     advance(1s);
     EXPECT_TRUE(messages.expired());
     m_kMock.releaseHeld();
-    settle();
+    handleReplies();
     m_kMain.run([&] { EXPECT_EQ(m_pDriver->find("迟到").refusal, Refusal::Missing); });
 }
 
@@ -520,7 +448,7 @@ json game(const std::string& name, const json& fuli, const std::string& discount
 }
 
 TEST_F(UserCentreTest, ReservationsListGamesAndAnyRowOpensTheBox) {
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    open();
     m_kMock.queue("Sdkhome/bookinglist",
                   PlatformMock::plain({{"lists", {game("Tagged", {"a", "b", "c", "d", "e"}, "0.1折", m_kMock.server() + "/icon.png"),
                                                  game("Bare", nullptr, "")}},
@@ -528,7 +456,7 @@ TEST_F(UserCentreTest, ReservationsListGamesAndAnyRowOpensTheBox) {
                                        {"total_page", 2}}));
     tap("@13");
     advance(1s);
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Sdkhome/bookinglist").at(0).fields,
               json({{"username", "u1"}, {"type", "ios"}, {"cpsId", "agent7"}, {"pagecode", "1"}}));
     m_kMain.run([&] {
@@ -544,7 +472,7 @@ TEST_F(UserCentreTest, ReservationsListGamesAndAnyRowOpensTheBox) {
     m_kMock.queue("Sdkhome/mybookinglist", PlatformMock::plain({{"now_page", 1}, {"total_page", 1}}));
     tap("navBtn");
     advance(1s);
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Sdkhome/mybookinglist").at(0).fields,
               json({{"username", "u1"}, {"type", "ios"}, {"cpsId", "agent7"}, {"pagecode", "1"}}));
     m_kMain.run([&] {
@@ -651,11 +579,11 @@ TEST(UserCentreProgram, OpenedByATapOnTheHelperAndLeftByABackButton) {
 
 TEST_F(UserCentreTest, TheSubAccountScreensLogoutIsTheCentresLogout) {
     m_kMock.queue(GetMySubNameListURL, PlatformMock::coded({{"a", 1}, {"c", json::array()}}));
-    std::weak_ptr<TCSuTabBarVC> tabs = open();
+    std::weak_ptr<TCSuTabBarVC> tabs = openUnheld();
     ASSERT_FALSE(tabs.expired());
     tap("goToSubNameVC");
     advance(1s);
-    settle();
+    handleReplies();
     ASSERT_EQ(sent(GetMySubNameListURL).size(), 1u);
     tap("doLogout");  // the sub-account screen's, on top
     advance(1s);

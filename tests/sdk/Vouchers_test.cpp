@@ -3,7 +3,7 @@
 // through the harness's "sdk show" as the player meets it.
 #include <gtest/gtest.h>
 
-#include "CentreScreens.h"
+#include "CentreFixture.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponSubView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
@@ -15,12 +15,12 @@ namespace {
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
 
-class VouchersTest : public omsa_test::CentreScreens {
+class VouchersTest : public omsa_test::CentreFixture {
 protected:
     // The claim list shown, with its first reply handled.
     std::shared_ptr<TCSuCouponVC> showClaimList() {
         show("TCSuCouponVC");
-        settle();
+        handleReplies();
         return m_kMain.run([] {
             std::shared_ptr<TCSuCouponVC> found;
             for (const auto& w : oskit::Window::windows()) {
@@ -34,11 +34,6 @@ protected:
             }
             return found;
         });
-    }
-    // The cell of the row of the screen's table.
-    template <class Cell, class Screen>
-    std::shared_ptr<Cell> cell(const std::shared_ptr<Screen>& screen, size_t row) {
-        return m_kMain.run([&] { return std::dynamic_pointer_cast<Cell>(screen->tableView()->cellForRowAtIndexPath({0, row})); });
     }
 };
 
@@ -138,7 +133,7 @@ TEST_F(VouchersTest, AClaimThatIsGrantedLoadsTheListAgain) {
         } else {
             tap(s.tap);
         }
-        settle();
+        handleReplies();
         ASSERT_FALSE(sent(s.path).empty());
         EXPECT_EQ(sent(s.path).back().fields, s.fields);
         EXPECT_EQ(toasts().back(), s.toast);
@@ -165,7 +160,7 @@ TEST_F(VouchersTest, HeldVouchersComeUnderThreeTabs) {
                   PlatformMock::plain({{"lists", {held("5"), held("8")}}, {"now_page", 1}, {"total_page", 3}}));
     tap("navBtn");
     advance(std::chrono::seconds(1));
-    settle();
+    handleReplies();
     EXPECT_TRUE(shows("我的抵扣券"));
     const json base = {{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"appid", "101"}, {"xiaohao_id", "42"}};
     auto fields = [&](const char* status, const char* page) {
@@ -198,12 +193,12 @@ TEST_F(VouchersTest, HeldVouchersComeUnderThreeTabs) {
     // The next page, then "已使用" from its first page; "不可用".
     m_kMock.queue("Sdkhomexiao/mycoupon", PlatformMock::plain({{"lists", {held("9")}}, {"now_page", 2}}));
     tap("refresh_footer");
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Sdkhomexiao/mycoupon").back().fields, fields("1", "2"));
     m_kMain.run([&] { EXPECT_EQ(mine->tableView()->numberOfRows(), 3u); });
     m_kMock.queue("Sdkhomexiao/mycoupon", PlatformMock::plain({{"lists", {held("6")}}, {"now_page", 1}, {"total_page", 1}}));
     tap("已使用");
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Sdkhomexiao/mycoupon").back().fields, fields("2", "1"));
     EXPECT_EQ(sent("Sdkhomexiao/mycoupon").size(), 3u);
     m_kMain.run([&] {
@@ -218,7 +213,7 @@ TEST_F(VouchersTest, HeldVouchersComeUnderThreeTabs) {
     ASSERT_TRUE(used);
     m_kMain.run([&] { EXPECT_NE(used->bgPic()->image()->name().find("tc_tab_myCouponBg0.png"), std::string::npos); });
     tap("不可用");
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Sdkhomexiao/mycoupon").back().fields, fields("0", "1"));
 }
 
@@ -242,7 +237,7 @@ TEST_F(VouchersTest, ThePickerClaimsForTheChosenSubAccount) {
         SCOPED_TRACE(c.name);
         m_kMock.queue(c.listPath, PlatformMock::plain({{"a", 1}, {"c", subs}}));
         show("TCSuCouponSubView", std::string("{\"cid\": \"") + c.cid + "\"}");
-        settle();
+        handleReplies();
         EXPECT_EQ(sent(c.listPath).back().fields, json({{"username", "u1"}, {"cid", c.cid}, {"gid", "202"}}));
         const json unclaimed = node("小号1");
         EXPECT_EQ(unclaimed["text"], "小号1");
@@ -257,13 +252,13 @@ TEST_F(VouchersTest, ThePickerClaimsForTheChosenSubAccount) {
         EXPECT_EQ(node("小号1")["color"], "#4958A7");
         m_kMock.queue(c.claimPath, PlatformMock::coded({{"a", 0}, {"b", "已领取过"}}));
         tap("doGet");
-        settle();
+        handleReplies();
         EXPECT_EQ(toasts().back(), "已领取过");
         EXPECT_TRUE(shows("TCSuCouponSubView"));
         advance(std::chrono::seconds(3));  // the toast over the button goes
         m_kMock.queue(c.claimPath, PlatformMock::coded({{"a", 1}, {"b", "领取成功"}}));
         tap("doGet");
-        settle();
+        handleReplies();
         EXPECT_EQ(toasts().back(), "领取成功");
         ASSERT_EQ(sent(c.claimPath).size(), 2u);
         EXPECT_EQ(sent(c.claimPath).back().fields, c.claimFields);
@@ -275,10 +270,10 @@ TEST_F(VouchersTest, ThePickerClaimsForTheChosenSubAccount) {
 TEST_F(VouchersTest, APickerWhoseListIsRefusedShowsWhy) {
     m_kMock.queue("Sdkdetailxiao/allRecord", PlatformMock::plain({{"a", 0}, {"b", "没有小号"}}));
     show("TCSuCouponSubView");
-    settle();
+    handleReplies();
     m_kMock.queue("Sdkdetailxiao/allRecord", PlatformMock::closed());
     show("TCSuCouponSubView", R"({"cid": ""})");
-    settle();
+    handleReplies();
     EXPECT_EQ(toasts(), std::vector<std::string>({"没有小号", "服务器错误"}));
     tap("doClose");
     EXPECT_EQ(sent("Sdkdetailxiao/allRecord").size(), 2u);

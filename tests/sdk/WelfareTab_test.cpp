@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "CentreScreens.h"
+#include "CentreFixture.h"
 #include "oskit/Pasteboard.h"
 #include "sdk/ZUGAMESDK/TCSu/TCActivityCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCActivityVC.h"
@@ -27,14 +27,7 @@ using omsa_test::PlatformMock;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-class WelfareTabTest : public omsa_test::CentreScreens {
-protected:
-    template <class Cell, class Screen>
-    std::shared_ptr<Cell> cell(const std::shared_ptr<Screen>& screen, size_t row) {
-        return m_kMain.run(
-            [&] { return std::dynamic_pointer_cast<Cell>(screen->tableView()->cellForRowAtIndexPath({0, row})); });
-    }
-};
+using WelfareTabTest = omsa_test::CentreFixture;
 
 json vipList(size_t n) {
     json list = json::array();
@@ -50,17 +43,17 @@ TEST_F(WelfareTabTest, TheTabAsksForTheWelfarePageOnceAndItsPagesOnFirstShow) {
     m_kMock.serve("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(2), "一")));
     m_kMock.serve("Sdkdetail1/card", PlatformMock::plain(json::array()));
     m_kMock.serve("Server/lists2", PlatformMock::plain({{"lists", json::array()}}));
-    const std::shared_ptr<TCSuTabBarVC> tabs = openCentre();
+    const std::shared_ptr<TCSuTabBarVC> tabs = open();
     ASSERT_TRUE(tabs);
     tap("tab1");
-    settle();
+    handleReplies();
     EXPECT_EQ(node("fanliL")["text"], "充值返利10%");
     // The rebate button goes to the customer-service tab.
     tap("fanliBtn");
     EXPECT_EQ(m_kMain.run([&] { return tabs->selectedIndex(); }), 4u);
     // Pages chosen by their titles; out of the tab and in again.
     for (const char* target : {"tab1", "礼包", "开服", "tab0", "tab1"}) tap(target);
-    settle();
+    handleReplies();
     ASSERT_EQ(sent("Sdkdetail/fuli").size(), 1u);
     EXPECT_EQ(sent("Sdkdetail/fuli").at(0).fields,
               json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"appid", "101"}}));
@@ -88,7 +81,7 @@ TEST_F(WelfareTabTest, TheWelfarePageFoldsLongTextAndLongVipTables) {
         SCOPED_TRACE(c.name);
         m_kMock.queue("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(c.vips), c.text)));
         const std::shared_ptr<TCWelfareVC> page = host<TCWelfareVC>();
-        settle();
+        handleReplies();
         m_kMain.run([&] {
             EXPECT_EQ(page->tableView()->numberOfRows(), c.vips + 1);
             EXPECT_EQ(page->tableViewH(), c.tableH);
@@ -152,7 +145,7 @@ TEST_F(WelfareTabTest, AWelfareReplyThatIsNoSuccessOnlyToasts) {
         SCOPED_TRACE(c.name);
         m_kMock.queue("Sdkdetail/fuli", c.reply);
         const std::shared_ptr<TCWelfareVC> page = host<TCWelfareVC>();
-        settle();
+        handleReplies();
         EXPECT_EQ(toasts().back(), c.toast);
         m_kMain.run([&] { EXPECT_EQ(page->tableView()->numberOfRows(), 0u); });
     }
@@ -166,7 +159,7 @@ json activity(const std::string& title, const std::string& color) {
 TEST_F(WelfareTabTest, ActivitiesShowANoteWhileThereAreNone) {
     m_kMock.queue("Sdkdetail/gameActivity", PlatformMock::plain({{"lists", json::array()}, {"now_page", 1}, {"total_page", 1}}));
     const std::shared_ptr<TCActivityVC> page = host<TCActivityVC>();
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Sdkdetail/gameActivity").at(0).fields,
               json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"appid", "101"}, {"type", "ios"}, {"pagecode", "1"}}));
     EXPECT_TRUE(shows(TCActivityVC::kEmptyText));
@@ -178,7 +171,7 @@ TEST_F(WelfareTabTest, ActivitiesShowANoteWhileThereAreNone) {
     m_kMock.queue("Sdkdetail/gameActivity",
                   PlatformMock::plain({{"lists", {activity("A", "#FF0000"), activity("B", "nope")}}, {"now_page", 1}, {"total_page", 2}}));
     m_kMain.run([&] { page->autoTriggerHeaderRefresh(); });
-    settle();
+    handleReplies();
     EXPECT_FALSE(shows(TCActivityVC::kEmptyText));
     for (size_t row : {0u, 1u}) {
         const auto post = cell<TCActivityCell>(page, row);
@@ -193,13 +186,13 @@ TEST_F(WelfareTabTest, ActivitiesShowANoteWhileThereAreNone) {
     // A next page without "now_page" leaves the page at 0: the next pull asks page 1.
     m_kMock.queue("Sdkdetail/gameActivity", PlatformMock::plain({{"lists", {activity("C", "#00FF00")}}}));
     tap("refresh_footer");
-    settle();
+    handleReplies();
     m_kMain.run([&] {
         EXPECT_EQ(page->page(), 0);
         EXPECT_EQ(page->tableView()->numberOfRows(), 3u);
     });
     tap("refresh_footer");
-    settle();
+    handleReplies();
     const auto pulls = sent("Sdkdetail/gameActivity");
     ASSERT_EQ(pulls.size(), 4u);
     EXPECT_EQ(pulls[2].fields["pagecode"], "2");
@@ -226,7 +219,7 @@ TEST_F(WelfareTabTest, GiftsAreClaimedAndTheirCodesCopied) {
     omsa_test::LogCapture log;
     m_kMock.queue("Sdkdetail1/card", PlatformMock::plain({gift(5, false), gift(6, true), gift(7, false)}));
     const std::shared_ptr<TCGiftVC> page = host<TCGiftVC>();
-    settle();
+    handleReplies();
     const json listFields = {{"appid", "101"}, {"gid", "202"}, {"username", "u1"}, {"xiaohao_id", "42"}, {"lx", "0"}};
     EXPECT_EQ(sent("Sdkdetail1/card").at(0).fields, listFields);
     m_kMain.run([&] {
@@ -259,7 +252,7 @@ TEST_F(WelfareTabTest, GiftsAreClaimedAndTheirCodesCopied) {
         SCOPED_TRACE(c.name);
         m_kMock.queue("Card1/receive", c.reply);
         m_kMain.run([&] { open->btn()->sendTouchUpInside(); });
-        settle();
+        handleReplies();
         EXPECT_EQ(sent("Card1/receive").back().fields, json({{"cardid", "5"}, {"username", "u1"}, {"xiaohao_id", "42"}}));
         EXPECT_EQ(toasts().back(), c.toast);
         EXPECT_EQ(sent("Sdkdetail1/card").size(), c.lists);
@@ -287,10 +280,10 @@ TEST_F(WelfareTabTest, GiftsAreClaimedAndTheirCodesCopied) {
 TEST_F(WelfareTabTest, GiftTypesAndRepliesThatAreNoList) {
     m_kMock.queue("Sdkdetail1/card", PlatformMock::plain({gift(1, false), gift(2, false)}));
     const std::shared_ptr<TCGiftVC> page = host<TCGiftVC>();
-    settle();
+    handleReplies();
     // The selected type sends nothing; another asks for its own list.
     tap("giftType0");
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Sdkdetail1/card").size(), 1u);
     // An object, null or no JSON at all: the list stays as it was.
     const std::pair<const char*, PlatformMock::Reply> replies[] = {{"giftType1", PlatformMock::plain({{"a", 1}})},
@@ -300,7 +293,7 @@ TEST_F(WelfareTabTest, GiftTypesAndRepliesThatAreNoList) {
         SCOPED_TRACE(type);
         m_kMock.queue("Sdkdetail1/card", reply);
         tap(type);
-        settle();
+        handleReplies();
         m_kMain.run([&] {
             EXPECT_EQ(page->tableView()->numberOfRows(), 2u);
             EXPECT_EQ(page->tableViewH(), 240);
@@ -324,7 +317,7 @@ TEST_F(WelfareTabTest, ServerOpeningsPageByPageUnderTheDynamicNote) {
     m_kMock.queue("Server/lists2",
                   PlatformMock::plain({{"auto", true}, {"lists", {server("S1", true), server("S2", false)}}, {"now_page", 1}, {"total_page", 2}}));
     const std::shared_ptr<TCServerVC> page = host<TCServerVC>();
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Server/lists2").at(0).fields, json({{"gid", "202"}, {"pagecode", "1"}}));
     EXPECT_TRUE(shows(TCServerVC::kHeadTitle));
     m_kMain.run([&] { EXPECT_EQ(page->tableView()->refreshHeader(), nullptr); });
@@ -340,16 +333,16 @@ TEST_F(WelfareTabTest, ServerOpeningsPageByPageUnderTheDynamicNote) {
     // A next page without "now_page": page 0, and the next pull asks page 1 again.
     m_kMock.queue("Server/lists2", PlatformMock::plain({{"lists", {server("S3", false)}}}));
     tap("refresh_footer");
-    settle();
+    handleReplies();
     m_kMain.run([&] { EXPECT_EQ(page->page(), 0); });
     m_kMock.queue("Server/lists2", PlatformMock::plain({{"lists", json::array()}, {"now_page", 2}}));
     tap("refresh_footer");
-    settle();
+    handleReplies();
     EXPECT_EQ(sent("Server/lists2").back().fields, json({{"gid", "202"}, {"pagecode", "1"}}));
     // A first page without "auto" takes the note away.
     m_kMock.queue("Server/lists2", PlatformMock::plain({{"auto", false}, {"lists", {server("S9", true)}}, {"now_page", 1}, {"total_page", 1}}));
     m_kMain.run([&] { page->tableViewDidTriggerHeaderRefresh(); });
-    settle();
+    handleReplies();
     EXPECT_FALSE(shows(TCServerVC::kHeadTitle));
     m_kMain.run([&] { EXPECT_EQ(page->tableView()->numberOfRows(), 1u); });
     EXPECT_EQ(node("refresh_footer")["state"], "noMoreData");
