@@ -4,7 +4,7 @@
 Runs, in alternating rounds so that a slow spell of the machine hits both:
   - the runtime: build/release/bench/render_bench --benchmark_filter=BM_Canvas(Arcs|FillText)
     (a 1024 x 768 screen canvas; one frame of 2,000 filled full-turn arcs, or of 2,000
-    single-line fillText calls, from the first draw call to glFinish);
+    single-line fillText calls, from the first draw call to glFinish; its median frame);
   - the GL limit: build/release/bench/paths_text_gl, a bare GL program drawing the
     triangles of the same frames with no engine in between (same timing);
   - headless Chromium's canvas 2D drawing the same frames on a 1024 x 768 canvas, each
@@ -175,7 +175,8 @@ def runtime_round(binary):
         base = b["name"].split("/")[0]
         name = {"BM_CanvasArcs": "arcs", "BM_CanvasFillText": "fillText"}.get(base)
         if name and b.get("run_type") == "iteration":
-            figures[name] = b["real_time"]  # ms
+            # The median frame, as the GL program and the page give theirs (ms).
+            figures[name] = b.get("median_ms", b["real_time"])
     return figures
 
 
