@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -33,24 +32,15 @@ struct FdCloser {
     ~FdCloser() { ::close(fd); }
 };
 
-// Reads from fd into parts until they are full or the file ends; the bytes read. readv
-// may stop short (a file being written, a signal): it goes on from where it stopped.
-size_t readFully(int fd, struct iovec* parts, int count) {
-    size_t want = 0;
-    for (int i = 0; i < count; ++i) want += parts[i].iov_len;
+// Reads from fd into size bytes at to until they are full or the file ends; the bytes
+// read. A read may stop short (a file being written, a signal): it goes on from there.
+size_t readFully(int fd, char* to, size_t size) {
     size_t got = 0;
-    int first = 0;
-    while (got < want) {
-        const ssize_t r = ::readv(fd, parts + first, count - first);
+    while (got < size) {
+        const ssize_t r = ::read(fd, to + got, size - got);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += static_cast<size_t>(r);
-        size_t left = static_cast<size_t>(r);
-        while (first < count && left >= parts[first].iov_len) left -= parts[first++].iov_len;
-        if (first < count) {
-            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
-            parts[first].iov_len -= left;
-        }
     }
     return got;
 }
@@ -172,15 +162,15 @@ bool JCCachedFileSys::loadFile(const uint32_t* id, const char* path, JCSharedBuf
                                int64_t* mtime) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (path == nullptr) return false;
-    // Plain descriptor calls: the header and the data arrive in one readv, with no stdio
-    // buffer to fill and copy out of.
+    // Plain descriptor calls: the header and the data arrive in one read into one block,
+    // with no stdio buffer to fill and copy out of; the data is then handed on as a view
+    // of the block past the header, which shares the block's ownership.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const FdCloser closer{fd};
-    unsigned char head[fileShell::kSize];
-    // The data goes to a block of its own until the header says it is complete, so an
-    // incomplete file leaves the caller's buffer as it was.
-    std::shared_ptr<char[]> data;
+    constexpr size_t kHead = fileShell::kSize;
+    // A fresh block, so an incomplete file leaves the caller's buffer as it was.
+    std::shared_ptr<char[]> block;
     int64_t n = -1;  // the data's length, once known
     size_t got = 0;
 
@@ -190,16 +180,15 @@ bool JCCachedFileSys::loadFile(const uint32_t* id, const char* path, JCSharedBuf
     // reading 64 KB. Any other outcome reads the file again, sized by fstat.
     const int64_t guess = (id != nullptr && mtime == nullptr) ? knownSize(*id) : kNoSize;
     if (guess >= 0) {
-        if (guess > 0) data = std::make_shared_for_overwrite<char[]>(static_cast<size_t>(guess));
-        char spare = 0;
-        struct iovec parts[3] = {{head, sizeof head}, {data.get(), static_cast<size_t>(guess)}, {&spare, 1}};
+        const size_t want = kHead + static_cast<size_t>(guess);
+        block = std::make_shared_for_overwrite<char[]>(want + 1);
         ssize_t r;
         do {
-            r = ::readv(fd, parts, 3);
+            r = ::read(fd, block.get(), want + 1);
         } while (r < 0 && errno == EINTR);
-        if (r == static_cast<ssize_t>(sizeof head) + guess) {
+        if (r == static_cast<ssize_t>(want)) {
             n = guess;
-            got = static_cast<size_t>(r);
+            got = want;
         } else if (::lseek(fd, 0, SEEK_SET) != 0) {
             return false;
         }
@@ -210,23 +199,22 @@ bool JCCachedFileSys::loadFile(const uint32_t* id, const char* path, JCSharedBuf
         if (mtime != nullptr) *mtime = static_cast<int64_t>(st.st_mtime);
         n = static_cast<int64_t>(st.st_size) - fileShell::kSize;
         if (n > 0x7FFFFFFF) return false;
-        data.reset();
-        if (n > 0) data = std::make_shared_for_overwrite<char[]>(static_cast<size_t>(n));
-        struct iovec parts[2] = {{head, sizeof head}, {data.get(), n > 0 ? static_cast<size_t>(n) : 0}};
-        got = readFully(fd, parts, 2);
-        if (id != nullptr && got == sizeof head + (n > 0 ? static_cast<size_t>(n) : 0)) rememberSize(*id, n > 0 ? n : 0);
+        const size_t want = kHead + (n > 0 ? static_cast<size_t>(n) : 0);
+        block = std::make_shared_for_overwrite<char[]>(want);
+        got = readFully(fd, block.get(), want);
+        if (id != nullptr && got == want) rememberSize(*id, n > 0 ? n : 0);
     }
-    const size_t want = sizeof head + (n > 0 ? static_cast<size_t>(n) : 0);
-    if (got < sizeof head) {
+    if (got < kHead) {
         LOGE("Error! JCServerFileCache::loadInCache read error! len=%d, should %d\n", static_cast<int>(got),
              fileShell::kSize);
         return false;
     }
-    header.fromBytes(head);
+    header.fromBytes(reinterpret_cast<const unsigned char*>(block.get()));
     if ((header.m_nFlags & fileShell::kComplete) == 0) return false;
     if (n < 1) return true;
-    if (got != want) return false;
-    buf.m_pPtr = std::move(data);
+    if (got != kHead + static_cast<size_t>(n)) return false;
+    char* data = block.get() + kHead;
+    buf.m_pPtr = std::shared_ptr<char[]>(std::move(block), data);
     buf.m_nLen = static_cast<int>(n);
     return true;
 }
