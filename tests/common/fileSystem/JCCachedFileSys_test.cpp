@@ -157,6 +157,13 @@ TEST_F(CachedFileSys, LoadReturnsDataHeaderAndModificationTime) {
     ASSERT_TRUE(fs.load(9, chk, byId));
     EXPECT_EQ(chk, 0x55u);
     EXPECT_EQ(byId.m_nLen, 7);
+
+    // By id, with the size known, the time is still read from the file when asked for.
+    JCSharedBuffer timed;
+    mtime = 0;
+    ASSERT_TRUE(fs.load(9, path.c_str(), timed, h, &mtime));
+    EXPECT_EQ(mtime, 1500000000);
+    EXPECT_EQ(std::string(timed.m_pPtr.get(), timed.m_nLen), "payload");
 }
 
 // Files a reader must treat as present or absent.
@@ -297,16 +304,4 @@ TEST_F(CachedFileSys, LoadByIdReadsAFileThatChangedBehindTheCacheAsItIsNow) {
     writeFile(pathOf(21), complete + "again");
     ASSERT_TRUE(fs.load(21, pathOf(21).c_str(), buf, h, nullptr));
     EXPECT_EQ(std::string(buf.m_pPtr.get(), buf.m_nLen), "again");
-}
-
-// Asking for the modification time reads it from the file, known size or not.
-TEST_F(CachedFileSys, LoadByIdGivesTheModificationTimeWhenAsked) {
-    const std::string path = fs.updateAFile(22, "data", 4, 0, false, 0, false);
-    ASSERT_TRUE(omsa_test::setFileTime(path, 1600000000));
-    JCSharedBuffer buf;
-    fileShell h;
-    int64_t mtime = 0;
-    ASSERT_TRUE(fs.load(22, path.c_str(), buf, h, &mtime));
-    EXPECT_EQ(mtime, 1600000000);
-    EXPECT_EQ(std::string(buf.m_pPtr.get(), buf.m_nLen), "data");
 }
