@@ -4,13 +4,14 @@
 Runs, in alternating rounds so that a slow spell of the machine hits both:
   - the runtime: build/release/bench/render_bench --benchmark_filter=BM_Canvas(Arcs|FillText)
     (a 1024 x 768 screen canvas; one frame of 2,000 filled full-turn arcs, or of 2,000
-    single-line fillText calls, from the first draw call to glFinish);
+    single-line fillText calls, from the first draw call to glFinish; its median frame);
   - the GL limit: build/release/bench/paths_text_gl, a bare GL program drawing the
     triangles of the same frames with no engine in between (same timing);
   - headless Chromium's canvas 2D drawing the same frames on a 1024 x 768 canvas, each
     frame timed from its first call to a one-pixel getImageData that waits for it.
-and prints the medians in milliseconds per frame, the ratio runtime / GL limit and the
-ratio Chromium / runtime (above 1: the runtime is ahead).
+and prints the machine's load average before and after, the medians in milliseconds per
+frame, the ratio runtime / GL limit and the ratio Chromium / runtime (above 1: the runtime
+is ahead).
 
 Only 127.0.0.1 is contacted: the page comes from a server of this script on a loopback
 port, and a dead loopback proxy stops Chromium from reaching anything else.
@@ -174,7 +175,8 @@ def runtime_round(binary):
         base = b["name"].split("/")[0]
         name = {"BM_CanvasArcs": "arcs", "BM_CanvasFillText": "fillText"}.get(base)
         if name and b.get("run_type") == "iteration":
-            figures[name] = b["real_time"]  # ms
+            # The median frame, as the GL program and the page give theirs (ms).
+            figures[name] = b.get("median_ms", b["real_time"])
     return figures
 
 
@@ -196,6 +198,7 @@ def main():
     use_gl = os.path.exists(gl)
     use_browser = os.path.exists(a.chromium)
     samples = {side: {"arcs": [], "fillText": []} for side in ("runtime", "gl", "chromium")}
+    load_before = os.getloadavg()
     for _ in range(a.rounds):
         for k, v in runtime_round(bench).items():
             samples["runtime"][k].append(v)
@@ -205,7 +208,10 @@ def main():
         if use_browser:
             for k, v in chromium_round(a.chromium).items():
                 samples["chromium"][k].append(v)
-    print(f"# nproc={os.cpu_count()} rounds={a.rounds}")
+    load_after = os.getloadavg()
+    show_load = lambda l: "/".join("%.1f" % v for v in l)
+    print(f"# nproc={os.cpu_count()} rounds={a.rounds} load average (1/5/15 min) before {show_load(load_before)},"
+          f" after {show_load(load_after)}")
     print("scene\truntime_ms\tgl_limit_ms\tchromium_ms\truntime/gl\tchromium/runtime")
     for scene in ("arcs", "fillText"):
         rt = statistics.median(samples["runtime"][scene])

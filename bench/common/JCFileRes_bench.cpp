@@ -1,6 +1,7 @@
 // Loading 1000 cached 64 KB files through the file resources (URL normalisation, file
 // id, cache header check, checksum test against the file table, delivery to a ready
-// callback) against reading the same cache files with plain open()/read()/close().
+// callback) against reading the same cache files with plain open()/read()/close(), each
+// into a fresh block the caller owns.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,13 +84,16 @@ long loadAll(CachedFiles& f, int& delivered) {
     return sum;
 }
 
-long readAll(CachedFiles& f, std::vector<char>& buf) {
+// Each file's bytes land in a block of their own that the caller owns, as a load's do.
+long readAll(CachedFiles& f) {
+    constexpr size_t kCacheFileSize = kFileSize + omsa::fileShell::kSize;
     long sum = 0;
     for (const auto& path : f.paths) {
         const int fd = open(path.c_str(), O_RDONLY);
-        const ssize_t n = read(fd, buf.data(), buf.size());
+        std::unique_ptr<char[]> bytes(new char[kCacheFileSize]);
+        const ssize_t n = read(fd, bytes.get(), kCacheFileSize);
         close(fd);
-        if (n > 0) sum += buf[static_cast<size_t>(n) - 1];
+        if (n > 0) sum += bytes[static_cast<size_t>(n) - 1];
     }
     return sum;
 }
@@ -107,9 +111,8 @@ BENCHMARK(BM_FileResCachedLoad)->Unit(benchmark::kMillisecond);
 
 void BM_PlainRead(benchmark::State& state) {
     auto& f = files();
-    std::vector<char> buf(kFileSize + 48);
     long sum = 0;
-    for (auto _ : state) sum += readAll(f, buf);
+    for (auto _ : state) sum += readAll(f);
     benchmark::DoNotOptimize(sum);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * kFileSize);
 }
@@ -119,14 +122,13 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 // is the median of the rounds' file-resource time over their plain-read time.
 void BM_FileResOverPlainReadRatio(benchmark::State& state) {
     auto& f = files();
-    std::vector<char> buf(kFileSize + 48);
     using Clock = std::chrono::steady_clock;
     std::vector<double> ratios, loads, reads;
     long sum = 0;
     int delivered = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        sum += readAll(f, buf);
+        sum += readAll(f);
         const auto t1 = Clock::now();
         sum += loadAll(f, delivered);
         const auto t2 = Clock::now();

@@ -5,16 +5,19 @@
 //   FillText: 2,000 single-line texts ("Score 1234" and the like) in a 16-pixel font, each
 //   glyph a quad from the glyph atlas (glyphs are rasterised once, in the first frame).
 // Five untimed frames go before the timed ones, as the browser's page drops its first five.
+// Beside the mean, "median_ms" is the median frame, the figure the bare GL program
+// (paths_text_gl) prints: a loaded machine's slow spells move a mean far more.
 // bench/canvas/run_paths_text_bench.py runs this together with headless Chromium's canvas
 // drawing the same scene and prints both and the ratios (goal: ahead of Chromium).
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/support/Median.h"
 #include "common/JCSystemConfig.h"
 #include "oskit/GlView.h"
 #include "render/canvas/JCHtml5Context.h"
@@ -88,11 +91,15 @@ struct Scene {
             glFinish();
         };
         for (int i = 0; i < kWarmUpFrames; ++i) frame();
+        std::vector<double> times;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             frame();
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            times.push_back(seconds * 1e3);
         }
+        state.counters["median_ms"] = omsa_bench::median(times);
     }
 
     std::unique_ptr<oskit::GlView> view;
@@ -125,13 +132,16 @@ void BM_CanvasArcs(benchmark::State& state) {
 void BM_CanvasFillText(benchmark::State& state) {
     Scene scene(state);
     if (!scene.view) return;
-    scene.frames(state, [](omsa::JCHtml5Context& ctx) {
+    // The lines are made once: formatting them is the benchmark's work, not the canvas's,
+    // and the bare GL program has none either.
+    std::vector<std::string> lines;
+    for (int i = 0; i < kCount; ++i) lines.push_back("Score " + std::to_string((i * 7919) % 10000));
+    scene.frames(state, [&lines](omsa::JCHtml5Context& ctx) {
         ctx.setFont("16px Arial");
         ctx.setFillStyle(0xFFFFFFFFu);
-        char line[32];
         for (int i = 0; i < kCount; ++i) {
-            std::snprintf(line, sizeof line, "Score %d", (i * 7919) % 10000);
-            ctx.fillText(line, static_cast<float>((i * 37) % 944), static_cast<float>((i * 53) % 740));
+            ctx.fillText(lines[static_cast<size_t>(i)].c_str(), static_cast<float>((i * 37) % 944),
+                         static_cast<float>((i * 53) % 740));
         }
     });
     scene.images.resetRenderThread();

@@ -105,8 +105,7 @@ int JCFileRes::restoreRes() {
     return 1;
 }
 
-void JCFileRes::normalizeUrl() {
-    const bool lower = m_pResManager->m_bIgnoreCase.load();
+void JCFileRes::normalizeUrl(bool lower) {
     std::string name = fileNameOf(m_url);
     std::string text = m_url.m_strPath + "/" + name;
     if (lower) UTF8ToLowercase(text.data());
@@ -122,8 +121,13 @@ std::string JCFileRes::localPath() const {
 void JCFileRes::load(const char* url, JCSharedBuffer* out) {
     if (url == nullptr) return;
     std::lock_guard<std::recursive_mutex> lock(m_spToken->m_lock);
-    m_url.parse(url);
-    normalizeUrl();
+    const bool lower = m_pResManager->m_bIgnoreCase.load();
+    if (lower != m_bParsedLower || m_strParsedFrom.empty() || m_strParsedFrom != url) {
+        m_url.parse(url);
+        normalizeUrl(lower);
+        m_strParsedFrom = url;
+        m_bParsedLower = lower;
+    }
 
     if (m_url.m_nProtocol == JCUrl::PROTOCOL_FILE) {
         // A local file is read when someone waits for its bytes. The first load, which

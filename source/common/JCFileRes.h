@@ -81,7 +81,9 @@ public:
 private:
     using WeakToken = std::weak_ptr<JCFileResToken>;
 
-    void normalizeUrl();
+    // m_strUrl from m_url: path and file name (lowercased when lower), then the query
+    // of an address that is not a local file.
+    void normalizeUrl(bool lower);
     void verifyDownload(const std::string& url, uint32_t expectedChksum);
     void onDownloaded(JCBuffer& data, const std::string& localIP, const std::string& serverIP, int code, int status,
                       const std::string& headers, uint32_t expectedChksum);
@@ -107,6 +109,11 @@ private:
     JCDownloadMgr* m_pDownloadMgr;
     JCFileResManager* m_pResManager;
     JCUrl m_url;
+    // The address m_url was parsed from and the case rule m_strUrl was made with: a
+    // resource that loads again from the same address (a restore after its data was
+    // freed) is not parsed again.
+    std::string m_strParsedFrom;
+    bool m_bParsedLower = false;
 };
 
 }  // namespace omsa

@@ -446,6 +446,23 @@ TEST_F(FileRes, IgnoreCaseLowersPathButNotQuery) {
     EXPECT_EQ(res->m_strUrl, server.appUrl() + "dir/file.png?Q=Up");
 }
 
+// A resource loaded again from the same address is named by the case rule in force
+// then, not by the one of its first load.
+TEST_F(FileRes, ALoadAfterTheCaseRuleChangedNamesTheResourceByTheNewRule) {
+    server.put("/Dir/File.PNG", "\x89PNG upper");
+    server.put("/dir/file.png", "\x89PNG lower");
+    JCFileRes* res = nullptr;
+    ASSERT_TRUE(load(server.appUrl() + "Dir/File.PNG", &res).ready);
+    EXPECT_EQ(res->m_strUrl, server.appUrl() + "Dir/File.PNG");
+    manager->m_bIgnoreCase = true;
+    std::string renamed;
+    onScript([&] {
+        res->restoreRes();
+        renamed = res->m_strUrl;
+    });
+    EXPECT_EQ(renamed, server.appUrl() + "dir/file.png");
+}
+
 TEST_F(FileRes, LoadFromCacheReadsSynchronously) {
     const std::string body = "sync body";
     server.put("/s.bin", body);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -33,6 +32,19 @@ struct FdCloser {
     ~FdCloser() { ::close(fd); }
 };
 
+// Reads from fd into size bytes at to until they are full or the file ends; the bytes
+// read. A read may stop short (a file being written, a signal): it goes on from there.
+size_t readFully(int fd, char* to, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::read(fd, to + got, size - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
 void reportCreateFileError() {
     int code = -6;
     if (global_onCreateFileError) global_onCreateFileError(&code);
@@ -61,6 +73,8 @@ void fileShell::fromBytes(const unsigned char in[kSize]) {
 void JCCachedFileSys::setCachePath(const char* path) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_strCachePath = path ? path : "";
+    m_vSizes.clear();
+    m_nSizesUsed = 0;
     clearDirCreated();
 }
 
@@ -74,10 +88,23 @@ void JCCachedFileSys::clearDirCreated() {
 }
 
 std::string JCCachedFileSys::fileToPath(uint32_t id, std::string& dir, bool createDir) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%08x", id);
-    dir = getCachePath();
-    dir.append(name, 2).push_back('/');
+    std::string path = fileToPath(id, createDir);
+    dir.assign(path, 0, path.size() - 6);
+    return path;
+}
+
+std::string JCCachedFileSys::fileToPath(uint32_t id, bool createDir) {
+    // Eight lowercase hex digits, as "%08x" writes them; every load formats one.
+    static constexpr char kHex[] = "0123456789abcdef";
+    char name[8];
+    for (int i = 0; i < 8; ++i) name[i] = kHex[(id >> (28 - 4 * i)) & 0xF];
+    std::string path;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        path.reserve(m_strCachePath.size() + 9);
+        path.assign(m_strCachePath);
+    }
+    path.append(name, 2).push_back('/');
     if (createDir) {
         const unsigned n = id >> 24;
         const uint8_t bit = static_cast<uint8_t>(1u << (n % 8));
@@ -85,15 +112,16 @@ std::string JCCachedFileSys::fileToPath(uint32_t id, std::string& dir, bool crea
             // The bit is set only once the directory is there, so a failed creation is
             // tried again by the next write.
             std::error_code ec;
-            bool exists = std::filesystem::is_directory(dir, ec);
+            bool exists = std::filesystem::is_directory(path, ec);
             if (!exists) {
-                std::filesystem::create_directories(dir, ec);
-                exists = std::filesystem::is_directory(dir, ec);
+                std::filesystem::create_directories(path, ec);
+                exists = std::filesystem::is_directory(path, ec);
             }
             if (exists) m_dirCreated[n / 8].fetch_or(bit);
         }
     }
-    return dir + (name + 2);
+    path.append(name + 2, 6);
+    return path;
 }
 
 std::string JCCachedFileSys::fileToStr(uint32_t id, bool hex) {
@@ -123,61 +151,110 @@ uint32_t JCCachedFileSys::getChkSum(const char* data, int len) {
 }
 
 bool JCCachedFileSys::load(const char* path, JCSharedBuffer& buf, fileShell& header, int64_t& mtime) {
+    return loadFile(nullptr, path, buf, header, &mtime);
+}
+
+bool JCCachedFileSys::load(uint32_t id, const char* path, JCSharedBuffer& buf, fileShell& header, int64_t* mtime) {
+    return loadFile(&id, path, buf, header, mtime);
+}
+
+bool JCCachedFileSys::loadFile(const uint32_t* id, const char* path, JCSharedBuffer& buf, fileShell& header,
+                               int64_t* mtime) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (path == nullptr) return false;
-    // Plain descriptor calls: the header and the data arrive in one readv, with no stdio
-    // buffer to fill and copy out of.
+    // Plain descriptor calls: the header and the data arrive in one read into one block,
+    // with no stdio buffer to fill and copy out of; the data is then handed on as a view
+    // of the block past the header, which shares the block's ownership.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const FdCloser closer{fd};
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return false;
-    mtime = static_cast<int64_t>(st.st_mtime);
-    const int64_t n = static_cast<int64_t>(st.st_size) - fileShell::kSize;
-    if (n > 0x7FFFFFFF) return false;
-
-    unsigned char head[fileShell::kSize];
-    // The data goes to a block of its own until the header says it is complete, so an
-    // incomplete file leaves the caller's buffer as it was.
-    std::shared_ptr<char[]> data;
-    if (n > 0) data.reset(new char[static_cast<size_t>(n)]);
-    struct iovec parts[2] = {{head, sizeof head}, {data.get(), n > 0 ? static_cast<size_t>(n) : 0}};
-    const size_t want = sizeof head + (n > 0 ? static_cast<size_t>(n) : 0);
+    constexpr size_t kHead = fileShell::kSize;
+    // A fresh block, so an incomplete file leaves the caller's buffer as it was.
+    std::shared_ptr<char[]> block;
+    int64_t n = -1;  // the data's length, once known
     size_t got = 0;
-    int first = 0;
-    // readv may stop short (a file being written, a signal); go on from where it stopped.
-    while (got < want) {
-        const ssize_t r = ::readv(fd, parts + first, 2 - first);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-        size_t left = static_cast<size_t>(r);
-        while (first < 2 && left >= parts[first].iov_len) left -= parts[first++].iov_len;
-        if (first < 2) {
-            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
-            parts[first].iov_len -= left;
+
+    // A file this cache wrote or read before most likely still has that size: one read
+    // with a byte to spare shows whether it does, since a read of a regular file stops
+    // short only at its end. That saves the fstat, which costs as much as a tenth of
+    // reading 64 KB. Any other outcome reads the file again, sized by fstat.
+    const int64_t guess = (id != nullptr && mtime == nullptr) ? knownSize(*id) : kNoSize;
+    if (guess >= 0) {
+        const size_t want = kHead + static_cast<size_t>(guess);
+        block = std::make_shared_for_overwrite<char[]>(want + 1);
+        ssize_t r;
+        do {
+            r = ::read(fd, block.get(), want + 1);
+        } while (r < 0 && errno == EINTR);
+        if (r == static_cast<ssize_t>(want)) {
+            n = guess;
+            got = want;
+        } else if (::lseek(fd, 0, SEEK_SET) != 0) {
+            return false;
         }
     }
-    if (got < sizeof head) {
+    if (n < 0) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0) return false;
+        if (mtime != nullptr) *mtime = static_cast<int64_t>(st.st_mtime);
+        n = static_cast<int64_t>(st.st_size) - fileShell::kSize;
+        if (n > 0x7FFFFFFF) return false;
+        const size_t want = kHead + (n > 0 ? static_cast<size_t>(n) : 0);
+        block = std::make_shared_for_overwrite<char[]>(want);
+        got = readFully(fd, block.get(), want);
+        if (id != nullptr && got == want) rememberSize(*id, n > 0 ? n : 0);
+    }
+    if (got < kHead) {
         LOGE("Error! JCServerFileCache::loadInCache read error! len=%d, should %d\n", static_cast<int>(got),
              fileShell::kSize);
         return false;
     }
-    header.fromBytes(head);
+    header.fromBytes(reinterpret_cast<const unsigned char*>(block.get()));
     if ((header.m_nFlags & fileShell::kComplete) == 0) return false;
     if (n < 1) return true;
-    if (got != want) return false;
-    buf.m_pPtr = std::move(data);
+    if (got != kHead + static_cast<size_t>(n)) return false;
+    char* data = block.get() + kHead;
+    buf.m_pPtr = std::shared_ptr<char[]>(std::move(block), data);
     buf.m_nLen = static_cast<int>(n);
     return true;
 }
 
+JCCachedFileSys::KnownSize& JCCachedFileSys::sizeSlot(uint32_t id) {
+    const size_t mask = m_vSizes.size() - 1;
+    for (size_t i = id & mask;; i = (i + 1) & mask) {
+        KnownSize& slot = m_vSizes[i];
+        if (slot.size == kFreeSlot || slot.id == id) return slot;
+    }
+}
+
+int32_t JCCachedFileSys::knownSize(uint32_t id) {
+    if (m_vSizes.empty()) return kNoSize;
+    const KnownSize& slot = sizeSlot(id);
+    return slot.size == kFreeSlot ? kNoSize : slot.size;
+}
+
+void JCCachedFileSys::rememberSize(uint32_t id, int64_t size) {
+    const int32_t value = size >= 0 && size <= 0x7FFFFFFF ? static_cast<int32_t>(size) : kNoSize;
+    // At most half full, so that a probe ends soon and always at a free slot.
+    if (2 * (m_nSizesUsed + 1) > m_vSizes.size()) {
+        std::vector<KnownSize> old = std::move(m_vSizes);
+        m_vSizes.assign(old.empty() ? 64 : old.size() * 2, KnownSize{0, kFreeSlot});
+        m_nSizesUsed = 0;
+        for (const KnownSize& k : old) {
+            if (k.size == kFreeSlot) continue;
+            sizeSlot(k.id) = k;
+            ++m_nSizesUsed;
+        }
+    }
+    KnownSize& slot = sizeSlot(id);
+    if (slot.size == kFreeSlot) ++m_nSizesUsed;
+    slot = {id, value};
+}
+
 bool JCCachedFileSys::load(uint32_t id, uint32_t& chksum, JCSharedBuffer& buf) {
-    std::string dir;
-    const std::string path = fileToPath(id, dir, false);
+    const std::string path = fileToPath(id, false);
     fileShell header;
-    int64_t mtime = 0;
-    const bool ok = load(path.c_str(), buf, header, mtime);
+    const bool ok = load(id, path.c_str(), buf, header, nullptr);
     chksum = header.m_nChkSum;
     return ok;
 }
@@ -185,8 +262,7 @@ bool JCCachedFileSys::load(uint32_t id, uint32_t& chksum, JCSharedBuffer& buf) {
 std::string JCCachedFileSys::updateAFile(uint32_t id, const char* data, int len, uint32_t chksum, bool verChksum,
                                          int64_t time, bool unverified) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    std::string dir;
-    const std::string path = fileToPath(id, dir, true);
+    const std::string path = fileToPath(id, true);
     FILE* fp = std::fopen(path.c_str(), "wb");
     if (fp == nullptr) {
         LOGE("Error! JCServerFileCache::onFileDownloaded fopen error! file=%08x\n", id);
@@ -214,9 +290,11 @@ std::string JCCachedFileSys::updateAFile(uint32_t id, const char* data, int len,
     }
     if (std::fclose(fp) != 0) ok = false;
     if (!ok) {
+        rememberSize(id, kNoSize);
         reportCreateFileError();
         return "";
     }
+    rememberSize(id, len > 0 ? len : 0);
     return path;
 }
 
@@ -241,8 +319,9 @@ bool JCCachedFileSys::writeHeaderOnly(const std::string& path, uint32_t flags, u
 
 bool JCCachedFileSys::createShell(uint32_t id, uint32_t chksum) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    std::string dir;
-    return writeHeaderOnly(fileToPath(id, dir, true), fileShell::kBase, chksum, false);
+    const bool ok = writeHeaderOnly(fileToPath(id, true), fileShell::kBase, chksum, false);
+    rememberSize(id, 0);
+    return ok;
 }
 
 bool JCCachedFileSys::createLink(const char* path, uint32_t chksum) {
@@ -251,9 +330,10 @@ bool JCCachedFileSys::createLink(const char* path, uint32_t chksum) {
 }
 
 void JCCachedFileSys::delFromCache(uint32_t id) {
-    std::string dir;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    rememberSize(id, kNoSize);
     std::error_code ec;
-    std::filesystem::remove(fileToPath(id, dir, false), ec);
+    std::filesystem::remove(fileToPath(id, false), ec);
 }
 
 }  // namespace omsa

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/fileSystem/JCSharedBuffer.h"
 
@@ -60,6 +61,8 @@ public:
     // The full path of an id's file; dir receives the cache path, two digits and '/'.
     // With createDir the subdirectory is created once per cache path.
     std::string fileToPath(uint32_t id, std::string& dir, bool createDir);
+    // The same without the directory.
+    std::string fileToPath(uint32_t id, bool createDir);
     static std::string fileToStr(uint32_t id, bool hex);
 
     // The zlib CRC-32 of a text without its terminator: the file-id hash; 0 for null.
@@ -71,6 +74,11 @@ public:
     // Reads a complete cache file: its header into header, its data (when there is any)
     // into a fresh block of buf, its modification time in seconds into mtime.
     bool load(const char* path, JCSharedBuffer& buf, fileShell& header, int64_t& mtime);
+    // The same for the file of id at path (fileToPath's). Its data's size is taken from
+    // the last time this cache wrote or read that file, and the read confirms it, so only
+    // a file not seen yet, or one whose size changed, costs an fstat; a given mtime needs
+    // one as well.
+    bool load(uint32_t id, const char* path, JCSharedBuffer& buf, fileShell& header, int64_t* mtime);
     // Reads an id's file; chksum receives the stored checksum (0 without a header).
     bool load(uint32_t id, uint32_t& chksum, JCSharedBuffer& buf);
 
@@ -84,10 +92,30 @@ public:
     void delFromCache(uint32_t id);
 
 private:
+    // Both loads; id, when given, has its file's size remembered in m_vSizes.
+    bool loadFile(const uint32_t* id, const char* path, JCSharedBuffer& buf, fileShell& header, int64_t* mtime);
     bool writeHeaderOnly(const std::string& path, uint32_t flags, uint32_t chksum, bool logOpenError);
 
     std::recursive_mutex m_lock;
     std::string m_strCachePath;
+    // The data length of each file this cache last wrote or read, by id: a hint that
+    // every read checks. An open-addressed table (ids are CRC-32s, spread already), since
+    // a load's lookup should not miss the cache on a node of its own.
+    struct KnownSize {
+        uint32_t id;
+        int32_t size;  // kNoSize: not known; kFreeSlot: an empty slot
+    };
+    static constexpr int32_t kNoSize = -1;
+    static constexpr int32_t kFreeSlot = -2;
+    // The slot of id in a table that is not empty: its own, or the free one where it
+    // would go.
+    KnownSize& sizeSlot(uint32_t id);
+    // The size remembered for id, or kNoSize.
+    int32_t knownSize(uint32_t id);
+    // A size outside 0 to 2^31 - 1 forgets it.
+    void rememberSize(uint32_t id, int64_t size);
+    std::vector<KnownSize> m_vSizes;
+    size_t m_nSizesUsed = 0;
     // One bit per two-digit subdirectory known to exist; touched by the writers' threads.
     std::atomic<uint8_t> m_dirCreated[32] = {};
 };

@@ -1,9 +1,12 @@
 #include "common/fileSystem/JCServerFileCache.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -62,8 +65,6 @@ std::string hex8(uint32_t id) {
     std::snprintf(name, sizeof name, "%08x", id);
     return name;
 }
-
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -227,18 +228,23 @@ uint32_t JCServerFileCache::getFileID(const char* url) {
         const char* r = hook(hookData, url);
         if (r != nullptr && r != url) translated = r;
     }
-    std::string text = translated ? translated : url;
-    if ((text.size() > 7 && startsWith(text, "http://")) || (text.size() > 8 && startsWith(text, "https://"))) {
+    // A view of the address: the id is hashed from it with no copy made.
+    std::string_view text = translated ? translated : url;
+    if ((text.size() > 7 && text.starts_with("http://")) || (text.size() > 8 && text.starts_with("https://"))) {
         // Without an application every absolute URL is foreign.
-        if (m_strAppUrl.empty() || !startsWith(text, m_strAppUrl.c_str())) {
+        if (m_strAppUrl.empty() || !text.starts_with(m_strAppUrl)) {
             LOGW("Error: %s[%s] does not belong to the same app domain: %s ", urlForLog(url).c_str(),
                  urlForLog(translated).c_str(), urlForLog(m_strAppUrl.c_str()).c_str());
             return JCCachedFileSys::hashRaw(url);
         }
-        text.erase(0, m_strAppUrl.size() - 1);  // keep the '/' that ends the application URL
+        text.remove_prefix(m_strAppUrl.size() - 1);  // keep the '/' that ends the application URL
     }
-    if (text.empty() || text[0] != '/') text.insert(text.begin(), '/');
-    const uint32_t id = JCCachedFileSys::hashRaw(text.c_str());
+    // The hash of the path with a leading '/': the CRC-32 of a text without one goes on
+    // from that of "/".
+    uLong crc = ::crc32(0, nullptr, 0);
+    if (text.empty() || text[0] != '/') crc = ::crc32(crc, reinterpret_cast<const Bytef*>("/"), 1);
+    const auto id = static_cast<uint32_t>(
+        ::crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
     auto it = m_urlTransTable.find(id);
     if (it != m_urlTransTable.end()) return JCCachedFileSys::hashRaw(it->second.c_str());
     return id;
@@ -300,12 +306,13 @@ bool JCServerFileCache::_loadFromAssets(uint32_t id, JCSharedBuffer& buf, uint32
 }
 
 bool JCServerFileCache::load(uint32_t id, uint32_t chksum, JCSharedBuffer& buf, bool verMode, bool check) {
-    std::string dir;
-    const std::string path = m_cachedFileSys.fileToPath(id, dir, true);
+    const std::string path = m_cachedFileSys.fileToPath(id, true);
     fileShell header;
     int64_t mtime = 0;
+    // Only a session check of a file without a checksum looks at its time.
+    const bool byTime = check && !verMode && chksum == 0 && s_bSessionCacheType != 0 && s_bSessionCacheType != 2;
     bool ok = false;
-    if (m_cachedFileSys.load(path.c_str(), buf, header, mtime)) {
+    if (m_cachedFileSys.load(id, path.c_str(), buf, header, byTime ? &mtime : nullptr)) {
         if (header.m_nFlags & fileShell::kLink) {
             uint32_t assetChk = 0;
             if (_loadFromAssets(id, buf, assetChk, chksum != 0)) {

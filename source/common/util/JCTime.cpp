@@ -8,7 +8,9 @@ namespace omsa {
 double tmGetCurms() {
     timespec now{};
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0.0;
-    uint64_t ns = static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+    // Signed: the monotonic clock stays far below 2^63 ns, and a signed integer becomes a
+    // double in one instruction where an unsigned one takes a branch and several.
+    const int64_t ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + static_cast<int64_t>(now.tv_nsec);
     return static_cast<double>(ns) / 1000000.0;
 }
 

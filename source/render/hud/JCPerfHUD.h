@@ -8,7 +8,8 @@
 // Process-wide. The script thread feeds series 2 and registers and deletes the bars;
 // the render thread feeds the others and draws. One lock serialises every change of the
 // slots with the drawing and with the feeding, so a series is never deleted while it is
-// fed or drawn; each series guards its samples with its own lock as well.
+// fed or drawn, and guards the series' samples too: a frame's samples go in under one
+// taking of it.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -82,6 +83,9 @@ public:
     static std::atomic<int32_t> m_nMaxData;
 
 private:
+    // The series read their samples out under the registry's lock.
+    friend class PerfData;
+    friend class perfBarData;
     // updateData and addBarData for an id in range, with the lock held.
     static void updateLocked(int id, float value);
     static void addBarLocked(int id, double time, float start, float end);

@@ -3,31 +3,27 @@
 #include <algorithm>
 
 #include "render/hud/JCPerfDataRender.h"
+#include "render/hud/JCPerfHUD.h"
 
 namespace omsa {
 
 PerfData::PerfData(int id, uint32_t colour, const char* name)
     : PerfDataBase(LINE, id, colour, name), m_kRing(m_nMaxDataNum) {}
 
-void PerfData::updateData(float value) {
-    std::lock_guard<std::mutex> hold(m_kLock);
-    m_kRing.push(value);
-}
+void PerfData::updateData(float value) { m_kRing.push(value); }
 
 void PerfData::setMaxDataNum(int n) {
-    std::lock_guard<std::mutex> hold(m_kLock);
     const auto limit = static_cast<uint32_t>(std::clamp(n, 0, 0xFFFF));
     m_kRing.setCapacity(limit);
     m_nMaxDataNum = static_cast<uint16_t>(limit);
 }
 
 std::vector<float> PerfData::getSamples() {
-    std::lock_guard<std::mutex> hold(m_kLock);
+    std::lock_guard<std::mutex> hold(JCPerfHUD::s_kLock);
     return m_kRing.values();
 }
 
 void PerfData::drawData(JCPerfDataRender* render) {
-    std::lock_guard<std::mutex> hold(m_kLock);
     const uint32_t limit = m_kRing.capacity();
     const uint32_t count = m_kRing.size();
     if (limit == 0 || count == 0) return;

@@ -2,8 +2,10 @@
 // A line series of the performance display: the latest samples, oldest first, at most
 // the series' sample limit; a new sample beyond it drops the oldest. Drawn as a line
 // whose newest sample sits at the graph's right edge.
+//
+// The registry's lock (JCPerfHUD) guards the samples: it feeds, resizes and draws a
+// registered series with that lock held, so a frame's samples cost one taking of it.
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "common/util/JCRing.h"
@@ -21,7 +23,7 @@ public:
     void setMaxDataNum(int n) override;
     void drawData(JCPerfDataRender* render) override;
 
-    // The samples, oldest first.
+    // The samples, oldest first; takes the registry's lock.
     std::vector<float> getSamples();
 
     // Kept from registration; not drawn.
@@ -29,7 +31,6 @@ public:
 
 private:
     // The samples in a ring of the limit's size.
-    std::mutex m_kLock;
     JCRing<float> m_kRing;
 };
 

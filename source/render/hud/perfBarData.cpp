@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/hud/JCPerfDataRender.h"
+#include "render/hud/JCPerfHUD.h"
 
 namespace omsa {
 
@@ -10,24 +11,21 @@ perfBarData::perfBarData(int id, uint32_t colour, const char* name, float scale,
     : PerfDataBase(BAR, id, colour, name, scale), m_fBarWidth(barWidth), m_kRing(m_nMaxDataNum) {}
 
 void perfBarData::addData(double time, float start, float end) {
-    std::lock_guard<std::mutex> hold(m_kLock);
     m_kRing.push(Record{time, start, end - start});
 }
 
 void perfBarData::setMaxDataNum(int n) {
-    std::lock_guard<std::mutex> hold(m_kLock);
     const auto limit = static_cast<uint32_t>(std::clamp(n, 0, 0xFFFF));
     m_kRing.setCapacity(limit);
     m_nMaxDataNum = static_cast<uint16_t>(limit);
 }
 
 std::vector<perfBarData::Record> perfBarData::getSamples() {
-    std::lock_guard<std::mutex> hold(m_kLock);
+    std::lock_guard<std::mutex> hold(JCPerfHUD::s_kLock);
     return m_kRing.values();
 }
 
 void perfBarData::drawData(JCPerfDataRender* render) {
-    std::lock_guard<std::mutex> hold(m_kLock);
     Record batch[JCPerfDataRender::kLineBatch];
     uint32_t k = 0;
     while (k < m_kRing.size()) {

@@ -2,8 +2,10 @@
 // A bar series of the performance display: when work of recent frames happened. Each
 // sample is a time (milliseconds, the frame's start) with a start and a length, oldest
 // first, at most the series' sample limit. Drawn as columns over the last 1670 ms.
+//
+// The registry's lock (JCPerfHUD) guards the samples: it feeds, resizes and draws a
+// registered series with that lock held.
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "common/util/JCRing.h"
@@ -27,13 +29,12 @@ public:
     void setMaxDataNum(int n) override;
     void drawData(JCPerfDataRender* render) override;
 
-    // The samples, oldest first.
+    // The samples, oldest first; takes the registry's lock.
     std::vector<Record> getSamples();
 
     float m_fBarWidth;
 
 private:
-    std::mutex m_kLock;
     JCRing<Record> m_kRing;
 };
 

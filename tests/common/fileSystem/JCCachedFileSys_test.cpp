@@ -157,6 +157,13 @@ TEST_F(CachedFileSys, LoadReturnsDataHeaderAndModificationTime) {
     ASSERT_TRUE(fs.load(9, chk, byId));
     EXPECT_EQ(chk, 0x55u);
     EXPECT_EQ(byId.m_nLen, 7);
+
+    // By id, with the size known, the time is still read from the file when asked for.
+    JCSharedBuffer timed;
+    mtime = 0;
+    ASSERT_TRUE(fs.load(9, path.c_str(), timed, h, &mtime));
+    EXPECT_EQ(mtime, 1500000000);
+    EXPECT_EQ(std::string(timed.m_pPtr.get(), timed.m_nLen), "payload");
 }
 
 // Files a reader must treat as present or absent.
@@ -251,4 +258,50 @@ TEST_F(CachedFileSys, DelFromCacheRemovesTheFile) {
     ASSERT_TRUE(std::filesystem::exists(path));
     fs.delFromCache(12);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A load by id reads the size the cache last wrote or read in one go; a file changed
+// behind its back (by another writer, or a copy restored over it) must still load as
+// it is now, on the first load after the change and on the next.
+TEST_F(CachedFileSys, LoadByIdReadsAFileThatChangedBehindTheCacheAsItIsNow) {
+    const std::string complete = header(0x01083002, 7);
+    struct {
+        const char* what;
+        std::string content;  // written over the file after the cache wrote "payload"
+        bool hit;
+        std::string data;
+    } cases[] = {
+        {"same size", complete + "PAYLOAD", true, "PAYLOAD"},
+        {"one byte longer", complete + "payload!", true, "payload!"},
+        {"much longer", complete + std::string(70000, 'x'), true, std::string(70000, 'x')},
+        {"one byte shorter", complete + "payloa", true, "payloa"},
+        {"header only", complete, true, ""},
+        {"torn write", header(0x01003002, 7) + "payload", false, ""},
+        {"short header", complete.substr(0, 20), false, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = fs.updateAFile(21, "payload", 7, 7, false, 0, false);
+        ASSERT_FALSE(path.empty());
+        JCSharedBuffer first;
+        fileShell h;
+        ASSERT_TRUE(fs.load(21, path.c_str(), first, h, nullptr)) << c.what;
+        ASSERT_EQ(std::string(first.m_pPtr.get(), first.m_nLen), "payload") << c.what;
+        writeFile(path, c.content);
+        for (int round = 0; round < 2; ++round) {
+            JCSharedBuffer buf;
+            EXPECT_EQ(fs.load(21, path.c_str(), buf, h, nullptr), c.hit) << c.what << ", load " << round;
+            if (c.hit) {
+                EXPECT_EQ(std::string(buf.m_pPtr.get(), buf.m_nLen), c.data) << c.what << ", load " << round;
+            }
+        }
+    }
+    // A removed file is a miss, and a file made again under the id loads in full.
+    fs.updateAFile(21, "payload", 7, 7, false, 0, false);
+    fs.delFromCache(21);
+    JCSharedBuffer buf;
+    fileShell h;
+    EXPECT_FALSE(fs.load(21, pathOf(21).c_str(), buf, h, nullptr));
+    writeFile(pathOf(21), complete + "again");
+    ASSERT_TRUE(fs.load(21, pathOf(21).c_str(), buf, h, nullptr));
+    EXPECT_EQ(std::string(buf.m_pPtr.get(), buf.m_nLen), "again");
 }
