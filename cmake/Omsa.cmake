@@ -1,8 +1,7 @@
-# omsa_precompile(TARGET [header...]): under clang, the C++ files of TARGET compile over
+# omsa_precompile(TARGET [header...]): under clang, the files of TARGET (C++ only) compile over
 # one precompiled header of nlohmann-json, the standard library headers most files use
 # and the headers given. Parsing those and instantiating their templates was up to half
-# of a file's compile. GCC's precompiled headers are some ten times the size on a full
-# disk and are left out.
+# of a file's compile. The GCC builds (make run, make tsan) compile as before.
 function(omsa_precompile target)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
@@ -10,7 +9,7 @@ function(omsa_precompile target)
   set(headers ${ARGN} <nlohmann/json.hpp>
       <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <filesystem>
       <fstream> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
-  target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${headers}>")
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # omsa_library(NAME [SHARED] DIR... [EXCLUDE regex...]): a static library (shared with
