@@ -22,6 +22,17 @@ oskit::LazyLibrary& curlLibrary() {
 // The library's function of the same name, or null.
 #define CURL_REAL(name) static const auto real = curlLibrary().resolve<decltype(&::name)>(#name)
 
+namespace {
+
+// libcurl's curl_easy_setopt with the one argument its option takes.
+template <class T>
+CURLcode setopt(CURL* curl, CURLoption option, T value) {
+    CURL_REAL(curl_easy_setopt);
+    return real != nullptr ? real(curl, option, value) : CURLE_FAILED_INIT;
+}
+
+}  // namespace
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {
@@ -41,24 +52,16 @@ CURL* curl_easy_init(void) {
 
 // The argument after the option of curl_easy_setopt and curl_easy_getinfo, read by its
 // type in CurlVarargs.c, is handed on here.
-CURLcode oskit_curl_setopt_long(CURL* curl, CURLoption option, long value) {
-    CURL_REAL(curl_easy_setopt);
-    return real != nullptr ? real(curl, option, value) : CURLE_FAILED_INIT;
-}
+CURLcode oskit_curl_setopt_long(CURL* curl, CURLoption option, long value) { return setopt(curl, option, value); }
 
-CURLcode oskit_curl_setopt_pointer(CURL* curl, CURLoption option, void* value) {
-    CURL_REAL(curl_easy_setopt);
-    return real != nullptr ? real(curl, option, value) : CURLE_FAILED_INIT;
-}
+CURLcode oskit_curl_setopt_pointer(CURL* curl, CURLoption option, void* value) { return setopt(curl, option, value); }
 
 CURLcode oskit_curl_setopt_function(CURL* curl, CURLoption option, void (*value)(void)) {
-    CURL_REAL(curl_easy_setopt);
-    return real != nullptr ? real(curl, option, value) : CURLE_FAILED_INIT;
+    return setopt(curl, option, value);
 }
 
 CURLcode oskit_curl_setopt_off_t(CURL* curl, CURLoption option, curl_off_t value) {
-    CURL_REAL(curl_easy_setopt);
-    return real != nullptr ? real(curl, option, value) : CURLE_FAILED_INIT;
+    return setopt(curl, option, value);
 }
 
 CURLcode oskit_curl_getinfo(CURL* curl, CURLINFO info, void* out) {
