@@ -1,5 +1,5 @@
 # make run    install what is missing, build tarkoBT (Release) and play examples/hello
-# make test   build with AddressSanitizer and UndefinedBehaviorSanitizer, then run ctest
+# make test   build with clang, AddressSanitizer and UndefinedBehaviorSanitizer, then run ctest
 # make tsan   build with ThreadSanitizer and run the threaded and GL tests
 # make bench  build (Release) and run the benchmarks, then print each pair's ratio
 #             against its goal
@@ -20,9 +20,13 @@ build-release: deps
 	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target tarkoBT
 
+# clang: it compiles the tree in about 0.6 of GCC's time. Line tables are all the debug
+# information the sanitizers' reports need (function, file and line of every frame).
 build-asan: deps
-	cmake -S . -B build/asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DOMSA_SANITIZE=address,undefined -DOMSA_WERROR=ON
-	cmake --build build/asan -j $(JOBS)
+	cmake -S . -B build/asan-clang $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
+		-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DOMSA_SANITIZE=address,undefined -DOMSA_WERROR=ON
+	cmake --build build/asan-clang -j $(JOBS)
 
 build-tsan: deps
 	cmake -S . -B build/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMSA_SANITIZE=thread
@@ -39,7 +43,7 @@ run: build-release
 	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello --seconds 3
 
 test: build-asan
-	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd build/asan-clang && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest $(CTEST_FLAGS)
 
 # The GL binaries run without the deadlock detector: Mesa's EGL takes locks that its

@@ -1,3 +1,17 @@
+# omsa_precompile(TARGET [header...]): under clang, the files of TARGET (C++ only) compile over
+# one precompiled header of nlohmann-json, the standard library headers most files use
+# and the headers given. Parsing those and instantiating their templates was up to half
+# of a file's compile. The GCC builds (make run, make tsan) compile as before.
+function(omsa_precompile target)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(headers ${ARGN} <nlohmann/json.hpp>
+      <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <filesystem>
+      <fstream> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # omsa_library(NAME [SHARED] DIR... [EXCLUDE regex...]): a static library (shared with
 # SHARED) of every .cpp under the DIRs. Includes name their layer ("common/JCBuffer.h", "platform/CToObjectC.h"), so the
 # include roots are source/ and the top of the tree; scripts/check-layers.py keeps the
@@ -18,6 +32,7 @@ function(omsa_library name)
     add_library(${name} STATIC ${sources})
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/source ${CMAKE_SOURCE_DIR})
+  omsa_precompile(${name})
 endfunction()
 
 # omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...] [ONLY regex...]):
@@ -35,6 +50,11 @@ function(omsa_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Most of a test file's compile went to parsing GoogleTest, nlohmann-json and the
+  # standard library, and to instantiating the same templates again: the program's files
+  # compile in batches of 8, over one precompiled header of those libraries.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  omsa_precompile(${name} <gtest/gtest.h> <future>)
   # One ctest test per Google Test suite, listed after each build (cmake/GTestSuites.cmake).
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD

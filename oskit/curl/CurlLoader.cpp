@@ -1,13 +1,12 @@
 // libcurl, loaded when it is first called rather than with the program: the start does
 // not wait for it and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, IDN,
-// HTTP/2), and a program that makes no transfer never maps them. Each libcurl function the program uses is defined here with
-// libcurl's own signature and forwards to the library's function, found on first use.
+// HTTP/2), and a program that makes no transfer never maps them. Each libcurl function the
+// program uses is defined here (the two that take "..." in CurlVarargs.c) with libcurl's
+// own signature and forwards to the library's function, found on first use.
 // When the library cannot be loaded (said once on standard error), every call fails as
 // libcurl itself fails: null handles, CURLE_FAILED_INIT, CURLM_INTERNAL_ERROR.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-
-#include <cstdarg>
 
 #include "oskit/LazyLibrary.h"
 
@@ -22,6 +21,17 @@ oskit::LazyLibrary& curlLibrary() {
 
 // The library's function of the same name, or null.
 #define CURL_REAL(name) static const auto real = curlLibrary().resolve<decltype(&::name)>(#name)
+
+namespace {
+
+// libcurl's curl_easy_setopt with the one argument its option takes.
+template <class T>
+CURLcode setopt(CURL* curl, CURLoption option, T value) {
+    CURL_REAL(curl_easy_setopt);
+    return real != nullptr ? real(curl, option, value) : CURLE_FAILED_INIT;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -40,39 +50,23 @@ CURL* curl_easy_init(void) {
     return real != nullptr ? real() : nullptr;
 }
 
-// The one argument after the option is a long, an object or function pointer, or a
-// curl_off_t, by the option's range, as libcurl reads it.
-CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
-    CURL_REAL(curl_easy_setopt);
-    if (real == nullptr) return CURLE_FAILED_INIT;
-    va_list args;
-    va_start(args, option);
-    CURLcode result;
-    if (option < CURLOPTTYPE_OBJECTPOINT) {
-        result = real(curl, option, va_arg(args, long));
-    } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
-        result = real(curl, option, va_arg(args, void*));
-    } else if (option < CURLOPTTYPE_OFF_T) {
-        using Function = void (*)();
-        result = real(curl, option, va_arg(args, Function));
-    } else if (option < CURLOPTTYPE_BLOB) {
-        result = real(curl, option, va_arg(args, curl_off_t));
-    } else {
-        result = real(curl, option, va_arg(args, void*));
-    }
-    va_end(args);
-    return result;
+// The argument after the option of curl_easy_setopt and curl_easy_getinfo, read by its
+// type in CurlVarargs.c, is handed on here.
+CURLcode oskit_curl_setopt_long(CURL* curl, CURLoption option, long value) { return setopt(curl, option, value); }
+
+CURLcode oskit_curl_setopt_pointer(CURL* curl, CURLoption option, void* value) { return setopt(curl, option, value); }
+
+CURLcode oskit_curl_setopt_function(CURL* curl, CURLoption option, void (*value)(void)) {
+    return setopt(curl, option, value);
 }
 
-// Every kind of information is written through a pointer.
-CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
+CURLcode oskit_curl_setopt_off_t(CURL* curl, CURLoption option, curl_off_t value) {
+    return setopt(curl, option, value);
+}
+
+CURLcode oskit_curl_getinfo(CURL* curl, CURLINFO info, void* out) {
     CURL_REAL(curl_easy_getinfo);
-    if (real == nullptr) return CURLE_FAILED_INIT;
-    va_list args;
-    va_start(args, info);
-    const CURLcode result = real(curl, info, va_arg(args, void*));
-    va_end(args);
-    return result;
+    return real != nullptr ? real(curl, info, out) : CURLE_FAILED_INIT;
 }
 
 CURLcode curl_easy_perform(CURL* curl) {

@@ -47,7 +47,7 @@ class WebGLRenderingContext;
 //   InterruptWaiting  the script thread waits for one interrupt function to run on the
 //                     render side.
 // The two command buffers change places by pointer; nothing is copied.
-class JCBrennRender : public JCIGLRender {
+class JCBrennRender final : public JCIGLRender {
 public:
     // How long one renderFrame waits for a frame before it returns without drawing, so
     // that a script which hands over no frames never blocks the render thread for good.

@@ -17,8 +17,8 @@
 
 namespace {
 
-const std::string kBundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/nodescenes";
-const std::string kReferences = std::string(OMSA_SOURCE_DIR) + "/tests/render/node_references";
+const std::string kNodeBundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/nodescenes";
+const std::string kNodeReferences = std::string(OMSA_SOURCE_DIR) + "/tests/render/node_references";
 
 // Scene name and the reference it must match.
 std::vector<std::pair<std::string, std::string>> scenes() {
@@ -43,11 +43,11 @@ TEST(NodeScenes, EverySceneMatchesTheReferenceRenderer) {
     omsa_test::TempDir dir;
     std::vector<std::string> names;
     for (const auto& [name, reference] : scenes()) names.push_back(name);
-    const omsa_test::RunResult run = omsa_test::playScenes(kBundle, names, dir);
+    const omsa_test::RunResult run = omsa_test::playScenes(kNodeBundle, names, dir);
     ASSERT_EQ(run.status, 0) << run.output;
     for (const auto& [name, referenceName] : scenes()) {
         SCOPED_TRACE(name);
-        omsa_test::expectMatchesReference(kReferences + "/" + referenceName + ".png", dir / (name + ".png"),
+        omsa_test::expectMatchesReference(kNodeReferences + "/" + referenceName + ".png", dir / (name + ".png"),
                                           run.output);
     }
 }

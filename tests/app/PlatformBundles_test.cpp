@@ -47,7 +47,7 @@ std::vector<json> events(const omsa_test::TempDir& dir, const std::vector<std::s
 }
 
 // The output's lines that start with the prefix, in order.
-std::vector<std::string> linesStarting(const std::string& output, const std::string& prefix) {
+std::vector<std::string> platformLinesStarting(const std::string& output, const std::string& prefix) {
     std::vector<std::string> lines;
     for (size_t at = 0; at < output.size();) {
         const size_t nl = output.find('\n', at);
@@ -116,8 +116,8 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
         const RunResult r = play(dir, "orientation", c.sim + "eval resolution()\nquit\n");
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(events(dir, {"orientation", "resize"}), c.events) << r.output;
-        EXPECT_EQ(linesStarting(r.output, "resize "), c.resizes) << r.output;
-        EXPECT_EQ(linesStarting(r.output, "resolution "), std::vector<std::string>{c.resolution}) << r.output;
+        EXPECT_EQ(platformLinesStarting(r.output, "resize "), c.resizes) << r.output;
+        EXPECT_EQ(platformLinesStarting(r.output, "resolution "), std::vector<std::string>{c.resolution}) << r.output;
     }
 }
 
@@ -147,7 +147,7 @@ TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
     EXPECT_EQ(events(dir, {"alert", "alert-dismiss"}),
               (std::vector<json>{alert("one"), dismissed("one"), alert("two"), dismissed("two"), alert("three"),
                                  dismissed("three")}));
-    EXPECT_EQ(linesStarting(r.output, "[ALERT] "),
+    EXPECT_EQ(platformLinesStarting(r.output, "[ALERT] "),
               (std::vector<std::string>{"[ALERT] one", "[ALERT] two", "[ALERT] three"}));
 
     const std::vector<json> toasts = events(dir, {"toast", "toast-hide"});
@@ -269,7 +269,7 @@ TEST(PlatformBundles, TheBackgroundStopsTheSensorAndAnInterruptionWaitsForActive
     int motions[3] = {-1, -1, -1}, frames[3] = {-1, -1, -1};
     const char* names[3] = {"background", "later", "foreground"};
     for (int i = 0; i < 3; ++i) {
-        const std::vector<std::string> line = linesStarting(r.output, std::string(names[i]) + " motions ");
+        const std::vector<std::string> line = platformLinesStarting(r.output, std::string(names[i]) + " motions ");
         ASSERT_EQ(line.size(), 1u) << r.output;
         ASSERT_EQ(std::sscanf(line[0].c_str() + std::string(names[i]).size(), " motions %d frames %d", &motions[i],
                               &frames[i]),
@@ -281,7 +281,7 @@ TEST(PlatformBundles, TheBackgroundStopsTheSensorAndAnInterruptionWaitsForActive
     EXPECT_GT(frames[1], frames[0]) << "the frames go on in the background";
     EXPECT_GT(motions[2], motions[1]) << "the sensor runs again in the foreground";
     // The script hears of each step, in order.
-    EXPECT_EQ(linesStarting(r.output, "visible "), (std::vector<std::string>{"visible false", "visible true"}))
+    EXPECT_EQ(platformLinesStarting(r.output, "visible "), (std::vector<std::string>{"visible false", "visible true"}))
         << r.output;
     // The interruption's end waited for "app active"; the category it then asked for
     // was refused.

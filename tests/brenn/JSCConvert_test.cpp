@@ -251,7 +251,7 @@ const std::string& longName() {
 }
 
 TEST_F(Conversions, PoolEntriesGrowToTheNeedAndShrinkAfterLargeStrings) {
-    auto convert = [this](const std::string& s) {
+    auto convert = [](const std::string& s) {
         resetJsStrBuf();
         JSStringHolder str(s.c_str());
         return JsCharToC(str.get());

@@ -9,6 +9,7 @@
 // dispatcher id, when the stream carries one, comes first.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "common/JCMemClass.h"
@@ -18,6 +19,11 @@
 namespace omsa_fuzz {
 
 inline void putWord(omsa::JCMemClass& out, uint32_t w) { out.append(&w, 4); }
+
+// Appends 32-bit words to a record stream, as the engine's scripts write them.
+inline void putWords(omsa::JCMemClass& out, std::initializer_list<int32_t> words) {
+    for (int32_t w : words) out.append(&w, 4);
+}
 
 // Appends the input to out, as bytes or as records of kind addressed to dispatcher (none
 // when negative).

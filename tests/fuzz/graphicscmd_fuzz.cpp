@@ -15,14 +15,6 @@
 #include "render/nodes/JCNode2D.h"
 #include "render/nodes/JCNode2DRenderer.h"
 
-namespace {
-
-void put(omsa::JCMemClass& s, std::initializer_list<int32_t> words) {
-    for (int32_t w : words) s.append(&w, 4);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();
     if (size == 0 || size > (1u << 16)) return 0;
@@ -32,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         omsa::JCMemClass setup(256, 0);
         setup.setAlign(true);
         // createGraphics 1 (text baseline 3), createNode 2, node 2 shows graphics 1.
-        put(setup, {0, 13, 1, 3, 0, 7, 2, 2, 19, 1});
+        omsa_fuzz::putWords(setup, {0, 13, 1, 3, 0, 7, 2, 2, 19, 1});
         table.dispatchRenderCmd(setup, 1);
 
         // Records for the list alone, so that every byte is read as graphics commands.

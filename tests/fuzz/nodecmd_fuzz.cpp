@@ -15,14 +15,6 @@
 #include "render/nodes/JCNode2DCmd.h"
 #include "render/nodes/JCNode2DRenderer.h"
 
-namespace {
-
-void put(omsa::JCMemClass& s, std::initializer_list<int32_t> words) {
-    for (int32_t w : words) s.append(&w, 4);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();
     if (size == 0 || size > (1u << 16)) return 0;
@@ -34,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         omsa::JCCmdDispathManager table(nullptr, managers);
         omsa::JCMemClass setup(256, 0);
         setup.setAlign(true);
-        put(setup, {0, 7, 1, 0, 7, 2, 0, 7, 3, 0, 7, 4, 0, 3, 5, 0, 10, 5, 64, 64});
+        omsa_fuzz::putWords(setup, {0, 7, 1, 0, 7, 2, 0, 7, 3, 0, 7, 4, 0, 3, 5, 0, 10, 5, 64, 64});
         table.dispatchRenderCmd(setup, 1);
 
         omsa::JCMemClass stream(static_cast<unsigned>(size), 0);

@@ -140,8 +140,8 @@ TEST_F(Screenful, DumpShowsWindowsBackToFrontAndNeverASecureText) {
     EXPECT_EQ(fields[0]["placeholder"], "Password");
     EXPECT_EQ(fields[1]["text"], "ann");
     EXPECT_EQ(fields[1]["tag"], 3);
-    EXPECT_EQ(fields[1]["selection"], nlohmann::json::parse("[3, 0]"));
-    EXPECT_EQ(fields[1]["frame"], nlohmann::json::parse("[10, 60, 200, 30]"));
+    EXPECT_EQ(fields[1]["selection"], nlohmann::ordered_json::parse("[3, 0]"));
+    EXPECT_EQ(fields[1]["frame"], nlohmann::ordered_json::parse("[10, 60, 200, 30]"));
     EXPECT_FALSE(fields[1].contains("id"));
 }
 

@@ -158,9 +158,9 @@ private:
     std::map<std::string, size_t> m_kLengths;
 };
 
-const json kAccepted = {{"z", 1},     {"b", "player01"}, {"c", "secret-pw"}, {"d", "sign-main"},
+const json kLoginAccepted = {{"z", 1},     {"b", "player01"}, {"c", "secret-pw"}, {"d", "sign-main"},
                         {"sid", "s-9"}, {"rz", 0},       {"isck", "0"},       {"nrz", "1"}};
-const json kSubAccounts = json::array(
+const json kLoginSubAccounts = json::array(
     {{{"id", 11}, {"nickname", "小号一"}, {"username", "sub-a"}, {"sign", "sign-of-a"}, {"login_time", "1700000000"},
       {"lasttime", 1}},
      {{"id", 12}, {"nickname", "小号二"}, {"username", "sub-b"}, {"sign", "sign-of-b"}, {"login_time", "1700000001"},
@@ -401,9 +401,9 @@ const char* const kToChooser =
     "sdk idle\n";
 
 TEST_F(LoginProgram, AutomaticLoginReportsThePickedSubAccountOnce) {
-    m_kMock.queue("login/dologin", PlatformMock::coded(kAccepted));
+    m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
     m_kMock.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 1}, {"data", {{"status", 0}, {"id", 7}, {"content", "旧"}}}}));
-    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kSubAccounts}, {"headimage", ""}}));
+    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kLoginSubAccounts}, {"headimage", ""}}));
     m_kMock.queue("Index/adddllog", PlatformMock::plain({{"a", 1}}));
     run(std::string(kToChooser) + dumpTo("chooser.json") +
         "row tableView 0\n"
@@ -449,9 +449,9 @@ TEST_F(LoginProgram, AutomaticLoginReportsThePickedSubAccountOnce) {
 TEST_F(LoginProgram, FailedAttemptsAreEachReportedAndTheWindowStays) {
     m_kMock.queue("login/dologin", PlatformMock::closed());
     m_kMock.queue("login/dologin", PlatformMock::coded({{"z", "abc"}, {"x", "账号异常"}}));
-    m_kMock.queue("login/dologin", PlatformMock::coded(kAccepted));
+    m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
     m_kMock.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
-    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kSubAccounts}}));
+    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kLoginSubAccounts}}));
     m_kMock.queue("Index/adddllog", PlatformMock::plain({{"a", "1"}}));
     // Each refusal's toast lies over the login button until it has gone.
     Script script;
@@ -485,10 +485,10 @@ TEST_F(LoginProgram, FailedAttemptsAreEachReportedAndTheWindowStays) {
 }
 
 TEST_F(LoginProgram, ChooserAddsSubAccountsAndARefusedOneSendsTheUserBack) {
-    m_kMock.queue("login/dologin", PlatformMock::coded(kAccepted));
+    m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
     m_kMock.queue("Sdkmsg/getmsg", PlatformMock::closed());
     m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", json::array()}, {"msg", "还没有小号"}}));
-    json grown = kSubAccounts;
+    json grown = kLoginSubAccounts;
     grown.push_back({{"id", 13}, {"nickname", "新号"}, {"username", "sub-c"}, {"sign", "s"}, {"login_time", "1"}});
     m_kMock.queue("loginxiao/addxiaohao", PlatformMock::coded({{"code", 1}, {"data", grown}}));
     m_kMock.queue("Index/adddllog", PlatformMock::plain({{"a", 0}, {"b", "该小号今日不可登录"}}));
@@ -545,9 +545,9 @@ class NoticeRules : public LoginProgram, public ::testing::WithParamInterface<No
 
 TEST_P(NoticeRules, ShownWhenForcedOrNewAndNeverWithoutContent) {
     const NoticeCase& c = GetParam();
-    m_kMock.queue("login/dologin", PlatformMock::coded(kAccepted));
+    m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
     m_kMock.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 1}, {"data", c.data}}));
-    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kSubAccounts}}));
+    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kLoginSubAccounts}}));
     run(std::string(kToChooser) + dumpTo("after.json") + "tap doCloseBtnClick\nsdk idle\n" + dumpTo("closed.json"));
     EXPECT_EQ(shows("after.json", "TCNoticeVC"), c.shown);
     EXPECT_EQ(shows("after.json", "TCSubView"), !c.shown);

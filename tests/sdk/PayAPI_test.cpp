@@ -33,10 +33,10 @@ TCPayAPI::Order anOrder(const char* url = nullptr) {
     return o;
 }
 
-TCPayAPI::Failed failed(const Report& r) {
+TCPayAPI::Failed payFailed(const Report& r) {
     return [r](const json& m) { r({{"failed", m}}); };
 }
-TCPayAPI::FailedCode failedCode(const Report& r) {
+TCPayAPI::FailedCode payFailedCode(const Report& r) {
     return [r](const json& m, const json& code) { r({{"failed", {m, code}}}); };
 }
 template <class Model>
@@ -133,38 +133,38 @@ TEST_F(PayAPITest, TopUpAndOtherKeys) {
 }
 
 TEST_F(PayAPITest, Outcomes) {
-    auto wallet = [](const Report& r) { TCPayAPI::doWalletPayWithMoney(anOrder(), ok<DiscountPayWay>(r), failed(r)); };
+    auto wallet = [](const Report& r) { TCPayAPI::doWalletPayWithMoney(anOrder(), ok<DiscountPayWay>(r), payFailed(r)); };
     auto alipay = [](const Report& r) {
         TCPayAPI::doAlipayAppPayWithMoney(
             anOrder("AlipayappBillion/apppay"),
-            [r](const std::shared_ptr<AlipayInfo>& info) { r({{"ok", info->signStr}}); }, failed(r));
+            [r](const std::shared_ptr<AlipayInfo>& info) { r({{"ok", info->signStr}}); }, payFailed(r));
     };
     auto wechat = [](const Report& r) {
         TCPayAPI::doWxPayWithMoney(
             anOrder("Wxh5Billion/h5pay"), [r](const std::shared_ptr<NotifyServer>& page) { r({{"ok", page->url}}); },
-            failed(r));
+            payFailed(r));
     };
-    auto coins = [](const Report& r) { TCPayAPI::doPtbPayWithMoney(anOrder(), ok<PtbPay>(r), failedCode(r)); };
+    auto coins = [](const Report& r) { TCPayAPI::doPtbPayWithMoney(anOrder(), ok<PtbPay>(r), payFailedCode(r)); };
     auto stars = [](const Report& r) {
-        TCPayAPI::doStarsPayWithMoney(anOrder(), ok<DiscountPayWay>(r), failedCode(r));
+        TCPayAPI::doStarsPayWithMoney(anOrder(), ok<DiscountPayWay>(r), payFailedCode(r));
     };
     auto walletTopUp = [](const Report& r) {
         TCPayAPI::doBuyWalletWithMoney(
-            "6", "zfb", [r](const std::shared_ptr<AlipayInfo>& info) { r({{"ok", info->signStr}}); }, failed(r));
+            "6", "zfb", [r](const std::shared_ptr<AlipayInfo>& info) { r({{"ok", info->signStr}}); }, payFailed(r));
     };
     auto wxTopUp = [](const Report& r) {
         TCPayAPI::doBuyPtbByWxWithMoney(
-            "6", [r](const std::shared_ptr<NotifyServer>& p) { r({{"ok", {p->url, p->messge}}}); }, failed(r));
+            "6", [r](const std::shared_ptr<NotifyServer>& p) { r({{"ok", {p->url, p->messge}}}); }, payFailed(r));
     };
     auto sdkInfo = [](const Report& r) {
-        TCPayAPI::doGetSdkInfo([r](const json& data) { r({{"ok", data}}); }, failed(r));
+        TCPayAPI::doGetSdkInfo([r](const json& data) { r({{"ok", data}}); }, payFailed(r));
     };
     auto myCoins = [](const Report& r) {
         TCPayAPI::GetMyPtbMoneyWithsuccess([r](const std::shared_ptr<GetMyPtbResult>& p) { r({{"ok", p->ptb}}); },
-                                           failed(r));
+                                           payFailed(r));
     };
     auto payWays = [](const Report& r) {
-        TCPayAPI::GetPayWayssuccess([r](const json& way) { r({{"ok", way}}); }, failed(r));
+        TCPayAPI::GetPayWayssuccess([r](const json& way) { r({{"ok", way}}); }, payFailed(r));
     };
     struct Case {
         const char* name;
@@ -233,7 +233,7 @@ TEST_F(PayAPITest, Outcomes) {
 TEST_F(PayAPITest, TheWalletOrderLogsTheReplyByItsKeyNames) {
     omsa_test::LogCapture log;
     m_kMock.queue("TtbpayBillionv2/wallet", PlatformMock::coded({{"z", 1}, {"b", "order-77"}, {"c", "secret-c"}}));
-    reports([](const Report& r) { TCPayAPI::doWalletPayWithMoney(anOrder(), ok<DiscountPayWay>(r), failed(r)); });
+    reports([](const Report& r) { TCPayAPI::doWalletPayWithMoney(anOrder(), ok<DiscountPayWay>(r), payFailed(r)); });
     EXPECT_TRUE(log.contains("结果 = {b, c, z}"));
     EXPECT_FALSE(log.contains("order-77"));
     EXPECT_FALSE(log.contains("secret-c"));

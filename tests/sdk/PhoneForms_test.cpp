@@ -90,7 +90,7 @@ TEST_P(Submitting, ChecksThenTheServersWord) {
 }
 
 const PlatformMock::Reply kRefused = PlatformMock::coded({{"a", 0}, {"b", "验证码错误"}});
-const PlatformMock::Reply kAccepted = PlatformMock::coded({{"a", "1"}, {"b", "ok"}});
+const PlatformMock::Reply kPhoneAccepted = PlatformMock::coded({{"a", "1"}, {"b", "ok"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, Submitting,
@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         Commit{"BindNoCode", true, "13800135678", "", std::nullopt, "请输入验证码", false},
         Commit{"BindRefused", true, "13800135678", "2468", kRefused, "验证码错误", false},
         Commit{"BindUnreached", true, "13800135678", "2468", PlatformMock::closed(), "服务器错误", false},
-        Commit{"BindAccepted", true, "13800135678", "2468", kAccepted, "", true},
+        Commit{"BindAccepted", true, "13800135678", "2468", kPhoneAccepted, "", true},
         Commit{"UnbindNoCode", false, "", "", std::nullopt, "请输入验证码", false},
         Commit{"UnbindRefused", false, "", "1357", kRefused, "验证码错误", false},
         Commit{"UnbindUnreached", false, "", "1357", PlatformMock::raw(500, ""), "服务器错误", false},
-        Commit{"UnbindAccepted", false, "", "1357", kAccepted, "", true}),
+        Commit{"UnbindAccepted", false, "", "1357", kPhoneAccepted, "", true}),
     [](const ::testing::TestParamInfo<Commit>& info) { return std::string(info.param.name); });
 
 TEST_F(PhoneForms, CodeRequestsAndTheCountDown) {

@@ -154,7 +154,7 @@ TEST_F(TopUp, CoinBalanceAtOpeningAndAfterEachPayment) {
     const std::pair<json, std::string> shown[] = {
         {json::object(), ""}, {{{"money", nullptr}}, ""}, {{{"money", 12.5}}, "12.5"}, {{{"money", "30"}}, "30"}};
     for (const auto& [dic, text] : shown) {
-        auto s = m_kMain.run([&dic] {
+        auto s = m_kMain.run([&dic = dic] {
             auto c = std::make_shared<TCSuPtbVC>();
             c->setDataDic(dic);
             c->view();  // loads it; the balance request waits for the next pass

@@ -1,7 +1,7 @@
 // Prints docs/records.md, the reference of every record a script writes, from the
 // command lists of the render streams. The RecordReference test compares its output with
 // the checked-in file; after a change to a command list, regenerate the file with
-//   build/asan/tests/records_reference > docs/records.md
+//   build/asan-clang/tests/records_reference > docs/records.md
 #include <cstdio>
 #include <string>
 #include <string_view>

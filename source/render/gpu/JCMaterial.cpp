@@ -152,18 +152,22 @@ bool JCMaterial::keepsDestinationUnderClearSource(int type) {
 }
 
 void JCMaterial::setFillColorShaderParam(float alpha, int type) {
-    if (store(m_pTextures[0], static_cast<JCTexture*>(nullptr)) | store(m_fAlpha, alpha)) m_bDirty = 1;
+    // Both fields are stored, whichever changed.
+    const bool textureChanged = store(m_pTextures[0], static_cast<JCTexture*>(nullptr));
+    if (store(m_fAlpha, alpha) || textureChanged) m_bDirty = 1;
     setBlendType(type);
 }
 
 void JCMaterial::setDrawImageShaderParam(JCTexture* texture, float alpha, int type) {
-    if (store(m_pTextures[0], texture) | store(m_fAlpha, alpha)) m_bDirty = 1;
+    const bool textureChanged = store(m_pTextures[0], texture);
+    if (store(m_fAlpha, alpha) || textureChanged) m_bDirty = 1;
     setBlendType(type);
 }
 
 void JCMaterial::setFillImageShaderParam(JCTexture* texture, float alpha, int type, float x0, float y0, float x1,
                                          float y1) {
-    if (store(m_pTextures[0], texture) | store(m_fAlpha, alpha)) m_bDirty = 1;
+    const bool textureChanged = store(m_pTextures[0], texture);
+    if (store(m_fAlpha, alpha) || textureChanged) m_bDirty = 1;
     setBlendType(type);
     float* range = m_kShaderData.g_TexRange;
     range[0] = x0;
@@ -175,7 +179,9 @@ void JCMaterial::setFillImageShaderParam(JCTexture* texture, float alpha, int ty
 void JCMaterial::setDrawFilterImageShaderParam(JCTexture* texture, float alpha, int type, float r, float g, float b,
                                                float a) {
     const float values[4] = {r, g, b, a};
-    if (store(m_pTextures[0], texture) | store(m_fAlpha, alpha) | store(m_fFilter, values)) m_bDirty = 1;
+    const bool textureChanged = store(m_pTextures[0], texture);
+    const bool alphaChanged = store(m_fAlpha, alpha);
+    if (store(m_fFilter, values) || textureChanged || alphaChanged) m_bDirty = 1;
     setBlendType(type);
     float* filter = m_kShaderData.g_Filter;
     filter[0] = 1.f;

@@ -28,7 +28,6 @@ namespace {
 
 using omsa::JCAudioManager;
 
-std::string js(const std::string& text) { return "'" + text + "'"; }
 
 class AudioTest : public EngineTest {
 protected:

@@ -33,6 +33,10 @@
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
+// A text as a script string literal between single quotes; the tests' texts (URLs,
+// paths) hold no quote or backslash.
+inline std::string js(const std::string& text) { return "'" + text + "'"; }
+
 class EngineTest : public testing::Test {
 protected:
     static constexpr std::chrono::seconds kBound{30};

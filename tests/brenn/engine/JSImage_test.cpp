@@ -38,7 +38,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string js(const std::string& text) { return "'" + text + "'"; }
 
 std::string listOf(const Bytes& bytes) {
     std::string out = "[";

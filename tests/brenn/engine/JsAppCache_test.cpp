@@ -27,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string js(const std::string& text) { return "'" + text + "'"; }
 
 std::string hex(uint32_t v) {
     char text[16];

@@ -25,7 +25,6 @@ using omsa_test::RawHttpServer;
 
 constexpr std::chrono::seconds kWait{30};
 
-std::string js(const std::string& text) { return "'" + text + "'"; }
 
 // The header lines a script set: those libcurl adds of its own are left out.
 std::vector<std::string> scriptHeaders(const RawHttpServer::Request& request) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/Fonts.h"
 #include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
@@ -36,8 +37,8 @@ using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
 using Vertex = omsa::RectGeometry::VertexInfo;
 
-const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const uint32_t kBlack = 0xFF000000u;
+using omsa_test::kSans;
+using omsa_test::kBlack;
 const uint32_t kWhite = 0xFFFFFFFFu;
 
 class CanvasGlTest : public Mesh2DTest {

@@ -91,7 +91,7 @@ protected:
     int m_nSavedInnerHeight = 0;
 };
 
-const uint32_t kBlack = 0xFF000000u;
+using omsa_test::kBlack;
 
 TEST_F(Html5ContextGlTest, DrawImageAtItsOwnSizeCopiesItsPixels) {
     const int id = addImage(4, 4);

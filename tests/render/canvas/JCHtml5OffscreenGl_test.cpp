@@ -40,7 +40,7 @@ using omsa::CANVAS_TYPE;
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
 
-constexpr uint32_t kBlack = 0xFF000000u;
+using omsa_test::kBlack;
 constexpr int kMainID = 1;
 
 class Html5OffscreenGlTest : public Mesh2DTest {

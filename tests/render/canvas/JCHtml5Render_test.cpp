@@ -20,8 +20,8 @@ namespace {
 
 // A canvas with no managers: records are read and state kept; images and programs are
 // absent, so draws of images find none.
-struct Canvas {
-    explicit Canvas(int w = 100, int h = 100) : render(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
+struct RenderCanvas {
+    explicit RenderCanvas(int w = 100, int h = 100) : render(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
         render.setCanvasSize(w, h);
     }
     JCHtml5Context& ctx() { return *render.getContext(); }
@@ -64,7 +64,7 @@ void writeRecord(CmdRecords& out, const RecordCase& c) {
 // Every record is consumed whole by both tables, and the save table copies it as it is.
 TEST(JCHtml5Render, EachCommandConsumesExactlyItsRecord) {
     for (const RecordCase& c : recordCases()) {
-        Canvas canvas;
+        RenderCanvas canvas;
         CmdRecords records;
         writeRecord(records, c);
         canvas.render.runRenderCmd(records.stream());
@@ -80,7 +80,7 @@ TEST(JCHtml5Render, EachCommandConsumesExactlyItsRecord) {
 }
 
 TEST(JCHtml5Render, FillBorderTextConsumesBothTexts) {
-    Canvas canvas;
+    RenderCanvas canvas;
     CmdRecords records;
     records.cmd(JCHtml5Cmd::fillBorderText).fs({1, 2}).i(0).i(0xFF00FF00).i(0).i(1).text("12px Arial").text("hi");
     records.cmd(JCHtml5Cmd::globalAlpha).f(0.5f);
@@ -92,7 +92,7 @@ TEST(JCHtml5Render, FillBorderTextConsumesBothTexts) {
 
 TEST(JCHtml5Render, AnUnknownCommandIsLoggedAndConsumesNothing) {
     for (const bool save : {false, true}) {
-        Canvas canvas;
+        RenderCanvas canvas;
         CmdRecords records;
         records.cmd(57);
         omsa_test::LogCapture log;
@@ -128,7 +128,7 @@ TEST(JCHtml5Render, AMalformedRecordStopsItsBuffer) {
     };
     for (const Case& c : cases) {
         for (const bool save : {false, true}) {
-            Canvas canvas;
+            RenderCanvas canvas;
             CmdRecords records;
             c.write(records);
             omsa_test::LogCapture log;
@@ -146,7 +146,7 @@ TEST(JCHtml5Render, AMalformedRecordStopsItsBuffer) {
 }
 
 TEST(JCHtml5Render, AFontTextEndsAtItsCountedBytes) {
-    Canvas canvas;
+    RenderCanvas canvas;
     CmdRecords records;
     records.cmd(JCHtml5Cmd::font).bytes("bold 9px");  // no terminator: the 8 counted bytes
     records.cmd(JCHtml5Cmd::font).text(std::string(80, 'x'));
@@ -158,7 +158,7 @@ TEST(JCHtml5Render, AFontTextEndsAtItsCountedBytes) {
 
 // An offscreen canvas keeps the records of the last frame it was drawn in.
 TEST(JCHtml5Render, AnOffscreenCanvasKeepsTheRecordsOfItsLastFrame) {
-    Canvas canvas;
+    RenderCanvas canvas;
     ASSERT_EQ(canvas.ctx().getCanvasType(), omsa::CANVAS_TYPE_MEMORY);
     CmdRecords frame7, frame8;
     frame7.cmd(JCHtml5Cmd::globalAlpha).f(0.5f).cmd(JCHtml5Cmd::fillRect).fs({0, 0, 10, 10}).cmd(JCHtml5Cmd::save);
@@ -181,7 +181,7 @@ TEST(JCHtml5Render, AnOffscreenCanvasKeepsTheRecordsOfItsLastFrame) {
 }
 
 TEST(JCHtml5Render, SavedTextsArePaddedInTheListWhateverTheStream) {
-    Canvas canvas;
+    RenderCanvas canvas;
     omsa::JCMemClass unaligned(64, 64);
     const int32_t words[2] = {38, 3};
     unaligned.append(words, 8);
@@ -213,7 +213,7 @@ TEST(JCHtml5Context, CanvasTypeFollowsTheSizeLimitOfRenderTargets) {
         {10, 10, 7, 1, "JCHtml5Context::setCanvasType can't support this type=7"},
     };
     for (const Case& c : cases) {
-        Canvas canvas(c.w, c.h);
+        RenderCanvas canvas(c.w, c.h);
         omsa_test::LogCapture log;
         canvas.render.setCanvasType(static_cast<CANVAS_TYPE>(c.type));
         EXPECT_EQ(canvas.ctx().getCanvasType(), c.expected) << c.w << "x" << c.h << " type " << c.type;
@@ -226,7 +226,7 @@ TEST(JCHtml5Context, CanvasTypeFollowsTheSizeLimitOfRenderTargets) {
 }
 
 TEST(JCHtml5Context, ARenderTargetCanvasGrownPastTheLimitBecomesAMemoryCanvas) {
-    Canvas canvas(100, 100);
+    RenderCanvas canvas(100, 100);
     canvas.render.setCanvasType(omsa::CANVAS_TYPE_RENDER_TARGET);
     canvas.render.setCanvasSize(2048, 100);
     EXPECT_EQ(canvas.ctx().getCanvasType(), omsa::CANVAS_TYPE_RENDER_TARGET);
@@ -237,7 +237,7 @@ TEST(JCHtml5Context, ARenderTargetCanvasGrownPastTheLimitBecomesAMemoryCanvas) {
 }
 
 TEST(JCHtml5Context, TheSameSizeAgainKeepsTheState) {
-    Canvas canvas(100, 50);
+    RenderCanvas canvas(100, 50);
     canvas.ctx().save();
     canvas.ctx().setGlobalAlpha(0.5f);
     canvas.render.setCanvasSize(100, 50);
@@ -254,7 +254,7 @@ TEST(JCHtml5Context, TheSameSizeAgainKeepsTheState) {
 }
 
 TEST(JCHtml5Context, SettersWriteTheCurrentState) {
-    Canvas canvas;
+    RenderCanvas canvas;
     JCHtml5Context& ctx = canvas.ctx();
     ctx.setLineWidth(0.5f);
     EXPECT_EQ(ctx.state()->m_nLineWidth, 0);
@@ -294,7 +294,7 @@ TEST(JCHtml5Context, TheQuadPathDropsOnlyQuadsWhollyOutside) {
         {"rotated out of the canvas", 10, 10, 20, 20, 3.1415927f, false},
     };
     for (const Case& c : cases) {
-        Canvas canvas;
+        RenderCanvas canvas;
         canvas.ctx().rotate(c.rotate);
         canvas.ctx().fillRect(c.x, c.y, c.w, c.h);
         EXPECT_EQ(canvas.vertices(), c.kept ? 4 : 0) << c.name;
@@ -303,7 +303,7 @@ TEST(JCHtml5Context, TheQuadPathDropsOnlyQuadsWhollyOutside) {
 }
 
 TEST(JCHtml5Context, FillsOfOneAlphaShareAGroupAndTakeAMaterialEach) {
-    Canvas canvas;
+    RenderCanvas canvas;
     JCHtml5Context& ctx = canvas.ctx();
     ctx.setFillStyle(0xFFFF0000u);
     ctx.fillRect(0, 0, 10, 10);
@@ -318,7 +318,7 @@ TEST(JCHtml5Context, FillsOfOneAlphaShareAGroupAndTakeAMaterialEach) {
 }
 
 TEST(JCHtml5Context, TransformsActOnTheCurrentLevel) {
-    Canvas canvas;
+    RenderCanvas canvas;
     JCHtml5Context& ctx = canvas.ctx();
     ctx.translate(10, 20);
     ctx.save();
@@ -340,9 +340,9 @@ TEST(JCHtml5Context, TransformsActOnTheCurrentLevel) {
 // A screen canvas that is never flushed (not the main canvas), drawn every frame, and a
 // memory canvas re-recorded every frame keep their meshes and pools bounded.
 TEST(JCHtml5Render, CanvasesThatAreNeverFlushedDoNotGrow) {
-    Canvas screen;
+    RenderCanvas screen;
     screen.render.setCanvasType(omsa::CANVAS_TYPE_MAIN);
-    Canvas memory;
+    RenderCanvas memory;
     for (int frame = 1; frame <= 5; ++frame) {
         CmdRecords records;
         records.cmd(JCHtml5Cmd::fillRect).fs({0, 0, 10, 10}).cmd(JCHtml5Cmd::fillRect).fs({20, 0, 10, 10});
@@ -368,7 +368,7 @@ TEST(JCHtml5Render, CanvasesThatAreNeverFlushedDoNotGrow) {
 // The filter records set the state's filter, in the list of an offscreen canvas as on
 // the screen; a restore brings the level's filter back.
 TEST(JCHtml5Render, FilterRecordsSetTheStatesFilter) {
-    Canvas canvas;
+    RenderCanvas canvas;
     CmdRecords records;
     records.cmd(JCHtml5Cmd::save).cmd(JCHtml5Cmd::setFilter).fs({0.25f, 0.5f, 0.75f, 1.f}).cmd(JCHtml5Cmd::save)
         .cmd(JCHtml5Cmd::setFilterMatrix);
@@ -394,7 +394,7 @@ TEST(JCHtml5Render, FilterRecordsSetTheStatesFilter) {
 // The memory-canvas clip is a memory canvas's alone.
 TEST(JCHtml5Render, OnlyAMemoryCanvasTakesTheMemoryCanvasClip) {
     for (CANVAS_TYPE type : {omsa::CANVAS_TYPE_MAIN, omsa::CANVAS_TYPE_RENDER_TARGET, omsa::CANVAS_TYPE_MEMORY}) {
-        Canvas canvas;
+        RenderCanvas canvas;
         canvas.render.setCanvasType(type);
         canvas.render.setMemoryCanvasClip(true);
         EXPECT_EQ(canvas.render.getMemoryCanvasClip(), type == omsa::CANVAS_TYPE_MEMORY) << type;

@@ -21,20 +21,20 @@
 
 namespace {
 
-using Bytes = std::vector<char>;
+using CharBytes = std::vector<char>;
 
-Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+CharBytes charBytesOf(const std::string& s) { return CharBytes(s.begin(), s.end()); }
 
-// Decoded pixels and their layout.
-struct Decoded {
+// DecodedImage pixels and their layout.
+struct DecodedImage {
     int width = 0;
     int height = 0;
     int components = 0;
     std::vector<unsigned char> pixels;
 };
 
-Decoded decodePng(const Bytes& data) {
-    Decoded out;
+DecodedImage decodePng(const CharBytes& data) {
+    DecodedImage out;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return out;
@@ -52,8 +52,8 @@ struct JpegErr {
     jmp_buf back;
 };
 
-Decoded decodeJpeg(const Bytes& data) {
-    Decoded out;
+DecodedImage decodeJpeg(const CharBytes& data) {
+    DecodedImage out;
     jpeg_decompress_struct cinfo{};
     JpegErr err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -80,8 +80,8 @@ Decoded decodeJpeg(const Bytes& data) {
 }
 
 // width x height RGBA pixels: each pixel a distinct colour and alpha.
-Bytes gradient(int width, int height) {
-    Bytes px(static_cast<size_t>(width) * height * 4);
+CharBytes gradient(int width, int height) {
+    CharBytes px(static_cast<size_t>(width) * height * 4);
     for (int i = 0; i < width * height; ++i) {
         px[i * 4] = static_cast<char>(i * 7);
         px[i * 4 + 1] = static_cast<char>(255 - i * 3);
@@ -92,8 +92,8 @@ Bytes gradient(int width, int height) {
 }
 
 // width x height pixels of one RGBA colour.
-Bytes flat(int width, int height, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
-    Bytes px;
+CharBytes flat(int width, int height, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+    CharBytes px;
     for (int i = 0; i < width * height; ++i) px.insert(px.end(), {char(r), char(g), char(b), char(a)});
     return px;
 }
@@ -102,33 +102,33 @@ Bytes flat(int width, int height, unsigned char r, unsigned char g, unsigned cha
 
 TEST(PngWriter, FileAndMemoryHoldTheSameLosslessRgbaImage) {
     omsa_test::TempDir dir;
-    const Bytes px = gradient(5, 3);
+    const CharBytes px = gradient(5, 3);
     const std::string path = dir / "out.png";
     ASSERT_TRUE(omsa::saveAsPng(px.data(), 5, 3, path.c_str()));
-    const Bytes memory = omsa::convertBitmapToPng(px.data(), 5, 3, 8);
+    const CharBytes memory = omsa::convertBitmapToPng(px.data(), 5, 3, 8);
     ASSERT_FALSE(memory.empty());
-    EXPECT_EQ(toBytes(omsa_test::readFile(path)), memory);
+    EXPECT_EQ(charBytesOf(omsa_test::readFile(path)), memory);
 
-    const Decoded d = decodePng(memory);
+    const DecodedImage d = decodePng(memory);
     EXPECT_EQ(d.width, 5);
     EXPECT_EQ(d.height, 3);
-    EXPECT_EQ(Bytes(d.pixels.begin(), d.pixels.end()), px);
+    EXPECT_EQ(CharBytes(d.pixels.begin(), d.pixels.end()), px);
 }
 
 TEST(JpegWriter, RgbaDropsAlphaAndFileAndMemoryAgree) {
     omsa_test::TempDir dir;
     // Alpha 0 must not darken or drop the colour: it is ignored.
-    const Bytes px = flat(16, 8, 200, 100, 50, 0);
+    const CharBytes px = flat(16, 8, 200, 100, 50, 0);
     const std::string path = dir / "out.jpg";
     omsa::ImageBaseInfo info;
     info.m_nWidth = 16;
     info.m_nHeight = 8;
     ASSERT_TRUE(omsa::saveAsJpeg(px.data(), info, path.c_str()));
-    const Bytes memory = omsa::convertBitmapToJpeg(px.data(), 16, 8, 32);
+    const CharBytes memory = omsa::convertBitmapToJpeg(px.data(), 16, 8, 32);
     ASSERT_FALSE(memory.empty());
-    EXPECT_EQ(toBytes(omsa_test::readFile(path)), memory);
+    EXPECT_EQ(charBytesOf(omsa_test::readFile(path)), memory);
 
-    const Decoded d = decodeJpeg(memory);
+    const DecodedImage d = decodeJpeg(memory);
     ASSERT_EQ(d.components, 3);
     EXPECT_EQ(d.width, 16);
     EXPECT_EQ(d.height, 8);
@@ -141,16 +141,16 @@ TEST(JpegWriter, RgbaDropsAlphaAndFileAndMemoryAgree) {
 
 TEST(JpegWriter, EncodersTakeGreyAndRgbOnly) {
     omsa_test::TempDir dir;
-    const Bytes grey(8 * 8, char(90));
+    const CharBytes grey(8 * 8, char(90));
     ASSERT_TRUE(omsa::saveJpeg(8, 8, 8, grey.data(), 80, (dir / "grey.jpg").c_str()));
-    const Decoded g = decodeJpeg(toBytes(omsa_test::readFile(dir / "grey.jpg")));
+    const DecodedImage g = decodeJpeg(charBytesOf(omsa_test::readFile(dir / "grey.jpg")));
     EXPECT_EQ(g.components, 1);
     EXPECT_NEAR(g.pixels.at(0), 90, 2);
     // Greyscale in memory reads one byte a pixel, not three.
-    const Bytes greyMem = omsa::convertBitmapToJpeg(8, 8, 8, reinterpret_cast<const unsigned char*>(grey.data()), 80);
+    const CharBytes greyMem = omsa::convertBitmapToJpeg(8, 8, 8, reinterpret_cast<const unsigned char*>(grey.data()), 80);
     EXPECT_EQ(decodeJpeg(greyMem).components, 1);
 
-    const Bytes rgba = flat(8, 8, 1, 2, 3, 4);
+    const CharBytes rgba = flat(8, 8, 1, 2, 3, 4);
     for (int bpp : {32, 16, 0, 64}) {
         SCOPED_TRACE(bpp);
         EXPECT_FALSE(omsa::saveJpeg(8, 8, bpp, rgba.data(), 80, (dir / "x.jpg").c_str()));
@@ -162,7 +162,7 @@ TEST(JpegWriter, EncodersTakeGreyAndRgbOnly) {
 
 TEST(ImageWriters, BadSizesPathsAndLibraryErrorsFailTheCall) {
     omsa_test::TempDir dir;
-    const Bytes px = flat(4, 4, 9, 9, 9, 255);
+    const CharBytes px = flat(4, 4, 9, 9, 9, 255);
     const std::string missingDir = dir / "no/such/dir/out";
     omsa::ImageBaseInfo info;
     info.m_nWidth = 4;
@@ -177,8 +177,8 @@ TEST(ImageWriters, BadSizesPathsAndLibraryErrorsFailTheCall) {
         EXPECT_TRUE(omsa::convertBitmapToJpeg(px.data(), w, h, 32).empty());
     }
     // Beyond what the libraries accept: their errors come back as failures.
-    const Bytes wide(70000 * 4, char(1));
+    const CharBytes wide(70000 * 4, char(1));
     EXPECT_TRUE(omsa::convertBitmapToJpeg(wide.data(), 70000, 1, 32).empty());
-    const Bytes wider(size_t(1000001) * 4, char(1));
+    const CharBytes wider(size_t(1000001) * 4, char(1));
     EXPECT_TRUE(omsa::convertBitmapToPng(wider.data(), 1000001, 1, 8).empty());
 }

@@ -22,11 +22,11 @@
 namespace {
 
 using omsa::BitmapData;
-using Bytes = std::vector<char>;
+using CharBytes = std::vector<char>;
 
 template <typename T>
-Bytes asChars(const std::vector<T>& v) {
-    return Bytes(v.begin(), v.end());
+CharBytes asChars(const std::vector<T>& v) {
+    return CharBytes(v.begin(), v.end());
 }
 
 // ---- BitmapData ----
@@ -96,12 +96,12 @@ TEST(BitmapData, FillConstructorOwnsItsPixelsUntilReleased) {
 
 struct TypeCase {
     const char* name;
-    Bytes bytes;
+    CharBytes bytes;
     int type;
 };
 
-Bytes pvrWord(size_t length) {
-    Bytes b(length, 0);
+CharBytes pvrWord(size_t length) {
+    CharBytes b(length, 0);
     const char word[4] = {'P', 'V', 'R', 3};
     std::memcpy(b.data(), word, std::min<size_t>(4, length));
     return b;
@@ -133,19 +133,19 @@ TEST(ImageType, TellsTheFormatByItsFirstBytes) {
 
 // ---- Synchronous decode ----
 
-Bytes smallPng() {
+CharBytes smallPng() {
     const std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 9, 9, 9};
     return omsa::convertBitmapToPng(reinterpret_cast<const char*>(px.data()), 2, 2, 8);
 }
 
 TEST(ImageDecodeSync, DispatchesToTheDecoderOfTheSignature) {
-    const Bytes png = smallPng();
+    const CharBytes png = smallPng();
     omsa_test::GifFrame frame;
     frame.width = 2;
     frame.height = 1;
     frame.indices = {1, 0};
-    const Bytes gif = asChars(omsa_test::gifFile(2, 1, {{1, 2, 3}, {4, 5, 6}}, {frame}));
-    const Bytes pvr = asChars(omsa_test::pvrFile({}, {}, omsa_test::PvrBytes(8, 0x55)));
+    const CharBytes gif = asChars(omsa_test::gifFile(2, 1, {{1, 2, 3}, {4, 5, 6}}, {frame}));
+    const CharBytes pvr = asChars(omsa_test::pvrFile({}, {}, omsa_test::PvrBytes(8, 0x55)));
 
     BitmapData a;
     ASSERT_TRUE(omsa::loadImageMemSync(png.data(), static_cast<int>(png.size()), a));
@@ -167,10 +167,10 @@ TEST(ImageDecodeSync, DispatchesToTheDecoderOfTheSignature) {
 }
 
 TEST(ImageDecodeSync, AFailedDecodeLeavesTheRecordAsItWas) {
-    Bytes png = smallPng();
+    CharBytes png = smallPng();
     png.resize(png.size() - 20);
-    Bytes junk = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
-    for (Bytes* bytes : {&png, &junk}) {
+    CharBytes junk = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    for (CharBytes* bytes : {&png, &junk}) {
         BitmapData out;
         out.m_nWidth = 7;
         out.m_nHeight = 9;
@@ -229,7 +229,7 @@ void drain(omsa::JCWorkerThread& thread) {
     ran.wait(hold, [&] { return done; });
 }
 
-std::shared_ptr<char[]> share(const Bytes& bytes) {
+std::shared_ptr<char[]> share(const CharBytes& bytes) {
     std::shared_ptr<char[]> block(new char[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), block.get());
     return block;
@@ -240,7 +240,7 @@ TEST(ImageDecodeAsync, JunkCallsBackOnceOnTheDecodeThreadWithoutPixels) {
     thread.setThreadName("image decode");
     thread.start();
     Completion done;
-    const Bytes junk(100, 'x');
+    const CharBytes junk(100, 'x');
     ASSERT_TRUE(omsa::loadImageMemASync(&thread, share(junk), static_cast<int>(junk.size()), done.callback()));
     done.waitForCall();
     drain(thread);
@@ -257,7 +257,7 @@ TEST(ImageDecodeAsync, AnImageArrivesDecodedAndTheBytesStayAliveUntilThen) {
     Completion done;
     // The caller's share goes at once; the task keeps its own.
     {
-        const Bytes png = smallPng();
+        const CharBytes png = smallPng();
         ASSERT_TRUE(omsa::loadImageMemASync(&thread, share(png), static_cast<int>(png.size()), done.callback()));
     }
     done.waitForCall();
@@ -270,7 +270,7 @@ TEST(ImageDecodeAsync, AnImageArrivesDecodedAndTheBytesStayAliveUntilThen) {
 
 TEST(ImageDecodeAsync, ATaskThatCannotBeQueuedNeverCallsBack) {
     Completion done;
-    const Bytes png = smallPng();
+    const CharBytes png = smallPng();
     EXPECT_FALSE(omsa::loadImageMemASync(nullptr, share(png), static_cast<int>(png.size()), done.callback()));
     omsa::JCWorkerThread stopped;
     stopped.start();
@@ -281,7 +281,7 @@ TEST(ImageDecodeAsync, ATaskThatCannotBeQueuedNeverCallsBack) {
 
 TEST(ImageDecodeAsync, ATaskDroppedUnrunCallsBackOnceWithoutPixels) {
     Completion done;
-    const Bytes png = smallPng();
+    const CharBytes png = smallPng();
     {
         // Never started: the task waits in the queue until the thread goes.
         omsa::JCWorkerThread idle;

@@ -18,6 +18,9 @@
 
 namespace omsa_test {
 
+// An opaque black pixel as snapshotRGBA gives it (bytes R, G, B, A in memory).
+constexpr uint32_t kBlack = 0xFF000000u;
+
 // Pixels owned by the test, described by a BitmapData that points into them.
 struct TestBitmap {
     // A pattern that tells every pixel of up to 256 x 256 apart; opaque, so that the

@@ -174,7 +174,7 @@ protected:
     int m_nSavedInnerHeight = 0;
 };
 
-const uint32_t kBlack = 0xFF000000u;
+using omsa_test::kBlack;
 
 TEST_F(ScriptMeshGlTest, BothRecordsDrawTheScriptQuadWhereTheMatricesPutIt) {
     uploadQuads(1);

@@ -387,17 +387,17 @@ TEST_F(Graphics, RemoveTypeDetachesAndLeavesTheImageBit) {
 
 // ---- Bounding points ----
 
-struct Bounds {
+struct GraphicsBounds {
     float x0 = 99999, y0 = 99999, x1 = -99999, y1 = -99999;
 };
 
-Bounds boundsOf(JCGraphics* g) {
+GraphicsBounds boundsOf(JCGraphics* g) {
     std::vector<float> points;
     std::vector<omsa::Matrix32> stack;
     omsa::Matrix32 m;
     m.identity();
     g->getCmdPoints(points, stack, m);
-    Bounds b;
+    GraphicsBounds b;
     for (size_t i = 0; i + 1 < points.size(); i += 2) {
         b.x0 = std::min(b.x0, points[i]);
         b.x1 = std::max(b.x1, points[i]);
@@ -417,7 +417,7 @@ TEST_F(Graphics, BoundingPointsFollowSaveScaleRestoreAndImageMatrices) {
     // An image turned a quarter and moved to (200, 100): x 168..200, y 100..132.
     r.cmd(JCGraphicsCmd::drawImageM, kGraphics).i(1).fs({0, 0, 32, 32, 0, 0, 32, 32}).i(0).f(1).fs({0, 1, -1, 0, 200, 100});
     run(r);
-    const Bounds b = boundsOf(list());
+    const GraphicsBounds b = boundsOf(list());
     EXPECT_FLOAT_EQ(b.x0, 20);
     EXPECT_FLOAT_EQ(b.y0, 0);
     EXPECT_FLOAT_EQ(b.x1, 200);
@@ -435,7 +435,7 @@ TEST_F(Graphics, PieBoundsReadTheAnglesAsRadians) {
     // 0 to 90: drawn as a quarter, bounded as 0 to 90 radians, many turns: a full circle.
     r.cmd(JCGraphicsCmd::drawPie, kGraphics).fs({100, 100, 10, 0, 90, 1}).i(0).i(0).i(-2);
     run(r);
-    const Bounds b = boundsOf(list());
+    const GraphicsBounds b = boundsOf(list());
     EXPECT_NEAR(b.x0, 90, 0.1);
     EXPECT_NEAR(b.y0, 90, 0.1);
     EXPECT_NEAR(b.x1, 110, 0.1);
@@ -460,7 +460,7 @@ TEST_F(Graphics, PathBoundsTruncateAndSkipUnknownWords) {
     r.cmd(JCGraphicsCmd::drawPath, kGraphics).fs({0.9f, 0.9f}).i(0).i(0).i(12 + 4 + 12 + 24 + 4);
     r.i(0).fs({1.7f, 2.9f}).i(77).i(1).fs({10.5f, -3.5f}).i(2).fs({50, 50, 20, 30, 5}).i(3);
     run(r);
-    const Bounds b = boundsOf(list());
+    const GraphicsBounds b = boundsOf(list());
     EXPECT_FLOAT_EQ(b.x0, 1);
     EXPECT_FLOAT_EQ(b.y0, -3);
     EXPECT_FLOAT_EQ(b.x1, 20);

@@ -32,7 +32,7 @@ using omsa::JCNode;
 using omsa::JCNode2D;
 using omsa::JCNode2DRenderer;
 
-constexpr uint32_t kBlack = 0xFF000000u;
+using omsa_test::kBlack;
 
 // Colours as nodes take them (0xAARRGGBB) and as pixels read back (R in the low byte).
 struct Colour {

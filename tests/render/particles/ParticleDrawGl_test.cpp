@@ -67,7 +67,7 @@ const char* const kParticleFragment =
     "uniform float u_Duration;\n"
     "void main() { gl_FragColor = vec4(1.0, u_Duration / 4.0, 0.0, 1.0); }\n";
 
-const uint32_t kBlack = 0xFF000000u;
+using omsa_test::kBlack;
 
 class ParticleDrawGlTest : public Mesh2DTest {
 protected:

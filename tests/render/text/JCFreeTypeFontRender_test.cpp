@@ -30,7 +30,7 @@ using omsa_test::TempDir;
 using omsa_test::writeFile;
 
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
-const std::string kSans = kDejaVu + "DejaVuSans.ttf";
+const std::string kSansFile = kDejaVu + "DejaVuSans.ttf";
 const std::string kMono = kDejaVu + "DejaVuSansMono.ttf";
 const std::string kSerif = kDejaVu + "DejaVuSerif.ttf";
 const std::string kGarbage = "this is no font";
@@ -105,7 +105,7 @@ Size freeTypeMetric(const std::string& file, unsigned code, int size) {
 }
 
 // "W" tells the three fonts apart at size 16.
-const Size kSansW = freeTypeMetric(kSans, 'W', 16);
+const Size kSansW = freeTypeMetric(kSansFile, 'W', 16);
 const Size kMonoW = freeTypeMetric(kMono, 'W', 16);
 const Size kSerifW = freeTypeMetric(kSerif, 'W', 16);
 
@@ -121,11 +121,11 @@ TEST(FreeTypeDefaultFont, PathsLoadInOrderUntilOneFailsAndOnlyTheFirstCallLoads)
     // No face yet: nothing has the character.
     EXPECT_EQ(measure(fonts, "W", font(16)), (Size{0, 0}));
 
-    EXPECT_FALSE(fonts.initDefaultFont((kMono + "|/no/such/font.ttf|" + kSans).c_str()));
+    EXPECT_FALSE(fonts.initDefaultFont((kMono + "|/no/such/font.ttf|" + kSansFile).c_str()));
     // The first file is the only face: a character only the third has is missing.
     EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
     EXPECT_EQ(measure(fonts, "\xE2\x84\x80", font(16)), (Size{0, 0}));  // U+2100, in Sans only
-    ASSERT_GT(freeTypeMetric(kSans, 0x2100, 16).width, 0);
+    ASSERT_GT(freeTypeMetric(kSansFile, 0x2100, 16).width, 0);
 
     // Faces exist: a later list does nothing, whatever it names.
     EXPECT_TRUE(fonts.initDefaultFont(kSerif.c_str()));
@@ -135,14 +135,14 @@ TEST(FreeTypeDefaultFont, PathsLoadInOrderUntilOneFailsAndOnlyTheFirstCallLoads)
 
 TEST(FreeTypeDefaultFont, ALaterFaceFallsBackForCharactersTheFirstLacks) {
     JCFreeTypeFontRender fonts;
-    EXPECT_TRUE(fonts.initDefaultFont((kMono + "|" + kSans).c_str()));
+    EXPECT_TRUE(fonts.initDefaultFont((kMono + "|" + kSansFile).c_str()));
     EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
-    EXPECT_EQ(measure(fonts, "\xE2\x84\x80", font(16)), freeTypeMetric(kSans, 0x2100, 16));
+    EXPECT_EQ(measure(fonts, "\xE2\x84\x80", font(16)), freeTypeMetric(kSansFile, 0x2100, 16));
 }
 
 TEST(FreeTypeDefaultFont, BytesReplaceTheDefaultFacesWithAPrivateCopyAndBadBytesChangeNothing) {
     JCFreeTypeFontRender fonts;
-    ASSERT_TRUE(fonts.initDefaultFont((kSans + "|" + kSerif).c_str()));
+    ASSERT_TRUE(fonts.initDefaultFont((kSansFile + "|" + kSerif).c_str()));
 
     std::string garbage = kGarbage;
     EXPECT_FALSE(fonts.initDefaultFont(garbage.data(), static_cast<int>(garbage.size())));
@@ -158,14 +158,14 @@ TEST(FreeTypeDefaultFont, BytesReplaceTheDefaultFacesWithAPrivateCopyAndBadBytes
     // The only default face: Sans and Serif are gone.
     EXPECT_EQ(measure(fonts, "\xE2\x84\x80", font(16)), (Size{0, 0}));
     // Default faces exist, so a list does nothing.
-    EXPECT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    EXPECT_TRUE(fonts.initDefaultFont(kSansFile.c_str()));
     EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
 }
 
 TEST(FreeTypeDefaultFont, AFaceOpenedAfterTheSizeWasSetMeasuresAtOnce) {
     JCFreeTypeFontRender fonts;
     EXPECT_EQ(measure(fonts, "W", font(16)), (Size{0, 0}));  // sets size 16 on no face
-    ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    ASSERT_TRUE(fonts.initDefaultFont(kSansFile.c_str()));
     EXPECT_EQ(measure(fonts, "W", font(16)), kSansW);
 }
 
@@ -233,7 +233,7 @@ TEST(FreeTypeSystemFontWithoutPlatform, AnEmptyListFails) {
 
 TEST(FreeTypeCustomFont, NamedFacesAreReplacedOnlyBySoundFontsAndRemoved) {
     JCFreeTypeFontRender fonts;
-    ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    ASSERT_TRUE(fonts.initDefaultFont(kSansFile.c_str()));
     const JCFontInfo custom = font(16, 0, "custom");
     EXPECT_EQ(measure(fonts, "W", custom), kSansW);  // no such face: the defaults draw
 
@@ -241,7 +241,7 @@ TEST(FreeTypeCustomFont, NamedFacesAreReplacedOnlyBySoundFontsAndRemoved) {
     EXPECT_EQ(measure(fonts, "W", custom), kMonoW);
     EXPECT_EQ(measure(fonts, "W", font(16)), kSansW);  // other names keep the defaults
     // A character the face lacks comes from the defaults.
-    EXPECT_EQ(measure(fonts, "\xE2\x84\x80", custom), freeTypeMetric(kSans, 0x2100, 16));
+    EXPECT_EQ(measure(fonts, "\xE2\x84\x80", custom), freeTypeMetric(kSansFile, 0x2100, 16));
 
     // Failures change nothing.
     std::string garbage = kGarbage;
@@ -275,24 +275,24 @@ struct BorderCase {
 
 class FreeTypeMeasure : public testing::TestWithParam<BorderCase> {
 protected:
-    void SetUp() override { ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str())); }
+    void SetUp() override { ASSERT_TRUE(fonts.initDefaultFont(kSansFile.c_str())); }
     JCFreeTypeFontRender fonts;
 };
 
 TEST_P(FreeTypeMeasure, ACharacterIsItsAdvanceByTheLineHeightGrownByTwiceTheBorderUpToFour) {
     const int pad = GetParam().grows;
     const int border = GetParam().border;
-    const Size a = freeTypeMetric(kSans, 'A', 16);
+    const Size a = freeTypeMetric(kSansFile, 'A', 16);
     EXPECT_EQ(measure(fonts, "A", font(16, border)), (Size{a.width + pad, a.height + pad}));
 
     // Several characters: advances summed, each with its padding; the tallest line.
-    const Size i = freeTypeMetric(kSans, 'i', 16);
-    const Size w = freeTypeMetric(kSans, 'W', 16);
+    const Size i = freeTypeMetric(kSansFile, 'i', 16);
+    const Size w = freeTypeMetric(kSansFile, 'W', 16);
     EXPECT_EQ(measure(fonts, "iW", font(16, border)), (Size{i.width + w.width + 2 * pad, w.height + pad}));
     // More than eight characters go the same way.
     EXPECT_EQ(measure(fonts, "WWWWWWWWWW", font(16, border)), (Size{10 * (w.width + pad), w.height + pad}));
     // Multi-byte characters count once each.
-    const Size e = freeTypeMetric(kSans, 0xE9, 16);
+    const Size e = freeTypeMetric(kSansFile, 0xE9, 16);
     EXPECT_EQ(measure(fonts, "\xC3\xA9W", font(16, border)), (Size{e.width + w.width + 2 * pad, w.height + pad}));
 }
 
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Borders, FreeTypeMeasure,
 
 TEST(FreeTypeMeasureEdges, NullEmptyMissingAndResizedText) {
     JCFreeTypeFontRender fonts;
-    ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    ASSERT_TRUE(fonts.initDefaultFont(kSansFile.c_str()));
     const JCFontInfo f16 = font(16);
     Size s{7, 9};
     fonts.measureText(nullptr, &f16, s.width, s.height);
@@ -315,7 +315,7 @@ TEST(FreeTypeMeasureEdges, NullEmptyMissingAndResizedText) {
     // A character no face has: nothing, with a warning.
     EXPECT_EQ(measure(fonts, "\xE4\xB8\xAD", f16), (Size{0, 0}));  // U+4E2D
     // The size follows the font, both ways.
-    EXPECT_EQ(measure(fonts, "W", font(40)), freeTypeMetric(kSans, 'W', 40));
+    EXPECT_EQ(measure(fonts, "W", font(40)), freeTypeMetric(kSansFile, 'W', 40));
     EXPECT_EQ(measure(fonts, "W", f16), kSansW);
 }
 
@@ -323,7 +323,7 @@ TEST(FreeTypeThreads, FacesChangeWhileAnotherThreadMeasures) {
     // The script thread registers and removes a face while the render thread measures
     // with it: every measure sees either the face or the defaults, never a freed face.
     JCFreeTypeFontRender fonts;
-    ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str()));
+    ASSERT_TRUE(fonts.initDefaultFont(kSansFile.c_str()));
     const std::string mono = readFile(kMono);
     std::thread script([&] {
         for (int n = 0; n < 100; ++n) {
@@ -357,12 +357,12 @@ struct Target {
 
 class FreeTypeDraw : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(fonts.initDefaultFont(kSans.c_str())); }
+    void SetUp() override { ASSERT_TRUE(fonts.initDefaultFont(kSansFile.c_str())); }
     bool draw(Target& t, const char* text, int colour, const JCFontInfo& f, float scale = 1.0f) {
         return fonts.getTextBitmapData(text, &t.bitmap, colour, &f, scale, scale);
     }
     JCFreeTypeFontRender fonts;
-    const Glyph w = freeTypeGlyph(kSans, 'W', 16);
+    const Glyph w = freeTypeGlyph(kSansFile, 'W', 16);
 };
 
 TEST_F(FreeTypeDraw, WithoutBorderTheGlyphIsItsCoverageTimesTheColour) {

@@ -1,6 +1,7 @@
 // Measuring text from cached character sizes, with DejaVu Sans as the default face:
 // spaces by rule, non-ASCII characters sharing one entry per font, one cache per font id,
 // and measuring on one thread while another draws glyphs.
+#include "support/Fonts.h"
 #include "render/text/JCMeasureTextManager.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,13 @@ using omsa::JCFontManager;
 using omsa::JCFreeTypeFontRender;
 using omsa::JCMeasureTextManager;
 
-const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using omsa_test::kSans;
 
-struct Size {
+struct MeasuredSize {
     int width = -1, height = -1;
-    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+    bool operator==(const MeasuredSize& o) const { return width == o.width && height == o.height; }
 };
-std::ostream& operator<<(std::ostream& os, const Size& s) { return os << s.width << " x " << s.height; }
+std::ostream& operator<<(std::ostream& os, const MeasuredSize& s) { return os << s.width << " x " << s.height; }
 
 class MeasureText : public testing::Test {
 protected:
@@ -39,13 +40,13 @@ protected:
     }
 
     // The font renderer's own size of a text.
-    Size direct(const JCFontInfo* font, const char* text) {
-        Size s;
+    MeasuredSize direct(const JCFontInfo* font, const char* text) {
+        MeasuredSize s;
         m_kFreeType.measureText(text, font, s.width, s.height);
         return s;
     }
-    Size measured(const JCFontInfo* font, const char* text) {
-        Size s;
+    MeasuredSize measured(const JCFontInfo* font, const char* text) {
+        MeasuredSize s;
         EXPECT_TRUE(m_kMeasure.measureText(font, text, s.width, s.height)) << text;
         return s;
     }
@@ -57,25 +58,25 @@ protected:
 
 TEST_F(MeasureText, CharactersAddUpAndASpaceIsAQuarterOfTheSize) {
     const JCFontInfo* font = m_kFonts.getFontInfoFromText("16px Arial");
-    const Size a = direct(font, "a");
+    const MeasuredSize a = direct(font, "a");
     ASSERT_GT(a.width, 0);
-    const Size text = measured(font, "a a");
+    const MeasuredSize text = measured(font, "a a");
     EXPECT_EQ(text.width, 2 * a.width + 4);  // floor((16 + 1) / 4)
     EXPECT_EQ(text.height, std::max(a.height, 8));
 
     // Spaces alone: floor((size + 1) x 0.25) each by floor(size x 0.5).
     const JCFontInfo* font30 = m_kFonts.getFontInfoFromText("30px Arial");
-    EXPECT_EQ(measured(font30, "   "), (Size{3 * 7, 15}));
+    EXPECT_EQ(measured(font30, "   "), (MeasuredSize{3 * 7, 15}));
     // Characters are measured with the font's border.
     const JCFontInfo* bordered = m_kFonts.getFontInfoFromText("16px Arial 3 #000000");
-    EXPECT_EQ(measured(bordered, "ab"), (Size{direct(bordered, "a").width + direct(bordered, "b").width,
+    EXPECT_EQ(measured(bordered, "ab"), (MeasuredSize{direct(bordered, "a").width + direct(bordered, "b").width,
                                              direct(bordered, "a").height}));
 }
 
 TEST_F(MeasureText, EveryNonAsciiCharacterOfAFontSharesTheFirstOnesSize) {
     const JCFontInfo* font = m_kFonts.getFontInfoFromText("16px Arial");
-    const Size i = direct(font, "í");
-    const Size zhe = direct(font, "Ж");
+    const MeasuredSize i = direct(font, "í");
+    const MeasuredSize zhe = direct(font, "Ж");
     ASSERT_NE(i.width, zhe.width);
 
     EXPECT_EQ(measured(font, "í"), i);
@@ -88,7 +89,7 @@ TEST_F(MeasureText, EveryNonAsciiCharacterOfAFontSharesTheFirstOnesSize) {
     // Forgotten by clearAll: the next one measured fills the entry anew.
     m_kMeasure.clearAll();
     EXPECT_EQ(measured(font, "Ж"), zhe);
-    EXPECT_EQ(measured(font, "íí"), (Size{2 * zhe.width, zhe.height}));
+    EXPECT_EQ(measured(font, "íí"), (MeasuredSize{2 * zhe.width, zhe.height}));
 }
 
 TEST_F(MeasureText, NothingToMeasureWritesNothing) {
@@ -111,7 +112,7 @@ TEST_F(MeasureText, NothingToMeasureWritesNothing) {
 // draws glyphs through the same font renderer with fonts of its own.
 TEST_F(MeasureText, MeasuringWhileAnotherThreadDrawsGlyphs) {
     const JCFontInfo* font = m_kFonts.getFontInfoFromText("16px Arial");
-    const Size expected{direct(font, "W").width + 4 + direct(font, "i").width, direct(font, "W").height};
+    const MeasuredSize expected{direct(font, "W").width + 4 + direct(font, "i").width, direct(font, "W").height};
     std::atomic<bool> measuring{true};
     std::thread render([this, &measuring] {
         JCFontManager renderFonts;

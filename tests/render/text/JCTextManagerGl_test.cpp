@@ -1,6 +1,7 @@
 // Word resources on a real GL context, drawn with DejaVu Sans: which requests share a
 // resource, what enable() draws into the atlas page, and how a word comes back after its
 // page lost its GL storage or was collected.
+#include "support/Fonts.h"
 #include "render/text/JCTextManager.h"
 
 #include <GLES2/gl2.h>
@@ -29,7 +30,7 @@ using omsa::JCFontInfo;
 using omsa::JCTextManager;
 using omsa::JCWordRes;
 
-const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using omsa_test::kSans;
 
 class TextManagerGl : public omsa_test::GlResourceTest {
 protected:

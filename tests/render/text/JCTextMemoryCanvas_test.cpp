@@ -1,5 +1,6 @@
 // The text memory canvas: units filled and queued on the script side, handed over, handed
 // out in order and drawn on the render side, and freed at the end of the frame.
+#include "support/Fonts.h"
 #include "render/text/JCTextMemoryCanvas.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using omsa::JCFontInfo;
 using omsa::JCTextMemoryCanvas;
 using omsa::JCTextUnitInfo;
 
-const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using omsa_test::kSans;
 
 class TextMemoryCanvas : public testing::Test {
 protected:

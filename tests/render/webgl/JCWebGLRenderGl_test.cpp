@@ -117,7 +117,8 @@ protected:
     std::unique_ptr<JCWebGLRender> m_pWebGL;
 };
 
-constexpr uint32_t kBlack = 0xFF000000u, kGreen = 0xFF00FF00u, kRed = 0xFF0000FFu;
+using omsa_test::kBlack;
+constexpr uint32_t kGreen = 0xFF00FF00u, kRed = 0xFF0000FFu;
 
 TEST_F(JCWebGLRenderGl, ClearsWithTheRecordedColour) {
     CmdRecords r{kGl};
