@@ -10,11 +10,18 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "oskit/Window.h"
 
@@ -33,11 +40,59 @@ namespace {
 // the heap back to the system at that free and took it again, page by page, in the next
 // frame: with many triangles that cost more than the drawing, and far more while other
 // processes keep the cores busy. The process keeps up to 64 MiB of freed heap instead.
-// (Blocks of 128 KiB and more stay mapped on their own, as glibc's default has it.)
+// Blocks up to 32 MiB (glibc's largest threshold) come from the heap too, the drawable's
+// and textures' storage among them, so that they reuse memory already touched.
 void keepFreedHeapForFrames() {
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    });
 }
+
+// The first touch of a fresh page costs here (a virtual machine) some 20 microseconds:
+// the kernel's fault and then the host's. Giving the drawable and the first textures their
+// zeroed storage and compiling the first shaders touch thousands of fresh heap pages, on
+// the thread that draws. While the driver loads (hundreds of milliseconds on that
+// thread), a thread of its own takes those faults for a block of the heap, which is held
+// meanwhile so that no one else uses it; the block is then freed for the drawable,
+// textures and shaders to come, which take it from its start. The end stops the touching
+// where it is, so that the drawing thread never waits for it. Once per process: later
+// views find the heap warm.
+class WarmHeap {
+public:
+    static constexpr size_t kBytes = 30u << 20;
+
+    WarmHeap() : m_pBlock(static_cast<char*>(std::malloc(kBytes))) {
+        if (m_pBlock == nullptr) return;
+        m_kToucher = std::jthread([block = m_pBlock](std::stop_token stop) {
+            // In steps of 1 MiB from the start: the kernel fills a step's pages at once
+            // (far cheaper than a fault each), and a write to each then makes them the
+            // process's own for the host as well.
+            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            const size_t step = size_t(1) << 20;
+            const size_t skip = (page - reinterpret_cast<uintptr_t>(block) % page) % page;
+            volatile char* bytes = block;
+            for (size_t at = skip; at + step <= kBytes && !stop.stop_requested(); at += step) {
+                madvise(block + at, step, MADV_POPULATE_WRITE);
+                for (size_t i = at; i < at + step; i += page) bytes[i] = 0;
+            }
+        });
+    }
+    ~WarmHeap() {
+        if (m_kToucher.joinable()) {
+            m_kToucher.request_stop();
+            m_kToucher.join();
+        }
+        std::free(m_pBlock);
+    }
+    WarmHeap(const WarmHeap&) = delete;
+    WarmHeap& operator=(const WarmHeap&) = delete;
+
+private:
+    char* m_pBlock;
+    std::jthread m_kToucher;
+};
 
 bool hasExtension(const char* list, const char* name) {
     if (list == nullptr) return false;
@@ -155,6 +210,11 @@ bool GlView::init(const Options& options, std::string* error) {
     };
     if (options.width <= 0 || options.height <= 0) return fail("the drawable size must be positive");
     keepFreedHeapForFrames();
+    std::optional<WarmHeap> warmHeap;
+    {
+        static std::once_flag once;
+        std::call_once(once, [&warmHeap] { warmHeap.emplace(); });
+    }
     m_pEgl = std::make_unique<Egl>();
     Egl& egl = *m_pEgl;
     std::string why;
@@ -202,6 +262,8 @@ bool GlView::init(const Options& options, std::string* error) {
                     " pixels is larger than OpenGL ES allows here (" + std::to_string(maxSize) + " a side)");
     }
 
+    // The drawable's storage is the first to come from the warm block.
+    warmHeap.reset();
     m_nWidth = options.width;
     m_nHeight = options.height;
     setFrame({0, 0, static_cast<double>(options.width), static_cast<double>(options.height)});

@@ -611,8 +611,14 @@ void brennRuntime::scriptException(const std::string& line) {
 }
 
 void brennRuntime::setOnStartScriptFailed(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(m_kStartFailedLock);
-    m_fnStartScriptFailed = std::move(handler);
+    std::function<void()> missed;
+    {
+        std::lock_guard<std::mutex> lock(m_kStartFailedLock);
+        m_fnStartScriptFailed = std::move(handler);
+        if (m_fnStartScriptFailed && std::exchange(m_bStartScriptFailedUnhandled, false)) missed = m_fnStartScriptFailed;
+    }
+    if (!missed) return;
+    if (auto main = oskit::RunLoop::main()) main->post(std::move(missed));
 }
 
 void brennRuntime::startScriptFailed() {
@@ -620,6 +626,7 @@ void brennRuntime::startScriptFailed() {
     {
         std::lock_guard<std::mutex> lock(m_kStartFailedLock);
         handler = m_fnStartScriptFailed;
+        if (!handler) m_bStartScriptFailedUnhandled = true;
     }
     if (!handler) return;
     if (auto main = oskit::RunLoop::main()) main->post(std::move(handler));

@@ -176,7 +176,8 @@ public:
     // Any thread: the uncaught script exceptions so far.
     int scriptExceptionCount() const { return m_nScriptExceptions.load(); }
     // Any thread: what the main run loop runs each time a start script fails (none at
-    // first).
+    // first). A failure that came while there was none is handed to the first handler
+    // set after it: the start scripts run beside the rest of the launch.
     void setOnStartScriptFailed(std::function<void()> handler);
     // Script thread: a start script threw or did not parse, after its report; the
     // handler is posted to the main run loop.
@@ -288,6 +289,7 @@ private:
     std::atomic<int> m_nScriptExceptions{0};
     std::mutex m_kStartFailedLock;
     std::function<void()> m_fnStartScriptFailed;  // guarded by m_kStartFailedLock
+    bool m_bStartScriptFailedUnhandled = false;     // guarded by m_kStartFailedLock
     std::atomic<long> m_nFrameTicks{0};
     // The lowest count whenFrameTicks waits for (none: the largest long), and by count
     // what each waiter then posts.

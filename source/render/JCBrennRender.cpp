@@ -137,6 +137,9 @@ void JCBrennRender::onGLReady() {
     if (stencilBits < 8)
         LOGE("JCBrennRender::onGLReady the drawable has %d stencil bits; turned canvas clips need 8",
              static_cast<int>(stencilBits));
+    // The script thread is starting now: the first frame's preparation fills the time it
+    // takes to run the start scripts and make that frame.
+    prepareFirstFrame();
 }
 
 void JCBrennRender::setSize(int width, int height) {
@@ -216,8 +219,11 @@ void JCBrennRender::dropGLObjects() {
 
 void JCBrennRender::clearAllData() {
     // The GL objects go as in a loss, but the script is not told: they belong to the run
-    // before, and the new script has made nothing yet that it would have to restore.
-    dropGLObjects();
+    // before, and the new script has made nothing yet that it would have to restore. The
+    // first run has no run before it: what was made ready for its first frame (the first
+    // atlas page's storage, the built-in programs) stays.
+    if (m_bScriptRunStarted) dropGLObjects();
+    m_bScriptRunStarted = true;
     m_pTextMemoryCanvas->reset();
     m_pWebGLContext->deleteAllGPURes();
     m_pImageManager->resetRenderThread();
@@ -280,7 +286,6 @@ void JCBrennRender::runInterruptFunc() {
 }
 
 void JCBrennRender::prepareFirstFrame() {
-    m_bFirstFramePrepared = true;
     // The page that images and glyphs go to first gets its storage, and the colour and
     // image programs (fills, images, text: nearly every canvas frame) are built.
     if (m_pAtlasManager->getPageCount() > 0) {
@@ -298,8 +303,6 @@ void JCBrennRender::prepareFirstFrame() {
 }
 
 bool JCBrennRender::waitForFrame(bool& waited) {
-    // The first frame's preparation fills the time the script thread takes to make it.
-    if (!m_bFirstFramePrepared && m_kRenderSemaphore.getDataNum() == Idle) prepareFirstFrame();
     // One span for the whole wait, interrupt functions served on the way included.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {

@@ -66,8 +66,8 @@ public:
     JCBrennRender(const JCBrennRender&) = delete;
     JCBrennRender& operator=(const JCBrennRender&) = delete;
 
-    // Reads the GL capabilities and sets premultiplied blending (ONE,
-    // ONE_MINUS_SRC_ALPHA), enabled.
+    // Reads the GL capabilities, sets premultiplied blending (ONE,
+    // ONE_MINUS_SRC_ALPHA), enabled, and prepares the first frame.
     void onGLReady() override;
     // One frame on the render thread; both arguments are ignored. False when nothing was
     // drawn: after willExit, or when no frame was handed over within kFrameWaitMs.
@@ -192,8 +192,8 @@ private:
     // Waits for a handed-over frame, serving interrupt functions meanwhile; true when
     // the count is 1. waited tells whether it had to block.
     bool waitForFrame(bool& waited);
-    // Before the first frame: what drawing it would start with, done while the script
-    // thread is still making it.
+    // Before the first frame: what drawing it would start with (the first atlas page's
+    // storage, the colour and image programs), done while the script thread starts.
     void prepareFirstFrame();
     // invalidGLRes without telling the script.
     void dropGLObjects();
@@ -205,7 +205,8 @@ private:
     // Declared first: the canvases and WebGL contexts that use it go before it.
     std::unique_ptr<JCDepthStencilDetach> m_pViewDepthStencil;
     int32_t m_nMainCanvasID = 0;
-    bool m_bFirstFramePrepared = false;
+    // Whether a script run has started: its GL objects go when the next one starts.
+    bool m_bScriptRunStarted = false;
     // The script delay of the frame handed over, written before the hand-over.
     std::atomic<float> m_fScriptDelay{kNoScriptDelay};
     int32_t m_nCanvasWidth = 0;

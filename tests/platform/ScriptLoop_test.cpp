@@ -81,3 +81,16 @@ TEST_F(HostTest, ANewScriptThreadClearsTheStopFlagAndTakesOverThePosts) {
         EXPECT_EQ(ran.load(), 1) << "generation " << generation;
     }
 }
+
+// The start scripts run beside the rest of the launch: a failure that comes before the
+// program has set its handler reaches the first handler set after it, once; later
+// failures reach the handler of their time.
+TEST_F(HostTest, AStartScriptFailureBeforeTheHandlerReachesTheHandlerSetAfterIt) {
+    int calls = 0;
+    m_host->startScriptFailed();
+    m_host->setOnStartScriptFailed([&calls] { calls += 1; });
+    m_host->setOnStartScriptFailed([&calls] { calls += 10; });
+    m_host->startScriptFailed();
+    drainMain();
+    EXPECT_EQ(calls, 11);
+}

@@ -2,7 +2,6 @@
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 #include <iconv.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <random>
 #include <regex>
 
+#include "common/util/JCMD5.h"
 #include "oskit/AdvertisingIdentifier.h"
 #include "oskit/Home.h"
 #include "oskit/Label.h"
@@ -91,10 +91,9 @@ std::string URLEncode::stringFromBytes(const unsigned char* bytes, size_t length
 }
 
 std::string URLEncode::md5String(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    return stringFromBytes(digest, length);
+    omsa::JCMD5 digest;
+    digest.GenerateMD5(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return stringFromBytes(digest.bytes(), 16);
 }
 
 std::string URLEncode::trimmedWhitespaceString(const std::string& text) { return trimmed(text, isSpace); }
