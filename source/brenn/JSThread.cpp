@@ -2,6 +2,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,18 @@ JS_EXPORT JSStringRef JSContextCreateBacktrace(JSContextRef ctx, unsigned maxSta
 namespace omsa {
 
 namespace {
+
+// The time limit below stops a script through the engine's traps. By default the engine
+// springs them by suspending the script thread with a signal and waiting for its handler
+// to answer; a thread whose signals are held back meanwhile (ThreadSanitizer hands a
+// signal over only when the thread next calls into the C library, which a script looping
+// in compiled code, or spinning on one of the engine's own locks, never does) leaves that
+// wait, and with it the stop, hanging for good. With polling traps compiled code tests
+// the trap bits at each loop head and function entry instead, so a stop never depends on
+// how signals reach the thread. The engine reads its options from the environment once,
+// when its first context in the process is made: this runs before main, while the
+// process has one thread; a value the user set stays.
+__attribute__((constructor)) void usePollingTraps() { setenv("JSC_usePollingTraps", "1", 0); }
 
 // Called on the script thread each time a script has run for the check interval: true
 // ends it. The first script ended names itself by its innermost frame.
