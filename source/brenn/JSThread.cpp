@@ -26,17 +26,23 @@ namespace omsa {
 
 namespace {
 
-// The time limit below stops a script through the engine's traps. By default the engine
-// springs them by suspending the script thread with a signal and waiting for its handler
-// to answer; a thread whose signals are held back meanwhile (ThreadSanitizer hands a
-// signal over only when the thread next calls into the C library, which a script looping
-// in compiled code, or spinning on one of the engine's own locks, never does) leaves that
-// wait, and with it the stop, hanging for good. With polling traps compiled code tests
-// the trap bits at each loop head and function entry instead, so a stop never depends on
-// how signals reach the thread. The engine reads its options from the environment once,
-// when its first context in the process is made: this runs before main, while the
-// process has one thread; a value the user set stays.
-__attribute__((constructor)) void usePollingTraps() { setenv("JSC_usePollingTraps", "1", 0); }
+#if defined(__SANITIZE_THREAD__)
+// Built with ThreadSanitizer: the engine suspends the script thread with a signal, and
+// waits for its handler to answer, to spring the traps that the time limit below stops
+// a script with, and for its collector thread to read the script thread's stack.
+// ThreadSanitizer holds a signal back until the thread next passes one of its
+// interceptors outside the libraries it is told to ignore (JavaScriptCore among them,
+// tests/tsan.supp): a script thread looping in compiled code, or parked inside the
+// engine, never takes it, and the engine and the stop wait for good. Polling traps
+// (compiled code tests the trap bits at loop heads and function entries) and a
+// collector that runs on the script thread itself need no signal. The engine reads its
+// options from the environment when its first context in the process is made: this
+// runs before main, while the process has one thread; a value the user set stays.
+__attribute__((constructor)) void spareTheScriptThreadSignals() {
+    setenv("JSC_usePollingTraps", "1", 0);
+    setenv("JSC_useConcurrentGC", "0", 0);
+}
+#endif
 
 // Called on the script thread each time a script has run for the check interval: true
 // ends it. The first script ended names itself by its innermost frame.
