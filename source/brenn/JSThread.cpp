@@ -2,6 +2,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,24 @@ JS_EXPORT JSStringRef JSContextCreateBacktrace(JSContextRef ctx, unsigned maxSta
 namespace omsa {
 
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+// Built with ThreadSanitizer: the engine suspends the script thread with a signal, and
+// waits for its handler to answer, to spring the traps that the time limit below stops
+// a script with, and for its collector thread to read the script thread's stack.
+// ThreadSanitizer holds a signal back until the thread next passes one of its
+// interceptors outside the libraries it is told to ignore (JavaScriptCore among them,
+// tests/tsan.supp): a script thread looping in compiled code, or parked inside the
+// engine, never takes it, and the engine and the stop wait for good. Polling traps
+// (compiled code tests the trap bits at loop heads and function entries) and a
+// collector that runs on the script thread itself need no signal. The engine reads its
+// options from the environment when its first context in the process is made: this
+// runs before main, while the process has one thread; a value the user set stays.
+__attribute__((constructor)) void spareTheScriptThreadSignals() {
+    setenv("JSC_usePollingTraps", "1", 0);
+    setenv("JSC_useConcurrentGC", "0", 0);
+}
+#endif
 
 // Called on the script thread each time a script has run for the check interval: true
 // ends it. The first script ended names itself by its innermost frame.

@@ -26,7 +26,9 @@ protected:
 
 // A thread with a first-in-first-out queue of items of type T and a body function.
 // The semaphore's data count equals the queue length after every queue operation, so
-// the body sleeps in WaitData while nothing is queued.
+// the body sleeps in WaitData while nothing is queued. The count is set under the queue
+// lock: set after it, a taker's "empty" could land after a sender's "one", and the body
+// would sleep with that item queued until the next one came.
 template <typename T>
 class JCDataThread : public JCDataThreadBase {
 public:
@@ -46,13 +48,18 @@ public:
     }
 
     // Releases the waiters, joins the thread and resets the semaphore. Items still
-    // queued stay queued. Refused from the data thread itself, which cannot join itself.
+    // queued stay queued, and the count says so: the next start takes them at once.
+    // Refused from the data thread itself, which cannot join itself.
     bool Stop() {
         if (!m_pThread) return true;
         if (s_tls_curDataThread == this) return false;
         m_kSemaphore.notifyAllWait();
         m_pThread->join();
-        m_kSemaphore.reset();
+        {
+            std::lock_guard<std::mutex> lock(m_kQueueLock);
+            m_kSemaphore.reset();
+            m_kSemaphore.setDataNum(static_cast<int>(m_Queue.size()));
+        }
         m_pThread.reset();
         return true;
     }
@@ -61,27 +68,19 @@ public:
     bool isCurrentThread() const { return s_tls_curDataThread == this; }
 
     void SendData(T item) {
-        int n;
-        {
-            std::lock_guard<std::mutex> lock(m_kQueueLock);
-            m_Queue.push_back(std::move(item));
-            n = static_cast<int>(m_Queue.size());
-        }
-        m_kSemaphore.setDataNum(n);
+        std::lock_guard<std::mutex> lock(m_kQueueLock);
+        m_Queue.push_back(std::move(item));
+        m_kSemaphore.setDataNum(static_cast<int>(m_Queue.size()));
     }
 
     // Waits for data or a release; moves the front item out when there is one.
     bool WaitData(T* out) {
         m_kSemaphore.waitUntilHasData();
-        int n;
-        {
-            std::lock_guard<std::mutex> lock(m_kQueueLock);
-            if (m_Queue.empty()) return false;
-            *out = std::move(m_Queue.front());
-            m_Queue.pop_front();
-            n = static_cast<int>(m_Queue.size());
-        }
-        m_kSemaphore.setDataNum(n);
+        std::lock_guard<std::mutex> lock(m_kQueueLock);
+        if (m_Queue.empty()) return false;
+        *out = std::move(m_Queue.front());
+        m_Queue.pop_front();
+        m_kSemaphore.setDataNum(static_cast<int>(m_Queue.size()));
         return true;
     }
 
@@ -94,13 +93,9 @@ public:
     // must not call back into this thread's queue.
     template <typename Fn>
     void withLockedQueue(Fn&& fn) {
-        int n;
-        {
-            std::lock_guard<std::mutex> lock(m_kQueueLock);
-            fn(m_Queue);
-            n = static_cast<int>(m_Queue.size());
-        }
-        m_kSemaphore.setDataNum(n);
+        std::lock_guard<std::mutex> lock(m_kQueueLock);
+        fn(m_Queue);
+        m_kSemaphore.setDataNum(static_cast<int>(m_Queue.size()));
     }
 
     JCWorkSemaphore& semaphore() { return m_kSemaphore; }

@@ -70,7 +70,12 @@ TEST_F(FrameDriver, BuffersChangePlacesAndFramesRunInOrder) {
             EXPECT_EQ(script->m_nReadPos, 0u);
         }
     });
-    for (int f = 1; f <= kFrames; ++f) ASSERT_TRUE(render.renderFrame(0, false));
+    // Each frame is drawn once it is there: a loaded machine may keep the script thread
+    // from handing it over within one frame's wait.
+    for (int f = 1; f <= kFrames; ++f) {
+        render.m_kRenderSemaphore.waitUntilHasData();
+        ASSERT_TRUE(render.renderFrame(0, false));
+    }
     scriptThread.get();
 
     ASSERT_EQ(log.size(), 2u * kFrames);
@@ -125,10 +130,14 @@ TEST_F(FrameDriver, InterruptFunctionsRunOnTheRenderThreadBeforeTheFrame) {
         EXPECT_TRUE(log.empty());  // no frame drawn yet: read after the render side's hand-back
         handOver({5});
     });
-    // One render frame serves both functions and then draws the frame handed over after them.
-    EXPECT_TRUE(render.renderFrame(0, false));
+    // The render frames serve both functions and then draw the frame handed over after
+    // them. A frame's wait may end before the script thread has come that far (a loaded
+    // machine): the next frame goes on serving it, as the display's next tick does.
+    while (!render.renderFrame(0, false)) {
+    }
     scriptThread.get();
     EXPECT_EQ(log, Log{"1:note 5 @1"});
+    EXPECT_EQ(render.getFrameCount(), 1u);
 }
 
 TEST_F(FrameDriver, ExitReleasesTheScriptThreadAndDrawsNoMore) {
@@ -175,7 +184,12 @@ TEST_F(FrameDriver, ExitWhileAnInterruptRunsWaitsForItsEnd) {
         });
         return answer;
     });
-    auto renderThread = std::async(std::launch::async, [&] { return render.renderFrame(0, false); });
+    // The render frame starts once the function waits, so that its wait for a frame
+    // cannot end before.
+    auto renderThread = std::async(std::launch::async, [&] {
+        render.m_kRenderSemaphore.waitUntilHasData();
+        return render.renderFrame(0, false);
+    });
     running.get_future().wait();
     render.willExit();
     EXPECT_TRUE(stillBlocked(scriptThread));

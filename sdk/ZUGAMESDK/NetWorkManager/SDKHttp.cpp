@@ -30,6 +30,11 @@ SDKHttp& SDKHttp::shared() {
     return http;
 }
 
+// The transfers read the settings, and the destructor below joins them at the process's
+// end. The settings are made first, so that they are destroyed after the client, never
+// under a transfer still running.
+SDKHttp::SDKHttp() { SDKSettings::shared(); }
+
 SDKHttp::~SDKHttp() {
     std::vector<Worker> workers;
     {

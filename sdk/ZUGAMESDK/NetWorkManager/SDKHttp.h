@@ -45,7 +45,7 @@ public:
     bool waitForIdle(std::chrono::milliseconds timeout);
 
 private:
-    SDKHttp() = default;
+    SDKHttp();
     static Response run(const Request& request);
 
     std::mutex m_kLock;

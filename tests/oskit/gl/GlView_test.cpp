@@ -107,6 +107,9 @@ size_t threadCount() {
 // process ends (LeakSanitizer stops every thread left to scan it). A joined thread leaves
 // the task list a moment after its join returns: the count is awaited, within a bound.
 TEST(GlView, LeavesNoDriverThreadBehindWhenTheLastViewGoes) {
+    // ThreadSanitizer starts a thread of its own, for good, with the process's first one:
+    // one is made first, so that it is counted before.
+    std::thread([] {}).join();
     const size_t before = threadCount();
     for (int round = 0; round < 2; ++round) {
         auto first = GlView::create({.width = 32, .height = 32});
