@@ -136,6 +136,14 @@ uint32_t JCCachedFileSys::hashRaw(const char* text) {
         ::crc32(0, reinterpret_cast<const Bytef*>(text), static_cast<uInt>(std::strlen(text))));
 }
 
+uint32_t JCCachedFileSys::hashPath(std::string_view path) {
+    // The CRC-32 of a text without its leading '/' goes on from that of "/": no copy.
+    uLong crc = ::crc32(0, nullptr, 0);
+    if (path.empty() || path[0] != '/') crc = ::crc32(crc, reinterpret_cast<const Bytef*>("/"), 1);
+    return static_cast<uint32_t>(
+        ::crc32(crc, reinterpret_cast<const Bytef*>(path.data()), static_cast<uInt>(path.size())));
+}
+
 uint32_t JCCachedFileSys::getChkSum(const char* data, int len) {
     if (data == nullptr || len <= 0) return 0;
     uint64_t acc = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/fileSystem/JCSharedBuffer.h"
@@ -67,6 +68,8 @@ public:
 
     // The zlib CRC-32 of a text without its terminator: the file-id hash; 0 for null.
     static uint32_t hashRaw(const char* text);
+    // The same of a path as if it began with '/': one is put before it when it does not.
+    static uint32_t hashPath(std::string_view path);
     // XOR of the data as 64-bit little-endian words (the tail byte-wise into the low
     // byte), folded to 32 bits.
     static uint32_t getChkSum(const char* data, int len);

@@ -1,7 +1,5 @@
 #include "common/fileSystem/JCServerFileCache.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -239,12 +237,7 @@ uint32_t JCServerFileCache::getFileID(const char* url) {
         }
         text.remove_prefix(m_strAppUrl.size() - 1);  // keep the '/' that ends the application URL
     }
-    // The hash of the path with a leading '/': the CRC-32 of a text without one goes on
-    // from that of "/".
-    uLong crc = ::crc32(0, nullptr, 0);
-    if (text.empty() || text[0] != '/') crc = ::crc32(crc, reinterpret_cast<const Bytef*>("/"), 1);
-    const auto id = static_cast<uint32_t>(
-        ::crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    const uint32_t id = JCCachedFileSys::hashPath(text);
     auto it = m_urlTransTable.find(id);
     if (it != m_urlTransTable.end()) return JCCachedFileSys::hashRaw(it->second.c_str());
     return id;
@@ -252,8 +245,7 @@ uint32_t JCServerFileCache::getFileID(const char* url) {
 
 uint32_t JCServerFileCache::hashURLR(const char* url) {
     if (url == nullptr) return 0;
-    if (url[0] == '/') return JCCachedFileSys::hashRaw(url);
-    return JCCachedFileSys::hashRaw((std::string("/") + url).c_str());
+    return JCCachedFileSys::hashPath(url);
 }
 
 void JCServerFileCache::setUrlTransTable(const char* text, char separator) {
