@@ -1,6 +1,7 @@
 // 1000 images of 32 x 32 onto 1024 x 1024 atlas pages, on Mesa's GL:
 //   AtlasPushData: JCAtlasManager::pushData for each, the cell search and the bordered
-//   upload (the image and the copies of its four edges).
+//   upload (the image and the copies of its four edges), then what the renderer does
+//   before it draws from a page: taking its GL name, which sends the frames that wait.
 //   PlainTexSubImage: the reference, one glTexSubImage2D of each image at the place the
 //   atlas gave it, into textures of the same size.
 // Both keep their GL storage between iterations and end each one with glFinish. The
@@ -21,6 +22,7 @@
 #include "render/images/JCAtlas.h"
 #include "render/images/JCAtlasManager.h"
 #include "render/images/JCInAtlasRes.h"
+#include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCTexture.h"
 
 namespace {
@@ -48,7 +50,11 @@ std::unique_ptr<oskit::GlView> makeView(benchmark::State& state) {
     omsa::g_nDebugLevel = 1;  // errors only
     std::string error;
     auto view = oskit::GlView::create({.width = 16, .height = 16}, &error);
-    if (!view) state.SkipWithError(error.c_str());
+    if (!view) {
+        state.SkipWithError(error.c_str());
+        return view;
+    }
+    omsa::JCRenderer::init();  // the context's capabilities, as the engine reads them at start
     return view;
 }
 
@@ -74,6 +80,7 @@ void AtlasPushData(benchmark::State& state) {
         emptyPages(atlases);
         state.ResumeTiming();
         for (int i = 0; i < kImages; ++i) atlases.pushData(&entries[i], &images.bitmaps[i]);
+        for (int p = 0; p < atlases.getPageCount(); ++p) atlases.getPage(p)->getTexture()->getGpuTexture();
         glFinish();
     }
     if (atlases.getPageCount() != kPages) state.SkipWithError("pages were added");

@@ -778,7 +778,7 @@ bool JCHtml5Context::prepareRenderTarget(JCHtml5Context* source) {
     source->createRenderTarget();
     JCRenderTarget* target = source->m_pRenderTarget.get();
     if (target == nullptr) return false;
-    if (source->m_bNeedsRedraw || target->getGpuTexture() == 0) {
+    if (source->m_bNeedsRedraw || !target->hasGpuTexture()) {
         source->renderToGpu();
         source->m_bNeedsRedraw = false;
     }
@@ -1037,7 +1037,7 @@ void JCHtml5Context::flushToRenderTarget() {
     // drawn, and a flush here would only mark its list replayed.
     if (m_nCanvasType == CANVAS_TYPE_MEMORY) return;
     createRenderTarget();
-    if (m_bNeedsRedraw || (m_pRenderTarget && m_pRenderTarget->getGpuTexture() == 0)) {
+    if (m_bNeedsRedraw || (m_pRenderTarget && !m_pRenderTarget->hasGpuTexture())) {
         renderToGpu();
         m_bNeedsRedraw = false;
     }

@@ -1,6 +1,6 @@
 #include "render/gpu/JCTexture.h"
 
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +19,11 @@ namespace {
 // A framed image of at most this many pixels goes up in one piece; larger ones go up
 // part by part, which saves copying them once more.
 constexpr int64_t kOnePieceMaxPixels = 512 * 512;
+
+// Framed images up to this many pixels a side, placed on an atlas page one after another
+// along a band of its cells, wait in a strip and go up together: an upload costs far
+// more per call than per pixel of a small image.
+constexpr int kStagedMaxSide = 130;
 
 // Scratch pixels of the render thread's framed uploads: the whole frame, or a copied
 // row and the two copied columns.
@@ -66,55 +71,84 @@ void frameRow(uint32_t* out, const uint8_t* pixels, int width, int row, bool lef
     if (right) out[width] = pixelAt(pixels, width, width - 1, row);
 }
 
-// Uploads the image with a one-pixel copy of its outer rows and columns on the sides
-// the border names. With the left (top) side the image itself starts one pixel right
-// of (below) x, y. A copy that would lie outside the texture is left out, and where two
-// copies meet, the corner repeats the image's corner pixel. Images over
-// JCTexture::kMaxBorderSize a side get no column copies (nor corners).
+// Where a framed upload goes: the image with a one-pixel copy of its outer rows and
+// columns on the sides the border names. With the left (top) side the image itself
+// starts one pixel right of (below) x, y. A copy that would lie outside the texture is
+// left out, and where two copies meet, the corner repeats the image's corner pixel.
+// Images over JCTexture::kMaxBorderSize a side get no column copies (nor corners).
+struct Frame {
+    int x, y, w, h;  // the rectangle written
+    int imageX, imageY;
+    bool top, bottom, left, right, columns;
+};
+
+Frame frameOf(int width, int height, BOARDER_TYPE border, int x, int y, int texW, int texH) {
+    Frame f{};
+    f.imageX = (border & BOARDER_TYPE_LEFT) ? x + 1 : x;
+    f.imageY = (border & BOARDER_TYPE_TOP) ? y + 1 : y;
+    f.top = (border & BOARDER_TYPE_TOP) && y >= 0;
+    f.bottom = (border & BOARDER_TYPE_BOTTOM) && f.imageY + height < texH;
+    f.columns = width <= JCTexture::kMaxBorderSize && height <= JCTexture::kMaxBorderSize;
+    f.left = f.columns && (border & BOARDER_TYPE_LEFT) && x >= 0;
+    f.right = f.columns && (border & BOARDER_TYPE_RIGHT) && f.imageX + width < texW;
+    f.x = f.left ? x : f.imageX;
+    f.y = f.top ? y : f.imageY;
+    f.w = width + f.left + f.right;
+    f.h = height + f.top + f.bottom;
+    return f;
+}
+
+// Writes the frame's rows at out, one every stride pixels.
+void writeFrame(uint32_t* out, size_t stride, const uint8_t* pixels, int width, int height, const Frame& f) {
+    for (int row = -static_cast<int>(f.top); row < height + static_cast<int>(f.bottom); ++row, out += stride)
+        frameRow(out, pixels, width, std::clamp(row, 0, height - 1), f.left, f.right);
+}
+
+// Uploads the image framed as frameOf says.
 void uploadFramed(const uint8_t* pixels, int width, int height, BOARDER_TYPE border, int x, int y, int texW,
                   int texH) {
-    const int ox = (border & BOARDER_TYPE_LEFT) ? x + 1 : x;
-    const int oy = (border & BOARDER_TYPE_TOP) ? y + 1 : y;
-    const bool top = (border & BOARDER_TYPE_TOP) && y >= 0;
-    const bool bottom = (border & BOARDER_TYPE_BOTTOM) && oy + height < texH;
-    const bool columns = width <= JCTexture::kMaxBorderSize && height <= JCTexture::kMaxBorderSize;
-    const bool left = columns && (border & BOARDER_TYPE_LEFT) && x >= 0;
-    const bool right = columns && (border & BOARDER_TYPE_RIGHT) && ox + width < texW;
-    const int frameX = left ? x : ox;
-    const int frameW = width + left + right;
-    const int frameH = height + top + bottom;
-
-    if (columns && int64_t{frameW} * frameH <= kOnePieceMaxPixels) {
-        t_vFrame.resize(static_cast<size_t>(frameW) * frameH);
-        uint32_t* out = t_vFrame.data();
-        for (int row = -static_cast<int>(top); row < height + static_cast<int>(bottom); ++row, out += frameW)
-            frameRow(out, pixels, width, std::clamp(row, 0, height - 1), left, right);
-        uploadRect(frameX, top ? y : oy, frameW, frameH, t_vFrame.data());
+    const Frame f = frameOf(width, height, border, x, y, texW, texH);
+    if (f.columns && int64_t{f.w} * f.h <= kOnePieceMaxPixels) {
+        t_vFrame.resize(static_cast<size_t>(f.w) * f.h);
+        writeFrame(t_vFrame.data(), static_cast<size_t>(f.w), pixels, width, height, f);
+        uploadRect(f.x, f.y, f.w, f.h, t_vFrame.data());
         return;
     }
 
-    uploadRect(ox, oy, width, height, pixels);
-    t_vFrame.resize(static_cast<size_t>(frameW));
-    if (top) {
-        frameRow(t_vFrame.data(), pixels, width, 0, left, right);
-        uploadRect(frameX, y, frameW, 1, t_vFrame.data());
+    uploadRect(f.imageX, f.imageY, width, height, pixels);
+    t_vFrame.resize(static_cast<size_t>(f.w));
+    if (f.top) {
+        frameRow(t_vFrame.data(), pixels, width, 0, f.left, f.right);
+        uploadRect(f.x, y, f.w, 1, t_vFrame.data());
     }
-    if (bottom) {
-        frameRow(t_vFrame.data(), pixels, width, height - 1, left, right);
-        uploadRect(frameX, oy + height, frameW, 1, t_vFrame.data());
+    if (f.bottom) {
+        frameRow(t_vFrame.data(), pixels, width, height - 1, f.left, f.right);
+        uploadRect(f.x, f.imageY + height, f.w, 1, t_vFrame.data());
     }
-    if (!left && !right) return;
+    if (!f.left && !f.right) return;
     t_vLeftColumn.resize(static_cast<size_t>(height));
     t_vRightColumn.resize(static_cast<size_t>(height));
     for (int row = 0; row < height; ++row) {
         t_vLeftColumn[row] = pixelAt(pixels, width, 0, row);
         t_vRightColumn[row] = pixelAt(pixels, width, width - 1, row);
     }
-    if (left) uploadRect(x, oy, 1, height, t_vLeftColumn.data());
-    if (right) uploadRect(ox + width, oy, 1, height, t_vRightColumn.data());
+    if (f.left) uploadRect(x, f.imageY, 1, height, t_vLeftColumn.data());
+    if (f.right) uploadRect(f.imageX + width, f.imageY, 1, height, t_vRightColumn.data());
 }
 
 }  // namespace
+
+// The frames waiting on this texture: rows y .. y + h and columns x .. x + w, staged with
+// `stride` pixels a row. Between and under the frames lie spare pixels of their images'
+// own cells, which nothing samples; they go up as zeros.
+struct JCTexture::StagedStrip {
+    int x = 0, y = 0, w = 0, h = 0;
+    int stride = 0;
+    // The band: its first row and height, and where the block of an image that joins the
+    // strip must start.
+    int blockY = 0, blockH = 0, blockEnd = 0;
+    std::vector<uint32_t> pixels;
+};
 
 std::atomic<int32_t> JCTexture::ms_nTextureID{0};
 
@@ -183,7 +217,14 @@ void JCTexture::freeRes(bool) {
     if (m_nGpuTexture != 0) freeGLResource();
 }
 
+uint32_t JCTexture::getGpuTexture() {
+    uploadStaged();
+    return m_nGpuTexture;
+}
+
 void JCTexture::freeGLResource() {
+    // Frames still waiting would go into storage that is about to go.
+    m_pStaged.reset();
     if (m_nGpuTexture != 0) {
         if (std::this_thread::get_id() != m_kCreateThread) LOGW("JCTexture::freeGLResource thread error");
         glDeleteTextures(1, &m_nGpuTexture);
@@ -251,11 +292,67 @@ bool JCTexture::mergeBitmapDataToTexture(BitmapData* bitmap, BOARDER_TYPE border
     return true;
 }
 
-bool JCTexture::mergeBitmapDataToAtlas(BitmapData* bitmap, BOARDER_TYPE border, int x, int y) {
-    return internalMergeTexture(bitmap, border, x, y);
+bool JCTexture::mergeBitmapDataToAtlas(BitmapData* bitmap, BOARDER_TYPE border, int x, int y,
+                                       const AtlasBlock* block) {
+    return internalMergeTexture(bitmap, border, x, y, block);
 }
 
-bool JCTexture::internalMergeTexture(BitmapData* bitmap, BOARDER_TYPE border, int x, int y) {
+bool JCTexture::stageFramed(const uint8_t* pixels, int width, int height, BOARDER_TYPE border, int x, int y,
+                            const AtlasBlock& block) {
+    // A strip goes up with a row length, which OpenGL ES 2 lacks.
+    if ((JCRenderer::s_nGLCaps.load() & JCRenderer::kGLCapsES3) == 0) return false;
+    const int texW = static_cast<int>(m_fTextureWidth);
+    const Frame f = frameOf(width, height, border, x, y, texW, static_cast<int>(m_fTextureHeight));
+    // Only a small frame from the spare row and column before its block to short of the
+    // block's last row and column (a neighbour's spare ones): frames then never overlap and
+    // the pixels between them are spare pixels of their blocks.
+    if (!f.columns || f.w > kStagedMaxSide || f.h > kStagedMaxSide) return false;
+    if (f.x < block.x - 1 || f.y < block.y - 1 || f.x + f.w >= block.x + block.w || f.y + f.h >= block.y + block.h ||
+        f.x + f.w > texW || f.y + f.h > static_cast<int>(m_fTextureHeight))
+        return false;
+    if (!m_pStaged) m_pStaged = std::make_unique<StagedStrip>();
+    StagedStrip& s = *m_pStaged;
+    const bool joins = s.w > 0 && block.y == s.blockY && block.h == s.blockH && block.x == s.blockEnd && f.y == s.y;
+    if (!joins) {
+        uploadStaged();
+        s.x = f.x;
+        s.y = f.y;
+        s.stride = texW - f.x;
+        s.blockY = block.y;
+        s.blockH = block.h;
+        const size_t need = static_cast<size_t>(s.stride) * static_cast<size_t>(block.h);
+        if (s.pixels.size() < need) s.pixels.resize(need);
+    }
+    const size_t stride = static_cast<size_t>(s.stride);
+    const int at = f.x - s.x;
+    const int rows = std::max(s.h, f.h);
+    uint32_t* base = s.pixels.data();
+    for (int r = s.h; r < rows; ++r) std::fill_n(base + stride * r, s.w, 0u);
+    for (int r = 0; r < rows; ++r) std::fill_n(base + stride * r + s.w, at - s.w, 0u);
+    writeFrame(base + at, stride, pixels, width, height, f);
+    for (int r = f.h; r < rows; ++r) std::fill_n(base + stride * r + at, f.w, 0u);
+    s.w = at + f.w;
+    s.h = rows;
+    s.blockEnd = block.x + block.w;
+    return true;
+}
+
+void JCTexture::uploadStaged() {
+    if (!m_pStaged || m_pStaged->w == 0) return;
+    StagedStrip& s = *m_pStaged;
+    GLint rowLength = 0;
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glBindTexture(GL_TEXTURE_2D, m_nGpuTexture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, s.stride);
+    uploadRect(s.x, s.y, s.w, s.h, s.pixels.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    s.w = 0;
+    s.h = 0;
+}
+
+bool JCTexture::internalMergeTexture(BitmapData* bitmap, BOARDER_TYPE border, int x, int y,
+                                     const AtlasBlock* block) {
     if (bitmap == nullptr) return false;
     const int texW = static_cast<int>(m_fTextureWidth);
     const int texH = static_cast<int>(m_fTextureHeight);
@@ -277,8 +374,13 @@ bool JCTexture::internalMergeTexture(BitmapData* bitmap, BOARDER_TYPE border, in
         allocVMem(texW, texH);
     }
 
-    glBindTexture(GL_TEXTURE_2D, m_nGpuTexture);
     const auto* pixels = reinterpret_cast<const uint8_t*>(bitmap->premultiplyAlphaData());
+    if (block != nullptr && border == BOARDER_TYPE_ALL && width > 0 && height > 0 &&
+        stageFramed(pixels, width, height, border, x, y, *block))
+        return true;
+    // Anything else goes up now, after the frames that wait, which it may cover.
+    uploadStaged();
+    glBindTexture(GL_TEXTURE_2D, m_nGpuTexture);
     const size_t rowBytes = static_cast<size_t>(width) * 4;
 
     if (width <= 0 || height <= 0) {

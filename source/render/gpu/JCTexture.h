@@ -16,6 +16,7 @@
 // Render thread only, with the GL context current.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,12 @@ namespace omsa {
 
 class JCAtlas;
 class JCResManager;
+
+// The pixels of an atlas page's cells given to one image: its bordered frame lies within
+// them and the spare row and column before them.
+struct AtlasBlock {
+    int x = 0, y = 0, w = 0, h = 0;
+};
 
 enum TEXTURE_TYPE {
     TEXTURE_TYPE_IMAGE = 0,
@@ -58,7 +65,13 @@ public:
     // Compressed bitmaps are uploaded once, when the GL texture is made; pixels go
     // through internalMergeTexture.
     bool mergeBitmapDataToTexture(BitmapData* bitmap, BOARDER_TYPE border, int x, int y) override;
-    virtual bool mergeBitmapDataToAtlas(BitmapData* bitmap, BOARDER_TYPE border, int x, int y);
+    // An upload into an atlas page. With the image's block a small framed image may wait
+    // and go up with those placed after it along the same band (on OpenGL ES 3); the GL
+    // name is handed out only once every waiting frame is in.
+    virtual bool mergeBitmapDataToAtlas(BitmapData* bitmap, BOARDER_TYPE border, int x, int y,
+                                        const AtlasBlock* block = nullptr);
+    // Uploads the frames that wait, if any.
+    void uploadStaged();
 
     // Deletes the GL texture (warning when called off the thread that made it).
     void freeGLResource();
@@ -76,8 +89,10 @@ public:
     float getTextureWidth() const { return m_fTextureWidth; }
     float getTextureHeight() const { return m_fTextureHeight; }
     int getTextureID() const { return m_nTextureID; }
-    // The GL texture name, 0 while there is none.
-    uint32_t getGpuTexture() const { return m_nGpuTexture; }
+    // The GL texture name, 0 while there is none; frames that wait go up first, so
+    // whoever draws from or reads the texture sees every upload made so far.
+    uint32_t getGpuTexture();
+    bool hasGpuTexture() const { return m_nGpuTexture != 0; }
     // The name the manager knows the texture by: its id in lower-case hex.
     std::string getResName() const;
 
@@ -104,10 +119,18 @@ public:
 
 protected:
     // Uploads premultiplied pixels at (x, y), with the border's edge copies around them.
-    bool internalMergeTexture(BitmapData* bitmap, BOARDER_TYPE border, int x, int y);
+    bool internalMergeTexture(BitmapData* bitmap, BOARDER_TYPE border, int x, int y,
+                              const AtlasBlock* block = nullptr);
     // Sets the sampling fields on the bound texture. They never change, so they are
     // set where its storage is made and stay through later uploads.
     void applySampling();
+
+private:
+    struct StagedStrip;
+    // Stages the frame when it joins (or starts) the strip; false when it cannot wait.
+    bool stageFramed(const uint8_t* pixels, int width, int height, BOARDER_TYPE border, int x, int y,
+                     const AtlasBlock& block);
+    std::unique_ptr<StagedStrip> m_pStaged;
 };
 
 }  // namespace omsa

@@ -20,8 +20,8 @@ JCAtlas::~JCAtlas() {
     m_pTexture.reset();
 }
 
-bool JCAtlas::mergeBitmapData(BitmapData* bitmap, BOARDER_TYPE border, int x, int y) {
-    return m_pTexture->mergeBitmapDataToAtlas(bitmap, border, x, y);
+bool JCAtlas::mergeBitmapData(BitmapData* bitmap, BOARDER_TYPE border, int x, int y, const AtlasBlock* block) {
+    return m_pTexture->mergeBitmapDataToAtlas(bitmap, border, x, y, block);
 }
 
 void JCAtlas::pushInAtlasRes(JCInAtlasRes* res) { m_vInAtlasRes.push_back(res); }

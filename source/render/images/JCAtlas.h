@@ -16,6 +16,7 @@ namespace omsa {
 class BitmapData;
 class JCInAtlasRes;
 class JCTexture;
+struct AtlasBlock;
 
 class JCAtlas : public JCAtlasGrid {
 public:
@@ -29,8 +30,9 @@ public:
     JCAtlas(const JCAtlas&) = delete;
     JCAtlas& operator=(const JCAtlas&) = delete;
 
-    // A bordered upload into the page texture at (x, y).
-    bool mergeBitmapData(BitmapData* bitmap, BOARDER_TYPE border, int x, int y);
+    // A bordered upload into the page texture at (x, y); with the image's block of cells
+    // it may wait for the images placed after it (JCTexture::mergeBitmapDataToAtlas).
+    bool mergeBitmapData(BitmapData* bitmap, BOARDER_TYPE border, int x, int y, const AtlasBlock* block = nullptr);
     void pushInAtlasRes(JCInAtlasRes* res);
     // Takes the entry off the page's list (its cells stay taken); false, with an error
     // logged, when it is not on this page.

@@ -80,7 +80,10 @@ int JCAtlasManager::pushData(JCInAtlasRes* res, BitmapData* bitmap) {
                        static_cast<float>(bitmap->m_nHeight));
     page->pushInAtlasRes(res);
     res->setAtlas(page);
-    res->mergeBitmapDataToTexture(bitmap, BOARDER_TYPE_ALL, x, y);
+    const AtlasBlock block{x, y, static_cast<int>(m_fGridSize * static_cast<float>(col + cw)) - x,
+                           static_cast<int>(m_fGridSize * static_cast<float>(row + ch)) - y};
+    // The frame starts on the spare row and column before the block.
+    page->mergeBitmapData(bitmap, BOARDER_TYPE_ALL, x - 1, y - 1, &block);
     return 1;
 }
 

@@ -209,7 +209,7 @@ void JCNode2DRenderer::canvas(JCNode2D* node, JCHtml5Context* context, float x, 
     auto lost = [](JCHtml5Context* c) {
         if (c->getCanvasType() != CANVAS_TYPE_RENDER_TARGET) return false;
         const JCRenderTarget* rt = c->getRenderTarget();
-        return rt == nullptr || rt->getGpuTexture() == 0;
+        return rt == nullptr || !rt->hasGpuTexture();
     };
     JCNode2D* maskNode = node->m_pMaskNode;
     auto maskCanvas = [maskNode]() -> JCHtml5Context* {

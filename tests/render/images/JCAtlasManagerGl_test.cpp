@@ -12,6 +12,7 @@
 #include "render/gl/GlResourceFixture.h"
 #include "render/images/JCAtlas.h"
 #include "render/images/JCInAtlasRes.h"
+#include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCTexture.h"
 #include "support/LogCapture.h"
 
@@ -183,6 +184,77 @@ TEST_F(JCAtlasManagerGl, FreeingTheGLResourcesEmptiesEveryPage) {
     EXPECT_EQ(a.m_kRect.x, 0.f);
     EXPECT_EQ(a.m_kRect.y, 0.f);
     watchPages(atlases);
+}
+
+// On OpenGL ES 3 small images placed one after another along a band of cells wait and go
+// up together when the page's GL name is next taken (as a draw does). The page then
+// holds exactly what uploads one by one leave, whether or not it was drawn from between.
+TEST_F(JCAtlasManagerGl, WaitingFramesLeaveThePageAsUploadsOneByOne) {
+    // Bands of one-cell and two-cell images of mixed heights, an empty image, one too
+    // large to wait, three-cell and four-cell ones, and a row of 16 reaching the right edge.
+    std::vector<std::pair<int, int>> sizes = {{14, 14}, {30, 20}, {30, 30}, {29, 25}, {5, 9},   {0, 0},
+                                              {14, 3},  {46, 14}, {200, 40}, {12, 12}, {62, 62}, {62, 50},
+                                              {44, 30}, {44, 44}, {3, 1},   {1, 3}};
+    for (int i = 0; i < 16; ++i) sizes.emplace_back(14, 14);
+    struct Result {
+        std::vector<uint32_t> page;
+        uint32_t lastBeforeTaken;  // the last image's first pixel before the GL name is taken
+    };
+    auto place = [&](int caps, int takenAfter) {
+        omsa::JCRenderer::s_nGLCaps = caps;
+        std::vector<JCInAtlasRes> entries(sizes.size());  // outlives the manager
+        JCAtlasManager atlases(256, 256, 16, 1);
+        std::vector<std::unique_ptr<TestBitmap>> images;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const auto [w, h] = sizes[i];
+            images.push_back(std::make_unique<TestBitmap>(w, h));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) images[i]->set(x, y, TestBitmap::patternAt(x + 40 * static_cast<int>(i), y));
+            EXPECT_EQ(atlases.pushData(&entries[i], images[i]->get()), 1) << i;
+            if (static_cast<int>(i) == takenAfter) atlases.getPage(0)->getTexture()->getGpuTexture();
+        }
+        EXPECT_EQ(atlases.getPageCount(), 1);
+        omsa::JCTexture* texture = atlases.getPage(0)->getTexture();
+        const JCInAtlasRes& last = entries.back();
+        Result r;
+        r.lastBeforeTaken = texel(texture->m_nGpuTexture, static_cast<int>(last.m_kRect.x), static_cast<int>(last.m_kRect.y));
+        r.page = readTexture(watch(texture->getGpuTexture()), 0, 0, 256, 256);
+        return r;
+    };
+    const Result oneByOne = place(0, -1);
+    EXPECT_EQ(oneByOne.lastBeforeTaken, TestBitmap::patternAt(40 * static_cast<int>(sizes.size() - 1), 0));
+    for (int takenAfter : {-1, 2, 9, 20}) {
+        const Result waited = place(omsa::JCRenderer::kGLCapsES3, takenAfter);
+        EXPECT_EQ(waited.lastBeforeTaken, 0u) << "the last image went up at once";
+        EXPECT_TRUE(waited.page == oneByOne.page) << "taken after image " << takenAfter;
+    }
+}
+
+// Anything else written into the page goes after the frames that wait, and frames that
+// wait on a texture that is freed are dropped with it.
+TEST_F(JCAtlasManagerGl, WaitingFramesGoUpBeforeLaterWritesAndGoWithTheTexture) {
+    omsa::JCRenderer::s_nGLCaps = omsa::JCRenderer::kGLCapsES3;
+    JCInAtlasRes a, b;
+    JCAtlasManager atlases(256, 256, 16, 1);
+    TestBitmap image(14, 14), cover(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) cover.set(x, y, TestBitmap::patternAt(200 + x, 200 + y));
+    ASSERT_EQ(atlases.pushData(&a, image.get()), 1);
+    JCAtlas* page = atlases.getPage(0);
+    ASSERT_TRUE(page->mergeBitmapData(cover.get(), omsa::BOARDER_TYPE_NO, 2, 2));
+    const GLuint name = watch(page->getTexture()->getGpuTexture());
+    EXPECT_EQ(texel(name, 2, 2), cover.at(0, 0));
+    EXPECT_EQ(texel(name, 6, 6), image.at(6, 6));
+
+    ASSERT_EQ(atlases.pushData(&b, image.get()), 1);
+    atlases.freeGLResource();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_FALSE(page->getTexture()->hasGpuTexture());
+    EXPECT_EQ(page->getTexture()->getGpuTexture(), 0u);
+    ASSERT_EQ(atlases.pushData(&a, cover.get()), 1);
+    const GLuint again = watch(page->getTexture()->getGpuTexture());
+    EXPECT_EQ(texel(again, 0, 0), cover.at(0, 0));
+    EXPECT_EQ(texel(again, 16, 0), 0u) << "a dropped frame went up";
 }
 
 }  // namespace
