@@ -192,14 +192,13 @@ void BM_RestoreOverDecodeUploadRatio(benchmark::State& state) {
         }
         if (!restored) {
             state.SkipWithError("an image was not restored");
-            return;
+            break;
         }
         restoreFirst = !restoreFirst;
         restores.push_back(restoreMs);
         references.push_back(referenceMs);
         ratios.push_back(restoreMs / referenceMs);
     }
-    state.SetItemsProcessed(state.iterations() * kImages * 2);
     state.counters["restore_ms"] = omsa_bench::median(restores);
     state.counters["reference_ms"] = omsa_bench::median(references);
     state.counters["ratio"] = omsa_bench::median(ratios);
