@@ -1,15 +1,17 @@
-// 100 PNG images of 256 x 256 on Mesa's GL, each in a texture of its own:
-//   RestoreFromFileCache: the images' textures were evicted (JCResManager::freeAll) and
-//   their pixels released; each enable() reads the file from the file cache, decodes it
-//   on this thread and uploads it.
-//   DecodeAndUploadFromMemory: the reference, the same PNG bytes decoded from memory and
-//   uploaded into textures of the same size through the same texture code.
-// Both end each iteration with glFinish. The goal: restoring costs at most 1.2 times the
-// reference.
+// 100 PNG images of 256 x 256 on Mesa's GL, each in a texture of its own, restored in
+// one round and decoded and uploaded by the reference in the same round:
+//   restore: the images' textures were evicted (JCResManager::freeAll) and their pixels
+//   released; each enable() reads the file from the file cache, decodes it on this thread
+//   and uploads it.
+//   reference: the same PNG bytes decoded from memory and uploaded into textures of the
+//   same size through the same texture code.
+// Both end with glFinish. The two take turns going first, so that neither always finds
+// the caches the other warmed; "ratio" is the median of the rounds' ratios. The goal:
+// restoring costs at most 1.2 times the reference.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "common/JCFileResManager.h"
 #include "common/fileSystem/JCServerFileCache.h"
 #include "common/util/Log.h"
+#include "bench/support/Median.h"
 #include "oskit/GlView.h"
 #include "render/codecs/BitmapData.h"
 #include "render/codecs/ImageDecode.h"
@@ -68,87 +71,139 @@ std::unique_ptr<oskit::GlView> makeView(benchmark::State& state) {
 
 std::string url(int i) { return std::string(kAppUrl) + "img" + std::to_string(i) + ".png"; }
 
-void RestoreFromFileCache(benchmark::State& state) {
-    auto view = makeView(state);
-    if (!view) return;
-    const std::vector<std::string> pngs = makePngs();
-    std::string root = (std::filesystem::temp_directory_path() / "omsa-bench-XXXXXX").string();
-    if (mkdtemp(root.data()) == nullptr) {
-        state.SkipWithError("no temporary directory");
-        return;
-    }
-    {
-        auto cache = std::make_shared<omsa::JCServerFileCache>();
-        cache->setCachePath(root.c_str());
-        cache->switchToApp(kAppUrl);
-        omsa::JCFileResManager files(nullptr);
-        files.setFileCache(cache);
-        omsa::JCResManager resources(0);
-        omsa::JCImageManager images;
-        std::vector<omsa::JCImage*> all;
+// The images in the file cache and restored from it, as the renderer restores them.
+class CachedImages {
+public:
+    explicit CachedImages(const std::vector<std::string>& pngs) : m_cache(std::make_shared<omsa::JCServerFileCache>()) {
+        m_root = (std::filesystem::temp_directory_path() / "omsa-bench-XXXXXX").string();
+        if (mkdtemp(m_root.data()) == nullptr) {
+            m_root.clear();
+            return;
+        }
+        m_cache->setCachePath(m_root.c_str());
+        m_cache->switchToApp(kAppUrl);
+        m_files.setFileCache(m_cache);
         for (int i = 0; i < kImages; ++i) {
-            const uint32_t id = cache->getFileID(url(i).c_str());
-            cache->getCachedFileSys().updateAFile(id, pngs[i].data(), static_cast<int>(pngs[i].size()), 0, false, 0,
-                                                 true);
+            const uint32_t id = m_cache->getFileID(url(i).c_str());
+            m_cache->getCachedFileSys().updateAFile(id, pngs[i].data(), static_cast<int>(pngs[i].size()), 0, false, 0,
+                                                   true);
             auto* image = new omsa::JCImage;
-            image->setManager(nullptr, &resources, &files, &images);
+            image->setManager(nullptr, &m_resources, &m_files, &m_images);
             image->setUrl(url(i));
             omsa::BitmapData bitmap;
             omsa::loadImageMemSync(pngs[i].data(), static_cast<int>(pngs[i].size()), bitmap);
             image->setBitmapData(bitmap);
-            images.setImage(i, image);
-            all.push_back(image);
+            m_images.setImage(i, image);
+            m_all.push_back(image);
         }
         // The first draw uploads the decoded pixels and releases them.
-        for (omsa::JCImage* image : all) image->enable();
-        glFinish();
-        for (auto _ : state) {
-            state.PauseTiming();
-            resources.freeAll();
-            state.ResumeTiming();
-            for (omsa::JCImage* image : all) {
-                if (image->enable() != 2) state.SkipWithError("an image was not restored");
-            }
-            glFinish();
-        }
-        state.SetItemsProcessed(state.iterations() * kImages);
-        images.resetRenderThread();
-        files.setFileCache(nullptr);
+        for (omsa::JCImage* image : m_all) image->enable();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-}
+    ~CachedImages() {
+        m_images.resetRenderThread();
+        m_files.setFileCache(nullptr);
+        std::error_code ec;
+        if (!m_root.empty()) std::filesystem::remove_all(m_root, ec);
+    }
+    CachedImages(const CachedImages&) = delete;
+    CachedImages& operator=(const CachedImages&) = delete;
 
-void DecodeAndUploadFromMemory(benchmark::State& state) {
-    auto view = makeView(state);
-    if (!view) return;
-    const std::vector<std::string> pngs = makePngs();
-    omsa::JCResManager resources(0);
-    std::vector<std::unique_ptr<omsa::JCTexture>> textures;
-    for (int i = 0; i < kImages; ++i) {
-        textures.push_back(
-            std::make_unique<omsa::JCTexture>(&resources, omsa::TEXTURE_TYPE_IMAGE, kSide, kSide, GL_RGBA, nullptr));
+    bool ready() const { return !m_root.empty(); }
+    void evict() { m_resources.freeAll(); }
+    // False when an image was not restored.
+    bool restore() {
+        bool all = true;
+        for (omsa::JCImage* image : m_all) all = image->enable() == 2 && all;
+        glFinish();
+        return all;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (auto& t : textures) t->freeGLResource();
-        state.ResumeTiming();
+
+private:
+    std::string m_root;
+    std::shared_ptr<omsa::JCServerFileCache> m_cache;
+    omsa::JCFileResManager m_files{nullptr};
+    omsa::JCResManager m_resources{0};
+    omsa::JCImageManager m_images;
+    std::vector<omsa::JCImage*> m_all;
+};
+
+// The reference: the PNG bytes in memory, decoded and uploaded into textures of their own.
+class DecodedImages {
+public:
+    explicit DecodedImages(const std::vector<std::string>& pngs) : m_pngs(pngs) {
+        for (int i = 0; i < kImages; ++i) {
+            m_textures.push_back(std::make_unique<omsa::JCTexture>(&m_resources, omsa::TEXTURE_TYPE_IMAGE, kSide, kSide,
+                                                                   GL_RGBA, nullptr));
+        }
+    }
+    void evict() {
+        for (auto& t : m_textures) t->freeGLResource();
+    }
+    void upload() {
         for (int i = 0; i < kImages; ++i) {
             omsa::BitmapData bitmap;
-            omsa::loadImageMemSync(pngs[i].data(), static_cast<int>(pngs[i].size()), bitmap);
-            textures[i]->mergeBitmapDataToTexture(&bitmap, omsa::BOARDER_TYPE_NO, 0, 0);
+            omsa::loadImageMemSync(m_pngs[i].data(), static_cast<int>(m_pngs[i].size()), bitmap);
+            m_textures[i]->mergeBitmapDataToTexture(&bitmap, omsa::BOARDER_TYPE_NO, 0, 0);
             bitmap.releaseData();
         }
         glFinish();
     }
-    state.SetItemsProcessed(state.iterations() * kImages);
-    textures.clear();
-}
 
-// The fastest of the repetitions: on a shared machine the least disturbed run.
-double fastestRestore(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+private:
+    const std::vector<std::string>& m_pngs;
+    omsa::JCResManager m_resources{0};
+    std::vector<std::unique_ptr<omsa::JCTexture>> m_textures;
+};
+
+void BM_RestoreOverDecodeUploadRatio(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    const std::vector<std::string> pngs = makePngs();
+    CachedImages cached(pngs);
+    if (!cached.ready()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    DecodedImages reference(pngs);
+    reference.upload();
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    std::vector<double> restores, references, ratios;
+    bool restoreFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cached.evict();
+        reference.evict();
+        state.ResumeTiming();
+        double restoreMs = 0;
+        double referenceMs = 0;
+        bool restored = true;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = Clock::now();
+            if ((turn == 0) == restoreFirst) {
+                restored = cached.restore();
+                restoreMs = ms(t0, Clock::now());
+            } else {
+                reference.upload();
+                referenceMs = ms(t0, Clock::now());
+            }
+        }
+        if (!restored) {
+            state.SkipWithError("an image was not restored");
+            break;
+        }
+        restoreFirst = !restoreFirst;
+        restores.push_back(restoreMs);
+        references.push_back(referenceMs);
+        ratios.push_back(restoreMs / referenceMs);
+    }
+    state.counters["restore_ms"] = omsa_bench::median(restores);
+    state.counters["reference_ms"] = omsa_bench::median(references);
+    state.counters["ratio"] = omsa_bench::median(ratios);
+}
 
 }  // namespace
 
-BENCHMARK(RestoreFromFileCache)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastestRestore);
-BENCHMARK(DecodeAndUploadFromMemory)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastestRestore);
+BENCHMARK(BM_RestoreOverDecodeUploadRatio)->Unit(benchmark::kMillisecond)->Iterations(21);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/JCFileResManager.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
@@ -318,24 +319,45 @@ void JCFileRes::onResDownloadErr_JSThread(int code, int status) {
     releaseData();
 }
 
-bool JCFileRes::loadFromCache(JCBuffer& out, bool check) {
-    std::lock_guard<std::recursive_mutex> lock(m_spToken->m_lock);
+bool JCFileRes::localFileOfUrl(std::string& path) const {
     JCUrl url;
     url.parse(m_strUrl.c_str());
-    if (url.m_nProtocol == JCUrl::PROTOCOL_FILE) {
-        const std::string path = m_strUrl.rfind("file:///", 0) == 0 ? localPath() : m_strUrl;
-        return readFileSync(path.c_str(), out, 0);
-    }
+    if (url.m_nProtocol != JCUrl::PROTOCOL_FILE) return false;
+    path = m_strUrl.rfind("file:///", 0) == 0 ? localPath() : m_strUrl;
+    return true;
+}
+
+bool JCFileRes::loadCachedBytes(JCSharedBuffer& out, bool check) {
     const std::shared_ptr<JCServerFileCache> cache = m_pResManager->getFileCache();
     if (m_bDownloading || cache == nullptr) return false;
     if (check && m_bVerMode) {
         JCSharedBuffer data;
         if (!cache->load(m_nFileID, m_nVerChksum, data, true, true) || data.m_nLen <= 0) return false;
-        if (!out.create(data.m_nLen)) return false;
-        std::memcpy(out.m_pPtr, data.m_pPtr.get(), static_cast<size_t>(data.m_nLen));
+        out = std::move(data);
         return true;
     }
     return cache->load(m_nFileID, out, check);
+}
+
+bool JCFileRes::loadFromCache(JCBuffer& out, bool check) {
+    std::lock_guard<std::recursive_mutex> lock(m_spToken->m_lock);
+    std::string path;
+    if (localFileOfUrl(path)) return readFileSync(path.c_str(), out, 0);
+    JCSharedBuffer data;
+    if (!loadCachedBytes(data, check) || !out.create(data.m_nLen)) return false;
+    std::memcpy(out.m_pPtr, data.m_pPtr.get(), static_cast<size_t>(data.m_nLen));
+    return true;
+}
+
+bool JCFileRes::loadFromCache(JCSharedBuffer& out, bool check) {
+    std::lock_guard<std::recursive_mutex> lock(m_spToken->m_lock);
+    std::string path;
+    if (!localFileOfUrl(path)) return loadCachedBytes(out, check);
+    JCBuffer bytes;
+    if (!readFileSync(path.c_str(), bytes, 0)) return false;
+    out.m_nLen = bytes.length();
+    out.m_pPtr.reset(bytes.release());
+    return true;
 }
 
 }  // namespace omsa

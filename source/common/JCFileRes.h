@@ -56,6 +56,8 @@ public:
     int restoreRes() override;
     // A synchronous read of the bytes without callbacks: the local file, or the cache.
     bool loadFromCache(JCBuffer& out, bool check);
+    // The same, handing over the block the bytes were read into rather than a copy.
+    bool loadFromCache(JCSharedBuffer& out, bool check);
 
     void setOnReadyCB(const ReadyCB& fn);
     void setOnErrorCB(const ErrorCB& fn);
@@ -95,6 +97,10 @@ private:
     // Verifies a download, keeps a copy for delivery and writes it into the cache.
     void storeDownload(JCServerFileCache& cache, const char* data, int len, uint32_t expectedChksum);
     std::string localPath() const;
+    // The file a file URL names: false for any other URL.
+    bool localFileOfUrl(std::string& path) const;
+    // The synchronous read of a URL that is not a file: the cache's bytes, shared.
+    bool loadCachedBytes(JCSharedBuffer& out, bool check);
     void releaseData();
     // Runs fn with the resource when the token is still alive, under its lock.
     template <class F>

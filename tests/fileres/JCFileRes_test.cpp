@@ -463,15 +463,37 @@ TEST_F(FileRes, ALoadAfterTheCaseRuleChangedNamesTheResourceByTheNewRule) {
     EXPECT_EQ(renamed, server.appUrl() + "dir/file.png");
 }
 
+// The same bytes into a JCBuffer and into a shared block, from the cache and from a
+// local file; a miss leaves the shared block as it was.
 TEST_F(FileRes, LoadFromCacheReadsSynchronously) {
     const std::string body = "sync body";
     server.put("/s.bin", body);
     setTable("/s.bin", chk(body));
-    JCFileRes* res = nullptr;
-    ASSERT_TRUE(load(url("/s.bin"), &res).ready);
-    omsa::JCBuffer buf;
-    onScript([&] { EXPECT_TRUE(res->loadFromCache(buf, true)); });
-    EXPECT_EQ(std::string(buf.m_pPtr, buf.length()), body);
+    const std::string local = tmp / "local/s.bin";
+    omsa_test::writeFile(local, "local body");
+    const struct {
+        std::string url;
+        const char* bytes;  // null: not to be had
+    } cases[] = {{url("/s.bin"), "sync body"}, {"file://" + local, "local body"}, {url("/missing.bin"), nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        JCFileRes* res = nullptr;
+        ASSERT_EQ(load(c.url, &res).ready, c.bytes != nullptr);
+        omsa::JCBuffer buf;
+        omsa::JCSharedBuffer shared;
+        shared.create(1)[0] = '?';
+        bool intoBuffer = false;
+        bool intoShared = false;
+        onScript([&] {
+            intoBuffer = res->loadFromCache(buf, true);
+            intoShared = res->loadFromCache(shared, true);
+        });
+        EXPECT_EQ(intoBuffer, c.bytes != nullptr);
+        EXPECT_EQ(intoShared, c.bytes != nullptr);
+        const std::string want = c.bytes != nullptr ? c.bytes : "?";
+        EXPECT_EQ(std::string(shared.m_pPtr.get(), shared.m_nLen), want);
+        if (c.bytes != nullptr) EXPECT_EQ(std::string(buf.m_pPtr, buf.length()), want);
+    }
 }
 
 // A download cleared from its queue before it started still ends once its thread gets

@@ -348,12 +348,18 @@ bool JCServerFileCache::load(uint32_t id, uint32_t chksum, JCSharedBuffer& buf, 
     return ok;
 }
 
-bool JCServerFileCache::load(uint32_t id, JCBuffer& buf, bool check) {
+bool JCServerFileCache::load(uint32_t id, JCSharedBuffer& buf, bool check) {
     uint32_t chksum = 0;
     getFileInfo(id, chksum);
     JCSharedBuffer data;
     if (!load(id, chksum, data, false, check) || data.m_nLen <= 0) return false;
-    if (!buf.create(data.m_nLen)) return false;
+    buf = std::move(data);
+    return true;
+}
+
+bool JCServerFileCache::load(uint32_t id, JCBuffer& buf, bool check) {
+    JCSharedBuffer data;
+    if (!load(id, data, check) || !buf.create(data.m_nLen)) return false;
     std::memcpy(buf.m_pPtr, data.m_pPtr.get(), static_cast<size_t>(data.m_nLen));
     return true;
 }

@@ -71,7 +71,10 @@ public:
     // Loads a file id from the cache or the packaged assets (Algorithms of the cache):
     // chksum is the expected checksum (0 for none). The bytes are deciphered in place.
     bool load(uint32_t id, uint32_t chksum, JCSharedBuffer& buf, bool verMode, bool check);
-    // The same with the file table's checksum, copied into a fresh block of buf.
+    // The same with the file table's checksum; false when no bytes came back, and then
+    // buf is left as it was.
+    bool load(uint32_t id, JCSharedBuffer& buf, bool check);
+    // As above, copied into a fresh block of buf.
     bool load(uint32_t id, JCBuffer& buf, bool check);
 
     void clearAllCachedFile();

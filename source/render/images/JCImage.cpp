@@ -3,9 +3,9 @@
 #include <cstring>
 #include <limits>
 
-#include "common/JCBuffer.h"
 #include "common/JCFileRes.h"
 #include "common/JCFileResManager.h"
+#include "common/fileSystem/JCSharedBuffer.h"
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
@@ -161,7 +161,8 @@ bool JCImage::enableBitmapDataInLockedState() {
     if (m_pFileResManager == nullptr) return false;
 
     JCFileRes* file = m_pFileResManager->getRes(m_sUrl, 0, 0);
-    JCBuffer bytes;
+    // The block the file was read into, decoded in place rather than copied first.
+    JCSharedBuffer bytes;
     if (file == nullptr || !file->loadFromCache(bytes, false)) {
         LOGE("JCImage::gpuRestoreRes load file error url=%s", urlForLog(m_sUrl.c_str()).c_str());
         m_kBitmap.releaseData();
@@ -171,20 +172,20 @@ bool JCImage::enableBitmapDataInLockedState() {
     if (m_bRawPixels) {
         size_t expected = 0;
         if (!imageByteSize(m_kBitmap.m_nWidth, m_kBitmap.m_nHeight, 4, expected) ||
-            static_cast<size_t>(bytes.length()) != expected) {
+            static_cast<size_t>(bytes.m_nLen) != expected) {
             LOGE("JCImage::gpuRestoreRes image lenght != buffer.lenght");
             return false;
         }
         m_kBitmap.releaseData();
         m_kBitmap.m_pImageData = new char[expected];
-        std::memcpy(m_kBitmap.m_pImageData, bytes.m_pPtr, expected);
+        std::memcpy(m_kBitmap.m_pImageData, bytes.m_pPtr.get(), expected);
         return true;
     }
 
     // No pixels, but perhaps the extra bytes of an earlier decode: the decoder writes
     // over both.
     m_kBitmap.releaseData();
-    if (!loadImageMemSync(bytes.m_pPtr, bytes.length(), m_kBitmap)) {
+    if (!loadImageMemSync(bytes.m_pPtr.get(), bytes.m_nLen, m_kBitmap)) {
         LOGE("JCImage::gpuRestoreRes decode image error url=%s", urlForLog(m_sUrl.c_str()).c_str());
         m_kBitmap.releaseData();
         return false;

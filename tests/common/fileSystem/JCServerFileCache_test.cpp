@@ -283,7 +283,9 @@ TEST_F(ServerFileCache, AssetLoadSucceedsWhenItsLinkCannotBeWritten) {
     EXPECT_NE(log.find("link file"), std::string::npos);
 }
 
-TEST_F(ServerFileCache, LoadIntoAJCBufferUsesTheFileTable) {
+// Into a JCBuffer (a copy) and into a shared block (the block read); a miss leaves the
+// shared block as it was.
+TEST_F(ServerFileCache, LoadByIdUsesTheFileTable) {
     cache.switchToApp(kAppUrl);
     const uint32_t id = cache.getFileID("data.bin");
     cache.getCachedFileSys().updateAFile(id, "good", 4, 0x1234, false, 0, false);
@@ -296,11 +298,16 @@ TEST_F(ServerFileCache, LoadIntoAJCBufferUsesTheFileTable) {
     JCBuffer buf;
     ASSERT_TRUE(cache.load(id, buf, true));
     EXPECT_EQ(std::string(buf.m_pPtr, buf.length()), "good");
+    JCSharedBuffer shared;
+    ASSERT_TRUE(cache.load(id, shared, true));
+    EXPECT_EQ(text(shared), "good");
 
     std::snprintf(table, sizeof table, "%x 1235\n", id);
     cache.setFileTables(table);
     JCBuffer miss;
     EXPECT_FALSE(cache.load(id, miss, true));
+    EXPECT_FALSE(cache.load(id, shared, true));
+    EXPECT_EQ(text(shared), "good");
 }
 
 TEST_F(ServerFileCache, FileTableIsSavedAndReloaded) {
