@@ -223,6 +223,9 @@ void JCHtml5Context::renderToGpu() {
         m_pDepthStencilOff = depthStencil;
         m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
         m_pDepthStencilOff = nullptr;
+        // The main canvas's mesh is the frame's last drawing; the view flushes the frame
+        // right after it.
+        JCRenderer::frameDrawn();
     } else if (m_nCanvasType == CANVAS_TYPE_RENDER_TARGET && m_pRenderTarget && !m_bDrawing) {
         // The saved commands replay into the mesh, which is drawn into the target.
         // The replay may run while another canvas's mesh renders: its clip tests are

@@ -211,6 +211,8 @@ void countDrawn(int elements) {
 }
 }  // namespace
 
+void JCRenderer::frameDrawn() { s_tls_elementsSinceFlush = 0; }
+
 void JCRenderer::renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** valueBlocks, int blockCount) {
     if (mesh == nullptr || group == nullptr || group->m_nElementNum < 1) return;
     if (dynamic_cast<JCMaterial*>(group->m_pMaterial) == nullptr) return;

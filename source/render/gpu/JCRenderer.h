@@ -50,6 +50,10 @@ public:
     // part on its worker threads while this thread sets up the next one; without it, it
     // starts only when the frame is finished, after all the setup.
     static constexpr int kFlushAfterElements = 48 * kMaxIndicesPerDraw;
+    // Says that what this thread drew so far goes to the GL as a whole now (the frame's
+    // own flush follows its last drawing): the count towards the next flush starts again,
+    // so that every frame is cut where the one before was, not a part of a frame early.
+    static void frameDrawn();
 
     // Draws one group with its material and links; valueBlocks[i] is the block of values
     // table i of the uniform link describes. Leaves no program, buffer or texture bound.

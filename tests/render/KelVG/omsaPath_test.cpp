@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -625,5 +626,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<FanCase, VGint>>& info) {
         return std::get<0>(info.param).name + (std::get<1>(info.param) == VG_NON_ZERO ? "NonZero" : "EvenOdd");
     });
+
+// A point run fills as the same points given as lines one by one: repeated corners
+// dropped, a point that is not finite sending the fill to the tessellator. The runs go
+// through one context, so fans of several lengths take their indices from the same
+// table: each names (0, k, k + 1).
+TEST_F(OmsaPath, PointRunsFillAsTheirLines) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct RunCase {
+        const char* name;
+        std::vector<float> points;  // the move-to point, then the run
+        size_t fanTriangles;        // 0: left to the tessellator
+    };
+    const std::vector<RunCase> cases = {
+        {"Hexagon", {30, 5, 55, 15, 59, 40, 33, 57, 9, 44, 4, 18}, 4},
+        {"Triangle", {5, 5, 60, 12, 20, 50}, 1},
+        {"FirstRepeatsTheMove", {10, 10, 10, 10, 50, 10, 50, 40, 10, 40}, 2},
+        {"RepeatsInsideAndAtTheEnd", {10, 10, 50, 10, 50, 10, 50, 10, 50, 40, 10, 40, 10, 40}, 2},
+        {"NegativeZeroRepeats", {0, 0, 40, 0, 40, -0.0f, 40, 30, 0, 30}, 2},
+        {"Circle", canvasCircle(200, 100, 30, 0), 30},
+        {"NotANumber", {10, 10, 50, 10, nan, 20, 50, 40, 10, 40}, 0},
+        {"Infinite", {10, 10, 50, 10, 50, 40, inf, 40, 10, 40}, 0},
+    };
+    vg.SetIndexedTrianglesCallbackMNK(&Recorder::onIndexed);
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t runPoints = c.points.size() / 2 - 1;
+        Words run;
+        run.points({c.points[0], c.points[1]}).count(static_cast<int32_t>(runPoints));
+        Words lines;
+        std::vector<VGubyte> lineSegments{2};
+        lines.points({c.points[0], c.points[1]});
+        for (size_t i = 2; i + 1 < c.points.size(); i += 2) {
+            run.points({c.points[i], c.points[i + 1]});
+            lines.points({c.points[i], c.points[i + 1]});
+            lineSegments.push_back(4);
+        }
+        const size_t listCalls = rec.triangles.size(), indexedCalls = rec.indexed.size();
+        vg.DrawPath(pathOf({2, VG_POINT_RUN_MNK}, run), VG_FILL_PATH);
+        vg.DrawPath(pathOf(lineSegments, lines), VG_FILL_PATH);
+        if (c.fanTriangles == 0) {
+            ASSERT_EQ(rec.indexed.size(), indexedCalls);
+            ASSERT_EQ(rec.triangles.size(), listCalls + 2);
+            const std::vector<Vertex>& a = rec.triangles[listCalls].records;
+            const std::vector<Vertex>& b = rec.triangles[listCalls + 1].records;
+            ASSERT_EQ(a.size(), b.size());
+            EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)), 0);
+            continue;
+        }
+        ASSERT_EQ(rec.triangles.size(), listCalls);
+        ASSERT_EQ(rec.indexed.size(), indexedCalls + 2);
+        const IndexedCall& a = rec.indexed[indexedCalls];
+        const IndexedCall& b = rec.indexed[indexedCalls + 1];
+        ASSERT_EQ(a.records.size(), c.fanTriangles + 2);
+        ASSERT_EQ(a.records.size(), b.records.size());
+        EXPECT_EQ(std::memcmp(a.records.data(), b.records.data(), a.records.size() * sizeof(Vertex)), 0);
+        EXPECT_EQ(a.indices, b.indices);
+        ASSERT_EQ(a.indices.size(), 3 * c.fanTriangles);
+        for (size_t k = 0; k < c.fanTriangles; ++k) {
+            EXPECT_EQ(a.indices[3 * k], 0) << k;
+            EXPECT_EQ(a.indices[3 * k + 1], k + 1) << k;
+            EXPECT_EQ(a.indices[3 * k + 2], k + 2) << k;
+        }
+    }
+}
 
 }  // namespace

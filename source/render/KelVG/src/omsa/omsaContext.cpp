@@ -25,6 +25,16 @@ GLUtesselator* omsaContext::getTessellator() {
     return m_pTessellator;
 }
 
+const uint16_t* omsaContext::fanIndices(size_t triangles) {
+    // Grown a whole fan at a time; the fans of all shorter lengths are its beginnings.
+    for (size_t k = m_vFanIndices.size() / 3 + 1; k <= triangles; ++k) {
+        m_vFanIndices.push_back(0);
+        m_vFanIndices.push_back(static_cast<uint16_t>(k));
+        m_vFanIndices.push_back(static_cast<uint16_t>(k + 1));
+    }
+    return m_vFanIndices.data();
+}
+
 IPath* omsaContext::createPath(VGint format, VGint datatype, VGfloat scale, VGfloat bias, VGint segmentCapacityHint,
                                VGint coordCapacityHint, VGbitfield capabilities) {
     if (m_vSparePaths.empty())

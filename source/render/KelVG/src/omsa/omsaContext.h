@@ -78,6 +78,9 @@ public:
     // The turn at each corner of that contour, while a fill decides whether to fan it.
     std::vector<double>& getTurnScratch() { return m_vTurnScratch; }
     std::deque<TessVertex>& getVertexStore() { return m_vVertexStore; }
+    // The indices of a fan of `triangles` triangles from corner 0: (0, k, k + 1) for k
+    // from 1. Valid until the next call.
+    const uint16_t* fanIndices(size_t triangles);
 
 private:
     VGVertexCallbackMNK m_pTrianglesCallback;
@@ -89,6 +92,7 @@ private:
     std::vector<float> m_vContourScratch;
     std::vector<double> m_vTurnScratch;
     std::deque<TessVertex> m_vVertexStore;
+    std::vector<uint16_t> m_vFanIndices;  // the longest fan asked for so far
 };
 
 }  // namespace KelVG

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 
 #include "common/util/Log.h"
@@ -189,9 +190,17 @@ void walkSegments(const std::vector<VGubyte>& segments, const std::vector<uint32
         }
         case VG_POINT_RUN_MNK: {
             const size_t points = (need - 1) / 2;
-            for (size_t i = 0; i < points; ++i) {
-                current = {word(1 + 2 * i), word(2 + 2 * i)};
-                sink.lineTo(current);
+            if constexpr (requires { sink.pointRun(words.data(), points); }) {
+                // A sink that takes a whole run at once: the same points as one lineTo each.
+                if (points > 0) {
+                    sink.pointRun(words.data() + at + 1, points);
+                    current = {word(2 * points - 1), word(2 * points)};
+                }
+            } else {
+                for (size_t i = 0; i < points; ++i) {
+                    current = {word(1 + 2 * i), word(2 + 2 * i)};
+                    sink.lineTo(current);
+                }
             }
             break;
         }
@@ -298,6 +307,25 @@ void omsaPath::emit(float x, float y) {
     record.y = y;
 }
 
+void omsaPath::emitCorners(const float* c, size_t n, size_t first) {
+    const size_t had = m_vFillRecords.size();
+    m_vFillRecords.resize(had + n);
+    VertexInfo* out = m_vFillRecords.data() + had;
+    VertexInfo record = m_kFillRecord;
+    float bounds[4] = {m_fBounds[kMinX], m_fBounds[kMinY], m_fBounds[kMaxX], m_fBounds[kMaxY]};
+    for (size_t k = 0, i = first; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+        const float x = c[2 * i], y = c[2 * i + 1];
+        bounds[kMinX] = std::min(bounds[kMinX], x);
+        bounds[kMinY] = std::min(bounds[kMinY], y);
+        bounds[kMaxX] = std::max(bounds[kMaxX], x);
+        bounds[kMaxY] = std::max(bounds[kMaxY], y);
+        record.x = x;
+        record.y = y;
+        out[k] = record;
+    }
+    std::copy(std::begin(bounds), std::end(bounds), m_fBounds);
+}
+
 void omsaPath::buildFill() {
     m_vFillRecords.clear();
     m_vFillIndices.clear();
@@ -377,7 +405,7 @@ namespace {
 // winding rule.
 bool fansFrom(const float* c, size_t n, size_t hub, bool counterClockwise) {
     const double hx = c[2 * hub], hy = c[2 * hub + 1];
-    const size_t first = (hub + 1) % n;
+    const size_t first = hub + 1 == n ? 0 : hub + 1;
     const double fx = c[2 * first] - hx, fy = c[2 * first + 1] - hy;
     double px = fx, py = fy;
     // Past half a turn from the first direction once a direction lies on its other side.
@@ -484,6 +512,26 @@ bool omsaPath::fillConvex() {
             if (contours == 0 || closed) plain = false;
             add(p);
         }
+        // The points of a run (x, y words), as lineTo to each: an arc's 32 points in one
+        // pass, without a capacity check per point.
+        void pointRun(const uint32_t* words, size_t count) {
+            if (contours == 0 || closed) plain = false;
+            const size_t had = points.size();
+            points.resize(had + 2 * count);
+            float* const begin = points.data();
+            float* out = begin + had;
+            bool finite = true;
+            for (size_t i = 0; i < count; ++i) {
+                const float x = std::bit_cast<float>(words[2 * i]), y = std::bit_cast<float>(words[2 * i + 1]);
+                finite = finite && std::isfinite(x) && std::isfinite(y);
+                if (out - begin >= 2 && out[-2] == x && out[-1] == y) continue;  // repeated corner
+                out[0] = x;
+                out[1] = y;
+                out += 2;
+            }
+            points.resize(static_cast<size_t>(out - begin));
+            if (!finite) plain = false;
+        }
         void close() { closed = true; }
         void unknown(int) { plain = false; }
         void endSegment(Point) {}
@@ -514,15 +562,9 @@ bool omsaPath::fillConvex() {
     if (m_pContext->takesIndexedFills() && n <= kMaxIndexedCorners) {
         // The corners from the hub on, and triangles (hub, k, k + 1): the corners in each
         // triangle in the order of the list form below.
-        m_vFillRecords.reserve(n);
-        for (size_t k = 0, i = hub; k < n; ++k, i = i + 1 == n ? 0 : i + 1) emit(c[2 * i], c[2 * i + 1]);
-        m_vFillIndices.resize(3 * (n - 2));
-        uint16_t* index = m_vFillIndices.data();
-        for (size_t k = 1; k + 1 < n; ++k) {
-            *index++ = 0;
-            *index++ = static_cast<uint16_t>(k);
-            *index++ = static_cast<uint16_t>(k + 1);
-        }
+        emitCorners(c, n, hub);
+        const uint16_t* fan = m_pContext->fanIndices(n - 2);
+        m_vFillIndices.assign(fan, fan + 3 * (n - 2));
         return true;
     }
     m_vFillRecords.reserve(3 * (n - 2));

@@ -73,6 +73,9 @@ private:
     void tessellate(float x, float y);
     // Appends one triangle corner as a fill record and widens the bounds.
     void emit(float x, float y);
+    // The same for the n corners c (x, y pairs), from corner first round to the one
+    // before it.
+    void emitCorners(const float* c, size_t n, size_t first);
     // A quad of the line width centred on A-B, as four strip records; nothing when A is B.
     void buildFatLineSegment(float ax, float ay, float bx, float by, float halfWidth, const float* rgb);
 
