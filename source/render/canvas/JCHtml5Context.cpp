@@ -548,6 +548,60 @@ void JCHtml5Context::drawTextureQuad(JCDisplayRes* res, float x, float y, float 
         false, pixelPerfect);
 }
 
+JCHtml5Context::GlyphRun JCHtml5Context::wholePixelGlyphRun() const {
+    // The sums applyMatrix makes for a translation and its bounds test, made once.
+    const ContextDataInfo* s = state();
+    GlyphRun run;
+    run.moveX = s->m_kMatrix.tx;
+    run.moveY = s->m_kMatrix.ty;
+    float tx = 0.f, ty = 0.f, tw = static_cast<float>(m_nWidth), th = static_cast<float>(m_nHeight);
+    if (s->m_bClipApplied) {
+        tx = s->m_kClipRect.x;
+        ty = s->m_kClipRect.y;
+        tw = s->m_kClipRect.width;
+        th = s->m_kClipRect.height;
+    }
+    run.left = tx;
+    run.top = ty;
+    run.right = tx + tw;
+    run.bottom = ty + th;
+    return run;
+}
+
+void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run) {
+    // The quad has a positive size: its first corner is its least, its third its greatest.
+    const float x0 = quad.x + run.moveX, y0 = quad.y + run.moveY;
+    const float x1 = (quad.x + quad.w) + run.moveX, y1 = (quad.y + quad.h) + run.moveY;
+    if (!(x0 <= run.right && x1 >= run.left && y1 >= run.top && y0 <= run.bottom)) return;
+    RectGeometry::VertexInfo* v = m_pRectGeometry->vertex;
+    v[0].x = x0;
+    v[0].y = y0;
+    v[0].u = quad.uL;
+    v[0].v = quad.vT;
+    v[1].x = x1;
+    v[1].y = y0;
+    v[1].u = quad.uR;
+    v[1].v = quad.vT;
+    v[2].x = x1;
+    v[2].y = y1;
+    v[2].u = quad.uR;
+    v[2].v = quad.vB;
+    v[3].x = x0;
+    v[3].y = y1;
+    v[3].u = quad.uL;
+    v[3].v = quad.vB;
+    if (run.material == nullptr || run.texture != texture) {
+        const ContextDataInfo* s = state();
+        run.texture = texture;
+        run.material = m_pMaterialManager->getMaterial();
+        ++m_nMaterialsUsed;
+        run.material->setShaderProgram(program(kProgramDrawImage));
+        run.material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+    }
+    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, run.material, 4, v, kQuadVertexBytes, rectIndex,
+                          kQuadIndexBytes, false);
+}
+
 void JCHtml5Context::xFillTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
                                   float uR, float vB, float uOrigin, float uSize, float vOrigin, float vSize) {
     JCTexture* texture = res->getTexture();
