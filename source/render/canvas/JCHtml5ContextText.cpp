@@ -195,6 +195,8 @@ void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* f
     const Matrix32& m = state()->m_kMatrix;
     const float sx = m.getScaleX(), sy = m.getScaleY();
     const int fontSize = fontInfo->m_nFontSize;
+    const int16_t scaledWidth = JCTextManager::scaledSize(fontSize, sx);
+    const int16_t scaledHeight = JCTextManager::scaledSize(fontSize, sy);
     int total = 0;
     // Character by character, as paserUTF8 cuts the text, each one 0-terminated in
     // character (a UTF-8 character takes at most 6 bytes).
@@ -205,19 +207,21 @@ void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* f
         // A byte below 0x80 is a character of its own.
         length = bytes[at] < 0x80 ? 1 : utf8CharBytes(bytes + at, size - at);
         if (length == 0) break;
+        JCWordRes* glyph = nullptr;
         if (length == 1) {
             if (text[at] == ' ') {
                 m_vWordRes.push_back(nullptr);
                 total = floatToInt(static_cast<double>(total) + spaceAdvance(fontSize));
                 continue;
             }
+            glyph = m_pTextManager->recentWord(fontInfo->m_nFontId, colour, bytes[at], scaledWidth, scaledHeight);
             character[0] = text[at];
             character[1] = '\0';
         } else {
             std::memcpy(character, text + at, length);
             character[length] = '\0';
         }
-        JCWordRes* glyph = m_pTextManager->getWordRes(fontInfo, colour, character, sx, sy);
+        if (glyph == nullptr) glyph = m_pTextManager->getWordRes(fontInfo, colour, character, sx, sy);
         if (glyph == nullptr || glyph->enable() == 0) continue;
         total = floatToInt(static_cast<float>(total) + glyph->m_kLogicRect.width);
         m_vWordRes.push_back(glyph);
