@@ -393,6 +393,21 @@ void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x
     y1 = roundPixel(y1);
 }
 
+void JCHtml5Context::drawBounds(float& x, float& y, float& w, float& h) const {
+    const ContextDataInfo* s = state();
+    if (s->m_bClipApplied) {
+        x = s->m_kClipRect.x;
+        y = s->m_kClipRect.y;
+        w = s->m_kClipRect.width;
+        h = s->m_kClipRect.height;
+        return;
+    }
+    x = 0.f;
+    y = 0.f;
+    w = static_cast<float>(m_nWidth);
+    h = static_cast<float>(m_nHeight);
+}
+
 void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
     const ContextDataInfo* s = state();
     const Matrix32& m = s->m_kMatrix;
@@ -402,13 +417,8 @@ void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
         quad->applyMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
     }
     if (kind != kClipTypeBounds) return;
-    float tx = 0.f, ty = 0.f, tw = static_cast<float>(m_nWidth), th = static_cast<float>(m_nHeight);
-    if (s->m_bClipApplied) {
-        tx = s->m_kClipRect.x;
-        ty = s->m_kClipRect.y;
-        tw = s->m_kClipRect.width;
-        th = s->m_kClipRect.height;
-    }
+    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
+    drawBounds(tx, ty, tw, th);
     const RectGeometry::VertexInfo* v = quad->vertex;
     const float minX = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
     const float maxX = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
@@ -554,13 +564,8 @@ JCHtml5Context::GlyphRun JCHtml5Context::wholePixelGlyphRun() const {
     GlyphRun run;
     run.moveX = s->m_kMatrix.tx;
     run.moveY = s->m_kMatrix.ty;
-    float tx = 0.f, ty = 0.f, tw = static_cast<float>(m_nWidth), th = static_cast<float>(m_nHeight);
-    if (s->m_bClipApplied) {
-        tx = s->m_kClipRect.x;
-        ty = s->m_kClipRect.y;
-        tw = s->m_kClipRect.width;
-        th = s->m_kClipRect.height;
-    }
+    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
+    drawBounds(tx, ty, tw, th);
     run.left = tx;
     run.top = ty;
     run.right = tx + tw;
@@ -573,23 +578,8 @@ void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect&
     const float x0 = quad.x + run.moveX, y0 = quad.y + run.moveY;
     const float x1 = (quad.x + quad.w) + run.moveX, y1 = (quad.y + quad.h) + run.moveY;
     if (!(x0 <= run.right && x1 >= run.left && y1 >= run.top && y0 <= run.bottom)) return;
-    RectGeometry::VertexInfo* v = m_pRectGeometry->vertex;
-    v[0].x = x0;
-    v[0].y = y0;
-    v[0].u = quad.uL;
-    v[0].v = quad.vT;
-    v[1].x = x1;
-    v[1].y = y0;
-    v[1].u = quad.uR;
-    v[1].v = quad.vT;
-    v[2].x = x1;
-    v[2].y = y1;
-    v[2].u = quad.uR;
-    v[2].v = quad.vB;
-    v[3].x = x0;
-    v[3].y = y1;
-    v[3].u = quad.uL;
-    v[3].v = quad.vB;
+    // Whole numbers below 2^23: the size and the sums setQuad makes of it are exact.
+    setQuad(x0, y0, x1 - x0, y1 - y0, quad.uL, quad.vT, quad.uR, quad.vB);
     if (run.material == nullptr || run.texture != texture) {
         const ContextDataInfo* s = state();
         run.texture = texture;
@@ -598,8 +588,8 @@ void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect&
         run.material->setShaderProgram(program(kProgramDrawImage));
         run.material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
     }
-    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, run.material, 4, v, kQuadVertexBytes, rectIndex,
-                          kQuadIndexBytes, false);
+    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, run.material, 4, m_pRectGeometry->vertex, kQuadVertexBytes,
+                          rectIndex, kQuadIndexBytes, false);
 }
 
 void JCHtml5Context::xFillTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,

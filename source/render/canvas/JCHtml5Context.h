@@ -492,6 +492,8 @@ private:
         JCTexture* texture = nullptr;
         JCMaterial* material = nullptr;
     };
+    // The rectangle a quad must touch to be drawn: the clip rectangle, else the canvas.
+    void drawBounds(float& x, float& y, float& w, float& h) const;
     // The run for the current state, whose matrix moves by whole pixels only.
     GlyphRun wholePixelGlyphRun() const;
     // A glyph quad on whole pixels in such a run: the quad path (the move, the bounds
