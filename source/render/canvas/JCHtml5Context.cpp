@@ -396,6 +396,21 @@ void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x
     y1 = roundPixel(y1);
 }
 
+void JCHtml5Context::drawBounds(float& x, float& y, float& w, float& h) const {
+    const ContextDataInfo* s = state();
+    if (s->m_bClipApplied) {
+        x = s->m_kClipRect.x;
+        y = s->m_kClipRect.y;
+        w = s->m_kClipRect.width;
+        h = s->m_kClipRect.height;
+        return;
+    }
+    x = 0.f;
+    y = 0.f;
+    w = static_cast<float>(m_nWidth);
+    h = static_cast<float>(m_nHeight);
+}
+
 void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
     const ContextDataInfo* s = state();
     const Matrix32& m = s->m_kMatrix;
@@ -405,13 +420,8 @@ void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
         quad->applyMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
     }
     if (kind != kClipTypeBounds) return;
-    float tx = 0.f, ty = 0.f, tw = static_cast<float>(m_nWidth), th = static_cast<float>(m_nHeight);
-    if (s->m_bClipApplied) {
-        tx = s->m_kClipRect.x;
-        ty = s->m_kClipRect.y;
-        tw = s->m_kClipRect.width;
-        th = s->m_kClipRect.height;
-    }
+    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
+    drawBounds(tx, ty, tw, th);
     const RectGeometry::VertexInfo* v = quad->vertex;
     const float minX = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
     const float maxX = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
@@ -549,6 +559,40 @@ void JCHtml5Context::drawTextureQuad(JCDisplayRes* res, float x, float y, float 
             m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
         },
         false, pixelPerfect);
+}
+
+JCHtml5Context::GlyphRun JCHtml5Context::wholePixelGlyphRun() const {
+    // The sums applyMatrix makes for a translation and its bounds test, made once.
+    const ContextDataInfo* s = state();
+    GlyphRun run;
+    run.moveX = s->m_kMatrix.tx;
+    run.moveY = s->m_kMatrix.ty;
+    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
+    drawBounds(tx, ty, tw, th);
+    run.left = tx;
+    run.top = ty;
+    run.right = tx + tw;
+    run.bottom = ty + th;
+    return run;
+}
+
+void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run) {
+    // The quad has a positive size: its first corner is its least, its third its greatest.
+    const float x0 = quad.x + run.moveX, y0 = quad.y + run.moveY;
+    const float x1 = (quad.x + quad.w) + run.moveX, y1 = (quad.y + quad.h) + run.moveY;
+    if (!(x0 <= run.right && x1 >= run.left && y1 >= run.top && y0 <= run.bottom)) return;
+    // Whole numbers below 2^23: the size and the sums setQuad makes of it are exact.
+    setQuad(x0, y0, x1 - x0, y1 - y0, quad.uL, quad.vT, quad.uR, quad.vB);
+    if (run.material == nullptr || run.texture != texture) {
+        const ContextDataInfo* s = state();
+        run.texture = texture;
+        run.material = m_pMaterialManager->getMaterial();
+        ++m_nMaterialsUsed;
+        run.material->setShaderProgram(program(kProgramDrawImage));
+        run.material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+    }
+    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, run.material, 4, m_pRectGeometry->vertex, kQuadVertexBytes,
+                          rectIndex, kQuadIndexBytes, false);
 }
 
 void JCHtml5Context::xFillTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,

@@ -47,6 +47,7 @@ class JCRenderTarget;
 class JCResManager;
 class JCShaderManager;
 class JCTextManager;
+class JCTexture;
 class JCWordRes;
 class KelVGContext;
 
@@ -481,6 +482,23 @@ private:
     // rectangle or the cut cannot keep every pixel as it was (a turned, mirrored or
     // skewed matrix, a degenerate quad).
     bool cutToInk(const JCWordRes& glyph, float textureWidth, float textureHeight, TexturedRect& quad) const;
+    // What the glyphs of one text drawn at whole pixels share: the matrix's move, the
+    // bounds a quad must touch to be drawn (the clip rectangle or the canvas), and the
+    // texture and material of the glyph pushed last; the next glyph from the same texture
+    // takes the same material, which its settings would make anyway.
+    struct GlyphRun {
+        float moveX = 0.f, moveY = 0.f;
+        float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
+        JCTexture* texture = nullptr;
+        JCMaterial* material = nullptr;
+    };
+    // The rectangle a quad must touch to be drawn: the clip rectangle, else the canvas.
+    void drawBounds(float& x, float& y, float& w, float& h) const;
+    // The run for the current state, whose matrix moves by whole pixels only.
+    GlyphRun wholePixelGlyphRun() const;
+    // A glyph quad on whole pixels in such a run: the quad path (the move, the bounds
+    // test) without rounding, which would change nothing, drawn with the image program.
+    void pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run);
     // The quad path for the scratch quad, then, when it stays visible, one material
     // made by setup and the quad into the mesh. pixelPerfect rounds the positions.
     template <class Setup>

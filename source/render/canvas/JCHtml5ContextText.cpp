@@ -66,6 +66,48 @@ bool cutAxis(float d0, float d1, float n, float i0, float i1, float e0, float e1
 // are exact.
 bool isWhole(float v) { return v > -8388608.f && v < 8388608.f && static_cast<float>(static_cast<int>(v)) == v; }
 
+// Whether v is a whole number small enough that a sum of three such numbers is exact.
+constexpr int kSmallWholeInt = 1 << 21;
+constexpr float kSmallWhole = static_cast<float>(kSmallWholeInt);
+bool isSmallWhole(float v) { return v > -kSmallWhole && v < kSmallWhole && static_cast<float>(static_cast<int>(v)) == v; }
+
+// The glyph's cut for a quad of its logical size whose top-left corner is a small whole
+// number, drawn under a matrix that moves by small whole numbers only. Each pixel then
+// shows one texel at its centre, nothing rounds, and the general cut keeps exactly the
+// exact ink: the sides are the corner plus the exact ink's sides (every sum of whole
+// numbers below 2^23, so exact) and the texture coordinates those of the exact ink. A
+// side the ink reaches is the quad's own side by the same sums. Worked out once per cell
+// and texture size.
+const JCWordRes::WholePixelCut& wholePixelCut(JCWordRes& glyph, float textureWidth, float textureHeight) {
+    JCWordRes::WholePixelCut& cut = glyph.m_kWholePixelCut;
+    const Rectangle& cell = glyph.m_kRect;
+    if (cut.m_bKnown && cut.m_kCell.x == cell.x && cut.m_kCell.y == cell.y && cut.m_kCell.width == cell.width &&
+        cut.m_kCell.height == cell.height && cut.m_fTextureWidth == textureWidth &&
+        cut.m_fTextureHeight == textureHeight) {
+        return cut;
+    }
+    cut.m_bKnown = true;
+    cut.m_kCell = cell;
+    cut.m_fTextureWidth = textureWidth;
+    cut.m_fTextureHeight = textureHeight;
+    const Rectangle& exact = glyph.m_kExactInkRect;
+    const float e0x = exact.x, e1x = exact.x + exact.width, e0y = exact.y, e1y = exact.y + exact.height;
+    cut.m_bUsable = glyph.m_bInkKnown && cell.width > 0.f && cell.height > 0.f && isSmallWhole(cell.width) &&
+                    isSmallWhole(cell.height) && glyph.m_kLogicRect.width == cell.width &&
+                    glyph.m_kLogicRect.height == cell.height && isSmallWhole(e0x) && isSmallWhole(e1x) &&
+                    isSmallWhole(e0y) && isSmallWhole(e1y) && e1x > e0x && e1y > e0y;
+    if (!cut.m_bUsable) return cut;
+    cut.m_fLeft = e0x;
+    cut.m_fTop = e0y;
+    cut.m_fRight = e1x;
+    cut.m_fBottom = e1y;
+    cut.m_fUL = (cell.x + e0x) / textureWidth;
+    cut.m_fVT = (cell.y + e0y) / textureHeight;
+    cut.m_fUR = (cell.x + e1x) / textureWidth;
+    cut.m_fVB = (cell.y + e1y) / textureHeight;
+    return cut;
+}
+
 }  // namespace
 
 bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float textureHeight,
@@ -153,6 +195,8 @@ void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* f
     const Matrix32& m = state()->m_kMatrix;
     const float sx = m.getScaleX(), sy = m.getScaleY();
     const int fontSize = fontInfo->m_nFontSize;
+    const int16_t scaledWidth = JCTextManager::scaledSize(fontSize, sx);
+    const int16_t scaledHeight = JCTextManager::scaledSize(fontSize, sy);
     int total = 0;
     // Character by character, as paserUTF8 cuts the text, each one 0-terminated in
     // character (a UTF-8 character takes at most 6 bytes).
@@ -160,16 +204,24 @@ void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* f
     const size_t size = std::strlen(text);
     char character[8];
     for (size_t at = 0, length = 0; at < size; at += length) {
-        length = utf8CharBytes(bytes + at, size - at);
+        // A byte below 0x80 is a character of its own.
+        length = bytes[at] < 0x80 ? 1 : utf8CharBytes(bytes + at, size - at);
         if (length == 0) break;
-        if (length == 1 && text[at] == ' ') {
-            m_vWordRes.push_back(nullptr);
-            total = floatToInt(static_cast<double>(total) + spaceAdvance(fontSize));
-            continue;
+        JCWordRes* glyph = nullptr;
+        if (length == 1) {
+            if (text[at] == ' ') {
+                m_vWordRes.push_back(nullptr);
+                total = floatToInt(static_cast<double>(total) + spaceAdvance(fontSize));
+                continue;
+            }
+            glyph = m_pTextManager->recentWord(fontInfo->m_nFontId, colour, bytes[at], scaledWidth, scaledHeight);
+            character[0] = text[at];
+            character[1] = '\0';
+        } else {
+            std::memcpy(character, text + at, length);
+            character[length] = '\0';
         }
-        std::memcpy(character, text + at, length);
-        character[length] = '\0';
-        JCWordRes* glyph = m_pTextManager->getWordRes(fontInfo, colour, character, sx, sy);
+        if (glyph == nullptr) glyph = m_pTextManager->getWordRes(fontInfo, colour, character, sx, sy);
         if (glyph == nullptr || glyph->enable() == 0) continue;
         total = floatToInt(static_cast<float>(total) + glyph->m_kLogicRect.width);
         m_vWordRes.push_back(glyph);
@@ -188,10 +240,15 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
     } else if (align == TEXT_ALIGN_CENTER) {
         pen -= totalWidth / 2;
     }
+    const ContextDataInfo* s = state();
     // Where a texel of all zeros changes nothing, a glyph draws only the part of its
     // quad that can reach its ink: most of a glyph's cell is empty padding.
-    const bool inkOnly =
-        state()->m_nFilterType == 0 && JCMaterial::keepsDestinationUnderClearSource(state()->m_nBlendType);
+    const bool inkOnly = s->m_nFilterType == 0 && JCMaterial::keepsDestinationUnderClearSource(s->m_nBlendType);
+    // Under a matrix that moves by whole pixels only, a glyph at whole pixels stays on
+    // them: its cut is worked out once (wholePixelCut) and its quad needs no rounding.
+    const Matrix32& m = s->m_kMatrix;
+    const bool wholeMove = inkOnly && m.m_nOnlyTrans != 0 && isSmallWhole(m.tx) && isSmallWhole(m.ty);
+    GlyphRun run = wholeMove ? wholePixelGlyphRun() : GlyphRun{};
     int advance = 0;
     for (JCWordRes* glyph : glyphs) {
         if (glyph == nullptr) {
@@ -204,9 +261,24 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
         const bool blank = inkOnly && glyph->m_bInkKnown && !(glyph->m_kInkRect.width > 0.f);
         if (texture != nullptr && !blank) {
             const int gy = floatToInt(static_cast<float>(y) - factor * h);
-            const Rectangle& r = glyph->m_kRect;
             const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
-            TexturedRect q{static_cast<float>(pen + advance), static_cast<float>(gy), w, h, r.x / tw, r.y / th,
+            const int64_t gx = pen + advance;
+            if (wholeMove && glyph->m_bInkKnown && gx > -kSmallWholeInt && gx < kSmallWholeInt &&
+                gy > -kSmallWholeInt && gy < kSmallWholeInt) {
+                const JCWordRes::WholePixelCut& cut = wholePixelCut(*glyph, tw, th);
+                if (cut.m_bUsable) {
+                    const float qx = static_cast<float>(gx), qy = static_cast<float>(gy);
+                    const float left = qx + cut.m_fLeft, top = qy + cut.m_fTop;
+                    pushWholePixelGlyph(texture, TexturedRect{left, top, (qx + cut.m_fRight) - left,
+                                                              (qy + cut.m_fBottom) - top, cut.m_fUL, cut.m_fVT,
+                                                              cut.m_fUR, cut.m_fVB},
+                                        run);
+                    advance = floatToInt(static_cast<float>(advance) + w);
+                    continue;
+                }
+            }
+            const Rectangle& r = glyph->m_kRect;
+            TexturedRect q{static_cast<float>(gx), static_cast<float>(gy), w, h, r.x / tw, r.y / th,
                            (r.x + r.width) / tw, (r.y + r.height) / th};
             if (inkOnly) cutToInk(*glyph, tw, th, q);
             // Glyphs honour the state's colour filter the way images do.

@@ -49,7 +49,7 @@ JCRenderGroupData* JCBrennMesh::getOrAddGroup(bool force, int layout, int primit
     JCRenderGroupData* g = m_pCurrentGroup;
     const bool join = !force && primitive != GL_LINE_STRIP && primitive != GL_TRIANGLE_STRIP &&
                       g->m_pMaterial != nullptr && material != nullptr && g->m_nVertexDesc == layout &&
-                      g->m_nPrimitive == primitive && g->m_pMaterial->keyEquals(*material) &&
+                      g->m_nPrimitive == primitive && (g->m_pMaterial == material || g->m_pMaterial->keyEquals(*material)) &&
                       g->m_nVertexNum <= kMaxGroupVertices && (g->m_bIndexed != 0) == indexed &&
                       (!indexed || g->m_nVertexNum + addVertices <= kMaxIndexedVertices);
     if (join) return g;

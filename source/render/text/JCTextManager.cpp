@@ -12,17 +12,15 @@ namespace {
 
 void hashCombine(size_t& seed, size_t value) { seed ^= value + 0x9e3779b9 + (seed << 6) + (seed >> 2); }
 
-// int(size x scale) as a 16-bit key field; a scale that is no number, or a product
-// beyond 16 bits, is held at the nearest value the field has.
-int16_t scaledSize(int size, float scale) {
+}  // namespace
+
+int16_t JCTextManager::scaledSize(int size, float scale) {
     const float scaled = static_cast<float>(size) * scale;
     if (std::isnan(scaled)) return 0;
     if (scaled >= 32767.f) return 32767;
     if (scaled <= -32768.f) return -32768;
     return static_cast<int16_t>(scaled);
 }
-
-}  // namespace
 
 size_t WordResKey_Hash::operator()(const WordResKey& key) const {
     size_t seed = 0;

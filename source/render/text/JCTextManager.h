@@ -50,6 +50,21 @@ public:
     // The word resource of the text in font and colour (0x..RRGGBB) at the scale; null,
     // with an error, without a font renderer, and null for a null font or text.
     JCWordRes* getWordRes(JCFontInfo* font, int colour, const char* text, float scaleX, float scaleY);
+    // getWordRes for a text of the one ASCII character c (1 to 127) in the font of id
+    // fontId, when the word last handed out for c has that font, colour and scaled size
+    // (scaledSize of the font size and each scale); null otherwise, and without a font
+    // renderer: ask getWordRes. Spares a text's characters the key's sums.
+    JCWordRes* recentWord(int32_t fontId, int colour, unsigned char c, int16_t width, int16_t height) const {
+        if (c == 0 || c >= m_aRecentWords.size() || m_pFreeTypeRender == nullptr) return nullptr;
+        const RecentWord& recent = m_aRecentWords[c];
+        return recent.m_nFontId == fontId && recent.m_nColor == colour && recent.m_nWidth == width &&
+                       recent.m_nHeight == height
+                   ? recent.m_pWord
+                   : nullptr;
+    }
+    // int(size x scale) as a 16-bit key field; a scale that is no number, or a product
+    // beyond 16 bits, is held at the nearest value the field has.
+    static int16_t scaledSize(int size, float scale);
     // Deletes every word resource.
     void clearAll();
     size_t size() const { return m_mapWords.size(); }

@@ -74,6 +74,7 @@ JCWordRes::~JCWordRes() {
 
 bool JCWordRes::gpuRestoreRes(JCDisplayRes*) {
     m_bInkKnown = false;
+    m_kWholePixelCut.m_bKnown = false;
     if (m_pFreeTypeRender == nullptr || m_pAtlasManager == nullptr || m_pFontInfo == nullptr) return false;
     BitmapData bitmap;
     describeWordBuff(bitmap);

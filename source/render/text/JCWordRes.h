@@ -52,6 +52,20 @@ public:
     // each texel at its centre and needs no margin. Valid with m_kInkRect.
     Rectangle m_kExactInkRect;
     bool m_bInkKnown = false;
+    // A glyph quad cut to the exact ink, for a canvas drawing this word at whole pixels one
+    // texel a pixel: the cut's sides from the quad's top-left corner and its texture
+    // coordinates. The canvas works it out at the first such draw and keeps it while the
+    // cell and the texture size it was worked out for stay; a restore forgets it.
+    struct WholePixelCut {
+        bool m_bKnown = false;
+        bool m_bUsable = false;  // false: that draw takes the general cut
+        Rectangle m_kCell;
+        float m_fTextureWidth = 0.f;
+        float m_fTextureHeight = 0.f;
+        float m_fLeft = 0.f, m_fTop = 0.f, m_fRight = 0.f, m_fBottom = 0.f;
+        float m_fUL = 0.f, m_fVT = 0.f, m_fUR = 0.f, m_fVB = 0.f;
+    };
+    WholePixelCut m_kWholePixelCut;
     float m_fScaleX;
     float m_fScaleY;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -746,6 +747,82 @@ TEST_F(CanvasGlTest, FillTextWithAFontKeepsItsSettings) {
     EXPECT_EQ(s->m_nTextAlignType, 2);
     EXPECT_EQ(s->m_nTextBaseLineType, 1);
     EXPECT_EQ(quadLefts().size(), 1u);
+}
+
+// Text under a matrix that moves by whole pixels takes a shorter way to the mesh than
+// text moved a quarter pixel, whose quads are rounded back onto the same pixels: both
+// must give the same vertices, indices and groups, at the canvas's edges and a clip's
+// too. (No quad of the cases starts exactly on the right or bottom bound: a quarter
+// pixel more would take it out of bounds.)
+TEST_F(CanvasGlTest, TextAtWholePixelsMeetsTheMeshAsRoundedTextDoes) {
+    struct Case {
+        const char* name;
+        const char* font;
+        const char* text;
+        float x, y;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"inside", "12px Arial", "Score 1234", 1, 1, false},
+        {"across the left and top edges", "16px Arial", "jgyQ|_.,'", -8, -7, false},
+        {"across the right and bottom edges", "16px Arial", "Wg.-i", 9, 6, false},
+        {"beyond the canvas", "12px Arial", "ab", 40, 3, false},
+        {"across a clip", "16px Arial", "Hi.x", -2, 0, true},
+        {"bordered, two fonts", "14px Arial 1 #0000ff", "Hi.", 2, 1, false},
+    };
+    auto meshBytes = [this](float offset, const Case& c) {
+        ctx().getMesh()->resetData();
+        ctx().save();
+        if (c.clip) ctx().clipRect(3, 2, 6, 9);
+        ctx().translate(offset, offset);
+        ctx().setFont(c.font);
+        ctx().setFillStyle(0xFF80C0FFu);
+        ctx().fillText(c.text, c.x, c.y);
+        ctx().fillText(c.text, c.x + 3, c.y + 4);
+        ctx().restore();
+        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
+        const char* v = mesh->getVertexStream()->getBuffer();
+        const char* i = mesh->getIndexStream()->getBuffer();
+        return std::make_tuple(std::string(v, v + mesh->getVertexStream()->getDataSize()),
+                               std::string(i, i + mesh->getIndexStream()->getDataSize()),
+                               mesh->getCurrentGroupPos());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = meshBytes(0.f, c), rounded = meshBytes(0.25f, c);
+        EXPECT_EQ(std::get<0>(whole), std::get<0>(rounded)) << "vertices";
+        EXPECT_EQ(std::get<1>(whole), std::get<1>(rounded)) << "indices";
+        EXPECT_EQ(std::get<2>(whole), std::get<2>(rounded)) << "groups";
+        if (std::string(c.name) != "beyond the canvas") {
+            EXPECT_FALSE(std::get<0>(whole).empty());
+        }
+    }
+    ctx().getMesh()->resetData();
+}
+
+// A glyph placed again in another cell (its page lost its storage and another glyph
+// took its old cell) draws from its new cell.
+TEST_F(CanvasGlTest, AGlyphPlacedAgainDrawsFromItsNewCell) {
+    auto drawB = [this]() {
+        clear(0, 0, 0, 1);
+        ctx().setFont("16px Arial");
+        ctx().setFillStyle(kWhite);
+        ctx().fillText("B", 2, 0);
+        flush();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) pixels.push_back(pixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = drawB();
+    omsa::JCWordRes* b = glyph("16px Arial", "B", static_cast<int>(kWhite));
+    const omsa::Rectangle first = b->m_kRect;
+    m_kAtlases.freeGLResource();
+    glyph("16px Arial", "A", static_cast<int>(kWhite));
+    const std::vector<uint32_t> after = drawB();
+    EXPECT_TRUE(b->m_kRect.x != first.x || b->m_kRect.y != first.y);
+    EXPECT_GT(std::count_if(before.begin(), before.end(), [](uint32_t p) { return !near(p, kBlack, 8); }), 10);
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace
