@@ -3,7 +3,6 @@
 // (CLOCK_MONOTONIC) drives every run loop; tests inject a clock of their own so that
 // timers fire on virtual time instead of after real sleeps. It cannot follow wall-clock
 // changes, which run loops never need.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -28,31 +27,37 @@ public:
     // Moves the clock forward to t (never back); false for a clock that cannot jump
     // (the steady clock).
     virtual bool jumpTo(time_point) { return false; }
+    // Held, the clock stands still (but for jumpTo) and the real time that passes is
+    // never counted; let go, it runs on from where it stood. Called on the thread that
+    // runs the loop on this clock, so that no wait of that loop has to be woken. False
+    // for a clock that cannot stand still (the steady clock).
+    virtual bool setHeld(bool) { return false; }
+    virtual bool isHeld() const { return false; }
 
     // The process's steady clock, shared by every run loop that is given no clock.
     static std::shared_ptr<Clock> steady();
 };
 
 // The steady clock plus an offset that jumpTo grows: the main loop's clock, so that the
-// harness can move time forward ("advance") while the rest keeps running in real time.
+// harness can move time forward ("advance") while the rest keeps running in real time,
+// and can hold it still while it runs a script, so that the timers it starts count only
+// the time it lets pass.
 class ShiftedClock final : public Clock {
 public:
-    time_point now() const override { return steady()->now() + duration(m_nShift.load()); }
-    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, time_point deadline) override {
-        if (deadline == never()) {
-            steady()->waitUntil(cv, lock, deadline);
-        } else {
-            steady()->waitUntil(cv, lock, deadline - duration(m_nShift.load()));
-        }
-    }
-    bool jumpTo(time_point t) override {
-        const duration gap = t - now();
-        if (gap > duration::zero()) m_nShift.fetch_add(gap.count());
-        return true;
-    }
+    time_point now() const override;
+    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, time_point deadline) override;
+    bool jumpTo(time_point t) override;
+    bool setHeld(bool held) override;
+    bool isHeld() const override;
 
 private:
-    std::atomic<duration::rep> m_nShift{0};
+    time_point nowLocked() const { return steady()->now() + m_nShift; }
+
+    // One lock for the three, so that no reader sees the time go back as it is held.
+    mutable std::mutex m_kLock;
+    duration m_nShift{0};   // guarded by m_kLock
+    bool m_bHeld = false;   // guarded by m_kLock
+    time_point m_tmHeld{};  // guarded by m_kLock: the time while held
 };
 
 }  // namespace oskit

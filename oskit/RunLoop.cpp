@@ -127,7 +127,7 @@ void RunLoop::stop() {
 }
 
 void RunLoop::fireFirstLocked(std::unique_lock<std::mutex>& lock,
-                              std::map<Key, std::shared_ptr<Timer>>::iterator first) {
+                              std::map<Key, std::shared_ptr<Timer>>::iterator first, bool keepPlace) {
     const Clock::time_point due = first->first.first;
     std::shared_ptr<Timer> t = std::move(first->second);
     m_vSchedule.erase(first);
@@ -135,7 +135,9 @@ void RunLoop::fireFirstLocked(std::unique_lock<std::mutex>& lock,
     lock.unlock();
     if (t->isValid()) t->m_fn(*t);
     lock.lock();
-    if (t->m_bRepeats && t->isValid() && !m_bStop.load()) {
+    if (keepPlace && t->m_bRepeats && t->isValid() && !m_bStop.load()) {
+        scheduleLocked(t, due);
+    } else if (t->m_bRepeats && t->isValid() && !m_bStop.load()) {
         // Next point on the timer's grid that is not in the past: ticks missed while
         // the callback or the thread was busy are skipped, not fired in a burst.
         const Clock::time_point now = m_pClock->now();
@@ -169,6 +171,30 @@ bool RunLoop::advance(Clock::duration d) {
     return true;
 }
 
+bool RunLoop::fireOnRealTimeLocked(std::unique_lock<std::mutex>& lock) {
+    const auto paced = [this] {
+        return std::find_if(m_vSchedule.begin(), m_vSchedule.end(),
+                            [](const auto& entry) { return entry.second->m_bSkippedByAdvance.load(); });
+    };
+    auto timer = paced();
+    if (timer == m_vSchedule.end()) {
+        m_tmRealDue = Clock::never();
+        return false;
+    }
+    const std::shared_ptr<Clock> real = Clock::steady();
+    if (m_tmRealDue == Clock::never()) m_tmRealDue = real->now() + timer->second->m_nInterval;
+    if (real->now() < m_tmRealDue) {
+        real->waitUntil(m_kWake, lock, m_tmRealDue);
+        return true;  // the caller looks again: a post may have come meanwhile
+    }
+    m_tmRealDue = Clock::never();
+    timer = paced();  // the schedule may have changed while the lock was let go
+    // The held clock does not move, so a repeating timer keeps its place and is not
+    // pushed into a future that the clock would take as long to reach once let go.
+    if (timer != m_vSchedule.end()) fireFirstLocked(lock, timer, true);
+    return true;
+}
+
 void RunLoop::run() {
     m_kRunner.store(std::this_thread::get_id());
     std::unique_lock<std::mutex> lock(m_kLock);
@@ -180,6 +206,7 @@ void RunLoop::run() {
         auto first = m_vSchedule.begin();
         const Clock::time_point due = first->first.first;
         if (due > m_pClock->now()) {
+            if (m_pClock->isHeld() && fireOnRealTimeLocked(lock)) continue;
             m_pClock->waitUntil(m_kWake, lock, due);
             continue;
         }

@@ -37,7 +37,8 @@ public:
     bool isValid() const { return m_bValid.load(); }
     bool repeats() const { return m_bRepeats; }
     // A timer that RunLoop::advance passes over (the display refresh): it goes on from
-    // its next tick after the jump, as after a busy spell.
+    // its next tick after the jump, as after a busy spell. While the loop's clock is
+    // held it ticks on real time, one interval after the other.
     void setSkippedByAdvance(bool skipped) { m_bSkippedByAdvance.store(skipped); }
     Clock::duration interval() const { return m_nInterval; }
 
@@ -108,13 +109,21 @@ private:
     void remove(Timer& t);
     // Takes the first timer off the schedule, runs it (outside the lock) and puts a
     // repeating one back on its grid; called with the lock held, returns with it held.
-    void fireFirstLocked(std::unique_lock<std::mutex>& lock, std::map<Key, std::shared_ptr<Timer>>::iterator first);
+    // keepPlace: a repeating timer goes back to the time it was due (the clock is held).
+    void fireFirstLocked(std::unique_lock<std::mutex>& lock, std::map<Key, std::shared_ptr<Timer>>::iterator first,
+                         bool keepPlace = false);
+    // With the clock held and nothing due: waits one interval of real time for the
+    // first timer that advance passes over and fires it. False when there is none.
+    bool fireOnRealTimeLocked(std::unique_lock<std::mutex>& lock);
 
     const std::shared_ptr<Clock> m_pClock;
     std::mutex m_kLock;
     std::condition_variable m_kWake;
     std::map<Key, std::shared_ptr<Timer>> m_vSchedule;  // guarded by m_kLock
     uint64_t m_nNextSeq = 0;                             // guarded by m_kLock
+    // When the timer that fireOnRealTimeLocked waits for is due, on the steady clock;
+    // none while it waits for none. Loop thread only.
+    Clock::time_point m_tmRealDue = Clock::never();
     std::atomic<bool> m_bStop{false};
     std::atomic<std::thread::id> m_kRunner{};  // the thread in run(); none outside it
 

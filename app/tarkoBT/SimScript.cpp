@@ -446,6 +446,7 @@ SimScript::SimScript(std::vector<Command> commands, Target target)
 
 SimScript::~SimScript() {
     if (m_pWaitTimer) m_pWaitTimer->invalidate();
+    if (std::shared_ptr<oskit::RunLoop> loop = m_pLoop.lock()) loop->clock().setHeld(false);
 }
 
 void SimScript::start(const std::shared_ptr<oskit::RunLoop>& loop) {
@@ -455,19 +456,28 @@ void SimScript::start(const std::shared_ptr<oskit::RunLoop>& loop) {
 
 void SimScript::runFrom(size_t index) {
     m_nNext = index;
-    if (m_nNext >= m_vCommands.size()) return;
     std::shared_ptr<oskit::RunLoop> loop = m_pLoop.lock();
     if (!loop) return;
+    // While the script runs, the main loop's time stands still but where a command lets
+    // it pass (wait, ticks, advance): a timer that a command starts (a count-down, a
+    // toast) counts only that time, however long the machine takes between commands.
+    // Once the script is done the time runs on.
+    const bool more = m_nNext < m_vCommands.size();
+    loop->clock().setHeld(more);
+    if (!more) return;
     const Command& c = m_vCommands[m_nNext++];
     const size_t next = m_nNext;
     switch (c.kind) {
         case Command::WAIT: {
+            loop->clock().setHeld(false);
             const auto delay = std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(c.seconds));
             m_pWaitTimer = loop->addTimer(delay, false, [this, next](oskit::Timer&) { runFrom(next); });
             return;
         }
         case Command::TICKS:
             if (m_kTarget.ticks) {
+                // The frames come from the display link, which runs on the main loop's time.
+                loop->clock().setHeld(false);
                 m_kTarget.ticks(c.ticks, [this, next, alive = std::weak_ptr<int>(m_pAlive)] {
                     if (alive.lock()) runFrom(next);
                 });

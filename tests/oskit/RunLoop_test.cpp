@@ -246,3 +246,36 @@ TEST(RunLoop, AdvanceNeedsAClockThatCanJump) {
     EXPECT_TRUE(fired);
     EXPECT_GE(shifted->now() - before, 10s);
 }
+
+TEST(RunLoop, HeldClockCountsOnlyWhatAdvanceLetsPassWhileTheDisplayRefreshGoesOn) {
+    auto clock = std::make_shared<oskit::ShiftedClock>();
+    auto loop = RunLoop::create(clock);
+    ASSERT_TRUE(clock->setHeld(true));
+    const auto start = clock->now();
+    int countedTicks = 0;
+    auto countDown = loop->addTimer(1ms, true, [&](Timer&) { ++countedTicks; });
+    int frames = 0;
+    int ticksBeforeAdvance = -1;
+    auto display = loop->addTimer(1ms, true, [&](Timer&) {
+        if (++frames < 5) return;
+        // Five frames took at least five milliseconds of real time: none of it counted.
+        ticksBeforeAdvance = countedTicks;
+        ASSERT_TRUE(loop->advance(10ms));
+        loop->stop();
+    });
+    display->setSkippedByAdvance(true);
+    loop->run();
+    EXPECT_EQ(ticksBeforeAdvance, 0);
+    EXPECT_EQ(countedTicks, 10);
+    EXPECT_EQ(clock->now(), start + 10ms);
+
+    // Let go, the clock runs on from where it stood.
+    const auto before = Clock::steady()->now();
+    ASSERT_TRUE(clock->setHeld(false));
+    const auto after = clock->now();
+    const auto elapsed = Clock::steady()->now() - before;
+    EXPECT_GE(after, start + 10ms);
+    EXPECT_LE(after - (start + 10ms), elapsed) << "the time it was held is not counted";
+    countDown->invalidate();
+    display->invalidate();
+}

@@ -258,8 +258,11 @@ TEST_F(LoginProgram, SmsCodeButtonCountsDownAfterACodeWasSent) {
         .type("phoneF", "1380013800")("tap getCode\n")
         .type("phoneF", "13800138000")("tap getCode\nsdk idle\n")(dumpTo("refused.json"))
         // The refusal's toast goes first: it lies over the button.
-        ("advance 2.5\ntap getCode\nsdk idle\n")(dumpTo("sent.json"))("advance 10\n")(dumpTo("ten.json"))(
-            "advance 20\n")(dumpTo("done.json"));
+        ("advance 2.5\ntap getCode\nsdk idle\n")(dumpTo("sent.json"))
+        // A slow machine: over a second of real time goes by before the clock is moved.
+        // The count-down counts only the ten seconds that the script lets pass.
+        ("eval var begun = Date.now(); while (Date.now() - begun < 1100) {}\n")("advance 10\n")(
+            dumpTo("ten.json"))("advance 20\n")(dumpTo("done.json"));
     run(script.text());
     EXPECT_EQ(seen(), (std::vector<std::string>{"toast 请检查手机号", "toast 发送太频繁", "toast 验证码已发送"}));
     const std::vector<PlatformMock::Request> codes = sent("Sdkhome/yzm");
