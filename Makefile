@@ -42,8 +42,16 @@ build-fuzz: deps
 run: build-release
 	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello --seconds 3
 
+# intercept_tls_get_addr=0: this clang's runtime guesses a dynamic TLS block's bounds from
+# a header older C libraries put before it. On this one the guess reads the allocator's own
+# chunk header whenever a block starts 16 bytes into a page (about one run in a hundred of a GL
+# program: Mesa's modules take such blocks), and the leak check at exit then scans from a
+# made-up address and dies ("Tracer caught signal 11"). Blocks the guess cannot place are
+# given no size and not scanned anyway, so the leak check loses nothing.
+ASAN_OPTIONS_TEST := detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
+
 test: build-asan
-	cd build/asan-clang && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd build/asan-clang && ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest $(CTEST_FLAGS)
 
 # The GL binaries run without the deadlock detector: Mesa's EGL takes locks that its
@@ -56,7 +64,7 @@ tsan: build-tsan
 		ctest $(CTEST_FLAGS) -L gl
 
 fuzz: build-fuzz
-	bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+	ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 bench: build-release
 	@bash scripts/install-deps.sh --browser
