@@ -296,13 +296,15 @@ bool JCScriptRuntime::onUpdate() {
     if (m_bStopRequested.load()) CToObjectCRunStopJSLoop();
     ++m_nFrameCount;
     const double frameTime = tmGetCurms();
-    // The render side places this frame's bars of the performance display by it.
-    JCPerfHUD::m_tmVSYNC = frameTime;
+    // The render side places this frame's bars of the performance display by it. A
+    // sample for the display: it orders nothing else, so a plain store does.
+    JCPerfHUD::m_tmVSYNC.store(frameTime, std::memory_order_relaxed);
     onUpdateDraw(frameTime);
     // Touch mode: the touches collected since the last frame, in arrival order.
     JSInput* input = JSInput::getInstance();
     if (input->getTouchMode()) input->deliverTouchEvents();
-    if (g_bGLCanvasSizeChanged.exchange(false)) {
+    // Read first: the flag is nearly always clear, and a load costs less than taking it.
+    if (g_bGLCanvasSizeChanged.load(std::memory_order_relaxed) && g_bGLCanvasSizeChanged.exchange(false)) {
         m_kOnResizeHandle.Call(g_nInnerWidth.load(), g_nInnerHeight.load());
     }
     // Every third frame the sound effects are polled for their end, and, in another of
@@ -313,7 +315,7 @@ bool JCScriptRuntime::onUpdate() {
 }
 
 void JCScriptRuntime::onUpdateDraw(double frameTime) {
-    m_bFramePending = false;
+    m_bFramePending.store(false, std::memory_order_release);
     if (m_kOnDrawHandle.Empty()) return;
     const double start = frameTime;  // read just before, in onUpdate
     m_kOnDrawHandle.Call(frameTime);

@@ -250,13 +250,17 @@ void JCBrennRender::setRenderData(std::unique_ptr<JCMemClass>& buffer, int& grou
     // Released: the renderer is exiting and the frame is never drawn. The render side may
     // still be inside its last frame, so the buffers must not change places.
     if (m_kRenderSemaphore.waitUntilNoData()) return;
-    m_fScriptDelay = scriptDelay;
+    // The render side reads the delay only while it owns the frame: the count's change
+    // below orders the store before that read, and the read before the next store.
+    m_fScriptDelay.store(scriptDelay, std::memory_order_relaxed);
     if (buffer) m_pRenderCmd.swap(buffer);
     m_pTextMemoryCanvas->swapMemoryCanvasData();
     m_kRenderSemaphore.setDataNum(FrameReady);
-    groups = JCBrennMesh::s_nCurrentFrameGroupNum;
-    vertices = JCBrennMesh::s_nCurrentFrameVertextNum;
-    nodes = JCNode::s_nNodeCount.exchange(0);
+    groups = JCBrennMesh::s_nCurrentFrameGroupNum.load(std::memory_order_relaxed);
+    vertices = JCBrennMesh::s_nCurrentFrameVertextNum.load(std::memory_order_relaxed);
+    // The render side adds to the node count: it is taken only when there is something
+    // to take, since a load costs less than an exchange.
+    nodes = JCNode::s_nNodeCount.load(std::memory_order_relaxed) == 0 ? 0 : JCNode::s_nNodeCount.exchange(0);
 }
 
 void JCBrennRender::setInterruptFunc(std::function<void()> fn) {
@@ -325,7 +329,7 @@ bool JCBrennRender::renderFrame(long, bool) {
     // time, and each costs as much as the rest of an empty frame's bookkeeping.
     const double t0 = tmGetCurms();
     // The start of the script's latest update: the bars of this frame are placed by it.
-    const double tJs = JCPerfHUD::m_tmVSYNC;
+    const double tJs = JCPerfHUD::m_tmVSYNC.load(std::memory_order_relaxed);
     const double t1 = t0;
     // Whether this frame owns a handed-over buffer (FrameReady). Only then may it read
     // and rewind the render-side buffer and give the count back to the script thread.
@@ -347,14 +351,16 @@ bool JCBrennRender::renderFrame(long, bool) {
     ++m_nFrameCount;
 
     const double now = t2;
-    double previous = JCPerfHUD::m_tmCurRender;
+    // The frame's samples are plain values that order nothing: relaxed loads and stores
+    // keep them whole without the cost of a fence per store.
+    double previous = JCPerfHUD::m_tmCurRender.load(std::memory_order_relaxed);
     if (previous == 0) previous = now;
     const double frameDelay = now - previous;
-    JCPerfHUD::m_tmCurRender = now;
+    JCPerfHUD::m_tmCurRender.store(now, std::memory_order_relaxed);
 
     const double t3 = t2;
-    JCBrennMesh::s_nCurrentFrameGroupNum = 0;
-    JCBrennMesh::s_nCurrentFrameVertextNum = 0;
+    JCBrennMesh::s_nCurrentFrameGroupNum.store(0, std::memory_order_relaxed);
+    JCBrennMesh::s_nCurrentFrameVertextNum.store(0, std::memory_order_relaxed);
 
     // The view's depth and stencil buffers stay off unless the last frame tested them:
     // the clear and the drawing after it are then one pass over colour alone.
@@ -382,10 +388,19 @@ bool JCBrennRender::renderFrame(long, bool) {
     m_pTextMemoryCanvas->clearRenderThreadData();
     if (m_nFrameCount % kImageUpdateFrames == 0) m_pImageManager->update();
     m_pAtlasManager->toGarbageCollection();
-    if (handedOver) m_kRenderSemaphore.setDataNum(Idle);
+    // The script's delay is taken while the frame is still this side's: the script
+    // thread writes the next one only after the count is back to Idle.
+    float scriptDelay = kNoScriptDelay;
+    if (handedOver) {
+        scriptDelay = m_fScriptDelay.load(std::memory_order_relaxed);
+        m_fScriptDelay.store(kNoScriptDelay, std::memory_order_relaxed);
+        m_kRenderSemaphore.setDataNum(Idle);
+    }
 
     double end = tmGetCurms();
-    const JCSystemConfig::FrameLimit limit = g_kSystemConfig.m_kFrameLimit.get();
+    // The limiter's settings change seldom: the copy is renewed only when they did.
+    g_kSystemConfig.m_kFrameLimit.refresh(m_kFrameLimit, m_nFrameLimitVersion);
+    const JCSystemConfig::FrameLimit& limit = m_kFrameLimit;
     auto sleepMsAt = [&](double now) {
         return frameLimitSleepMs(limit.m_nFrameMode, limit.m_dMouseFrameTime, limit.m_nFrameInterval, t0,
                                  m_dLastTouchTime, now);
@@ -400,10 +415,7 @@ bool JCBrennRender::renderFrame(long, bool) {
     samples.waitEnd = static_cast<float>(waitTime);
     samples.frameDelay = static_cast<float>(frameDelay);
     samples.renderDelay = static_cast<float>(end - t3);
-    if (handedOver) {
-        const float scriptDelay = m_fScriptDelay.exchange(kNoScriptDelay);
-        if (scriptDelay != kNoScriptDelay) samples.scriptDelay = scriptDelay;
-    }
+    if (scriptDelay != kNoScriptDelay) samples.scriptDelay = scriptDelay;
     // Neither a display to draw nor a sleep comes between them and the render bar: it
     // goes in with them.
     if (!m_bShowPerfHUD && sleepMs <= 0) {

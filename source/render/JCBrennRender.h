@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/JCMemClass.h"
+#include "common/JCSystemConfig.h"
 #include "common/JCWorkSemaphore.h"
 #include "render/JCCmdDispathManager.h"
 #include "render/text/JCFreeTypeFontRender.h"
@@ -212,6 +213,9 @@ private:
     int32_t m_nCanvasWidth = 0;
     int32_t m_nCanvasHeight = 0;
     uint64_t m_nFrameCount = 0;
+    // The frame limiter's settings as the last frame read them, and their version.
+    JCSystemConfig::FrameLimit m_kFrameLimit;
+    uint64_t m_nFrameLimitVersion = 0;
     std::unique_ptr<JCImageManager> m_pImageManager;
     std::unique_ptr<JCCmdDispathManager> m_pCmdDispathManager;
     std::unique_ptr<JCTextMemoryCanvas> m_pTextMemoryCanvas;
