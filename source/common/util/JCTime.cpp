@@ -11,7 +11,9 @@ double tmGetCurms() {
     // Signed: the monotonic clock stays far below 2^63 ns, and a signed integer becomes a
     // double in one instruction where an unsigned one takes a branch and several.
     const int64_t ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + static_cast<int64_t>(now.tv_nsec);
-    return static_cast<double>(ns) / 1000000.0;
+    // Scaled by a multiplication: a division costs several times as much, and the two
+    // differ by at most the last bit. Both keep the order of the readings.
+    return static_cast<double>(ns) * 1e-6;
 }
 
 }  // namespace omsa

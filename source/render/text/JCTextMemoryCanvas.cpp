@@ -86,12 +86,19 @@ void JCTextMemoryCanvas::setTargetTextureID(int id) {
             queued = true;
         }
     });
-    if (!queued) LOGE("JCTextMemoryCanvas::setTargetTextureID error");
+    if (queued) {
+        m_bQueued.store(true, std::memory_order_relaxed);
+    } else {
+        LOGE("JCTextMemoryCanvas::setTargetTextureID error");
+    }
 }
 
 // ---- Hand-over ----
 
 void JCTextMemoryCanvas::swapMemoryCanvasData() {
+    // Most frames queue nothing: then the queue's lock is not taken.
+    if (!m_bQueued.load(std::memory_order_relaxed)) return;
+    m_bQueued.store(false, std::memory_order_relaxed);
     m_kScriptThreadUnits.update([&](std::vector<JCTextUnitInfo*>& units) {
         if (units.empty()) return;
         // Units of a frame whose end was not run: handing them back to the script thread

@@ -11,6 +11,7 @@
 // the read index and the bitmap to the render thread. The swap runs while the render
 // thread waits in the hand-over. The script thread's queue sits under a lock, since the
 // renderer's data reset (reset) drops it from the render thread.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,6 +98,9 @@ private:
     // Each element owns one entry of its unit's count: a unit queued twice stands twice.
     std::vector<JCTextUnitInfo*> m_vRenderThreadUnits;
     JCLocked<std::vector<JCTextUnitInfo*>> m_kScriptThreadUnits;
+    // Something was queued since the last hand-over (set after the queueing, cleared
+    // before the hand-over takes the queue). The reset only empties the queue.
+    std::atomic<bool> m_bQueued{false};
     std::string m_sFont = kDefaultFont;
     std::string m_sFillStyle = kDefaultFillStyle;
     int32_t m_nBitmapSide;
