@@ -18,15 +18,19 @@ public:
     const T& operator[](uint32_t k) const { return m_vSlots[(m_nHead + k) % m_vSlots.size()]; }
 
     // Appends value, dropping the oldest when full; a ring of no capacity keeps nothing.
+    // Indices wrap by a comparison: a ring is pushed to every frame, and a division
+    // costs more than the rest of the push.
     void push(const T& value) {
         const uint32_t limit = capacity();
         if (limit == 0) return;
         if (m_nCount < limit) {
-            m_vSlots[(m_nHead + m_nCount) % limit] = value;
+            uint32_t at = m_nHead + m_nCount;  // both below limit
+            if (at >= limit) at -= limit;
+            m_vSlots[at] = value;
             ++m_nCount;
         } else {
             m_vSlots[m_nHead] = value;
-            m_nHead = (m_nHead + 1) % limit;
+            if (++m_nHead == limit) m_nHead = 0;
         }
     }
     // A new capacity: the newest values that fit stay, oldest first.
