@@ -501,6 +501,8 @@ private:
     // A glyph quad on whole pixels in such a run: the quad path (the move, the bounds
     // test) without rounding, which would change nothing, drawn with the image program.
     void pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run);
+    // Ends the run's quads and starts a run of glyphs from texture, with its material.
+    void startGlyphRun(JCTexture* texture, GlyphRun& run);
     // Pushes the run's waiting quads into the mesh with the run's material.
     void flushGlyphRun(const GlyphRun& run);
     // The quad path for the scratch quad, then, when it stays visible, one material

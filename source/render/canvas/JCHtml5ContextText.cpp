@@ -173,20 +173,13 @@ JCHtml5Context::GlyphRun JCHtml5Context::wholePixelGlyphRun() const {
     return run;
 }
 
-void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run) {
+// Inline into xDrawWordRes, its only caller: it runs for every glyph.
+inline void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run) {
     // The quad has a positive size: its first corner is its least, its third its greatest.
     const float x0 = quad.x + run.moveX, y0 = quad.y + run.moveY;
     const float x1 = (quad.x + quad.w) + run.moveX, y1 = (quad.y + quad.h) + run.moveY;
     if (!(x0 <= run.right && x1 >= run.left && y1 >= run.top && y0 <= run.bottom)) return;
-    if (run.material == nullptr || run.texture != texture) {
-        flushGlyphRun(run);
-        const ContextDataInfo* s = state();
-        run.texture = texture;
-        run.material = m_pMaterialManager->getMaterial();
-        ++m_nMaterialsUsed;
-        run.material->setShaderProgram(program(kProgramDrawImage));
-        run.material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-    }
+    if (run.material == nullptr || run.texture != texture) startGlyphRun(texture, run);
     // The corners setQuad makes (whole numbers below 2^23: every sum is exact), with the
     // colours the scratch quad holds.
     const float w = x1 - x0, h = y1 - y0;
@@ -199,6 +192,16 @@ void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect&
     v[1] = {x0 + w, y0, quad.uR, quad.vT, colour[1].r, colour[1].g, colour[1].b, colour[1].a};
     v[2] = {x0 + w, y0 + h, quad.uR, quad.vB, colour[2].r, colour[2].g, colour[2].b, colour[2].a};
     v[3] = {x0, y0 + h, quad.uL, quad.vB, colour[3].r, colour[3].g, colour[3].b, colour[3].a};
+}
+
+void JCHtml5Context::startGlyphRun(JCTexture* texture, GlyphRun& run) {
+    flushGlyphRun(run);
+    const ContextDataInfo* s = state();
+    run.texture = texture;
+    run.material = m_pMaterialManager->getMaterial();
+    ++m_nMaterialsUsed;
+    run.material->setShaderProgram(program(kProgramDrawImage));
+    run.material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
 }
 
 void JCHtml5Context::flushGlyphRun(const GlyphRun& run) {
