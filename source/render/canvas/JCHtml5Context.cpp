@@ -561,40 +561,6 @@ void JCHtml5Context::drawTextureQuad(JCDisplayRes* res, float x, float y, float 
         false, pixelPerfect);
 }
 
-JCHtml5Context::GlyphRun JCHtml5Context::wholePixelGlyphRun() const {
-    // The sums applyMatrix makes for a translation and its bounds test, made once.
-    const ContextDataInfo* s = state();
-    GlyphRun run;
-    run.moveX = s->m_kMatrix.tx;
-    run.moveY = s->m_kMatrix.ty;
-    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
-    drawBounds(tx, ty, tw, th);
-    run.left = tx;
-    run.top = ty;
-    run.right = tx + tw;
-    run.bottom = ty + th;
-    return run;
-}
-
-void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run) {
-    // The quad has a positive size: its first corner is its least, its third its greatest.
-    const float x0 = quad.x + run.moveX, y0 = quad.y + run.moveY;
-    const float x1 = (quad.x + quad.w) + run.moveX, y1 = (quad.y + quad.h) + run.moveY;
-    if (!(x0 <= run.right && x1 >= run.left && y1 >= run.top && y0 <= run.bottom)) return;
-    // Whole numbers below 2^23: the size and the sums setQuad makes of it are exact.
-    setQuad(x0, y0, x1 - x0, y1 - y0, quad.uL, quad.vT, quad.uR, quad.vB);
-    if (run.material == nullptr || run.texture != texture) {
-        const ContextDataInfo* s = state();
-        run.texture = texture;
-        run.material = m_pMaterialManager->getMaterial();
-        ++m_nMaterialsUsed;
-        run.material->setShaderProgram(program(kProgramDrawImage));
-        run.material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-    }
-    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, run.material, 4, m_pRectGeometry->vertex, kQuadVertexBytes,
-                          rectIndex, kQuadIndexBytes, false);
-}
-
 void JCHtml5Context::xFillTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
                                   float uR, float vB, float uOrigin, float uSize, float vOrigin, float vSize) {
     JCTexture* texture = res->getTexture();

@@ -485,7 +485,9 @@ private:
     // What the glyphs of one text drawn at whole pixels share: the matrix's move, the
     // bounds a quad must touch to be drawn (the clip rectangle or the canvas), and the
     // texture and material of the glyph pushed last; the next glyph from the same texture
-    // takes the same material, which its settings would make anyway.
+    // takes the same material, which its settings would make anyway. The quads of glyphs
+    // from one texture wait in m_vGlyphQuads and go into the mesh together
+    // (flushGlyphRun), before anything else is pushed.
     struct GlyphRun {
         float moveX = 0.f, moveY = 0.f;
         float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
@@ -499,6 +501,10 @@ private:
     // A glyph quad on whole pixels in such a run: the quad path (the move, the bounds
     // test) without rounding, which would change nothing, drawn with the image program.
     void pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run);
+    // Ends the run's quads and starts a run of glyphs from texture, with its material.
+    void startGlyphRun(JCTexture* texture, GlyphRun& run);
+    // Pushes the run's waiting quads into the mesh with the run's material.
+    void flushGlyphRun(const GlyphRun& run);
     // The quad path for the scratch quad, then, when it stays visible, one material
     // made by setup and the quad into the mesh. pixelPerfect rounds the positions.
     template <class Setup>
@@ -612,6 +618,10 @@ private:
 
     // Text: the glyphs of one call, null for a space.
     std::vector<JCWordRes*> m_vWordRes;
+    // The vertices of a glyph run's quads not yet in the mesh, four a quad: the first
+    // m_nGlyphVertices of the buffer.
+    std::vector<RectGeometry::VertexInfo> m_vGlyphQuads;
+    size_t m_nGlyphVertices = 0;
 
     // A script that draws an image it does not have does so every frame.
     JCLogRateLimit m_kImageErrorLog;

@@ -8,8 +8,10 @@
 
 #include "common/util/JCCommonMethod.h"
 #include "common/util/JCFloatToInt.h"
-#include "render/gpu/JCMaterial.h"
 #include "render/canvas/JCHtml5Context.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/gpu/JCMaterialManager.h"
 #include "render/text/JCFontInfo.h"
 #include "render/text/JCFontManager.h"
 #include "render/text/JCTextManager.h"
@@ -156,6 +158,60 @@ bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float 
     return true;
 }
 
+JCHtml5Context::GlyphRun JCHtml5Context::wholePixelGlyphRun() const {
+    // The sums applyMatrix makes for a translation and its bounds test, made once.
+    const ContextDataInfo* s = state();
+    GlyphRun run;
+    run.moveX = s->m_kMatrix.tx;
+    run.moveY = s->m_kMatrix.ty;
+    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
+    drawBounds(tx, ty, tw, th);
+    run.left = tx;
+    run.top = ty;
+    run.right = tx + tw;
+    run.bottom = ty + th;
+    return run;
+}
+
+// Inline into xDrawWordRes, its only caller: it runs for every glyph.
+inline void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run) {
+    // The quad has a positive size: its first corner is its least, its third its greatest.
+    const float x0 = quad.x + run.moveX, y0 = quad.y + run.moveY;
+    const float x1 = (quad.x + quad.w) + run.moveX, y1 = (quad.y + quad.h) + run.moveY;
+    if (!(x0 <= run.right && x1 >= run.left && y1 >= run.top && y0 <= run.bottom)) return;
+    if (run.material == nullptr || run.texture != texture) startGlyphRun(texture, run);
+    // The corners setQuad makes (whole numbers below 2^23: every sum is exact), with the
+    // colours the scratch quad holds.
+    const float w = x1 - x0, h = y1 - y0;
+    const RectGeometry::VertexInfo* colour = m_pRectGeometry->vertex;
+    // The buffer only grows: its vertices are written here, not first made empty.
+    if (m_vGlyphQuads.size() < m_nGlyphVertices + 4) m_vGlyphQuads.resize(2 * m_vGlyphQuads.size() + 64);
+    RectGeometry::VertexInfo* v = m_vGlyphQuads.data() + m_nGlyphVertices;
+    m_nGlyphVertices += 4;
+    v[0] = {x0, y0, quad.uL, quad.vT, colour[0].r, colour[0].g, colour[0].b, colour[0].a};
+    v[1] = {x0 + w, y0, quad.uR, quad.vT, colour[1].r, colour[1].g, colour[1].b, colour[1].a};
+    v[2] = {x0 + w, y0 + h, quad.uR, quad.vB, colour[2].r, colour[2].g, colour[2].b, colour[2].a};
+    v[3] = {x0, y0 + h, quad.uL, quad.vB, colour[3].r, colour[3].g, colour[3].b, colour[3].a};
+}
+
+void JCHtml5Context::startGlyphRun(JCTexture* texture, GlyphRun& run) {
+    flushGlyphRun(run);
+    const ContextDataInfo* s = state();
+    run.texture = texture;
+    run.material = m_pMaterialManager->getMaterial();
+    ++m_nMaterialsUsed;
+    run.material->setShaderProgram(program(kProgramDrawImage));
+    run.material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+}
+
+void JCHtml5Context::flushGlyphRun(const GlyphRun& run) {
+    if (m_nGlyphVertices == 0) return;
+    m_pMesh->pushQuads(JCBrennMesh2D::kLayoutQuad, run.material, m_vGlyphQuads.data(),
+                       static_cast<int>(sizeof(RectGeometry::VertexInfo) * 4),
+                       static_cast<int>(m_nGlyphVertices / 4), rectIndex);
+    m_nGlyphVertices = 0;
+}
+
 void JCHtml5Context::fillText(const char* text, float x, float y) {
     if (text == nullptr) return;
     const ContextDataInfo* s = state();
@@ -277,6 +333,8 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
                     continue;
                 }
             }
+            // Quads of the run go in first: the mesh takes quads in the order they are drawn.
+            flushGlyphRun(run);
             const Rectangle& r = glyph->m_kRect;
             TexturedRect q{static_cast<float>(gx), static_cast<float>(gy), w, h, r.x / tw, r.y / th,
                            (r.x + r.width) / tw, (r.y + r.height) / th};
@@ -298,6 +356,7 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
         }
         advance = floatToInt(static_cast<float>(advance) + w);
     }
+    flushGlyphRun(run);
 }
 
 }  // namespace omsa

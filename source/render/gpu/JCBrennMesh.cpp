@@ -130,6 +130,45 @@ JCRenderGroupData* JCBrennMesh::pushElements(int layout, JCMaterialBase* materia
                         indices.data(), static_cast<int>(indices.size() * 2), false);
 }
 
+JCRenderGroupData* JCBrennMesh::pushQuads(int layout, JCMaterialBase* material, const void* vertices, int quadBytes,
+                                          int quadCount, const uint16_t* quadIndices) {
+    constexpr int kQuadVertices = 4, kQuadIndices = 6;
+    const char* in = static_cast<const char*>(vertices);
+    JCRenderGroupData* g = nullptr;
+    JCMemClass* vertexStream = getVertexStream();
+    JCMemClass* indexStream = getIndexStream();
+    for (int done = 0; done < quadCount;) {
+        const int groupsBefore = m_nGroupNum;
+        g = getOrAddGroup(false, layout, GL_TRIANGLES, material, true, kQuadVertices);
+        if (m_nGroupNum != groupsBefore) g->m_nIndexStart = indexStream->getDataSize();
+        // The first quad joins g or starts it. With g's material or one of the same key
+        // every other join test holds for the quads after it, so they join while g holds
+        // at most kMaxGroupVertices (and so never outgrow 16-bit indices); without a
+        // material each quad starts a group of its own.
+        int take = 1;
+        const int after = g->m_nVertexNum + kQuadVertices;
+        if (material != nullptr && after <= kMaxGroupVertices) take += (kMaxGroupVertices - after) / kQuadVertices + 1;
+        take = std::min(take, quadCount - done);
+        const int bytes = take * quadBytes;
+        reserve(vertexStream, bytes);
+        vertexStream->append(in + static_cast<size_t>(done) * static_cast<size_t>(quadBytes), bytes);
+        reserve(indexStream, take * kQuadIndices * 2);
+        char* out = indexStream->appendEmpty(take * kQuadIndices * 2);
+        // Each quad's indices follow the group's vertices before it.
+        int base = g->m_nVertexNum;
+        for (int q = 0; q < take; ++q, base += kQuadVertices) {
+            uint16_t shifted[kQuadIndices];
+            for (int i = 0; i < kQuadIndices; ++i) shifted[i] = static_cast<uint16_t>(quadIndices[i] + base);
+            std::memcpy(out + q * kQuadIndices * 2, shifted, sizeof shifted);
+        }
+        g->m_nElementNum += take * kQuadIndices;
+        g->m_nVertexNum += take * kQuadVertices;
+        m_nVertexNum += take * kQuadVertices;
+        done += take;
+    }
+    return g;
+}
+
 JCRenderGroupData* JCBrennMesh::pushIBVB(int layout, const char* vertexData, int vertexOffset, const char* indexData,
                                          int indexOffset, int indexCount, const float* matrix,
                                          JCMaterialBase* material, const float* texRange, int vertexCount) {

@@ -47,6 +47,11 @@ public:
                                     int vertexBytes, const uint16_t* indices, int indexBytes, bool force);
     JCRenderGroupData* pushElements(int layout, JCMaterialBase* material, int vertexCount,
                                     const std::vector<float>& vertices, const std::vector<uint16_t>& indices);
+    // quadCount quads of four vertices (quadBytes bytes each) with the same six indices,
+    // as one pushElements each would push them: the same bytes and the same groups. Returns
+    // the group of the last quad (null for none).
+    JCRenderGroupData* pushQuads(int layout, JCMaterialBase* material, const void* vertices, int quadBytes,
+                                 int quadCount, const uint16_t* quadIndices);
     // A group of its own for vertices of the layout's size (32 bytes for a layout not
     // registered) and indices taken from the given places, drawn with matrix (16 floats;
     // null: none). vertexCount 0 means indexCount / 6 x 4 (quads). When texRange (x0, y0,

@@ -4,16 +4,13 @@
 
 namespace omsa {
 
-int JCInAtlasRes::enable() {
-    if (!m_bNeedRestore) return 1;
+int JCInAtlasRes::restore() {
     if (m_fnRestore && m_fnRestore(this)) {
         m_bNeedRestore = false;
         return 2;
     }
     return 0;
 }
-
-JCTexture* JCInAtlasRes::getTexture() { return m_pAtlas != nullptr ? m_pAtlas->getTexture() : nullptr; }
 
 bool JCInAtlasRes::mergeBitmapDataToTexture(BitmapData* bitmap, BOARDER_TYPE border, int x, int y) {
     if (m_pAtlas == nullptr) return false;

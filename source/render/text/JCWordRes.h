@@ -18,7 +18,7 @@ class JCAtlasManager;
 class JCFontInfo;
 class JCFreeTypeFontRender;
 
-class JCWordRes : public JCInAtlasRes {
+class JCWordRes final : public JCInAtlasRes {
 public:
     // Borrows the atlas manager, the font renderer and the font, which must outlive it.
     // colour is 0x..RRGGBB.

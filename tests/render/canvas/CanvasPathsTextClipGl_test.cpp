@@ -761,19 +761,24 @@ TEST_F(CanvasGlTest, TextAtWholePixelsMeetsTheMeshAsRoundedTextDoes) {
         const char* text;
         float x, y;
         bool clip;
+        float moveX;
     };
     const Case cases[] = {
-        {"inside", "12px Arial", "Score 1234", 1, 1, false},
-        {"across the left and top edges", "16px Arial", "jgyQ|_.,'", -8, -7, false},
-        {"across the right and bottom edges", "16px Arial", "Wg.-i", 9, 6, false},
-        {"beyond the canvas", "12px Arial", "ab", 40, 3, false},
-        {"across a clip", "16px Arial", "Hi.x", -2, 0, true},
-        {"bordered, two fonts", "14px Arial 1 #0000ff", "Hi.", 2, 1, false},
+        {"inside", "12px Arial", "Score 1234", 1, 1, false, 0},
+        {"across the left and top edges", "16px Arial", "jgyQ|_.,'", -8, -7, false, 0},
+        {"across the right and bottom edges", "16px Arial", "Wg.-i", 9, 6, false, 0},
+        {"beyond the canvas", "12px Arial", "ab", 40, 3, false, 0},
+        {"across a clip", "16px Arial", "Hi.x", -2, 0, true, 0},
+        {"bordered, two fonts", "14px Arial 1 #0000ff", "Hi.", 2, 1, false, 0},
+        // The first glyph lies below 2^21, the ones after it do not: they take the general
+        // cut, behind it in the mesh.
+        {"partly past the whole-pixel range", "12px Arial", "Score", 2097145, 1, false, -2097144},
     };
     auto meshBytes = [this](float offset, const Case& c) {
         ctx().getMesh()->resetData();
         ctx().save();
         if (c.clip) ctx().clipRect(3, 2, 6, 9);
+        ctx().translate(c.moveX, 0);
         ctx().translate(offset, offset);
         ctx().setFont(c.font);
         ctx().setFillStyle(0xFF80C0FFu);

@@ -137,6 +137,69 @@ TEST(JCBrennMesh, AnIndexedPushThatWouldOutgrow16BitIndicesStartsAGroup) {
     }
 }
 
+// pushQuads is a run of single-quad pushElements in one call: the same bytes in both
+// streams and the same groups, wherever the run starts and however often it splits.
+TEST(JCBrennMesh, QuadsPushedTogetherMatchQuadsPushedOneByOne) {
+    enum Before { kNothing, kSameKey, kOtherKey, kUnindexed };
+    const struct {
+        const char* name;
+        Before before;
+        int held;  // vertices of what is pushed before the quads
+        int quads;
+        bool material;
+    } cases[] = {
+        {"an empty mesh", kNothing, 0, 3, true},
+        {"past one group's limit", kNothing, 0, 8200, true},
+        {"a group of the same key filling up", kSameKey, 32760, 5, true},
+        {"a group of the same key at its limit", kSameKey, 32768, 2, true},
+        {"a group of the same key past its limit", kSameKey, 32769, 2, true},
+        {"a group of another key", kOtherKey, 40, 3, true},
+        {"an unindexed group", kUnindexed, 3, 3, true},
+        {"no material", kNothing, 0, 3, false},
+        {"two groups' worth after a full one", kSameKey, 32000, 16500, true},
+    };
+    for (const auto& c : cases) {
+        JCBrennMesh single, together;
+        JCMaterial run, same, other;
+        for (JCMaterial* m : {&run, &same}) m->setFillColorShaderParam(1.f, 0);
+        other.setFillColorShaderParam(0.5f, 0);
+        std::vector<char> held(static_cast<size_t>(c.held) * 32, 7);
+        std::vector<uint16_t> heldIndices(static_cast<size_t>(c.held));
+        for (size_t i = 0; i < heldIndices.size(); ++i) heldIndices[i] = static_cast<uint16_t>(i);
+        std::vector<float> vertices(static_cast<size_t>(c.quads) * 32);
+        for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = static_cast<float>(i);
+        JCMaterial* material = c.material ? &run : nullptr;
+        for (JCBrennMesh* mesh : {&single, &together}) {
+            if (c.before == kSameKey || c.before == kOtherKey) {
+                mesh->pushElements(1, c.before == kSameKey ? &same : &other, c.held, held.data(), c.held * 32,
+                                   heldIndices.data(), c.held * 2, false);
+            } else if (c.before == kUnindexed) {
+                mesh->pushVertex(1, GL_TRIANGLES, &run, c.held, held.data(), c.held * 32);
+            }
+        }
+        JCRenderGroupData* last = nullptr;
+        for (int q = 0; q < c.quads; ++q) {
+            last = single.pushElements(1, material, 4, vertices.data() + q * 32, 128, kQuadIndices, 12, false);
+        }
+        EXPECT_EQ(together.pushQuads(1, material, vertices.data(), 128, c.quads, kQuadIndices),
+                  together.getGroup(together.getCurrentGroupPos() - 1))
+            << c.name;
+        EXPECT_EQ(vertexFloats(together), vertexFloats(single)) << c.name;
+        EXPECT_EQ(indices(together), indices(single)) << c.name;
+        EXPECT_EQ(together.getVertexNum(), single.getVertexNum()) << c.name;
+        ASSERT_EQ(together.getCurrentGroupPos(), single.getCurrentGroupPos()) << c.name;
+        EXPECT_EQ(last, single.getGroup(single.getCurrentGroupPos() - 1)) << c.name;
+        for (int i = 0; i < single.getCurrentGroupPos(); ++i) {
+            const JCRenderGroupData& a = *single.getGroup(i);
+            const JCRenderGroupData& b = *together.getGroup(i);
+            const bool same = a.m_nVertexStart == b.m_nVertexStart && a.m_nIndexStart == b.m_nIndexStart &&
+                              a.m_nElementNum == b.m_nElementNum && a.m_nVertexNum == b.m_nVertexNum &&
+                              a.m_bIndexed == b.m_bIndexed && a.m_pMaterial == b.m_pMaterial;
+            EXPECT_TRUE(same) << c.name << ", group " << i;
+        }
+    }
+}
+
 TEST(JCBrennMesh, CommandsGetGroupsOfTheirOwnBetweenDraws) {
     JCBrennMesh mesh;
     JCMaterial m;
