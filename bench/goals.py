@@ -15,7 +15,7 @@ PAIRS = [
     ("bound native call / bare JSC function", "BM_BoundOverBareRatio", None, 1.3),
     ("empty frame / two bare JSC calls", "BM_EmptyFrameOverTwoBareCallsRatio", None, 2.0),
     ("200 memory-canvas draws / 10,000 direct images", "MemoryCanvas", "DirectImages", 1.5),
-    ("atlas placement / glTexSubImage2D", "AtlasPushData", "PlainTexSubImage", 1.5),
+    ("atlas placement / glTexSubImage2D", "BM_AtlasOverTexSubImageRatio", None, 1.5),
     ("image restore / decode and upload", "BM_RestoreOverDecodeUploadRatio", None, 1.2),
     ("200 PNG loads / one-thread libpng", "BM_ImageLoad200Png256", "BM_PngReaderOneThread200Png256", 1.3),
     ("WebGL sprites / raw GL", "Sprites_WebGL", "Sprites_RawGL", 1.3),

@@ -6,15 +6,19 @@
 //   atlas gave it, into textures of the same size.
 // Both keep their GL storage between iterations and end each one with glFinish. The
 // pixels are opaque and already premultiplied, so neither side converts them.
+// BM_AtlasOverTexSubImageRatio times the two in alternating rounds of one process: run
+// apart, one side now and then met a slower state of the machine for all its repetitions.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "common/JCSystemConfig.h"
 #include "common/util/Log.h"
 #include "oskit/GlView.h"
@@ -66,56 +70,53 @@ void emptyPages(omsa::JCAtlasManager& atlases) {
     }
 }
 
-void AtlasPushData(benchmark::State& state) {
-    auto view = makeView(state);
-    if (!view) return;
-    Images images;
-    std::vector<omsa::JCInAtlasRes> entries(kImages);
-    omsa::JCAtlasManager atlases(kPage, kPage, 16, kPages);
-    // A first pass gives the pages their storage.
-    for (int i = 0; i < kImages; ++i) atlases.pushData(&entries[i], &images.bitmaps[i]);
-    glFinish();
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyPages(atlases);
-        state.ResumeTiming();
+// The atlas side: the manager, its entries and pages, kept between rounds.
+struct AtlasSide {
+    explicit AtlasSide(Images& images) : images(images), entries(kImages), atlases(kPage, kPage, 16, kPages) {
+        // A first pass gives the pages their storage.
+        for (int i = 0; i < kImages; ++i) atlases.pushData(&entries[i], &images.bitmaps[i]);
+        glFinish();
+    }
+    ~AtlasSide() { emptyPages(atlases); }
+    // Untimed: the pages are emptied for the next round.
+    void prepare() { emptyPages(atlases); }
+    void run() {
         for (int i = 0; i < kImages; ++i) atlases.pushData(&entries[i], &images.bitmaps[i]);
         for (int p = 0; p < atlases.getPageCount(); ++p) atlases.getPage(p)->getTexture()->getGpuTexture();
         glFinish();
     }
-    if (atlases.getPageCount() != kPages) state.SkipWithError("pages were added");
-    state.SetItemsProcessed(state.iterations() * kImages);
-    emptyPages(atlases);
-}
+    bool pagesAdded() const { return atlases.getPageCount() != kPages; }
 
-void PlainTexSubImage(benchmark::State& state) {
-    auto view = makeView(state);
-    if (!view) return;
-    Images images;
-    // The places the atlas gives the images, from one placement.
-    struct Place {
-        int page, x, y;
-    };
-    std::vector<Place> places;
-    {
-        std::vector<omsa::JCInAtlasRes> entries(kImages);
+    Images& images;
+    std::vector<omsa::JCInAtlasRes> entries;
+    omsa::JCAtlasManager atlases;
+};
+
+// The reference: the same images at the places the atlas gives them, one glTexSubImage2D
+// each, into textures of the page size.
+struct PlainSide {
+    explicit PlainSide(Images& images) : images(images) {
+        std::vector<omsa::JCInAtlasRes> placed(kImages);
         omsa::JCAtlasManager atlases(kPage, kPage, 16, kPages);
         for (int i = 0; i < kImages; ++i) {
-            atlases.pushData(&entries[i], &images.bitmaps[i]);
+            atlases.pushData(&placed[i], &images.bitmaps[i]);
             int page = 0;
-            while (atlases.getPage(page) != entries[i].m_pAtlas) ++page;
-            places.push_back({page, static_cast<int>(entries[i].m_kRect.x), static_cast<int>(entries[i].m_kRect.y)});
+            while (atlases.getPage(page) != placed[i].m_pAtlas) ++page;
+            places.push_back({page, static_cast<int>(placed[i].m_kRect.x), static_cast<int>(placed[i].m_kRect.y)});
         }
         emptyPages(atlases);
+        glGenTextures(kPages, textures);
+        for (GLuint t : textures) {
+            glBindTexture(GL_TEXTURE_2D, t);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPage, kPage, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        glFinish();
     }
-    GLuint textures[kPages];
-    glGenTextures(kPages, textures);
-    for (GLuint t : textures) {
-        glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPage, kPage, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    ~PlainSide() {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(kPages, textures);
     }
-    glFinish();
-    for (auto _ : state) {
+    void run() {
         for (int i = 0; i < kImages; ++i) {
             const Place& at = places[i];
             glBindTexture(GL_TEXTURE_2D, textures[at.page]);
@@ -124,9 +125,78 @@ void PlainTexSubImage(benchmark::State& state) {
         }
         glFinish();
     }
+
+    struct Place {
+        int page, x, y;
+    };
+    Images& images;
+    std::vector<Place> places;
+    GLuint textures[kPages];
+};
+
+void AtlasPushData(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    Images images;
+    AtlasSide atlas(images);
+    for (auto _ : state) {
+        state.PauseTiming();
+        atlas.prepare();
+        state.ResumeTiming();
+        atlas.run();
+    }
+    if (atlas.pagesAdded()) state.SkipWithError("pages were added");
     state.SetItemsProcessed(state.iterations() * kImages);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(kPages, textures);
+}
+
+void PlainTexSubImage(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    Images images;
+    PlainSide plain(images);
+    for (auto _ : state) plain.run();
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+
+// Both sides in one GL view, in alternating rounds (which goes first alternates too), so
+// that both meet the same state of the machine; "ratio" is the median of the rounds'
+// atlas time over their plain time.
+void BM_AtlasOverTexSubImageRatio(benchmark::State& state) {
+    auto view = makeView(state);
+    if (!view) return;
+    Images images;
+    AtlasSide atlas(images);
+    PlainSide plain(images);
+    using Clock = std::chrono::steady_clock;
+    const auto us = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::micro>(b - a).count();
+    };
+    std::vector<double> atlasUs, plainUs, ratios;
+    bool atlasFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        atlas.prepare();
+        state.ResumeTiming();
+        double a = 0, p = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = Clock::now();
+            if ((turn == 0) == atlasFirst) {
+                atlas.run();
+                a = us(t0, Clock::now());
+            } else {
+                plain.run();
+                p = us(t0, Clock::now());
+            }
+        }
+        atlasFirst = !atlasFirst;
+        atlasUs.push_back(a);
+        plainUs.push_back(p);
+        ratios.push_back(a / p);
+    }
+    if (atlas.pagesAdded()) state.SkipWithError("pages were added");
+    state.counters["atlas_us"] = omsa_bench::median(atlasUs);
+    state.counters["plain_us"] = omsa_bench::median(plainUs);
+    state.counters["ratio"] = omsa_bench::median(ratios);
 }
 
 }  // namespace
@@ -136,3 +206,4 @@ double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 BENCHMARK(AtlasPushData)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", fastest);
 BENCHMARK(PlainTexSubImage)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_AtlasOverTexSubImageRatio)->Unit(benchmark::kMillisecond)->Iterations(101);
