@@ -12,12 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/Alternation.h"
 #include "bench/support/Median.h"
 #include "common/JCSystemConfig.h"
 #include "common/util/Log.h"
@@ -167,28 +167,13 @@ void BM_AtlasOverTexSubImageRatio(benchmark::State& state) {
     Images images;
     AtlasSide atlas(images);
     PlainSide plain(images);
-    using Clock = std::chrono::steady_clock;
-    const auto us = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::micro>(b - a).count();
-    };
+    omsa_bench::Alternation turns;
     std::vector<double> atlasUs, plainUs, ratios;
-    bool atlasFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
         atlas.prepare();
         state.ResumeTiming();
-        double a = 0, p = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const auto t0 = Clock::now();
-            if ((turn == 0) == atlasFirst) {
-                atlas.run();
-                a = us(t0, Clock::now());
-            } else {
-                plain.run();
-                p = us(t0, Clock::now());
-            }
-        }
-        atlasFirst = !atlasFirst;
+        const auto [a, p] = turns.round([&] { atlas.run(); }, [&] { plain.run(); });
         atlasUs.push_back(a);
         plainUs.push_back(p);
         ratios.push_back(a / p);

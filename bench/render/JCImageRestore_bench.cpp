@@ -11,7 +11,6 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "common/JCFileResManager.h"
 #include "common/fileSystem/JCServerFileCache.h"
 #include "common/util/Log.h"
+#include "bench/support/Alternation.h"
 #include "bench/support/Median.h"
 #include "oskit/GlView.h"
 #include "render/codecs/BitmapData.h"
@@ -166,38 +166,23 @@ void BM_RestoreOverDecodeUploadRatio(benchmark::State& state) {
     }
     DecodedImages reference(pngs);
     reference.upload();
-    using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
-    };
+    omsa_bench::Alternation turns;
     std::vector<double> restores, references, ratios;
-    bool restoreFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
         cached.evict();
         reference.evict();
         state.ResumeTiming();
-        double restoreMs = 0;
-        double referenceMs = 0;
         bool restored = true;
-        for (int turn = 0; turn < 2; ++turn) {
-            const auto t0 = Clock::now();
-            if ((turn == 0) == restoreFirst) {
-                restored = cached.restore();
-                restoreMs = ms(t0, Clock::now());
-            } else {
-                reference.upload();
-                referenceMs = ms(t0, Clock::now());
-            }
-        }
+        const auto [restoreUs, referenceUs] =
+            turns.round([&] { restored = cached.restore(); }, [&] { reference.upload(); });
         if (!restored) {
             state.SkipWithError("an image was not restored");
             break;
         }
-        restoreFirst = !restoreFirst;
-        restores.push_back(restoreMs);
-        references.push_back(referenceMs);
-        ratios.push_back(restoreMs / referenceMs);
+        restores.push_back(restoreUs / 1000);
+        references.push_back(referenceUs / 1000);
+        ratios.push_back(restoreUs / referenceUs);
     }
     state.counters["restore_ms"] = omsa_bench::median(restores);
     state.counters["reference_ms"] = omsa_bench::median(references);
