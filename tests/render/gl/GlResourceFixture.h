@@ -31,9 +31,11 @@ struct TestBitmap {
         return r | g << 8 | b << 16 | 0xFF000000u;
     }
 
-    TestBitmap(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {
+    // The pattern as from (from, from): bitmaps made with different starts differ in
+    // every pixel.
+    TestBitmap(int w, int h, int from = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) set(x, y, patternAt(x, y));
+            for (int x = 0; x < w; ++x) set(x, y, patternAt(from + x, from + y));
         bitmap.m_nWidth = w;
         bitmap.m_nHeight = h;
         bitmap.m_fTextureWidth = static_cast<float>(w);

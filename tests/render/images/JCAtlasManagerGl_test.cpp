@@ -75,9 +75,7 @@ TEST_F(JCAtlasManagerGl, ARowFillsBeforeTheNext) {
 TEST_F(JCAtlasManagerGl, EachImageIsFramedByCopiesOfItsEdges) {
     JCInAtlasRes a, b;
     JCAtlasManager atlases(256, 256, 16, 1);
-    TestBitmap first(14, 14), second(14, 14);
-    for (int y = 0; y < 14; ++y)
-        for (int x = 0; x < 14; ++x) second.set(x, y, TestBitmap::patternAt(100 + x, 100 + y));
+    TestBitmap first(14, 14), second(14, 14, 100);
     ASSERT_EQ(atlases.pushData(&a, first.get()), 1);
     ASSERT_EQ(atlases.pushData(&b, second.get()), 1);
     const GLuint page = atlases.getPage(0)->getTexture()->getGpuTexture();
@@ -236,9 +234,7 @@ TEST_F(JCAtlasManagerGl, WaitingFramesGoUpBeforeLaterWritesAndGoWithTheTexture) 
     omsa::JCRenderer::s_nGLCaps = omsa::JCRenderer::kGLCapsES3;
     JCInAtlasRes a, b;
     JCAtlasManager atlases(256, 256, 16, 1);
-    TestBitmap image(14, 14), cover(4, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) cover.set(x, y, TestBitmap::patternAt(200 + x, 200 + y));
+    TestBitmap image(14, 14), cover(4, 4, 200);
     ASSERT_EQ(atlases.pushData(&a, image.get()), 1);
     JCAtlas* page = atlases.getPage(0);
     ASSERT_TRUE(page->mergeBitmapData(cover.get(), omsa::BOARDER_TYPE_NO, 2, 2));
