@@ -16,6 +16,7 @@
 #include "oskit/Label.h"
 #include "oskit/NavigationController.h"
 #include "oskit/RefreshControl.h"
+#include "oskit/ScrollView.h"
 #include "oskit/TableView.h"
 #include "oskit/TextField.h"
 #include "oskit/ViewController.h"
@@ -270,6 +271,9 @@ nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
         node["text"] = refresh->currentTitle();
     } else if (view.backgroundColor().alpha > 0) {
         node["color"] = hexString(view.backgroundColor());
+    }
+    if (const auto* scroll = dynamic_cast<const ScrollView*>(&view)) {
+        node["contentOffset"] = {scroll->contentOffset().x, scroll->contentOffset().y};
     }
     if (const auto* own = dynamic_cast<const DumpFields*>(&view)) own->dumpFields(node);
     nlohmann::ordered_json children = nlohmann::ordered_json::array();

@@ -232,6 +232,46 @@ TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFir
     });
 }
 
+// The player pulls the comment list down: a short pull springs back; a pull past the
+// header starts it, the list rests below it with its spinner turning until the first
+// page is in, and then goes back up with the new rows. Neither pull opens a comment.
+TEST_F(StrategyTabTest, PullingTheCommentListPastItsHeaderLoadsTheFirstPageAgain) {
+    openStrategyTab({{"lists", json::array()}});
+    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "old")}), 1, 1));
+    ASSERT_TRUE(comments);
+    m_kMock.queue("Sdkcomments/get",
+                  PlatformMock::plain(commentPage(json::array({comment(2, "fresh"), comment(3, "fresher")}), 1, 2)));
+    m_kMain.run([&] {
+        const std::shared_ptr<oskit::TableView>& table = comments->tableView();
+        const std::shared_ptr<oskit::RefreshControl>& header = table->refreshHeader();
+        ASSERT_EQ(m_pDriver->drag("TableView", 0, 30), Refusal::None);
+        EXPECT_FALSE(header->isRefreshing());
+        EXPECT_EQ(table->contentOffset().y, 0);
+        // In the same turn of the main loop as the check: the reply cannot come between.
+        ASSERT_EQ(m_pDriver->drag("TableView", 0, 150), Refusal::None);
+        EXPECT_TRUE(header->isRefreshing());
+        EXPECT_EQ(table->contentOffset().y, -oskit::RefreshControl::kHeight);
+        EXPECT_TRUE(header->indicator()->isAnimating());
+        EXPECT_EQ(m_pDriver->find("refresh_header").refusal, Refusal::None);  // in view
+    });
+    handleReplies();
+    const auto pulls = sent("Sdkcomments/get");
+    ASSERT_EQ(pulls.size(), 2u);
+    EXPECT_EQ(pulls[1].fields["pagecode"], "1");
+    EXPECT_EQ(pulls[1].fields["px"], "1");
+    m_kMain.run([&] {
+        const std::shared_ptr<oskit::TableView>& table = comments->tableView();
+        EXPECT_FALSE(table->refreshHeader()->isRefreshing());
+        EXPECT_TRUE(table->refreshHeader()->indicator()->isHidden());
+        EXPECT_EQ(table->contentOffset().y, 0);
+        ASSERT_EQ(table->numberOfRows(), 2u);
+        auto cell = std::dynamic_pointer_cast<TCPingCell>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->showL()->text(), "fresh");
+    });
+    EXPECT_TRUE(sent("Sdkcomments/listscomments").empty());
+}
+
 TEST_F(StrategyTabTest, CommentPagesRefusedFailedOrWithoutDataKeepTheRows) {
     openStrategyTab({{"lists", json::array()}});
     const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "a"), comment(2, "b")}), 1, 4));
