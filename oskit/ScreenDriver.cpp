@@ -260,6 +260,7 @@ nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
         node["color"] = hexString(text->textColor());
         const TextRange sel = text->selectedRange();
         node["selection"] = {sel.location, sel.length};
+        node["contentOffset"] = {text->contentOffset().x, text->contentOffset().y};
     } else if (const auto* image = dynamic_cast<const ImageView*>(&view)) {
         if (image->image()) node["image"] = image->image()->name();
     } else if (const auto* web = dynamic_cast<const WebView*>(&view)) {
