@@ -9,6 +9,7 @@
 #include <set>
 
 #include "CentreFixture.h"
+#include "SdkProgram.h"
 #include "oskit/Device.h"
 #include "oskit/NavigationController.h"
 #include "oskit/ScreenDriver.h"
@@ -511,6 +512,53 @@ TEST(CommentRows, RewardAndBadgesFollowTheComment) {
         EXPECT_EQ(reply->timeL()->text(), "3天前");
     }
     oskit::Screen::main().setSize(1024, 768);
+}
+
+using StrategyTabPlayer = omsa_test::SdkProgram;
+
+// In tarkoBT the player opens a comment's thread, then swipes from the screen's left
+// edge: the thread follows the finger; let go short of half the screen it slides back,
+// let go past it the list is back.
+TEST_F(StrategyTabPlayer, AnEdgeSwipeTakesThePlayerFromAThreadBackToTheComments) {
+    m_kMock.serve("Sdkcomments/get", PlatformMock::plain(commentPage(json::array({comment(1, "hot one")}), 1, 1)));
+    m_kMock.serve("Sdkcomments/listscomments", PlatformMock::plain(commentPage(json::array({comment(2, "a reply")}), 1, 1)));
+    const omsa_test::RunResult r = run("sdk show TCPingVC\n"
+                                       "sdk idle\n"
+                                       "row TableView 0\n"
+                                       "sdk idle\n"
+                                       "advance 1\n" +
+                                       dumpTo("thread.json") +
+                                       "touch down 0:4,500\n"
+                                       "touch move 0:60,500\n"
+                                       "touch move 0:150,500\n" +
+                                       dumpTo("swiping.json") +
+                                       "touch up 0:150,500\n" +
+                                       dumpTo("back.json") +
+                                       "touch down 0:4,500\n"
+                                       "touch move 0:100,500\n"
+                                       "touch move 0:300,500\n"
+                                       "touch up 0:300,500\n"
+                                       "advance 1\n" +
+                                       dumpTo("popped.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+    // Where the thread's page is on the screen; null once it is gone.
+    const auto threadAt = [this](const std::string& dump) -> json {
+        for (const json& n : omsa_test::nodesOf(m_kDir / dump)) {
+            if (n.value("screen", "") == "TCPingTwoVC") return n["frame"];
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(threadAt("thread.json"), json::array({0, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("swiping.json"), json::array({146, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("back.json"), json::array({0, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("popped.json"), nullptr);
+    EXPECT_NE(node("popped.json", "refresh_header"), nullptr);  // the list, back
+    std::vector<std::string> screens;
+    for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "screen")) {
+        if (e["name"] == "TCPingTwoVC") screens.push_back(e["action"].get<std::string>());
+    }
+    EXPECT_EQ(screens, (std::vector<std::string>{"show", "hide"}));
 }
 
 }  // namespace
