@@ -1,6 +1,7 @@
-// The notification bridge over the application's notification store: what a schedule
-// carries, replacing and cancelling by id, clearing everything, and the config.ini
-// switch that turns it all off, and the host's clearing at start.
+// The notification bridge and its manager over the application's notification store:
+// what a schedule carries, replacing and cancelling by id, clearing everything, the
+// config.ini switch that turns it all off, the host's clearing at start, and a
+// notification shown as it arrives.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
