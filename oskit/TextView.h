@@ -6,8 +6,10 @@
 // keyboard model (Keyboard.h) types into the first responder as a user would, asking the
 // delegate first, as UIKit does. The text is kept in UTF-16 code units, the units that
 // the delegate's ranges count. The selection (a caret where its length is 0) follows
-// typing: it ends up after what was typed. There is no scrolling, undo or input method
-// composition. Main thread only.
+// typing: it ends up after what was typed. The text scrolls inside the view by its
+// content offset, which the painter draws it moved up by; the view itself does not lay
+// its text out, so a subclass that does says where the offset goes. There is no undo or
+// input method composition. Main thread only.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -64,6 +66,11 @@ public:
     // The keyboard tells the view that it became, or stopped being, the first responder.
     virtual void editingBegan();
     virtual void editingEnded();
+
+    // How far the text is scrolled up inside the view (UITextView's content offset, in
+    // points); 0 at first. Kept as set, as a scroll view keeps it.
+    Point contentOffset() const { return m_kContentOffset; }
+    void setContentOffset(Point offset) { m_kContentOffset = offset; }
 
     // In UTF-16 units, within the text; setText puts a caret at the end.
     TextRange selectedRange() const { return m_kSelection; }
@@ -122,6 +129,7 @@ private:
     Autocapitalization m_eCapitalization = Autocapitalization::Sentences;
     std::weak_ptr<TextViewDelegate> m_pDelegate;
     std::shared_ptr<View> m_pInputView;
+    Point m_kContentOffset;
 };
 
 }  // namespace oskit

@@ -426,8 +426,9 @@ void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& cli
                  TextAlignment::Left, 1, false, alpha);
     } else if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
         const bool bold = textView->fontName().find("Bold") != std::string::npos;
-        const Box inset{box.x0 + kTextViewInsetLeft * s, box.y0 + kTextViewInsetTop * s, box.x1 - kTextViewInsetLeft * s,
-                        box.y1};
+        // The text scrolled up by the view's offset; what leaves the view is cut off.
+        const Box inset{box.x0 + kTextViewInsetLeft * s, box.y0 + (kTextViewInsetTop - textView->contentOffset().y) * s,
+                        box.x1 - kTextViewInsetLeft * s, box.y1};
         drawText(w, inside, inset, textView->isSecureTextEntry() ? bullets(textView->text16()) : textView->text(),
                  {textView->fontSize(), bold}, textView->textColor(), TextAlignment::Left, 0, true, alpha);
     } else if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {

@@ -312,8 +312,8 @@ void CToObjectCSetRepeatNotify(int id, long startTime, int repeatType, const cha
 }
 
 void CToObjectCSetOnceNotify(int id, long startTime, const char* tickerText, const char* titleText, const char* desc) {
-    // Any repeat type outside 0 to 5 repeats never.
-    CToObjectCSetRepeatNotify(id, startTime, -1, tickerText, titleText, desc);
+    auto param = std::make_shared<const postCmdToNotifyParam>(id, startTime, std::nullopt, tickerText, titleText, desc);
+    onMainThread([param] { CToObjectCIOS::setNotify(*param); });
 }
 
 void CToObjectCDeleteOnceNotify(int id) {

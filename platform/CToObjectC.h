@@ -66,8 +66,8 @@ void CToObjectCAlert(const char* text);
 // count as empty.
 void CToObjectCCallMethod(int objId, bool isSync, const char* className, const char* methodName, const char* param);
 // Posts a capture of the GL view to the main thread; its RGBA pixels (rows from the top,
-// width x height x 4 bytes) go to the script's capture callback (JSInput). Nothing is
-// captured while the host has no GL view.
+// width x height x 4 bytes, alpha premultiplied) go to the script's capture callback
+// (JSInput). Nothing is captured while the host has no GL view.
 void CToObjectCCaptureScreen();
 
 // --- Web page overlay, posted to the main thread -----------------------------------

@@ -106,6 +106,11 @@ void Reflection::callbackToJSWithClassName(const std::string& className, const s
     deliver(resultJson(-1, className, methodName, ret));
 }
 
+void Reflection::callbackToJSWithClass(const oskit::Class& cls, const std::string& methodName,
+                                       const oskit::Value& ret) {
+    callbackToJSWithClassName(cls.name(), methodName, ret);
+}
+
 void Reflection::callbackToJSWithObject(const oskit::Object* object, const std::string& methodName,
                                         const oskit::Value& ret) {
     auto it = m_pObjectToIDDic.find(object);

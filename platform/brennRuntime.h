@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/JCFileRes.h"
 #include "common/util/JCLocked.h"
 #include "oskit/ClassRegistry.h"
 #include "oskit/NotificationCenter.h"
@@ -154,7 +155,17 @@ public:
     // Main thread: the application hands a result of a reflective call to the script.
     void callbackToJSWithClassName(const std::string& className, const std::string& methodName,
                                    const oskit::Value& ret);
+    void callbackToJSWithClass(const oskit::Class& cls, const std::string& methodName, const oskit::Value& ret);
     void callbackToJSWithObject(const oskit::Object* object, const std::string& methodName, const oskit::Value& ret);
+
+    // Main thread: the display's vertical sync at time (milliseconds) for the script
+    // runtime, which runs one extra frame update for it (at most one waits at a time);
+    // nothing while no script runtime exists.
+    void onVsync(double time);
+    // Any thread: the hook every file the engine loads is offered to, with its length:
+    // a block it returns (allocated with new[]) replaces the bytes, and the hook writes
+    // the block's length; null keeps them. Null removes the hook.
+    static void setFileDataHandler(omsa::FileDataHandler handler);
 
     // The script thread's recorded run loop; any thread.
     std::shared_ptr<oskit::RunLoop> jsRunLoop() const;

@@ -50,6 +50,9 @@ TEST(ClassRegistry, ArgumentCountIsTheNumberOfColons) {
 TEST_F(ClassRegistryTest, ClassMethodsAreFoundByNameAndThroughTheSuperclass) {
     EXPECT_TRUE(reg.hasClass("Derived"));
     EXPECT_FALSE(reg.hasClass("NSObject"));
+    ASSERT_TRUE(reg.classNamed("Derived"));
+    EXPECT_EQ(reg.classNamed("Derived")->name(), "Derived");
+    EXPECT_FALSE(reg.classNamed("NSObject"));
     EXPECT_EQ(reg.classMethodArgumentCount("Derived", "pay:role:"), 2);
     EXPECT_EQ(reg.classMethodArgumentCount("Plain", "pay:role:"), -1);
     EXPECT_EQ(reg.classMethodArgumentCount("Base", "note:"), -1);  // an instance method

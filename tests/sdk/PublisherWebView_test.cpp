@@ -114,13 +114,26 @@ TEST_F(PublisherWebView, AgreementLinksAreTheFirstOfEachMark) {
 }
 
 // A turn of the device brings a ball that sits far right or low back in; the hide timer
-// starts again. (One ball per process: this is the only test here that makes it.)
+// starts again. The ball's frame accessors each move one component. (One ball per
+// process: this is the only test here that makes it.)
 TEST_F(PublisherWebView, MenuBallComesBackInWhenTheDeviceTurns) {
     m_kMain.run([this] {
         oskit::Screen::main().setSize(1024, 768);
         oskit::Device::current().setOrientation(3);
         std::shared_ptr<SuspendBall> ball = SuspendBall::createBall();
         EXPECT_EQ(SuspendBall::suspendBallWithFrame({1, 2, 3, 4}, nullptr), ball);
+        ball->setLhz_x(30);
+        ball->setLhz_y(40);
+        ball->setLhz_width(70);
+        ball->setLhz_height(50);
+        EXPECT_EQ(ball->frame(), (oskit::Rect{30, 40, 70, 50}));
+        ball->setLhz_centerX(100);
+        ball->setLhz_centerY(200);
+        EXPECT_EQ(ball->frame(), (oskit::Rect{65, 175, 70, 50}));
+        EXPECT_EQ((std::vector<double>{ball->lhz_x(), ball->lhz_y(), ball->lhz_width(), ball->lhz_height(),
+                                       ball->lhz_centerX(), ball->lhz_centerY()}),
+                  (std::vector<double>{65, 175, 70, 50, 100, 200}));
+        ball->setFrame({0, 150, 60, 60});
         ball->addToView(*m_pWindow);
         ball->suspendBallShow();  // the menu closes: the timer runs
         struct Case {

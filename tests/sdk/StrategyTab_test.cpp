@@ -9,6 +9,7 @@
 #include <set>
 
 #include "CentreFixture.h"
+#include "SdkProgram.h"
 #include "oskit/Device.h"
 #include "oskit/NavigationController.h"
 #include "oskit/ScreenDriver.h"
@@ -230,6 +231,46 @@ TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFir
         EXPECT_EQ(rules->url(), SerVerURL() + "Agreement/yz");
         EXPECT_TRUE(rules->isShowSuperVc());
     });
+}
+
+// The player pulls the comment list down: a short pull springs back; a pull past the
+// header starts it, the list rests below it with its spinner turning until the first
+// page is in, and then goes back up with the new rows. Neither pull opens a comment.
+TEST_F(StrategyTabTest, PullingTheCommentListPastItsHeaderLoadsTheFirstPageAgain) {
+    openStrategyTab({{"lists", json::array()}});
+    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "old")}), 1, 1));
+    ASSERT_TRUE(comments);
+    m_kMock.queue("Sdkcomments/get",
+                  PlatformMock::plain(commentPage(json::array({comment(2, "fresh"), comment(3, "fresher")}), 1, 2)));
+    m_kMain.run([&] {
+        const std::shared_ptr<oskit::TableView>& table = comments->tableView();
+        const std::shared_ptr<oskit::RefreshControl>& header = table->refreshHeader();
+        ASSERT_EQ(m_pDriver->drag("TableView", 0, 30), Refusal::None);
+        EXPECT_FALSE(header->isRefreshing());
+        EXPECT_EQ(table->contentOffset().y, 0);
+        // In the same turn of the main loop as the check: the reply cannot come between.
+        ASSERT_EQ(m_pDriver->drag("TableView", 0, 150), Refusal::None);
+        EXPECT_TRUE(header->isRefreshing());
+        EXPECT_EQ(table->contentOffset().y, -oskit::RefreshControl::kHeight);
+        EXPECT_TRUE(header->indicator()->isAnimating());
+        EXPECT_EQ(m_pDriver->find("refresh_header").refusal, Refusal::None);  // in view
+    });
+    handleReplies();
+    const auto pulls = sent("Sdkcomments/get");
+    ASSERT_EQ(pulls.size(), 2u);
+    EXPECT_EQ(pulls[1].fields["pagecode"], "1");
+    EXPECT_EQ(pulls[1].fields["px"], "1");
+    m_kMain.run([&] {
+        const std::shared_ptr<oskit::TableView>& table = comments->tableView();
+        EXPECT_FALSE(table->refreshHeader()->isRefreshing());
+        EXPECT_TRUE(table->refreshHeader()->indicator()->isHidden());
+        EXPECT_EQ(table->contentOffset().y, 0);
+        ASSERT_EQ(table->numberOfRows(), 2u);
+        auto cell = std::dynamic_pointer_cast<TCPingCell>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->showL()->text(), "fresh");
+    });
+    EXPECT_TRUE(sent("Sdkcomments/listscomments").empty());
 }
 
 TEST_F(StrategyTabTest, CommentPagesRefusedFailedOrWithoutDataKeepTheRows) {
@@ -471,6 +512,53 @@ TEST(CommentRows, RewardAndBadgesFollowTheComment) {
         EXPECT_EQ(reply->timeL()->text(), "3天前");
     }
     oskit::Screen::main().setSize(1024, 768);
+}
+
+using StrategyTabPlayer = omsa_test::SdkProgram;
+
+// In tarkoBT the player opens a comment's thread, then swipes from the screen's left
+// edge: the thread follows the finger; let go short of half the screen it slides back,
+// let go past it the list is back.
+TEST_F(StrategyTabPlayer, AnEdgeSwipeTakesThePlayerFromAThreadBackToTheComments) {
+    m_kMock.serve("Sdkcomments/get", PlatformMock::plain(commentPage(json::array({comment(1, "hot one")}), 1, 1)));
+    m_kMock.serve("Sdkcomments/listscomments", PlatformMock::plain(commentPage(json::array({comment(2, "a reply")}), 1, 1)));
+    const omsa_test::RunResult r = run("sdk show TCPingVC\n"
+                                       "sdk idle\n"
+                                       "row TableView 0\n"
+                                       "sdk idle\n"
+                                       "advance 1\n" +
+                                       dumpTo("thread.json") +
+                                       "touch down 0:4,500\n"
+                                       "touch move 0:60,500\n"
+                                       "touch move 0:150,500\n" +
+                                       dumpTo("swiping.json") +
+                                       "touch up 0:150,500\n" +
+                                       dumpTo("back.json") +
+                                       "touch down 0:4,500\n"
+                                       "touch move 0:100,500\n"
+                                       "touch move 0:300,500\n"
+                                       "touch up 0:300,500\n"
+                                       "advance 1\n" +
+                                       dumpTo("popped.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+    // Where the thread's page is on the screen; null once it is gone.
+    const auto threadAt = [this](const std::string& dump) -> json {
+        for (const json& n : omsa_test::nodesOf(m_kDir / dump)) {
+            if (n.value("screen", "") == "TCPingTwoVC") return n["frame"];
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(threadAt("thread.json"), json::array({0, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("swiping.json"), json::array({146, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("back.json"), json::array({0, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("popped.json"), nullptr);
+    EXPECT_NE(node("popped.json", "refresh_header"), nullptr);  // the list, back
+    std::vector<std::string> screens;
+    for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "screen")) {
+        if (e["name"] == "TCPingTwoVC") screens.push_back(e["action"].get<std::string>());
+    }
+    EXPECT_EQ(screens, (std::vector<std::string>{"show", "hide"}));
 }
 
 }  // namespace

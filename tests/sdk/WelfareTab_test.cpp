@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "CentreFixture.h"
+#include "SdkProgram.h"
 #include "oskit/Pasteboard.h"
 #include "sdk/ZUGAMESDK/TCSu/TCActivityCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCActivityVC.h"
@@ -421,6 +423,53 @@ TEST(WelfareTabProgram, AFoldedTextAndAPickerAsThePlayerSeesThem) {
         EXPECT_EQ(request.fields, json({{"cid", "0"}, {"gid", "202"}, {"username", "u1"}, {"xiaohao_id", "77"}}));
     }
     EXPECT_TRUE(claimed);
+}
+
+using WelfareTabPlayer = omsa_test::SdkProgram;
+
+// The player opens the activities, pulls the list down past its top and lets go: the
+// first page comes again and its posts take the old ones' place; the list is back at
+// its top, its header idle.
+TEST_F(WelfareTabPlayer, ThePlayerPullsTheActivitiesDownForTheirFirstPageAgain) {
+    m_kMock.serve("sdkhomexiaov2/index", PlatformMock::coded({{"a", 1}, {"c", {{"uinfo", json::object()}}}}));
+    m_kMock.serve("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(1), "一")));
+    const auto page = [](const json& lists) { return PlatformMock::plain({{"lists", lists}, {"now_page", 1}, {"total_page", 1}}); };
+    m_kMock.queue("Sdkdetail/gameActivity", page(json::array({activity("Old", "#FF0000")})));
+    m_kMock.queue("Sdkdetail/gameActivity", page(json::array({activity("New", "#FF0000"), activity("Newer", "#FF0000")})));
+    const omsa_test::RunResult r = run("sdk show QDLHelperBtn\n"
+                                       "tap QDLHelperBtn\n"
+                                       "tap tab1\n"
+                                       "tap 活动\n"
+                                       "sdk idle\n"
+                                       "advance 1\n" +
+                                       dumpTo("before.json") +
+                                       "drag TableView 0,150\n"
+                                       "sdk idle\n" +
+                                       dumpTo("after.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+    std::vector<std::string> pages;
+    for (const PlatformMock::Request& request : sentTo("Sdkdetail/gameActivity")) {
+        pages.push_back(request.fields.value("pagecode", ""));
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "1"}));
+    const auto texts = [](const std::string& file) {
+        std::set<std::string> out;
+        for (const json& n : omsa_test::dumpNodes(file)) {
+            if (n.contains("text") && n["text"].is_string() && !n.value("hidden", false)) {
+                out.insert(n["text"].get<std::string>());
+            }
+        }
+        return out;
+    };
+    EXPECT_TRUE(texts(m_kDir / "before.json").count("Old"));
+    EXPECT_FALSE(texts(m_kDir / "after.json").count("Old"));
+    EXPECT_TRUE(texts(m_kDir / "after.json").count("New"));
+    EXPECT_TRUE(texts(m_kDir / "after.json").count("Newer"));
+    for (const json& n : omsa_test::dumpNodes(m_kDir / "after.json")) {
+        if (n.value("id", "") == "refresh_header") EXPECT_EQ(n["state"], "idle");
+        if (n.value("kind", "") == "TableView") EXPECT_EQ(n["contentOffset"], json::array({0, 0}));
+    }
 }
 
 }  // namespace

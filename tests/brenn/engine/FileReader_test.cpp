@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -171,6 +172,31 @@ TEST_F(FileReaderTest, FailuresNameTheirKindAndKeepTheResourcesCodes) {
 TEST_F(FileReaderTest, ReadsOverHttp) {
     EXPECT_EQ(read(m_server.url("/text.txt")), "loadstart:1|load:2:\"served text\":|loadend:2:");
     EXPECT_EQ(eval("lastFile.name"), "text.txt");
+}
+
+// The application's file-data hook, installed through the host, sees every file the
+// engine loads, local or served, and what it returns is what the script reads; without
+// it the bytes stay as they are.
+TEST_F(FileReaderTest, TheHostsFileDataHookReplacesWhatALoadBrings) {
+    struct Hook {
+        Hook() {
+            brennRuntime::setFileDataHandler([](char* data, int& len) -> char* {
+                const std::string replaced = std::string(data, static_cast<size_t>(len)) + ", hooked";
+                char* block = omsa::_brenn_mallocData(static_cast<int>(replaced.size()));
+                std::copy(replaced.begin(), replaced.end(), block);
+                len = static_cast<int>(replaced.size());
+                return block;
+            });
+        }
+        ~Hook() { brennRuntime::setFileDataHandler(nullptr); }
+    };
+    const std::string path = file("plain.txt", "as written");
+    {
+        Hook hook;
+        EXPECT_EQ(read(path), "loadstart:1|load:2:\"as written, hooked\":|loadend:2:");
+        EXPECT_EQ(read(m_server.url("/text.txt")), "loadstart:1|load:2:\"served text, hooked\":|loadend:2:");
+    }
+    EXPECT_EQ(read(path), "loadstart:1|load:2:\"as written\":|loadend:2:");
 }
 
 // A synchronous read takes the local copy and ends before the call returns.

@@ -416,15 +416,22 @@ TEST_F(BrennTest, CallMethodAnswersAtOnceAndTheResultComesBackThroughPlatCallBac
     oskit::ClassRegistry::shared().addClassMethod("BrennProbe", "echo:", [](const oskit::ClassRegistry::Args& a) {
         brennRuntime::GetIOSBrennRuntime()->callbackToJSWithClassName("BrennProbe", "echo:", a[0]);
     });
+    // The application may hand the class itself: it stands for its name.
+    oskit::ClassRegistry::shared().addClassMethod("BrennProbe", "count", [](const oskit::ClassRegistry::Args&) {
+        brennRuntime::GetIOSBrennRuntime()->callbackToJSWithClass(
+            *oskit::ClassRegistry::shared().classNamed("BrennProbe"), "count", 3);
+    });
     eval("window.got = []; brenn.platCallBack = function (r) { window.got.push(r); }");
     // An unknown class: "" at once, and nothing comes back.
     EXPECT_EQ(eval("JSON.stringify(brenn.callMethod(-1, false, 'NoSuchClass', 'x', '[]'))"), "\"\"");
     // Text that would end the call expression if it were pasted stays a string.
     EXPECT_EQ(eval("brenn.callMethod(-1, true, 'BrennProbe', 'echo:', JSON.stringify(['a\")+(window.hacked=1)+(\"b']))"),
               "");
-    ASSERT_TRUE(evalUntil("window.got.length >= 1"));
+    EXPECT_EQ(eval("brenn.callMethod(-1, false, 'BrennProbe', 'count', '[]')"), "");
+    ASSERT_TRUE(evalUntil("window.got.length >= 2"));
     EXPECT_EQ(eval("JSON.stringify(window.got)"),
-              R"([{"objId":-1,"cName":"BrennProbe","mName":"echo:","v":"a\")+(window.hacked=1)+(\"b"}])");
+              R"([{"objId":-1,"cName":"BrennProbe","mName":"echo:","v":"a\")+(window.hacked=1)+(\"b"},)"
+              R"({"objId":-1,"cName":"BrennProbe","mName":"count","v":3}])");
     EXPECT_EQ(eval("typeof window.hacked"), "undefined");
     oskit::ClassRegistry::shared().unregisterClass("BrennProbe");
 }

@@ -418,6 +418,21 @@ TEST_F(MarketTest, EachGameLocationHasItsOwnDataFiles) {
     EXPECT_EQ(omsa_test::readFile(file), std::string("\x05\0\0\0hello", 9));
 }
 
+// The application reads and writes the game's local information from the main thread,
+// through the running script's market object: the same file the script uses.
+TEST_F(MarketTest, ThePlatformFactorySharesTheLocalInformationWithTheScript) {
+    std::string read;
+    onMain([&] { read = OmsaPlatformFactory::GetInstance()->getLocalInfoFromCache(); });
+    EXPECT_EQ(read, "");  // no page yet: no place for the file
+    setPage("http://game.example/play/index.html");
+    onMain([] { OmsaPlatformFactory::GetInstance()->writeLocalInfoToCache("from the application"); });
+    EXPECT_EQ(eval("brennMarket.getLocalInfo()"), "from the application");
+    eval("brennMarket.writeLocalInfo('from the game')");
+    onMain([&] { read = OmsaPlatformFactory::GetInstance()->getLocalInfoFromCache(); });
+    EXPECT_EQ(read, "from the game");
+    EXPECT_EQ(omsa_test::readFile(m_dataDir / "http___game.example_play.cpinfo"), std::string("\x0d\0\0\0from the game", 17));
+}
+
 TEST_F(MarketTest, WithoutADirectoryOrAPageTheDataFilesAreNotUsed) {
     // No page yet.
     eval("brennMarket.writeLocalInfo('lost')");

@@ -78,6 +78,21 @@ public:
     const std::vector<std::string>& imageNameGroup() const { return m_vImageNameGroup; }
     const std::shared_ptr<oskit::View>& functionMenu() const { return m_pFunctionMenu; }
     const std::shared_ptr<oskit::Timer>& timer() const { return m_pTimer; }
+
+    // The frame accessors the ball is moved with: one component of the frame or of the
+    // centre, read or set, the others kept.
+    double lhz_x() const;
+    void setLhz_x(double x);
+    double lhz_y() const;
+    void setLhz_y(double y);
+    double lhz_width() const;
+    void setLhz_width(double width);
+    double lhz_height() const;
+    void setLhz_height(double height);
+    double lhz_centerX() const;
+    void setLhz_centerX(double x);
+    double lhz_centerY() const;
+    void setLhz_centerY(double y);
     // The page the last item opened.
     const std::shared_ptr<ZUGameSDKWebView>& page() const { return m_pPage; }
 
