@@ -5,6 +5,7 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCFormKit.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 TCLoginWebView::TCLoginWebView() : oskit::View({0, 0, 300, 310}) {
     setBackgroundColor({1, 1, 1, 1});
@@ -39,7 +40,7 @@ void TCLoginWebView::setName(const std::string& name) {
 
 void TCLoginWebView::setUrl(const std::string& url) {
     m_sUrl = url;
-    m_pWebView->loadRequest(url);
+    if (sdkWebPageAllowed(url, "TCLoginWebView")) m_pWebView->loadRequest(url);
 }
 
 void TCLoginWebView::setIsShowMore(bool on) {

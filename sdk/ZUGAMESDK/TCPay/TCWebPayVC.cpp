@@ -8,6 +8,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 TCWebPayVC::~TCWebPayVC() {
     if (m_nActiveObserver != 0) oskit::NotificationCenter::defaultCenter().removeObserver(m_nActiveObserver);
@@ -48,6 +49,7 @@ const std::shared_ptr<oskit::ActivityIndicator>& TCWebPayVC::avi() {
 }
 
 void TCWebPayVC::loadUrl() {
+    if (!sdkWebPageAllowed(m_sUrl, "TCWebPayVC")) return;
     view()->addSubview(avi());
     avi()->startAnimating();
     oskit::URLRequest request;

@@ -12,6 +12,7 @@
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 void TCSuWebVC::loadView() {
     const oskit::Screen& screen = oskit::Screen::main();
@@ -33,7 +34,7 @@ void TCSuWebVC::viewDidLoad() {
     navigationItem().title = m_sName;
     setTitle(m_sName);
     m_pWebView->setNavigationDelegate(std::static_pointer_cast<TCSuWebVC>(shared_from_this()));
-    m_pWebView->loadRequest(m_sUrl);
+    if (sdkWebPageAllowed(m_sUrl, "TCSuWebVC")) m_pWebView->loadRequest(m_sUrl);
     if (m_bShowMore) {
         oskit::BarButtonItem more;
         more.customView = moreBtn();

@@ -18,6 +18,7 @@
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKNotification.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 namespace {
 
@@ -63,7 +64,9 @@ void ZUGameSDKWebView::configUI() {
     webViewRequest(m_sWebUrl);
 }
 
-void ZUGameSDKWebView::webViewRequest(const std::string& url) { m_pWebView->loadRequest(url); }
+void ZUGameSDKWebView::webViewRequest(const std::string& url) {
+    if (sdkWebPageAllowed(url, "ZUGameSDKWebView")) m_pWebView->loadRequest(url);
+}
 
 void ZUGameSDKWebView::pasteboard(const std::string& text) {
     oskit::Pasteboard::general().setString(oskit::URLComponents::percentDecoded(text));
