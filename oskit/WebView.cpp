@@ -186,9 +186,10 @@ struct WebView::Loader {
                 curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
                 reply.url = effective ? effective : url;
             } else {
-                reply.error = result == CURLE_WRITE_ERROR && !WebView::pageFits(reply.body.size())
-                                  ? "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"
-                                  : curl_easy_strerror(result);
+                const bool tooLarge = result == CURLE_WRITE_ERROR && !WebView::pageFits(reply.body.size());
+                reply.error = tooLarge ? "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"
+                                       : curl_easy_strerror(result);
+                if (tooLarge) writeStderrLine("WebView: " + url.substr(0, url.find_first_of("?#")) + ": " + reply.error);
                 reply.body.clear();
             }
         }

@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     omsa_fuzz::quietLog();
     if (size > (1u << 18)) return 0;
     const std::string bundle = omsa_fuzz::scratchDirectory() + "/info";
-    static const bool made = [&] { return system(("mkdir -p " + bundle).c_str()) == 0; }();
+    static const bool made = [&] { return system(("mkdir -p " + bundle + "/home").c_str()) == 0; }();
     check(made, "the bundle folder");
     oskit::Bundle::main().setResourcePath(bundle);
+    oskit::setHomeDirectory(bundle + "/home");
     std::ofstream(bundle + "/Info.json", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     check(oskit::Bundle::main().infoDictionary().is_object(), "the info dictionary is an object");

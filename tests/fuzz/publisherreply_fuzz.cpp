@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t pick = input.byte();
     SDKHttp::Response response;
     response.reached = (pick & 0x80) == 0;
+    if (!response.reached) response.error = "Could not connect to server";
     response.status = (pick & 0x40) != 0 ? 500 : 200;
     response.contentType = input.part();
     response.body = input.rest();

@@ -192,6 +192,10 @@ TEST_F(ShareValeTest, BundleFilesThatCannotBeUsedAreNamedAndSkipped) {
     omsa_test::LogCapture log;
     EXPECT_FALSE(relaunch().appID().has_value());
     EXPECT_TRUE(log.contains("TC.plist cannot be used (elements nested deeper than 256 levels)"));
+    // Its texts go on into requests and stores: bytes that are no UTF-8 refuse the file.
+    writeTCPlist({{"TEVCMS_APPID", "11"}, {"TEV\xbd\xb2", "x"}});
+    EXPECT_FALSE(relaunch().appID().has_value());
+    EXPECT_TRUE(log.contains("TC.plist cannot be used (a text that is not UTF-8)"));
 
     // Info.json: cut short, too deep, a folder.
     const std::string infos[] = {"{\"channel\": \"c", std::string(100000, '[') + std::string(100000, ']')};

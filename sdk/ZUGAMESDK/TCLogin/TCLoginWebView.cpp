@@ -2,10 +2,10 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
 
 #include "oskit/Application.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCFormKit.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
-#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 TCLoginWebView::TCLoginWebView() : oskit::View({0, 0, 300, 310}) {
     setBackgroundColor({1, 1, 1, 1});

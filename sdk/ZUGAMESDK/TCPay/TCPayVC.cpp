@@ -1,9 +1,8 @@
 // The cashier; see TCPayVC.h.
 #include "sdk/ZUGAMESDK/TCPay/TCPayVC.h"
 
-#include <cmath>
-
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 

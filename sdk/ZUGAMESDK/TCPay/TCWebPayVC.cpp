@@ -5,10 +5,10 @@
 #include "oskit/Device.h"
 #include "oskit/NotificationCenter.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
-#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 TCWebPayVC::~TCWebPayVC() {
     if (m_nActiveObserver != 0) oskit::NotificationCenter::defaultCenter().removeObserver(m_nActiveObserver);

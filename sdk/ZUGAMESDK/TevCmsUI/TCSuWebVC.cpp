@@ -8,11 +8,11 @@
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
 #include "oskit/NavigationController.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtnShow.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
-#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 void TCSuWebVC::loadView() {
     const oskit::Screen& screen = oskit::Screen::main();

@@ -109,7 +109,15 @@ nlohmann::json PropertyList::parse(std::string text, std::string* why) {
         if (why != nullptr) *why = "no property list";
         return nullptr;
     }
-    return read(plist->first_node(), 0);
+    nlohmann::json list = read(plist->first_node(), 0);
+    // Its texts go on into requests, the stores and logs, which take UTF-8 only.
+    try {
+        (void)list.dump();
+    } catch (const nlohmann::json::type_error&) {
+        if (why != nullptr) *why = "a text that is not UTF-8";
+        return nullptr;
+    }
+    return list;
 }
 
 nlohmann::json PropertyList::readFile(const std::string& path) {

@@ -2,8 +2,8 @@
 // Reads an XML property list (the format of "TC.plist") into a JSON value: dict, array,
 // string, integer, real, true, false; date and data become their texts. Null when the
 // file is missing or is no property list; a file that is there but cannot be used (no
-// property list, elements nested deeper than kMaxDepth, not readable) is also named in a
-// log line.
+// property list, elements nested deeper than kMaxDepth, a text that is not UTF-8, not
+// readable) is also named in a log line.
 #include <nlohmann/json.hpp>
 
 #include <string>

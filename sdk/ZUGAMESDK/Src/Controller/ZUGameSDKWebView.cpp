@@ -11,6 +11,7 @@
 #include "oskit/RunLoop.h"
 #include "oskit/URLComponents.h"
 #include "oskit/UserDefaults.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
@@ -18,7 +19,6 @@
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKNotification.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
-#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 namespace {
 
