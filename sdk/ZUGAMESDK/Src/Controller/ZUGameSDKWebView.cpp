@@ -182,7 +182,8 @@ void ZUGameSDKWebView::postPaymentNotice(const oskit::Value& object) {
     for (const char* key : {"orderId", "code", "msg"}) {
         if (object.contains(key)) text[key] = object[key];
     }
-    SDKNotification::post(kPaymentNotice, text.dump());
+    // The arguments are the page's text: bytes that are no UTF-8 are replaced, not thrown on.
+    SDKNotification::post(kPaymentNotice, text.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void ZUGameSDKWebView::runCommand() {
