@@ -311,8 +311,9 @@ TEST_F(TransportTest, ManyRequestsShareOneWorker) {
         }
     });
     ASSERT_TRUE(stalling.waitForRequests(SDKHttp::kMaxActive, std::chrono::seconds(20)));
-    // The worker, at most one connection thread of the server a transfer, and no more.
-    EXPECT_LE(threads(), before + 1 + SDKHttp::kMaxActive + 2);
+    // The worker, a connection thread of the server and at most a name lookup of libcurl's
+    // a transfer in flight, and a few more of the process's own; far from one a request.
+    EXPECT_LE(threads(), before + 1 + 2 * SDKHttp::kMaxActive + 4);
     EXPECT_EQ(stalling.requests().size(), SDKHttp::kMaxActive);
     stalling.release();
     EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(60)));
