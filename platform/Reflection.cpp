@@ -6,6 +6,7 @@
 #include "brenn/JCScriptRuntime.h"
 #include "common/IBrennThreadCmdMgr.h"
 #include "common/util/Log.h"
+#include "oskit/JsonText.h"
 #include "platform/CToObjectC.h"
 
 Reflection::Reflection(oskit::ClassRegistry& registry) : m_kRegistry(registry) {}
@@ -59,6 +60,11 @@ bool Reflection::invoke(const std::string& className, bool isStatic, oskit::Obje
                                 : m_kRegistry.instanceMethodArgumentCount(className, selector);
     if (needed < 0) {
         LOGE("reflection error: can not find method signature");
+        return false;
+    }
+    // Arguments are copied by recursive code: deep nesting is refused before it is a value.
+    if (oskit::jsonNesting(param) > oskit::kMaxJsonDepth) {
+        LOGE("reflection error: the arguments nest deeper than %zu levels", oskit::kMaxJsonDepth);
         return false;
     }
     const oskit::Value args = oskit::Value::parse(param, nullptr, false);

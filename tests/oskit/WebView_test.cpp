@@ -30,6 +30,9 @@ protected:
         m_server.http().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/page");
         });
+        m_server.http().Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(WebView::kMaxPageBytes + 1, 'x'), "text/html");
+        });
         omsa_test::addStallingRoute(m_server, "/stall", 100, 10);
         ASSERT_TRUE(m_server.start());
         m_main.run([this] {
@@ -197,4 +200,24 @@ TEST_F(WebViewTest, TheUserAgentIsAnsweredLaterAndNotToAViewThatWent) {
     });
     m_main.run([] {});
     EXPECT_EQ(answer, "none");
+}
+
+// Only http and https URLs are loaded: anything else fails at once, with its reason,
+// and nothing is fetched; a page past the bound fails and the page stays as it was.
+TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
+    const std::string refused[] = {"javascript:alert(document.cookie)", "file:///etc/hostname",
+                                   "data:text/html,<p>x</p>", "zusdk://closeView", "hello"};
+    size_t ended = 0;
+    for (const std::string& url : refused) {
+        m_main.run([&] { m_view->loadRequest(url); });
+        const Navigation nav = m_log.waitFor(++ended).back();
+        EXPECT_EQ(nav.error, "only http and https pages load") << url;
+        EXPECT_EQ(nav.html, "") << url;
+    }
+    m_main.run([&] { m_view->loadRequest(m_server.url("/page")); });
+    m_log.waitFor(++ended);
+    m_main.run([&] { m_view->loadRequest(m_server.url("/huge")); });
+    const Navigation nav = m_log.waitFor(++ended).back();
+    EXPECT_EQ(nav.error, "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes");
+    EXPECT_EQ(page(), std::make_pair(m_server.url("/page"), std::string("<p>page</p>")));
 }

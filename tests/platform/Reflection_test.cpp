@@ -87,6 +87,10 @@ TEST_F(ReflectionTest, RefusedCallsAreLoggedAndSendNothing) {
         SCOPED_TRACE(std::string(c.method) + " " + c.param);
         EXPECT_NE(call(c.id, c.cls, c.method, c.param).find(c.line), std::string::npos);
     }
+    // Arguments nested past any a call needs are refused before they become a value.
+    const std::string deep = "[" + std::string(100000, '[') + std::string(100000, ']') + "]";
+    EXPECT_NE(call(-1, "Bridge", "pay:", deep).find("reflection error: the arguments nest deeper than 512 levels"),
+              std::string::npos);
     EXPECT_TRUE(calls.empty());
 }
 

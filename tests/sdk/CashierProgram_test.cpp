@@ -63,6 +63,19 @@ TEST_F(CashierProgram, CoinPaymentAtTheDiscountReachesTheGame) {
     EXPECT_TRUE(nodeOf(m_kDir / "closed.json", "id", "payBtn").is_null());
 }
 
+// A negative discount from the server shows no negative price and pays nothing: the
+// player reads that the data is wrong.
+TEST_F(CashierProgram, ANegativeDiscountPaysNothing) {
+    queueWays({{"discount", -2}});
+    const omsa_test::RunResult r =
+        run("sdk pay " + kOrder + "\nsdk idle\ndump " + (m_kDir / "shown.json") + "\ntap payBtn\nsdk idle\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(nodeOf(m_kDir / "shown.json", "text", "数据格式错误").is_null());
+    EXPECT_TRUE(nodeOf(m_kDir / "shown.json", "text", "-120平台币").is_null());
+    EXPECT_TRUE(sentTo("TtbpayBillion/ttbnew").empty());
+    EXPECT_TRUE(sdkEvents().empty());
+}
+
 TEST_F(CashierProgram, AForgedSafepayIsNoSuccess) {
     queueWays(json::object());
     m_kMock.queue("AlipayappBillion/apppay", PlatformMock::coded({{"z", 1}, {"c", "SIGNED-ORDER-STRING"}}));

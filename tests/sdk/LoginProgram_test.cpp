@@ -359,7 +359,9 @@ TEST_F(LoginProgram, NoticeAndWebPageForms) {
     EXPECT_EQ(seen(), (std::vector<std::string>{"TCNoticeVC noticeHiddenBlock []"}));
     EXPECT_EQ(node("web.json", "doMoreBtnClick")["hidden"], true);
     EXPECT_TRUE(events({"openURL"}).empty());  // not a URL: nothing opens
-    EXPECT_EQ(m_kRun.count("开始加载"), 2u) << m_kRun.output;
+    // Nor does it load: only http and https addresses do.
+    EXPECT_EQ(m_kRun.count("开始加载"), 0u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("TCLoginWebView: only http and https pages load"), 2u) << m_kRun.output;
     size_t pages = 0;
     for (const json& n : nodes("back.json")) pages += n.value("kind", "") == "TCLoginWebView";
     EXPECT_EQ(pages, 1u);  // the second page's back button removed it
@@ -534,6 +536,20 @@ TEST_F(LoginProgram, ChooserAddsSubAccountsAndARefusedOneSendsTheUserBack) {
     // The chooser went; the pages show again in the open window; the game heard nothing.
     EXPECT_FALSE(shows("back.json", "TCSubView"));
     EXPECT_TRUE(shows("back.json", "TCPwdLoginView"));
+}
+
+// A sub-account the server lists without its user name cannot be played: the player is
+// told, nothing is checked with the server and the game hears of no login.
+TEST_F(LoginProgram, ASubAccountWithoutAUserNameIsNoLogin) {
+    m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
+    m_kMock.queue("Sdkmsg/getmsg", PlatformMock::closed());
+    json rows = kLoginSubAccounts;
+    rows[1].erase("username");
+    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", rows}}));
+    run(std::string(kToChooser) + "row tableView 1\nsdk idle\nadvance 0.6\n" + dumpTo("after.json"));
+    EXPECT_EQ(seen(), (std::vector<std::string>{"toast 小号信息有误，请重新登录"}));
+    EXPECT_TRUE(sent("Index/adddllog").empty());
+    EXPECT_TRUE(shows("after.json", "TCSubView"));
 }
 
 // ---- The announcement's rules.

@@ -97,6 +97,16 @@ TEST_F(PublisherWebView, PaymentTestAlertsOnlyWithoutAUser) {
     });
 }
 
+// A command's arguments are the page's text, whatever its bytes: the payment notice is
+// posted and the view closes, without fault.
+TEST_F(PublisherWebView, ArgumentsThatAreNoUTF8AreTakenWithoutFault) {
+    omsa_test::NavigationLog log;
+    auto page = open(m_kPublisher.loopback().url("/pay.html"), log);
+    log.waitFor(1);
+    m_kMain.run([&] { page->webView()->followLink("zusdk://wxpaySuccess?\xff\xfe?r"); });
+    EXPECT_EQ(m_kMain.run([&] { return page->superview(); }), nullptr);
+}
+
 TEST_F(PublisherWebView, AgreementLinksAreTheFirstOfEachMark) {
     m_kMain.run([] {
         auto alert = ProtocolAlerView::create();

@@ -129,6 +129,27 @@ TEST(JSONValue, IntegerAndBooleanValues) {
     }
 }
 
+// A number past the integer range reads as the range's end (no undefined cast), and a
+// code is the number or its exact text only.
+TEST(JSONValue, OutOfRangeNumbersAndExactCodes) {
+    EXPECT_EQ(JSONValue::intValue(1e30), INT64_MAX);
+    EXPECT_EQ(JSONValue::intValue(-1e30), INT64_MIN);
+    EXPECT_EQ(JSONValue::intValue(9.3e18), INT64_MAX);
+    EXPECT_EQ(JSONValue::intValue(nlohmann::json::parse("{\"code\":1e30}")["code"]), INT64_MAX);
+    struct Case {
+        nlohmann::json value;
+        bool isOne;
+    };
+    const Case cases[] = {
+        {1, true},        {"1", true},  {1.0, true},          {18446744073709551615u, false}, {"1abc", false},
+        {" 1", false},    {"01", false}, {true, false},       {1e30, false},  {nullptr, false},
+        {nlohmann::json::object(), false}, {nlohmann::json::array({1}), false}, {1.5, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JSONValue::isCode(c.value, 1), c.isOne) << c.value.dump();
+    EXPECT_TRUE(JSONValue::isCode("-9", -9));
+    EXPECT_TRUE(JSONValue::isCode(0u, 0));
+}
+
 TEST(JSONValue, LogDescription) {
     EXPECT_EQ(JSONValue::logDescription(nlohmann::json::object()), "{\n}");
     EXPECT_EQ(JSONValue::logDescription({{"a", 1}, {"b", "x"}}), "{\n\ta : 1,\n\tb : x\n}");

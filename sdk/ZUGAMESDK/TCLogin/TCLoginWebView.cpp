@@ -2,6 +2,7 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
 
 #include "oskit/Application.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCFormKit.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
@@ -39,7 +40,7 @@ void TCLoginWebView::setName(const std::string& name) {
 
 void TCLoginWebView::setUrl(const std::string& url) {
     m_sUrl = url;
-    m_pWebView->loadRequest(url);
+    if (sdkWebPageAllowed(url, "TCLoginWebView")) m_pWebView->loadRequest(url);
 }
 
 void TCLoginWebView::setIsShowMore(bool on) {

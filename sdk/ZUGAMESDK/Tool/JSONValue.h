@@ -6,12 +6,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class JSONValue {
 public:
     // The integer value, as the system reads a number or a text (leading white space, a
-    // sign and digits; anything else stops it): 0 for anything else.
+    // sign and digits; anything else stops it): 0 for anything else. A number beyond the
+    // integer range reads as the nearest end of it.
     static int64_t intValue(const nlohmann::json& v);
+    // Whether v is exactly that code: the number (a whole real number too) or its text
+    // ("1" for 1); "1abc", " 1", true, {} and null are no code.
+    static bool isCode(const nlohmann::json& v, int64_t code);
+    // Reply text as JSON: a discarded value when it is no JSON; one that nests deeper
+    // than oskit::kMaxJsonDepth is refused with a log line as well.
+    static nlohmann::json parse(std::string_view text);
     // The boolean value: a number not 0, or a text starting with Y, y, T, t or a digit
     // 1-9 (after white space, zeros and a sign).
     static bool boolValue(const nlohmann::json& v);

@@ -9,6 +9,7 @@
 #include "oskit/Label.h"
 #include "oskit/NotificationCenter.h"
 #include "oskit/UserDefaults.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/PublisherForm.h"
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
@@ -215,8 +216,10 @@ void SuspendBall::menuBtnClicked(int tag) {
         SDKLOG("SuspendBall: item %d has no page it may open", tag);
         return;
     }
-    const std::string url = page + "appType=ios&token=" + defaultsText("token") +
-                            "&appInfo=" + defaultsText("ZUGAMEappId") + "_654_1";
+    // The player's token and the app id as the facade keeps them.
+    ZUGameSDK* sdk = ZUGameSDK::shareInstance();
+    const std::string url = page + "appType=ios&token=" + (sdk ? sdk->playerToken() : std::string()) +
+                            "&appInfo=" + (sdk ? sdk->appId() : std::string()) + "_654_1";
     // Kept by the ball so that its load goes on; it is not put on screen.
     m_pPage = std::make_shared<ZUGameSDKWebView>();
     m_pPage->setDelegate(m_pZUDelegate);

@@ -5,7 +5,7 @@
 // closed hides half of itself after 4 s, and a tap brings it back. A drag moves it,
 // closes the menu and, let go, keeps it inside the screen and snaps it to the nearer
 // side. An item opens its page of the publisher's server (the forum: the settings'
-// "forumPage") in a ZUGameSDKWebView for the player's token of the user defaults.
+// "forumPage") in a ZUGameSDKWebView for the player's token and the app id the facade keeps.
 //
 // Nothing in the SDK shows the ball: a caller makes it (createBall) and adds it with
 // addToView. Main thread only.

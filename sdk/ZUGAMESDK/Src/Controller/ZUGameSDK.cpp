@@ -50,7 +50,7 @@ oskit::Value replyDictionary(const nlohmann::json& reply) {
     return {{"code", "0"}, {"msg", ""}};
 }
 
-bool codeIsOne(const nlohmann::json& reply) { return JSONValue::intValue(JSONValue::at(reply, "code")) == 1; }
+bool codeIsOne(const nlohmann::json& reply) { return JSONValue::isCode(JSONValue::at(reply, "code"), 1); }
 
 Text message(const nlohmann::json& reply) {
     const nlohmann::json msg = JSONValue::at(reply, "msg");
@@ -210,8 +210,14 @@ void ZUGameSDK::zumaraLogonWithLogonParameter(const Pairs& form) {
             } else {
                 TCKeyChain::deleteKeyData(ZUGameSDKRealNameView::kTokenKey);
             }
-            if (JSONValue::intValue(self->m_kLogonModel.code ? nlohmann::json(*self->m_kLogonModel.code)
-                                                             : nlohmann::json()) == 1) {
+            if (codeIsOne(reply)) {
+                // A login with no token to show for it is no login.
+                if (self->m_kLogonModel.token.value_or(std::string()).empty()) {
+                    SDKLOG("ZUGameSDK userInfoV2: code 1 without a token: the login fails");
+                    self->toast(Text("登录失败"));
+                    self->sendLoginFailure(oskit::Value{{"code", "0"}, {"msg", "登录失败"}});
+                    return;
+                }
                 self->checkWithVerifiedParam(form);
                 return;
             }
@@ -228,8 +234,8 @@ void ZUGameSDK::checkWithVerifiedParam(const Pairs& form) {
         [weak](const nlohmann::json& reply) {
             std::shared_ptr<ZUGameSDK> self = weak.lock();
             if (!self) return;
-            const nlohmann::json code = JSONValue::at(reply, "code");
-            if (!code.is_null() && JSONValue::intValue(code) == 0) {
+            // Verified only on the code 0 itself, the number or its text.
+            if (JSONValue::isCode(JSONValue::at(reply, "code"), 0)) {
                 self->sendLoginSuccess();
                 return;
             }
@@ -445,7 +451,15 @@ void ZUGameSDK::channelPaymentWithOrderInfo(const ZUGameSDKPayOrderInfo& order, 
                 return;
             }
             const nlohmann::json data = JSONValue::at(reply, "data");
-            self->m_kOrderId = data.is_null() ? Text() : Text(JSONValue::describe(data));
+            // An order the server names no id for is no order: nothing can be paid for it.
+            if (!(data.is_string() || data.is_number()) || JSONValue::describe(data).empty()) {
+                SDKLOG("ZUGameSDK orderInfoV2: code 1 without an order id: the order fails");
+                self->toast(Text("下单失败"));
+                self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderFailure, "onCreatedOrderFailure:",
+                           oskit::Value{{"code", "0"}, {"msg", "下单失败"}});
+                return;
+            }
+            self->m_kOrderId = Text(JSONValue::describe(data));
             self->m_kGameRole = given(role.gameRoleID);
             self->m_kGameArea = given(role.gameAreaId);
             self->m_kProductName = given(order.productName);

@@ -11,6 +11,7 @@
 #include "oskit/RunLoop.h"
 #include "oskit/URLComponents.h"
 #include "oskit/UserDefaults.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
@@ -63,7 +64,9 @@ void ZUGameSDKWebView::configUI() {
     webViewRequest(m_sWebUrl);
 }
 
-void ZUGameSDKWebView::webViewRequest(const std::string& url) { m_pWebView->loadRequest(url); }
+void ZUGameSDKWebView::webViewRequest(const std::string& url) {
+    if (sdkWebPageAllowed(url, "ZUGameSDKWebView")) m_pWebView->loadRequest(url);
+}
 
 void ZUGameSDKWebView::pasteboard(const std::string& text) {
     oskit::Pasteboard::general().setString(oskit::URLComponents::percentDecoded(text));
@@ -179,7 +182,8 @@ void ZUGameSDKWebView::postPaymentNotice(const oskit::Value& object) {
     for (const char* key : {"orderId", "code", "msg"}) {
         if (object.contains(key)) text[key] = object[key];
     }
-    SDKNotification::post(kPaymentNotice, text.dump());
+    // The arguments are the page's text: bytes that are no UTF-8 are replaced, not thrown on.
+    SDKNotification::post(kPaymentNotice, text.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void ZUGameSDKWebView::runCommand() {
