@@ -17,7 +17,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 class Owner : public JsObjBase {};
 
@@ -291,5 +291,5 @@ TEST_F(ScriptObjects, CallJsFuncReportsWhatCannotBeCalled) {
     EXPECT_EQ(text(owner.callJsFunc(eval("(function(a, b) { return a + b; })"), 2, 3)), "5");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

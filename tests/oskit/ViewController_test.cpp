@@ -14,7 +14,7 @@
 #include "oskit/Window.h"
 
 namespace oskit {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -176,5 +176,5 @@ TEST_F(Lifecycle, PresentingRefusesAControllerThatIsAlreadyShown) {
     EXPECT_FALSE(a->dismissViewController(false));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace oskit

@@ -12,10 +12,10 @@
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
 
+namespace OMSA_UNITY_ID {
+
 using oskit::WebView;
 using Navigation = oskit::WebView::Navigation;
-
-namespace {
 
 class WebViewTest : public testing::Test {
 protected:
@@ -52,8 +52,6 @@ protected:
     omsa_test::NavigationLog m_log;
     std::shared_ptr<WebView> m_view;
 };
-
-}  // namespace
 
 TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
     struct Case {
@@ -123,8 +121,6 @@ TEST_F(WebViewTest, ANewLoadReplacesOneInFlight) {
     });
 }
 
-namespace {
-
 // Asks, and records, what the view tells a navigation delegate; refuses URLs with
 // "blocked" in them.
 class Policy : public oskit::WebViewNavigationDelegate {
@@ -145,8 +141,6 @@ public:
     static std::string path(const std::string& url) { return url.substr(url.find('/', url.find("//") + 2)); }
     std::vector<std::string> calls;
 };
-
-}  // namespace
 
 TEST_F(WebViewTest, ThePolicyDecidesEveryLoadAndThePagesMakeAHistory) {
     m_server.http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
@@ -198,3 +192,5 @@ TEST_F(WebViewTest, TheUserAgentIsAnsweredLaterAndNotToAViewThatWent) {
     m_main.run([] {});
     EXPECT_EQ(answer, "none");
 }
+
+}  // namespace OMSA_UNITY_ID

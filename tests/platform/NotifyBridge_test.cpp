@@ -22,7 +22,7 @@
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::CalendarUnit;
 using oskit::LocalNotificationStore;
@@ -217,4 +217,4 @@ TEST_F(NotifyBridge, AHostStartClearsWhatEarlierRunsLeft) {
     oskit::RunLoop::setMain(nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -24,7 +24,7 @@
 #include "support/TempDir.h"
 #include "tarkoBT/SdkHarness.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using Refusal = oskit::ScreenDriver::Refusal;
@@ -393,4 +393,4 @@ TEST(EmojiInputProgram, TheHarnessShowsTheBarAndDumpsItsKeyboardAndText) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -17,7 +17,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
@@ -631,4 +631,4 @@ TEST_F(LoginProgram, PendingUpdateRefusesEveryLoginWithAnotherNotice) {
     EXPECT_TRUE(m_kMock.requests().empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

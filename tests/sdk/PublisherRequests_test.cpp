@@ -15,7 +15,7 @@
 #include "sdk/ZUGAMESDK/Src/Tools/ErrorManage.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PublisherMock;
@@ -228,4 +228,4 @@ TEST(Calculate, AgeIsThisYearInShanghaiMinusTheLeadingNumber) {
     EXPECT_EQ(Calculate::calculateUserCardIdByAge("2000"), std::to_string(year - 2000));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

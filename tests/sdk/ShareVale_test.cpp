@@ -12,7 +12,7 @@
 #include "oskit/UserDefaults.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class ShareValeTest : public omsa_test::SdkFixture {
 protected:
@@ -178,4 +178,4 @@ TEST_F(ShareValeTest, SetByName) {
     EXPECT_FALSE(store.setByName("noSuchThing", "1"));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

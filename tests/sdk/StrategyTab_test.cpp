@@ -26,7 +26,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -473,4 +473,4 @@ TEST(CommentRows, RewardAndBadgesFollowTheComment) {
     oskit::Screen::main().setSize(1024, 768);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -12,7 +12,7 @@
 #include "servers/TestPki.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::kTestTable;
 using omsa_test::PlatformMock;
@@ -212,4 +212,4 @@ TEST_F(HttpsTransportTest, VerifiesTheServer) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

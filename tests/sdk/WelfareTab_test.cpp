@@ -21,7 +21,7 @@
 #include "support/DumpNodes.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -423,4 +423,4 @@ TEST(WelfareTabProgram, AFoldedTextAndAPickerAsThePlayerSeesThem) {
     EXPECT_TRUE(claimed);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -8,7 +8,7 @@
 
 #include "EngineFixture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class CaptureScreenTest : public EngineTest {
 protected:
@@ -17,8 +17,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startEngineWithGLView("brenn", 64, 48));
     }
 };
-
-}  // namespace
 
 TEST_F(CaptureScreenTest, TheCallbackGetsTheViewsPixelsTopRowFirst) {
     // The bundle hands over no frames, so nothing draws over this: blue everywhere, and a
@@ -45,3 +43,5 @@ TEST_F(CaptureScreenTest, TheCallbackGetsTheViewsPixelsTopRowFirst) {
     EXPECT_EQ(eval("window.cap"), std::to_string(w * h * 4) + "," + std::to_string(w) + "," + std::to_string(h) +
                                       ",true,255 0 0 255,0 0 255 255");
 }
+
+}  // namespace OMSA_UNITY_ID

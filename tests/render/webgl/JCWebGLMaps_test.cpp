@@ -10,7 +10,7 @@
 #include "render/webgl/JCProgramLocationTable.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCBufferManager;
 using omsa::JCIDGenerator;
@@ -105,4 +105,4 @@ TEST(JCBufferManager, ReplacesDataAndRefusesBadLengths) {
     EXPECT_EQ(store.size(), 0u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
