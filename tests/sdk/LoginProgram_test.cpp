@@ -551,7 +551,9 @@ TEST_P(NoticeRules, ShownWhenForcedOrNewAndNeverWithoutContent) {
     m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
     m_kMock.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 1}, {"data", c.data}}));
     m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kLoginSubAccounts}}));
-    run(std::string(kToChooser) + dumpTo("after.json") + "tap doCloseBtnClick\nsdk idle\n" + dumpTo("closed.json"));
+    // Without the notice its close button is not there to tap.
+    run(std::string(kToChooser) + dumpTo("after.json") + (c.shown ? "" : "expect-refusal ") +
+        "tap doCloseBtnClick\nsdk idle\n" + dumpTo("closed.json"));
     EXPECT_EQ(shows("after.json", "TCNoticeVC"), c.shown);
     EXPECT_EQ(shows("after.json", "TCSubView"), !c.shown);
     EXPECT_TRUE(shows("closed.json", "TCSubView"));

@@ -30,16 +30,16 @@ char s_reportBuffer[10240];
 // reported without calling the hook again, so a throwing hook cannot recurse.
 bool s_bInErrorHook = false;
 
-// The exceptions reported in full in the context s_pSeenContext, with how often each
-// came again since. Script thread only. At most kSeenExceptions are remembered: beyond
-// them a new exception is reported in full each time.
+// The exceptions reported in full in the context generation s_nSeenGeneration, with how
+// often each came again since. Script thread only. At most kSeenExceptions are
+// remembered: beyond them a new exception is reported in full each time.
 struct SeenException {
     std::string description;
     long repeats = 0;
 };
 constexpr size_t kSeenExceptions = 32;
 std::vector<SeenException> s_vSeen;
-JSContextRef s_pSeenContext = nullptr;
+uint64_t s_nSeenGeneration = 0;
 
 }  // namespace
 
@@ -104,9 +104,11 @@ void __JSRun::OutputException(JSValueRef exception) {
     if (fileValue && JSValueIsString(ctx, fileValue)) fileText = __ToCppString(fileValue, ctx);
     const bool hasLine = lineValue && JSValueIsNumber(ctx, lineValue);
     std::string description = DescribeException(fileText ? fileText.get() : nullptr, hasLine ? line : nullptr, message);
-    if (s_pSeenContext != JSContextGetGlobalContext(ctx)) {
-        ReportRepeats();
-        s_pSeenContext = JSContextGetGlobalContext(ctx);
+    // Another context: what the last one repeated was its own (the script thread says
+    // it as it ends).
+    if (s_nSeenGeneration != __TlsData::GetContextGeneration()) {
+        s_vSeen.clear();
+        s_nSeenGeneration = __TlsData::GetContextGeneration();
     }
     auto seen = std::find_if(s_vSeen.begin(), s_vSeen.end(),
                              [&](const SeenException& s) { return s.description == description; });
@@ -145,7 +147,6 @@ void __JSRun::ReportRepeats() {
                                      (seen.repeats == 1 ? ")" : "s)"));
     }
     s_vSeen.clear();
-    s_pSeenContext = nullptr;
 }
 
 }  // namespace omsa
