@@ -490,7 +490,9 @@ TEST_F(FileRes, LoadFromCacheReadsSynchronously) {
         EXPECT_EQ(intoShared, c.bytes != nullptr);
         const std::string want = c.bytes != nullptr ? c.bytes : "?";
         EXPECT_EQ(std::string(shared.m_pPtr.get(), shared.m_nLen), want);
-        if (c.bytes != nullptr) EXPECT_EQ(std::string(buf.m_pPtr, buf.length()), want);
+        if (c.bytes != nullptr) {
+            EXPECT_EQ(std::string(buf.m_pPtr, buf.length()), want);
+        }
     }
 }
 
