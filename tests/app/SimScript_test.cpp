@@ -532,21 +532,29 @@ TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
     }
 }
 
+// A 320 x 480 screen whose window shows one button, payBtn, with its taps counted, and
+// the dispatcher the screen lines send their touches through.
+struct PayScreen {
+    PayScreen() {
+        oskit::Screen::main().setSize(320, 480);
+        window->addSubview(root);
+        window->makeKeyAndVisible();
+        pay->setAccessibilityIdentifier("payBtn");
+        pay->addTouchUpInsideAction([this](oskit::Button&) { ++paid; });
+        root->addSubview(pay);
+    }
+    std::shared_ptr<oskit::View> root = std::make_shared<oskit::View>(oskit::Rect{0, 0, 320, 480});
+    std::shared_ptr<oskit::Window> window = oskit::Window::create({0, 0, 320, 480});
+    std::shared_ptr<oskit::Button> pay = std::make_shared<oskit::Button>(oskit::Rect{10, 10, 100, 40});
+    int paid = 0;
+    oskit::TouchDispatcher dispatcher{*root, nullptr};
+};
+
 // Played on a loop whose clock jumps: a tap reaches the button through the dispatcher, a
 // refused one says why, advance fires a repeating timer at each tick, and dump writes the
 // windows.
 TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
-    oskit::Screen::main().setSize(320, 480);
-    auto root = std::make_shared<oskit::View>(oskit::Rect{0, 0, 320, 480});
-    auto window = oskit::Window::create({0, 0, 320, 480});
-    window->addSubview(root);
-    window->makeKeyAndVisible();
-    auto pay = std::make_shared<oskit::Button>(oskit::Rect{10, 10, 100, 40});
-    pay->setAccessibilityIdentifier("payBtn");
-    int paid = 0;
-    pay->addTouchUpInsideAction([&](oskit::Button&) { ++paid; });
-    root->addSubview(pay);
-    oskit::TouchDispatcher dispatcher(*root, nullptr);
+    PayScreen screen;
 
     const std::string dumpPath = ::testing::TempDir() + "/simscript-dump.json";
     std::vector<Command> cmds;
@@ -557,14 +565,14 @@ TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
     int ticks = 0;
     auto every2s = loop->addTimer(std::chrono::seconds(2), true, [&](oskit::Timer&) { ++ticks; });
     SimScript::Target target;
-    target.dispatcher = &dispatcher;
+    target.dispatcher = &screen.dispatcher;
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     ::testing::internal::CaptureStderr();
     loop->run();
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(screen.paid, 1);
     EXPECT_NE(said.find("tarkoBT: --sim line 2: tap nowhere refused: missing"), std::string::npos) << said;
     EXPECT_EQ(ticks, 30);
     std::ifstream in(dumpPath);
@@ -578,17 +586,7 @@ TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
 // A refused command ends the script there and tells the target, unless its line expects
 // the refusal; a line that expects one and is carried out ends it too.
 TEST(SimScript, ARefusalEndsTheScriptUnlessItIsExpected) {
-    oskit::Screen::main().setSize(320, 480);
-    auto root = std::make_shared<oskit::View>(oskit::Rect{0, 0, 320, 480});
-    auto window = oskit::Window::create({0, 0, 320, 480});
-    window->addSubview(root);
-    window->makeKeyAndVisible();
-    auto pay = std::make_shared<oskit::Button>(oskit::Rect{10, 10, 100, 40});
-    pay->setAccessibilityIdentifier("payBtn");
-    int paid = 0;
-    pay->addTouchUpInsideAction([&](oskit::Button&) { ++paid; });
-    root->addSubview(pay);
-    oskit::TouchDispatcher dispatcher(*root, nullptr);
+    PayScreen screen;
     const struct {
         const char* script;
         bool fails;
@@ -606,14 +604,14 @@ TEST(SimScript, ARefusalEndsTheScriptUnlessItIsExpected) {
          "tarkoBT: --sim line 1: the command was expected to be refused and was carried out\n"},
     };
     for (const auto& c : cases) {
-        paid = 0;
+        screen.paid = 0;
         std::vector<Command> cmds;
         std::string error;
         ASSERT_TRUE(SimScript::parse(c.script, cmds, error)) << error;
         auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
         bool failed = false;
         SimScript::Target target;
-        target.dispatcher = &dispatcher;
+        target.dispatcher = &screen.dispatcher;
         target.pressAlert = [](std::string& why) {
             why = "no alert on screen to press OK on";
             return false;
@@ -629,7 +627,7 @@ TEST(SimScript, ARefusalEndsTheScriptUnlessItIsExpected) {
         loop->run();
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(failed, c.fails) << c.script << said;
-        EXPECT_EQ(paid, c.paid) << c.script;
+        EXPECT_EQ(screen.paid, c.paid) << c.script;
         EXPECT_TRUE(sim.finished()) << c.script;
         EXPECT_NE(said.find(c.said), std::string::npos) << c.script << said;
     }
