@@ -121,6 +121,14 @@ void CToObjectCScriptException(const char* line) {
     if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->scriptException(line != nullptr ? line : "");
 }
 
+void CToObjectCScriptExceptionRepeated() {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->scriptExceptionRepeated();
+}
+
+void CToObjectCScriptEnded() {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->scriptEnded();
+}
+
 void CToObjectCStartScriptFailed() {
     if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->startScriptFailed();
 }

@@ -47,6 +47,12 @@ void CToObjectCRunJS(const char* text);
 // TEXT"). While a host exists the host logs the line, whatever the debug level, and
 // counts the exception; without one nothing happens.
 void CToObjectCScriptException(const char* line);
+// Any thread: an uncaught script exception the same as one reported before, which is
+// counted and not logged again.
+void CToObjectCScriptExceptionRepeated();
+// Script thread: a script that did not return at a stop was ended (after its log line).
+// While a host exists the host counts it; without one nothing happens.
+void CToObjectCScriptEnded();
 // Script thread: a start script (runtimeInit.js or apploader.js) threw or did not
 // parse; its exception was reported before. The host tells the program that plays the
 // bundle on the main thread; without a host nothing happens.

@@ -145,17 +145,29 @@ const char* const kUsage =
     "                                      or off\n"
     "  quit                                the program ends, once the script thread has\n"
     "                                      run what it was handed\n"
+    "A command refused as it runs (a tap on a view that is not there, a snapshot not\n"
+    "written, ...) ends the run with status 2 after its line, unless the line begins with\n"
+    "expect-refusal: then the refusal is expected and the script goes on.\n"
     "\n"
     "Exit status: 0 after a clean stop; 1 when the bundle cannot be played (the reason\n"
-    "is the last line); 2 for a bad command line or simulation script, or a snapshot\n"
-    "that cannot be written; 3 when a script exception was not caught (each printed as\n"
+    "is the last line); 2 for a bad command line or simulation script, or a simulation\n"
+    "command refused; 3 when a script exception was not caught (each printed as\n"
     "FILE:LINE: TEXT; headless, a start script that throws or does not parse ends the\n"
-    "run); 130 after SIGINT and 143 after SIGTERM.\n";
+    "run); 4 when a script did not return and had to be ended; 130 after SIGINT and\n"
+    "143 after SIGTERM.\n";
 
 namespace {
 
 // The options that take no value.
 bool isFlag(const std::string& name) { return name == "--help" || name == "--version" || name == "--window"; }
+
+// The options that take one.
+bool takesValue(const std::string& name) {
+    for (const char* known : {"--bundle", "--home", "--os-version", "--size", "--gles", "--sim", "--events", "--seconds", "--frames"}) {
+        if (name == known) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -170,6 +182,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
         if (name.rfind("--", 0) != 0) {
             error = "unknown argument " + name;
+            return false;
+        }
+        if (!isFlag(name) && !takesValue(name)) {
+            error = "unknown option " + name;
             return false;
         }
         if (isFlag(name)) {
@@ -230,9 +246,6 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.frames = n;
-        } else {
-            error = "unknown option " + name;
-            return false;
         }
     }
     return true;

@@ -389,6 +389,7 @@ int main(int argc, char** argv) {
     host->destory();
     IAPManager::delInstance();
     const int exceptions = host->scriptExceptionCount();
+    const bool scriptEnded = host->scriptsEndedCount() > 0;
     // The facade goes before the delegates it reports to.
     ZUGameSDK::install(nullptr);
     app.reset();
@@ -400,5 +401,8 @@ int main(int argc, char** argv) {
     }
     if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
     if (simFailed) return 2;
+    // A script that had to be ended at the stop hung its thread: the run is not clean,
+    // whatever the exceptions.
+    if (scriptEnded) return 4;
     return exceptions > 0 ? 3 : 0;
 }

@@ -13,7 +13,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 
@@ -235,10 +235,11 @@ TEST(PlatformBundles, NotificationsScheduledThenClearedByTheNextStart) {
     EXPECT_EQ(after["badge"], 0);
 }
 
-// Nothing to press: the harness says so and goes on.
+// Nothing to press: the harness says so, and goes on where the script expects it.
 TEST(PlatformBundles, PressingWhatIsNotThereIsReported) {
     omsa_test::TempDir dir;
-    const RunResult r = play(dir, "overlays", "alerts manual\nalert-dismiss\ntoast-tap\nquit\n");
+    const RunResult r =
+        play(dir, "overlays", "alerts manual\nexpect-refusal alert-dismiss\nexpect-refusal toast-tap\nquit\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("tarkoBT: --sim line 2: no alert on screen to press OK on\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("tarkoBT: --sim line 3: no toast on screen to tap\n"), std::string::npos) << r.output;
@@ -290,4 +291,4 @@ TEST(PlatformBundles, TheBackgroundStopsTheSensorAndAnInterruptionWaitsForActive
     EXPECT_GT(failed, r.output.find("later motions ")) << r.output;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

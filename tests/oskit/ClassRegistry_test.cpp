@@ -9,11 +9,11 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+namespace OMSA_UNITY_ID {
+
 using oskit::ClassRegistry;
 using oskit::Object;
 using oskit::Value;
-
-namespace {
 
 class Counter : public Object {
 public:
@@ -38,8 +38,6 @@ protected:
     ClassRegistry reg;
     std::vector<std::string> log;
 };
-
-}  // namespace
 
 TEST(ClassRegistry, ArgumentCountIsTheNumberOfColons) {
     EXPECT_EQ(ClassRegistry::argumentCountOf("version"), 0);
@@ -95,3 +93,5 @@ TEST_F(ClassRegistryTest, ASuperclassLoopEndsTheLookup) {
     reg.unregisterClass("Base");
     EXPECT_EQ(reg.classMethodArgumentCount("Derived", "version"), -1);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -14,7 +14,7 @@
 #include "oskit/UserDefaults.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 
@@ -111,4 +111,4 @@ TEST_F(JsonStores, AFileIsReadOnceAndAgainOnlyWhenItChanges) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Label;
 using oskit::SystemFont;
@@ -49,4 +49,4 @@ TEST(Label, BoldIsWiderAndNothingMeasuresNothing) {
     EXPECT_EQ(Label::boundingSize("text", {0, true}, 320), oskit::Size{});
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

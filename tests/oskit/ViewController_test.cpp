@@ -15,7 +15,7 @@
 #include "oskit/Window.h"
 
 namespace oskit {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -226,5 +226,5 @@ TEST_F(Lifecycle, AnEdgeSwipePopsTheTopWhenLetGoPastHalfTheWidth) {
     EXPECT_EQ(a->view()->frame().x, 0);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace oskit

@@ -21,7 +21,7 @@
 #include "oskit/TextView.h"
 #include "oskit/WebView.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Color;
 using oskit::Label;
@@ -338,4 +338,4 @@ TEST(ViewPainter, AWebViewIsAWhitePage) {
     EXPECT_EQ(canvas.ink(), (std::array<int, 4>{10, 10, 30, 30}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

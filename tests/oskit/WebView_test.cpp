@@ -12,10 +12,10 @@
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
 
+namespace OMSA_UNITY_ID {
+
 using oskit::WebView;
 using Navigation = oskit::WebView::Navigation;
-
-namespace {
 
 class WebViewTest : public testing::Test {
 protected:
@@ -55,8 +55,6 @@ protected:
     omsa_test::NavigationLog m_log;
     std::shared_ptr<WebView> m_view;
 };
-
-}  // namespace
 
 TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
     struct Case {
@@ -126,8 +124,6 @@ TEST_F(WebViewTest, ANewLoadReplacesOneInFlight) {
     });
 }
 
-namespace {
-
 // Asks, and records, what the view tells a navigation delegate; refuses URLs with
 // "blocked" in them.
 class Policy : public oskit::WebViewNavigationDelegate {
@@ -148,8 +144,6 @@ public:
     static std::string path(const std::string& url) { return url.substr(url.find('/', url.find("//") + 2)); }
     std::vector<std::string> calls;
 };
-
-}  // namespace
 
 TEST_F(WebViewTest, ThePolicyDecidesEveryLoadAndThePagesMakeAHistory) {
     m_server.http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
@@ -221,3 +215,5 @@ TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
     EXPECT_EQ(nav.error, "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes");
     EXPECT_EQ(page(), std::make_pair(m_server.url("/page"), std::string("<p>page</p>")));
 }
+
+}  // namespace OMSA_UNITY_ID

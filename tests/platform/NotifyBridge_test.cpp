@@ -24,7 +24,7 @@
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::CalendarUnit;
 using oskit::LocalNotificationStore;
@@ -257,4 +257,4 @@ TEST_F(NotifyBridge, AnArrivedNotificationShowsAnAlertAndCountsTheBadgeDown) {
                                               "alert-dismiss 限时活动已经开始"}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -27,7 +27,7 @@
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -215,4 +215,4 @@ TEST_F(ToastTest, AScriptReachesTheToastByItsClassName) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

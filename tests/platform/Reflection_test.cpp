@@ -15,10 +15,10 @@
 #include "platform/CToObjectC.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using oskit::ClassRegistry;
 using oskit::Value;
-
-namespace {
 
 class Wallet : public oskit::Object {
 public:
@@ -50,8 +50,6 @@ protected:
     Reflection reflection{registry};
     std::vector<std::string> calls;
 };
-
-}  // namespace
 
 TEST_F(ReflectionTest, AClassMethodGetsTheArrayElementsAndTheArgumentsStayOutOfTheLog) {
     const std::string log = call(-1, "Bridge", "pay:", R"([{"order":"secret-order-77"}])");
@@ -142,3 +140,5 @@ TEST_F(HostTest, CallMethodPostsToTheHostsReflectionWithoutLoggingTheArguments) 
     EXPECT_NE(log.find("1 [-1] [1] [HostBridgeProbe] [login:] [13 bytes]"), std::string::npos) << log;
     EXPECT_EQ(log.find("token-123"), std::string::npos) << log;
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -18,7 +18,7 @@
 #include "support/MainThread.h"
 #include "support/NothingLeftBehind.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Image = std::shared_ptr<const oskit::Image>;
 
@@ -119,4 +119,4 @@ TEST_F(ScreenShotterCapture, AShotterThatGoesFirstCompletesItsCaptureOnceWithout
     EXPECT_EQ(calls->load(), 1);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

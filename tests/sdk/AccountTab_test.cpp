@@ -17,7 +17,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -366,4 +366,4 @@ TEST_F(AccountTabTest, TheRealNameCheckPassesOnceInItsPanel) {
     EXPECT_FALSE(shows("cover"));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -18,7 +18,7 @@
 #include "support/ReadPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 
@@ -196,4 +196,4 @@ TEST_F(WebPageHistory, BackWalksThePageHistoryBeforeLeaving) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

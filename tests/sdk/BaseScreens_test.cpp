@@ -40,7 +40,7 @@
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Color;
 using oskit::Rect;
@@ -514,4 +514,4 @@ TEST_F(IconLoader, UrlIconsComeThroughTheCacheAndNamesFromTheBundle) {
     EXPECT_EQ(served.load(), 1);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -8,7 +8,7 @@
 
 #include "SdkProgram.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
@@ -117,4 +117,4 @@ TEST_F(CashierProgram, VoucherPickerRows) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

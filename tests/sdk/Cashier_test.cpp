@@ -21,7 +21,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -675,4 +675,4 @@ TEST_F(CashierTest, OrdersTheServerWouldNotCreateAndTheBackButton) {
     EXPECT_TRUE(sentTo("Pay/getUserSuccess").empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

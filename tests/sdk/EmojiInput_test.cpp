@@ -25,7 +25,7 @@
 #include "support/TempDir.h"
 #include "tarkoBT/SdkHarness.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using Refusal = oskit::ScreenDriver::Refusal;
@@ -432,4 +432,4 @@ TEST(EmojiInputProgram, PastFourLinesTheTextScrollsToShowTheCaretsLine) {
     EXPECT_GT(dark, 0);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

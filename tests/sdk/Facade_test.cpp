@@ -15,7 +15,7 @@
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 #include "support/SolidPng.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PublisherMock;
@@ -476,4 +476,4 @@ TEST_F(Facade, ActivityPageCarriesTheLoginTokenAndHasItsOwnDelegate) {
     EXPECT_NE(m_kMain.run([this] { return m_pSDK->zuGameSDKWebView(); }), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

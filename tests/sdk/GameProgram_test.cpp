@@ -17,7 +17,7 @@
 #include "servers/PublisherMock.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
@@ -471,4 +471,4 @@ TEST_F(GameProgram, TheUserCentreFromLoginToLogout) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -14,7 +14,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using Report = omsa_test::ApiFixture::Report;
@@ -301,4 +301,4 @@ TEST_F(HelperBtnTest, LoginOutHidesTheButtonStopsTheTimerAndLogsOut) {
     EXPECT_EQ(m_kMain.run([] { return ShareVale::sharedInstance().userName(); }), "");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

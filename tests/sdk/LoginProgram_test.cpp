@@ -17,7 +17,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
@@ -567,7 +567,9 @@ TEST_P(NoticeRules, ShownWhenForcedOrNewAndNeverWithoutContent) {
     m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
     m_kMock.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 1}, {"data", c.data}}));
     m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kLoginSubAccounts}}));
-    run(std::string(kToChooser) + dumpTo("after.json") + "tap doCloseBtnClick\nsdk idle\n" + dumpTo("closed.json"));
+    // Without the notice its close button is not there to tap.
+    run(std::string(kToChooser) + dumpTo("after.json") + (c.shown ? "" : "expect-refusal ") +
+        "tap doCloseBtnClick\nsdk idle\n" + dumpTo("closed.json"));
     EXPECT_EQ(shows("after.json", "TCNoticeVC"), c.shown);
     EXPECT_EQ(shows("after.json", "TCSubView"), !c.shown);
     EXPECT_TRUE(shows("closed.json", "TCSubView"));
@@ -647,4 +649,4 @@ TEST_F(LoginProgram, PendingUpdateRefusesEveryLoginWithAnotherNotice) {
     EXPECT_TRUE(m_kMock.requests().empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

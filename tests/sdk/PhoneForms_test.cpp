@@ -11,7 +11,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuRzView.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PlatformMock;
@@ -231,4 +231,4 @@ TEST_F(PhoneForms, RealNameFormChecksVerifiesAndLeaves) {
     EXPECT_EQ(sent("login/idcheck").at(1).fields["r"], "张三");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

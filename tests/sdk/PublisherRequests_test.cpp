@@ -18,7 +18,7 @@
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PublisherMock;
@@ -248,4 +248,4 @@ TEST(Calculate, AgeIsThisYearInShanghaiMinusTheLeadingNumber) {
     EXPECT_EQ(Calculate::calculateUserCardIdByAge("2000"), std::to_string(year - 2000));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

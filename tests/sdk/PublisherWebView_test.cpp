@@ -10,7 +10,7 @@
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "support/NavigationLog.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PublisherMock;
 
@@ -172,4 +172,4 @@ TEST_F(PublisherWebView, MenuBallComesBackInWhenTheDeviceTurns) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

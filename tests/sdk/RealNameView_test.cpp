@@ -6,7 +6,7 @@
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 
@@ -115,4 +115,4 @@ TEST_F(RealNameView, RowsAreLowerOnTheSmallScreens) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -7,7 +7,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PlatformMock;
@@ -149,4 +149,4 @@ TEST_F(Records, RowsPagesAndARefusedFirstPage) {
     EXPECT_EQ(toasts(), Strings{"请稍后再试"});
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

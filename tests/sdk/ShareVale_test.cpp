@@ -13,7 +13,7 @@
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class ShareValeTest : public omsa_test::SdkFixture {
 protected:
@@ -179,9 +179,7 @@ TEST_F(ShareValeTest, SetByName) {
     EXPECT_FALSE(store.setByName("noSuchThing", "1"));
 }
 
-}  // namespace
 
-namespace {
 
 // The bundle's files, written by whoever built the bundle: one that cannot be used is
 // named in a line and its values are not read, whatever it holds, and the program goes on.
@@ -222,4 +220,4 @@ TEST_F(ShareValeTest, BundleFilesThatCannotBeUsedAreNamedAndSkipped) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

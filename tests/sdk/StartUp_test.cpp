@@ -14,7 +14,7 @@
 #include "servers/PlatformMock.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::kTestTable;
 using omsa_test::PlatformMock;
@@ -131,4 +131,4 @@ TEST_F(StartUpTest, RunsOncePerProcess) {
     EXPECT_EQ(m_kMock.requests().size(), 1u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

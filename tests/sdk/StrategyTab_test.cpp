@@ -27,7 +27,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -561,4 +561,4 @@ TEST_F(StrategyTabPlayer, AnEdgeSwipeTakesThePlayerFromAThreadBackToTheComments)
     EXPECT_EQ(screens, (std::vector<std::string>{"show", "hide"}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -19,7 +19,7 @@
 #include "support/TempDir.h"
 #include "tarkoBT/SdkHarness.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -274,4 +274,4 @@ TEST_F(SubAccountsTest, LogoutRunsTheCallbackOnce) {
     EXPECT_EQ(logouts[0]["callback"], "logoutBlock");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

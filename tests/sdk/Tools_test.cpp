@@ -13,7 +13,7 @@
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(URLEncode, OrderNumberEndsInTheRandomPartWithoutPadding) {
     struct Case {
@@ -200,4 +200,4 @@ TEST(DeveicePlatform, NamesModels) {
     for (const auto& [machine, name] : cases) EXPECT_EQ(DeveicePlatform::platformName(machine), name);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

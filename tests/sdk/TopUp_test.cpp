@@ -15,7 +15,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PlatformMock;
@@ -219,4 +219,4 @@ TEST_F(TopUp, CoinBalanceAtOpeningAndAfterEachPayment) {
     EXPECT_EQ(toasts(), (std::vector<std::string>{"取消充值", "充值成功"}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -17,7 +17,7 @@
 #include "servers/TestPki.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::kTestTable;
 using omsa_test::PlatformMock;
@@ -424,4 +424,4 @@ TEST_F(HttpsTransportTest, TurningVerificationOffSparesThePlatformServerOnly) {
     EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

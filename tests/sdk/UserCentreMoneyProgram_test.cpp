@@ -6,7 +6,7 @@
 
 #include "SdkProgram.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
@@ -74,4 +74,4 @@ TEST_F(UserCentreMoneyProgram, RecordsFilterIsTappedByItsText) {
     EXPECT_EQ(node("expense.json", "menu")["text"], "游戏充值");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -30,7 +30,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -593,4 +593,4 @@ TEST_F(UserCentreTest, TheSubAccountScreensLogoutIsTheCentresLogout) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -10,7 +10,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponVC.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -279,4 +279,4 @@ TEST_F(VouchersTest, APickerWhoseListIsRefusedShowsWhy) {
     EXPECT_EQ(sent("Sdkdetailxiao/allRecord").size(), 2u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

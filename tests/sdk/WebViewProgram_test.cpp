@@ -21,7 +21,7 @@
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::eventsOf;
@@ -319,4 +319,4 @@ TEST_F(WebViewProgram, AgreementAlertClosesWithoutCallbacks) {
     EXPECT_EQ(heard(), std::vector<std::string>{});
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -23,7 +23,7 @@
 #include "support/DumpNodes.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -472,4 +472,4 @@ TEST_F(WelfareTabPlayer, ThePlayerPullsTheActivitiesDownForTheirFirstPageAgain) 
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

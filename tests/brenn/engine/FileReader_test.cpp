@@ -16,7 +16,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 // The engine's compressed form: tag, the size it announces (little-endian), zlib stream.
 std::string compressed(const std::string& text, int32_t announced) {
@@ -276,4 +276,4 @@ TEST_F(DomParserLoadTest, LoadsAndParsesFilesAndUrls) {
     EXPECT_FALSE(log.contains("<open>"));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

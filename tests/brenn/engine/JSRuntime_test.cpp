@@ -28,7 +28,7 @@
 #include "render/codecs/PngCodec.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCScriptRuntime;
 
@@ -94,8 +94,6 @@ std::string decipher(std::string data) {
     if (!omsa::JCEncrypt::decrypt(data.data(), static_cast<int>(data.size()))) return "<not deciphered>";
     return data.substr(0, data.size() - omsa::JCEncrypt::s_nPreLen);
 }
-
-}  // namespace
 
 TEST_F(BrennTest, HasItsMembersAndAReadOnlyPresetUrlAndCannotBeNewed) {
     const char* methods[] = {
@@ -336,8 +334,6 @@ TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefuse
     EXPECT_FALSE(std::filesystem::exists(dir + "/c"));
 }
 
-namespace {
-
 // The width of "W" at size 16 in a face: the engine's font renderer with the family
 // name, or a fresh renderer over a font file.
 int engineWidthOfW(omsa::JCFreeTypeFontRender& fonts, const char* family) {
@@ -355,8 +351,6 @@ int fileWidthOfW(const std::string& file) {
 }
 
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
-
-}  // namespace
 
 TEST_F(BrennTest, AnEmptyDefaultFontListWritesTheSystemFontCopyAndOpensIt) {
     // The script runtime reaches the renderer's font renderer.
@@ -467,3 +461,5 @@ TEST_F(BrennTest, PrintCorpseImagesReportsTheRenderersImagesThatStillHoldPixels)
     EXPECT_TRUE(engineLog().contains("image id=7,memorySize=24,url=http://game.test/a.png"));
     onMain([this] { render()->getImageManager()->deleteImage(7); });
 }
+
+}  // namespace OMSA_UNITY_ID

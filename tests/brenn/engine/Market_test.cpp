@@ -34,7 +34,7 @@
 #include "platform/OmsaPlatformInterface.h"
 #include "platform/brennConfig.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JSMarket;
 
@@ -379,7 +379,6 @@ struct LengthCase {
 
 void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
-
 class MarketDataLength : public MarketTest, public testing::WithParamInterface<LengthCase> {};
 
 TEST_P(MarketDataLength, AReaderTakesZeroTo1023Bytes) {
@@ -514,4 +513,4 @@ TEST_F(MarketTest, ALoginNeedsBothTheOpenidAndTheTokenWhichOnlyTheUserMayRead) {
     EXPECT_FALSE(engineLog().contains("tk-secret-9"));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -16,7 +16,7 @@
 #include "brenn/JCInputEvent.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCScriptRuntime;
 
@@ -303,4 +303,4 @@ INSTANTIATE_TEST_SUITE_P(TypedArrayPaths, MotionTest, testing::Values(12.0f, 9.0
                              return info.param >= 10.0f ? std::string("Interface") : std::string("Emulation");
                          });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -9,7 +9,7 @@
 
 #include "EngineFixture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class CaptureScreenTest : public EngineTest {
 protected:
@@ -18,8 +18,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startEngineWithGLView("brenn", 64, 48));
     }
 };
-
-}  // namespace
 
 TEST_F(CaptureScreenTest, TheCallbackGetsTheViewsPixelsTopRowFirst) {
     // The bundle hands over no frames, so nothing draws over this: blue everywhere, a red
@@ -49,3 +47,5 @@ TEST_F(CaptureScreenTest, TheCallbackGetsTheViewsPixelsTopRowFirst) {
     EXPECT_EQ(eval("window.cap"), std::to_string(w * h * 4) + "," + std::to_string(w) + "," + std::to_string(h) +
                                       ",true,255 0 0 255,128 128 128 128");
 }
+
+}  // namespace OMSA_UNITY_ID
