@@ -239,12 +239,7 @@ protected:
         ApiFixture::TearDown();
     }
     // Every reply handled, and what the handlers posted run.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(SDKHttp::shared().waitForIdle(20s));
-            m_kMain.run([] {});
-        }
-    }
+    void settle() { EXPECT_TRUE(sdkIdle()); }
     void advance(std::chrono::seconds s) {
         m_kMain.run([this, s] { ASSERT_TRUE(m_kMain.loop().advance(s)); });
         settle();

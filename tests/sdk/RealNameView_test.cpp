@@ -1,6 +1,7 @@
 // The publisher's identity form: its checks in order, what it sends, and its sizes.
 #include <gtest/gtest.h>
 
+#include "support/Watched.h"
 #include "PublisherFixture.h"
 #include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(RealNameView, ChecksRunInOrderAndSendNothing) {
     m_kMain.run([] { TCKeyChain::save("ZUTOKEN", "TOK"); });
-    auto form = show();
+    const omsa_test::Watched form = show();
     struct Case {
         std::string name, card, toast;
     };
@@ -58,7 +59,7 @@ TEST_F(RealNameView, ChecksRunInOrderAndSendNothing) {
 
 TEST_F(RealNameView, SendsTheSignedFormWithTheStoredToken) {
     m_kMain.run([] { TCKeyChain::save("ZUTOKEN", "TOK"); });
-    auto form = show();
+    const omsa_test::Watched form = show();
     m_kPublisher.queue("/api/member/realName", omsa_test::PublisherMock::json({{"code", "1"}, {"msg", "ok"}}));
     EXPECT_EQ(submit(form, "张三", "11010519491231002X"), json::array({{"success", {{"code", "1"}, {"msg", "ok"}}}}));
     const auto sent = m_kPublisher.requests("/api/member/realName");
@@ -72,7 +73,7 @@ TEST_F(RealNameView, SendsTheSignedFormWithTheStoredToken) {
 
 TEST_F(RealNameView, WithoutATokenNothingIsSent) {
     m_kMain.run([] { TCKeyChain::deleteKeyData("ZUTOKEN"); });
-    auto form = show();
+    const omsa_test::Watched form = show();
     const json out = submit(form, "张三", "11010519491231002X");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0][0], "failure");
@@ -82,7 +83,7 @@ TEST_F(RealNameView, WithoutATokenNothingIsSent) {
 }
 
 TEST_F(RealNameView, CloseCallsNeither) {
-    auto form = show();
+    const omsa_test::Watched form = show();
     m_kMain.run([form] { form->closeBtn().sendTouchUpInside(); });
     settle();
     EXPECT_EQ(m_kMain.run([form] { return form->superview(); }), nullptr);

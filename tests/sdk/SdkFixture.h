@@ -16,6 +16,7 @@
 
 #include "oskit/AdvertisingIdentifier.h"
 #include "oskit/Home.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "support/MainThread.h"
@@ -62,6 +63,17 @@ protected:
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
         for (const auto& [k, v] : entries) xml += "\t<key>" + k + "</key>\n\t<string>" + v + "</string>\n";
         writeBundleFile("TC.plist", xml + "</dict>\n</plist>\n");
+    }
+
+    // Waits (bounded) until the SDK is idle on the main thread, as the harness's "sdk
+    // idle" does: every reply handled, and whatever that left due on the main loop run.
+    bool sdkIdle() {
+        auto settled = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = settled->get_future();
+        m_kMain.loop().post([settled] {
+            SDKHttp::shared().whenIdle([settled](bool ok) { settled->set_value(ok); }, std::chrono::seconds(20));
+        });
+        return result.wait_for(MainThread::kBound) == std::future_status::ready && result.get();
     }
 
     TempDir m_kDir;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 
+#include "support/Watched.h"
 #include "CentreFixture.h"
 #include "oskit/Device.h"
 #include "oskit/NavigationController.h"
@@ -94,7 +95,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
                                      {"appid", "101"}, {"pagecode", "1"}}));
-    const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
+    const omsa_test::Watched<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
     m_kMain.run([&] {
         auto* nav = dynamic_cast<oskit::NavigationController*>(m_pTabs->viewControllers()[3].get());
@@ -123,7 +124,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     // A guide opens as a page without a title, and its back button comes back.
     tapRow(2);
     settle();
-    const std::shared_ptr<TCSuWebVC> web = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> web = top<TCSuWebVC>();
     ASSERT_TRUE(web);
     m_kMain.run([&] {
         EXPECT_EQ(web->name(), "");
@@ -141,7 +142,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
 
 TEST_F(StrategyTabTest, AnEmptyFirstPageShowsTheEmptyStateUntilAFirstPageBringsGuides) {
     openStrategyTab({{"lists", json::array()}, {"now_page", 1}, {"total_page", 1}});
-    const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
+    const omsa_test::Watched<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
     EXPECT_TRUE(shows(TCStrategyVC::kEmptyText));
     m_kMain.run([&] {
@@ -177,7 +178,7 @@ TEST_F(StrategyTabTest, AnEmptyFirstPageShowsTheEmptyStateUntilAFirstPageBringsG
 
 TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFirstPageAgain) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments =
+    const omsa_test::Watched<TCPingVC> comments =
         openComments(commentPage(json::array({comment(1, "hot one"), comment(2, "hot two")}), 1, 3));
     ASSERT_TRUE(comments);
     const auto first = sent("Sdkcomments/get");
@@ -223,7 +224,7 @@ TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFir
     // The banner opens the comment rules.
     tap("picView");
     settle();
-    const std::shared_ptr<TCSuWebVC> rules = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> rules = top<TCSuWebVC>();
     ASSERT_TRUE(rules);
     m_kMain.run([&] {
         EXPECT_EQ(rules->name(), "评论规则");
@@ -234,7 +235,7 @@ TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFir
 
 TEST_F(StrategyTabTest, CommentPagesRefusedFailedOrWithoutDataKeepTheRows) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "a"), comment(2, "b")}), 1, 4));
+    const omsa_test::Watched<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "a"), comment(2, "b")}), 1, 4));
     ASSERT_TRUE(comments);
     struct Step {
         const char* name;
@@ -279,7 +280,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
     openStrategyTab({{"lists", json::array()}});
     const std::string text = "A comment long enough to wrap onto a second line and a third one in the thread's head, "
                              "which is as high as the text needs.";
-    const std::shared_ptr<TCPingVC> comments =
+    const omsa_test::Watched<TCPingVC> comments =
         openComments(commentPage(json::array({comment(77, text, {{"paypic", {{"pic", "https://pic.test/t.png"}}}})}), 1, 1));
     ASSERT_TRUE(comments);
     auto row = [&] {
@@ -313,7 +314,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
                   PlatformMock::plain(commentPage(json::array({comment(80, "a reply"), comment(81, "another")}), 1, 1)));
     tapRow(0);
     settle();
-    const std::shared_ptr<TCPingTwoVC> thread = top<TCPingTwoVC>();
+    const omsa_test::Watched<TCPingTwoVC> thread = top<TCPingTwoVC>();
     ASSERT_TRUE(thread);
     EXPECT_EQ(sent("Sdkcomments/listscomments").at(0).fields,
               json({{"appid", "101"}, {"gid", "202"}, {"username", "u1"}, {"cpsId", "agent7"},
@@ -348,7 +349,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
     // The head's paid-title badge opens the page on user titles over the thread.
     tap("payPic");
     settle();
-    const std::shared_ptr<TCSuWebVC> titles = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> titles = top<TCSuWebVC>();
     ASSERT_TRUE(titles);
     m_kMain.run([&] {
         EXPECT_EQ(titles->name(), "用户头衔等级说明");
@@ -358,7 +359,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
 
 TEST_F(StrategyTabTest, TheInputBarPostsItsTextAsItIsAndShowsWhatTheServerSays) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(77, "x")}), 1, 1));
+    const omsa_test::Watched<TCPingVC> comments = openComments(commentPage(json::array({comment(77, "x")}), 1, 1));
     ASSERT_TRUE(comments);
     m_kMain.run([&] {
         // The bar along the bottom, the table down to it.
@@ -379,7 +380,7 @@ TEST_F(StrategyTabTest, TheInputBarPostsItsTextAsItIsAndShowsWhatTheServerSays) 
     m_kMock.queue("Sdkcomments/listscomments", PlatformMock::plain(commentPage(json::array(), 1, 1)));
     tapRow(0);
     settle();
-    const std::shared_ptr<TCPingTwoVC> thread = top<TCPingTwoVC>();
+    const omsa_test::Watched<TCPingTwoVC> thread = top<TCPingTwoVC>();
     ASSERT_TRUE(thread);
     m_kMain.run([&] {
         const oskit::Rect bar = thread->inputView()->frame();
