@@ -81,7 +81,8 @@ TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
         if (terminate) ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
         EXPECT_EQ(program.finish(), terminate ? 143 : 0) << program.output();
         // Every line before the marker found its target.
-        EXPECT_EQ(program.output().find("refused"), program.output().find("tap all-shown refused")) << program.output();
+        const std::string& out = program.output();
+        EXPECT_EQ(out.find("refused"), out.find("tap all-shown refused") + std::string("tap all-shown ").size()) << out;
     }
 }
 

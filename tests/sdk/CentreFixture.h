@@ -177,8 +177,13 @@ protected:
     void tapRow(size_t row) {
         m_kMain.run([&] { EXPECT_EQ(m_pDriver->tapRow("TableView", row), Refusal::None) << row; });
     }
+    // Whether the target is on screen: there and not hidden, whether or not it takes a
+    // touch (a fading toast shows and lets touches through).
     bool shows(const std::string& target) {
-        return m_kMain.run([&] { return m_pDriver->find(target).refusal == Refusal::None; });
+        return m_kMain.run([&] {
+            const Refusal refusal = m_pDriver->find(target).refusal;
+            return refusal != Refusal::Missing && refusal != Refusal::Hidden;
+        });
     }
     // The cell of the row of the screen's table.
     template <class Cell, class Screen>

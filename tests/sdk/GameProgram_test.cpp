@@ -439,7 +439,7 @@ TEST_F(GameProgram, TheUserCentreFromLoginToLogout) {
         screens.push_back(e["name"].get<std::string>() + " " + e["action"].get<std::string>());
     }
     const std::vector<std::string> expected = {
-        "TCLoginVC show", "TCLoginVC hide",
+        "TCLoginVC show", "TCSubView show", "TCLoginVC hide", "TCSubView hide",     // the sub-account
         "TCSuUserVC show",                                                           // the opening
         "TCSuUserVC hide", "TCWelfareVC show", "TCSuWelfareVC show",                 // tab 1
         "TCWelfareVC hide", "TCSuWelfareVC hide", "TCSuWebVC show",                  // tab 2
@@ -451,7 +451,7 @@ TEST_F(GameProgram, TheUserCentreFromLoginToLogout) {
         "TCSuUserVC hide", "TCSuWebVC show", "TCSuWebVC hide", "TCSuUserVC show",    // the chat page
         "TCSuUserVC hide", "TCSuOrderVC show", "TCSuOrderVC hide", "TCSuUserVC show",  // reservations
         "TCSuUserVC hide",                                                           // the logout
-        "TCLoginVC show", "TCLoginVC hide",
+        "TCLoginVC show", "TCSubView show", "TCLoginVC hide", "TCSubView hide",
         "TCSuUserVC show", "TCSuUserVC hide",                                        // opened and left
     };
     EXPECT_EQ(screens, expected);

@@ -68,7 +68,8 @@ TEST_F(RealNameView, SendsTheSignedFormWithTheStoredToken) {
     EXPECT_EQ(sent[0].field("realName"), "5byg5LiJ");
     EXPECT_EQ(sent[0].field("token"), "VE9L");
     EXPECT_EQ(toasts(), std::vector<std::string>{"实名认证成功"});
-    EXPECT_EQ(m_kMain.run([form] { return form->superview(); }), nullptr);
+    // It left the window, and nothing keeps it any more.
+    EXPECT_TRUE(m_kMain.run([form] { return form.expired(); }));
 }
 
 TEST_F(RealNameView, WithoutATokenNothingIsSent) {
@@ -86,7 +87,8 @@ TEST_F(RealNameView, CloseCallsNeither) {
     const omsa_test::Watched form = show();
     m_kMain.run([form] { form->closeBtn().sendTouchUpInside(); });
     settle();
-    EXPECT_EQ(m_kMain.run([form] { return form->superview(); }), nullptr);
+    // It left the window, and nothing keeps it any more.
+    EXPECT_TRUE(m_kMain.run([form] { return form.expired(); }));
     EXPECT_EQ(m_kMain.run([this] { return m_kOutcome; }), json::array());
 }
 

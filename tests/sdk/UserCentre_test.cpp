@@ -327,8 +327,8 @@ TEST_F(UserCentreTest, ARefusedFirstPageToastsAndInstallsNoFooter) {
     const omsa_test::Watched<TCUserMsgVC> messages =
         openMessages({{"a", 0}, {"b", "请先登录"}, {"c", {message(1, false, "x")}}, {"nowpage", 1}, {"allnum", 3}});
     ASSERT_TRUE(messages);
+    EXPECT_TRUE(shows("请先登录"));
     m_kMain.run([&] {
-        EXPECT_EQ(m_pDriver->find("请先登录").refusal, Refusal::None);
         EXPECT_EQ(messages->tableView()->numberOfRows(), 0u);
         EXPECT_EQ(messages->tableView()->refreshFooter(), nullptr);
         EXPECT_FALSE(messages->showRefreshFooter());
