@@ -4,7 +4,6 @@
 // screens its balances and vouchers open, and the phone and real-name panels.
 #include <gtest/gtest.h>
 
-#include "support/Watched.h"
 #include "CentreFixture.h"
 #include "oskit/Application.h"
 #include "oskit/Pasteboard.h"
@@ -17,6 +16,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "support/Watched.h"
 
 namespace {
 

@@ -45,7 +45,7 @@ TEST_F(CashierProgram, CoinPaymentAtTheDiscountReachesTheGame) {
                                        "\ntap payBtn\nsdk idle\nadvance 1\ndump " + (m_kDir / "closed.json") + "\n");
     ASSERT_EQ(r.status, 0) << r.output;
     const json list = nodeOf(m_kDir / "shown.json", "id", "moneyL");
-    EXPECT_EQ(list.value("text", ""), "60平台币");
+    EXPECT_EQ(list.value("text", ""), "60平台币") << r.output;
     EXPECT_EQ(list.value("strikethrough", false), true);
     EXPECT_EQ(nodeOf(m_kDir / "shown.json", "id", "realMoneyL").value("text", ""), "30平台币");
     EXPECT_EQ(nodeOf(m_kDir / "shown.json", "id", "discountL").value("text", ""), "（5.0折）");

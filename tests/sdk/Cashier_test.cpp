@@ -20,6 +20,7 @@
 #include "sdk/ZUGAMESDK/TCPay/TCWebPayVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "support/LogCapture.h"
+#include "support/Watched.h"
 
 namespace {
 
@@ -478,7 +479,7 @@ TEST_F(CashierTest, WeChatPageThenThePollConfirmsThisOrder) {
     m_kMock.queue("/wxpay.html", PlatformMock::raw(200, "<html>pay</html>"));
     m_kMock.queue("Wxh5Billion/h5pay", PlatformMock::coded({{"code", 1}, {"data", page + "?prepay=abc"}}));
     pay();
-    std::shared_ptr<TCWebPayVC> web = m_kMain.run([] {
+    const omsa_test::Watched<TCWebPayVC> web = m_kMain.run([] {
         auto* nav = TCPayVC::current()->navigationController();
         return std::dynamic_pointer_cast<TCWebPayVC>(nav->viewControllers().back());
     });

@@ -27,8 +27,8 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuTabBarVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
-#include "support/Watched.h"
 #include "support/TempDir.h"
+#include "support/Watched.h"
 #include "tarkoBT/SdkHarness.h"
 
 namespace omsa_test {

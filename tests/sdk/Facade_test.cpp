@@ -9,10 +9,10 @@
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
-#include "support/Watched.h"
 #include "support/NavigationLog.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 #include "support/SolidPng.h"
+#include "support/Watched.h"
 
 namespace {
 

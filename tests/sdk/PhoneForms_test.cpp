@@ -9,8 +9,8 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuBangView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuJieView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuRzView.h"
-#include "support/Watched.h"
 #include "support/LogCapture.h"
+#include "support/Watched.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "sdk/ZUGAMESDK/Src/Controller/ProtocolAlerView.h"
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
-#include "support/Watched.h"
 #include "support/NavigationLog.h"
+#include "support/Watched.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The publisher's identity form: its checks in order, what it sends, and its sizes.
 #include <gtest/gtest.h>
 
-#include "support/Watched.h"
 #include "PublisherFixture.h"
 #include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
+#include "support/Watched.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // refused first page.
 #include <gtest/gtest.h>
 
-#include "support/Watched.h"
 #include "CentreFixture.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
+#include "support/Watched.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <set>
 
-#include "support/Watched.h"
 #include "CentreFixture.h"
 #include "oskit/Device.h"
 #include "oskit/NavigationController.h"
@@ -26,6 +25,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuTabBarVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "support/Watched.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSuNameCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
-#include "support/Watched.h"
 #include "support/TempDir.h"
+#include "support/Watched.h"
 #include "tarkoBT/SdkHarness.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "support/Watched.h"
 #include "CentreFixture.h"
 #include "oskit/AlipayClient.h"
 #include "oskit/Application.h"
@@ -15,6 +14,7 @@
 #include "sdk/ZUGAMESDK/TCPay/TCWebPayVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
+#include "support/Watched.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
-#include "support/Watched.h"
 #include "support/ChildProcess.h"
 #include "support/DumpNodes.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/Watched.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // through the harness's "sdk show" as the player meets it.
 #include <gtest/gtest.h>
 
-#include "support/Watched.h"
 #include "CentreFixture.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponSubView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponVC.h"
+#include "support/Watched.h"
 
 namespace {
 

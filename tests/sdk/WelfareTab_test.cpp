@@ -17,10 +17,10 @@
 #include "sdk/ZUGAMESDK/TCSu/TCWelfareVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCWelfareVipCell.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
-#include "support/Watched.h"
 #include "support/ChildProcess.h"
 #include "support/DumpNodes.h"
 #include "support/LogCapture.h"
+#include "support/Watched.h"
 
 namespace {
 
