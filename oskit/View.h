@@ -52,7 +52,7 @@ public:
     void setCenter(Point p);
 
     bool isHidden() const { return m_bHidden; }
-    virtual void setHidden(bool hidden) { m_bHidden = hidden; }
+    virtual void setHidden(bool hidden);
     double alpha() const { return m_dAlpha; }
     void setAlpha(double alpha) { m_dAlpha = alpha; }
     bool isUserInteractionEnabled() const { return m_bUserInteraction; }
@@ -94,6 +94,12 @@ public:
     // The controller whose view this is (set by the controller), or null.
     ViewController* viewController() const { return m_pController; }
     void setViewController(ViewController* controller) { m_pController = controller; }
+    // A view that stands for a screen of its own (a form, a panel shown over others)
+    // writes the event "screen" {"name", "action"} as a controller's view does: "show"
+    // once it lies in a parent and is not hidden, "hide" once it leaves, is hidden, or
+    // ends while shown (with its parent, its window).
+    void setScreenName(std::string name);
+    const std::string& screenName() const { return m_sScreen; }
 
     // Adds the view on top of the subviews; a view that has a parent leaves it first.
     // Adding a view to itself or to one of its own subviews does nothing.
@@ -146,6 +152,9 @@ public:
     static void afterDelay(double seconds, std::function<void()> fn);
 
 private:
+    // Writes the screen's "show" or "hide" when it comes or goes.
+    void screenChanged();
+
     Rect m_kFrame;
     bool m_bHidden = false;
     double m_dAlpha = 1.0;
@@ -160,6 +169,8 @@ private:
     int m_nTag = 0;
     std::string m_sIdentifier;
     ViewController* m_pController = nullptr;  // the controller holds this view
+    std::string m_sScreen;
+    bool m_bScreenShown = false;
     View* m_pSuperview = nullptr;
     std::vector<std::shared_ptr<View>> m_vSubviews;
     std::vector<std::shared_ptr<GestureRecognizer>> m_vGestures;

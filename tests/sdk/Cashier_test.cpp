@@ -20,6 +20,7 @@
 #include "sdk/ZUGAMESDK/TCPay/TCWebPayVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "support/LogCapture.h"
+#include "support/Watched.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -239,12 +240,7 @@ protected:
         ApiFixture::TearDown();
     }
     // Every reply handled, and what the handlers posted run.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(SDKHttp::shared().waitForIdle(20s));
-            m_kMain.run([] {});
-        }
-    }
+    void settle() { EXPECT_TRUE(sdkIdle()); }
     void advance(std::chrono::seconds s) {
         m_kMain.run([this, s] { ASSERT_TRUE(m_kMain.loop().advance(s)); });
         settle();
@@ -505,7 +501,7 @@ TEST_F(CashierTest, WeChatPageThenThePollConfirmsThisOrder) {
     m_kMock.queue("/wxpay.html", PlatformMock::raw(200, "<html>pay</html>"));
     m_kMock.queue("Wxh5Billion/h5pay", PlatformMock::coded({{"code", 1}, {"data", page + "?prepay=abc"}}));
     pay();
-    std::shared_ptr<TCWebPayVC> web = m_kMain.run([] {
+    const omsa_test::Watched<TCWebPayVC> web = m_kMain.run([] {
         auto* nav = TCPayVC::current()->navigationController();
         return std::dynamic_pointer_cast<TCWebPayVC>(nav->viewControllers().back());
     });

@@ -14,6 +14,7 @@
 #include "support/NavigationLog.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 #include "support/SolidPng.h"
+#include "support/Watched.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -122,6 +123,10 @@ TEST_F(Facade, InitRepliesReachTheDelegate) {
          {"停服"}},
         {PublisherMock::raw(200, "oops"), json::array({entry("onInitFailure:", {{"code", "0"}, {"msg", ""}})}), {}},
         {PublisherMock::raw(502, ""), json::array({entry("onInitFailure:", {{"code", "0"}, {"msg", "服务器错误"}})}), {}},
+        // A message that is a dictionary shows as its JSON text, not the log's form.
+        {PublisherMock::json({{"code", 0}, {"msg", {{"why", "维护"}}}}),
+         json::array({entry("onInitFailure:", {{"code", 0}, {"msg", {{"why", "维护"}}}})}),
+         {R"({"why":"维护"})"}},
     };
     size_t toastsBefore = 0;
     for (const Case& c : cases) {
@@ -276,7 +281,7 @@ TEST_F(Facade, AnUnverifiedPlayerGetsTheRealNameForm) {
     EXPECT_EQ(login(PublisherMock::json({{"code", 1}, {"data", "P7"}, {"token", "TOK"}}), &unverified),
               json::array());
     EXPECT_EQ(toasts().back(), "请实名认证");
-    std::shared_ptr<ZUGameSDKRealNameView> f = form();
+    const omsa_test::Watched<ZUGameSDKRealNameView> f = form();
     ASSERT_TRUE(f);
 
     // Refused: the failure reaches the game and the form keeps what was typed.

@@ -141,9 +141,13 @@ TEST(SdkHarnessProgram, HelperButtonNoticeAndLogout) {
     EXPECT_EQ(dragged["image"], "tc_suIcon_center.png");
     // The notice covers it; the logout hides it.
     EXPECT_EQ(r.count("--sim line 5: tap QDLHelperBtn refused: covered"), 1u) << r.output;
+    // The notice shows; it goes only with the game's window, at the program's end.
     const std::vector<nlohmann::json> screens = eventsOf(dir / "events.jsonl", "screen");
-    ASSERT_EQ(screens.size(), 1u);
-    EXPECT_EQ(screens[0]["name"], "TCGameOverView");
+    ASSERT_EQ(screens.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(screens[i]["name"], "TCGameOverView");
+        EXPECT_EQ(screens[i]["action"], i == 0 ? "show" : "hide");
+    }
     const nlohmann::json out = findKind(nlohmann::json::parse(omsa_test::readFile(dir / "out.json")), "QDLHelperBtn");
     EXPECT_EQ(out["hidden"], true);
     const nlohmann::json defaults =

@@ -79,8 +79,7 @@ protected:
     }
     // Requests the mock received for the path.
     size_t sent(const std::string& path) {
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
-        m_kMain.run([] {});  // the replies' callbacks
+        EXPECT_TRUE(sdkIdle());  // the replies' callbacks
         size_t n = 0;
         for (const auto& r : m_kMock.requests()) n += r.path == path;
         return n;

@@ -15,6 +15,7 @@
 #include "SdkFixture.h"
 #include "servers/PlatformMock.h"
 #include "support/ChildProcess.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -590,20 +591,21 @@ TEST_F(LoginProgram, RegistrationSavesAScreenshotIntoAPrivateAlbumThenLogsIn) {
     m_kMock.queue("login/register", PlatformMock::coded({{"z", 0}, {"d", "名字已存在"}}));
     m_kMock.queue("login/register", PlatformMock::coded({{"z", 1}, {"b", "newname1"}}));
     m_kMock.queue("login/register", PlatformMock::coded({{"z", 1}, {"b", "newname1"}}));
-    // Each toast lies over the button until it has gone.
+    // Each toast lies over the button; from the start of its fade (0.3 s) it lets taps
+    // through.
     Script script;
     script("sdk login\ntap 一键注册\n")
         .type("nameF", "newname1")
         .type("pwdF", "reg-pw1")(
             "tap loginBtnClick\n"
             "sdk idle\n"
-            "advance 2.5\n"
+            "advance 0.8\n"
             "tap loginBtnClick\n"
             "sdk idle\n"
             "sdk idle\n")(dumpTo("saved.json"))(
             "advance 1\n"
             "sdk idle\n"
-            "advance 2.5\n"
+            "advance 0.8\n"
             "photos deny\n"
             "tap loginBtnClick\n"
             "sdk idle\n"
@@ -626,14 +628,35 @@ TEST_F(LoginProgram, RegistrationSavesAScreenshotIntoAPrivateAlbumThenLogsIn) {
     struct stat folder {};
     ASSERT_EQ(stat(photos.c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    size_t pictures = 0;
+    std::vector<std::string> pictures;
     for (const auto& entry : std::filesystem::directory_iterator(photos)) {
         struct stat file {};
         ASSERT_EQ(stat(entry.path().c_str(), &file), 0);
         EXPECT_EQ(file.st_mode & 0777, 0600u);
-        ++pictures;
+        pictures.push_back(entry.path());
     }
-    EXPECT_EQ(pictures, 1u);
+    ASSERT_EQ(pictures.size(), 1u);
+    // The picture is the screen with the login panel on it: white in the middle of the
+    // 480 x 320 screen, its typed name and password dark on it, the rest dimmed black.
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(omsa_test::readPng(pictures[0], width, height, rgba));
+    ASSERT_EQ(width, 480);
+    ASSERT_EQ(height, 320);
+    const auto pixel = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; };
+    EXPECT_EQ(pixel(5, 5)[0], 0) << "outside the panel";
+    size_t white = 0, dark = 0;
+    const json panel = node("saved.json", "loginView")["frame"];
+    ASSERT_TRUE(panel.is_array()) << panel;
+    for (int y = panel[1].get<int>() + 1; y < panel[1].get<int>() + panel[3].get<int>() - 1; ++y) {
+        for (int x = panel[0].get<int>() + 1; x < panel[0].get<int>() + panel[2].get<int>() - 1; ++x) {
+            white += pixel(x, y)[0] > 240 && pixel(x, y)[1] > 240 && pixel(x, y)[2] > 240;
+            dark += pixel(x, y)[0] < 120;
+        }
+    }
+    const size_t area = static_cast<size_t>(panel[2].get<int>() - 2) * static_cast<size_t>(panel[3].get<int>() - 2);
+    EXPECT_GT(white, area / 2) << "the panel";
+    EXPECT_GT(dark, 50u) << "its texts";
     expectNoSecret("reg-pw1");
 }
 

@@ -9,6 +9,7 @@
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "support/NavigationLog.h"
+#include "support/Watched.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -63,7 +64,7 @@ TEST_F(PublisherWebView, AStoppedLoadIsLoadedAgain) {
     m_kPublisher.queue("/slow.html", PublisherMock::stall());
     omsa_test::NavigationLog log;
     const std::string url = m_kPublisher.loopback().url("/slow.html") + "?token=T";
-    auto page = open(url, log);
+    const omsa_test::Watched page = open(url, log);
     ASSERT_TRUE(m_kPublisher.waitForPages(1));
     m_kMain.run([&] { page->webView()->stopLoading(); });
     const auto ended = log.waitFor(2);
@@ -78,7 +79,7 @@ TEST_F(PublisherWebView, AStoppedLoadIsLoadedAgain) {
 
 TEST_F(PublisherWebView, PaymentTestAlertsOnlyWithoutAUser) {
     omsa_test::NavigationLog log;
-    auto page = open(m_kPublisher.loopback().url("/pay.html"), log);
+    const omsa_test::Watched page = open(m_kPublisher.loopback().url("/pay.html"), log);
     log.waitFor(1);
     m_kMain.run([] { oskit::AlertView::clearShownMessages(); });
     for (const char* userId : {"u1", ""}) {

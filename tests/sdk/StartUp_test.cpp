@@ -41,8 +41,7 @@ protected:
     // Runs the start-up and waits until its reply has been handled on the main thread.
     void startUp() {
         m_kMain.run([] { VURizInitUtil::sharedInstance().initDidFinishLaunchingWithOptions(); });
-        ASSERT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
-        m_kMain.run([] {});
+        ASSERT_TRUE(sdkIdle());
     }
     size_t notices() {
         return m_kMain.run([this] {

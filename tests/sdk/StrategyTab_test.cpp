@@ -26,6 +26,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuTabBarVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "support/Watched.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -95,7 +96,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
                                      {"appid", "101"}, {"pagecode", "1"}}));
-    const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
+    const omsa_test::Watched<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
     m_kMain.run([&] {
         auto* nav = dynamic_cast<oskit::NavigationController*>(m_pTabs->viewControllers()[3].get());
@@ -124,7 +125,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     // A guide opens as a page without a title, and its back button comes back.
     tapRow(2);
     settle();
-    const std::shared_ptr<TCSuWebVC> web = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> web = top<TCSuWebVC>();
     ASSERT_TRUE(web);
     m_kMain.run([&] {
         EXPECT_EQ(web->name(), "");
@@ -142,7 +143,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
 
 TEST_F(StrategyTabTest, AnEmptyFirstPageShowsTheEmptyStateUntilAFirstPageBringsGuides) {
     openStrategyTab({{"lists", json::array()}, {"now_page", 1}, {"total_page", 1}});
-    const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
+    const omsa_test::Watched<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
     EXPECT_TRUE(shows(TCStrategyVC::kEmptyText));
     m_kMain.run([&] {
@@ -178,7 +179,7 @@ TEST_F(StrategyTabTest, AnEmptyFirstPageShowsTheEmptyStateUntilAFirstPageBringsG
 
 TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFirstPageAgain) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments =
+    const omsa_test::Watched<TCPingVC> comments =
         openComments(commentPage(json::array({comment(1, "hot one"), comment(2, "hot two")}), 1, 3));
     ASSERT_TRUE(comments);
     const auto first = sent("Sdkcomments/get");
@@ -224,7 +225,7 @@ TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFir
     // The banner opens the comment rules.
     tap("picView");
     settle();
-    const std::shared_ptr<TCSuWebVC> rules = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> rules = top<TCSuWebVC>();
     ASSERT_TRUE(rules);
     m_kMain.run([&] {
         EXPECT_EQ(rules->name(), "评论规则");
@@ -275,7 +276,7 @@ TEST_F(StrategyTabTest, PullingTheCommentListPastItsHeaderLoadsTheFirstPageAgain
 
 TEST_F(StrategyTabTest, CommentPagesRefusedFailedOrWithoutDataKeepTheRows) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "a"), comment(2, "b")}), 1, 4));
+    const omsa_test::Watched<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "a"), comment(2, "b")}), 1, 4));
     ASSERT_TRUE(comments);
     struct Step {
         const char* name;
@@ -320,7 +321,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
     openStrategyTab({{"lists", json::array()}});
     const std::string text = "A comment long enough to wrap onto a second line and a third one in the thread's head, "
                              "which is as high as the text needs.";
-    const std::shared_ptr<TCPingVC> comments =
+    const omsa_test::Watched<TCPingVC> comments =
         openComments(commentPage(json::array({comment(77, text, {{"paypic", {{"pic", "https://pic.test/t.png"}}}})}), 1, 1));
     ASSERT_TRUE(comments);
     auto row = [&] {
@@ -354,7 +355,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
                   PlatformMock::plain(commentPage(json::array({comment(80, "a reply"), comment(81, "another")}), 1, 1)));
     tapRow(0);
     settle();
-    const std::shared_ptr<TCPingTwoVC> thread = top<TCPingTwoVC>();
+    const omsa_test::Watched<TCPingTwoVC> thread = top<TCPingTwoVC>();
     ASSERT_TRUE(thread);
     EXPECT_EQ(sent("Sdkcomments/listscomments").at(0).fields,
               json({{"appid", "101"}, {"gid", "202"}, {"username", "u1"}, {"cpsId", "agent7"},
@@ -389,7 +390,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
     // The head's paid-title badge opens the page on user titles over the thread.
     tap("payPic");
     settle();
-    const std::shared_ptr<TCSuWebVC> titles = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> titles = top<TCSuWebVC>();
     ASSERT_TRUE(titles);
     m_kMain.run([&] {
         EXPECT_EQ(titles->name(), "用户头衔等级说明");
@@ -399,7 +400,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
 
 TEST_F(StrategyTabTest, TheInputBarPostsItsTextAsItIsAndShowsWhatTheServerSays) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(77, "x")}), 1, 1));
+    const omsa_test::Watched<TCPingVC> comments = openComments(commentPage(json::array({comment(77, "x")}), 1, 1));
     ASSERT_TRUE(comments);
     m_kMain.run([&] {
         // The bar along the bottom, the table down to it.
@@ -420,7 +421,7 @@ TEST_F(StrategyTabTest, TheInputBarPostsItsTextAsItIsAndShowsWhatTheServerSays) 
     m_kMock.queue("Sdkcomments/listscomments", PlatformMock::plain(commentPage(json::array(), 1, 1)));
     tapRow(0);
     settle();
-    const std::shared_ptr<TCPingTwoVC> thread = top<TCPingTwoVC>();
+    const omsa_test::Watched<TCPingTwoVC> thread = top<TCPingTwoVC>();
     ASSERT_TRUE(thread);
     m_kMain.run([&] {
         const oskit::Rect bar = thread->inputView()->frame();

@@ -158,6 +158,17 @@ TEST(JSONValue, LogDescription) {
     EXPECT_EQ(JSONValue::logDescription({{"a", "x,y"}}), "{\n\ta : x,y\n}");
 }
 
+// What the player sees and the game gets: texts and numbers as the log prints them,
+// dictionaries and arrays as JSON text, null as nothing.
+TEST(JSONValue, TextForPeopleAndTheGame) {
+    EXPECT_EQ(JSONValue::text({{"a", 1}, {"b", "名"}}), R"({"a":1,"b":"名"})");
+    EXPECT_EQ(JSONValue::text(nlohmann::json::array({1, "x"})), R"([1,"x"])");
+    EXPECT_EQ(JSONValue::text("x"), "x");
+    EXPECT_EQ(JSONValue::text(2.5), "2.5");
+    EXPECT_EQ(JSONValue::text(nullptr), std::nullopt);
+    EXPECT_EQ(JSONValue::textOrEmpty(nullptr), "");
+}
+
 TEST(Models, FillFromTheirEnvelopes) {
     auto login = LoginResult::responseWithDic({{"z", "1"}, {"frz", 1}, {"b", "u"}});
     EXPECT_TRUE(login->isMustRZ);

@@ -22,6 +22,7 @@
 #include "support/ChildProcess.h"
 #include "support/DumpNodes.h"
 #include "support/LogCapture.h"
+#include "support/Watched.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -45,7 +46,7 @@ TEST_F(WelfareTabTest, TheTabAsksForTheWelfarePageOnceAndItsPagesOnFirstShow) {
     m_kMock.serve("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(2), "一")));
     m_kMock.serve("Sdkdetail1/card", PlatformMock::plain(json::array()));
     m_kMock.serve("Server/lists2", PlatformMock::plain({{"lists", json::array()}}));
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    const omsa_test::Watched<TCSuTabBarVC> tabs = open();
     ASSERT_TRUE(tabs);
     tap("tab1");
     handleReplies();
@@ -82,7 +83,7 @@ TEST_F(WelfareTabTest, TheWelfarePageFoldsLongTextAndLongVipTables) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_kMock.queue("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(c.vips), c.text)));
-        const std::shared_ptr<TCWelfareVC> page = host<TCWelfareVC>();
+        const omsa_test::Watched<TCWelfareVC> page = host<TCWelfareVC>();
         handleReplies();
         m_kMain.run([&] {
             EXPECT_EQ(page->tableView()->numberOfRows(), c.vips + 1);
@@ -146,7 +147,7 @@ TEST_F(WelfareTabTest, AWelfareReplyThatIsNoSuccessOnlyToasts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_kMock.queue("Sdkdetail/fuli", c.reply);
-        const std::shared_ptr<TCWelfareVC> page = host<TCWelfareVC>();
+        const omsa_test::Watched<TCWelfareVC> page = host<TCWelfareVC>();
         handleReplies();
         EXPECT_EQ(toasts().back(), c.toast);
         m_kMain.run([&] { EXPECT_EQ(page->tableView()->numberOfRows(), 0u); });
@@ -160,7 +161,7 @@ json activity(const std::string& title, const std::string& color) {
 
 TEST_F(WelfareTabTest, ActivitiesShowANoteWhileThereAreNone) {
     m_kMock.queue("Sdkdetail/gameActivity", PlatformMock::plain({{"lists", json::array()}, {"now_page", 1}, {"total_page", 1}}));
-    const std::shared_ptr<TCActivityVC> page = host<TCActivityVC>();
+    const omsa_test::Watched<TCActivityVC> page = host<TCActivityVC>();
     handleReplies();
     EXPECT_EQ(sent("Sdkdetail/gameActivity").at(0).fields,
               json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"appid", "101"}, {"type", "ios"}, {"pagecode", "1"}}));
@@ -220,7 +221,7 @@ json gift(int id, bool claimed) {
 TEST_F(WelfareTabTest, GiftsAreClaimedAndTheirCodesCopied) {
     omsa_test::LogCapture log;
     m_kMock.queue("Sdkdetail1/card", PlatformMock::plain({gift(5, false), gift(6, true), gift(7, false)}));
-    const std::shared_ptr<TCGiftVC> page = host<TCGiftVC>();
+    const omsa_test::Watched<TCGiftVC> page = host<TCGiftVC>();
     handleReplies();
     const json listFields = {{"appid", "101"}, {"gid", "202"}, {"username", "u1"}, {"xiaohao_id", "42"}, {"lx", "0"}};
     EXPECT_EQ(sent("Sdkdetail1/card").at(0).fields, listFields);
@@ -281,7 +282,7 @@ TEST_F(WelfareTabTest, GiftsAreClaimedAndTheirCodesCopied) {
 
 TEST_F(WelfareTabTest, GiftTypesAndRepliesThatAreNoList) {
     m_kMock.queue("Sdkdetail1/card", PlatformMock::plain({gift(1, false), gift(2, false)}));
-    const std::shared_ptr<TCGiftVC> page = host<TCGiftVC>();
+    const omsa_test::Watched<TCGiftVC> page = host<TCGiftVC>();
     handleReplies();
     // The selected type sends nothing; another asks for its own list.
     tap("giftType0");
@@ -318,7 +319,7 @@ json server(const std::string& name, bool open) {
 TEST_F(WelfareTabTest, ServerOpeningsPageByPageUnderTheDynamicNote) {
     m_kMock.queue("Server/lists2",
                   PlatformMock::plain({{"auto", true}, {"lists", {server("S1", true), server("S2", false)}}, {"now_page", 1}, {"total_page", 2}}));
-    const std::shared_ptr<TCServerVC> page = host<TCServerVC>();
+    const omsa_test::Watched<TCServerVC> page = host<TCServerVC>();
     handleReplies();
     EXPECT_EQ(sent("Server/lists2").at(0).fields, json({{"gid", "202"}, {"pagecode", "1"}}));
     EXPECT_TRUE(shows(TCServerVC::kHeadTitle));

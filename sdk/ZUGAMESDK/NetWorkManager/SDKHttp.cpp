@@ -69,6 +69,34 @@ bool SDKHttp::waitForIdle(std::chrono::milliseconds timeout) {
     return m_kIdle.wait_for(lock, timeout, [this] { return m_nRunning == 0; });
 }
 
+namespace {
+
+// One round of whenIdle: waits for the transfers, then looks again behind what is due.
+void idleRound(SDKHttp& http, std::function<void(bool)> done, std::chrono::steady_clock::time_point deadline) {
+    const std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!main || !http.waitForIdle(std::max(left, std::chrono::milliseconds(0)))) {
+        done(false);
+        return;
+    }
+    // The completions are on the loop now: behind them (and all else due), see whether
+    // they started more or left more to do.
+    main->post([&http, done = std::move(done), deadline]() mutable {
+        const std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
+        if (loop && (!http.waitForIdle(std::chrono::milliseconds(0)) || loop->dueCount() > 0)) {
+            idleRound(http, std::move(done), deadline);
+            return;
+        }
+        done(loop != nullptr);
+    });
+}
+
+}  // namespace
+
+void SDKHttp::whenIdle(std::function<void(bool settled)> done, std::chrono::milliseconds bound) {
+    idleRound(*this, std::move(done), std::chrono::steady_clock::now() + bound);
+}
+
 void SDKHttp::send(Request request, Completion done) {
     auto transfer = std::make_unique<Transfer>();
     transfer->url = request.url;

@@ -68,6 +68,13 @@ public:
     // Waits (bounded) until every transfer started so far has posted its completion to
     // the main loop; false when the time ran out. For tests and orderly ends.
     bool waitForIdle(std::chrono::milliseconds timeout);
+    // On the main loop: calls done(true) there once nothing can start a request any more
+    // without a new cause: no transfer runs, every completion has run, and the loop has
+    // nothing else due (what the completions posted, a bridge call the script posted, a
+    // request a screen that appeared has queued, and what those posted in turn, has all
+    // run). done(false) when that took longer than bound (a silent server), or without a
+    // main loop. For tests and the harness.
+    void whenIdle(std::function<void(bool settled)> done, std::chrono::milliseconds bound);
 
 private:
     struct Transfer;

@@ -20,6 +20,7 @@ TCLoginWebView::TCLoginWebView() : oskit::View({0, 0, 300, 310}) {
 
 std::shared_ptr<TCLoginWebView> TCLoginWebView::ViewFromXib() {
     std::shared_ptr<TCLoginWebView> page(new TCLoginWebView());
+    page->setScreenName(page->className());
     std::weak_ptr<TCLoginWebView> weak = page;
     auto back = TCFormKit::button("goBack", "返回", {5, 10, 50, 30}, false);
     back->addTouchUpInsideAction([weak](oskit::Button&) {

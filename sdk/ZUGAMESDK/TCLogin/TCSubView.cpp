@@ -60,6 +60,7 @@ TCSubView::TCSubView() : oskit::View({0, 0, 300, 310}) {
 
 std::shared_ptr<TCSubView> TCSubView::ViewFromXib() {
     std::shared_ptr<TCSubView> chooser(new TCSubView());
+    chooser->setScreenName(chooser->className());
     chooser->m_pTable->setDataSource(chooser);
     chooser->m_pTable->setTableDelegate(chooser);
     auto add = TCFormKit::button("addSub", "添加小号", {20, 264, 260, 38}, true);

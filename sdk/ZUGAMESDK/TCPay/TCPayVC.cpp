@@ -44,6 +44,10 @@ std::weak_ptr<TCPayVC> g_current;
 const char* const kNoVoucher = "不可使用";
 const char* const kChooseVoucher = "选择抵扣券";
 const char* const kPaying = "支付中...";
+const char* const kChooseWay = "请选择支付方式";
+const char* const kWayUnavailable = "暂不支持该支付方式";
+// A refusal without a readable message (a reply that does not decode).
+const char* const kUnreadableReply = "数据格式错误";
 const TCPayError kUnconfirmed{"支付失败", 1, ""};
 
 // The largest balance taken from the server; a discount factor lies in [0, 1].
@@ -69,7 +73,7 @@ bool moneyOf(const nlohmann::json& v, double most, double& out) {
     return true;
 }
 
-std::string textOf(const nlohmann::json& v) { return v.is_null() ? std::string() : JSONValue::describe(v); }
+std::string textOf(const nlohmann::json& v) { return JSONValue::textOrEmpty(v); }
 
 int64_t typeOf(const nlohmann::json& way) { return JSONValue::intValue(JSONValue::at(way, "z")); }
 
@@ -451,7 +455,18 @@ void TCPayVC::doPay() {
     const uint64_t type = m_nPayStyle;
     const bool known = type == 1 || type == 4 || type == 10 || type == 8 || type == 5 || type == 31 || type == 6 ||
                        type == 32;
-    if (!known || selectedWay() == nullptr) return;
+    // A tap that cannot pay says why: no way is chosen (the list has not come, or the
+    // server offered none), or the way chosen is one this cashier cannot pay with.
+    if (selectedWay() == nullptr) {
+        SDKLOG("TCPayVC: pay tapped with no pay way selected (%zu offered)", m_kData.size());
+        message(kChooseWay);
+        return;
+    }
+    if (!known) {
+        SDKLOG("TCPayVC: pay tapped with the pay way %llu, which pays nothing here", static_cast<unsigned long long>(type));
+        message(kWayUnavailable);
+        return;
+    }
     m_pPayBtn->setEnabled(false);
     TCPayAPI::Order order;
     order.money = TCPayMoney::orderMoney(type, g_order.money);
@@ -477,7 +492,11 @@ void TCPayVC::doPay() {
     auto refused = [weak](const nlohmann::json& message, const std::string& code) {
         auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
         if (!self) return;
-        const std::string text = textOf(message);
+        std::string text = textOf(message);
+        if (text.empty()) {
+            SDKLOG("TCPayVC: the payment was refused without a message (code \"%s\")", code.c_str());
+            text = kUnreadableReply;
+        }
         self->message(text);
         self->m_pPayBtn->setEnabled(true);
         reportFailure(text, code);

@@ -106,7 +106,7 @@ void TCPingFill::fill(const Outlets& o, const TCPingModel& model) {
                     UIImageTCColor::sdkImageNamed("tc_tab_ping_gold" + std::to_string(model.level) + ".png"));
             }
             if (o.goldL) {
-                o.goldL->setText("奖励" + JSONValue::describe(model.goldcoin) + "金币");
+                o.goldL->setText("奖励" + JSONValue::textOrEmpty(model.goldcoin) + "金币");
                 o.goldL->setTextColor(
                     UIColorXTExtention::colorWithHexString(model.level == 1 ? kLevelOneColor : kLevelOtherColor));
             }

@@ -46,7 +46,7 @@ void TCSuOrderCell::setModel(std::shared_ptr<TCSuOrderModel> model) {
     if (!m_pModel) return;
     UIImageViewTCExtension::setGameIconWithUrlStr(m_pIconView, m_pModel->pic1, "tc_tab_gamePlace.png");
     m_pNameL->setText(m_pModel->gamename);
-    m_pShowL->setText(m_pModel->welfare + " " + m_pModel->gamesize + " " + JSONValue::describe(m_pModel->downloadnum) +
+    m_pShowL->setText(m_pModel->welfare + " " + m_pModel->gamesize + " " + JSONValue::textOrEmpty(m_pModel->downloadnum) +
                       "人在玩");
     for (size_t i = 0; i < 3; ++i) {
         auto* tag = dynamic_cast<oskit::Label*>(contentView()->viewWithTag(10 + static_cast<int>(i)));

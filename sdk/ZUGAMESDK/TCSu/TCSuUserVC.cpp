@@ -1,6 +1,7 @@
 // The user centre's account tab; see TCSuUserVC.h.
 #include "sdk/ZUGAMESDK/TCSu/TCSuUserVC.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "oskit/NavigationController.h"
 #include "oskit/Pasteboard.h"
 #include "oskit/RunLoop.h"
+#include "oskit/TabBarController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingFill.h"
@@ -307,9 +309,15 @@ void TCSuUserVC::buildSetView(double width, double top) {
 
 void TCSuUserVC::viewWillAppear(bool animated) {
     if (oskit::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true, animated);
-    // The view has its final size now (above the tab bar): so has the scroll view, so that
-    // its end scrolls into sight.
-    m_pScrollView->setFrame(view()->bounds());
+    // The scroll view ends where the tab bar begins (the bar lies over the bottom of this
+    // view, which starts at the top of the tab bar controller's), so that its end, the
+    // logout button, scrolls into sight above the bar.
+    oskit::Rect frame = view()->bounds();
+    if (oskit::TabBarController* tabs = tabBarController(); tabs != nullptr && !tabs->tabBar()->isHidden()) {
+        const double above = tabs->view()->bounds().height - oskit::TabBarController::kBarHeight;
+        frame.height = std::max(0.0, std::min(frame.height, above));
+    }
+    m_pScrollView->setFrame(frame);
     // The set-up asked already: only later appearances ask again.
     if (!m_bFirst) {
         m_bFirst = true;

@@ -128,6 +128,7 @@ std::string JSONValue::describe(const nlohmann::json& v) {
 
 std::optional<std::string> JSONValue::text(const nlohmann::json& v) {
     if (v.is_null()) return std::nullopt;
+    if (v.is_object() || v.is_array()) return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return describe(v);
 }
 

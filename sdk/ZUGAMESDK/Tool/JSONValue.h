@@ -1,6 +1,6 @@
 #pragma once
-// Reading reply values as they come (a status may be the number 1 or the text "1"), and
-// the readable log form of dictionaries and arrays.
+// Reading reply values as they come (a status may be the number 1 or the text "1"), the
+// readable log form of dictionaries and arrays, and their text for people and the game.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -26,11 +26,14 @@ public:
     // The value under key of an object, null when v is no object or lacks it.
     static nlohmann::json at(const nlohmann::json& v, const char* key);
     // The value as "%@" prints it: a text as itself, a number as its shortest text, a
-    // dictionary or array in the log form below, null as "<null>".
+    // dictionary or array in the log form below, null as "<null>". For log lines only.
     static std::string describe(const nlohmann::json& v);
-    // The value as a text of the settings store: null stays absent, anything else reads
-    // as describe() prints it.
+    // The value as a text shown to the player, handed to the game or kept in the
+    // settings store: null stays absent, a dictionary or an array is its JSON text, and
+    // anything else reads as describe() prints it.
     static std::optional<std::string> text(const nlohmann::json& v);
+    // The same, with null as the empty text.
+    static std::string textOrEmpty(const nlohmann::json& v) { return text(v).value_or(""); }
     // The value under key as text() reads it, empty when absent or null: a model's text
     // property filled from a reply's dictionary.
     static std::string textAt(const nlohmann::json& v, const char* key) { return text(at(v, key)).value_or(""); }

@@ -15,6 +15,7 @@ oskit::Color ProtocolAlerView::linkColor() { return {21 / 255.0, 190 / 255.0, 11
 std::shared_ptr<ProtocolAlerView> ProtocolAlerView::create() {
     const oskit::Screen& screen = oskit::Screen::main();
     std::shared_ptr<ProtocolAlerView> alert(new ProtocolAlerView(oskit::Rect{0, 0, screen.width(), screen.height()}));
+    alert->setScreenName(alert->className());
     alert->build();
     return alert;
 }

@@ -19,14 +19,12 @@
 
 namespace {
 
-// The shared ball and its lock. Made after the notification centre, so that at exit
-// the ball goes first and can still take its observer off the centre.
+// The shared ball and its lock.
 struct Shared {
     std::mutex lock;
     std::shared_ptr<SuspendBall> ball;  // guarded by lock
 };
 Shared& sharedBall() {
-    oskit::NotificationCenter::defaultCenter();
     static Shared s_shared;
     return s_shared;
 }

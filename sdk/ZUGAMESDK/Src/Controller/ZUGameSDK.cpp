@@ -50,11 +50,13 @@ oskit::Value replyDictionary(const nlohmann::json& reply) {
     return {{"code", "0"}, {"msg", ""}};
 }
 
+// What the game hears when the publisher's server was not reached.
+const char* const kServerError = "服务器错误";
+
 bool codeIsOne(const nlohmann::json& reply) { return JSONValue::isCode(JSONValue::at(reply, "code"), 1); }
 
 Text message(const nlohmann::json& reply) {
-    const nlohmann::json msg = JSONValue::at(reply, "msg");
-    return msg.is_null() ? Text() : Text(JSONValue::describe(msg));
+    return JSONValue::text(JSONValue::at(reply, "msg"));
 }
 
 }  // namespace
@@ -129,7 +131,7 @@ void ZUGameSDK::initWithConfig(const ZUGameSDKInitConfigure& config, ZUGameSDKDe
             SDKLOG("ZUGameSDK getConfigInfo failed: %s", error.c_str());
             if (std::shared_ptr<ZUGameSDK> self = weak.lock()) {
                 self->send(self->m_pDelegate, &ZUGameSDKDelegate::onInitFailure, "onInitFailure:",
-                           {{"code", "0"}, {"msg", "服务器错误"}});
+                           {{"code", "0"}, {"msg", kServerError}});
             }
         });
 }
@@ -224,7 +226,10 @@ void ZUGameSDK::zumaraLogonWithLogonParameter(const Pairs& form) {
             self->toast(self->m_kLogonModel.msg);
             self->sendLoginFailure(replyDictionary(reply));
         },
-        [](const std::string& error) { SDKLOG("ZUGameSDK userInfoV2 failed: %s", error.c_str()); });
+        [weak](const std::string& error) {
+            SDKLOG("ZUGameSDK userInfoV2 failed: %s", error.c_str());
+            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->loginUnreached();
+        });
 }
 
 void ZUGameSDK::checkWithVerifiedParam(const Pairs& form) {
@@ -242,7 +247,10 @@ void ZUGameSDK::checkWithVerifiedParam(const Pairs& form) {
             self->toast(message(reply));
             self->openRealNameForm();
         },
-        [](const std::string& error) { SDKLOG("ZUGameSDK zuSecondRealName failed: %s", error.c_str()); });
+        [weak](const std::string& error) {
+            SDKLOG("ZUGameSDK zuSecondRealName failed: %s", error.c_str());
+            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->loginUnreached();
+        });
 }
 
 void ZUGameSDK::openRealNameForm() {
@@ -283,6 +291,12 @@ void ZUGameSDK::sendLoginSuccess() {
     } else {
         send(m_pDelegate, &ZUGameSDKDelegate::onLoginSuccess, "onLoginSuccess:", m_kLogonSuccesscallBack);
     }
+}
+
+void ZUGameSDK::loginUnreached() {
+    const Text text = std::string(kServerError);
+    toast(text);
+    sendLoginFailure({{"code", "0"}, {"msg", *text}});
 }
 
 void ZUGameSDK::sendLoginFailure(const oskit::Value& reply) {
@@ -459,7 +473,7 @@ void ZUGameSDK::channelPaymentWithOrderInfo(const ZUGameSDKPayOrderInfo& order, 
                            oskit::Value{{"code", "0"}, {"msg", "下单失败"}});
                 return;
             }
-            self->m_kOrderId = Text(JSONValue::describe(data));
+            self->m_kOrderId = JSONValue::text(data);
             self->m_kGameRole = given(role.gameRoleID);
             self->m_kGameArea = given(role.gameAreaId);
             self->m_kProductName = given(order.productName);

@@ -144,6 +144,9 @@ private:
     void openRealNameForm();
     void sendLoginSuccess();
     void sendLoginFailure(const oskit::Value& reply);
+    // The login's check with the publisher did not reach its server: "服务器错误" shows
+    // and the game hears the login failed, {"code": "0", "msg": "服务器错误"}.
+    void loginUnreached();
     Pairs zumaraLogoutParameterConfig() const;
     void zumaraLogoutWithLogoutParamDict(const Pairs& form);
     void zumaraRoleWithRoleParam(const ZUGameSDKGameRoleInfo& role);

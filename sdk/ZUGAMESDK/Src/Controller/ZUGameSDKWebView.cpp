@@ -27,7 +27,9 @@ std::string forLog(const std::string& url) { return omsa::urlForLog(url.c_str())
 }  // namespace
 
 ZUGameSDKWebView::ZUGameSDKWebView()
-    : oskit::View({0, 0, oskit::Screen::main().width(), oskit::Screen::main().height()}) {}
+    : oskit::View({0, 0, oskit::Screen::main().width(), oskit::Screen::main().height()}) {
+    setScreenName("ZUGameSDKWebView");
+}
 
 ZUGameSDKWebView::~ZUGameSDKWebView() {
     // The web view may outlive this view for a moment (a closure holding it): it must not
