@@ -1,11 +1,13 @@
 #pragma once
 // Stands in for UILabel, and for measuring a text in the system font as NSString's
-// boundingRectWithSize: does. On Linux the system font is the file Font.h names (DejaVu
-// Sans unless set otherwise) and its bold face the file beside it with "-Bold" before
-// the extension (DejaVu Sans Bold); text is measured with FreeType at the size in
-// points (scale 1): glyph advances with kerning, lines broken between words to fit the
-// width (a word wider than the width between characters) and at line breaks, one line
-// height (ascender to descender and line gap) a line. The label draws nothing itself: it
+// boundingRectWithSize: does. On Linux the system font is the chain Font.h names (DejaVu
+// Sans, then a CJK font for what it lacks); the bold face of its Latin font is the file
+// beside it with "-Bold" before the extension (DejaVu Sans Bold), and a fallback font
+// without a bold file is thickened. Each character takes the first font of the chain
+// that has it. Text is measured with FreeType at the size in points (scale 1): glyph
+// advances with kerning, lines broken between words and around CJK characters to fit
+// the width (a word wider than the width between characters) and at line breaks, one
+// line height of the Latin font (ascender to descender and line gap) a line. The label draws nothing itself: it
 // keeps its text and looks, and ViewPainter draws them where the screen is read.
 #include <cstdint>
 #include <string>
@@ -68,8 +70,11 @@ public:
     // The glyph of cp in the system font of that weight at size pixels, as 8-bit coverage
     // rows from the top; false when it cannot be had. Any thread.
     static bool renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out);
-    // The font file of the system font in that weight.
+    // The Latin font file of the system font in that weight, and the whole chain.
     static std::string fontFile(bool bold);
+    static std::vector<std::string> fontFiles(bool bold);
+    // Whether a font of the chain has a glyph for cp (a control character needs none).
+    static bool hasGlyph(char32_t cp);
 
 private:
     std::string m_sText;

@@ -3,7 +3,8 @@
 // (ViewPainter): the text as code points, and lines broken greedily over the glyphs'
 // advances. A line takes words while they fit the width; a space that would overflow
 // ends the line and vanishes, as do the spaces before a word that moves to the next
-// line; a word wider than a line breaks between its characters; "\n" ends a line.
+// line; a word wider than a line breaks between its characters; "\n" ends a line. A
+// CJK character is a word of its own: a line may break before and after any of them.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct LaidOutText {
     std::vector<TextLine> lines;
     double ascender = 0;    // from a line's top to its baseline
     double lineHeight = 0;  // from a line's top to the next one's
+    std::u32string missing; // the characters no font of the chain has, in text order
 };
 
 // The lines of cps, whose advances (kerning included) are advance[i]; at least one line.

@@ -239,6 +239,7 @@ struct ViewPainter::Caches {
     // A text drawn into a mask: its block of lines starts at (pad, pad).
     struct Text {
         Mask mask;
+        std::u32string missing;  // characters no font has
         int pad = 0;
         double blockWidth = 0;   // pixels
         double blockHeight = 0;  // pixels
@@ -248,16 +249,16 @@ struct ViewPainter::Caches {
         Scaled pixels;
     };
 
-    std::string fontFile;  // the system font the glyphs and texts were made with
+    std::vector<std::string> fontFiles;  // the system font chain the glyphs and texts were made with
     std::map<std::tuple<bool, long, char32_t>, GlyphBitmap> glyphs;
     std::unordered_map<std::string, Text> texts;
     std::map<std::tuple<const Image*, int, int>, ScaledImage> images;
 
     // Another system font makes every glyph and text anew.
     void checkFont() {
-        std::string file = Font::systemFontFile();
-        if (file == fontFile) return;
-        fontFile = std::move(file);
+        std::vector<std::string> files = Font::systemFontFiles();
+        if (files == fontFiles) return;
+        fontFiles = std::move(files);
         glyphs.clear();
         texts.clear();
     }
@@ -288,6 +289,7 @@ struct ViewPainter::Caches {
         double widest = 0;
         for (size_t i = 0; i < count; ++i) widest = std::max(widest, laid.lines[i].width);
         Text t;
+        t.missing = std::move(laid.missing);
         t.blockWidth = widest * scale;
         t.blockHeight = static_cast<double>(count) * laid.lineHeight * scale;
         const double pad = std::ceil(font.size * scale / 2);
@@ -349,6 +351,7 @@ struct Walk {
     const View* base;
     bool started;
     ViewPainter::Caches* caches;
+    PaintReport* report;
 };
 
 }  // namespace
@@ -366,6 +369,7 @@ void drawText(Walk& w, const PixelRect& clip, const Box& box, const std::string&
     const double wrap = lines == 1 ? 0 : box.width() / w.scale;
     const auto* t = w.caches->text(text, font, wrap, lines, alignment, w.scale);
     if (t == nullptr) return;
+    w.report->missingCharacters += t->missing;
     double x = box.x0;
     if (alignment == TextAlignment::Center) x += (box.width() - t->blockWidth) / 2;
     if (alignment == TextAlignment::Right) x += box.width() - t->blockWidth;
@@ -375,7 +379,11 @@ void drawText(Walk& w, const PixelRect& clip, const Box& box, const std::string&
 }
 
 void drawImage(Walk& w, const PixelRect& clip, const Box& box, const std::shared_ptr<const Image>& image, double alpha) {
-    if (!image || !readable(*image)) return;
+    if (!image) return;
+    if (!readable(*image)) {
+        if (image->pixelWidth() == 0 && !image->name().empty()) w.report->missingImages.push_back(image->name());
+        return;
+    }
     const PixelRect at = box.rounded();
     if (at.empty() || at.intersect(clip).empty()) return;
     if (static_cast<double>(at.x1 - at.x0) * (at.y1 - at.y0) > kMaxScaledPixels) {
@@ -547,7 +555,8 @@ void ViewPainter::paint(const std::vector<const View*>& roots, const View* base,
                         double scale) {
     if (rgba == nullptr || width <= 0 || height <= 0 || !(scale > 0)) return;
     m_pCaches->checkFont();
-    Walk w{{rgba, width, height}, scale, base, base == nullptr, m_pCaches.get()};
+    m_kReport = {};
+    Walk w{{rgba, width, height}, scale, base, base == nullptr, m_pCaches.get(), &m_kReport};
     const PixelRect screen{0, 0, width, height};
     for (const View* root : roots) {
         if (root != nullptr) visit(w, *root, {0, 0}, 1.0, screen);

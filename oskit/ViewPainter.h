@@ -21,11 +21,20 @@
 // Main thread (the views' thread).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "oskit/View.h"
 
 namespace oskit {
+
+// What a paint could not draw as asked: the characters of its texts that no font of the
+// system chain has (each drew as the Latin font's missing-glyph box), and the pictures
+// its views named that were not found (the empty image that carries the name).
+struct PaintReport {
+    std::u32string missingCharacters;
+    std::vector<std::string> missingImages;
+};
 
 class ViewPainter {
 public:
@@ -42,11 +51,15 @@ public:
     void paint(const std::vector<const View*>& roots, const View* base, uint8_t* rgba, int width, int height,
                double scale);
 
+    // What the last paint could not draw.
+    const PaintReport& lastReport() const { return m_kReport; }
+
     // What the painter keeps between frames (ViewPainter.cpp).
     struct Caches;
 
 private:
     std::unique_ptr<Caches> m_pCaches;
+    PaintReport m_kReport;
 };
 
 }  // namespace oskit
