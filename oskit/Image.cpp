@@ -127,6 +127,18 @@ std::shared_ptr<const Image> Image::withContentsOfFile(const std::string& path) 
     return out;
 }
 
+std::shared_ptr<const Image> Image::resizableImage(const CapInsets& caps) const {
+    auto copy = std::make_shared<Image>(*this);
+    copy->m_kCaps = caps;
+    return copy;
+}
+
+std::shared_ptr<const Image> Image::templateImage() const {
+    auto copy = std::make_shared<Image>(*this);
+    copy->m_bTemplate = true;
+    return copy;
+}
+
 std::shared_ptr<const Image> Image::withData(const std::string& bytes) { return decode(bytes, 1); }
 
 std::shared_ptr<const Image> Image::named(const std::string& name) {

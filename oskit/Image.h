@@ -17,6 +17,15 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// The edges of an image that keep their size when it is stretched (points).
+struct CapInsets {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    bool operator==(const CapInsets&) const = default;
+};
+
 class Image {
 public:
     // imageWithContentsOfFile: the PNG or JPEG at path; null when the file is missing or
@@ -41,6 +50,17 @@ public:
     int pixelWidth() const { return m_nWidth; }
     int pixelHeight() const { return m_nHeight; }
     const std::vector<uint8_t>& rgba() const { return m_vRGBA; }
+    // resizableImageWithCapInsets: (stretch mode) a copy drawn in any size by keeping
+    // the caps as they are and stretching what lies between them; caps that leave nothing
+    // between stretch the whole image.
+    std::shared_ptr<const Image> resizableImage(const CapInsets& caps) const;
+    const CapInsets& capInsets() const { return m_kCaps; }
+    bool isResizable() const { return m_kCaps != CapInsets{}; }
+    // imageWithRenderingMode: template: a copy whose colours are dropped where a view with
+    // a tint colour shows it: only its alpha counts, painted in the tint.
+    std::shared_ptr<const Image> templateImage() const;
+    bool isTemplate() const { return m_bTemplate; }
+
     // The file name (without its folder), empty for an image made from pixels.
     const std::string& name() const { return m_sName; }
     void setName(std::string name) { m_sName = std::move(name); }
@@ -50,6 +70,8 @@ private:
     int m_nHeight;
     std::vector<uint8_t> m_vRGBA;
     double m_dScale = 1;
+    CapInsets m_kCaps;
+    bool m_bTemplate = false;
     std::string m_sName;
 };
 

@@ -120,33 +120,71 @@ bool Label::hasGlyph(char32_t cp) {
     return false;
 }
 
-bool Label::layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out) {
-    out = {};
-    std::lock_guard<std::mutex> lock(g_faceLock);
-    const std::vector<FT_Face> faces = sizedFacesLocked(font);
-    if (faces.empty()) return false;
-    out.ascender = static_cast<double>(faces.front()->size->metrics.ascender) / 64;
-    out.lineHeight = static_cast<double>(faces.front()->size->metrics.height) / 64;
+namespace {
 
+// For each code point of cps, the index of the run covering it (the last that does), -1
+// for none; runs count UTF-16 units.
+std::vector<int> runsOf(const std::u32string& cps, const std::vector<TextRun>& runs) {
+    std::vector<int> out(cps.size(), -1);
+    if (runs.empty()) return out;
+    size_t unit = 0;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (unit >= runs[r].location && unit - runs[r].location < runs[r].length) out[i] = static_cast<int>(r);
+        }
+        unit += cps[i] > 0xFFFF ? 2 : 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Label::layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out,
+                   const TextStyle& style) {
+    out = {};
     out.text = codePoints(text);
     const std::u32string& cps = out.text;
     out.advance.assign(cps.size(), 0);
-    FaceGlyph previous;
+    out.runOf = runsOf(cps, style.runs);
+    const auto fontAt = [&](size_t i) {
+        const int r = out.runOf[i];
+        return r >= 0 && style.runs[static_cast<size_t>(r)].font ? *style.runs[static_cast<size_t>(r)].font : font;
+    };
+    // Each font the text uses, laid out in turn: the base font even when runs cover
+    // every character, so that an empty text still has its line metrics.
+    std::vector<SystemFont> fonts{font};
     for (size_t i = 0; i < cps.size(); ++i) {
-        const FaceGlyph fg = faceForLocked(faces, cps[i]);
-        if (fg.glyph == 0 && !drawsNothing(cps[i])) out.missing.push_back(cps[i]);
-        if (cps[i] != U'\n' && loadLocked(fg, font.bold, FT_LOAD_DEFAULT) == 0) {
-            out.advance[i] = static_cast<double>(fg.face->glyph->advance.x) / 64;
-        }
-        // Kerning only between two glyphs of one face.
-        if (i > 0 && cps[i - 1] != U'\n' && previous.face == fg.face && FT_HAS_KERNING(fg.face)) {
-            FT_Vector k{};
-            if (FT_Get_Kerning(fg.face, previous.glyph, fg.glyph, FT_KERNING_DEFAULT, &k) == 0) {
-                out.advance[i] += static_cast<double>(k.x) / 64;
-            }
-        }
-        previous = fg;
+        if (std::find(fonts.begin(), fonts.end(), fontAt(i)) == fonts.end()) fonts.push_back(fontAt(i));
     }
+    std::lock_guard<std::mutex> lock(g_faceLock);
+    for (const SystemFont& f : fonts) {
+        const std::vector<FT_Face> faces = sizedFacesLocked(f);
+        if (faces.empty()) return false;
+        out.ascender = std::max(out.ascender, static_cast<double>(faces.front()->size->metrics.ascender) / 64);
+        out.lineHeight = std::max(out.lineHeight, static_cast<double>(faces.front()->size->metrics.height) / 64);
+        FaceGlyph previous;
+        for (size_t i = 0; i < cps.size(); ++i) {
+            if (!(fontAt(i) == f)) {
+                previous = {};
+                continue;
+            }
+            const FaceGlyph fg = faceForLocked(faces, cps[i]);
+            if (fg.glyph == 0 && !drawsNothing(cps[i])) out.missing.push_back(cps[i]);
+            if (cps[i] != U'\n' && loadLocked(fg, f.bold, FT_LOAD_DEFAULT) == 0) {
+                out.advance[i] = static_cast<double>(fg.face->glyph->advance.x) / 64;
+            }
+            // Kerning only between two glyphs of one face and font.
+            if (i > 0 && cps[i - 1] != U'\n' && previous.face == fg.face && FT_HAS_KERNING(fg.face)) {
+                FT_Vector k{};
+                if (FT_Get_Kerning(fg.face, previous.glyph, fg.glyph, FT_KERNING_DEFAULT, &k) == 0) {
+                    out.advance[i] += static_cast<double>(k.x) / 64;
+                }
+            }
+            previous = fg;
+        }
+    }
+    out.lineSpacing = std::max(0.0, style.lineSpacing);
+    out.lineHeight += out.lineSpacing;
     out.lines = breakLines(cps, out.advance, maxWidth);
     return true;
 }
@@ -174,19 +212,19 @@ bool Label::renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out) {
 
 int Label::linesShown() const {
     if (m_sText.empty()) return 0;
-    const double all = boundingSize(m_sText, m_kFont, frame().width).height;
-    const double one = boundingSize("X", m_kFont, 1e9).height;
-    if (one <= 0) return 0;
-    const int lines = std::max(1, static_cast<int>(std::lround(all / one)));
+    LaidOutText laid;
+    if (!layOut(m_sText, m_kFont, frame().width, laid, m_kStyle)) return 0;
+    const int lines = static_cast<int>(laid.lines.size());
     return m_nLines > 0 ? std::min(lines, m_nLines) : lines;
 }
 
-Size Label::boundingSize(const std::string& text, const SystemFont& font, double maxWidth) {
+Size Label::boundingSize(const std::string& text, const SystemFont& font, double maxWidth, const TextStyle& style) {
     LaidOutText laid;
-    if (text.empty() || !layOut(text, font, maxWidth, laid)) return {};
+    if (text.empty() || !layOut(text, font, maxWidth, laid, style)) return {};
     double widest = 0;
     for (const TextLine& line : laid.lines) widest = std::max(widest, line.width);
-    return {std::ceil(widest), std::ceil(static_cast<double>(laid.lines.size()) * laid.lineHeight)};
+    // The spacing goes between lines, not after the last.
+    return {std::ceil(widest), std::ceil(static_cast<double>(laid.lines.size()) * laid.lineHeight - laid.lineSpacing)};
 }
 
 }  // namespace oskit

@@ -20,11 +20,6 @@
 
 namespace oskit {
 
-struct SystemFont {
-    double size = 17;
-    bool bold = false;
-};
-
 enum class TextAlignment { Left, Center, Right };
 
 struct GlyphBitmap {
@@ -51,10 +46,13 @@ public:
     // 0: as many lines as the text needs.
     int numberOfLines() const { return m_nLines; }
     void setNumberOfLines(int lines) { m_nLines = lines; }
-    // A single line struck through the whole text, as an attributed text sets it (kept
-    // and dumped; the painter does not draw it).
-    bool isStrikethrough() const { return m_bStrikethrough; }
-    void setStrikethrough(bool on) { m_bStrikethrough = on; }
+    // A line struck through each line of the text, as an attributed text sets it.
+    bool isStrikethrough() const { return m_kStyle.strikethrough; }
+    void setStrikethrough(bool on) { m_kStyle.strikethrough = on; }
+    // The attributed text's runs and line spacing (TextLayout.h).
+    const TextStyle& textStyle() const { return m_kStyle; }
+    void setTextRuns(std::vector<TextRun> runs) { m_kStyle.runs = std::move(runs); }
+    void setLineSpacing(double spacing) { m_kStyle.lineSpacing = spacing; }
 
     // How many lines of the text show: as many as it needs at the frame's width, at most
     // numberOfLines (when not 0); 0 for an empty text. Dumps give it.
@@ -63,10 +61,13 @@ public:
     // The size the text takes in the font within maxWidth points and unlimited height,
     // each side rounded up to a whole point; 0 by 0 for an empty text or a font file
     // that cannot be read. Any thread.
-    static Size boundingSize(const std::string& text, const SystemFont& font, double maxWidth);
-    // The text laid out in the font within maxWidth points (TextLayout.h); false for a
-    // font file that cannot be read or a size that is not positive. Any thread.
-    static bool layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out);
+    static Size boundingSize(const std::string& text, const SystemFont& font, double maxWidth,
+                             const TextStyle& style = {});
+    // The text laid out in the font, its runs in theirs, within maxWidth points
+    // (TextLayout.h); false for a font file that cannot be read or a size that is not
+    // positive. Any thread.
+    static bool layOut(const std::string& text, const SystemFont& font, double maxWidth, LaidOutText& out,
+                       const TextStyle& style = {});
     // The glyph of cp in the system font of that weight at size pixels, as 8-bit coverage
     // rows from the top; false when it cannot be had. Any thread.
     static bool renderGlyph(char32_t cp, const SystemFont& font, GlyphBitmap& out);
@@ -82,7 +83,7 @@ private:
     Color m_kTextColor{0, 0, 0, 1};
     TextAlignment m_eAlignment = TextAlignment::Left;
     int m_nLines = 1;
-    bool m_bStrikethrough = false;
+    TextStyle m_kStyle;
 };
 
 }  // namespace oskit

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "oskit/Clock.h"
 #include "oskit/View.h"
 
 namespace oskit {
@@ -51,6 +52,10 @@ public:
     void paint(const std::vector<const View*>& roots, const View* base, uint8_t* rgba, int width, int height,
                double scale);
 
+    // The clock whose time turns the activity spinners: the main run loop's unless set
+    // (the steady clock without a main loop).
+    void setClock(std::shared_ptr<Clock> clock) { m_pClock = std::move(clock); }
+
     // What the last paint could not draw.
     const PaintReport& lastReport() const { return m_kReport; }
 
@@ -60,6 +65,7 @@ public:
 private:
     std::unique_ptr<Caches> m_pCaches;
     PaintReport m_kReport;
+    std::shared_ptr<Clock> m_pClock;
 };
 
 }  // namespace oskit
