@@ -332,6 +332,7 @@ struct ViewPainter::Caches {
         int pad = 0;
         double blockWidth = 0;   // pixels
         double blockHeight = 0;  // pixels
+        double lineHeight = 0;   // pixels
     };
     struct ScaledImage {
         std::weak_ptr<const Image> image;
@@ -389,6 +390,7 @@ struct ViewPainter::Caches {
         t.missing = std::move(laid.missing);
         t.blockWidth = widest * scale;
         t.blockHeight = (static_cast<double>(count) * laid.lineHeight - laid.lineSpacing) * scale;
+        t.lineHeight = laid.lineHeight * scale;
         double largest = font.size;
         for (const TextRun& run : style.runs) {
             if (run.font) largest = std::max(largest, run.font->size);
@@ -505,12 +507,18 @@ namespace {
 
 // Text placed in a box: horizontally as aligned, vertically centred (or at the top).
 void drawText(Walk& w, const PixelRect& clip, const Box& box, const std::string& text, const SystemFont& font,
-              const Color& color, TextAlignment alignment, int lines, bool top, double alpha, const TextStyle& style = {}) {
+              const Color& color, TextAlignment alignment, int lines, bool top, double alpha, const TextStyle& style = {},
+              bool reportsCut = false) {
     if (text.empty()) return;
     const double wrap = lines == 1 ? 0 : box.width() / w.scale;
     const auto* t = w.caches->text(text, font, style, wrap, lines, alignment, w.scale);
     if (t == nullptr) return;
     w.report->missingCharacters += t->missing;
+    // Wider than its box, or more than half a line taller when it wraps: the box cuts it.
+    if (reportsCut && (t->blockWidth > box.width() + 1 ||
+                       (lines != 1 && t->blockHeight > box.height() + t->lineHeight / 2))) {
+        w.report->cutTexts.push_back(text);
+    }
     double x = box.x0;
     if (alignment == TextAlignment::Center) x += (box.width() - t->blockWidth) / 2;
     if (alignment == TextAlignment::Right) x += box.width() - t->blockWidth;
@@ -641,7 +649,7 @@ void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& cli
     const PixelRect inside = clip.intersect(box.rounded());
     if (const auto* label = dynamic_cast<const Label*>(&view)) {
         drawText(w, clip, box, label->text(), label->font(), label->textColor(), label->textAlignment(),
-                 label->numberOfLines(), false, alpha, label->textStyle());
+                 label->numberOfLines(), false, alpha, label->textStyle(), true);
     } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
         const bool bold = field->fontName().find("Bold") != std::string::npos;
         const bool empty = field->text16().empty();
@@ -677,7 +685,7 @@ void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& cli
             drawImage(w, inside, {x, y, x + iw, y + ih}, image, alpha);
         }
         drawText(w, clip, inset(button->titleEdgeInsets()), button->currentTitle(), button->currentTitleFont(),
-                 button->currentTitleColor(), TextAlignment::Center, 1, false, alpha);
+                 button->currentTitleColor(), TextAlignment::Center, 1, false, alpha, {}, true);
     }
 }
 

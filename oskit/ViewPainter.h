@@ -30,11 +30,14 @@
 namespace oskit {
 
 // What a paint could not draw as asked: the characters of its texts that no font of the
-// system chain has (each drew as the Latin font's missing-glyph box), and the pictures
-// its views named that were not found (the empty image that carries the name).
+// system chain has (each drew as the Latin font's missing-glyph box), the pictures its
+// views named that were not found (the empty image that carries the name), and the
+// texts of labels and button titles that their boxes cut (wider than the box, or more
+// than half a line taller when they wrap).
 struct PaintReport {
     std::u32string missingCharacters;
     std::vector<std::string> missingImages;
+    std::vector<std::string> cutTexts;
 };
 
 class ViewPainter {

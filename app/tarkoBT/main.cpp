@@ -49,9 +49,10 @@
 
 namespace {
 
-// A snapshot that shows a missing-glyph box or lacks a picture its views name says so on
-// standard error, once a kind: "tarkoBT: snapshot FILE: no font has U+4E00 ..." and
-// "tarkoBT: snapshot FILE: pictures not found: NAME ...".
+// A snapshot that shows a missing-glyph box, lacks a picture its views name or cuts a
+// label's text says so on standard error, once a kind: "tarkoBT: snapshot FILE: no font
+// has U+4E00 ...", "tarkoBT: snapshot FILE: pictures not found: NAME ..." and
+// "tarkoBT: snapshot FILE: texts cut by their boxes: "TEXT" ...".
 void reportUndrawn(const std::string& path, const oskit::PaintReport& report) {
     if (!report.missingCharacters.empty()) {
         std::set<char32_t> seen(report.missingCharacters.begin(), report.missingCharacters.end());
@@ -67,6 +68,12 @@ void reportUndrawn(const std::string& path, const oskit::PaintReport& report) {
         std::set<std::string> seen(report.missingImages.begin(), report.missingImages.end());
         std::string line = "tarkoBT: snapshot " + path + ": pictures not found:";
         for (const std::string& name : seen) line += " " + name;
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (!report.cutTexts.empty()) {
+        std::set<std::string> seen(report.cutTexts.begin(), report.cutTexts.end());
+        std::string line = "tarkoBT: snapshot " + path + ": texts cut by their boxes:";
+        for (const std::string& text : seen) line += " \"" + text + "\"";
         std::fprintf(stderr, "%s\n", line.c_str());
     }
 }

@@ -274,29 +274,34 @@ def _(c):
     c.circle(42, 33, 2, WHITE)
 
 
-def ticket(c, w, h, color, notch_x):
-    c.box(0, 0, w, h, 8, color)
+def ticket(c, w, h, stub, body, notch_x):
+    """A voucher: the stub (the amount's side) left of the notches, the body right of them."""
+    c.box(0, 0, w, h, 8, body)
+    c.box(0, 0, notch_x + 8, h, 8, stub)
+    c.box(notch_x, 0, 8, h, 0, body)
     c.circle(notch_x, 0, 7, WHITE, erase=True)
     c.circle(notch_x, h, 7, WHITE, erase=True)
     for y in range(12, int(h) - 8, 8):
-        c.line([(notch_x, y), (notch_x, y + 3)], 1.2, (255, 255, 255, 170))
+        c.line([(notch_x, y), (notch_x, y + 3)], 1.2, (220, 220, 220))
 
 
-@picture("tc_su_couponCellBg", 345, 90)
+# Claimable vouchers: 36 points on the left and 179 on the right stay as they are; what
+# lies between stretches.
+@picture("tc_su_couponCellBg", 345, 95)
 def _(c):
-    ticket(c, 345, 90, ORANGE, 100)
+    ticket(c, 345, 95, (255, 238, 228), WHITE, 110)
 
 
-# Held vouchers: the stub of 18 points on the right and the body of 226 on the left stay
-# as they are; what lies between stretches.
-@picture("tc_tab_myCouponBg0", 260, 90)
+# Held vouchers: the 226 points on the left and the 18 on the right stay as they are;
+# 1 is a voucher that can be used, 0 one that cannot.
+@picture("tc_tab_myCouponBg0", 260, 86)
 def _(c):
-    ticket(c, 260, 90, ORANGE, 226)
+    ticket(c, 260, 86, (190, 190, 190), WHITE, 120)
 
 
-@picture("tc_tab_myCouponBg1", 260, 90)
+@picture("tc_tab_myCouponBg1", 260, 86)
 def _(c):
-    ticket(c, 260, 90, (190, 190, 190), 226)
+    ticket(c, 260, 86, ORANGE, WHITE, 120)
 
 
 @picture("tc_su_emojiDel", 30, 22)
@@ -386,11 +391,16 @@ def _(c):
 
 
 def gold_badge(c, level):
-    # A ribbon of coins: more rings for a higher reward.
-    c.box(0, 0, 60, 60, 30, (255, 243, 214))
-    coin(c, 30, 30, 20)
-    for i in range(min(level, 5)):
-        c.circle(14 + i * 8, 54, 2.4, GOLD_DARK)
+    """The reward ribbon: a band across the picture, turned -45 degrees over a comment's
+    corner by the screen, with the reward's text over it; level 1 pale purple, the
+    others pale gold, a coin for each level at its ends."""
+    band = (236, 229, 255) if level == 1 else (255, 240, 208)
+    edge = (97, 55, 231) if level == 1 else (230, 160, 77)
+    c.box(-4, 14, 68, 18, 0, band)
+    c.line([(-4, 14.5), (64, 14.5)], 1, edge)
+    c.line([(-4, 31.5), (64, 31.5)], 1, edge)
+    for i in range(min(level, 3)):
+        coin(c, 30 + (i - (min(level, 3) - 1) / 2) * 9, 43, 4, mark=False)
 
 
 for _level in range(1, 6):
@@ -497,35 +507,33 @@ def _(c):
     c.circle(21.5, 16.5, 1.4, (200, 110, 30))
 
 
-def pay_button(c, selected):
-    c.box(0, 0, 100, 40, 6, WHITE)
-    c.frame(0, 0, 100, 40, 6, 1, ORANGE if selected else (210, 210, 210))
+def selection_mark(c, selected):
+    """A pay way's mark: a ring, or an orange disc holding a tick when chosen."""
     if selected:
-        # The corner mark: a triangle holding a tick.
-        c.polygon([(100, 22), (100, 34), (94, 40), (82, 40)], ORANGE)
-        c.box(92, 34, 8, 6, 6, ORANGE)
-        tick(c, 94, 34, 7, 1.4, WHITE)
+        c.circle(10, 10, 9, ORANGE)
+        tick(c, 10, 10, 10, 1.8, WHITE)
+    else:
+        c.ring(10, 10, 8.3, 1.4, GREY)
 
 
-@picture("tev_pay_btnNormalBg", 100, 40)
+@picture("tev_pay_btnNormalBg", 20, 20)
 def _(c):
-    pay_button(c, False)
+    selection_mark(c, False)
 
 
-@picture("tev_pay_btnSelectedBg", 100, 40)
+@picture("tev_pay_btnSelectedBg", 20, 20)
 def _(c):
-    pay_button(c, True)
+    selection_mark(c, True)
 
 
 @picture("tev_pay_selected", 20, 20)
 def _(c):
-    c.circle(10, 10, 9, ORANGE)
-    tick(c, 10, 10, 10, 1.8, WHITE)
+    selection_mark(c, True)
 
 
 @picture("tev_pay_unselected", 20, 20)
 def _(c):
-    c.ring(10, 10, 8.3, 1.4, GREY)
+    selection_mark(c, False)
 
 
 def main():
