@@ -332,7 +332,6 @@ struct ViewPainter::Caches {
         int pad = 0;
         double blockWidth = 0;   // pixels
         double blockHeight = 0;  // pixels
-        double lineHeight = 0;   // pixels
     };
     struct ScaledImage {
         std::weak_ptr<const Image> image;
@@ -367,13 +366,14 @@ struct ViewPainter::Caches {
     // all), its lines aligned within their block, rasterised at the scale: one layer for
     // the text's own colour and one for each run's colour; a strikethrough in the layer of
     // the line's first character.
+    // A box height above 0 (points) also limits the lines to those it holds, at least one.
     const Text* text(const std::string& s, const SystemFont& font, const TextStyle& style, double wrap, int maxLines,
-                     TextAlignment alignment, double scale) {
+                     double boxHeight, TextAlignment alignment, double scale) {
         std::string key = s;
         key += '\0';
         key += std::to_string(font.size) + ' ' + (font.bold ? 'b' : 'r') + ' ' + std::to_string(wrap) + ' ' +
                std::to_string(maxLines) + ' ' + std::to_string(static_cast<int>(alignment)) + ' ' + std::to_string(scale) +
-               ' ' + std::to_string(style.lineSpacing) + (style.strikethrough ? " s" : " -");
+               ' ' + std::to_string(style.lineSpacing) + (style.strikethrough ? " s" : " -") + ' ' + std::to_string(boxHeight);
         for (const TextRun& run : style.runs) {
             key += ' ' + std::to_string(run.location) + ',' + std::to_string(run.length);
             if (run.font) key += 'f' + std::to_string(run.font->size) + (run.font->bold ? 'b' : 'r');
@@ -384,13 +384,16 @@ struct ViewPainter::Caches {
         if (!Label::layOut(s, font, wrap > 0 ? wrap : HUGE_VAL, laid, style)) return nullptr;
         size_t count = laid.lines.size();
         if (maxLines > 0) count = std::min(count, static_cast<size_t>(maxLines));
+        if (boxHeight > 0 && laid.lineHeight > 0) {
+            const double held = std::floor((boxHeight + laid.lineSpacing) / laid.lineHeight + 1e-6);
+            count = std::min(count, static_cast<size_t>(std::max(held, 1.0)));
+        }
         double widest = 0;
         for (size_t i = 0; i < count; ++i) widest = std::max(widest, laid.lines[i].width);
         Text t;
         t.missing = std::move(laid.missing);
         t.blockWidth = widest * scale;
         t.blockHeight = (static_cast<double>(count) * laid.lineHeight - laid.lineSpacing) * scale;
-        t.lineHeight = laid.lineHeight * scale;
         double largest = font.size;
         for (const TextRun& run : style.runs) {
             if (run.font) largest = std::max(largest, run.font->size);
@@ -511,14 +514,13 @@ void drawText(Walk& w, const PixelRect& clip, const Box& box, const std::string&
               bool reportsCut = false) {
     if (text.empty()) return;
     const double wrap = lines == 1 ? 0 : box.width() / w.scale;
-    const auto* t = w.caches->text(text, font, style, wrap, lines, alignment, w.scale);
+    // A wrapping label shows the lines its box holds; a text view scrolls and shows all.
+    const double height = lines != 1 && !top ? box.height() / w.scale : 0;
+    const auto* t = w.caches->text(text, font, style, wrap, lines, height, alignment, w.scale);
     if (t == nullptr) return;
     w.report->missingCharacters += t->missing;
-    // Wider than its box, or more than half a line taller when it wraps: the box cuts it.
-    if (reportsCut && (t->blockWidth > box.width() + 1 ||
-                       (lines != 1 && t->blockHeight > box.height() + t->lineHeight / 2))) {
-        w.report->cutTexts.push_back(text);
-    }
+    // Wider than its box: the box cuts it.
+    if (reportsCut && t->blockWidth > box.width() + 1) w.report->cutTexts.push_back(text);
     double x = box.x0;
     if (alignment == TextAlignment::Center) x += (box.width() - t->blockWidth) / 2;
     if (alignment == TextAlignment::Right) x += box.width() - t->blockWidth;
