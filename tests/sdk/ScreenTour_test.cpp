@@ -1,0 +1,281 @@
+// Every SDK screen as a player sees it, each in a tarkoBT run of its own against the
+// platform and publisher mocks: each "sdk show" screen, the cashier, and the user centre
+// with every tab, page and panel a tap reaches. Each is snapshotted, and the snapshot's
+// report must be empty: no text drew a missing-glyph box, no picture a view names was
+// missing, no label's text was cut by its box; every tap must reach its target.
+//
+// The pictures are written to a temporary folder, or, when OMSA_SCREENS_DIR names one
+// (make screens), kept there under one folder per size: the sizes OMSA_SCREENS_SIZES
+// lists (separated by spaces), 390x844@2 unless given.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramOutput.h"
+#include "SdkFixture.h"
+#include "servers/PlatformMock.h"
+#include "servers/PublisherMock.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+using omsa_test::PlatformMock;
+using omsa_test::PublisherMock;
+
+const std::string kSignKey = "0123456789abcdef0123456789abcdef";
+
+// What the player's account holds, as the account tab asks for it.
+json account() {
+    const json uinfo = {{"nicename", "阿七"}, {"user_login", "player01"}, {"money", 100}, {"djq", 5},
+                        {"starcoin", 3},     {"wallet", 12.5},         {"ismobile", 1}, {"mobile", "138****5678"},
+                        {"id_card", 1},      {"weidu", 2},             {"avatar", ""}};
+    return {{"a", 1}, {"c", {{"uinfo", uinfo}, {"coupon", {{"money", 30}, {"count", 3}}}}}};
+}
+
+json comment(int id, int level) {
+    return {{"id", id},         {"full_name", "玩家" + std::to_string(id)},
+            {"content", "这个游戏的新版本很好玩，推荐大家试一试。"},
+            {"createtime", "3天前"}, {"avatar", ""}, {"good", 4}, {"isgood", id % 2}, {"level", level},
+            {"goldcoin", 10 * level}, {"vippic", ""}, {"paypic", json::array()}, {"plpic", ""}, {"number_reply", 2}};
+}
+
+json voucher(int cid, const char* isGet) {
+    return {{"cid", cid},        {"gamename", "星辰"}, {"time", "2026-12-01至2026-12-31"}, {"coupon_money", "5"},
+            {"pay_money", "50"}, {"is_get", isGet}, {"end_time", "2026-12-31"},           {"condition", "充值可用"},
+            {"remain_counts", 7}};
+}
+
+json page(const json& lists) { return {{"lists", lists}, {"now_page", 1}, {"total_page", 1}}; }
+
+// The kinds of pay way the cashier knows, each with its icon.
+json payWays() {
+    json ways = json::array();
+    for (const auto& [kind, name] : std::vector<std::pair<int, const char*>>{
+             {1, "平台币"}, {4, "代金券"}, {5, "支付宝"}, {6, "微信"}, {8, "钱包"}, {10, "星币"}}) {
+        ways.push_back({{"z", kind}, {"b", name}, {"c", kind == 1 ? 1 : 0}});
+    }
+    return {{"code", 1}, {"ttb", 100}, {"discount", 0.8}, {"data", ways}};
+}
+
+const std::string kPage = "<html><body>page</body></html>";
+
+class ScreenTour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_kPlatform.start());
+        ASSERT_TRUE(m_kPublisher.start());
+        std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/gamesdk", bundle(),
+                              std::filesystem::copy_options::recursive);
+        omsa_test::writeFile(bundle() + "/ZUGameSDK.json", json{{"platformServer", m_kPlatform.server()},
+                                                                {"scrambleTable", omsa_test::kTestTable},
+                                                                {"publisherServer", m_kPublisher.server()},
+                                                                {"publisherSignKey", kSignKey}}
+                                                               .dump());
+        serveEverything();
+        const char* keep = std::getenv("OMSA_SCREENS_DIR");
+        m_sPictures = keep != nullptr && *keep != '\0' ? std::string(keep) : (m_kDir / "screens");
+        const char* sizes = std::getenv("OMSA_SCREENS_SIZES");
+        std::istringstream list(sizes != nullptr && *sizes != '\0' ? sizes : "390x844@2");
+        for (std::string size; list >> size;) m_vSizes.push_back(size);
+    }
+
+    std::string bundle() const { return m_kDir / "bundle"; }
+
+    // Every list a screen asks for, answered the same way each time.
+    void serveEverything() {
+        PlatformMock& p = m_kPlatform;
+        p.serve("login/dologin", PlatformMock::coded({{"z", 1},       {"b", "player01"}, {"c", "pw"}, {"d", "sign"},
+                                                      {"sid", "s-9"}, {"rz", 1},         {"isck", "0"}, {"nrz", "1"}}));
+        p.serve("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
+        p.serve("loginxiao/xiaohao",
+                PlatformMock::coded({{"data", json::array({{{"id", 11}, {"nickname", "小号一"}, {"username", "sub-a"},
+                                                            {"sign", "s"}, {"login_time", "1700000000"},
+                                                            {"lasttime", 1}}})}}));
+        p.serve("Index/adddllog", PlatformMock::plain({{"a", 1}}));
+        p.serve("sdkhomexiaov2/index", PlatformMock::coded(account()));
+        p.serve("PayBillionv2/getPayWayios", PlatformMock::coded(payWays()));
+        p.serve("payxiao/getcoupons",
+                PlatformMock::coded({{"code", 1},
+                                     {"data", json::array({{{"cid", 1}, {"coupon_name", "通用券"}, {"coupon_money", 5},
+                                                            {"pay_money", 6}, {"av", "1"}, {"gid", 0}},
+                                                           {{"cid", 2}, {"coupon_name", "专用券"}, {"coupon_money", 3},
+                                                            {"pay_money", 50}, {"av", "0"}, {"gid", 202}}})}}));
+        p.serve("Sdkdetailxiaov2/couponlists",
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", {{"data", {voucher(12, "0"), voucher(13, "1")}}}}}));
+        p.serve("Sdkhomexiao/mycoupon", PlatformMock::plain(page({voucher(12, "1"), voucher(13, "1")})));
+        p.serve("Sdkdetail/gonglue",
+                PlatformMock::plain(page({{{"post_title", "新手攻略：从零开始"}, {"post_date", "2026-12-01"},
+                                           {"openurl", m_kPlatform.server() + "/pages/guide"}, {"pic1", ""}}})));
+        p.serve("Sdkcomments/get",
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", page({comment(1, 1), comment(2, 2), comment(3, 0)})}}));
+        p.serve("Sdkcomments/listscomments",
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", page({comment(4, 0), comment(5, 0)})}}));
+        p.serve("Sdkdetail/fuli", PlatformMock::plain({{"a", 1},
+                                                       {"c",
+                                                        {{"fanli", "充值返利10%，每日最多可领取三次，详情请咨询客服"},
+                                                         {"vipList", json::array({{{"level", "VIP1"}, {"money", "100"}},
+                                                                                  {{"level", "VIP2"}, {"money", "500"}}})},
+                                                         {"box_content", std::string(12, 'x') + "福利说明：每周一更新，"
+                                                                                                "登录即可领取礼包。\n"
+                                                                                                "第二行说明\n第三行说明\n"
+                                                                                                "第四行说明\n第五行说明"}}}}));
+        const json activity = {{"title", "双十二活动"}, {"flag", "热门"}, {"flag_color", "#FF5A3C"},
+                               {"post_date", "2026-12-12"}, {"openurl", m_kPlatform.server() + "/pages/a"}};
+        p.serve("Sdkdetail/gameActivity", PlatformMock::plain(page({activity})));
+        p.serve("Server/lists", PlatformMock::plain(page({{{"servername", "一区"}, {"day", "12-01"}, {"hour", "10:00"},
+                                                           {"status", true}},
+                                                          {{"servername", "二区"}, {"day", "12-20"}, {"hour", "10:00"},
+                                                           {"status", false}}})));
+        p.serve("Mynews/listnews",
+                PlatformMock::plain({{"a", 1},
+                                     {"c", {{{"id", 5}, {"status", false}, {"title", "系统消息"}, {"content", "欢迎"},
+                                             {"addtime", "2026-12-01"}, {"url", m_kPlatform.server() + "/pages/news"}}}},
+                                     {"nowpage", 1},
+                                     {"allnum", 1}}));
+        p.serve("Sdkhome/bookinglist", PlatformMock::plain(page(json::array())));
+        p.serve("Ttbpay/getTTB", PlatformMock::coded({{"z", 1}, {"b", 88}}));
+        for (const char* path : {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
+                                 "sdkservicesdk/sdk_kefu_index", "pages/news", "pages/guide", "pages/a", "pages/update"}) {
+            p.serve(path, PlatformMock::raw(200, kPage));
+        }
+        // The publisher is asked once a login at most.
+        for (int i = 0; i < 4; ++i) {
+            m_kPublisher.queue("/api/packageConfig/getConfigInfo", PublisherMock::json({{"code", 1}}));
+            m_kPublisher.queue("/api/mix/userInfoV2", PublisherMock::json({{"code", 1},
+                                                                           {"data", "P77"},
+                                                                           {"token", "PUB"},
+                                                                           {"realNameInfo", {{"age", "20"}}}}));
+        }
+    }
+
+    // One stop of the tour: a name and the script that brings its screen up; the snapshot
+    // is taken after it.
+    struct Stop {
+        std::string name;
+        std::string script;
+    };
+
+    // Plays each stop in a run of its own at each size and checks what its snapshot shows.
+    void tour(const std::vector<Stop>& stops) {
+        for (const std::string& size : m_vSizes) {
+            const std::string dir = m_sPictures + "/" + size;
+            std::filesystem::create_directories(dir);
+            for (const Stop& stop : stops) {
+                SCOPED_TRACE(stop.name + " at " + size);
+                const std::string picture = dir + "/" + stop.name + ".png";
+                const omsa_test::RunResult r =
+                    omsa_test::playScript(m_kDir, bundle(), m_kDir / "home", size,
+                                          "probe up\nsdk set userName player01\n" + stop.script + "snapshot " + picture + "\n");
+                EXPECT_EQ(r.status, 0) << r.output;
+                EXPECT_TRUE(std::filesystem::exists(picture));
+                for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes", " refused"}) {
+                    EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+                }
+            }
+        }
+    }
+
+    omsa_test::TempDir m_kDir;
+    PlatformMock m_kPlatform{omsa_test::kTestTable};
+    PublisherMock m_kPublisher;
+    std::string m_sPictures;
+    std::vector<std::string> m_vSizes;
+};
+
+// A screen of its own, with its inputs, once its requests are answered.
+std::string show(const std::string& name, const json& inputs = json::object()) {
+    return "sdk show " + name + " " + inputs.dump() + "\nsdk idle\nadvance 1\nsdk idle\n";
+}
+
+TEST_F(ScreenTour, TheLoginPagesAndForms) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
+        {"TCPhoneLoginView", show("TCPhoneLoginView")},
+        {"TCPwdLoginView", show("TCPwdLoginView")},
+        {"TCRandomLoginView", show("TCRandomLoginView")},
+        {"TCQuickLoginView", show("TCQuickLoginView")},
+        {"TCLoginRzView", show("TCLoginRzView", {{"isShowCover", true}})},
+        {"TCSuForgetView", show("TCSuForgetView", {{"isShowCover", true}})},
+        {"TCLoginWebView", show("TCLoginWebView", {{"name", "用户协议"}, {"url", page}}) + "webview idle\n"},
+        {"TCNoticeVC", show("TCNoticeVC", {{"content", "今天十点到十二点维护，请玩家们注意安排时间。"}})},
+        {"TCUpdateView", show("TCUpdateView", {{"updateUrl", m_kPlatform.server() + "/pages/update"}})},
+        {"ZUGameSDKRealNameView", show("ZUGameSDKRealNameView")},
+        {"ProtocolAlerView",
+         show("ProtocolAlerView", {{"text", "欢迎来到游戏。请您阅读《用户协议》和《隐私政策》，同意后开始游戏。"}})},
+    });
+}
+
+TEST_F(ScreenTour, TheHelperTheMenuBallAndTheCommentBar) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
+        {"QDLHelperBtn", show("QDLHelperBtn")},
+        {"TCGameOverView", show("TCGameOverView")},
+        {"SuspendBall", show("SuspendBall")},
+        {"SuspendBall-open", show("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
+        {"ZUGameSDKWebView", show("ZUGameSDKWebView", {{"url", page}, {"userId", "77"}}) + "webview idle\n"},
+        {"TCSuWebVC", show("TCSuWebVC", {{"url", page}, {"name", "活动"}, {"isShowMore", true}}) + "webview idle\n"},
+        {"TCInputView", show("TCInputView")},
+        {"TCInputView-emoji", show("TCInputView") + "tap emojiBtn\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTour, TheCashierAndItsVouchers) {
+    const std::string order = R"({"roleid": "r1", "money": "6", "serverid": "s1", "productName": "六十颗宝石",)"
+                              R"( "productDesc": "60 gems", "attach": "o9_202"})";
+    tour({
+        {"TCPayVC", "sdk pay " + order + "\nsdk idle\nadvance 1\n"},
+        {"TCCouponsVC", show("TCCouponsVC", {{"money", "6"}})},
+    });
+}
+
+TEST_F(ScreenTour, TheUserCentresFormsTopUpsRecordsAndVouchers) {
+    const json dataDic = {{"avatar", ""}, {"money", 100}};
+    tour({
+        {"TCSuBangView", show("TCSuBangView")},
+        {"TCSuJieView", show("TCSuJieView")},
+        {"TCSuRzView", show("TCSuRzView")},
+        {"TCSuWalletVC", show("TCSuWalletVC", {{"dataDic", dataDic}})},
+        {"TCSuPtbVC", show("TCSuPtbVC", {{"dataDic", dataDic}})},
+        {"TCSuBillVC-coins", show("TCSuBillVC", {{"isPtb", true}})},
+        {"TCSuBillVC-stars", show("TCSuBillVC", {{"isStars", true}})},
+        {"TCSuBillVC-menu", show("TCSuBillVC", {{"isPtb", true}}) + "tap menu\nadvance 1\n"},
+        {"TCSuSubNameVC", show("TCSuSubNameVC", {{"iconUrl", ""}})},
+        {"TCSuCouponVC", show("TCSuCouponVC")},
+        {"TCSuMyCouponVC", show("TCSuMyCouponVC")},
+        {"TCSuCouponSubView", show("TCSuCouponSubView", {{"cid", "0"}})},
+        {"TCStrategyVC", show("TCStrategyVC")},
+        {"TCPingVC", show("TCPingVC")},
+        {"TCPingTwoVC", show("TCPingTwoVC", comment(9, 1))},
+    });
+}
+
+TEST_F(ScreenTour, TheUserCentresTabsAndPages) {
+    // The game logs in (the stored account), the player opens the centre from the helper.
+    const std::string login = "sdk set passWord pw\nsdk set loginStyle 1\nsdk login\nsdk idle\nadvance 1\nsdk idle\n"
+                              "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
+    const std::string centre = login + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
+    tour({
+        {"TCLoginVC", "sdk login\nsdk idle\nadvance 1\n"},
+        {"TCSuUserVC", centre},
+        {"TCWelfareVC", centre + "tap tab1\nsdk idle\nadvance 1\n"},
+        {"TCWelfareVC-unfolded", centre + "tap tab1\nsdk idle\nadvance 1\ntap fuliBtn\nadvance 1\n"},
+        {"TCActivityVC", centre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
+        {"TCGiftVC", centre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
+        {"TCServerVC", centre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
+        {"TCSuWebVC-tasks", centre + "tap tab2\nwebview idle\nadvance 1\n"},
+        {"TCStrategyVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\n"},
+        {"TCPingVC-tab", centre + "tap tab3\nsdk idle\ntap @11\nsdk idle\nadvance 1\n"},
+        {"TCSuWebVC-service", centre + "tap tab4\nwebview idle\nadvance 1\n"},
+        {"TCUserMsgVC", centre + "tap @11\nsdk idle\nadvance 1\n"},
+        {"TCSuOrderVC", centre + "tap @13\nsdk idle\nadvance 1\n"},
+    });
+}
+
+}  // namespace
