@@ -37,14 +37,17 @@ bool isFontVersion(uint32_t version) {
 // offsets; the first face is the one read.
 constexpr uint32_t kCollectionTag = 0x74746366u;  // ttcf
 
-// The chain the machine has: the Latin font and the first fallback installed.
+// The chain the machine has: the Latin font, the first CJK font installed and the first
+// symbol font installed.
 std::vector<std::string> chooseChainLocked() {
     std::vector<std::string> chain{Font::kDefaultSystemFontFile};
     std::error_code ec;
-    for (const std::string& file : Font::fallbackCandidates()) {
-        if (std::filesystem::is_regular_file(file, ec)) {
-            chain.push_back(file);
-            break;
+    for (const auto* group : {&Font::fallbackCandidates(), &Font::symbolCandidates()}) {
+        for (const std::string& file : *group) {
+            if (std::filesystem::is_regular_file(file, ec)) {
+                chain.push_back(file);
+                break;
+            }
         }
     }
     return chain;
@@ -60,6 +63,11 @@ std::vector<std::string>& chainLocked() {
 const std::vector<std::string>& Font::fallbackCandidates() {
     static const std::vector<std::string> candidates{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                                                      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
+    return candidates;
+}
+
+const std::vector<std::string>& Font::symbolCandidates() {
+    static const std::vector<std::string> candidates{"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"};
     return candidates;
 }
 

@@ -3,7 +3,8 @@
 // and copied one by one, and the chain of font files that stands for the system's fonts.
 //
 // The chain is one Latin font first (DejaVu Sans) and then fonts for the characters it
-// lacks: the first installed of WenQuanYi Micro Hei and Noto Sans CJK, for Chinese. The
+// lacks: the first installed of WenQuanYi Micro Hei and Noto Sans CJK, for Chinese, then
+// Symbola, for emoji (in outline, the text's colour). The
 // chain is chosen once, at its first use, unless setSystemFontFiles named one before;
 // every font name gives the chain's first file. Plain font files and the first face of
 // a font collection (.ttc) are read; nothing is ever drawn with them here.
@@ -17,8 +18,10 @@ namespace oskit {
 class Font {
 public:
     static constexpr const char* kDefaultSystemFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    // The fonts looked for, in order, for the characters the Latin font lacks.
+    // The CJK fonts looked for, in order, for the characters the Latin font lacks; then
+    // the symbol fonts, for emoji.
     static const std::vector<std::string>& fallbackCandidates();
+    static const std::vector<std::string>& symbolCandidates();
 
     // The system font chain: its Latin font, then its fallbacks. Any thread.
     static std::vector<std::string> systemFontFiles();

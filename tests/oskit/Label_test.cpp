@@ -55,16 +55,19 @@ TEST(Label, BoldIsWiderAndNothingMeasuresNothing) {
 }
 
 TEST(Label, ChineseTakesTheChainsCjkFontAndBreaksBetweenItsCharacters) {
-    // The machine's chain: DejaVu Sans for Latin, then the CJK font the project installs.
+    // The machine's chain: DejaVu Sans for Latin, then the CJK and the emoji fonts the
+    // project installs.
     const std::vector<std::string> chain = oskit::Font::systemFontFiles();
-    ASSERT_EQ(chain.size(), 2u);
+    ASSERT_EQ(chain.size(), 3u);
     EXPECT_EQ(chain[0], oskit::Font::kDefaultSystemFontFile);
     EXPECT_EQ(chain[1], oskit::Font::fallbackCandidates().front());
+    EXPECT_EQ(chain[2], oskit::Font::symbolCandidates().front());
 
     // Ideographs are a font size wide; none is missing, a private-use character is.
     const SystemFont font{14, false};
     EXPECT_NEAR(Label::boundingSize("我已阅读并同意", font, 1000).width, 7 * 14, 2);
     EXPECT_TRUE(Label::hasGlyph(U'我'));
+    EXPECT_TRUE(Label::hasGlyph(U'\U0001F624'));  // an emoji of the comment bar's keyboard
     EXPECT_TRUE(Label::hasGlyph(U'\n'));
     EXPECT_FALSE(Label::hasGlyph(0xE000));
     oskit::LaidOutText laid;
@@ -74,8 +77,8 @@ TEST(Label, ChineseTakesTheChainsCjkFontAndBreaksBetweenItsCharacters) {
     EXPECT_EQ(Label::boundingSize("我已阅读", font, 1000).height, Label::boundingSize("Xy", font, 1000).height);
 
     // A line takes as many characters as fit, breaking between ideographs, not only at spaces.
-    const double hello = Label::boundingSize("Hello ", font, 1000).width;
-    ASSERT_TRUE(Label::layOut("Hello 我已阅读并同意", font, hello + 3 * 14 + 1, laid));
+    const double fits = Label::boundingSize("Hello 我已阅", font, 1000).width;
+    ASSERT_TRUE(Label::layOut("Hello 我已阅读并同意", font, fits + 1, laid));
     ASSERT_EQ(laid.lines.size(), 2u);
     EXPECT_EQ(laid.lines[0].end, 9u);  // "Hello 我已阅"
     EXPECT_EQ(laid.lines[1].begin, 9u);

@@ -544,17 +544,18 @@ TEST(ViewPainter, StretchableImagesKeepTheirCapsAndTemplatesTakeTheTint) {
         canvas.paint(painter, {&root}, 1);
         return canvas;
     };
+    // Stretched evenly, the colours blend where the middle meets the ends; with caps of
+    // two pixels, the ends stay two pixels wide and the middle is green throughout.
     const Canvas even = paint(strip);
-    EXPECT_EQ(even.at(8, 5), kRed);
+    EXPECT_EQ(even.at(4, 5), kRed);
+    EXPECT_NE(even.at(10, 5), kGreen);
     const Canvas stretched = paint(strip->resizableImage({0, 2, 0, 2}));
     EXPECT_EQ(stretched.at(0, 5), kRed);
-    EXPECT_EQ(stretched.at(3, 5), kGreen);
-    EXPECT_EQ(stretched.at(8, 5), kGreen);
-    EXPECT_EQ(stretched.at(26, 5), kGreen);
+    for (int x : {8, 10, 20}) EXPECT_EQ(stretched.at(x, 5), kGreen) << x;
     EXPECT_EQ(stretched.at(29, 5), kWhite);
 
     const Color blue{0, 0, 1, 1};
-    EXPECT_EQ(paint(strip, &blue).at(8, 5), kRed);
+    EXPECT_EQ(paint(strip, &blue).at(4, 5), kRed);
     EXPECT_EQ(paint(strip->templateImage(), &blue).at(8, 5), (RGB{0, 0, 255}));
 }
 

@@ -29,33 +29,33 @@ using nlohmann::json;
 using omsa_test::PlatformMock;
 using omsa_test::PublisherMock;
 
-const std::string kSignKey = "0123456789abcdef0123456789abcdef";
+const std::string kTourSignKey = "0123456789abcdef0123456789abcdef";
 
 // What the player's account holds, as the account tab asks for it.
-json account() {
+json tourAccount() {
     const json uinfo = {{"nicename", "阿七"}, {"user_login", "player01"}, {"money", 100}, {"djq", 5},
                         {"starcoin", 3},     {"wallet", 12.5},         {"ismobile", 1}, {"mobile", "138****5678"},
                         {"id_card", 1},      {"weidu", 2},             {"avatar", ""}};
     return {{"a", 1}, {"c", {{"uinfo", uinfo}, {"coupon", {{"money", 30}, {"count", 3}}}}}};
 }
 
-json comment(int id, int level) {
+json tourComment(int id, int level) {
     return {{"id", id},         {"full_name", "玩家" + std::to_string(id)},
             {"content", "这个游戏的新版本很好玩，推荐大家试一试。"},
             {"createtime", "3天前"}, {"avatar", ""}, {"good", 4}, {"isgood", id % 2}, {"level", level},
             {"goldcoin", 10 * level}, {"vippic", ""}, {"paypic", json::array()}, {"plpic", ""}, {"number_reply", 2}};
 }
 
-json voucher(int cid, const char* isGet) {
+json tourVoucher(int cid, const char* isGet) {
     return {{"cid", cid},        {"gamename", "星辰"}, {"time", "2026-12-01至2026-12-31"}, {"coupon_money", "5"},
             {"pay_money", "50"}, {"is_get", isGet}, {"end_time", "2026-12-31"},           {"condition", "充值可用"},
             {"remain_counts", 7}};
 }
 
-json page(const json& lists) { return {{"lists", lists}, {"now_page", 1}, {"total_page", 1}}; }
+json tourPage(const json& lists) { return {{"lists", lists}, {"now_page", 1}, {"total_page", 1}}; }
 
 // The kinds of pay way the cashier knows, each with its icon.
-json payWays() {
+json tourPayWays() {
     json ways = json::array();
     for (const auto& [kind, name] : std::vector<std::pair<int, const char*>>{
              {1, "平台币"}, {4, "代金券"}, {5, "支付宝"}, {6, "微信"}, {8, "钱包"}, {10, "星币"}}) {
@@ -64,7 +64,7 @@ json payWays() {
     return {{"code", 1}, {"ttb", 100}, {"discount", 0.8}, {"data", ways}};
 }
 
-const std::string kPage = "<html><body>page</body></html>";
+const std::string kTourPage = "<html><body>page</body></html>";
 
 class ScreenTour : public ::testing::Test {
 protected:
@@ -76,7 +76,7 @@ protected:
         omsa_test::writeFile(bundle() + "/ZUGameSDK.json", json{{"platformServer", m_kPlatform.server()},
                                                                 {"scrambleTable", omsa_test::kTestTable},
                                                                 {"publisherServer", m_kPublisher.server()},
-                                                                {"publisherSignKey", kSignKey}}
+                                                                {"publisherSignKey", kTourSignKey}}
                                                                .dump());
         serveEverything();
         const char* keep = std::getenv("OMSA_SCREENS_DIR");
@@ -99,8 +99,8 @@ protected:
                                                             {"sign", "s"}, {"login_time", "1700000000"},
                                                             {"lasttime", 1}}})}}));
         p.serve("Index/adddllog", PlatformMock::plain({{"a", 1}}));
-        p.serve("sdkhomexiaov2/index", PlatformMock::coded(account()));
-        p.serve("PayBillionv2/getPayWayios", PlatformMock::coded(payWays()));
+        p.serve("sdkhomexiaov2/index", PlatformMock::coded(tourAccount()));
+        p.serve("PayBillionv2/getPayWayios", PlatformMock::coded(tourPayWays()));
         p.serve("payxiao/getcoupons",
                 PlatformMock::coded({{"code", 1},
                                      {"data", json::array({{{"cid", 1}, {"coupon_name", "通用券"}, {"coupon_money", 5},
@@ -108,15 +108,15 @@ protected:
                                                            {{"cid", 2}, {"coupon_name", "专用券"}, {"coupon_money", 3},
                                                             {"pay_money", 50}, {"av", "0"}, {"gid", 202}}})}}));
         p.serve("Sdkdetailxiaov2/couponlists",
-                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", {{"data", {voucher(12, "0"), voucher(13, "1")}}}}}));
-        p.serve("Sdkhomexiao/mycoupon", PlatformMock::plain(page({voucher(12, "1"), voucher(13, "1")})));
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", {{"data", {tourVoucher(12, "0"), tourVoucher(13, "1")}}}}}));
+        p.serve("Sdkhomexiao/mycoupon", PlatformMock::plain(tourPage({tourVoucher(12, "1"), tourVoucher(13, "1")})));
         p.serve("Sdkdetail/gonglue",
-                PlatformMock::plain(page({{{"post_title", "新手攻略：从零开始"}, {"post_date", "2026-12-01"},
+                PlatformMock::plain(tourPage({{{"post_title", "新手攻略：从零开始"}, {"post_date", "2026-12-01"},
                                            {"openurl", m_kPlatform.server() + "/pages/guide"}, {"pic1", ""}}})));
         p.serve("Sdkcomments/get",
-                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", page({comment(1, 1), comment(2, 2), comment(3, 0)})}}));
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", tourPage({tourComment(1, 1), tourComment(2, 2), tourComment(3, 0)})}}));
         p.serve("Sdkcomments/listscomments",
-                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", page({comment(4, 0), comment(5, 0)})}}));
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", tourPage({tourComment(4, 0), tourComment(5, 0)})}}));
         p.serve("Sdkdetail/fuli", PlatformMock::plain({{"a", 1},
                                                        {"c",
                                                         {{"fanli", "充值返利10%，每日最多可领取三次，详情请咨询客服"},
@@ -128,8 +128,8 @@ protected:
                                                                                                 "第四行说明\n第五行说明"}}}}));
         const json activity = {{"title", "双十二活动"}, {"flag", "热门"}, {"flag_color", "#FF5A3C"},
                                {"post_date", "2026-12-12"}, {"openurl", m_kPlatform.server() + "/pages/a"}};
-        p.serve("Sdkdetail/gameActivity", PlatformMock::plain(page({activity})));
-        p.serve("Server/lists", PlatformMock::plain(page({{{"servername", "一区"}, {"day", "12-01"}, {"hour", "10:00"},
+        p.serve("Sdkdetail/gameActivity", PlatformMock::plain(tourPage({activity})));
+        p.serve("Server/lists", PlatformMock::plain(tourPage({{{"servername", "一区"}, {"day", "12-01"}, {"hour", "10:00"},
                                                            {"status", true}},
                                                           {{"servername", "二区"}, {"day", "12-20"}, {"hour", "10:00"},
                                                            {"status", false}}})));
@@ -139,14 +139,14 @@ protected:
                                              {"addtime", "2026-12-01"}, {"url", m_kPlatform.server() + "/pages/news"}}}},
                                      {"nowpage", 1},
                                      {"allnum", 1}}));
-        p.serve("Sdkhome/bookinglist", PlatformMock::plain(page(json::array())));
+        p.serve("Sdkhome/bookinglist", PlatformMock::plain(tourPage(json::array())));
         p.serve("Ttbpay/getTTB", PlatformMock::coded({{"z", 1}, {"b", 88}}));
         for (const char* path : {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
                                  "sdkservicesdk/sdk_kefu_index", "pages/news", "pages/guide", "pages/a", "pages/update"}) {
-            p.serve(path, PlatformMock::raw(200, kPage));
+            p.serve(path, PlatformMock::raw(200, kTourPage));
         }
-        // The publisher is asked once a login at most.
-        for (int i = 0; i < 4; ++i) {
+        // The publisher is asked once a run at most, and a tour has fewer than 40 runs.
+        for (int i = 0; i < 40; ++i) {
             m_kPublisher.queue("/api/packageConfig/getConfigInfo", PublisherMock::json({{"code", 1}}));
             m_kPublisher.queue("/api/mix/userInfoV2", PublisherMock::json({{"code", 1},
                                                                            {"data", "P77"},
@@ -190,39 +190,39 @@ protected:
 };
 
 // A screen of its own, with its inputs, once its requests are answered.
-std::string show(const std::string& name, const json& inputs = json::object()) {
+std::string tourShow(const std::string& name, const json& inputs = json::object()) {
     return "sdk show " + name + " " + inputs.dump() + "\nsdk idle\nadvance 1\nsdk idle\n";
 }
 
 TEST_F(ScreenTour, TheLoginPagesAndForms) {
     const std::string page = m_kPlatform.server() + "/pages/news";
     tour({
-        {"TCPhoneLoginView", show("TCPhoneLoginView")},
-        {"TCPwdLoginView", show("TCPwdLoginView")},
-        {"TCRandomLoginView", show("TCRandomLoginView")},
-        {"TCQuickLoginView", show("TCQuickLoginView")},
-        {"TCLoginRzView", show("TCLoginRzView", {{"isShowCover", true}})},
-        {"TCSuForgetView", show("TCSuForgetView", {{"isShowCover", true}})},
-        {"TCLoginWebView", show("TCLoginWebView", {{"name", "用户协议"}, {"url", page}}) + "webview idle\n"},
-        {"TCNoticeVC", show("TCNoticeVC", {{"content", "今天十点到十二点维护，请玩家们注意安排时间。"}})},
-        {"TCUpdateView", show("TCUpdateView", {{"updateUrl", m_kPlatform.server() + "/pages/update"}})},
-        {"ZUGameSDKRealNameView", show("ZUGameSDKRealNameView")},
+        {"TCPhoneLoginView", tourShow("TCPhoneLoginView")},
+        {"TCPwdLoginView", tourShow("TCPwdLoginView")},
+        {"TCRandomLoginView", tourShow("TCRandomLoginView")},
+        {"TCQuickLoginView", tourShow("TCQuickLoginView")},
+        {"TCLoginRzView", tourShow("TCLoginRzView", {{"isShowCover", true}})},
+        {"TCSuForgetView", tourShow("TCSuForgetView", {{"isShowCover", true}})},
+        {"TCLoginWebView", tourShow("TCLoginWebView", {{"name", "用户协议"}, {"url", page}}) + "webview idle\n"},
+        {"TCNoticeVC", tourShow("TCNoticeVC", {{"content", "今天十点到十二点维护，请玩家们注意安排时间。"}})},
+        {"TCUpdateView", tourShow("TCUpdateView", {{"updateUrl", m_kPlatform.server() + "/pages/update"}})},
+        {"ZUGameSDKRealNameView", tourShow("ZUGameSDKRealNameView")},
         {"ProtocolAlerView",
-         show("ProtocolAlerView", {{"text", "欢迎来到游戏。请您阅读《用户协议》和《隐私政策》，同意后开始游戏。"}})},
+         tourShow("ProtocolAlerView", {{"text", "欢迎来到游戏。请您阅读《用户协议》和《隐私政策》，同意后开始游戏。"}})},
     });
 }
 
 TEST_F(ScreenTour, TheHelperTheMenuBallAndTheCommentBar) {
     const std::string page = m_kPlatform.server() + "/pages/news";
     tour({
-        {"QDLHelperBtn", show("QDLHelperBtn")},
-        {"TCGameOverView", show("TCGameOverView")},
-        {"SuspendBall", show("SuspendBall")},
-        {"SuspendBall-open", show("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
-        {"ZUGameSDKWebView", show("ZUGameSDKWebView", {{"url", page}, {"userId", "77"}}) + "webview idle\n"},
-        {"TCSuWebVC", show("TCSuWebVC", {{"url", page}, {"name", "活动"}, {"isShowMore", true}}) + "webview idle\n"},
-        {"TCInputView", show("TCInputView")},
-        {"TCInputView-emoji", show("TCInputView") + "tap emojiBtn\nadvance 1\n"},
+        {"QDLHelperBtn", tourShow("QDLHelperBtn")},
+        {"TCGameOverView", tourShow("TCGameOverView")},
+        {"SuspendBall", tourShow("SuspendBall")},
+        {"SuspendBall-open", tourShow("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
+        {"ZUGameSDKWebView", tourShow("ZUGameSDKWebView", {{"url", page}, {"userId", "77"}}) + "webview idle\n"},
+        {"TCSuWebVC", tourShow("TCSuWebVC", {{"url", page}, {"name", "活动"}, {"isShowMore", true}}) + "webview idle\n"},
+        {"TCInputView", tourShow("TCInputView")},
+        {"TCInputView-emoji", tourShow("TCInputView") + "tap emojiBtn\nadvance 1\n"},
     });
 }
 
@@ -231,38 +231,42 @@ TEST_F(ScreenTour, TheCashierAndItsVouchers) {
                               R"( "productDesc": "60 gems", "attach": "o9_202"})";
     tour({
         {"TCPayVC", "sdk pay " + order + "\nsdk idle\nadvance 1\n"},
-        {"TCCouponsVC", show("TCCouponsVC", {{"money", "6"}})},
+        {"TCCouponsVC", tourShow("TCCouponsVC", {{"money", "6"}})},
     });
 }
 
 TEST_F(ScreenTour, TheUserCentresFormsTopUpsRecordsAndVouchers) {
     const json dataDic = {{"avatar", ""}, {"money", 100}};
     tour({
-        {"TCSuBangView", show("TCSuBangView")},
-        {"TCSuJieView", show("TCSuJieView")},
-        {"TCSuRzView", show("TCSuRzView")},
-        {"TCSuWalletVC", show("TCSuWalletVC", {{"dataDic", dataDic}})},
-        {"TCSuPtbVC", show("TCSuPtbVC", {{"dataDic", dataDic}})},
-        {"TCSuBillVC-coins", show("TCSuBillVC", {{"isPtb", true}})},
-        {"TCSuBillVC-stars", show("TCSuBillVC", {{"isStars", true}})},
-        {"TCSuBillVC-menu", show("TCSuBillVC", {{"isPtb", true}}) + "tap menu\nadvance 1\n"},
-        {"TCSuSubNameVC", show("TCSuSubNameVC", {{"iconUrl", ""}})},
-        {"TCSuCouponVC", show("TCSuCouponVC")},
-        {"TCSuMyCouponVC", show("TCSuMyCouponVC")},
-        {"TCSuCouponSubView", show("TCSuCouponSubView", {{"cid", "0"}})},
-        {"TCStrategyVC", show("TCStrategyVC")},
-        {"TCPingVC", show("TCPingVC")},
-        {"TCPingTwoVC", show("TCPingTwoVC", comment(9, 1))},
+        {"TCSuBangView", tourShow("TCSuBangView")},
+        {"TCSuJieView", tourShow("TCSuJieView")},
+        {"TCSuRzView", tourShow("TCSuRzView")},
+        {"TCSuWalletVC", tourShow("TCSuWalletVC", {{"dataDic", dataDic}})},
+        {"TCSuPtbVC", tourShow("TCSuPtbVC", {{"dataDic", dataDic}})},
+        {"TCSuBillVC-coins", tourShow("TCSuBillVC", {{"isPtb", true}})},
+        {"TCSuBillVC-stars", tourShow("TCSuBillVC", {{"isStars", true}})},
+        {"TCSuBillVC-coupons", tourShow("TCSuBillVC")},
+        {"TCSuBillVC-menu", tourShow("TCSuBillVC") + "tap menu\nadvance 1\n"},
+        {"TCSuSubNameVC", tourShow("TCSuSubNameVC", {{"iconUrl", ""}})},
+        {"TCSuCouponVC", tourShow("TCSuCouponVC")},
+        {"TCSuMyCouponVC", tourShow("TCSuMyCouponVC")},
+        {"TCSuCouponSubView", tourShow("TCSuCouponSubView", {{"cid", "0"}})},
+        {"TCStrategyVC", tourShow("TCStrategyVC")},
+        {"TCPingVC", tourShow("TCPingVC")},
+        {"TCPingTwoVC", tourShow("TCPingTwoVC", tourComment(9, 1))},
     });
 }
 
 TEST_F(ScreenTour, TheUserCentresTabsAndPages) {
-    // The game logs in (the stored account), the player opens the centre from the helper.
-    const std::string login = "sdk set passWord pw\nsdk set loginStyle 1\nsdk login\nsdk idle\nadvance 1\nsdk idle\n"
+    // The game logs in through its script (the stored account logs in by itself and picks
+    // its only sub-account a second later); the player opens the centre from the helper.
+    const std::string login = "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
+                              "eval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\nsdk idle\n"
                               "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
     const std::string centre = login + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
     tour({
-        {"TCLoginVC", "sdk login\nsdk idle\nadvance 1\n"},
+        {"TCLoginVC", "sdk idle\neval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\n"},
+        {"TCSubView", login.substr(0, login.find("row tableView"))},
         {"TCSuUserVC", centre},
         {"TCWelfareVC", centre + "tap tab1\nsdk idle\nadvance 1\n"},
         {"TCWelfareVC-unfolded", centre + "tap tab1\nsdk idle\nadvance 1\ntap fuliBtn\nadvance 1\n"},
