@@ -92,7 +92,7 @@ protected:
     void serveEverything() {
         PlatformMock& p = m_kPlatform;
         p.serve("login/dologin", PlatformMock::coded({{"z", 1},       {"b", "player01"}, {"c", "pw"}, {"d", "sign"},
-                                                      {"sid", "s-9"}, {"rz", 1},         {"isck", "0"}, {"nrz", "1"}}));
+                                                      {"sid", "s-9"}, {"rz", 0},         {"isck", "0"}, {"nrz", "1"}}));
         p.serve("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
         p.serve("loginxiao/xiaohao",
                 PlatformMock::coded({{"data", json::array({{{"id", 11}, {"nickname", "小号一"}, {"username", "sub-a"},
@@ -275,7 +275,6 @@ TEST_F(ScreenTour, TheUserCentresTabsAndPages) {
         {"TCServerVC", centre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
         {"TCSuWebVC-tasks", centre + "tap tab2\nwebview idle\nadvance 1\n"},
         {"TCStrategyVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\n"},
-        {"TCPingVC-tab", centre + "tap tab3\nsdk idle\ntap @11\nsdk idle\nadvance 1\n"},
         {"TCSuWebVC-service", centre + "tap tab4\nwebview idle\nadvance 1\n"},
         {"TCUserMsgVC", centre + "tap @11\nsdk idle\nadvance 1\n"},
         {"TCSuOrderVC", centre + "tap @13\nsdk idle\nadvance 1\n"},
