@@ -127,7 +127,7 @@ std::shared_ptr<const Image> Image::withContentsOfFile(const std::string& path) 
     return out;
 }
 
-std::shared_ptr<const Image> Image::resizableImage(const CapInsets& caps) const {
+std::shared_ptr<const Image> Image::resizableImage(const EdgeInsets& caps) const {
     auto copy = std::make_shared<Image>(*this);
     copy->m_kCaps = caps;
     return copy;

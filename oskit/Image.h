@@ -17,13 +17,14 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
-// The edges of an image that keep their size when it is stretched (points).
-struct CapInsets {
+// UIEdgeInsets: how far each edge of a rectangle moves inwards (negative: outwards); an
+// image's caps, the edges that keep their size when it is stretched.
+struct EdgeInsets {
     double top = 0;
     double left = 0;
     double bottom = 0;
     double right = 0;
-    bool operator==(const CapInsets&) const = default;
+    bool operator==(const EdgeInsets&) const = default;
 };
 
 class Image {
@@ -50,12 +51,12 @@ public:
     int pixelWidth() const { return m_nWidth; }
     int pixelHeight() const { return m_nHeight; }
     const std::vector<uint8_t>& rgba() const { return m_vRGBA; }
-    // resizableImageWithCapInsets: (stretch mode) a copy drawn in any size by keeping
+    // resizableImageWithEdgeInsets: (stretch mode) a copy drawn in any size by keeping
     // the caps as they are and stretching what lies between them; caps that leave nothing
     // between stretch the whole image.
-    std::shared_ptr<const Image> resizableImage(const CapInsets& caps) const;
-    const CapInsets& capInsets() const { return m_kCaps; }
-    bool isResizable() const { return m_kCaps != CapInsets{}; }
+    std::shared_ptr<const Image> resizableImage(const EdgeInsets& caps) const;
+    const EdgeInsets& capInsets() const { return m_kCaps; }
+    bool isResizable() const { return m_kCaps != EdgeInsets{}; }
     // imageWithRenderingMode: template: a copy whose colours are dropped where a view with
     // a tint colour shows it: only its alpha counts, painted in the tint.
     std::shared_ptr<const Image> templateImage() const;
@@ -70,7 +71,7 @@ private:
     int m_nHeight;
     std::vector<uint8_t> m_vRGBA;
     double m_dScale = 1;
-    CapInsets m_kCaps;
+    EdgeInsets m_kCaps;
     bool m_bTemplate = false;
     std::string m_sName;
 };

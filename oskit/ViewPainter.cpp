@@ -541,7 +541,7 @@ void drawImage(Walk& w, const PixelRect& clip, const Box& box, const std::shared
     }
     const PixelRect at = box.rounded();
     if (at.empty() || at.intersect(clip).empty()) return;
-    const CapInsets& caps = image->capInsets();
+    const EdgeInsets& caps = image->capInsets();
     const Placement placement{
         Axis::of(at.x1 - at.x0, image->pixelWidth(), caps.left, caps.right, image->scale(), w.scale),
         Axis::of(at.y1 - at.y0, image->pixelHeight(), caps.top, caps.bottom, image->scale(), w.scale),

@@ -325,24 +325,10 @@ def switch(c, on, accent):
     c.circle(31 if on else 13, 13, 10.5, WHITE)
 
 
-@picture("tc_su_switch0", 44, 26)
-def _(c):
-    switch(c, False, ORANGE)
-
-
-@picture("tc_su_switch1", 44, 26)
-def _(c):
-    switch(c, True, ORANGE)
-
-
-@picture("tev_pay_switch_off", 44, 26)
-def _(c):
-    switch(c, False, ORANGE)
-
-
-@picture("tev_pay_switch_on", 44, 26)
-def _(c):
-    switch(c, True, ORANGE)
+# The switches: off, then on.
+for _name, _on in (("tc_su_switch0", False), ("tc_su_switch1", True), ("tev_pay_switch_off", False),
+                   ("tev_pay_switch_on", True)):
+    picture(_name, 44, 26)(lambda c, on=_on: switch(c, on, ORANGE))
 
 
 @picture("tc_tab_emoji0", 26, 26)
@@ -516,24 +502,10 @@ def selection_mark(c, selected):
         c.ring(10, 10, 8.3, 1.4, GREY)
 
 
-@picture("tev_pay_btnNormalBg", 20, 20)
-def _(c):
-    selection_mark(c, False)
-
-
-@picture("tev_pay_btnSelectedBg", 20, 20)
-def _(c):
-    selection_mark(c, True)
-
-
-@picture("tev_pay_selected", 20, 20)
-def _(c):
-    selection_mark(c, True)
-
-
-@picture("tev_pay_unselected", 20, 20)
-def _(c):
-    selection_mark(c, False)
+# The pay ways' marks: not chosen, then chosen.
+for _name, _chosen in (("tev_pay_btnNormalBg", False), ("tev_pay_btnSelectedBg", True),
+                       ("tev_pay_unselected", False), ("tev_pay_selected", True)):
+    picture(_name, 20, 20)(lambda c, chosen=_chosen: selection_mark(c, chosen))
 
 
 def main():
