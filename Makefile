@@ -69,7 +69,7 @@ tsan: build-tsan
 screens: build-asan
 	rm -rf build/screens
 	cd build/asan-clang && OMSA_SCREENS_DIR=$(CURDIR)/build/screens OMSA_SCREENS_SIZES="390x844@2 844x390@2" \
-		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) ./tests/sdk_tests --gtest_filter='ScreenTour.*'; \
+		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) ./tests/sdk_tests --gtest_filter='ScreenTour*'; \
 		status=$$?; /usr/bin/python3 $(CURDIR)/scripts/screens-index.py $(CURDIR)/build/screens; exit $$status
 
 fuzz: build-fuzz

@@ -184,12 +184,21 @@ protected:
     std::vector<std::string> m_vSizes;
 };
 
+// One suite a part of the tour, so that the parts run side by side.
+class ScreenTourLogin : public ScreenTour {};
+class ScreenTourOverlays : public ScreenTour {};
+class ScreenTourCashier : public ScreenTour {};
+class ScreenTourForms : public ScreenTour {};
+class ScreenTourLists : public ScreenTour {};
+class ScreenTourCentre : public ScreenTour {};
+class ScreenTourFonts : public ScreenTour {};
+
 // A screen of its own, with its inputs, once its requests are answered.
 std::string tourShow(const std::string& name, const json& inputs = json::object()) {
     return "sdk show " + name + " " + inputs.dump() + "\nsdk idle\nadvance 1\nsdk idle\n";
 }
 
-TEST_F(ScreenTour, TheLoginPagesAndForms) {
+TEST_F(ScreenTourLogin, ThePagesAndForms) {
     const std::string page = m_kPlatform.server() + "/pages/news";
     tour({
         {"TCPhoneLoginView", tourShow("TCPhoneLoginView")},
@@ -207,7 +216,7 @@ TEST_F(ScreenTour, TheLoginPagesAndForms) {
     });
 }
 
-TEST_F(ScreenTour, TheHelperTheMenuBallAndTheCommentBar) {
+TEST_F(ScreenTourOverlays, TheHelperTheMenuBallAndTheCommentBar) {
     const std::string page = m_kPlatform.server() + "/pages/news";
     tour({
         {"QDLHelperBtn", tourShow("QDLHelperBtn")},
@@ -221,7 +230,7 @@ TEST_F(ScreenTour, TheHelperTheMenuBallAndTheCommentBar) {
     });
 }
 
-TEST_F(ScreenTour, TheCashierAndItsVouchers) {
+TEST_F(ScreenTourCashier, TheCashierAndItsVouchers) {
     const std::string order = R"({"roleid": "r1", "money": "6", "serverid": "s1", "productName": "六十颗宝石",)"
                               R"( "productDesc": "60 gems", "attach": "o9_202"})";
     tour({
@@ -230,7 +239,7 @@ TEST_F(ScreenTour, TheCashierAndItsVouchers) {
     });
 }
 
-TEST_F(ScreenTour, TheUserCentresFormsTopUpsRecordsAndVouchers) {
+TEST_F(ScreenTourForms, TheUserCentresFormsTopUpsAndRecords) {
     const json dataDic = {{"avatar", ""}, {"money", 100}};
     tour({
         {"TCSuBangView", tourShow("TCSuBangView")},
@@ -242,6 +251,11 @@ TEST_F(ScreenTour, TheUserCentresFormsTopUpsRecordsAndVouchers) {
         {"TCSuBillVC-stars", tourShow("TCSuBillVC", {{"isStars", true}})},
         {"TCSuBillVC-coupons", tourShow("TCSuBillVC")},
         {"TCSuBillVC-menu", tourShow("TCSuBillVC") + "tap menu\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourLists, TheUserCentresSubAccountsVouchersAndComments) {
+    tour({
         {"TCSuSubNameVC", tourShow("TCSuSubNameVC", {{"iconUrl", ""}})},
         {"TCSuCouponVC", tourShow("TCSuCouponVC")},
         {"TCSuMyCouponVC", tourShow("TCSuMyCouponVC")},
@@ -252,7 +266,7 @@ TEST_F(ScreenTour, TheUserCentresFormsTopUpsRecordsAndVouchers) {
     });
 }
 
-TEST_F(ScreenTour, TheUserCentresTabsAndPages) {
+TEST_F(ScreenTourCentre, TheTabsAndPages) {
     // The game logs in through its script (the stored account logs in by itself and picks
     // its only sub-account a second later); the player opens the centre from the helper.
     const std::string login = "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
@@ -274,6 +288,23 @@ TEST_F(ScreenTour, TheUserCentresTabsAndPages) {
         {"TCUserMsgVC", centre + "tap @11\nsdk idle\nadvance 1\n"},
         {"TCSuOrderVC", centre + "tap @13\nsdk idle\nadvance 1\n"},
     });
+}
+
+TEST_F(ScreenTourFonts, TheFontsOptionNamesTheChain) {
+    // With the Latin font alone, a screen's Chinese has no glyph, and the snapshot says so.
+    const std::string picture = m_kDir / "latin.png";
+    omsa_test::writeFile(m_kDir / "run.sim", "sdk show TCNoticeVC {\"content\": \"维护\"}\nsdk idle\nsnapshot " +
+                                                 picture + "\nquit\n");
+    const std::string command = std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + (m_kDir / "home") +
+                                " --size 390x844@2 --sim " + (m_kDir / "run.sim") + " --fonts ";
+    const omsa_test::RunResult latin = omsa_test::runToEnd(command + "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_EQ(latin.status, 0) << latin.output;
+    EXPECT_NE(latin.output.find("tarkoBT: snapshot " + picture + ": no font has U+"), std::string::npos) << latin.output;
+    EXPECT_NE(latin.output.find(" U+7EF4"), std::string::npos) << latin.output;  // 维
+    // A list that names no file is a bad command line.
+    const omsa_test::RunResult none = omsa_test::runToEnd(command + "'|'");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.output.find("--fonts takes font files separated by |"), std::string::npos) << none.output;
 }
 
 }  // namespace
