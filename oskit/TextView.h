@@ -15,6 +15,7 @@
 #include <string>
 
 #include "oskit/Color.h"
+#include "oskit/TextLayout.h"
 #include "oskit/View.h"
 
 namespace oskit {
@@ -84,6 +85,11 @@ public:
     }
     const Color& textColor() const { return m_kTextColor; }
     void setTextColor(const Color& color) { m_kTextColor = color; }
+    // The attributed text's runs (links drawn in their colour) and line spacing; an edit
+    // keeps them as they are.
+    const TextStyle& textStyle() const { return m_kStyle; }
+    void setTextRuns(std::vector<TextRun> runs) { m_kStyle.runs = std::move(runs); }
+    void setLineSpacing(double spacing) { m_kStyle.lineSpacing = spacing; }
     bool isSecureTextEntry() const { return m_bSecure; }
     void setSecureTextEntry(bool secure) { m_bSecure = secure; }
     Autocapitalization autocapitalizationType() const { return m_eCapitalization; }
@@ -125,6 +131,7 @@ private:
     std::string m_sFontName = "Helvetica";
     double m_dFontSize = 12;
     Color m_kTextColor{0, 0, 0, 1};
+    TextStyle m_kStyle;
     bool m_bSecure = false;
     Autocapitalization m_eCapitalization = Autocapitalization::Sentences;
     std::weak_ptr<TextViewDelegate> m_pDelegate;

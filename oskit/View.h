@@ -36,6 +36,25 @@ struct Rect {
     Point center() const { return {x + width / 2, y + height / 2}; }
 };
 
+// The corners of a view's layer that its corner radius rounds.
+enum Corner : unsigned {
+    kCornerTopLeft = 1,
+    kCornerTopRight = 2,
+    kCornerBottomLeft = 4,
+    kCornerBottomRight = 8,
+    kAllCorners = 15,
+};
+
+// A layer's shadow: the shape of the view's rounded box in the colour at the opacity,
+// blurred by the radius and moved by the offset (points), drawn behind the view and not
+// cut by its bounds. None while the opacity is 0.
+struct Shadow {
+    Color color{0, 0, 0, 1};
+    double opacity = 0;
+    double radius = 3;
+    Point offset{0, -3};
+};
+
 class View : public std::enable_shared_from_this<View> {
 public:
     explicit View(const Rect& frame = {}) : m_kFrame(frame) {}
@@ -68,6 +87,15 @@ public:
     void setBackgroundColor(const Color& color) { m_kBackground = color; }
     double cornerRadius() const { return m_dCornerRadius; }
     void setCornerRadius(double radius) { m_dCornerRadius = radius; }
+    // Which corners the radius rounds (a mask of Corner; all unless set).
+    unsigned roundedCorners() const { return m_nCorners; }
+    void setRoundedCorners(unsigned corners) { m_nCorners = corners & kAllCorners; }
+    const Shadow& shadow() const { return m_kShadow; }
+    void setShadow(const Shadow& shadow) { m_kShadow = shadow; }
+    // The view turned about its centre by the angle (radians, clockwise on the screen),
+    // as a rotation transform does; the frame stays where it was, touches are not turned.
+    double rotation() const { return m_dRotation; }
+    void setRotation(double radians) { m_dRotation = radians; }
     const Color& borderColor() const { return m_kBorderColor; }
     void setBorderColor(const Color& color) { m_kBorderColor = color; }
     double borderWidth() const { return m_dBorderWidth; }
@@ -162,6 +190,9 @@ private:
     bool m_bEnabled = true;
     Color m_kBackground{0, 0, 0, 0};
     double m_dCornerRadius = 0;
+    unsigned m_nCorners = kAllCorners;
+    Shadow m_kShadow;
+    double m_dRotation = 0;
     Color m_kBorderColor{0, 0, 0, 1};
     double m_dBorderWidth = 0;
     bool m_bClips = false;

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "oskit/Font.h"
+
 const char* const kUsageLine =
     "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH[@S]] [--os-version V] [--gles 2|3]\n"
     "               [--seconds S] [--frames N] [--sim FILE] [--events FILE] [--window]\n"
-    "               [-h|--help] [--version]\n";
+    "               [--fonts FILE|FILE...] [-h|--help] [--version]\n";
 
 const char* const kUsage =
     "usage: tarkoBT [OPTION...]\n"
@@ -49,6 +51,10 @@ const char* const kUsage =
     "  --window          show the screen in an X11 window on $DISPLAY: the left mouse\n"
     "                    button is touch 0, the keys typed go to the focused edit box,\n"
     "                    closing the window stops the program\n"
+    "  --fonts FILES     the system fonts, files separated by |: the first for Latin\n"
+    "                    text, the others in order for the characters it lacks (default\n"
+    "                    DejaVu Sans, then WenQuanYi Micro Hei or else Noto Sans CJK,\n"
+    "                    then Symbola)\n"
     "  -h, --help        print this and exit\n"
     "  --version         print the version line and exit\n"
     "An option's value follows it as --option value or --option=value.\n"
@@ -228,6 +234,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.gles = value[0] - '0';
+        } else if (name == "--fonts") {
+            for (std::string file : oskit::Font::splitFileList(value)) o.fonts.push_back(std::move(file));
+            if (o.fonts.empty()) {
+                error = "--fonts takes font files separated by |";
+                return false;
+            }
         } else if (name == "--sim") {
             o.sim = value;
         } else if (name == "--events") {

@@ -63,13 +63,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_kPlatform.start());
         ASSERT_TRUE(m_kPublisher.start());
-        std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/gamesdk", bundle(),
-                              std::filesystem::copy_options::recursive);
-        omsa_test::writeFile(bundle() + "/ZUGameSDK.json", json{{"platformServer", m_kPlatform.server()},
-                                                                {"scrambleTable", omsa_test::kTestTable},
-                                                                {"publisherServer", m_kPublisher.server()},
-                                                                {"publisherSignKey", kSignKey}}
-                                                               .dump());
+        omsa_test::copyGameBundle(bundle(), m_kPlatform.server(), omsa_test::kTestTable, m_kPublisher.server(),
+                                  kSignKey);
     }
 
     std::string bundle() const { return m_kDir / "bundle"; }

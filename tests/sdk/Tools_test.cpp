@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "SdkFixture.h"
+#include "oskit/Device.h"
+#include "oskit/Home.h"
 #include "oskit/Label.h"
 #include "sdk/ZUGAMESDK/Model/GetNotice.h"
 #include "sdk/ZUGAMESDK/Model/LoginResult.h"
@@ -11,6 +14,7 @@
 #include "sdk/ZUGAMESDK/Tool/DeveicePlatform.h"
 #include "sdk/ZUGAMESDK/Tool/HTTPDictionary.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace OMSA_UNITY_ID {
@@ -110,6 +114,36 @@ TEST(URLEncode, DigestsAndEscapes) {
     EXPECT_EQ(URLEncode::URLEncodedString("中"), "%D6%D0");  // GB 18030
     EXPECT_EQ(URLEncode::trimmedWhitespaceAndNewlineString("\n a b \t\n"), "a b");
     EXPECT_EQ(URLEncode::trimmedWhitespaceString("\n a \n"), "\n a \n");
+}
+
+TEST(URLEncode, APriceHasItsFirstCharacterInItsOwnFont) {
+    const std::vector<oskit::TextRun> runs = URLEncode::getPriceAttribute("￥12", {14, false});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].location, 0u);
+    EXPECT_EQ(runs[0].length, 1u);
+    EXPECT_EQ(runs[0].font, (oskit::SystemFont{14, false}));
+    EXPECT_FALSE(runs[0].color);
+    // A character beyond the basic plane is two UTF-16 units; an empty text has no run.
+    EXPECT_EQ(URLEncode::getPriceAttribute("\xF0\x9F\x92\xB0" "5", {14, false})[0].length, 2u);
+    EXPECT_TRUE(URLEncode::getPriceAttribute("", {14, false}).empty());
+}
+
+TEST(UIImageTCColor, TheSdksPicturesComeFromItsBundleInTheScreensScale) {
+    const std::string resources = oskit::Bundle::main().resourcePath();
+    const double scale = oskit::Screen::main().scale();
+    oskit::Bundle::main().setResourcePath(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
+    for (const double screen : {2.0, 3.0}) {
+        oskit::Screen::main().setScale(screen);
+        EXPECT_EQ(URLEncode::getImagePath("TC_nav_back.png"), "VURIZ.bundle/TC_nav_back.png");
+        for (const char* name : {"TC_nav_back", "TC_nav_back.png"}) {
+            const auto back = UIImageTCColor::sdkImageNamed(name);
+            EXPECT_EQ(back->pixelWidth(), 24 * screen);
+            EXPECT_EQ(back->size(), (oskit::Size{24, 24}));
+            EXPECT_EQ(back->name(), "TC_nav_back.png");
+        }
+    }
+    oskit::Screen::main().setScale(scale);
+    oskit::Bundle::main().setResourcePath(resources);
 }
 
 TEST(JSONValue, IntegerAndBooleanValues) {

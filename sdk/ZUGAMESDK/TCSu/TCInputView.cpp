@@ -200,6 +200,7 @@ void TCInputView::refreshTextUI() {
     // The text is drawn in the bar's font, colour and line spacing; its characters stay
     // as they are, so the caret keeps its place.
     text->setTextColor(UIColorXTExtention::colorWithHexString("#3B3B3B"));
+    text->setLineSpacing(kLineSpacing);
     text->setSelectedRange({text->selectedRange().location, 0});
 }
 

@@ -32,6 +32,7 @@
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageViewTCExtension.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
@@ -130,6 +131,9 @@ void TCSuUserVC::viewDidLoad() {
     buildBtnsView(width, top + 285);
     buildInfoView(width, top + 375);
     buildSetView(width, top + 519);
+    // The cards stand off the page on their shadows.
+    UIViewExtension::setShadowWithCornerRadius(*m_pUserView, 10, 3, {0, 2});
+    for (const auto& v : {m_pCouponView, m_pBtnsView, m_pInfoView, m_pSetView}) UIViewExtension::setShadowWithRadius(*v, 10);
     std::shared_ptr<oskit::Button> logout = button({15, top + 663, width - 30, 44}, "退出登录",
                                                    [](TCSuUserVC& self, oskit::Button&) { self.doLogout(); });
     logout->setBackgroundColor({1, 1, 1, 1});
@@ -383,6 +387,7 @@ void TCSuUserVC::setUpUI() {
     setIsRz(JSONValue::boolValue(JSONValue::at(u, "id_card")));
     const nlohmann::json coupon = objectAt(m_kDic, "coupon");
     m_pCouponMoneyL->setText("￥" + JSONValue::textAt(coupon, "money"));
+    m_pCouponMoneyL->setTextRuns(URLEncode::getPriceAttribute(m_pCouponMoneyL->text(), {14, false}));
     m_pCouponNumL->setText("共" + JSONValue::textAt(coupon, "count") + "张");
     const bool unread = JSONValue::intValue(JSONValue::at(u, "weidu")) > 0;
     m_pMsgNumL->setHidden(!unread);

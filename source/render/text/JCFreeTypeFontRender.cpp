@@ -149,6 +149,14 @@ bool JCFreeTypeFontRender::initDefaultFont(const char* paths) {
         if (!face) return false;
         applyCurrentSize(*face);
         m_vDefaultFaces.push_back(std::move(face));
+        // The system's fallback fonts draw what the system font lacks; one that cannot be
+        // opened is left out.
+        for (const std::string& file : m_pIOSFTInterface->getFallbackFontPaths()) {
+            std::unique_ptr<FTFaceRecord> fallback = openFace(file.c_str());
+            if (!fallback) continue;
+            applyCurrentSize(*fallback);
+            m_vDefaultFaces.push_back(std::move(fallback));
+        }
         ++m_nFaceGeneration;
         return true;
     }

@@ -336,14 +336,16 @@ TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefuse
 
 // The width of "W" at size 16 in a face: the engine's font renderer with the family
 // name, or a fresh renderer over a font file.
-int engineWidthOfW(omsa::JCFreeTypeFontRender& fonts, const char* family) {
+int engineWidthOf(omsa::JCFreeTypeFontRender& fonts, const char* family, const char* text) {
     omsa::JCFontInfo font;
     font.m_nFontSize = 16;
     std::strncpy(font.m_sFamily, family, omsa::JCFontInfo::kFamilyCapacity - 1);
     int width = 0, height = 0;
-    fonts.measureText("W", &font, width, height);
+    fonts.measureText(text, &font, width, height);
     return width;
 }
+
+int engineWidthOfW(omsa::JCFreeTypeFontRender& fonts, const char* family) { return engineWidthOf(fonts, family, "W"); }
 
 int fileWidthOfW(const std::string& file) {
     omsa::JCFreeTypeFontRender fonts;
@@ -363,6 +365,8 @@ TEST_F(BrennTest, AnEmptyDefaultFontListWritesTheSystemFontCopyAndOpensIt) {
     EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('')"), "true");
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(engineWidthOfW(*fonts, ""), fileWidthOfW(kDejaVu + "DejaVuSans.ttf"));
+    // The system's CJK font follows it: Chinese has its glyphs, about a font size each.
+    EXPECT_NEAR(engineWidthOf(*fonts, "", "\xE4\xB8\xAD\xE6\x96\x87"), 2 * 16, 4);  // 中文
     // The default faces are loaded once.
     EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('/no/such/font.ttf')"), "true");
 }
