@@ -453,11 +453,15 @@ void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& cli
     }
 }
 
-// The view's own layer: background (a web view's page is white), content, border.
+// The view's own layer: background (a web view's page), content, border.
 void drawView(Walk& w, const View& view, const Box& box, const PixelRect& clip, double alpha) {
     const double radius = radiusOf(view, box, w.scale);
     fill(w.frame, clip, box, radius, view.backgroundColor(), alpha);
-    if (dynamic_cast<const WebView*>(&view) != nullptr) fill(w.frame, clip, box, radius, {1, 1, 1, 1}, alpha);
+    if (const auto* web = dynamic_cast<const WebView*>(&view)) {
+        // The page's latest pixels fill the frame; white until it is first drawn.
+        fill(w.frame, clip, box, radius, {1, 1, 1, 1}, alpha);
+        drawImage(w, clip, box, web->pageImage(), alpha);
+    }
     drawContent(w, view, box, clip, alpha);
     const double border = view.borderWidth() * w.scale;
     if (border > 0) {

@@ -520,9 +520,11 @@ TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
         {"advance 60", "", ""},
         {"advance -1", "line 1: advance takes a number of seconds from 0 to 1000000", ""},
         {"webview link http://127.0.0.1/a", "", "http://127.0.0.1/a"},
-        {"webview open http://127.0.0.1/a", "line 1: webview takes link URL or idle", ""},
+        {"webview open http://127.0.0.1/a", "line 1: webview takes link URL, type TEXT or idle", ""},
+        {"webview type a b\\n\\b\\\\\\x", "", "a b\n\b\\\\x"},
+        {"webview type", "line 1: webview takes link URL, type TEXT or idle", ""},
         {"webview idle", "", ""},
-        {"webview idle now", "line 1: webview takes link URL or idle", ""},
+        {"webview idle now", "line 1: webview takes link URL, type TEXT or idle", ""},
     };
     for (const auto& c : cases) {
         std::vector<Command> cmds;

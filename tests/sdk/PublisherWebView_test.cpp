@@ -3,8 +3,12 @@
 // alert's links; the menu ball after the device turns.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "PublisherFixture.h"
 #include "oskit/Device.h"
+#include "oskit/TouchDispatcher.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ProtocolAlerView.h"
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
@@ -74,6 +78,36 @@ TEST_F(PublisherWebView, AStoppedLoadIsLoadedAgain) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1].query, "token=T");
     EXPECT_TRUE(m_kMain.run([&] { return page->progress()->isHidden(); }));
+}
+
+// The publisher's own page sends its command from its script: the button's onclick
+// navigates to "zusdk://closeView", and a tap on the button closes the view.
+TEST_F(PublisherWebView, APublisherPagesButtonClosesTheViewThroughItsScript) {
+    m_kPublisher.queue("/close.html", PublisherMock::raw(200, R"(<body style="margin:0">
+<button id="close" style="position:absolute;left:0;top:0;width:200px;height:100px;border:0;background:#0a0"
+ onclick="location.href = 'zusdk://closeView'">Close</button></body>)"));
+    omsa_test::NavigationLog log;
+    auto page = open(m_kPublisher.loopback().url("/close.html") + "?token=T", log);
+    ASSERT_EQ(log.waitFor(1).back().error, "");
+    // Laid out and drawn before the tap.
+    auto answer = std::make_shared<std::promise<std::string>>();
+    m_kMain.run([&] {
+        page->webView()->evaluateJavaScript(
+            "new Promise(r => requestAnimationFrame(() => r(document.getElementById('close').textContent)))",
+            [answer](const std::string& result, const std::string&) { answer->set_value(result); });
+    });
+    auto drawn = answer->get_future();
+    ASSERT_EQ(drawn.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(drawn.get(), "Close");
+    EXPECT_TRUE(m_kMain.run([&] { return page->superview() != nullptr; }));
+    m_kMain.run([&] { oskit::TouchDispatcher(*m_pWindow, nullptr).tap({100, 50}); });
+    // The command comes back from the page's process: looked for until it has run.
+    bool closed = false;
+    for (int i = 0; i < 3000 && !closed; ++i) {
+        closed = m_kMain.run([&] { return page->superview() == nullptr; });
+        if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(closed) << "the button's command did not close the view";
 }
 
 TEST_F(PublisherWebView, PaymentTestAlertsOnlyWithoutAUser) {
