@@ -1,6 +1,8 @@
 // The web engine's thread, display and context; see WebEngine.h.
 #include "oskit/web/WebEngine.h"
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +60,11 @@ bool WebEngine::start(std::string& error) {
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
     m_pLoop = g_main_loop_new(nullptr, FALSE);
-    m_kThread = std::thread([this, &started, &error] { run(error, started); });
+    m_kThread = std::thread([this, &started, &error] {
+        // The threads GTK and WebKit start from here take its name too.
+        pthread_setname_np(pthread_self(), "WebEngine");
+        run(error, started);
+    });
     if (!result.get()) {
         m_kThread.join();
         return false;

@@ -5,7 +5,9 @@
 // Starting it brings up, once for the program: an X server of its own (PrivateDisplay)
 // for GTK to open (the pages are drawn offscreen, never on a screen of the user's: the
 // web processes inherit DISPLAY naming that server), and a thread that runs GLib's
-// default main context, where GTK, WebKit and every page live. The program's main thread
+// default main context, where GTK, WebKit and every page live ("WebEngine"; the threads
+// GTK and WebKit start from it take that name, or GLib's "gmain", "gdbus", "pool-*", or
+// WebKit's own such as "ebsiteDataStore"; all are kept for the life of the program). The program's main thread
 // keeps its own run loop and never waits on the engine: it hands work over with post(),
 // and pages hand their events back by posting to the main run loop. The script thread
 // never sees GLib.
