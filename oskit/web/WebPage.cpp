@@ -236,6 +236,8 @@ struct WebPage::Impl {
         PageEvent finished = std::move(self->held.front());
         self->held.pop_front();
         if (bytes != nullptr) finished.text.assign(reinterpret_cast<const char*>(bytes), length);
+        // An HTML text comes back with the terminating zero it was handed over with.
+        if (!finished.text.empty() && finished.text.back() == '\0') finished.text.pop_back();
         g_free(bytes);
         if (error != nullptr) g_error_free(error);
         self->holding = false;

@@ -293,6 +293,7 @@ TEST_F(WebViewTest, ANewLoadReplacesOneInFlightAndALoadIsBounded) {
     // A view that goes while its load hangs does not wait for the server.
     m_main.run([this] {
         m_view->loadRequest(m_server.url("/stall"));
+        m_view->removeFromSuperview();
         m_view.reset();
     });
 }
@@ -341,6 +342,7 @@ TEST_F(WebViewTest, TheUserAgentIsAnsweredLaterAndNotToAViewThatWent) {
     answer = "none";
     m_main.run([&] {
         m_view->evaluateJavaScript("navigator.userAgent", [&](const std::string& r, const std::string&) { answer = r; });
+        m_view->removeFromSuperview();
         m_view.reset();
     });
     m_main.run([] {});
