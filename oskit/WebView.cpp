@@ -335,7 +335,7 @@ void WebView::decide(const web::PageEvent& event) {
 
 void WebView::drawn() {
     m_bDrawnPending = false;
-    EventLog::shared().record("webview", {{"action", "drawn"}, {"url", forLog(m_sURL)}});
+    EventLog::shared().record("webpage", {{"action", "drawn"}, {"url", forLog(m_sURL)}});
 }
 
 void WebView::receive(const web::PageEvent& event) {
@@ -403,7 +403,7 @@ void WebView::receive(const web::PageEvent& event) {
         }
         case web::PageEvent::Ended: {
             std::fprintf(stderr, "web view: the page's web process %s\n", event.text.c_str());
-            EventLog::shared().record("webview", {{"action", "ended"}, {"reason", event.text}});
+            EventLog::shared().record("webpage", {{"action", "ended"}, {"reason", event.text}});
             m_pPageImage.reset();
             if (Navigation* nav = inFlight()) {
                 m_nInFlight = 0;

@@ -195,7 +195,7 @@ private:
     void receive(const web::PageEvent& event);
     void decide(const web::PageEvent& event);
     void pointer(const TouchSet& touches, int phase);
-    // The page that loaded is on screen: the event log's "webview" "drawn".
+    // The page that loaded is on screen: the event log's "webpage" "drawn".
     void drawn();
     // A load that ends at once with an error, the engine never asked.
     void refuse(const std::string& url, const std::string& error, int code);

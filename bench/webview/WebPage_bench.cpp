@@ -1,7 +1,7 @@
 // The first page shown: tarkoBT opens a web view on a small loopback page (the script's
 // brenn.setExternalLink, the platform's overlay) and the clock runs from the load asked
 // for (the event log's "webview" "load") to the page's first drawn frame after it loaded
-// ("webview" "drawn"), the web engine's start included, as a player's first page has
+// ("webpage" "drawn"), the web engine's start included, as a player's first page has
 // it. Against it, the bare program beside this file shows the same page with the same
 // engine the same way and nothing else ("page asked" to "page shown"). Memory: the peak
 // resident sizes of the program and every process under it (the engine's web and network

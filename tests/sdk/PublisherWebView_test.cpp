@@ -3,7 +3,6 @@
 // alert's links; the menu ball after the device turns.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <thread>
 
 #include "PublisherFixture.h"
@@ -89,16 +88,21 @@ TEST_F(PublisherWebView, APublisherPagesButtonClosesTheViewThroughItsScript) {
     omsa_test::NavigationLog log;
     auto page = open(m_kPublisher.loopback().url("/close.html") + "?token=T", log);
     ASSERT_EQ(log.waitFor(1).back().error, "");
-    // Laid out and drawn before the tap.
-    auto answer = std::make_shared<std::promise<std::string>>();
-    m_kMain.run([&] {
-        page->webView()->evaluateJavaScript(
-            "new Promise(r => requestAnimationFrame(() => r(document.getElementById('close').textContent)))",
-            [answer](const std::string& result, const std::string&) { answer->set_value(result); });
-    });
-    auto drawn = answer->get_future();
-    ASSERT_EQ(drawn.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(drawn.get(), "Close");
+    // Drawn before the tap: the button's green at its middle (looked for until it shows).
+    const auto green = [&] {
+        return m_kMain.run([&] {
+            const std::shared_ptr<const oskit::Image> image = page->webView()->pageImage();
+            if (!image || image->pixelWidth() <= 100 || image->pixelHeight() <= 50) return false;
+            const uint8_t* p = &image->rgba()[(50 * static_cast<size_t>(image->pixelWidth()) + 100) * 4];
+            return p[0] == 0 && p[1] == 0xaa && p[2] == 0;
+        });
+    };
+    bool drawn = false;
+    for (int i = 0; i < 3000 && !drawn; ++i) {
+        drawn = green();
+        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(drawn) << "the page's button was not drawn";
     EXPECT_TRUE(m_kMain.run([&] { return page->superview() != nullptr; }));
     m_kMain.run([&] { oskit::TouchDispatcher(*m_pWindow, nullptr).tap({100, 50}); });
     // The command comes back from the page's process: looked for until it has run.
