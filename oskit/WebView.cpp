@@ -21,10 +21,16 @@ namespace {
 
 constexpr int kUnsupportedURL = -1002;
 constexpr int kProcessEnded = -1005;
+constexpr const char* kOnlyWeb = "only http and https pages are loaded";
 
-// The views with a load in flight, and who waits for there to be none: main thread.
-size_t g_nLoading = 0;
-std::vector<std::function<void()>> g_vIdleWaiters;
+// The views that live, and who waits for them to owe no answer (and, idle, to have no
+// load in flight): main thread.
+std::vector<WebView*> g_vViews;
+struct Waiter {
+    bool idle;
+    std::function<void()> fn;
+};
+std::vector<Waiter> g_vWaiters;
 // The web view touched last: main thread.
 WebView* g_pKeyFocus = nullptr;
 
@@ -63,33 +69,46 @@ struct WebView::Page {
 };
 
 WebView::WebView(const Rect& frame, const WebViewConfiguration& configuration)
-    : View(frame), m_kConfiguration(configuration), m_pSelf(std::make_shared<WebView*>(this)) {}
+    : View(frame), m_kConfiguration(configuration), m_pSelf(std::make_shared<WebView*>(this)) {
+    g_vViews.push_back(this);
+}
 
 WebView::~WebView() {
     if (g_pKeyFocus == this) g_pKeyFocus = nullptr;
-    setLoading(false);
+    g_vViews.erase(std::find(g_vViews.begin(), g_vViews.end(), this));
     m_pSelf.reset();  // events still on their way find no view
     if (m_pPage) {
         web::WebEngine::post([page = m_pPage] { page->page.reset(); });
     }
+    settle();
 }
 
 void WebView::setLoading(bool loading) {
     if (m_bLoading == loading) return;
     m_bLoading = loading;
-    if (loading) {
-        ++g_nLoading;
-        return;
-    }
-    if (--g_nLoading > 0) return;
-    std::vector<std::function<void()>> waiters = std::move(g_vIdleWaiters);
-    g_vIdleWaiters.clear();
-    for (auto& fn : waiters) whenIdle(std::move(fn));
+    if (!loading) settle();
 }
 
-void WebView::whenIdle(std::function<void()> fn) {
-    if (g_nLoading > 0) {
-        g_vIdleWaiters.push_back(std::move(fn));
+bool WebView::owes() const {
+    // Without a page the engine was asked nothing.
+    return m_pPage && (m_nAnswered < m_nRequest || !m_vScripts.empty() || m_nFlushes > 0 || m_bDrawnPending);
+}
+
+bool WebView::answersOwed() {
+    return std::any_of(g_vViews.begin(), g_vViews.end(), [](const WebView* v) { return v->owes(); });
+}
+
+void WebView::whenAnswered(std::function<void()> fn) { wait(false, std::move(fn)); }
+
+void WebView::whenIdle(std::function<void()> fn) { wait(true, std::move(fn)); }
+
+void WebView::wait(bool idle, std::function<void()> fn) {
+    const auto held = [idle] {
+        return std::any_of(g_vViews.begin(), g_vViews.end(),
+                           [idle](const WebView* v) { return v->owes() || (idle && v->m_bLoading); });
+    };
+    if (held()) {
+        g_vWaiters.push_back({idle, std::move(fn)});
         return;
     }
     std::shared_ptr<RunLoop> loop = RunLoop::main();
@@ -97,14 +116,21 @@ void WebView::whenIdle(std::function<void()> fn) {
         fn();
         return;
     }
-    // Checked again on the loop: what ran before may have started another load.
-    loop->post([fn = std::move(fn)]() mutable {
-        if (g_nLoading > 0) {
-            g_vIdleWaiters.push_back(std::move(fn));
+    // Checked again on the loop: what ran before may have asked the engine for more.
+    loop->post([idle, held, fn = std::move(fn)]() mutable {
+        if (held()) {
+            g_vWaiters.push_back({idle, std::move(fn)});
         } else {
             fn();
         }
     });
+}
+
+void WebView::settle() {
+    if (g_vWaiters.empty()) return;
+    std::vector<Waiter> waiters = std::move(g_vWaiters);
+    g_vWaiters.clear();
+    for (Waiter& w : waiters) wait(w.idle, std::move(w.fn));
 }
 
 std::shared_ptr<WebView::Page> WebView::page() {
@@ -174,17 +200,34 @@ void WebView::finish(Navigation& nav) {
 
 void WebView::refuse(const std::string& url, const std::string& error, int code) {
     std::fprintf(stderr, "web view: %s is not loaded: %s\n", forLog(url).c_str(), error.c_str());
-    Navigation& nav = record(url);
-    nav.error = error;
-    nav.code = code;
-    finish(nav);
+    const uint64_t id = record(url).id;
+    // As the engine does with a URL it cannot load: the load starts, then fails.
+    std::weak_ptr<WebView*> alive = m_pSelf;
+    if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this, url);
+    if (!alive.lock()) return;
+    for (auto it = m_vNavigations.rbegin(); it != m_vNavigations.rend(); ++it) {
+        if (it->id != id) continue;
+        it->error = error;
+        it->code = code;
+        finish(*it);
+        return;
+    }
 }
 
 void WebView::loadRequest(const std::string& url) { loadRequest(URLRequest{url, {}, 0, {}}); }
 
 void WebView::loadRequest(const URLRequest& request) {
     if (!loadable(request.url) || request.url == "about:blank") {
-        refuse(request.url, "only http and https pages are loaded", kUnsupportedURL);
+        // The delegate decides on it as on any load (a command's URL is its to run).
+        auto go = [weak = std::weak_ptr<WebView*>(m_pSelf), url = request.url](bool allow) {
+            auto self = weak.lock();
+            if (self && allow) (*self)->refuse(url, kOnlyWeb, kUnsupportedURL);
+        };
+        if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
+            d->decidePolicyForNavigationAction(*this, {request.url, NavigationType::Other, false}, std::move(go));
+        } else {
+            go(true);
+        }
         return;
     }
     const uint64_t n = nextRequest();
@@ -204,8 +247,7 @@ void WebView::followLink(const std::string& url) {
         if (!self || !allow) return;
         WebView& view = **self;
         if (!loadable(url) || url == "about:blank") {
-            std::fprintf(stderr, "web view: %s is not loaded: only http and https pages are loaded\n",
-                         forLog(url).c_str());
+            view.refuse(url, kOnlyWeb, kUnsupportedURL);
             return;
         }
         const uint64_t n = view.nextRequest();
@@ -215,7 +257,7 @@ void WebView::followLink(const std::string& url) {
         }
     };
     if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
-        d->decidePolicyForNavigationAction(*this, {url, NavigationType::LinkActivated}, std::move(go));
+        d->decidePolicyForNavigationAction(*this, {url, NavigationType::LinkActivated, false}, std::move(go));
     } else {
         go(true);
     }
@@ -237,7 +279,7 @@ void WebView::stopLoading() {
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
     const std::string url = baseURL.empty() ? "about:blank" : baseURL;
     if (!loadable(url)) {
-        refuse(url, "only http and https pages are loaded", kUnsupportedURL);
+        refuse(url, kOnlyWeb, kUnsupportedURL);
         return;
     }
     const uint64_t n = nextRequest();
@@ -258,13 +300,12 @@ std::string WebView::userAgent() const {
 void WebView::evaluateJavaScript(const std::string& script,
                                  std::function<void(const std::string& result, const std::string& error)> completion) {
     const uint64_t id = m_nNextScript++;
-    if (completion) m_vScripts[id] = std::move(completion);
+    m_vScripts[id] = std::move(completion);
     if (send([id, script, agent = userAgent()](web::WebPage& page) { page.evaluate(id, script, agent); })) return;
     // No engine: the answer is an error, on a later turn all the same.
     auto it = m_vScripts.find(id);
-    if (it == m_vScripts.end()) return;
     auto answer = [weak = std::weak_ptr<WebView*>(m_pSelf), fn = std::move(it->second)] {
-        if (weak.lock()) fn("", "the web engine cannot start");
+        if (weak.lock() && fn) fn("", "the web engine cannot start");
     };
     m_vScripts.erase(it);
     if (auto loop = RunLoop::main()) {
@@ -277,7 +318,12 @@ void WebView::evaluateJavaScript(const std::string& script,
 WebView* WebView::keyFocus() { return g_pKeyFocus; }
 
 void WebView::typeText(const std::string& text) {
-    send([text](web::WebPage& page) { page.type(text); });
+    if (send([text](web::WebPage& page) { page.type(text); })) flushInput(1);
+}
+
+void WebView::flushInput(unsigned rounds) {
+    ++m_nFlushes;
+    if (!send([rounds](web::WebPage& page) { page.flush(0, rounds); })) --m_nFlushes;
 }
 
 void WebView::frameChanged() {
@@ -300,8 +346,12 @@ void WebView::pointer(const TouchSet& touches, int phase) {
         const auto kind = phase == 0 ? web::WebPage::Pointer::Down
                           : phase == 1 ? web::WebPage::Pointer::Move
                                        : web::WebPage::Pointer::Up;
-        if (phase == 2) m_pTouch.reset();
-        send([kind, at](web::WebPage& page) { page.pointer(kind, at.x, at.y); });
+        if (!send([kind, at](web::WebPage& page) { page.pointer(kind, at.x, at.y); })) continue;
+        ++m_nInputEvents;
+        if (phase == 2) {
+            m_pTouch.reset();
+            flushInput(std::exchange(m_nInputEvents, 0));
+        }
     }
 }
 
@@ -313,11 +363,10 @@ void WebView::touchesCancelled(const TouchSet& touches, const TouchEvent&) { poi
 void WebView::decide(const web::PageEvent& event) {
     std::weak_ptr<Page> weakPage = m_pPage;
     const uint64_t id = event.id;
-    auto answer = [weakPage, id, url = event.url](bool allow) {
+    auto answer = [weakPage, weak = std::weak_ptr<WebView*>(m_pSelf), id, url = event.url](bool allow) {
         if (allow && !loadable(url)) {
-            std::fprintf(stderr, "web view: %s is not loaded: only http and https pages are loaded\n",
-                         forLog(url).c_str());
             allow = false;
+            if (auto self = weak.lock()) (*self)->refuse(url, kOnlyWeb, kUnsupportedURL);
         }
         std::shared_ptr<Page> p = weakPage.lock();
         if (!p) return;
@@ -330,7 +379,7 @@ void WebView::decide(const web::PageEvent& event) {
         answer(true);
         return;
     }
-    d->decidePolicyForNavigationAction(*this, {event.url, typeOf(event.navigation)}, std::move(answer));
+    d->decidePolicyForNavigationAction(*this, {event.url, typeOf(event.navigation), event.redirect}, std::move(answer));
 }
 
 void WebView::drawn() {
@@ -392,19 +441,22 @@ void WebView::receive(const web::PageEvent& event) {
             m_pPageImage = event.image;
             m_bPaintedSinceCommit = true;
             if (m_bDrawnPending) drawn();
+            if (m_fnPaint) m_fnPaint();
             break;
         case web::PageEvent::Script: {
             auto it = m_vScripts.find(event.id);
             if (it == m_vScripts.end()) break;
             auto fn = std::move(it->second);
             m_vScripts.erase(it);
-            fn(event.text, event.error);
+            if (fn) fn(event.text, event.error);
             break;
         }
+        case web::PageEvent::Flushed: --m_nFlushes; break;
         case web::PageEvent::Ended: {
             std::fprintf(stderr, "web view: the page's web process %s\n", event.text.c_str());
             EventLog::shared().record("webpage", {{"action", "ended"}, {"reason", event.text}});
             m_pPageImage.reset();
+            m_bDrawnPending = false;  // nothing is drawn until the next load
             if (Navigation* nav = inFlight()) {
                 m_nInFlight = 0;
                 nav->error = "the page's web process " + event.text;
@@ -417,7 +469,11 @@ void WebView::receive(const web::PageEvent& event) {
         }
     }
     if (!alive.lock()) return;
-    if (event.request == m_nRequest) setLoading(event.busy);
+    if (event.request == m_nRequest) {
+        if (!event.unanswered) m_nAnswered = m_nRequest;
+        setLoading(event.busy);
+    }
+    settle();
 }
 
 }  // namespace oskit

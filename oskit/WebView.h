@@ -11,7 +11,8 @@
 // location changes, redirects, going back), and hears loads start, finish or fail
 // (WebKit's -999 for a cancelled load) and the page's web process end. Only http and
 // https pages load: the delegate still hears of a navigation to another scheme (a
-// page's "zusdk://" command), but even when it allows one nothing loads. A load is
+// page's "zusdk://" command), but even when it allows one nothing loads: the load starts
+// and fails (-1002). A load is
 // bounded in time (the request's timeout, else 60 s) and, for a page that says its
 // size, in size; TLS certificates and host names are verified. Every navigation is
 // recorded (URL, HTTP status, the page's text) for tests and the harness; the history
@@ -59,6 +60,8 @@ enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, O
 struct NavigationAction {
     std::string url;
     NavigationType type = NavigationType::Other;
+    // The server sent the load under way on to this URL.
+    bool redirect = false;
 };
 
 // WKNavigationDelegate.
@@ -151,8 +154,15 @@ public:
     // Whether a load was asked for and has not ended: waiting for its decision, or in
     // flight.
     bool isLoading() const { return m_bLoading; }
-    // Calls fn on the main run loop once no web view has a load in flight and what
-    // their ends posted has run (the harness's "webview idle"). Main thread.
+    // Whether the engine still owes any web view an answer: the start (or end) of a load
+    // asked for, a script's result, what a tap or typed keys set off (a navigation it
+    // asks for, a script it runs), the first drawing of a page that loaded. Main thread.
+    static bool answersOwed();
+    // Calls fn on the main run loop once the engine owes no answer (the harness waits
+    // for this before each command). Main thread.
+    static void whenAnswered(std::function<void()> fn);
+    // Calls fn on the main run loop once, besides, no web view has a load in flight and
+    // what their ends posted has run (the harness's "webview idle"). Main thread.
     static void whenIdle(std::function<void()> fn);
     // Stops the load in flight: it ends as "cancelled" (-999), as a replaced one does,
     // and the delegate hears of it.
@@ -175,6 +185,8 @@ public:
     const std::vector<Navigation>& navigations() const { return m_vNavigations; }
     // Called on the main thread whenever a navigation ends (loaded, failed or cancelled).
     void setNavigationHandler(std::function<void(const Navigation&)> handler) { m_fnNavigation = std::move(handler); }
+    // Called on the main thread whenever the page's pixels change (pageImage).
+    void setPaintHandler(std::function<void()> handler) { m_fnPaint = std::move(handler); }
 
 protected:
     // The page takes the size of the frame.
@@ -193,6 +205,13 @@ private:
     // The next request's number, the view loading from now.
     uint64_t nextRequest();
     void receive(const web::PageEvent& event);
+    bool owes() const;
+    // Hands fn to the waiters' list, or to the loop once nothing holds it back.
+    static void wait(bool idle, std::function<void()> fn);
+    // The waiters whose wait is over go to the loop; main thread, after any change.
+    static void settle();
+    // Input handed to the page is followed by a flush; rounds: the input events since.
+    void flushInput(unsigned rounds);
     void decide(const web::PageEvent& event);
     void pointer(const TouchSet& touches, int phase);
     // The page that loaded is on screen: the event log's "webpage" "drawn".
@@ -210,13 +229,18 @@ private:
     uint64_t m_nInFlight = 0;  // the record of the load in flight, 0 for none
     bool m_bLoading = false;
     uint64_t m_nRequest = 0;   // the last request handed to the page
+    uint64_t m_nAnswered = 0;  // the last request the engine has answered
+    unsigned m_nFlushes = 0;   // flushes handed to the page and not reported back
+    unsigned m_nInputEvents = 0;  // pointer events handed to the page since its last flush
     std::vector<Navigation> m_vNavigations;
     std::function<void(const Navigation&)> m_fnNavigation;
+    std::function<void()> m_fnPaint;
     std::weak_ptr<WebViewNavigationDelegate> m_pNavigationDelegate;
     std::string m_sCustomUserAgent;
     std::vector<std::string> m_vHistory;
     size_t m_nHistoryIndex = 0;  // the current page's place in the history
     uint64_t m_nNextScript = 1;
+    // The scripts whose answer is owed, with their completion (empty when none).
     std::map<uint64_t, std::function<void(const std::string&, const std::string&)>> m_vScripts;
     std::shared_ptr<const Image> m_pPageImage;
     bool m_bPaintedSinceCommit = false;  // the page drawn since the current one committed

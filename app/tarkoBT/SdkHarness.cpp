@@ -11,6 +11,7 @@
 
 #include "oskit/AlipayClient.h"
 #include "oskit/Device.h"
+#include "oskit/WebView.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
@@ -631,10 +632,15 @@ void SdkHarness::idle(std::function<void()> done) {
         done();
         return;
     }
-    // The completions are on the loop now; behind them, see whether they sent more.
+    // The completions are on the loop now; behind them, see whether they sent more, and
+    // whether the pages owe what they set off (a page's command may send a request).
     loop->post([this, done = std::move(done)]() mutable {
         if (!SDKHttp::shared().waitForIdle(std::chrono::milliseconds(0))) {
             idle(std::move(done));
+            return;
+        }
+        if (oskit::WebView::answersOwed()) {
+            oskit::WebView::whenAnswered([this, done = std::move(done)]() mutable { idle(std::move(done)); });
             return;
         }
         std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();

@@ -472,6 +472,14 @@ void SimScript::runFrom(size_t index) {
     const bool more = m_nNext < m_vCommands.size();
     loop->clock().setHeld(more);
     if (!more) return;
+    // What the web engine still owes comes first (a load's start, a script's answer, what
+    // a tap on a page set off), so that a command sees the pages as a person would.
+    if (oskit::WebView::answersOwed()) {
+        oskit::WebView::whenAnswered([this, index, alive = std::weak_ptr<int>(m_pAlive)] {
+            if (alive.lock()) runFrom(index);
+        });
+        return;
+    }
     const Command& c = m_vCommands[m_nNext++];
     const size_t next = m_nNext;
     switch (c.kind) {

@@ -59,6 +59,7 @@ namespace oskit::web {
     F(webkit_settings_new)                                                                                           \
     F(webkit_settings_set_hardware_acceleration_policy)                                                              \
     F(webkit_settings_set_user_agent)                                                                                \
+    F(webkit_settings_get_user_agent)                                                                                \
     F(webkit_settings_set_enable_javascript)                                                                         \
     F(webkit_settings_set_javascript_can_open_windows_automatically)                                                 \
     F(webkit_web_view_get_settings)                                                                                  \
@@ -66,6 +67,7 @@ namespace oskit::web {
     F(webkit_web_view_load_html)                                                                                     \
     F(webkit_web_view_stop_loading)                                                                                  \
     F(webkit_web_view_go_back)                                                                                       \
+    F(webkit_web_view_can_go_back)                                                                                   \
     F(webkit_web_view_get_uri)                                                                                       \
     F(webkit_web_view_is_loading)                                                                                    \
     F(webkit_web_view_set_zoom_level)                                                                                \
@@ -75,6 +77,14 @@ namespace oskit::web {
     F(webkit_web_view_execute_editing_command_with_argument)                                                         \
     F(webkit_web_view_evaluate_javascript)                                                                           \
     F(webkit_web_view_evaluate_javascript_finish)                                                                    \
+    F(webkit_web_view_call_async_javascript_function)                                                                \
+    F(webkit_web_view_call_async_javascript_function_finish)                                                         \
+    F(webkit_web_view_get_user_content_manager)                                                                      \
+    F(webkit_user_content_manager_new)                                                                               \
+    F(webkit_user_content_manager_add_script)                                                                        \
+    F(webkit_user_content_manager_remove_all_scripts)                                                                \
+    F(webkit_user_script_new)                                                                                        \
+    F(webkit_user_script_unref)                                                                                      \
     F(webkit_back_forward_list_get_back_list)                                                                        \
     F(webkit_back_forward_list_get_forward_list)                                                                     \
     F(webkit_back_forward_list_get_current_item)                                                                     \

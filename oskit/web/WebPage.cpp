@@ -1,7 +1,11 @@
 // One page of the web engine, on the engine's thread; see WebPage.h.
 #include "oskit/web/WebPage.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <utility>
@@ -43,7 +47,91 @@ bool sendable(const std::string& name, const std::string& value) {
            value.find_first_of("\r\n") == std::string::npos;
 }
 
+bool tokenChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+}
+
+// A product ("name" or "name/version") or, where comments may stand, a comment ("(...)",
+// nested, with backslash escapes) at text[at]; at moves past it.
+bool userAgentPart(const std::string& text, size_t& at, bool comment) {
+    if (comment && at < text.size() && text[at] == '(') {
+        int depth = 0;
+        for (; at < text.size(); ++at) {
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            if (c == '\\') {
+                if (++at == text.size()) return false;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                if (--depth == 0) {
+                    ++at;
+                    return true;
+                }
+            } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
+                return false;
+            }
+        }
+        return false;
+    }
+    const size_t name = at;
+    while (at < text.size() && tokenChar(text[at])) ++at;
+    if (at == name) return false;
+    if (at < text.size() && text[at] == '/') {
+        const size_t version = ++at;
+        while (at < text.size() && tokenChar(text[at])) ++at;
+        if (at == version) return false;
+    }
+    return true;
+}
+
+// Whether WebKit takes the text as its user agent: a product, then products and comments
+// after spaces (the header's grammar; WebKit refuses anything else).
+bool engineTakesUserAgent(const std::string& agent) {
+    size_t at = 0;
+    if (!userAgentPart(agent, at, false)) return false;
+    while (at < agent.size()) {
+        if (agent[at] != ' ' && agent[at] != '\t') return false;
+        while (at < agent.size() && (agent[at] == ' ' || agent[at] == '\t')) ++at;
+        if (!userAgentPart(agent, at, true)) return false;
+    }
+    return true;
+}
+
+// The agent as a header WebKit sends: outside comments, what is neither a token's
+// character nor a product's slash becomes a space ("Mobile/1\name" goes out as
+// "Mobile/1 name"); the words stay.
+std::string headerUserAgent(const std::string& agent) {
+    std::string out = agent;
+    int depth = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        } else if (depth > 0 && c == '\\' && i + 1 < out.size()) {
+            ++i;  // an escaped character of a comment
+        } else if (depth == 0 && !tokenChar(c) && c != '/' && c != ' ' && c != '\t') {
+            out[i] = ' ';
+        }
+    }
+    return out;
+}
+
+// A text as a script's string literal: JSON's, which scripts read alike.
+std::string scriptString(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
+
+// A flush under way: the round trips still to make.
+struct FlushCall {
+    WebPage::Impl* page;
+    uint64_t id;
+    unsigned rounds;
+};
 
 struct WebPage::Impl {
     Impl(WebEngine& e, Sink s) : engine(e), api(e.api()), sink(std::move(s)), cancellable(g_cancellable_new()) {}
@@ -82,6 +170,7 @@ struct WebPage::Impl {
         }
         event.busy = busy();
         event.request = request;
+        event.unanswered = requested;
         sink(std::move(event));
     }
 
@@ -112,10 +201,28 @@ struct WebPage::Impl {
         }
     }
 
+    // The page's user agent: its requests send it, its navigator.userAgent says it. WebKit
+    // sends only products and comments (a backslash, as in the publisher's suffix, is
+    // neither) and sends its own over any the request names: such a text goes out in its
+    // header form (headerUserAgent), and the page's scripts read it as it is.
     void setUserAgent(const std::string& agent) {
         if (agent.empty() || agent == userAgent) return;
         userAgent = agent;
-        api.webkit_settings_set_user_agent(api.webkit_web_view_get_settings(view), agent.c_str());
+        WebKitSettings* settings = api.webkit_web_view_get_settings(view);
+        WebKitUserContentManager* content = api.webkit_web_view_get_user_content_manager(view);
+        api.webkit_user_content_manager_remove_all_scripts(content);
+        const bool taken = engineTakesUserAgent(agent);
+        const std::string header = taken ? agent : headerUserAgent(agent);
+        if (engineTakesUserAgent(header)) api.webkit_settings_set_user_agent(settings, header.c_str());
+        if (taken && agent == api.webkit_settings_get_user_agent(settings)) return;
+        // Before the page's own scripts, in every frame of every page from now on.
+        const std::string source = "Object.defineProperty(Navigator.prototype, 'userAgent', {get() { return " +
+                                   scriptString(agent) + "; }, configurable: true});";
+        WebKitUserScript* script = api.webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                              nullptr);
+        api.webkit_user_content_manager_add_script(content, script);
+        api.webkit_user_script_unref(script);
     }
 
     void stopTimer() {
@@ -156,7 +263,7 @@ struct WebPage::Impl {
         }
         WebKitNavigationAction* action = api.webkit_navigation_policy_decision_get_navigation_action(
             reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
-        self->requested = false;
+        // A load asked for stays unanswered until it starts or the view refuses it.
         if (std::exchange(self->decided, false) && !api.webkit_navigation_action_is_redirect(action)) {
             api.webkit_policy_decision_use(decision);
             return TRUE;
@@ -343,6 +450,37 @@ struct WebPage::Impl {
         return keyboard ? api.gdk_seat_get_keyboard(seat) : api.gdk_seat_get_pointer(seat);
     }
 
+    static void flushRound(FlushCall* call) {
+        static const char kNextTurn[] = "await new Promise(resolve => setTimeout(resolve, 0));";
+        Impl& p = *call->page;
+        p.api.webkit_web_view_call_async_javascript_function(
+            p.view, kNextTurn, -1, nullptr, "oskit", nullptr, p.cancellable,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+                auto* call = static_cast<FlushCall*>(data);
+                GError* error = nullptr;
+                JSCValue* value = webKitApi()->webkit_web_view_call_async_javascript_function_finish(
+                    reinterpret_cast<WebKitWebView*>(view), result, &error);
+                if (value != nullptr) g_object_unref(value);
+                // A page that has gone hears nothing; a failed round (a process that ended) counts.
+                const bool gone = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                if (error != nullptr) g_error_free(error);
+                if (gone) {
+                    delete call;
+                    return;
+                }
+                if (--call->rounds > 0) {
+                    flushRound(call);
+                    return;
+                }
+                PageEvent event;
+                event.kind = PageEvent::Flushed;
+                event.id = call->id;
+                call->page->emit(std::move(event));
+                delete call;
+            },
+            call);
+    }
+
     // Gives the page the keyboard's focus, as a click on it does on a screen.
     void focus() {
         auto* widget = reinterpret_cast<GtkWidget*>(view);
@@ -367,8 +505,10 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     api.webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     api.webkit_settings_set_enable_javascript(settings, javaScript);
     api.webkit_settings_set_javascript_can_open_windows_automatically(settings, scriptWindows);
+    WebKitUserContentManager* content = api.webkit_user_content_manager_new();
     p.view = static_cast<WebKitWebView*>(g_object_new(api.webkit_web_view_get_type(), "web-context", engine.context(),
-                                                      "settings", settings, nullptr));
+                                                      "settings", settings, "user-content-manager", content, nullptr));
+    g_object_unref(content);
     g_object_unref(settings);
     p.window = api.gtk_offscreen_window_new();
     api.gtk_container_add(reinterpret_cast<GtkContainer*>(p.window), reinterpret_cast<GtkWidget*>(p.view));
@@ -433,6 +573,7 @@ void WebPage::loadHTML(uint64_t request, const std::string& html, const std::str
 void WebPage::goBack(uint64_t request) {
     Impl& p = *m_pImpl;
     p.request = request;
+    p.requested = p.api.webkit_web_view_can_go_back(p.view) != FALSE;
     p.decided = false;
     p.loadSeconds = kLoadSeconds;
     p.api.webkit_web_view_go_back(p.view);
@@ -462,6 +603,7 @@ void WebPage::decide(uint64_t id, bool allow) {
         p.api.webkit_policy_decision_use(decision);
     } else {
         p.api.webkit_policy_decision_ignore(decision);
+        p.requested = false;
     }
     g_object_unref(decision);
     p.emitState();
@@ -512,6 +654,17 @@ void WebPage::evaluate(uint64_t id, const std::string& script, const std::string
             call->page->emit(std::move(event));
         },
         new ScriptCall{&p, id});
+}
+
+void WebPage::flush(uint64_t id, unsigned rounds) {
+    // Each round trip goes to the page's process behind what was handed over before it:
+    // a script of our own (in a world of its own, out of the page's reach) that waits for
+    // the page's next turn, by when a navigation that the input set off (a script's
+    // location change, a form's post) has been put to the view. The engine hands the
+    // page its next queued input event once the page took the one before, and that
+    // answer comes before the round trip's: one round trip for each event that may
+    // still wait.
+    Impl::flushRound(new FlushCall{m_pImpl.get(), id, std::max(1u, rounds)});
 }
 
 void WebPage::resize(double width, double height, double scale) {

@@ -40,6 +40,7 @@ struct PageEvent {
         Painted,    // image
         Script,     // id, text (the result), error
         Ended,      // text (why the web process ended)
+        Flushed,    // id: what the page was handed before the flush of that id has run
     };
     Kind kind = Started;
     uint64_t id = 0;
@@ -54,9 +55,12 @@ struct PageEvent {
     size_t index = 0;
     std::shared_ptr<const Image> image;
     // Whether the page is busy after this event (a load asked for, waiting for a decision
-    // or in flight), and the last request of the view's it has taken.
+    // or in flight), the last request of the view's it has taken, and whether the engine
+    // has yet to answer that request (a load asked for that has not started, been
+    // refused or failed).
     bool busy = false;
     uint64_t request = 0;
+    bool unanswered = false;
 };
 
 class WebPage {
@@ -92,6 +96,11 @@ public:
     void pointer(Pointer phase, double x, double y);
     // Keys typed into the focused element: text, Backspace ("\b") or Return ("\n").
     void type(const std::string& text);
+    // Reports Flushed with id once the page has handled the input handed to it so far
+    // (rounds: at most how many input events may still wait in the engine's queue) and
+    // what that input set off at once: a navigation it asked for has been put to the
+    // view by then, and a script's answer has come.
+    void flush(uint64_t id, unsigned rounds);
 
     struct Impl;
 

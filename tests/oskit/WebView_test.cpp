@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <future>
 #include <sstream>
 #include <memory>
@@ -177,21 +176,18 @@ protected:
         return result.get();
     }
 
-    // The view painted over a grey screen once the page's pixels show what ready says
-    // they should (looked for until they do, within a bound).
+    // The view painted over a grey screen, at the first frame of the page's that shows
+    // what ready looks for.
     std::vector<uint8_t> snapshot(int width, int height,
                                   const std::function<bool(const std::vector<uint8_t>&)>& ready) {
         std::vector<uint8_t> rgba;
-        for (int i = 0; i < 3000; ++i) {
+        const bool shown = omsa_test::waitForPixels(m_main, *m_view, [&](const oskit::Image&) {
             rgba.assign(static_cast<size_t>(width) * height * 4, 128);
-            m_main.run([&] {
-                oskit::ViewPainter painter;
-                painter.paint({m_root.get()}, nullptr, rgba.data(), width, height, 1.0);
-            });
-            if (ready(rgba)) return rgba;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "the page was not drawn as expected";
+            oskit::ViewPainter painter;
+            painter.paint({m_root.get()}, nullptr, rgba.data(), width, height, 1.0);
+            return ready(rgba);
+        });
+        EXPECT_TRUE(shown) << "the page was not drawn as expected";
         return rgba;
     }
 
@@ -359,8 +355,8 @@ TEST_F(WebViewTest, APageIsDrawnRunsItsScriptAndTakesTapsAndKeys) {
     // white around.
     const int width = 320, height = 200;
     const std::array<int, 3> box{0x1e, 0x90, 0xff};
-    const std::vector<uint8_t> shot =
-        snapshot(width, height, [&](const std::vector<uint8_t>& rgba) { return pixel(rgba, width, 40, 30) == box; });
+    const auto boxShown = [&](const std::vector<uint8_t>& rgba) { return pixel(rgba, width, 40, 30) == box; };
+    const std::vector<uint8_t> shot = snapshot(width, height, boxShown);
     EXPECT_EQ(pixel(shot, width, 40, 30), box);
     EXPECT_EQ(pixel(shot, width, 5, 5), (std::array<int, 3>{255, 255, 255}));
     int dark = 0;
@@ -372,6 +368,7 @@ TEST_F(WebViewTest, APageIsDrawnRunsItsScriptAndTakesTapsAndKeys) {
     // A tap on the field and typed keys fill it; Return posts the form.
     oskit::TouchDispatcher dispatcher(*m_root, nullptr);
     m_main.run([&] { dispatcher.tap({60, 112}); });
+    omsa_test::waitForWebAnswers(m_main);
     EXPECT_EQ(eval("document.activeElement.id"), "q");
     m_main.run([&] { m_view->typeText("hi\bey"); });
     EXPECT_EQ(eval("document.getElementById('q').value"), "hey");
@@ -389,7 +386,7 @@ TEST_F(WebViewTest, APageIsDrawnRunsItsScriptAndTakesTapsAndKeys) {
     m_main.run([&] { EXPECT_TRUE(m_view->goBack()); });
     m_log.waitFor(3);
     EXPECT_EQ(m_main.run([this] { return Policy::path(m_view->URL()); }), "/form");
-    snapshot(width, height, [&](const std::vector<uint8_t>& rgba) { return pixel(rgba, width, 40, 30) == box; });
+    snapshot(width, height, boxShown);
     m_main.run([&] { dispatcher.tap({50, 155}); });
     m_policy->waitFor("ask other zusdk://closeView");
     // A tapped link is a link.

@@ -3,7 +3,7 @@
 // alert's links; the menu ball after the device turns.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <cstdlib>
 
 #include "PublisherFixture.h"
 #include "oskit/Device.h"
@@ -88,30 +88,20 @@ TEST_F(PublisherWebView, APublisherPagesButtonClosesTheViewThroughItsScript) {
     omsa_test::NavigationLog log;
     auto page = open(m_kPublisher.loopback().url("/close.html") + "?token=T", log);
     ASSERT_EQ(log.waitFor(1).back().error, "");
-    // Drawn before the tap: the button's green at its middle (looked for until it shows).
-    const auto green = [&] {
-        return m_kMain.run([&] {
-            const std::shared_ptr<const oskit::Image> image = page->webView()->pageImage();
-            if (!image || image->pixelWidth() <= 100 || image->pixelHeight() <= 50) return false;
-            const uint8_t* p = &image->rgba()[(50 * static_cast<size_t>(image->pixelWidth()) + 100) * 4];
-            return p[0] == 0 && p[1] == 0xaa && p[2] == 0;
-        });
-    };
-    bool drawn = false;
-    for (int i = 0; i < 3000 && !drawn; ++i) {
-        drawn = green();
-        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(drawn) << "the page's button was not drawn";
-    EXPECT_TRUE(m_kMain.run([&] { return page->superview() != nullptr; }));
-    m_kMain.run([&] { oskit::TouchDispatcher(*m_pWindow, nullptr).tap({100, 50}); });
-    // The command comes back from the page's process: looked for until it has run.
-    bool closed = false;
-    for (int i = 0; i < 3000 && !closed; ++i) {
-        closed = m_kMain.run([&] { return page->superview() == nullptr; });
-        if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(closed) << "the button's command did not close the view";
+    // Drawn before the tap: the button's green at its middle.
+    EXPECT_TRUE(omsa_test::waitForPixels(m_kMain, *page->webView(), [](const oskit::Image& image) {
+        if (image.pixelWidth() <= 100 || image.pixelHeight() <= 50) return false;
+        const uint8_t* p = &image.rgba()[(50 * static_cast<size_t>(image.pixelWidth()) + 100) * 4];
+        // Near the colour named: the engine may round it.
+        return p[0] < 8 && std::abs(p[1] - 0xaa) < 8 && p[2] < 8;
+    })) << "the page's button was not drawn";
+    m_kMain.run([&] {
+        EXPECT_NE(page->superview(), nullptr);
+        oskit::TouchDispatcher(*m_pWindow, nullptr).tap({100, 50});
+    });
+    // The command comes back from the page's process with what the tap set off.
+    omsa_test::waitForWebAnswers(m_kMain);
+    EXPECT_EQ(m_kMain.run([&] { return page->superview(); }), nullptr) << "the button's command did not close the view";
 }
 
 TEST_F(PublisherWebView, PaymentTestAlertsOnlyWithoutAUser) {

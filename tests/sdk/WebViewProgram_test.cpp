@@ -18,6 +18,7 @@
 #include "SdkFixture.h"
 #include "servers/PublisherMock.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackPort.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
@@ -204,7 +205,11 @@ TEST_F(WebViewProgram, OtherPagesCannotCommand) {
         // Back on the publisher's page it may.
         "webview link " + page("home.html") + "\nwebview idle\n"
         "webview link zusdk://wxPay?" + page("pay2.html") + "\nwebview idle\n"
-        "dump " + path("paid.json") + "\n";
+        // Nor may the page an argument's page redirects to, the publisher's though it is.
+        "webview link " + page("home.html") + "\nwebview idle\n"
+        "webview link zusdk://wxPay?" + page("jump.html") + "\nwebview idle\nwebview link zusdk://closeView\n"
+        "webview idle\ndump " + path("paid.json") + "\n";
+    m_kMock.queue("/jump.html", PublisherMock::redirect(page("home.html")));
     run(script);
     other.loopback().release();
     EXPECT_EQ(heard(), std::vector<std::string>{});
@@ -214,7 +219,8 @@ TEST_F(WebViewProgram, OtherPagesCannotCommand) {
     std::vector<std::string> asked;
     for (const PublisherMock::Page& p : m_kMock.pages()) asked.push_back(p.path + "?" + p.query);
     EXPECT_EQ(asked, (std::vector<std::string>{"/home.html?", "/next.html?back=zusdk://closeView", "/pay.html?q=1",
-                                               "/home.html?", "/pay2.html?"}));
+                                               "/home.html?", "/pay2.html?", "/home.html?", "/jump.html?",
+                                               "/home.html?"}));
     EXPECT_NE(m_kRun.output.find("the command closeView from " + other.loopback().url("/evil.html") + " is ignored"),
               std::string::npos)
         << m_kRun.output;
@@ -224,14 +230,17 @@ TEST_F(WebViewProgram, OtherPagesCannotCommand) {
 // a page loads; a page that cannot be reached is logged without its query.
 TEST_F(WebViewProgram, UserAgentProgressAndFailures) {
     m_kMock.queue("/slow.html", PublisherMock::stall());
+    const omsa_test::LoopbackPort refusing(false);
+    const std::string gone = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/gone.html";
     run(show(page("first.html")) + "webview link " + page("next.html") + "\nwebview idle\n" +
         // A load the next one replaces is logged and not loaded again.
         "sdk show ZUGameSDKWebView {\"url\": \"" + page("slow.html") + "?token=s3cret\"}\ndump " +
         path("loading.json") + "\nwebview link " + page("after.html") + "\nwebview idle\ndump " +
-        path("loaded.json") + "\n" + show("http://127.0.0.1:1/gone.html?token=s3cret"));
+        path("loaded.json") + "\n" + show(gone + "?token=s3cret"));
     std::map<std::string, std::string> agents;
     for (const PublisherMock::Page& p : m_kMock.pages()) agents[p.path] = p.userAgent;
-    const std::string suffix = "\\qorvaxinUA TheNewWordForUserAgent";
+    // The backslash of the suffix has no place in the header: it goes out as a space.
+    const std::string suffix = " qorvaxinUA TheNewWordForUserAgent";
     EXPECT_EQ(agents["/first.html"].find("qorvaxinUA"), std::string::npos);
     EXPECT_EQ(agents["/first.html"].rfind("Mozilla/5.0 (iPhone;", 0), 0u);
     EXPECT_EQ(agents["/next.html"], agents["/first.html"] + suffix);
