@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -12,6 +12,7 @@
 #include "oskit/Keyboard.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TextView.h"
+#include "oskit/WebURL.h"
 #include "oskit/web/WebEngine.h"
 #include "oskit/web/WebPage.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kUnsupportedURL = -1002;
 constexpr int kProcessEnded = -1005;
-constexpr const char* kOnlyWeb = "only http and https pages are loaded";
+constexpr const char* kOnlyWeb = "only http and https pages load";
 
 // The views that live, and who waits for them to owe no answer (and, idle, to have no
 // load in flight): main thread.
@@ -37,18 +38,9 @@ WebView* g_pKeyFocus = nullptr;
 // A URL's text for a log line: a query or fragment may carry tokens.
 std::string forLog(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
 
-bool startsWithNoCase(const std::string& text, const char* prefix) {
-    for (size_t i = 0; prefix[i] != '\0'; ++i) {
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
-}
-
 // Whether the engine may load the URL: http, https, and the blank page an HTML text is
 // shown on.
-bool loadable(const std::string& url) {
-    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://") || url == "about:blank";
-}
+bool loadable(const std::string& url) { return url == "about:blank" || WebURL::isWebPage(url); }
 
 NavigationType typeOf(web::PageNavigation navigation) {
     switch (navigation) {
@@ -198,8 +190,16 @@ void WebView::finish(Navigation& nav) {
     }
 }
 
+bool WebView::pageFits(size_t bytes) { return bytes <= kMaxPageBytes; }
+
+long WebView::pageTimeoutMs(double requestSeconds) {
+    const double seconds =
+        requestSeconds > 0 && requestSeconds < kPageTimeoutSeconds ? requestSeconds : kPageTimeoutSeconds;
+    return static_cast<long>(std::ceil(seconds * 1000));
+}
+
 void WebView::refuse(const std::string& url, const std::string& error, int code) {
-    std::fprintf(stderr, "web view: %s is not loaded: %s\n", forLog(url).c_str(), error.c_str());
+    std::fprintf(stderr, "WebView: %s: %s is refused\n", error.c_str(), forLog(url).substr(0, 60).c_str());
     const uint64_t id = record(url).id;
     // As the engine does with a URL it cannot load: the load starts, then fails.
     std::weak_ptr<WebView*> alive = m_pSelf;

@@ -11,10 +11,11 @@
 // location changes, redirects, going back), and hears loads start, finish or fail
 // (WebKit's -999 for a cancelled load) and the page's web process end. Only http and
 // https pages load: the delegate still hears of a navigation to another scheme (a
-// page's "zusdk://" command), but even when it allows one nothing loads: the load starts
-// and fails (-1002). A load is
-// bounded in time (the request's timeout, else 60 s) and, for a page that says its
-// size, in size; TLS certificates and host names are verified. Every navigation is
+// page's "zusdk://" command, a "javascript:", "file:" or "data:" URL, a bare word), but
+// even when it allows one nothing loads: the load starts and fails (-1002) with a line
+// on standard error. A load ends within kPageTimeoutSeconds (or the request's own
+// shorter timeout) and, for a page that says its size, fails past kMaxPageBytes; TLS
+// certificates and host names are verified. Every navigation is
 // recorded (URL, HTTP status, the page's text) for tests and the harness; the history
 // is the engine's back-forward list.
 //
@@ -45,7 +46,7 @@ struct WebViewConfiguration {
 };
 
 // NSURLRequest: the URL, extra header fields and a timeout in seconds (0: the view's
-// usual limits: 30 s to connect, 60 s without data).
+// usual limit, kPageTimeoutSeconds).
 struct URLRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -89,6 +90,12 @@ struct PageEvent;
 class WebView : public View {
 public:
     const char* className() const override { return "WebView"; }
+    static constexpr size_t kMaxPageBytes = 16u << 20;
+    static constexpr double kPageTimeoutSeconds = 120;
+    // Whether a page of that many bytes is kept.
+    static bool pageFits(size_t bytes);
+    // A load's whole time: the request's timeout when it has a shorter one.
+    static long pageTimeoutMs(double requestSeconds);
     // One navigation, in the order they were asked for.
     struct Navigation {
         uint64_t id = 0;

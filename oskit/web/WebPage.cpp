@@ -10,6 +10,7 @@
 #include <map>
 #include <utility>
 
+#include "oskit/WebView.h"
 #include "oskit/web/WebEngine.h"
 #include "oskit/web/WebKitApi.h"
 
@@ -21,6 +22,10 @@ namespace {
 constexpr int kCancelled = -999;
 constexpr int kTimedOut = -1001;
 constexpr int kTooLarge = -1103;
+
+std::string tooLargeText() { return "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"; }
+
+double loadSecondsFor(double requestSeconds) { return static_cast<double>(WebView::pageTimeoutMs(requestSeconds)) / 1000; }
 
 PageNavigation navigationOf(WebKitNavigationType type) {
     switch (type) {
@@ -149,7 +154,7 @@ struct WebPage::Impl {
     std::map<uint64_t, WebKitPolicyDecision*> decisions;  // waiting for the view, held
     uint64_t nextDecision = 1;
     bool started = false;          // the current load was told as started
-    double loadSeconds = kLoadSeconds;
+    double loadSeconds = WebView::kPageTimeoutSeconds;
     guint loadTimer = 0;
     bool timedOut = false;
     bool tooLarge = false;
@@ -249,7 +254,7 @@ struct WebPage::Impl {
             const guint64 length =
                 api.webkit_uri_response_get_content_length(api.webkit_response_policy_decision_get_response(response));
             if (api.webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-                length > static_cast<guint64>(kMaxPageBytes)) {
+                !WebView::pageFits(static_cast<size_t>(length))) {
                 self->tooLarge = true;
                 api.webkit_policy_decision_ignore(decision);
                 return TRUE;
@@ -307,7 +312,7 @@ struct WebPage::Impl {
                     // Refused on its reply: the page that was stays.
                     event.kind = PageEvent::Failed;
                     event.code = kTooLarge;
-                    event.text = "the page is too large";
+                    event.text = tooLargeText();
                     self->emit(std::move(event));
                     self->emitState();
                     return;
@@ -369,7 +374,7 @@ struct WebPage::Impl {
             event.text = "the page took too long to load";
         } else if (self->tooLarge) {
             event.code = kTooLarge;
-            event.text = "the page is too large";
+            event.text = tooLargeText();
         } else if (g_error_matches(error, api.webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED)) {
             event.code = kCancelled;
             event.text = "cancelled";
@@ -547,7 +552,7 @@ void WebPage::load(uint64_t request, const std::string& url,
     p.request = request;
     p.requested = true;
     p.decided = decided;
-    p.loadSeconds = timeoutSeconds > 0 ? timeoutSeconds : kLoadSeconds;
+    p.loadSeconds = loadSecondsFor(timeoutSeconds);
     p.setUserAgent(userAgent);
     WebKitURIRequest* uriRequest = api.webkit_uri_request_new(url.c_str());
     if (SoupMessageHeaders* fields = api.webkit_uri_request_get_http_headers(uriRequest)) {
@@ -565,7 +570,7 @@ void WebPage::loadHTML(uint64_t request, const std::string& html, const std::str
     p.request = request;
     p.requested = true;
     p.decided = false;
-    p.loadSeconds = kLoadSeconds;
+    p.loadSeconds = WebView::kPageTimeoutSeconds;
     p.setUserAgent(userAgent);
     p.api.webkit_web_view_load_html(p.view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
 }
@@ -575,7 +580,7 @@ void WebPage::goBack(uint64_t request) {
     p.request = request;
     p.requested = p.api.webkit_web_view_can_go_back(p.view) != FALSE;
     p.decided = false;
-    p.loadSeconds = kLoadSeconds;
+    p.loadSeconds = WebView::kPageTimeoutSeconds;
     p.api.webkit_web_view_go_back(p.view);
     p.emitState();
 }

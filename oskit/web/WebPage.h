@@ -11,8 +11,9 @@
 // and text) or fails (cancelled: code -999; too slow: -1001; too large: -1103); the
 // history changes; the page is drawn anew (its pixels); its web process ends.
 //
-// Loads are bounded: the time a request gives (else kLoadSeconds) and, for a page that
-// says its size, kMaxPageBytes; a web process that takes too much memory is ended.
+// Loads are bounded: the time a request gives, at most WebView::kPageTimeoutSeconds,
+// and, for a page that says its size, WebView::kMaxPageBytes; a web process that takes
+// too much memory is ended.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,11 +66,6 @@ struct PageEvent {
 
 class WebPage {
 public:
-    // Seconds a load may take when its request sets no time.
-    static constexpr double kLoadSeconds = 60;
-    // The most a page may say it is.
-    static constexpr int64_t kMaxPageBytes = 32 * 1024 * 1024;
-
     using Sink = std::function<void(PageEvent)>;
 
     // Engine thread: a blank page, width by height points shown at scale.

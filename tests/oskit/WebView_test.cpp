@@ -28,10 +28,10 @@
 #include "support/NavigationLog.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using oskit::WebView;
 using Navigation = oskit::WebView::Navigation;
-
-namespace {
 
 // A page with a coloured box, a text, a form and a button whose script navigates to a
 // command URL; a link to a second page.
@@ -206,8 +206,6 @@ protected:
     std::mutex m_kLock;
     std::string m_sSearched;
 };
-
-}  // namespace
 
 TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
     struct Case {
@@ -396,8 +394,6 @@ TEST_F(WebViewTest, APageIsDrawnRunsItsScriptAndTakesTapsAndKeys) {
               m_policy->calls().end());
 }
 
-namespace {
-
 // The process ids of this process's children that run the file named.
 std::vector<pid_t> children(const std::string& name) {
     std::vector<pid_t> found;
@@ -421,8 +417,6 @@ std::vector<pid_t> children(const std::string& name) {
     return found;
 }
 
-}  // namespace
-
 TEST_F(WebViewTest, AWebProcessThatCrashesIsReportedAndTheNextLoadWorks) {
     m_main.run([this] { m_view->loadRequest(m_server.url("/page")); });
     m_policy->waitFor("finish /page");
@@ -439,3 +433,25 @@ TEST_F(WebViewTest, AWebProcessThatCrashesIsReportedAndTheNextLoadWorks) {
     // The engine keeps its data under the application home.
     EXPECT_TRUE(std::filesystem::is_directory(suiteHome().path() + "/Library/WebKit"));
 }
+
+// Only http and https URLs are loaded: anything else fails at once, with its reason,
+// and nothing is fetched; a page past the bound fails and the page stays as it was.
+TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
+    const std::string refused[] = {"javascript:alert(document.cookie)", "file:///etc/hostname",
+                                   "data:text/html,<p>x</p>", "hello"};
+    size_t ended = 0;
+    for (const std::string& url : refused) {
+        m_main.run([&] { m_view->loadRequest(url); });
+        const Navigation nav = m_log.waitFor(++ended).back();
+        EXPECT_EQ(nav.error, "only http and https pages load") << url;
+        EXPECT_EQ(nav.html, "") << url;
+    }
+    m_main.run([&] { m_view->loadRequest(m_server.url("/page")); });
+    m_log.waitFor(++ended);
+    m_main.run([&] { m_view->loadRequest(m_server.url("/huge")); });
+    const Navigation nav = m_log.waitFor(++ended).back();
+    EXPECT_EQ(nav.error, "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes");
+    EXPECT_EQ(page(), std::make_pair(m_server.url("/page"), std::string("<p>page</p>")));
+}
+
+}  // namespace OMSA_UNITY_ID

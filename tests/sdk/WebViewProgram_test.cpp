@@ -29,7 +29,7 @@
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::eventsOf;
@@ -291,6 +291,8 @@ TEST_F(WebViewProgram, ActivityPageAndForumItem) {
 // kept inside the screen and snapped to the nearer side after a drag; items open their
 // pages.
 TEST_F(WebViewProgram, MenuBallHidesSnapsAndOpensPages) {
+    // Keys of the defaults that nothing writes are not read: the pages carry what the
+    // facade keeps (no token before a login, no app id before its start).
     writeDefaults({{"token", "tk9"}, {"ZUGAMEappId", "app3"}});
     std::filesystem::create_directories(bundle() + "/ZUGAMESDK.bundle");
     ASSERT_TRUE(omsa_test::writeSolidPng(bundle() + "/ZUGAMESDK.bundle/sdk_floatpoint_logo.png", 4, 4, {0, 0, 255, 255}));
@@ -320,7 +322,7 @@ TEST_F(WebViewProgram, MenuBallHidesSnapsAndOpensPages) {
     const std::vector<PublisherMock::Page> pages = m_kMock.pages();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].path, "/view/html/giftCenter.html");
-    EXPECT_EQ(pages[0].query, "appType=ios&token=tk9&appInfo=app3_654_1");
+    EXPECT_EQ(pages[0].query, "appType=ios&token=&appInfo=_654_1");
 }
 
 TEST_F(WebViewProgram, AgreementAlertClosesWithoutCallbacks) {
@@ -417,4 +419,4 @@ TEST_F(WebViewProgram, TheEnginesProcessesEndWithTheProgram) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
