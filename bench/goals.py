@@ -8,9 +8,12 @@ counter is listed without a goal."""
 import json
 import sys
 
-# label, numerator, denominator (None: the numerator's "ratio" counter), goal
+# label, numerator, denominator (None: the numerator's "ratio" counter; a "#name" the
+# numerator's counter of that name), goal
 PAIRS = [
     ("start-up to one frame / bare GL and script contexts", "BM_StartupOverBareRatio", None, 1.3),
+    ("first web page shown / bare WebKitGTK", "BM_WebPageOverBareRatio", None, 1.3),
+    ("peak memory with one web page / bare WebKitGTK", "BM_WebPageOverBareRatio", "#memory_ratio", 1.3),
     ("file cache reads / plain read()", "BM_FileResOverPlainReadRatio", None, 1.1),
     ("bound native call / bare JSC function", "BM_BoundOverBareRatio", None, 1.3),
     ("empty frame / two bare JSC calls", "BM_EmptyFrameOverTwoBareCallsRatio", None, 2.0),
@@ -69,11 +72,12 @@ def main(paths):
     for label, num, den, goal in PAIRS:
         seen.add(num)
         a = runs.get(num)
-        if den is None:
-            if a is None or "ratio" not in a:
+        if den is None or den.startswith("#"):
+            counter = "ratio" if den is None else den[1:]
+            if a is None or counter not in a:
                 rows.append((label, "-", "-", "not run", f"{goal:.2f}", ""))
                 continue
-            r = a["ratio"]
+            r = a[counter]
             rows.append((label, "", "", f"{r:.2f}", f"{goal:.2f}", "met" if r <= goal else "NOT MET"))
             continue
         seen.add(den)

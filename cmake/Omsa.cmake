@@ -63,7 +63,7 @@ function(omsa_test name dir)
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUTPUT=${suites}
-            -D LABELS=${ARG_LABELS}
+            -D LABELS=${ARG_LABELS} -D LSAN_SUPPRESSIONS=${CMAKE_SOURCE_DIR}/tests/lsan.supp
             -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
     BYPRODUCTS ${suites} VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)

@@ -193,7 +193,7 @@ ScreenDriver::Refusal ScreenDriver::tapRow(const std::string& table, size_t n) {
     return Refusal::None;
 }
 
-bool ScreenDriver::followLink(const std::string& url) {
+WebView* ScreenDriver::frontWebView() {
     WebView* front = nullptr;
     std::function<void(View&)> walk = [&](View& view) {
         if (auto* web = dynamic_cast<WebView*>(&view); web != nullptr && !isEmpty(visibleFrame(*web))) front = web;
@@ -202,6 +202,11 @@ bool ScreenDriver::followLink(const std::string& url) {
     for (const auto& window : Window::windows()) {
         if (!window->isHidden()) walk(*window);
     }
+    return front;
+}
+
+bool ScreenDriver::followLink(const std::string& url) {
+    WebView* front = frontWebView();
     if (front == nullptr) return false;
     front->followLink(url);
     return true;

@@ -15,6 +15,8 @@
 
 namespace oskit {
 
+class WebView;
+
 class ScreenDriver {
 public:
     // The dispatcher is borrowed and outlives the driver.
@@ -57,6 +59,8 @@ public:
     // The frontmost web view on screen navigates to the URL as a tapped link would;
     // false when no web view shows.
     static bool followLink(const std::string& url);
+    // The frontmost web view on screen; null when none shows.
+    static WebView* frontWebView();
 
     // {"windows": [{"level", "hidden", "root": node}, ...]} back to front.
     static nlohmann::ordered_json dump();

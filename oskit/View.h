@@ -63,7 +63,10 @@ public:
     View& operator=(const View&) = delete;
 
     const Rect& frame() const { return m_kFrame; }
-    void setFrame(const Rect& frame) { m_kFrame = frame; }
+    void setFrame(const Rect& frame) {
+        m_kFrame = frame;
+        frameChanged();
+    }
     // The view's own coordinates: its origin and its frame's size.
     Rect bounds() const { return {0, 0, m_kFrame.width, m_kFrame.height}; }
     Point center() const { return m_kFrame.center(); }
@@ -178,6 +181,10 @@ public:
                         const std::function<void(bool finished)>& completion = {});
     // Runs fn on the main run loop after the given seconds (at once without a main loop).
     static void afterDelay(double seconds, std::function<void()> fn);
+
+protected:
+    // Called after setFrame changed the frame (views that follow their size).
+    virtual void frameChanged() {}
 
 private:
     // Writes the screen's "show" or "hide" when it comes or goes.

@@ -692,12 +692,16 @@ void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& cli
     }
 }
 
-// The view's own layer: shadow, background (a web view's page is white), content, border.
+// The view's own layer: shadow, background (a web view's page), content, border.
 void drawView(Walk& w, const View& view, const Box& box, const PixelRect& clip, double alpha) {
     const Radii radii = radiiOf(view, box, w.scale);
     drawShadow(w, view, box, radii, clip, alpha);
     fill(w.frame, clip, box, radii, view.backgroundColor(), alpha);
-    if (dynamic_cast<const WebView*>(&view) != nullptr) fill(w.frame, clip, box, radii, {1, 1, 1, 1}, alpha);
+    if (const auto* web = dynamic_cast<const WebView*>(&view)) {
+        // The page's latest pixels fill the frame; white until it is first drawn.
+        fill(w.frame, clip, box, radii, {1, 1, 1, 1}, alpha);
+        drawImage(w, clip, box, web->pageImage(), alpha);
+    }
     drawContent(w, view, box, clip, alpha);
     if (const auto* indicator = dynamic_cast<const ActivityIndicator*>(&view); indicator != nullptr && indicator->isAnimating()) {
         drawSpinner(w, *indicator, box, clip, alpha);

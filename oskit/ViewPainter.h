@@ -4,7 +4,8 @@
 // CPU. The frame is 8-bit RGBA, rows from the top (what GlView::snapshotRGBA reads); the
 // views are in points and drawn at the scale given (pixels a point).
 //
-// Each view, back to front: its background colour (a web view's page white), what it
+// Each view, back to front: its background colour (a web view's page: its latest pixels
+// over white), what it
 // shows (an image view's image and a button's background picture scaled to their frames,
 // its picture at its size in the middle, the text of labels, buttons, fields and text
 // views in the system font with its size, weight, colour, alignment and lines, secure

@@ -1,239 +1,106 @@
 #include "oskit/WebView.h"
 
-#include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstdio>
 #include <utility>
 
 #include "oskit/Device.h"
-#include "oskit/JsonText.h"
-#include "oskit/WebURL.h"
+#include "oskit/EventLog.h"
+#include "oskit/Keyboard.h"
 #include "oskit/RunLoop.h"
+#include "oskit/TextView.h"
+#include "oskit/WebURL.h"
+#include "oskit/web/WebEngine.h"
+#include "oskit/web/WebPage.h"
 
 namespace oskit {
 
 namespace {
 
-constexpr long kMaxRedirects = 20;
-constexpr const char* kProtocols = "http,https";
-constexpr long kConnectTimeoutSeconds = 30;
-// A reply that sends nothing for this long fails, as a request's default timeout does.
-constexpr long kIdleTimeoutSeconds = 60;
+constexpr int kUnsupportedURL = -1002;
+constexpr int kProcessEnded = -1005;
+constexpr const char* kOnlyWeb = "only http and https pages load";
 
-// The views with a fetch in flight, and who waits for there to be none: main thread.
-size_t g_nLoading = 0;
-std::vector<std::function<void()>> g_vIdleWaiters;
+// The views that live, and who waits for them to owe no answer (and, idle, to have no
+// load in flight): main thread.
+std::vector<WebView*> g_vViews;
+struct Waiter {
+    bool idle;
+    std::function<void()> fn;
+};
+std::vector<Waiter> g_vWaiters;
+// The web view touched last: main thread.
+WebView* g_pKeyFocus = nullptr;
 
-size_t appendBody(char* data, size_t size, size_t count, void* body) {
-    std::string& text = *static_cast<std::string*>(body);
-    if (!WebView::pageFits(text.size() + size * count)) {
-        // One byte past the bound is kept, so that the end can say why; the rest ends the
-        // transfer.
-        text.append(data, WebView::kMaxPageBytes + 1 - text.size());
-        return 0;
+// A URL's text for a log line: a query or fragment may carry tokens.
+std::string forLog(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
+// Whether the engine may load the URL: http, https, and the blank page an HTML text is
+// shown on.
+bool loadable(const std::string& url) { return url == "about:blank" || WebURL::isWebPage(url); }
+
+NavigationType typeOf(web::PageNavigation navigation) {
+    switch (navigation) {
+        case web::PageNavigation::Link: return NavigationType::LinkActivated;
+        case web::PageNavigation::Form: return NavigationType::FormSubmitted;
+        case web::PageNavigation::BackForward: return NavigationType::BackForward;
+        case web::PageNavigation::Reload: return NavigationType::Reload;
+        default: return NavigationType::Other;
     }
-    text.append(data, size * count);
-    return size * count;
 }
 
 }  // namespace
 
-// What a fetch brought back, handed from the worker to the main thread.
-struct WebView::Reply {
-    uint64_t id = 0;
-    std::string url;
-    long status = 0;
-    std::string body;
-    std::string error;
-};
-
-// The worker thread that fetches one URL at a time. The view names the fetch it wants;
-// a fetch that is no longer wanted is abandoned at once (the multi handle is woken).
-struct WebView::Loader {
-    explicit Loader(std::weak_ptr<WebView*> view) : m_pView(std::move(view)) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        m_pMulti = curl_multi_init();
-        m_kThread = std::thread([this] { run(); });
-    }
-
-    ~Loader() {
-        {
-            std::lock_guard<std::mutex> lock(m_kLock);
-            m_bQuit = true;
-        }
-        m_kWake.notify_all();
-        if (m_pMulti) curl_multi_wakeup(m_pMulti);
-        m_kThread.join();
-        if (m_pMulti) curl_multi_cleanup(m_pMulti);
-    }
-
-    // Main thread: the fetch to run next, replacing any other.
-    void request(uint64_t id, URLRequest request) {
-        {
-            std::lock_guard<std::mutex> lock(m_kLock);
-            m_nWanted = id;
-            m_kRequest = std::move(request);
-        }
-        m_kWake.notify_all();
-        if (m_pMulti) curl_multi_wakeup(m_pMulti);
-    }
-
-    // Main thread: no fetch is wanted any more.
-    void cancel() { request(0, URLRequest()); }
-
-    bool stillWanted(uint64_t id) {
-        std::lock_guard<std::mutex> lock(m_kLock);
-        return !m_bQuit && m_nWanted == id;
-    }
-
-    void run() {
-        uint64_t taken = 0;
-        for (;;) {
-            uint64_t id = 0;
-            URLRequest request;
-            {
-                std::unique_lock<std::mutex> lock(m_kLock);
-                m_kWake.wait(lock, [&] { return m_bQuit || m_nWanted != taken; });
-                if (m_bQuit) return;
-                id = taken = m_nWanted;
-                request = m_kRequest;
-            }
-            if (id == 0) continue;
-            Reply reply;
-            reply.id = id;
-            if (!fetch(request, reply)) continue;  // abandoned: the view recorded it already
-            auto loop = RunLoop::main();
-            if (!loop) continue;
-            loop->post([view = m_pView, reply = std::move(reply)] {
-                if (auto self = view.lock()) (*self)->deliver(reply);
-            });
-        }
-    }
-
-    // Runs the transfer; false when it was abandoned before it ended.
-    bool fetch(const URLRequest& request, Reply& reply) {
-        const std::string& url = request.url;
-        CURL* easy = m_pMulti ? curl_easy_init() : nullptr;
-        if (easy == nullptr) {
-            reply.error = "the transfer could not be set up";
-            return true;
-        }
-        curl_slist* headers = nullptr;
-        for (const auto& [name, value] : request.headers) {
-            // A header that would break the request's lines is left out.
-            if (name.empty() || name.find_first_of("\r\n: ") != std::string::npos ||
-                value.find_first_of("\r\n") != std::string::npos) {
-                continue;
-            }
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
-        }
-        if (headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        if (!request.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, WebView::pageTimeoutMs(request.timeoutSeconds));
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
-
-        bool done = false;
-        bool abandoned = false;
-        CURLcode result = CURLE_OK;
-        if (curl_multi_add_handle(m_pMulti, easy) != CURLM_OK) {
-            done = true;
-            result = CURLE_FAILED_INIT;
-        }
-        while (!done) {
-            int running = 0;
-            if (curl_multi_perform(m_pMulti, &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(m_pMulti, &left)) {
-                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                    result = msg->data.result;
-                    done = true;
-                }
-            }
-            if (done) break;
-            if (!stillWanted(reply.id)) {
-                abandoned = true;
-                break;
-            }
-            curl_multi_poll(m_pMulti, nullptr, 0, 1000, nullptr);
-        }
-        curl_multi_remove_handle(m_pMulti, easy);
-        if (!abandoned) {
-            if (result == CURLE_OK) {
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
-                char* effective = nullptr;
-                curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-                reply.url = effective ? effective : url;
-            } else {
-                const bool tooLarge = result == CURLE_WRITE_ERROR && !WebView::pageFits(reply.body.size());
-                reply.error = tooLarge ? "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"
-                                       : curl_easy_strerror(result);
-                if (tooLarge) writeStderrLine("WebView: " + url.substr(0, url.find_first_of("?#")) + ": " + reply.error);
-                reply.body.clear();
-            }
-        }
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
-        return !abandoned;
-    }
-
-    const std::weak_ptr<WebView*> m_pView;
-    CURLM* m_pMulti = nullptr;
-    std::thread m_kThread;
-    std::mutex m_kLock;
-    std::condition_variable m_kWake;
-    uint64_t m_nWanted = 0;  // guarded by m_kLock
-    URLRequest m_kRequest;   // guarded by m_kLock
-    bool m_bQuit = false;    // guarded by m_kLock
+// The engine's page of a view: made, used and destroyed on the engine's thread, in the
+// order the view handed the work over.
+struct WebView::Page {
+    std::unique_ptr<web::WebPage> page;  // engine thread
 };
 
 WebView::WebView(const Rect& frame, const WebViewConfiguration& configuration)
-    : View(frame), m_kConfiguration(configuration), m_pSelf(std::make_shared<WebView*>(this)) {}
+    : View(frame), m_kConfiguration(configuration), m_pSelf(std::make_shared<WebView*>(this)) {
+    g_vViews.push_back(this);
+}
 
 WebView::~WebView() {
-    setLoadingId(0);
-    m_pSelf.reset();   // replies still on their way find no view
-    m_pLoader.reset(); // ends the worker
-}
-
-void WebView::setLoadingId(uint64_t id) {
-    const bool was = m_nLoadingId != 0;
-    m_nLoadingId = id;
-    if (was == (id != 0)) return;
-    if (id != 0) {
-        ++g_nLoading;
-        return;
+    if (g_pKeyFocus == this) g_pKeyFocus = nullptr;
+    g_vViews.erase(std::find(g_vViews.begin(), g_vViews.end(), this));
+    m_pSelf.reset();  // events still on their way find no view
+    if (m_pPage) {
+        web::WebEngine::post([page = m_pPage] { page->page.reset(); });
     }
-    if (--g_nLoading > 0) return;
-    std::vector<std::function<void()>> waiters = std::move(g_vIdleWaiters);
-    g_vIdleWaiters.clear();
-    for (auto& fn : waiters) whenIdle(std::move(fn));
+    settle();
 }
 
-void WebView::whenIdle(std::function<void()> fn) {
-    if (g_nLoading > 0) {
-        g_vIdleWaiters.push_back(std::move(fn));
+void WebView::setLoading(bool loading) {
+    if (m_bLoading == loading) return;
+    m_bLoading = loading;
+    if (!loading) settle();
+}
+
+bool WebView::owes() const {
+    // Without a page the engine was asked nothing.
+    return m_pPage && (m_nAnswered < m_nRequest || !m_vScripts.empty() || m_nFlushes > 0 || m_bDrawnPending);
+}
+
+bool WebView::answersOwed() {
+    return std::any_of(g_vViews.begin(), g_vViews.end(), [](const WebView* v) { return v->owes(); });
+}
+
+void WebView::whenAnswered(std::function<void()> fn) { wait(false, std::move(fn)); }
+
+void WebView::whenIdle(std::function<void()> fn) { wait(true, std::move(fn)); }
+
+void WebView::wait(bool idle, std::function<void()> fn) {
+    const auto held = [idle] {
+        return std::any_of(g_vViews.begin(), g_vViews.end(),
+                           [idle](const WebView* v) { return v->owes() || (idle && v->m_bLoading); });
+    };
+    if (held()) {
+        g_vWaiters.push_back({idle, std::move(fn)});
         return;
     }
     std::shared_ptr<RunLoop> loop = RunLoop::main();
@@ -241,14 +108,63 @@ void WebView::whenIdle(std::function<void()> fn) {
         fn();
         return;
     }
-    // Checked again on the loop: what ran before may have started another load.
-    loop->post([fn = std::move(fn)]() mutable {
-        if (g_nLoading > 0) {
-            g_vIdleWaiters.push_back(std::move(fn));
+    // Checked again on the loop: what ran before may have asked the engine for more.
+    loop->post([idle, held, fn = std::move(fn)]() mutable {
+        if (held()) {
+            g_vWaiters.push_back({idle, std::move(fn)});
         } else {
             fn();
         }
     });
+}
+
+void WebView::settle() {
+    if (g_vWaiters.empty()) return;
+    std::vector<Waiter> waiters = std::move(g_vWaiters);
+    g_vWaiters.clear();
+    for (Waiter& w : waiters) wait(w.idle, std::move(w.fn));
+}
+
+std::shared_ptr<WebView::Page> WebView::page() {
+    if (m_pPage || m_bNoEngine) return m_pPage;
+    web::WebEngine* engine = web::WebEngine::shared();
+    if (engine == nullptr) {
+        m_bNoEngine = true;
+        return nullptr;
+    }
+    m_pPage = std::make_shared<Page>();
+    // The page's events go to the main loop, to the view while it lives.
+    web::WebPage::Sink sink = [weak = std::weak_ptr<WebView*>(m_pSelf)](web::PageEvent event) {
+        std::shared_ptr<RunLoop> loop = RunLoop::main();
+        if (!loop) return;
+        loop->post([weak, event = std::move(event)] {
+            if (auto self = weak.lock()) (*self)->receive(event);
+        });
+    };
+    const Rect f = frame();
+    m_kPageSize = {f.width, f.height};
+    const double scale = Screen::main().scale();
+    web::WebEngine::post([engine, page = m_pPage, sink = std::move(sink), f, scale,
+                          configuration = m_kConfiguration]() mutable {
+        page->page = std::make_unique<web::WebPage>(*engine, std::move(sink), f.width, f.height, scale,
+                                                    configuration.javaScriptEnabled,
+                                                    configuration.javaScriptCanOpenWindowsAutomatically);
+    });
+    return m_pPage;
+}
+
+bool WebView::send(std::function<void(web::WebPage&)> work) {
+    std::shared_ptr<Page> p = page();
+    if (!p) return false;
+    web::WebEngine::post([p, work = std::move(work)] {
+        if (p->page) work(*p->page);
+    });
+    return true;
+}
+
+uint64_t WebView::nextRequest() {
+    setLoading(true);
+    return ++m_nRequest;
 }
 
 WebView::Navigation& WebView::record(std::string url) {
@@ -262,16 +178,6 @@ WebView::Navigation& WebView::record(std::string url) {
 void WebView::finish(Navigation& nav) {
     nav.finished = true;
     const Navigation copy = nav;  // the handler may start a navigation of its own
-    if (copy.error.empty() && m_bGoingBack) {
-        --m_nHistoryIndex;
-    } else if (copy.error.empty()) {
-        // A page that loaded joins the history after the current one, in place of the
-        // pages that were ahead of it.
-        if (m_nHistoryIndex + 1 < m_vHistory.size()) m_vHistory.resize(m_nHistoryIndex + 1);
-        m_vHistory.push_back(copy.url);
-        m_nHistoryIndex = m_vHistory.size() - 1;
-    }
-    m_bGoingBack = false;
     std::weak_ptr<WebView*> alive = m_pSelf;
     if (m_fnNavigation) m_fnNavigation(copy);
     if (!alive.lock()) return;
@@ -284,72 +190,103 @@ void WebView::finish(Navigation& nav) {
     }
 }
 
-void WebView::cancelLoading() {
-    if (m_nLoadingId == 0) return;
-    const uint64_t id = m_nLoadingId;
-    setLoadingId(0);
-    m_pLoader->cancel();
+bool WebView::pageFits(size_t bytes) { return bytes <= kMaxPageBytes; }
+
+long WebView::pageTimeoutMs(double requestSeconds) {
+    const double seconds =
+        requestSeconds > 0 && requestSeconds < kPageTimeoutSeconds ? requestSeconds : kPageTimeoutSeconds;
+    return static_cast<long>(std::ceil(seconds * 1000));
+}
+
+void WebView::refuse(const std::string& url, const std::string& error, int code) {
+    std::fprintf(stderr, "WebView: %s: %s is refused\n", error.c_str(), forLog(url).substr(0, 60).c_str());
+    const uint64_t id = record(url).id;
+    // As the engine does with a URL it cannot load: the load starts, then fails.
+    std::weak_ptr<WebView*> alive = m_pSelf;
+    if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this, url);
+    if (!alive.lock()) return;
     for (auto it = m_vNavigations.rbegin(); it != m_vNavigations.rend(); ++it) {
-        if (it->id == id) {
-            it->error = "cancelled";
-            finish(*it);
-            break;
-        }
+        if (it->id != id) continue;
+        it->error = error;
+        it->code = code;
+        finish(*it);
+        return;
     }
 }
 
 void WebView::loadRequest(const std::string& url) { loadRequest(URLRequest{url, {}, 0, {}}); }
 
-void WebView::loadRequest(const URLRequest& request) { navigate(request, NavigationType::Other); }
+void WebView::loadRequest(const URLRequest& request) {
+    if (!loadable(request.url) || request.url == "about:blank") {
+        // The delegate decides on it as on any load (a command's URL is its to run).
+        auto go = [weak = std::weak_ptr<WebView*>(m_pSelf), url = request.url](bool allow) {
+            auto self = weak.lock();
+            if (self && allow) (*self)->refuse(url, kOnlyWeb, kUnsupportedURL);
+        };
+        if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
+            d->decidePolicyForNavigationAction(*this, {request.url, NavigationType::Other, false}, std::move(go));
+        } else {
+            go(true);
+        }
+        return;
+    }
+    const uint64_t n = nextRequest();
+    const std::string agent = request.userAgent.empty() ? userAgent() : request.userAgent;
+    if (!send([n, request, agent](web::WebPage& page) {
+            page.load(n, request.url, request.headers, request.timeoutSeconds, agent, false);
+        })) {
+        setLoading(false);
+        refuse(request.url, "the web engine cannot start", kUnsupportedURL);
+    }
+}
 
-void WebView::followLink(const std::string& url) { navigate(URLRequest{url, {}, 0, {}}, NavigationType::LinkActivated); }
+void WebView::followLink(const std::string& url) {
+    // Asked here, as the tap would be; the engine then loads it without asking again.
+    auto go = [weak = std::weak_ptr<WebView*>(m_pSelf), url](bool allow) {
+        auto self = weak.lock();
+        if (!self || !allow) return;
+        WebView& view = **self;
+        if (!loadable(url) || url == "about:blank") {
+            view.refuse(url, kOnlyWeb, kUnsupportedURL);
+            return;
+        }
+        const uint64_t n = view.nextRequest();
+        if (!view.send([n, url, agent = view.userAgent()](web::WebPage& page) { page.load(n, url, {}, 0, agent, true); })) {
+            view.setLoading(false);
+            view.refuse(url, "the web engine cannot start", kUnsupportedURL);
+        }
+    };
+    if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
+        d->decidePolicyForNavigationAction(*this, {url, NavigationType::LinkActivated, false}, std::move(go));
+    } else {
+        go(true);
+    }
+}
 
 bool WebView::goBack() {
     if (!canGoBack()) return false;
-    navigate(URLRequest{m_vHistory[m_nHistoryIndex - 1], {}, 0, {}}, NavigationType::BackForward);
+    const uint64_t n = nextRequest();
+    if (!send([n](web::WebPage& page) { page.goBack(n); })) setLoading(false);
     return true;
 }
 
-void WebView::navigate(URLRequest request, NavigationType type) {
-    std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate();
-    if (!d) {
-        start(std::move(request), type);
-        return;
-    }
-    // The decision may come at once or later; a view gone by then loads nothing.
-    const std::string url = request.url;
-    d->decidePolicyForNavigationAction(*this, {url, type},
-                                       [weak = std::weak_ptr<WebView*>(m_pSelf), request = std::move(request),
-                                        type](bool allow) {
-                                           auto self = weak.lock();
-                                           if (self && allow) (*self)->start(request, type);
-                                       });
+void WebView::stopLoading() {
+    if (!m_pPage) return;
+    const uint64_t n = ++m_nRequest;
+    send([n](web::WebPage& page) { page.stop(n); });
 }
 
-bool WebView::pageFits(size_t bytes) { return bytes <= kMaxPageBytes; }
-
-long WebView::pageTimeoutMs(double requestSeconds) {
-    const double seconds = requestSeconds > 0 && requestSeconds < kPageTimeoutSeconds ? requestSeconds : kPageTimeoutSeconds;
-    return static_cast<long>(std::ceil(seconds * 1000));
-}
-
-void WebView::start(URLRequest request, NavigationType type) {
-    cancelLoading();
-    if (!WebURL::isWebPage(request.url)) {
-        writeStderrLine("WebView: only http and https pages load: " + request.url.substr(0, std::min<size_t>(60, request.url.find_first_of("?#"))) +
-                        " is refused");
-        Navigation& nav = record(request.url);
-        nav.error = "only http and https pages load";
-        finish(nav);
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    const std::string url = baseURL.empty() ? "about:blank" : baseURL;
+    if (!loadable(url)) {
+        refuse(url, kOnlyWeb, kUnsupportedURL);
         return;
     }
-    if (request.userAgent.empty()) request.userAgent = userAgent();
-    const uint64_t id = record(request.url).id;
-    setLoadingId(id);
-    m_bGoingBack = type == NavigationType::BackForward;
-    if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this, request.url);
-    if (!m_pLoader) m_pLoader = std::make_shared<Loader>(m_pSelf);
-    m_pLoader->request(id, std::move(request));
+    const uint64_t n = nextRequest();
+    if (!send([n, html, baseURL, agent = userAgent()](web::WebPage& page) { page.loadHTML(n, html, baseURL, agent); })) {
+        setLoading(false);
+        refuse(url, "the web engine cannot start", kUnsupportedURL);
+    }
 }
 
 std::string WebView::userAgent() const {
@@ -362,22 +299,15 @@ std::string WebView::userAgent() const {
 
 void WebView::evaluateJavaScript(const std::string& script,
                                  std::function<void(const std::string& result, const std::string& error)> completion) {
-    if (!completion) return;
-    std::string result, error;
-    std::string trimmed = script;
-    while (!trimmed.empty() && (trimmed.back() == ';' || std::isspace(static_cast<unsigned char>(trimmed.back())))) {
-        trimmed.pop_back();
-    }
-    if (trimmed == "navigator.userAgent") {
-        result = userAgent();
-    } else {
-        error = "no script runs in pages here";
-    }
-    // Answered later on the main loop, as a page's script would be; not once the view
-    // has gone.
-    auto answer = [weak = std::weak_ptr<WebView*>(m_pSelf), completion = std::move(completion), result, error] {
-        if (weak.lock()) completion(result, error);
+    const uint64_t id = m_nNextScript++;
+    m_vScripts[id] = std::move(completion);
+    if (send([id, script, agent = userAgent()](web::WebPage& page) { page.evaluate(id, script, agent); })) return;
+    // No engine: the answer is an error, on a later turn all the same.
+    auto it = m_vScripts.find(id);
+    auto answer = [weak = std::weak_ptr<WebView*>(m_pSelf), fn = std::move(it->second)] {
+        if (weak.lock() && fn) fn("", "the web engine cannot start");
     };
+    m_vScripts.erase(it);
     if (auto loop = RunLoop::main()) {
         loop->post(std::move(answer));
     } else {
@@ -385,32 +315,165 @@ void WebView::evaluateJavaScript(const std::string& script,
     }
 }
 
-void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-    cancelLoading();
-    Navigation& nav = record(baseURL.empty() ? "about:blank" : baseURL);
-    nav.html = html;
-    m_sURL = nav.url;
-    m_sHtml = html;
-    finish(nav);
+WebView* WebView::keyFocus() { return g_pKeyFocus; }
+
+void WebView::typeText(const std::string& text) {
+    if (send([text](web::WebPage& page) { page.type(text); })) flushInput(1);
 }
 
-void WebView::deliver(const Reply& reply) {
-    if (reply.id != m_nLoadingId) return;  // replaced meanwhile
-    setLoadingId(0);
-    for (auto it = m_vNavigations.rbegin(); it != m_vNavigations.rend(); ++it) {
-        if (it->id != reply.id) continue;
-        if (reply.error.empty()) {
-            it->url = reply.url;
-            it->status = reply.status;
-            it->html = reply.body;
-            m_sURL = reply.url;
-            m_sHtml = reply.body;
-        } else {
-            it->error = reply.error;
+void WebView::flushInput(unsigned rounds) {
+    ++m_nFlushes;
+    if (!send([rounds](web::WebPage& page) { page.flush(0, rounds); })) --m_nFlushes;
+}
+
+void WebView::frameChanged() {
+    const Rect f = frame();
+    if (!m_pPage || (f.width == m_kPageSize.width && f.height == m_kPageSize.height)) return;
+    m_kPageSize = {f.width, f.height};
+    send([f, scale = Screen::main().scale()](web::WebPage& page) { page.resize(f.width, f.height, scale); });
+}
+
+void WebView::pointer(const TouchSet& touches, int phase) {
+    for (const auto& touch : touches) {
+        // One finger clicks: the first down, until it is up. The page takes the keys.
+        if (phase == 0 && !m_pTouch) {
+            m_pTouch = touch;
+            g_pKeyFocus = this;
+            if (TextView* field = Keyboard::shared().firstResponder()) field->resignFirstResponder();
         }
-        finish(*it);
-        break;
+        if (touch != m_pTouch) continue;
+        const Point at = locationOfTouch(*touch);
+        const auto kind = phase == 0 ? web::WebPage::Pointer::Down
+                          : phase == 1 ? web::WebPage::Pointer::Move
+                                       : web::WebPage::Pointer::Up;
+        if (!send([kind, at](web::WebPage& page) { page.pointer(kind, at.x, at.y); })) continue;
+        ++m_nInputEvents;
+        if (phase == 2) {
+            m_pTouch.reset();
+            flushInput(std::exchange(m_nInputEvents, 0));
+        }
     }
+}
+
+void WebView::touchesBegan(const TouchSet& touches, const TouchEvent&) { pointer(touches, 0); }
+void WebView::touchesMoved(const TouchSet& touches, const TouchEvent&) { pointer(touches, 1); }
+void WebView::touchesEnded(const TouchSet& touches, const TouchEvent&) { pointer(touches, 2); }
+void WebView::touchesCancelled(const TouchSet& touches, const TouchEvent&) { pointer(touches, 2); }
+
+void WebView::decide(const web::PageEvent& event) {
+    std::weak_ptr<Page> weakPage = m_pPage;
+    const uint64_t id = event.id;
+    auto answer = [weakPage, weak = std::weak_ptr<WebView*>(m_pSelf), id, url = event.url](bool allow) {
+        if (allow && !loadable(url)) {
+            allow = false;
+            if (auto self = weak.lock()) (*self)->refuse(url, kOnlyWeb, kUnsupportedURL);
+        }
+        std::shared_ptr<Page> p = weakPage.lock();
+        if (!p) return;
+        web::WebEngine::post([p, id, allow] {
+            if (p->page) p->page->decide(id, allow);
+        });
+    };
+    std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate();
+    if (!d) {
+        answer(true);
+        return;
+    }
+    d->decidePolicyForNavigationAction(*this, {event.url, typeOf(event.navigation), event.redirect}, std::move(answer));
+}
+
+void WebView::drawn() {
+    m_bDrawnPending = false;
+    EventLog::shared().record("webpage", {{"action", "drawn"}, {"url", forLog(m_sURL)}});
+}
+
+void WebView::receive(const web::PageEvent& event) {
+    std::weak_ptr<WebView*> alive = m_pSelf;
+    const auto inFlight = [this]() -> Navigation* {
+        for (auto it = m_vNavigations.rbegin(); it != m_vNavigations.rend(); ++it) {
+            if (it->id == m_nInFlight) return &*it;
+        }
+        return nullptr;
+    };
+    switch (event.kind) {
+        case web::PageEvent::Decide: decide(event); break;
+        case web::PageEvent::Started:
+            m_nInFlight = record(event.url).id;
+            if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this, event.url);
+            break;
+        case web::PageEvent::Redirected:
+            if (Navigation* nav = inFlight()) nav->url = event.url;
+            break;
+        case web::PageEvent::Committed:
+            m_sURL = event.url;
+            m_bPaintedSinceCommit = false;
+            m_bDrawnPending = false;
+            break;
+        case web::PageEvent::Finished:
+        case web::PageEvent::Failed: {
+            Navigation* nav = inFlight();
+            m_nInFlight = 0;
+            if (nav == nullptr) nav = &record(event.url);
+            if (event.kind == web::PageEvent::Finished) {
+                nav->url = event.url;
+                nav->status = event.status;
+                nav->html = event.text;
+                m_sURL = event.url;
+                m_sHtml = event.text;
+                m_bDrawnPending = true;
+                if (m_bPaintedSinceCommit) drawn();
+            } else {
+                nav->error = event.text;
+                nav->code = event.code;
+                if (event.code != -999) {
+                    std::fprintf(stderr, "web view: %s did not load: %s\n", forLog(nav->url).c_str(),
+                                 event.text.c_str());
+                }
+            }
+            finish(*nav);
+            break;
+        }
+        case web::PageEvent::History:
+            m_vHistory = event.history;
+            m_nHistoryIndex = event.index;
+            break;
+        case web::PageEvent::Painted:
+            m_pPageImage = event.image;
+            m_bPaintedSinceCommit = true;
+            if (m_bDrawnPending) drawn();
+            if (m_fnPaint) m_fnPaint();
+            break;
+        case web::PageEvent::Script: {
+            auto it = m_vScripts.find(event.id);
+            if (it == m_vScripts.end()) break;
+            auto fn = std::move(it->second);
+            m_vScripts.erase(it);
+            if (fn) fn(event.text, event.error);
+            break;
+        }
+        case web::PageEvent::Flushed: --m_nFlushes; break;
+        case web::PageEvent::Ended: {
+            std::fprintf(stderr, "web view: the page's web process %s\n", event.text.c_str());
+            EventLog::shared().record("webpage", {{"action", "ended"}, {"reason", event.text}});
+            m_pPageImage.reset();
+            m_bDrawnPending = false;  // nothing is drawn until the next load
+            if (Navigation* nav = inFlight()) {
+                m_nInFlight = 0;
+                nav->error = "the page's web process " + event.text;
+                nav->code = kProcessEnded;
+                finish(*nav);
+            }
+            if (!alive.lock()) return;
+            if (auto d = navigationDelegate()) d->webContentProcessDidTerminate(*this);
+            break;
+        }
+    }
+    if (!alive.lock()) return;
+    if (event.request == m_nRequest) {
+        if (!event.unanswered) m_nAnswered = m_nRequest;
+        setLoading(event.busy);
+    }
+    settle();
 }
 
 }  // namespace oskit

@@ -1,45 +1,52 @@
 #pragma once
-// Stands in for WKWebView: a view that shows one page. On Linux a URL is fetched over
-// HTTP or HTTPS with libcurl on the view's own worker thread, and the reply is handed
-// back on the main run loop, where its text becomes the page; an HTML text becomes the
-// page at once. The page is not rendered (the screen shows it as a white page) and no
-// script runs in it: of the page's scripts, only navigator.userAgent is answered
-// (asynchronously, as WebKit does). Every navigation is recorded (URL, HTTP status, the
-// text that was loaded) for tests and the harness. The navigation delegate (held weakly)
-// decides on every load before it starts (requests, followed links, going back) and
-// hears it start, finish or fail; pages that loaded make the history that goBack walks.
-// A request carries its own headers and timeout; the user agent is the custom one when
-// set.
+// Stands in for WKWebView: a view that shows one page, backed by a real web engine
+// (WebKitGTK, see web/WebEngine.h), started when the first web view needs it. The page
+// is laid out at the view's size in points and drawn offscreen at the screen's scale;
+// the painter shows its latest pixels in the view's frame, headless or in a window
+// alike. The page's scripts run; touches on the view click the page where they land,
+// and typeText types into the page's focused field.
 //
-// As WKWebView does, a new load replaces one still in flight: the older one is recorded
-// as cancelled and its reply, should it still come, is dropped. A transfer that fails
-// leaves the page as it was. TLS certificates and host names are verified; at most 20
-// redirects are followed, over http and https only. Only http and https URLs load (a
-// "javascript:", "file:" or "data:" URL, or a bare word, fails with a line on standard
-// error); a page larger than kMaxPageBytes fails, and every load ends within
-// kPageTimeoutSeconds (or the request's own shorter timeout).
+// The navigation delegate (held weakly) hears WebKit's own events: it decides on every
+// navigation before it goes ahead (loads asked for, links, form posts, a script's
+// location changes, redirects, going back), and hears loads start, finish or fail
+// (WebKit's -999 for a cancelled load) and the page's web process end. Only http and
+// https pages load: the delegate still hears of a navigation to another scheme (a
+// page's "zusdk://" command, a "javascript:", "file:" or "data:" URL, a bare word), but
+// even when it allows one nothing loads: the load starts and fails (-1002) with a line
+// on standard error. A load ends within kPageTimeoutSeconds (or the request's own
+// shorter timeout) and, for a page that says its size, fails past kMaxPageBytes; TLS
+// certificates and host names are verified. Every navigation is
+// recorded (URL, HTTP status, the page's text) for tests and the harness; the history
+// is the engine's back-forward list.
 //
-// The view belongs to the main thread: every member is called there, and the navigation
-// handler runs there. Replies come back only while a main run loop is named.
+// As WKWebView does, a new load replaces one still in flight: the older one ends as
+// cancelled. A load that fails leaves the page as it was.
+//
+// The view belongs to the main thread: every member is called there, and the delegate
+// and the navigation handler run there. The engine's answers come back on the main run
+// loop, only while one is named.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "oskit/Image.h"
+#include "oskit/Touch.h"
 #include "oskit/View.h"
 
 namespace oskit {
 
-// WKWebViewConfiguration's switches that the platform layer sets. They are kept, not
-// acted on: no script runs in a page here.
+// WKWebViewConfiguration's switches that the platform layer sets; the page is made with
+// them.
 struct WebViewConfiguration {
     bool javaScriptEnabled = true;
     bool javaScriptCanOpenWindowsAutomatically = false;
 };
 
 // NSURLRequest: the URL, extra header fields and a timeout in seconds (0: the view's
-// usual limits: 30 s to connect, 60 s without data, 120 s in all).
+// usual limit, kPageTimeoutSeconds).
 struct URLRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -49,11 +56,13 @@ struct URLRequest {
 
 class WebView;
 
-enum class NavigationType { LinkActivated, BackForward, Other };
+enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, Other };
 
 struct NavigationAction {
     std::string url;
     NavigationType type = NavigationType::Other;
+    // The server sent the load under way on to this URL.
+    bool redirect = false;
 };
 
 // WKNavigationDelegate.
@@ -68,7 +77,15 @@ public:
     virtual void didStartProvisionalNavigation(WebView&, const std::string& /*url*/) {}
     virtual void didFinishNavigation(WebView&, const std::string& /*url*/) {}
     virtual void didFailNavigation(WebView&, const std::string& /*url*/, const std::string& /*error*/) {}
+    // The page's web process ended (it crashed, or took too much memory): the page is
+    // blank until the next load, which starts a new process.
+    virtual void webContentProcessDidTerminate(WebView&) {}
 };
+
+namespace web {
+class WebPage;
+struct PageEvent;
+}  // namespace web
 
 class WebView : public View {
 public:
@@ -90,9 +107,12 @@ public:
         long status = 0;
         // The text that became the page.
         std::string html;
-        // Why the navigation did not load: libcurl's description, or "cancelled" when a
-        // later load replaced it. Empty when it loaded.
+        // Why the navigation did not load: the engine's description, or "cancelled" when
+        // it was stopped or a later load replaced it. Empty when it loaded.
         std::string error;
+        // 0 when it loaded; -999 cancelled, -1001 too slow, -1002 not an http or https
+        // URL, -1103 too large, else the engine's code.
+        int code = 0;
     };
 
     explicit WebView(const Rect& frame = {}, const WebViewConfiguration& configuration = {});
@@ -100,7 +120,7 @@ public:
 
     const WebViewConfiguration& configuration() const { return m_kConfiguration; }
     // Back and forward swipes and the scroll view's bouncing: switches kept for the
-    // reader; there are no gestures or scrolling here.
+    // reader; there are no swipes here, and the page does not bounce.
     bool allowsBackForwardNavigationGestures() const { return m_bBackForwardGestures; }
     void setAllowsBackForwardNavigationGestures(bool on) { m_bBackForwardGestures = on; }
     bool bounces() const { return m_bBounces; }
@@ -108,58 +128,103 @@ public:
     bool bouncesZoom() const { return m_bBouncesZoom; }
     void setBouncesZoom(bool on) { m_bBouncesZoom = on; }
 
-    // Once the delegate allows it, starts fetching the URL; its reply becomes the page
-    // when it arrives.
+    // Once the delegate allows it, loads the URL; the page shows when it arrives.
     void loadRequest(const std::string& url);
     void loadRequest(const URLRequest& request);
-    // A tapped link in the page.
+    // Loads the URL as if a link to it were tapped in the page (the harness's "webview
+    // link"): the delegate is asked with LinkActivated.
     void followLink(const std::string& url);
     // The page before in the history; false when there is none.
     bool canGoBack() const { return m_nHistoryIndex > 0 && m_nHistoryIndex < m_vHistory.size(); }
     bool goBack();
-    // The pages loaded so far that the history keeps, oldest first.
+    // The pages of the engine's back-forward list, oldest first.
     const std::vector<std::string>& history() const { return m_vHistory; }
 
     std::shared_ptr<WebViewNavigationDelegate> navigationDelegate() const { return m_pNavigationDelegate.lock(); }
     void setNavigationDelegate(const std::shared_ptr<WebViewNavigationDelegate>& d) { m_pNavigationDelegate = d; }
     // The custom user agent, or the system's ("Mozilla/5.0 (iPhone; CPU iPhone OS 12_0
-    // like Mac OS X) ...") without one.
+    // like Mac OS X) ...") without one: what the page's navigator.userAgent says and
+    // its requests send.
     void setCustomUserAgent(std::string userAgent) { m_sCustomUserAgent = std::move(userAgent); }
     std::string userAgent() const;
-    // evaluateJavaScript:completionHandler: the answer comes on the main run loop.
+    // evaluateJavaScript:completionHandler: the script runs in the page; its result (a
+    // string as it is, anything else as JSON) or its error comes on the main run loop,
+    // not to a view that has gone.
     void evaluateJavaScript(const std::string& script,
                             std::function<void(const std::string& result, const std::string& error)> completion);
-    // Makes the text the page at once; the base URL may be empty.
+    // Makes the text the page; the base URL ("about:blank" when empty) is its address.
     void loadHTMLString(const std::string& html, const std::string& baseURL);
 
     // The current page: its URL ("" before the first page) and its text.
     const std::string& URL() const { return m_sURL; }
     const std::string& html() const { return m_sHtml; }
-    // Whether a fetch is in flight.
-    bool isLoading() const { return m_nLoadingId != 0; }
-    // Calls fn on the main run loop once no web view has a fetch in flight and what
-    // their ends posted has run (the harness's "webview idle"). Main thread.
+    // Whether a load was asked for and has not ended: waiting for its decision, or in
+    // flight.
+    bool isLoading() const { return m_bLoading; }
+    // Whether the engine still owes any web view an answer: the start (or end) of a load
+    // asked for, a script's result, what a tap or typed keys set off (a navigation it
+    // asks for, a script it runs), the first drawing of a page that loaded. Main thread.
+    static bool answersOwed();
+    // Calls fn on the main run loop once the engine owes no answer (the harness waits
+    // for this before each command). Main thread.
+    static void whenAnswered(std::function<void()> fn);
+    // Calls fn on the main run loop once, besides, no web view has a load in flight and
+    // what their ends posted has run (the harness's "webview idle"). Main thread.
     static void whenIdle(std::function<void()> fn);
-    // Stops the fetch in flight: it ends as "cancelled" (WebKit's -999), as a replaced
-    // one does, and the delegate hears of it.
-    void stopLoading() { cancelLoading(); }
+    // Stops the load in flight: it ends as "cancelled" (-999), as a replaced one does,
+    // and the delegate hears of it.
+    void stopLoading();
+    // The page's latest pixels (its size in pixels: the frame at the screen's scale);
+    // null until the page was first drawn.
+    const std::shared_ptr<const Image>& pageImage() const { return m_pPageImage; }
+    // Keys typed into the page's focused field (a field tapped before): UTF-8 text,
+    // "\b" for Backspace, "\n" for Return.
+    void typeText(const std::string& text);
+    // The web view whose page was touched last, which takes the keys typed while no
+    // text view is the first responder (a touch on a page resigns that); null when none.
+    static WebView* keyFocus();
+    // A touch clicks the page where it lands (the mouse's first button).
+    void touchesBegan(const TouchSet& touches, const TouchEvent& event) override;
+    void touchesMoved(const TouchSet& touches, const TouchEvent& event) override;
+    void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
+    void touchesCancelled(const TouchSet& touches, const TouchEvent& event) override;
     // Every navigation so far, oldest first.
     const std::vector<Navigation>& navigations() const { return m_vNavigations; }
     // Called on the main thread whenever a navigation ends (loaded, failed or cancelled).
     void setNavigationHandler(std::function<void(const Navigation&)> handler) { m_fnNavigation = std::move(handler); }
+    // Called on the main thread whenever the page's pixels change (pageImage).
+    void setPaintHandler(std::function<void()> handler) { m_fnPaint = std::move(handler); }
+
+protected:
+    // The page takes the size of the frame.
+    void frameChanged() override;
 
 private:
-    struct Loader;
-    struct Reply;
+    struct Page;
 
     Navigation& record(std::string url);
-    void navigate(URLRequest request, NavigationType type);
-    void start(URLRequest request, NavigationType type);
     void finish(Navigation& nav);
-    void cancelLoading();
-    // Sets the fetch in flight (0 for none), counting the views that have one.
-    void setLoadingId(uint64_t id);
-    void deliver(const Reply& reply);
+    void setLoading(bool loading);
+    // The engine's page, made on first use; null when the engine cannot start.
+    std::shared_ptr<Page> page();
+    // Hands work to the page on the engine's thread; false without an engine.
+    bool send(std::function<void(web::WebPage&)> work);
+    // The next request's number, the view loading from now.
+    uint64_t nextRequest();
+    void receive(const web::PageEvent& event);
+    bool owes() const;
+    // Hands fn to the waiters' list, or to the loop once nothing holds it back.
+    static void wait(bool idle, std::function<void()> fn);
+    // The waiters whose wait is over go to the loop; main thread, after any change.
+    static void settle();
+    // Input handed to the page is followed by a flush; rounds: the input events since.
+    void flushInput(unsigned rounds);
+    void decide(const web::PageEvent& event);
+    void pointer(const TouchSet& touches, int phase);
+    // The page that loaded is on screen: the event log's "webpage" "drawn".
+    void drawn();
+    // A load that ends at once with an error, the engine never asked.
+    void refuse(const std::string& url, const std::string& error, int code);
 
     WebViewConfiguration m_kConfiguration;
     bool m_bBackForwardGestures = false;
@@ -168,17 +233,30 @@ private:
     std::string m_sURL;
     std::string m_sHtml;
     uint64_t m_nNextId = 1;
-    uint64_t m_nLoadingId = 0;  // the fetch in flight, 0 for none
+    uint64_t m_nInFlight = 0;  // the record of the load in flight, 0 for none
+    bool m_bLoading = false;
+    uint64_t m_nRequest = 0;   // the last request handed to the page
+    uint64_t m_nAnswered = 0;  // the last request the engine has answered
+    unsigned m_nFlushes = 0;   // flushes handed to the page and not reported back
+    unsigned m_nInputEvents = 0;  // pointer events handed to the page since its last flush
     std::vector<Navigation> m_vNavigations;
     std::function<void(const Navigation&)> m_fnNavigation;
+    std::function<void()> m_fnPaint;
     std::weak_ptr<WebViewNavigationDelegate> m_pNavigationDelegate;
     std::string m_sCustomUserAgent;
     std::vector<std::string> m_vHistory;
     size_t m_nHistoryIndex = 0;  // the current page's place in the history
-    bool m_bGoingBack = false;
-    // The worker that fetches; created with the first request.
-    std::shared_ptr<Loader> m_pLoader;
-    // Replies posted to the main loop find the view through this while it lives.
+    uint64_t m_nNextScript = 1;
+    // The scripts whose answer is owed, with their completion (empty when none).
+    std::map<uint64_t, std::function<void(const std::string&, const std::string&)>> m_vScripts;
+    std::shared_ptr<const Image> m_pPageImage;
+    bool m_bPaintedSinceCommit = false;  // the page drawn since the current one committed
+    bool m_bDrawnPending = false;        // a page finished and was not drawn since
+    std::shared_ptr<Page> m_pPage;
+    Size m_kPageSize;  // the page's size in points, as last handed over
+    bool m_bNoEngine = false;  // the engine could not start
+    std::shared_ptr<Touch> m_pTouch;  // the touch that clicks, from down to up
+    // Events posted to the main loop find the view through this while it lives.
     std::shared_ptr<WebView*> m_pSelf;
 };
 

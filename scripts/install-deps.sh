@@ -20,6 +20,9 @@ PACKAGES=(
   libzip-dev librapidxml-dev nlohmann-json3-dev libwebsockets-dev
   # scripting
   libjavascriptcoregtk-4.1-dev
+  # the web engine behind web views (the same WebKit release as the scripting engine),
+  # loaded on first use; it draws offscreen on a private X server (xvfb below)
+  libwebkit2gtk-4.1-dev
   # GL: EGL and GLES on Mesa, the GLU tessellator
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri libegl-mesa0
   libglu1-mesa-dev

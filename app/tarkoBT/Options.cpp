@@ -118,6 +118,8 @@ const char* const kUsage =
     "  advance S                           the main loop's clock jumps S seconds; every\n"
     "                                      timer due fires at its own time, in order\n"
     "  webview link URL                    the frontmost web view follows a link to URL\n"
+    "  webview type TEXT                   keys typed into the frontmost page's focused\n"
+    "                                      field (\\n Return, \\b Backspace)\n"
     "  webview idle                        the next command waits until no web view has\n"
     "                                      a page load in flight\n"
     "  sdk init                            the platform SDK starts\n"

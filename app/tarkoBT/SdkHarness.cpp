@@ -11,6 +11,7 @@
 
 #include "oskit/AlipayClient.h"
 #include "oskit/Device.h"
+#include "oskit/WebView.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
@@ -627,8 +628,17 @@ void SdkHarness::idle(std::function<void()> done) {
     // Replies come from loopback servers; the bound only keeps a silent one from holding
     // the run for good.
     SDKHttp::shared().whenIdle(
-        [done = std::move(done)](bool settled) {
-            if (!settled) std::fprintf(stderr, "tarkoBT: sdk idle: the SDK's requests did not end within 30 seconds\n");
+        [this, done = std::move(done)](bool settled) mutable {
+            if (!settled) {
+                std::fprintf(stderr, "tarkoBT: sdk idle: the SDK's requests did not end within 30 seconds\n");
+                done();
+                return;
+            }
+            // What the pages owe may send more (a page's command may send a request).
+            if (oskit::WebView::answersOwed()) {
+                oskit::WebView::whenAnswered([this, done = std::move(done)]() mutable { idle(std::move(done)); });
+                return;
+            }
             done();
         },
         std::chrono::seconds(30));

@@ -105,8 +105,23 @@ bool toCount(const std::string& s, size_t& out) {
     return true;
 }
 
-// "LOC LEN TEXT": the text is the rest after one space, with "\n" and "\\" unescaped
-// (a backslash before anything else stays).
+// Typed text as a line gives it: "\n" is a line break, "\\" a backslash and, where keys
+// are typed (backspace), "\b" Backspace; a backslash before anything else stays.
+std::string unescapedTyping(const std::string& raw, bool backspace) {
+    std::string text;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char next = i + 1 < raw.size() ? raw[i + 1] : '\0';
+        if (raw[i] == '\\' && (next == 'n' || next == '\\' || (backspace && next == 'b'))) {
+            text.push_back(next == 'n' ? '\n' : next == 'b' ? '\b' : '\\');
+            ++i;
+        } else {
+            text.push_back(raw[i]);
+        }
+    }
+    return text;
+}
+
+// "LOC LEN TEXT": the text is the rest after one space, unescaped.
 bool parseTyping(const std::string& rest, SimScript::Command& c) {
     const size_t firstSpace = rest.find(' ');
     const std::string location = rest.substr(0, firstSpace);
@@ -115,15 +130,7 @@ bool parseTyping(const std::string& rest, SimScript::Command& c) {
     const std::string length = tail.substr(0, secondSpace);
     const std::string raw = secondSpace == std::string::npos ? std::string() : tail.substr(secondSpace + 1);
     if (!toCount(location, c.location) || !toCount(length, c.length)) return false;
-    c.text.clear();
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'n' || raw[i + 1] == '\\')) {
-            c.text.push_back(raw[i + 1] == 'n' ? '\n' : '\\');
-            ++i;
-        } else {
-            c.text.push_back(raw[i]);
-        }
-    }
+    c.text = unescapedTyping(raw, false);
     return true;
 }
 
@@ -495,6 +502,14 @@ void SimScript::runFrom(size_t index) {
     const bool more = m_nNext < m_vCommands.size();
     loop->clock().setHeld(more);
     if (!more) return;
+    // What the web engine still owes comes first (a load's start, a script's answer, what
+    // a tap on a page set off), so that a command sees the pages as a person would.
+    if (oskit::WebView::answersOwed()) {
+        oskit::WebView::whenAnswered([this, index, alive = std::weak_ptr<int>(m_pAlive)] {
+            if (alive.lock()) runFrom(index);
+        });
+        return;
+    }
     const Command& c = m_vCommands[m_nNext++];
     const size_t next = m_nNext;
     m_bRefused = false;
@@ -793,11 +808,15 @@ bool SimScript::parseScreen(const std::string& word, const std::string& rest, Co
         if (!toNumber(rest, c.seconds) || c.seconds < 0 || c.seconds > 1e6) {
             why = "advance takes a number of seconds from 0 to 1000000";
         }
+    } else if (rest.rfind("type ", 0) == 0 && rest.size() > 5) {
+        // The text keeps its spaces: only the space after "type" goes.
+        c.screen = Command::WEBVIEW_TYPE;
+        c.text = unescapedTyping(rest.substr(5), true);
     } else {
         c.screen = Command::WEBVIEW_LINK;
         const std::string link = "link ";
         if (rest.rfind(link, 0) != 0 || trim(rest.substr(link.size())).empty()) {
-            why = "webview takes link URL or idle";
+            why = "webview takes link URL, type TEXT or idle";
         } else {
             c.text = trim(rest.substr(link.size()));
         }
@@ -871,6 +890,14 @@ void SimScript::runScreen(const Command& c, oskit::RunLoop& loop) {
         }
         case Command::WEBVIEW_LINK: {
             if (!oskit::ScreenDriver::followLink(c.text)) report("webview link: no web view on screen");
+            return;
+        }
+        case Command::WEBVIEW_TYPE: {
+            if (oskit::WebView* web = oskit::ScreenDriver::frontWebView()) {
+                web->typeText(c.text);
+            } else {
+                report("webview type: no web view on screen");
+            }
             return;
         }
     }

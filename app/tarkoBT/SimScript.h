@@ -100,6 +100,10 @@
 //                                     (the display refresh is not replayed)
 //   webview link URL                  the frontmost web view navigates to URL as a
 //                                     tapped link would
+//   webview type TEXT                 the keys of TEXT (the rest of the line after one
+//                                     space; "\n" Return, "\b" Backspace, "\\" a
+//                                     backslash) are typed into the field focused in
+//                                     the frontmost web view's page (tap it first)
 //   webview idle                      the next command runs once no web view has a
 //                                     page load in flight
 //   quit                              the program ends (the harness lets the script
@@ -147,7 +151,7 @@ public:
             SDK_ORIENTATION, SDK_LOGOUT, SDK_LOGIN, SDK_PAY, SDK_IDLE, ALIPAY, DEVICE_IDFA, PHOTOS,
             SDK_SWITCH_ACCOUNT, SDK_ACTIVITY, WEBVIEW_IDLE
         };
-        enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK, PRESS, RELEASE };
+        enum ScreenAction { TAP, DRAG, ROW, DUMP, ADVANCE, WEBVIEW_LINK, WEBVIEW_TYPE, PRESS, RELEASE };
         enum AppStep { BACKGROUND, FOREGROUND, ACTIVE };
         enum KeyboardAction { SHOW, HIDE, LANG, TYPE };
         Kind kind = QUIT;
@@ -264,7 +268,7 @@ private:
     void runFrom(size_t index);
     void runTouch(const Command& c);
     void runKeyboard(const Command& c);
-    // tap, drag, press, release, row, dump, advance and webview link.
+    // tap, drag, press, release, row, dump, advance, webview link and webview type.
     static bool parseScreen(const std::string& word, const std::string& rest, Command& c, std::string& why);
     void runScreen(const Command& c, oskit::RunLoop& loop);
     // The command c could not do its work: the reason on standard error; the script

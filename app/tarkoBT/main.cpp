@@ -33,6 +33,7 @@
 #include "oskit/Keyboard.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TouchDispatcher.h"
+#include "oskit/WebView.h"
 #include "platform/CToObjectC.h"
 #include "platform/OmsaToast.h"
 #include "platform/brennConfig.h"
@@ -355,11 +356,18 @@ int main(int argc, char** argv) {
     };
     // Windowed, the keys typed reach the focused edit box as the keyboard's typing, at
     // the end of its text, and the keyboard (a phone's, 216 points high, at most half
-    // the screen) comes up and goes away with the focus.
+    // the screen) comes up and goes away with the focus. With no edit box focused, they
+    // go to the page touched last.
     if (options.window) {
         oskit::Keyboard::shared().setHeightOnFocus(std::min(216.0, oskit::Screen::main().height() / 2));
         view->setWindowKeyHandler([](const oskit::KeyEvent& key) {
             oskit::Keyboard& keyboard = oskit::Keyboard::shared();
+            if (oskit::WebView* page = keyboard.firstResponder() == nullptr ? oskit::WebView::keyFocus() : nullptr) {
+                page->typeText(key.kind == oskit::KeyEvent::Text        ? key.text
+                               : key.kind == oskit::KeyEvent::Backspace ? std::string("\b")
+                                                                        : std::string("\n"));
+                return;
+            }
             switch (key.kind) {
                 case oskit::KeyEvent::Text: keyboard.insertText(key.text); break;
                 case oskit::KeyEvent::Backspace: keyboard.deleteBackward(); break;

@@ -1,25 +1,115 @@
-// The web view stand-in: pages fetched over HTTP on a worker thread and handed back on
-// the main loop, every navigation recorded, a new load replacing one in flight.
+// The web view over the web engine: pages from a loopback server loaded, drawn, run and
+// clicked; every navigation decided and recorded; loads replaced, stopped, bounded; a web
+// process that dies.
 #include "oskit/WebView.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <httplib.h>
 
+#include "oskit/Home.h"
+#include "oskit/TouchDispatcher.h"
+#include "oskit/ViewPainter.h"
 #include "servers/LoopbackServer.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
+#include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
 
 using oskit::WebView;
 using Navigation = oskit::WebView::Navigation;
 
+// A page with a coloured box, a text, a form and a button whose script navigates to a
+// command URL; a link to a second page.
+const char* kFormPage = R"(<!doctype html>
+<html><body style="margin:0;background:#fff;font:16px sans-serif">
+<div id="box" style="position:absolute;left:10px;top:10px;width:60px;height:40px;background:#1e90ff"></div>
+<p style="position:absolute;left:10px;top:60px;margin:0">Hello page</p>
+<form action="/search" method="get" style="position:absolute;left:10px;top:100px;margin:0">
+<input id="q" name="q" style="width:120px;height:24px;border:0;padding:0;margin:0">
+</form>
+<button id="close" style="position:absolute;left:10px;top:140px;width:80px;height:30px;border:0;background:#2e8b57"
+ onclick="location.href = 'zusdk://closeView'">Close</button>
+<a id="next" href="/next" style="position:absolute;left:200px;top:140px;display:block;width:80px;height:30px;background:#ff8c00">next</a>
+<script>document.title = 'form ' + (1 + 2);</script>
+</body></html>)";
+
+// Asks, and records, what the view tells a navigation delegate; refuses URLs with
+// "blocked" in them and every command URL.
+class Policy : public oskit::WebViewNavigationDelegate {
+public:
+    void decidePolicyForNavigationAction(WebView&, const oskit::NavigationAction& action,
+                                         std::function<void(bool)> decide) override {
+        const char* type = action.type == oskit::NavigationType::LinkActivated ? "link"
+                           : action.type == oskit::NavigationType::FormSubmitted ? "form"
+                           : action.type == oskit::NavigationType::BackForward ? "back"
+                                                                               : "other";
+        note(std::string("ask ") + type + " " + path(action.url));
+        decide(action.url.find("blocked") == std::string::npos && action.url.rfind("zusdk:", 0) != 0);
+    }
+    void didStartProvisionalNavigation(WebView&, const std::string& url) override { note("start " + path(url)); }
+    void didFinishNavigation(WebView&, const std::string& url) override { note("finish " + path(url)); }
+    void didFailNavigation(WebView&, const std::string& url, const std::string&) override { note("fail " + path(url)); }
+    void webContentProcessDidTerminate(WebView&) override { note("ended"); }
+
+    static std::string path(const std::string& url) {
+        const size_t host = url.find("//");
+        if (url.rfind("http", 0) != 0 || host == std::string::npos || url.find('/', host + 2) == std::string::npos) {
+            return url;
+        }
+        return url.substr(url.find('/', host + 2));
+    }
+    // Any thread: waits (bounded) until a call was noted times times; the calls so far.
+    std::vector<std::string> waitFor(const std::string& call, long times = 1) {
+        std::unique_lock<std::mutex> lock(m_kLock);
+        EXPECT_TRUE(m_kCond.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::count(m_vCalls.begin(), m_vCalls.end(), call) >= times;
+        })) << "no " << call;
+        return m_vCalls;
+    }
+    std::vector<std::string> calls() {
+        std::lock_guard<std::mutex> lock(m_kLock);
+        return m_vCalls;
+    }
+
+private:
+    void note(std::string call) {
+        {
+            std::lock_guard<std::mutex> lock(m_kLock);
+            m_vCalls.push_back(std::move(call));
+        }
+        m_kCond.notify_all();
+    }
+    std::mutex m_kLock;
+    std::condition_variable m_kCond;
+    std::vector<std::string> m_vCalls;
+};
+
+// The application home of the suite: the engine, started by its first test, keeps its
+// data there.
+const omsa_test::TempDir& suiteHome() {
+    static omsa_test::TempDir home;
+    return home;
+}
+
 class WebViewTest : public testing::Test {
 protected:
     void SetUp() override {
+        oskit::setHomeDirectory(suiteHome().path());
         m_server.http().Get("/page", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<p>page</p>", "text/html");
         });
@@ -30,18 +120,42 @@ protected:
         m_server.http().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/page");
         });
+        m_server.http().Get("/form", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kFormPage, "text/html");
+        });
+        m_server.http().Get("/next", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<p>next</p>", "text/html");
+        });
+        m_server.http().Get("/search", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(m_kLock);
+                m_sSearched = req.get_param_value("q");
+            }
+            res.set_content("<p>found</p>", "text/html");
+        });
+        // Says it is larger than a page may be, and sends little of it.
         m_server.http().Get("/huge", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string(WebView::kMaxPageBytes + 1, 'x'), "text/html");
+            res.set_content_provider(40 * 1024 * 1024, "text/html",
+                                     [](size_t, size_t, httplib::DataSink& sink) {
+                                         sink.write("<p>", 3);
+                                         return false;
+                                     });
         });
         omsa_test::addStallingRoute(m_server, "/stall", 100, 10);
         ASSERT_TRUE(m_server.start());
         m_main.run([this] {
+            m_root = std::make_shared<oskit::View>(oskit::Rect{0, 0, 320, 200});
             m_view = std::make_shared<WebView>(oskit::Rect{0, 0, 320, 200});
+            m_view->setNavigationDelegate(m_policy);
             m_log.attach(*m_view);
+            m_root->addSubview(m_view);
         });
     }
     void TearDown() override {
-        m_main.run([this] { m_view.reset(); });
+        m_main.run([this] {
+            m_view.reset();
+            m_root.reset();
+        });
     }
 
     // The view's page: its URL and its text.
@@ -49,11 +163,48 @@ protected:
         return m_main.run([this] { return std::make_pair(m_view->URL(), m_view->html()); });
     }
 
+    // The script's answer in the page.
+    std::string eval(const std::string& script) {
+        auto answer = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> result = answer->get_future();
+        m_main.run([&] {
+            m_view->evaluateJavaScript(script, [answer](const std::string& value, const std::string& error) {
+                answer->set_value(error.empty() ? value : "error: " + error);
+            });
+        });
+        EXPECT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << script;
+        return result.get();
+    }
+
+    // The view painted over a grey screen, at the first frame of the page's that shows
+    // what ready looks for.
+    std::vector<uint8_t> snapshot(int width, int height,
+                                  const std::function<bool(const std::vector<uint8_t>&)>& ready) {
+        std::vector<uint8_t> rgba;
+        const bool shown = omsa_test::waitForPixels(m_main, *m_view, [&](const oskit::Image&) {
+            rgba.assign(static_cast<size_t>(width) * height * 4, 128);
+            oskit::ViewPainter painter;
+            painter.paint({m_root.get()}, nullptr, rgba.data(), width, height, 1.0);
+            return ready(rgba);
+        });
+        EXPECT_TRUE(shown) << "the page was not drawn as expected";
+        return rgba;
+    }
+
+    static std::array<int, 3> pixel(const std::vector<uint8_t>& rgba, int width, int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
     omsa_test::LoopbackServer m_server;
     omsa_test::RefusedPort m_refused;
     omsa_test::MainThread m_main;
     omsa_test::NavigationLog m_log;
+    std::shared_ptr<Policy> m_policy = std::make_shared<Policy>();
+    std::shared_ptr<oskit::View> m_root;  // the screen, the web view on it
     std::shared_ptr<WebView> m_view;
+    std::mutex m_kLock;
+    std::string m_sSearched;
 };
 
 TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
@@ -68,7 +219,9 @@ TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
         {m_server.url("/missing"), m_server.url("/missing"), 404, "gone"},  // the server's page still shows
         {m_server.url("/moved"), m_server.url("/page"), 200, "<p>page</p>"},
         {m_refused.url("/page"), "", 0, ""},
-        {"file:///etc/hostname", "", 0, ""},  // only http and https are fetched
+        {"file:///etc/hostname", "", 0, ""},  // only http and https are loaded
+        {"data:text/html,<p>x</p>", "", 0, ""},
+        {m_server.url("/huge"), "", 0, ""},  // larger than a page may be
     };
     size_t ended = 0;
     auto before = page();
@@ -80,6 +233,7 @@ TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
         EXPECT_EQ(nav.html, c.html) << c.url;
         if (c.finalURL.empty()) {
             EXPECT_FALSE(nav.error.empty()) << c.url;
+            EXPECT_NE(nav.code, 0) << c.url;
             EXPECT_EQ(page(), before) << c.url;
         } else {
             EXPECT_EQ(nav.error, "") << c.url;
@@ -89,78 +243,68 @@ TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
         before = page();
     }
     EXPECT_EQ(m_main.run([this] { return m_view->navigations().size(); }), std::size(cases));
+    EXPECT_EQ(m_log.waitFor(ended)[5].code, -1002);
+    EXPECT_EQ(m_log.waitFor(ended)[6].code, -1103);
+    // The redirect was asked about as the load was.
+    const auto calls = m_policy->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ask other /moved"), calls.end());
 }
 
-TEST_F(WebViewTest, ANewLoadReplacesOneInFlight) {
-    // An HTML text replaces a fetch that hangs: the fetch ends as cancelled, the text is
-    // the page at once and nothing is loading any more.
+TEST_F(WebViewTest, ANewLoadReplacesOneInFlightAndALoadIsBounded) {
+    // An HTML text replaces a load that hangs: the load ends as cancelled, the text is
+    // the page.
     m_main.run([this] {
         m_view->loadRequest(m_server.url("/stall"));
         EXPECT_TRUE(m_view->isLoading());
-        m_view->loadHTMLString("", "");
-        EXPECT_FALSE(m_view->isLoading());
     });
+    m_policy->waitFor("start /stall");
+    m_main.run([this] { m_view->loadHTMLString("<p>text</p>", ""); });
     auto ended = m_log.waitFor(2);
+    ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[0].url, m_server.url("/stall"));
     EXPECT_EQ(ended[0].error, "cancelled");
+    EXPECT_EQ(ended[0].code, -999);
     EXPECT_EQ(ended[1].url, "about:blank");
     EXPECT_EQ(ended[1].error, "");
-    EXPECT_EQ(page(), std::make_pair(std::string("about:blank"), std::string()));
+    EXPECT_EQ(page(), std::make_pair(std::string("about:blank"), std::string("<p>text</p>")));
 
-    // A fetch replaced by another fetch: only the later one becomes the page.
-    m_main.run([this] {
-        m_view->loadRequest(m_server.url("/stall"));
-        m_view->loadRequest(m_server.url("/page"));
-    });
+    // Stopped: cancelled too.
+    m_main.run([this] { m_view->loadRequest(m_server.url("/stall")); });
+    m_policy->waitFor("start /stall", 2);
+    m_main.run([this] { m_view->stopLoading(); });
+    ended = m_log.waitFor(3);
+    ASSERT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ended[2].code, -999);
+
+    // A page that never finishes loading ends when its time is up.
+    m_main.run([this] { m_view->loadRequest(oskit::URLRequest{m_server.url("/stall"), {}, 0.5, {}}); });
     ended = m_log.waitFor(4);
-    EXPECT_EQ(ended[2].error, "cancelled");
-    EXPECT_EQ(ended[3].url, m_server.url("/page"));
-    EXPECT_EQ(page().second, "<p>page</p>");
+    ASSERT_EQ(ended.size(), 4u);
+    EXPECT_EQ(ended[3].code, -1001);
+    EXPECT_EQ(ended[3].error, "the page took too long to load");
+    EXPECT_FALSE(m_main.run([this] { return m_view->isLoading(); }));
 
-    // A view that goes while its fetch hangs does not wait for the server.
+    // A view that goes while its load hangs does not wait for the server.
     m_main.run([this] {
         m_view->loadRequest(m_server.url("/stall"));
+        m_view->removeFromSuperview();
         m_view.reset();
     });
 }
-
-// Asks, and records, what the view tells a navigation delegate; refuses URLs with
-// "blocked" in them.
-class Policy : public oskit::WebViewNavigationDelegate {
-public:
-    void decidePolicyForNavigationAction(WebView&, const oskit::NavigationAction& action,
-                                         std::function<void(bool)> decide) override {
-        const char* type = action.type == oskit::NavigationType::LinkActivated ? "link"
-                           : action.type == oskit::NavigationType::BackForward ? "back"
-                                                                                : "other";
-        calls.push_back(std::string("ask ") + type + " " + path(action.url));
-        decide(action.url.find("blocked") == std::string::npos);
-    }
-    void didStartProvisionalNavigation(WebView&, const std::string& url) override { calls.push_back("start " + path(url)); }
-    void didFinishNavigation(WebView&, const std::string& url) override { calls.push_back("finish " + path(url)); }
-    void didFailNavigation(WebView&, const std::string& url, const std::string&) override {
-        calls.push_back("fail " + path(url));
-    }
-    static std::string path(const std::string& url) { return url.substr(url.find('/', url.find("//") + 2)); }
-    std::vector<std::string> calls;
-};
 
 TEST_F(WebViewTest, ThePolicyDecidesEveryLoadAndThePagesMakeAHistory) {
     m_server.http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content("ua=" + req.get_header_value("User-Agent") + " x=" + req.get_header_value("X-Game"),
                         "text/plain");
     });
-    auto policy = std::make_shared<Policy>();
     m_main.run([&] {
-        m_view->setNavigationDelegate(policy);
         m_view->setCustomUserAgent("Game/1.0");
         m_view->loadRequest(oskit::URLRequest{m_server.url("/echo"), {{"X-Game", "7"}, {"Bad\nName", "x"}}, 5, {}});
     });
     EXPECT_EQ(m_log.waitFor(1).back().html, "ua=Game/1.0 x=7");
-    m_main.run([&] {
-        m_view->followLink(m_server.url("/blocked"));  // refused: nothing is fetched
-        m_view->followLink(m_server.url("/page"));
-    });
+    m_main.run([&] { m_view->followLink(m_server.url("/blocked")); });  // refused: nothing loads
+    m_policy->waitFor("ask link /blocked");
+    m_main.run([&] { m_view->followLink(m_server.url("/page")); });
     m_log.waitFor(2);
     m_main.run([&] { EXPECT_TRUE(m_view->goBack()); });
     m_log.waitFor(3);
@@ -170,10 +314,10 @@ TEST_F(WebViewTest, ThePolicyDecidesEveryLoadAndThePagesMakeAHistory) {
         EXPECT_EQ(Policy::path(m_view->URL()), "/echo");
         EXPECT_EQ(m_view->navigations().size(), 3u);
     });
-    EXPECT_EQ(policy->calls, (std::vector<std::string>{"ask other /echo", "start /echo", "finish /echo",
-                                                        "ask link /blocked", "ask link /page", "start /page",
-                                                        "finish /page", "ask back /echo", "start /echo",
-                                                        "finish /echo"}));
+    EXPECT_EQ(m_policy->calls(), (std::vector<std::string>{"ask other /echo", "start /echo", "finish /echo",
+                                                            "ask link /blocked", "ask link /page", "start /page",
+                                                            "finish /page", "ask back /echo", "start /echo",
+                                                            "finish /echo"}));
 }
 
 TEST_F(WebViewTest, TheUserAgentIsAnsweredLaterAndNotToAViewThatWent) {
@@ -185,22 +329,116 @@ TEST_F(WebViewTest, TheUserAgentIsAnsweredLaterAndNotToAViewThatWent) {
         });
         EXPECT_EQ(answer, "none") << "answered on a later turn";
     });
-    m_main.run([] {});
-    EXPECT_EQ(answer, "Game/2.0");
+    EXPECT_EQ(eval("1 + 1"), "2");  // after the first answer
+    EXPECT_EQ(m_main.run([&] { return answer; }), "Game/2.0");
+    EXPECT_EQ(eval("({a: [1, 'b']})"), R"({"a":[1,"b"]})");
+    EXPECT_EQ(eval("throw new Error('no')").rfind("error: ", 0), 0u);
     answer = "none";
     m_main.run([&] {
         m_view->evaluateJavaScript("navigator.userAgent", [&](const std::string& r, const std::string&) { answer = r; });
+        m_view->removeFromSuperview();
         m_view.reset();
     });
     m_main.run([] {});
     EXPECT_EQ(answer, "none");
 }
 
+TEST_F(WebViewTest, APageIsDrawnRunsItsScriptAndTakesTapsAndKeys) {
+    m_main.run([this] { m_view->loadRequest(m_server.url("/form")); });
+    m_policy->waitFor("finish /form");
+    EXPECT_EQ(eval("document.title"), "form 3");  // the page's own script ran
+    EXPECT_EQ(eval("document.querySelector('p').textContent"), "Hello page");
+
+    // Drawn in the view's frame: the box's colour at its place, text in the text's line,
+    // white around.
+    const int width = 320, height = 200;
+    const std::array<int, 3> box{0x1e, 0x90, 0xff};
+    const auto boxShown = [&](const std::vector<uint8_t>& rgba) { return pixel(rgba, width, 40, 30) == box; };
+    const std::vector<uint8_t> shot = snapshot(width, height, boxShown);
+    EXPECT_EQ(pixel(shot, width, 40, 30), box);
+    EXPECT_EQ(pixel(shot, width, 5, 5), (std::array<int, 3>{255, 255, 255}));
+    int dark = 0;
+    for (int y = 60; y < 80; ++y) {
+        for (int x = 10; x < 100; ++x) dark += pixel(shot, width, x, y)[0] < 100;
+    }
+    EXPECT_GT(dark, 20) << "the text is drawn";
+
+    // A tap on the field and typed keys fill it; Return posts the form.
+    oskit::TouchDispatcher dispatcher(*m_root, nullptr);
+    m_main.run([&] { dispatcher.tap({60, 112}); });
+    omsa_test::waitForWebAnswers(m_main);
+    EXPECT_EQ(eval("document.activeElement.id"), "q");
+    m_main.run([&] { m_view->typeText("hi\bey"); });
+    EXPECT_EQ(eval("document.getElementById('q').value"), "hey");
+    m_main.run([&] { m_view->typeText("\n"); });
+    m_policy->waitFor("finish /search?q=hey");
+    {
+        std::lock_guard<std::mutex> lock(m_kLock);
+        EXPECT_EQ(m_sSearched, "hey");
+    }
+    const auto calls = m_policy->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ask form /search?q=hey"), calls.end());
+
+    // Back on the form, its button's script navigates to a command: the delegate hears
+    // it and nothing loads.
+    m_main.run([&] { EXPECT_TRUE(m_view->goBack()); });
+    m_log.waitFor(3);
+    EXPECT_EQ(m_main.run([this] { return Policy::path(m_view->URL()); }), "/form");
+    snapshot(width, height, boxShown);
+    m_main.run([&] { dispatcher.tap({50, 155}); });
+    m_policy->waitFor("ask other zusdk://closeView");
+    // A tapped link is a link.
+    m_main.run([&] { dispatcher.tap({240, 155}); });
+    m_policy->waitFor("finish /next");
+    EXPECT_NE(std::find(m_policy->calls().begin(), m_policy->calls().end(), "ask link /next"),
+              m_policy->calls().end());
+}
+
+// The process ids of this process's children that run the file named.
+std::vector<pid_t> children(const std::string& name) {
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return found;
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos || line.find("(" + name + ")") == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state;
+        pid_t parent;
+        rest >> state >> parent;
+        if (parent == getpid()) found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+TEST_F(WebViewTest, AWebProcessThatCrashesIsReportedAndTheNextLoadWorks) {
+    m_main.run([this] { m_view->loadRequest(m_server.url("/page")); });
+    m_policy->waitFor("finish /page");
+    // The name as the kernel keeps it: 15 characters.
+    const std::vector<pid_t> processes = children("WebKitWebProces");
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes) kill(pid, SIGKILL);
+    m_policy->waitFor("ended");
+    EXPECT_EQ(m_main.run([this] { return m_view->pageImage(); }), nullptr);  // blank
+    // The game goes on: the next load starts a new web process.
+    m_main.run([this] { m_view->loadRequest(m_server.url("/next")); });
+    EXPECT_EQ(m_log.waitFor(2).back().html, "<p>next</p>");
+    EXPECT_EQ(eval("document.body.textContent"), "next");
+    // The engine keeps its data under the application home.
+    EXPECT_TRUE(std::filesystem::is_directory(suiteHome().path() + "/Library/WebKit"));
+}
+
 // Only http and https URLs are loaded: anything else fails at once, with its reason,
 // and nothing is fetched; a page past the bound fails and the page stays as it was.
 TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
     const std::string refused[] = {"javascript:alert(document.cookie)", "file:///etc/hostname",
-                                   "data:text/html,<p>x</p>", "zusdk://closeView", "hello"};
+                                   "data:text/html,<p>x</p>", "hello"};
     size_t ended = 0;
     for (const std::string& url : refused) {
         m_main.run([&] { m_view->loadRequest(url); });

@@ -160,6 +160,7 @@ TEST_F(OmsaWebViewTest, HidingKeepsThePageAndClosingDropsIt) {
     CToObjectCCloseExternalLink();
     drainMain();
     EXPECT_TRUE(hidden());
+    EXPECT_EQ(m_log.waitFor(2).back().url, "about:blank");
     CToObjectCShowWebView();
     drainMain();
     EXPECT_FALSE(hidden());
@@ -180,6 +181,7 @@ TEST_F(OmsaWebViewTest, HidingKeepsThePageAndClosingDropsIt) {
     });
     EXPECT_EQ(gameTouches, 0);
     EXPECT_TRUE(hidden());
+    EXPECT_EQ(m_log.waitFor(4).back().url, "about:blank");
     EXPECT_EQ(html(), "");
 }
 

@@ -3,8 +3,11 @@
 // alert's links; the menu ball after the device turns.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "PublisherFixture.h"
 #include "oskit/Device.h"
+#include "oskit/TouchDispatcher.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ProtocolAlerView.h"
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
@@ -75,6 +78,31 @@ TEST_F(PublisherWebView, AStoppedLoadIsLoadedAgain) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1].query, "token=T");
     EXPECT_TRUE(m_kMain.run([&] { return page->progress()->isHidden(); }));
+}
+
+// The publisher's own page sends its command from its script: the button's onclick
+// navigates to "zusdk://closeView", and a tap on the button closes the view.
+TEST_F(PublisherWebView, APublisherPagesButtonClosesTheViewThroughItsScript) {
+    m_kPublisher.queue("/close.html", PublisherMock::raw(200, R"(<body style="margin:0">
+<button id="close" style="position:absolute;left:0;top:0;width:200px;height:100px;border:0;background:#0a0"
+ onclick="location.href = 'zusdk://closeView'">Close</button></body>)"));
+    omsa_test::NavigationLog log;
+    auto page = open(m_kPublisher.loopback().url("/close.html") + "?token=T", log);
+    ASSERT_EQ(log.waitFor(1).back().error, "");
+    // Drawn before the tap: the button's green at its middle.
+    EXPECT_TRUE(omsa_test::waitForPixels(m_kMain, *page->webView(), [](const oskit::Image& image) {
+        if (image.pixelWidth() <= 100 || image.pixelHeight() <= 50) return false;
+        const uint8_t* p = &image.rgba()[(50 * static_cast<size_t>(image.pixelWidth()) + 100) * 4];
+        // Near the colour named: the engine may round it.
+        return p[0] < 8 && std::abs(p[1] - 0xaa) < 8 && p[2] < 8;
+    })) << "the page's button was not drawn";
+    m_kMain.run([&] {
+        EXPECT_NE(page->superview(), nullptr);
+        oskit::TouchDispatcher(*m_pWindow, nullptr).tap({100, 50});
+    });
+    // The command comes back from the page's process with what the tap set off.
+    omsa_test::waitForWebAnswers(m_kMain);
+    EXPECT_EQ(m_kMain.run([&] { return page->superview(); }), nullptr) << "the button's command did not close the view";
 }
 
 TEST_F(PublisherWebView, PaymentTestAlertsOnlyWithoutAUser) {

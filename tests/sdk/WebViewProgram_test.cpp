@@ -5,10 +5,17 @@
 // the alert's button.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +25,7 @@
 #include "SdkFixture.h"
 #include "servers/PublisherMock.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackPort.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
@@ -204,7 +212,11 @@ TEST_F(WebViewProgram, OtherPagesCannotCommand) {
         // Back on the publisher's page it may.
         "webview link " + page("home.html") + "\nwebview idle\n"
         "webview link zusdk://wxPay?" + page("pay2.html") + "\nwebview idle\n"
-        "dump " + path("paid.json") + "\n";
+        // Nor may the page an argument's page redirects to, the publisher's though it is.
+        "webview link " + page("home.html") + "\nwebview idle\n"
+        "webview link zusdk://wxPay?" + page("jump.html") + "\nwebview idle\nwebview link zusdk://closeView\n"
+        "webview idle\ndump " + path("paid.json") + "\n";
+    m_kMock.queue("/jump.html", PublisherMock::redirect(page("home.html")));
     run(script);
     other.loopback().release();
     EXPECT_EQ(heard(), std::vector<std::string>{});
@@ -214,7 +226,8 @@ TEST_F(WebViewProgram, OtherPagesCannotCommand) {
     std::vector<std::string> asked;
     for (const PublisherMock::Page& p : m_kMock.pages()) asked.push_back(p.path + "?" + p.query);
     EXPECT_EQ(asked, (std::vector<std::string>{"/home.html?", "/next.html?back=zusdk://closeView", "/pay.html?q=1",
-                                               "/home.html?", "/pay2.html?"}));
+                                               "/home.html?", "/pay2.html?", "/home.html?", "/jump.html?",
+                                               "/home.html?"}));
     EXPECT_NE(m_kRun.output.find("the command closeView from " + other.loopback().url("/evil.html") + " is ignored"),
               std::string::npos)
         << m_kRun.output;
@@ -224,14 +237,17 @@ TEST_F(WebViewProgram, OtherPagesCannotCommand) {
 // a page loads; a page that cannot be reached is logged without its query.
 TEST_F(WebViewProgram, UserAgentProgressAndFailures) {
     m_kMock.queue("/slow.html", PublisherMock::stall());
+    const omsa_test::LoopbackPort refusing(false);
+    const std::string gone = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/gone.html";
     run(show(page("first.html")) + "webview link " + page("next.html") + "\nwebview idle\n" +
         // A load the next one replaces is logged and not loaded again.
         "sdk show ZUGameSDKWebView {\"url\": \"" + page("slow.html") + "?token=s3cret\"}\ndump " +
         path("loading.json") + "\nwebview link " + page("after.html") + "\nwebview idle\ndump " +
-        path("loaded.json") + "\n" + show("http://127.0.0.1:1/gone.html?token=s3cret"));
+        path("loaded.json") + "\n" + show(gone + "?token=s3cret"));
     std::map<std::string, std::string> agents;
     for (const PublisherMock::Page& p : m_kMock.pages()) agents[p.path] = p.userAgent;
-    const std::string suffix = "\\qorvaxinUA TheNewWordForUserAgent";
+    // The backslash of the suffix has no place in the header: it goes out as a space.
+    const std::string suffix = " qorvaxinUA TheNewWordForUserAgent";
     EXPECT_EQ(agents["/first.html"].find("qorvaxinUA"), std::string::npos);
     EXPECT_EQ(agents["/first.html"].rfind("Mozilla/5.0 (iPhone;", 0), 0u);
     EXPECT_EQ(agents["/next.html"], agents["/first.html"] + suffix);
@@ -317,6 +333,90 @@ TEST_F(WebViewProgram, AgreementAlertClosesWithoutCallbacks) {
               (std::vector<std::string>{"逐游用户协议", "请阅读《用户协议》与《隐私政策》", "确定"}));
     EXPECT_TRUE(nodes("gone.json", "ProtocolAlerView").empty());
     EXPECT_EQ(heard(), std::vector<std::string>{});
+}
+
+// The process ids under pid (its children, theirs, and so on).
+std::vector<pid_t> descendants(pid_t pid) {
+    std::map<pid_t, pid_t> parents;
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            const pid_t p = static_cast<pid_t>(std::atoi(entry->d_name));
+            std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+            std::string line;
+            if (p <= 0 || !std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+            std::istringstream rest(line.substr(line.rfind(')') + 2));
+            char state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            parents[p] = parent;
+        }
+        closedir(proc);
+    }
+    std::vector<pid_t> found;
+    for (const auto& [p, parent] : parents) {
+        for (pid_t up = parent; up > 1 && parents.count(up); up = parents[up]) {
+            if (up == pid) {
+                found.push_back(p);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// The web engine's processes (its X server, its network and web processes) end with the
+// program, whether it quits, is stopped or is killed; its data is under the application
+// home, none in the user's.
+TEST_F(WebViewProgram, TheEnginesProcessesEndWithTheProgram) {
+    enum class End { Quit, Term, Kill };
+    // Quit last: it opens the server's gate for good.
+    for (const End end : {End::Term, End::Kill, End::Quit}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        // The page's script asks for a second page: then its web process runs.
+        m_kMock.queue("/home.html", PublisherMock::raw(200, "<script>fetch('/alive.html')</script>"));
+        m_kMock.queue("/gate.html", PublisherMock::stall());
+        const size_t before = m_kMock.pages().size();
+        // Held until the test has seen the processes: by a signal, or a load that hangs
+        // until the server lets it go.
+        omsa_test::writeFile(path("run.sim"), show(page("home.html")) +
+                                                  (end == End::Quit ? "webview link " + page("gate.html") +
+                                                                          "\nwebview idle\nquit\n"
+                                                                    : std::string("wait 600\n")));
+        omsa_test::ChildProcess program(TARKOBT_BIN,
+                                        {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
+                                         "600", "--sim", path("run.sim")},
+                                        {"HOME=" + path("user")});
+        ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), std::chrono::seconds(120)))
+            << program.output();
+        const std::vector<pid_t> processes = descendants(program.pid());
+        EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
+        std::vector<int> ends;
+        for (pid_t p : processes) ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
+        int status = 0;
+        switch (end) {
+            case End::Quit:
+                m_kMock.loopback().release();  // the hanging load fails; the script goes on
+                status = program.finish();
+                break;
+            case End::Term: status = program.stop(); break;
+            case End::Kill:
+                kill(program.pid(), SIGKILL);
+                status = program.finish();
+                break;
+        }
+        EXPECT_EQ(status, end == End::Quit ? 0 : end == End::Term ? 128 + SIGTERM : -1) << program.output();
+        // Each has ended, or ends soon on its own.
+        for (const int fd : ends) {
+            if (fd < 0) continue;
+            pollfd gone{fd, POLLIN, 0};
+            EXPECT_EQ(poll(&gone, 1, 30000), 1) << "a process of the engine's outlived the program";
+            close(fd);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(home() + "/Library/WebKit"));
+    for (const char* mine : {"/.local/share/webkitgtk", "/.cache/webkitgtk"}) {
+        EXPECT_FALSE(std::filesystem::exists(path("user") + mine)) << mine;
+    }
 }
 
 }  // namespace OMSA_UNITY_ID

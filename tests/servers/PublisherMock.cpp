@@ -109,6 +109,7 @@ void PublisherMock::answer(const Reply& reply, httplib::Response& res) {
         return;
     }
     res.status = reply.status;
+    if (!reply.location.empty()) res.set_header("Location", reply.location);
     res.set_content(reply.body, reply.contentType);
 }
 
@@ -133,6 +134,12 @@ PublisherMock::Reply PublisherMock::json(const nlohmann::json& reply, const std:
     Reply r;
     r.body = reply.dump();
     r.contentType = contentType;
+    return r;
+}
+
+PublisherMock::Reply PublisherMock::redirect(const std::string& url) {
+    Reply r = raw(302, "");
+    r.location = url;
     return r;
 }
 

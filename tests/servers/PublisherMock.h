@@ -2,7 +2,7 @@
 // The publisher's server for tests of the game SDK facade, on a LoopbackServer (HTTP on
 // 127.0.0.1). It takes form POSTs, records each (path, content type, body and its pairs
 // in the order sent, percent-decoded) and answers each path from a queue of its own: a
-// JSON reply with a content type of the test's choosing, a status and body, or a stall
+// JSON reply with a content type of the test's choosing, a status and body, a redirect, or a stall
 // that answers nothing until the server is released or destroyed. A path with nothing
 // queued answers 404 with no body. It also serves pages (GET, recorded with their query
 // and user agent) from the same queues, or a small HTML page naming the path.
@@ -33,6 +33,7 @@ public:
         std::string body;
         std::string contentType = "application/json";
         bool stall = false;
+        std::string location;  // a redirect's target
     };
     struct Request {
         std::string path;
@@ -63,6 +64,8 @@ public:
     static Reply json(const nlohmann::json& reply, const std::string& contentType = "application/json");
     static Reply raw(int status, const std::string& body, const std::string& contentType = "text/html");
     static Reply stall();
+    // A redirect (302) to the URL.
+    static Reply redirect(const std::string& url);
 
     std::vector<Request> requests() const;
     // The requests to path, in order.

@@ -4,10 +4,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "oskit/WebView.h"
+#include "support/MainThread.h"
 
 namespace omsa_test {
 
@@ -38,5 +42,36 @@ private:
     std::condition_variable m_kCond;
     std::vector<oskit::WebView::Navigation> m_vEnded;
 };
+
+// Waits (bounded) until the web engine owes the web views no answer: the start of every
+// load asked for, every script's result, what taps and keys set off, the first drawing of
+// each page that loaded (oskit::WebView::whenAnswered).
+inline void waitForWebAnswers(MainThread& main) {
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> done = answered->get_future();
+    main.run([answered] { oskit::WebView::whenAnswered([answered] { answered->set_value(); }); });
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the web engine did not answer";
+}
+
+// Waits (bounded) for the frame of the view's page whose pixels ready accepts: each
+// frame the engine draws is looked at as it comes. False when none came.
+inline bool waitForPixels(MainThread& main, oskit::WebView& view,
+                          const std::function<bool(const oskit::Image&)>& ready) {
+    auto shown = std::make_shared<std::promise<void>>();
+    std::future<void> done = shown->get_future();
+    main.run([&view, ready, shown] {
+        auto check = [&view, ready, shown, once = std::make_shared<bool>(false)] {
+            const std::shared_ptr<const oskit::Image>& image = view.pageImage();
+            if (*once || !image || !ready(*image)) return;
+            *once = true;
+            shown->set_value();
+        };
+        check();
+        view.setPaintHandler(check);
+    });
+    const bool ok = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    main.run([&view] { view.setPaintHandler(nullptr); });
+    return ok;
+}
 
 }  // namespace omsa_test

@@ -80,6 +80,7 @@ TEST_F(WebViewScriptTest, TheScriptOpensHidesShowsAndClosesThePage) {
 
     run("brenn.closeExternalLink()");
     EXPECT_TRUE(state().hidden);
+    EXPECT_EQ(m_log.waitFor(2).back().url, "about:blank");
     run("brenn.showWebview()");
     s = state();
     EXPECT_FALSE(s.hidden);

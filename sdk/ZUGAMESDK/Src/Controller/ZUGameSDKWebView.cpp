@@ -105,7 +105,8 @@ void ZUGameSDKWebView::decidePolicyForNavigationAction(oskit::WebView& web, cons
     std::vector<std::string> parts = commandParts(action.url);
     if (parts.empty()) {
         SDKLOG("ZUGameSDKWebView: %s", forLog(oskit::URLComponents::percentDecoded(action.url)).c_str());
-        m_bLoadFromArgument = std::exchange(m_bNextFromArgument, false);
+        // A redirect goes on with the load it belongs to.
+        if (!action.redirect) m_bLoadFromArgument = std::exchange(m_bNextFromArgument, false);
         decisionHandler(true);
         return;
     }
@@ -216,9 +217,10 @@ void ZUGameSDKWebView::runCommand() {
             return;
         }
         const Text query = argument(2);
+        // The engine asks for the load's decision later; a load refused at once asks none.
         m_bNextFromArgument = true;
         webViewRequest(query ? *address + "?" + *query : *address);
-        m_bNextFromArgument = false;  // when the load was refused before it started
+        if (!m_pWebView->isLoading()) m_bNextFromArgument = false;
     } else if (command == "wxpaySuccess") {
         send(&ZUGameSDKDelegate::onPaySuccessCallback, "onPaySuccessCallback:",
              argumentDictionary({"orderId", "gameRole", "gameArea", "productName", "productDesc", "remark"}));

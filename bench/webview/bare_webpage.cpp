@@ -1,0 +1,97 @@
+// The bare program of the web page benchmark: WebKitGTK alone shows one page, as the
+// web view does (an X server of its own, GTK on it, the page in an offscreen window drawn
+// without the GPU), and says "page asked" as it asks for the URL given and "page shown"
+// once the page, loaded, was first drawn. Nothing else: no game, no script engine of
+// its own.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool g_bFinished = false;
+bool g_bPainted = false;  // drawn since the page committed
+bool g_bShown = false;
+GtkWidget* g_pWindow = nullptr;
+
+// Xvfb on a display it picks; its number, or empty.
+std::string startServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const std::string fd = std::to_string(fds[1]);
+        close(fds[0]);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "64x64x24", nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    return number;
+}
+
+void shown() {
+    if (g_bShown || !g_bFinished || !g_bPainted) return;
+    GdkPixbuf* pixbuf = gtk_offscreen_window_get_pixbuf(GTK_OFFSCREEN_WINDOW(g_pWindow));
+    if (pixbuf == nullptr) return;
+    g_object_unref(pixbuf);
+    g_bShown = true;
+    std::fprintf(stderr, "page shown\n");
+    gtk_main_quit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bare_webpage URL\n");
+        return 2;
+    }
+    std::fprintf(stderr, "page asked\n");
+    const std::string display = startServer();
+    if (display.empty()) return 1;
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    if (!gtk_init_check(nullptr, nullptr)) return 1;
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+    g_pWindow = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(g_pWindow), GTK_WIDGET(view));
+    gtk_window_resize(GTK_WINDOW(g_pWindow), 1024, 768);
+    gtk_widget_show_all(g_pWindow);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                         if (event == WEBKIT_LOAD_COMMITTED) g_bPainted = false;
+                         if (event != WEBKIT_LOAD_FINISHED) return;
+                         g_bFinished = true;
+                         shown();
+                     }),
+                     nullptr);
+    g_signal_connect(g_pWindow, "damage-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                         g_bPainted = true;
+                         g_idle_add(+[](gpointer) -> gboolean {
+                             shown();
+                             return G_SOURCE_REMOVE;
+                         },
+                                    nullptr);
+                         return FALSE;
+                     }),
+                     nullptr);
+    webkit_web_view_load_uri(view, argv[1]);
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,95 @@
+// The program's own X server; see PrivateDisplay.h.
+#include "oskit/web/PrivateDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace oskit::web {
+
+namespace {
+
+// How long the server may take to say its display number.
+constexpr std::chrono::seconds kStartBound{20};
+
+}  // namespace
+
+bool PrivateDisplay::start(std::string& error) {
+    if (m_nPid > 0) return true;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::string("no pipe for the X server: ") + std::strerror(errno);
+        return false;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = std::string("the X server cannot be started: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // The child: only calls that are safe after fork in a threaded program.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        fcntl(fds[1], F_SETFD, 0);  // the write end stays open across exec
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "64x64x24",
+                              nullptr};
+        execvp("Xvfb", const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(fds[1]);
+    m_nPid = pid;
+    // The server writes its display number and a line break once it takes clients.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[16];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        number.append(buffer, static_cast<size_t>(n));
+        if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    const size_t end = number.find('\n');
+    if (end == std::string::npos || end == 0) {
+        error = "the X server (Xvfb) did not start";
+        stop();
+        return false;
+    }
+    m_sName = ":" + number.substr(0, end);
+    return true;
+}
+
+void PrivateDisplay::stop() {
+    if (m_nPid <= 0) return;
+    kill(m_nPid, SIGTERM);
+    while (waitpid(m_nPid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_nPid = -1;
+    m_sName.clear();
+}
+
+}  // namespace oskit::web

@@ -1,0 +1,73 @@
+#pragma once
+// The web engine that web views show their pages with: WebKitGTK 4.1, the same WebKit
+// release as the program's scripting engine, mapped when the first web view needs it.
+//
+// Starting it brings up, once for the program: an X server of its own (PrivateDisplay)
+// for GTK to open (the pages are drawn offscreen, never on a screen of the user's: the
+// web processes inherit DISPLAY naming that server), and a thread that runs GLib's
+// default main context, where GTK, WebKit and every page live ("WebEngine"; the threads
+// GTK and WebKit start from it take that name, or GLib's "gmain", "gdbus", "pool-*", or
+// WebKit's own such as "ebsiteDataStore"; all are kept for the life of the program). The program's main thread
+// keeps its own run loop and never waits on the engine: it hands work over with post(),
+// and pages hand their events back by posting to the main run loop. The script thread
+// never sees GLib.
+//
+// The pages' data (cookies, cache, local storage) lies under the application home (as it
+// is when the engine starts): Library/WebKit and Library/Caches/WebKit; without a home it
+// is kept in memory only. TLS errors fail a load. A web process that
+// uses more than kMemoryLimitMB is ended (its page reports the end).
+//
+// The engine ends with the program: its thread is stopped and joined, the X server
+// ended; WebKit's own processes end as their connection to the program closes (and are
+// killed should the program die).
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _GMainLoop GMainLoop;
+
+namespace oskit::web {
+
+struct WebKitApi;
+class PrivateDisplay;
+
+class WebEngine {
+public:
+    // A web process may take this much memory (MB) before it is ended.
+    static constexpr unsigned kMemoryLimitMB = 1024;
+
+    // The engine, started by the first call (any thread; the caller waits until it runs);
+    // null when it cannot start, the reason said once on standard error.
+    static WebEngine* shared();
+    // Whether the engine was started; starts nothing.
+    static bool started();
+
+    ~WebEngine();
+    WebEngine(const WebEngine&) = delete;
+    WebEngine& operator=(const WebEngine&) = delete;
+
+    // Runs fn on the engine's thread after what was posted before; dropped when the
+    // engine is not running (never started, or ending). Any thread.
+    static void post(std::function<void()> fn);
+
+    // Engine thread only.
+    const WebKitApi& api() const { return *m_pApi; }
+    WebKitWebContext* context() const { return m_pContext; }
+
+private:
+    WebEngine() = default;
+    bool start(std::string& error);
+    // The engine's thread: GTK and the context, then the loop; started says which.
+    void run(std::string& error, std::promise<bool>& started);
+
+    const WebKitApi* m_pApi = nullptr;
+    std::unique_ptr<PrivateDisplay> m_pDisplay;
+    std::thread m_kThread;
+    WebKitWebContext* m_pContext = nullptr;  // engine thread
+    GMainLoop* m_pLoop = nullptr;            // set before the thread runs it
+};
+
+}  // namespace oskit::web

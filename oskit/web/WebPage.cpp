@@ -1,0 +1,749 @@
+// One page of the web engine, on the engine's thread; see WebPage.h.
+#include "oskit/web/WebPage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <utility>
+
+#include "oskit/WebView.h"
+#include "oskit/web/WebEngine.h"
+#include "oskit/web/WebKitApi.h"
+
+namespace oskit::web {
+
+namespace {
+
+// The codes of a load that ended early, as WebKit's other platforms number them.
+constexpr int kCancelled = -999;
+constexpr int kTimedOut = -1001;
+constexpr int kTooLarge = -1103;
+
+std::string tooLargeText() { return "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"; }
+
+double loadSecondsFor(double requestSeconds) { return static_cast<double>(WebView::pageTimeoutMs(requestSeconds)) / 1000; }
+
+PageNavigation navigationOf(WebKitNavigationType type) {
+    switch (type) {
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return PageNavigation::Link;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return PageNavigation::Form;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return PageNavigation::BackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD: return PageNavigation::Reload;
+        default: return PageNavigation::Other;
+    }
+}
+
+const char* endedReason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "took too much memory";
+        default: return "was ended";
+    }
+}
+
+// A header whose name or value would break the request's lines is left out.
+bool sendable(const std::string& name, const std::string& value) {
+    return !name.empty() && name.find_first_of("\r\n: ") == std::string::npos &&
+           value.find_first_of("\r\n") == std::string::npos;
+}
+
+bool tokenChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+}
+
+// A product ("name" or "name/version") or, where comments may stand, a comment ("(...)",
+// nested, with backslash escapes) at text[at]; at moves past it.
+bool userAgentPart(const std::string& text, size_t& at, bool comment) {
+    if (comment && at < text.size() && text[at] == '(') {
+        int depth = 0;
+        for (; at < text.size(); ++at) {
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            if (c == '\\') {
+                if (++at == text.size()) return false;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                if (--depth == 0) {
+                    ++at;
+                    return true;
+                }
+            } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
+                return false;
+            }
+        }
+        return false;
+    }
+    const size_t name = at;
+    while (at < text.size() && tokenChar(text[at])) ++at;
+    if (at == name) return false;
+    if (at < text.size() && text[at] == '/') {
+        const size_t version = ++at;
+        while (at < text.size() && tokenChar(text[at])) ++at;
+        if (at == version) return false;
+    }
+    return true;
+}
+
+// Whether WebKit takes the text as its user agent: a product, then products and comments
+// after spaces (the header's grammar; WebKit refuses anything else).
+bool engineTakesUserAgent(const std::string& agent) {
+    size_t at = 0;
+    if (!userAgentPart(agent, at, false)) return false;
+    while (at < agent.size()) {
+        if (agent[at] != ' ' && agent[at] != '\t') return false;
+        while (at < agent.size() && (agent[at] == ' ' || agent[at] == '\t')) ++at;
+        if (!userAgentPart(agent, at, true)) return false;
+    }
+    return true;
+}
+
+// The agent as a header WebKit sends: outside comments, what is neither a token's
+// character nor a product's slash becomes a space ("Mobile/1\name" goes out as
+// "Mobile/1 name"); the words stay.
+std::string headerUserAgent(const std::string& agent) {
+    std::string out = agent;
+    int depth = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        } else if (depth > 0 && c == '\\' && i + 1 < out.size()) {
+            ++i;  // an escaped character of a comment
+        } else if (depth == 0 && !tokenChar(c) && c != '/' && c != ' ' && c != '\t') {
+            out[i] = ' ';
+        }
+    }
+    return out;
+}
+
+// A text as a script's string literal: JSON's, which scripts read alike.
+std::string scriptString(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+// A flush under way: the round trips still to make.
+struct FlushCall {
+    WebPage::Impl* page;
+    uint64_t id;
+    unsigned rounds;
+};
+
+struct WebPage::Impl {
+    Impl(WebEngine& e, Sink s) : engine(e), api(e.api()), sink(std::move(s)), cancellable(g_cancellable_new()) {}
+
+    WebEngine& engine;
+    const WebKitApi& api;
+    const Sink sink;
+    GCancellable* cancellable;  // ends the page's unfinished calls as it goes
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    double scale = 1;
+    uint64_t request = 0;          // the view's last request taken
+    bool requested = false;        // a load asked for has not started, been refused or failed yet
+    bool decided = false;          // the next navigation is the view's own, let go ahead already
+    std::map<uint64_t, WebKitPolicyDecision*> decisions;  // waiting for the view, held
+    uint64_t nextDecision = 1;
+    bool started = false;          // the current load was told as started
+    double loadSeconds = WebView::kPageTimeoutSeconds;
+    guint loadTimer = 0;
+    bool timedOut = false;
+    bool tooLarge = false;
+    std::string userAgent;
+    guint paintSource = 0;
+    // While the text of a finished page is read, later events wait behind it.
+    bool holding = false;
+    std::deque<PageEvent> held;
+
+    bool busy() const {
+        return requested || !decisions.empty() || holding || api.webkit_web_view_is_loading(view);
+    }
+
+    void emit(PageEvent event) {
+        if (holding && event.kind != PageEvent::Finished) {
+            held.push_back(std::move(event));
+            return;
+        }
+        event.busy = busy();
+        event.request = request;
+        event.unanswered = requested;
+        sink(std::move(event));
+    }
+
+    void emitState() {
+        PageEvent event;
+        event.kind = PageEvent::History;
+        history(event);
+        emit(std::move(event));
+    }
+
+    void history(PageEvent& event) {
+        WebKitBackForwardList* list = api.webkit_web_view_get_back_forward_list(view);
+        GList* back = api.webkit_back_forward_list_get_back_list(list);
+        for (GList* it = g_list_last(back); it != nullptr; it = it->prev) {
+            event.history.push_back(api.webkit_back_forward_list_item_get_uri(
+                static_cast<WebKitBackForwardListItem*>(it->data)));
+        }
+        g_list_free(back);
+        if (WebKitBackForwardListItem* current = api.webkit_back_forward_list_get_current_item(list)) {
+            event.index = event.history.size();
+            event.history.push_back(api.webkit_back_forward_list_item_get_uri(current));
+            GList* forward = api.webkit_back_forward_list_get_forward_list(list);
+            for (GList* it = forward; it != nullptr; it = it->next) {
+                event.history.push_back(api.webkit_back_forward_list_item_get_uri(
+                    static_cast<WebKitBackForwardListItem*>(it->data)));
+            }
+            g_list_free(forward);
+        }
+    }
+
+    // The page's user agent: its requests send it, its navigator.userAgent says it. WebKit
+    // sends only products and comments (a backslash, as in the publisher's suffix, is
+    // neither) and sends its own over any the request names: such a text goes out in its
+    // header form (headerUserAgent), and the page's scripts read it as it is.
+    void setUserAgent(const std::string& agent) {
+        if (agent.empty() || agent == userAgent) return;
+        userAgent = agent;
+        WebKitSettings* settings = api.webkit_web_view_get_settings(view);
+        WebKitUserContentManager* content = api.webkit_web_view_get_user_content_manager(view);
+        api.webkit_user_content_manager_remove_all_scripts(content);
+        const bool taken = engineTakesUserAgent(agent);
+        const std::string header = taken ? agent : headerUserAgent(agent);
+        if (engineTakesUserAgent(header)) api.webkit_settings_set_user_agent(settings, header.c_str());
+        if (taken && agent == api.webkit_settings_get_user_agent(settings)) return;
+        // Before the page's own scripts, in every frame of every page from now on.
+        const std::string source = "Object.defineProperty(Navigator.prototype, 'userAgent', {get() { return " +
+                                   scriptString(agent) + "; }, configurable: true});";
+        WebKitUserScript* script = api.webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                              nullptr);
+        api.webkit_user_content_manager_add_script(content, script);
+        api.webkit_user_script_unref(script);
+    }
+
+    void stopTimer() {
+        if (loadTimer != 0) g_source_remove(loadTimer);
+        loadTimer = 0;
+    }
+
+    static gboolean onLoadTimer(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->loadTimer = 0;
+        self->timedOut = true;
+        self->api.webkit_web_view_stop_loading(self->view);
+        return G_SOURCE_REMOVE;
+    }
+
+    // ---- WebKit's signals ----
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const WebKitApi& api = self->api;
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            auto* response = reinterpret_cast<WebKitResponsePolicyDecision*>(decision);
+            const guint64 length =
+                api.webkit_uri_response_get_content_length(api.webkit_response_policy_decision_get_response(response));
+            if (api.webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+                !WebView::pageFits(static_cast<size_t>(length))) {
+                self->tooLarge = true;
+                api.webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            return FALSE;  // WebKit's own choice: show what it can show
+        }
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            // A page's new window opens nothing.
+            api.webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        WebKitNavigationAction* action = api.webkit_navigation_policy_decision_get_navigation_action(
+            reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+        // A load asked for stays unanswered until it starts or the view refuses it.
+        if (std::exchange(self->decided, false) && !api.webkit_navigation_action_is_redirect(action)) {
+            api.webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        PageEvent event;
+        event.kind = PageEvent::Decide;
+        event.id = self->nextDecision++;
+        event.url = api.webkit_uri_request_get_uri(api.webkit_navigation_action_get_request(action));
+        event.navigation = navigationOf(api.webkit_navigation_action_get_navigation_type(action));
+        event.redirect = api.webkit_navigation_action_is_redirect(action) != FALSE;
+        self->decisions[event.id] = static_cast<WebKitPolicyDecision*>(g_object_ref(decision));
+        self->emit(std::move(event));
+        return TRUE;
+    }
+
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const WebKitApi& api = self->api;
+        PageEvent event;
+        const char* uri = api.webkit_web_view_get_uri(view);
+        event.url = uri != nullptr ? uri : "";
+        switch (load) {
+            case WEBKIT_LOAD_STARTED:
+                self->requested = false;
+                self->started = true;
+                self->timedOut = false;
+                self->tooLarge = false;
+                self->stopTimer();
+                self->loadTimer = g_timeout_add_full(G_PRIORITY_DEFAULT,
+                                                     static_cast<guint>(std::ceil(self->loadSeconds * 1000)),
+                                                     onLoadTimer, self, nullptr);
+                event.kind = PageEvent::Started;
+                break;
+            case WEBKIT_LOAD_REDIRECTED: event.kind = PageEvent::Redirected; break;
+            case WEBKIT_LOAD_COMMITTED: event.kind = PageEvent::Committed; break;
+            case WEBKIT_LOAD_FINISHED: {
+                self->stopTimer();
+                // After a failure WebKit finishes the load too: told already.
+                if (!std::exchange(self->started, false)) return;
+                if (std::exchange(self->tooLarge, false)) {
+                    // Refused on its reply: the page that was stays.
+                    event.kind = PageEvent::Failed;
+                    event.code = kTooLarge;
+                    event.text = tooLargeText();
+                    self->emit(std::move(event));
+                    self->emitState();
+                    return;
+                }
+                event.kind = PageEvent::Finished;
+                WebKitWebResource* resource = api.webkit_web_view_get_main_resource(view);
+                WebKitURIResponse* response =
+                    resource != nullptr ? api.webkit_web_resource_get_response(resource) : nullptr;
+                // An HTML text has no HTTP status.
+                if (response != nullptr) event.status = static_cast<long>(api.webkit_uri_response_get_status_code(response));
+                if (resource == nullptr) break;
+                // The page's text comes later: what happens meanwhile waits behind it.
+                self->holding = true;
+                self->held.push_front(std::move(event));
+                api.webkit_web_resource_get_data(resource, self->cancellable, onData, self);
+                return;
+            }
+        }
+        self->emit(std::move(event));
+    }
+
+    static void onData(GObject* resource, GAsyncResult* result, gpointer data) {
+        gsize length = 0;
+        GError* error = nullptr;
+        const WebKitApi* api = webKitApi();
+        guchar* bytes = api->webkit_web_resource_get_data_finish(reinterpret_cast<WebKitWebResource*>(resource), result,
+                                                                 &length, &error);
+        if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            g_error_free(error);  // the page has gone
+            return;
+        }
+        auto* self = static_cast<Impl*>(data);
+        PageEvent finished = std::move(self->held.front());
+        self->held.pop_front();
+        if (bytes != nullptr) finished.text.assign(reinterpret_cast<const char*>(bytes), length);
+        // An HTML text comes back with the terminating zero it was handed over with.
+        if (!finished.text.empty() && finished.text.back() == '\0') finished.text.pop_back();
+        g_free(bytes);
+        if (error != nullptr) g_error_free(error);
+        self->holding = false;
+        std::deque<PageEvent> later = std::move(self->held);
+        self->held.clear();
+        self->emit(std::move(finished));
+        for (PageEvent& event : later) self->emit(std::move(event));
+        self->emitState();
+    }
+
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const WebKitApi& api = self->api;
+        self->stopTimer();
+        self->requested = false;
+        const bool wasStarted = std::exchange(self->started, false);
+        PageEvent event;
+        event.kind = PageEvent::Failed;
+        event.url = uri != nullptr ? uri : "";
+        if (self->timedOut) {
+            event.code = kTimedOut;
+            event.text = "the page took too long to load";
+        } else if (self->tooLarge) {
+            event.code = kTooLarge;
+            event.text = tooLargeText();
+        } else if (g_error_matches(error, api.webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED)) {
+            event.code = kCancelled;
+            event.text = "cancelled";
+        } else if (g_error_matches(error, api.webkit_policy_error_quark(),
+                                   WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+                   !wasStarted) {
+            // A navigation the view refused before it started: nothing to report.
+            self->emitState();
+            return TRUE;
+        } else {
+            event.code = error->code;
+            event.text = error->message;
+        }
+        self->timedOut = self->tooLarge = false;
+        self->emit(std::move(event));
+        self->emitState();
+        return TRUE;  // no error page of the engine's own
+    }
+
+    static void onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->stopTimer();
+        self->requested = false;
+        self->started = false;
+        PageEvent event;
+        event.kind = PageEvent::Ended;
+        event.text = endedReason(reason);
+        self->emit(std::move(event));
+    }
+
+    static void onHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer data) {
+        static_cast<Impl*>(data)->emitState();
+    }
+
+    // ---- Pixels ----
+
+    static gboolean onDamage(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        // Copied once the engine is idle: one copy for a burst of damage.
+        if (self->paintSource == 0) self->paintSource = g_idle_add_full(G_PRIORITY_LOW, onPaint, self, nullptr);
+        return FALSE;
+    }
+
+    static gboolean onPaint(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->paintSource = 0;
+        const WebKitApi& api = self->api;
+        GdkPixbuf* pixbuf = api.gtk_offscreen_window_get_pixbuf(reinterpret_cast<GtkOffscreenWindow*>(self->window));
+        if (pixbuf == nullptr) return G_SOURCE_REMOVE;
+        const int width = api.gdk_pixbuf_get_width(pixbuf);
+        const int height = api.gdk_pixbuf_get_height(pixbuf);
+        const int stride = api.gdk_pixbuf_get_rowstride(pixbuf);
+        const int channels = api.gdk_pixbuf_get_n_channels(pixbuf);
+        const guchar* pixels = api.gdk_pixbuf_get_pixels(pixbuf);
+        std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        uint8_t* out = rgba.data();
+        for (int y = 0; y < height; ++y) {
+            const guchar* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+            for (int x = 0; x < width; ++x, row += channels, out += 4) {
+                out[0] = row[0];
+                out[1] = row[1];
+                out[2] = row[2];
+                out[3] = channels == 4 ? row[3] : 255;
+            }
+        }
+        g_object_unref(pixbuf);
+        PageEvent event;
+        event.kind = PageEvent::Painted;
+        event.image = std::make_shared<const Image>(width, height, std::move(rgba));
+        self->emit(std::move(event));
+        return G_SOURCE_REMOVE;
+    }
+
+    // ---- Input ----
+
+    GdkDevice* device(bool keyboard) {
+        GdkSeat* seat = api.gdk_display_get_default_seat(api.gtk_widget_get_display(reinterpret_cast<GtkWidget*>(view)));
+        return keyboard ? api.gdk_seat_get_keyboard(seat) : api.gdk_seat_get_pointer(seat);
+    }
+
+    static void flushRound(FlushCall* call) {
+        static const char kNextTurn[] = "await new Promise(resolve => setTimeout(resolve, 0));";
+        Impl& p = *call->page;
+        p.api.webkit_web_view_call_async_javascript_function(
+            p.view, kNextTurn, -1, nullptr, "oskit", nullptr, p.cancellable,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+                auto* call = static_cast<FlushCall*>(data);
+                GError* error = nullptr;
+                JSCValue* value = webKitApi()->webkit_web_view_call_async_javascript_function_finish(
+                    reinterpret_cast<WebKitWebView*>(view), result, &error);
+                if (value != nullptr) g_object_unref(value);
+                // A page that has gone hears nothing; a failed round (a process that ended) counts.
+                const bool gone = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                if (error != nullptr) g_error_free(error);
+                if (gone) {
+                    delete call;
+                    return;
+                }
+                if (--call->rounds > 0) {
+                    flushRound(call);
+                    return;
+                }
+                PageEvent event;
+                event.kind = PageEvent::Flushed;
+                event.id = call->id;
+                call->page->emit(std::move(event));
+                delete call;
+            },
+            call);
+    }
+
+    // Gives the page the keyboard's focus, as a click on it does on a screen.
+    void focus() {
+        auto* widget = reinterpret_cast<GtkWidget*>(view);
+        api.gtk_widget_grab_focus(widget);
+        GdkEvent* event = api.gdk_event_new(GDK_FOCUS_CHANGE);
+        event->focus_change.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
+        event->focus_change.send_event = TRUE;
+        event->focus_change.in = TRUE;
+        api.gdk_event_set_device(event, device(true));
+        api.gtk_widget_send_focus_change(widget, event);
+        api.gdk_event_free(event);
+    }
+};
+
+WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, double scale, bool javaScript,
+                 bool scriptWindows)
+    : m_pImpl(std::make_unique<Impl>(engine, std::move(sink))) {
+    Impl& p = *m_pImpl;
+    const WebKitApi& api = p.api;
+    WebKitSettings* settings = api.webkit_settings_new();
+    // Drawn by the processor into memory: no GPU, no GL surface on the private display.
+    api.webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    api.webkit_settings_set_enable_javascript(settings, javaScript);
+    api.webkit_settings_set_javascript_can_open_windows_automatically(settings, scriptWindows);
+    WebKitUserContentManager* content = api.webkit_user_content_manager_new();
+    p.view = static_cast<WebKitWebView*>(g_object_new(api.webkit_web_view_get_type(), "web-context", engine.context(),
+                                                      "settings", settings, "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+    p.window = api.gtk_offscreen_window_new();
+    api.gtk_container_add(reinterpret_cast<GtkContainer*>(p.window), reinterpret_cast<GtkWidget*>(p.view));
+    g_signal_connect(p.view, "decide-policy", G_CALLBACK(Impl::onDecidePolicy), &p);
+    g_signal_connect(p.view, "load-changed", G_CALLBACK(Impl::onLoadChanged), &p);
+    g_signal_connect(p.view, "load-failed", G_CALLBACK(Impl::onLoadFailed), &p);
+    g_signal_connect(p.view, "web-process-terminated", G_CALLBACK(Impl::onProcessEnded), &p);
+    g_signal_connect(api.webkit_web_view_get_back_forward_list(p.view), "changed", G_CALLBACK(Impl::onHistoryChanged),
+                     &p);
+    g_signal_connect(p.window, "damage-event", G_CALLBACK(Impl::onDamage), &p);
+    resize(width, height, scale);
+    api.gtk_widget_show_all(p.window);
+}
+
+WebPage::~WebPage() {
+    Impl& p = *m_pImpl;
+    g_cancellable_cancel(p.cancellable);
+    g_object_unref(p.cancellable);
+    p.stopTimer();
+    if (p.paintSource != 0) g_source_remove(p.paintSource);
+    g_signal_handlers_disconnect_by_data(p.api.webkit_web_view_get_back_forward_list(p.view), &p);
+    g_signal_handlers_disconnect_by_data(p.view, &p);
+    g_signal_handlers_disconnect_by_data(p.window, &p);
+    for (auto& [id, decision] : p.decisions) {
+        p.api.webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+    p.api.gtk_widget_destroy(p.window);
+}
+
+void WebPage::load(uint64_t request, const std::string& url,
+                   const std::vector<std::pair<std::string, std::string>>& headers, double timeoutSeconds,
+                   const std::string& userAgent, bool decided) {
+    Impl& p = *m_pImpl;
+    const WebKitApi& api = p.api;
+    p.request = request;
+    p.requested = true;
+    p.decided = decided;
+    p.loadSeconds = loadSecondsFor(timeoutSeconds);
+    p.setUserAgent(userAgent);
+    WebKitURIRequest* uriRequest = api.webkit_uri_request_new(url.c_str());
+    if (SoupMessageHeaders* fields = api.webkit_uri_request_get_http_headers(uriRequest)) {
+        for (const auto& [name, value] : headers) {
+            if (sendable(name, value)) api.soup_message_headers_replace(fields, name.c_str(), value.c_str());
+        }
+    }
+    api.webkit_web_view_load_request(p.view, uriRequest);
+    g_object_unref(uriRequest);
+}
+
+void WebPage::loadHTML(uint64_t request, const std::string& html, const std::string& baseURL,
+                       const std::string& userAgent) {
+    Impl& p = *m_pImpl;
+    p.request = request;
+    p.requested = true;
+    p.decided = false;
+    p.loadSeconds = WebView::kPageTimeoutSeconds;
+    p.setUserAgent(userAgent);
+    p.api.webkit_web_view_load_html(p.view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+}
+
+void WebPage::goBack(uint64_t request) {
+    Impl& p = *m_pImpl;
+    p.request = request;
+    p.requested = p.api.webkit_web_view_can_go_back(p.view) != FALSE;
+    p.decided = false;
+    p.loadSeconds = WebView::kPageTimeoutSeconds;
+    p.api.webkit_web_view_go_back(p.view);
+    p.emitState();
+}
+
+void WebPage::stop(uint64_t request) {
+    Impl& p = *m_pImpl;
+    p.request = request;
+    p.requested = false;
+    for (auto& [id, decision] : p.decisions) {
+        p.api.webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+    p.decisions.clear();
+    p.api.webkit_web_view_stop_loading(p.view);
+    p.emitState();
+}
+
+void WebPage::decide(uint64_t id, bool allow) {
+    Impl& p = *m_pImpl;
+    auto it = p.decisions.find(id);
+    if (it == p.decisions.end()) return;
+    WebKitPolicyDecision* decision = it->second;
+    p.decisions.erase(it);
+    if (allow) {
+        p.api.webkit_policy_decision_use(decision);
+    } else {
+        p.api.webkit_policy_decision_ignore(decision);
+        p.requested = false;
+    }
+    g_object_unref(decision);
+    p.emitState();
+}
+
+namespace {
+
+// What a script's call hands back: the page and the id its answer carries.
+struct ScriptCall {
+    WebPage::Impl* page;
+    uint64_t id;
+};
+
+}  // namespace
+
+void WebPage::evaluate(uint64_t id, const std::string& script, const std::string& userAgent) {
+    Impl& p = *m_pImpl;
+    p.setUserAgent(userAgent);
+    p.api.webkit_web_view_evaluate_javascript(
+        p.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, p.cancellable,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
+            const WebKitApi& api = *webKitApi();
+            GError* error = nullptr;
+            JSCValue* value =
+                api.webkit_web_view_evaluate_javascript_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
+            if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                g_error_free(error);  // the page has gone
+                return;
+            }
+            PageEvent event;
+            event.kind = PageEvent::Script;
+            event.id = call->id;
+            if (value != nullptr) {
+                char* text = nullptr;
+                if (api.jsc_value_is_string(value) || api.jsc_value_is_undefined(value)) {
+                    text = api.jsc_value_to_string(value);
+                } else {
+                    text = api.jsc_value_to_json(value, 0);
+                }
+                if (text != nullptr) event.text = text;
+                g_free(text);
+                g_object_unref(value);
+            } else {
+                event.error = error != nullptr ? error->message : "the script failed";
+            }
+            if (error != nullptr) g_error_free(error);
+            call->page->emit(std::move(event));
+        },
+        new ScriptCall{&p, id});
+}
+
+void WebPage::flush(uint64_t id, unsigned rounds) {
+    // Each round trip goes to the page's process behind what was handed over before it:
+    // a script of our own (in a world of its own, out of the page's reach) that waits for
+    // the page's next turn, by when a navigation that the input set off (a script's
+    // location change, a form's post) has been put to the view. The engine hands the
+    // page its next queued input event once the page took the one before, and that
+    // answer comes before the round trip's: one round trip for each event that may
+    // still wait.
+    Impl::flushRound(new FlushCall{m_pImpl.get(), id, std::max(1u, rounds)});
+}
+
+void WebPage::resize(double width, double height, double scale) {
+    Impl& p = *m_pImpl;
+    p.scale = scale > 0 ? scale : 1;
+    const int w = std::max(1, static_cast<int>(std::lround(width * p.scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(height * p.scale)));
+    p.api.gtk_widget_set_size_request(reinterpret_cast<GtkWidget*>(p.view), w, h);
+    p.api.gtk_window_resize(reinterpret_cast<GtkWindow*>(p.window), w, h);
+    // The page lays out in points; each point takes scale pixels.
+    p.api.webkit_web_view_set_zoom_level(p.view, p.scale);
+}
+
+void WebPage::pointer(Pointer phase, double x, double y) {
+    Impl& p = *m_pImpl;
+    const WebKitApi& api = p.api;
+    auto* widget = reinterpret_cast<GtkWidget*>(p.view);
+    if (phase == Pointer::Down) p.focus();
+    const GdkEventType type = phase == Pointer::Down ? GDK_BUTTON_PRESS
+                              : phase == Pointer::Up ? GDK_BUTTON_RELEASE
+                                                     : GDK_MOTION_NOTIFY;
+    GdkEvent* event = api.gdk_event_new(type);
+    const double px = x * p.scale, py = y * p.scale;
+    const guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    if (type == GDK_MOTION_NOTIFY) {
+        event->motion.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
+        event->motion.send_event = TRUE;
+        event->motion.time = time;
+        event->motion.x = event->motion.x_root = px;
+        event->motion.y = event->motion.y_root = py;
+        event->motion.state = GDK_BUTTON1_MASK;
+    } else {
+        event->button.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
+        event->button.send_event = TRUE;
+        event->button.time = time;
+        event->button.x = event->button.x_root = px;
+        event->button.y = event->button.y_root = py;
+        event->button.button = 1;
+        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    api.gdk_event_set_device(event, p.device(false));
+    api.gtk_widget_event(widget, event);
+    api.gdk_event_free(event);
+}
+
+void WebPage::type(const std::string& text) {
+    Impl& p = *m_pImpl;
+    const WebKitApi& api = p.api;
+    // As the editor takes typing: text as an input method commits it, Backspace as a
+    // delete, Return as a new line; the page hears the input events.
+    std::string run;
+    const auto flush = [&] {
+        if (run.empty()) return;
+        api.webkit_web_view_execute_editing_command_with_argument(p.view, "InsertText", run.c_str());
+        run.clear();
+    };
+    for (const char c : text) {
+        if (c == '\b') {
+            flush();
+            api.webkit_web_view_execute_editing_command(p.view, "DeleteBackward");
+        } else if (c == '\n') {
+            flush();
+            api.webkit_web_view_execute_editing_command(p.view, "InsertNewline");
+            // A one-line field has no new line: its form is posted, as a browser posts
+            // it on Return (the submit event and the form's checks run).
+            static const char kSubmit[] =
+                "(() => { const e = document.activeElement;"
+                " if (e instanceof HTMLInputElement && e.form) e.form.requestSubmit(); })()";
+            api.webkit_web_view_evaluate_javascript(p.view, kSubmit, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            run.push_back(c);
+        }
+    }
+    flush();
+}
+
+}  // namespace oskit::web

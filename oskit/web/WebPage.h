@@ -1,0 +1,107 @@
+#pragma once
+// One page of the web engine: WebKit's view of it in an offscreen GTK window, sized to
+// the web view's frame at the screen's scale. It lives on the engine's thread (every
+// member is called there, through WebEngine::post) and tells its web view what happens
+// as events, handed to the sink on the engine's thread; the web view posts them on to
+// the main thread.
+//
+// What it reports are WebKit's own events: every navigation the page is about to make
+// (loads asked for, links, form posts, script navigations, redirects) waits for the
+// view's decision; a load starts, is redirected, commits, finishes (with its HTTP status
+// and text) or fails (cancelled: code -999; too slow: -1001; too large: -1103); the
+// history changes; the page is drawn anew (its pixels); its web process ends.
+//
+// Loads are bounded: the time a request gives, at most WebView::kPageTimeoutSeconds,
+// and, for a page that says its size, WebView::kMaxPageBytes; a web process that takes
+// too much memory is ended.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oskit/Image.h"
+
+namespace oskit::web {
+
+class WebEngine;
+
+// How a navigation came about.
+enum class PageNavigation { Link, Form, BackForward, Reload, Other };
+
+struct PageEvent {
+    enum Kind {
+        Decide,     // id: the decision to give back; url; navigation; redirect
+        Started,    // url
+        Redirected, // url
+        Committed,  // url
+        Finished,   // url, status, text (the page's source)
+        Failed,     // url, text (why), code
+        History,    // history, index
+        Painted,    // image
+        Script,     // id, text (the result), error
+        Ended,      // text (why the web process ended)
+        Flushed,    // id: what the page was handed before the flush of that id has run
+    };
+    Kind kind = Started;
+    uint64_t id = 0;
+    std::string url;
+    PageNavigation navigation = PageNavigation::Other;
+    bool redirect = false;
+    long status = 0;
+    int code = 0;
+    std::string text;
+    std::string error;
+    std::vector<std::string> history;
+    size_t index = 0;
+    std::shared_ptr<const Image> image;
+    // Whether the page is busy after this event (a load asked for, waiting for a decision
+    // or in flight), the last request of the view's it has taken, and whether the engine
+    // has yet to answer that request (a load asked for that has not started, been
+    // refused or failed).
+    bool busy = false;
+    uint64_t request = 0;
+    bool unanswered = false;
+};
+
+class WebPage {
+public:
+    using Sink = std::function<void(PageEvent)>;
+
+    // Engine thread: a blank page, width by height points shown at scale.
+    WebPage(WebEngine& engine, Sink sink, double width, double height, double scale, bool javaScript,
+            bool scriptWindows);
+    ~WebPage();
+    WebPage(const WebPage&) = delete;
+    WebPage& operator=(const WebPage&) = delete;
+
+    // Each request of the view carries its number, reported back as the last one taken.
+    // decided: the view has let the load go ahead already (its redirects still wait).
+    void load(uint64_t request, const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
+              double timeoutSeconds, const std::string& userAgent, bool decided);
+    void loadHTML(uint64_t request, const std::string& html, const std::string& baseURL, const std::string& userAgent);
+    void goBack(uint64_t request);
+    void stop(uint64_t request);
+    // The navigation that waits for decision id goes ahead or is dropped.
+    void decide(uint64_t id, bool allow);
+    // Runs the script in the page; its result comes as a Script event of that id.
+    void evaluate(uint64_t id, const std::string& script, const std::string& userAgent);
+    void resize(double width, double height, double scale);
+    // A finger (the mouse's first button) at a point of the page, in points.
+    enum class Pointer { Down, Move, Up };
+    void pointer(Pointer phase, double x, double y);
+    // Keys typed into the focused element: text, Backspace ("\b") or Return ("\n").
+    void type(const std::string& text);
+    // Reports Flushed with id once the page has handled the input handed to it so far
+    // (rounds: at most how many input events may still wait in the engine's queue) and
+    // what that input set off at once: a navigation it asked for has been put to the
+    // view by then, and a script's answer has come.
+    void flush(uint64_t id, unsigned rounds);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_pImpl;
+};
+
+}  // namespace oskit::web
