@@ -102,8 +102,10 @@ void JSThread::_runLoop() {
     __TlsData::SetScriptsEnded(false);
     JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(ctx), kEndCheckSeconds, &endRunawayScript, this);
     if (!isSupportTypedArrayAPI()) JSContextPrepareTypedArrayAPI(ctx);
+    takeJSABChecks(ctx);
     defineGc(ctx);
     _defRunLoop();
+    dropJSABChecks();
     // The context is the only one of its group: releasing it finalises every script
     // object of this generation, and with it the native objects behind them.
     __TlsData::SetCurContext(nullptr);
