@@ -381,13 +381,7 @@ oskit::CalendarUnit repeatUnitOf(int repeatType) {
 
 // Cancels the first scheduled notification of the id; false when there is none.
 bool cancelNotification(int id) {
-    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
-    const std::string key = notificationKey(id);
-    for (const oskit::LocalNotification& n : store.scheduledLocalNotifications()) {
-        auto it = n.userInfo.find("key");
-        if (it != n.userInfo.end() && it->second == key) return store.cancelLocalNotification(n);
-    }
-    return false;
+    return oskit::LocalNotificationStore::shared().cancelLocalNotificationWithUserInfo("key", notificationKey(id));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "oskit/GlView.h"
 #include "oskit/Home.h"
 #include "oskit/Keyboard.h"
+#include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TouchDispatcher.h"
 #include "platform/CToObjectC.h"
@@ -393,6 +394,8 @@ int main(int argc, char** argv) {
     ZUGameSDK::install(nullptr);
     app.reset();
     oskit::RunLoop::setMain(nullptr);
+    // The notification store's last changes wait for no main loop now.
+    oskit::LocalNotificationStore::shared().flush();
     oskit::EventLog::shared().close();
 
     if (exceptions > 0) {
