@@ -5,6 +5,7 @@
 #include <string>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCGlobal.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
@@ -204,6 +205,8 @@ bool JCScriptRuntime::claimReload() {
 void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread started.");
     setThreadState(THREAD_RUNNING);
+    // The files of the writable root are counted again for this run's writes.
+    JCStorageQuota::shared().reset();
     JCPerfHUD::resetFrame();
     // The new run's images take ids from 0 again.
     if (JCBrennRender* render = renderer()) render->getImageManager()->resetJSThread();
