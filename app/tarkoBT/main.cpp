@@ -231,7 +231,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
         return 1;
     }
-    const std::string home = options.home.empty() ? defaultHome() : options.home;
+    // Two bundles never share a home by default: one bundle's saves are not another's.
+    std::filesystem::path canonicalBundle = std::filesystem::weakly_canonical(bundle, ec);
+    if (ec) canonicalBundle = bundle.lexically_normal();
+    const std::string home = options.home.empty() ? defaultHome(canonicalBundle.string()) : options.home;
     const std::string writableRoot = home + "/Library/Caches/";
     std::filesystem::create_directories(writableRoot, ec);
     if (ec) {
