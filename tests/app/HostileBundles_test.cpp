@@ -9,11 +9,7 @@
 // each drawn frame, so the prelude sets an empty draw function, which rows may replace.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +18,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -140,33 +137,6 @@ const HostileBundle kBundles[] = {
 };
 
 
-// A TCP listener on 127.0.0.1 that never accepts: connections to it are made by the
-// kernel and then hear nothing.
-class SilentListener {
-public:
-    SilentListener() {
-        m_nFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_nFd >= 0 && bind(m_nFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            listen(m_nFd, 8) == 0 && getsockname(m_nFd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            m_nPort = ntohs(address.sin_port);
-        }
-    }
-    ~SilentListener() {
-        if (m_nFd >= 0) close(m_nFd);
-    }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-    int port() const { return m_nPort; }
-
-private:
-    int m_nFd = -1;
-    int m_nPort = 0;
-};
-
 // The program timeout started: its only child. The stop signal goes to it and not to
 // timeout, which would also arm its own SIGKILL five seconds later and so make the row
 // depend on how fast a loaded machine ends the program.
@@ -191,7 +161,7 @@ TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
     omsa_test::writeFile(bundle + "/scripts/runtimeInit.js", "var window = this;\n");
     // A peer that takes connections (the kernel completes them) and never reads or
     // answers; its port stands for @PORT@ in the script.
-    SilentListener peer;
+    omsa_test::LoopbackPort peer(true);
     std::string script = b.script;
     for (size_t at = script.find("@PORT@"); at != std::string::npos; at = script.find("@PORT@")) {
         script.replace(at, 6, std::to_string(peer.port()));
