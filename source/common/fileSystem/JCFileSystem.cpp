@@ -56,16 +56,20 @@ std::string readFileSync1(const char* path, const char* /*encoding*/) {
     return std::string(buf.m_pPtr);
 }
 
-bool replaceFile(const char* path, const std::function<bool(FILE*)>& write) {
+bool replaceFile(const char* path, const std::function<bool(FILE*)>& write, const ReplaceOptions& options) {
     if (path == nullptr || *path == '\0') {
         errno = EINVAL;
         return false;
     }
-    // A link is followed to the file it names, which is the one replaced.
+    // A link is followed to the file it names, which is the one replaced, or refused.
     std::string target = path;
     char resolved[PATH_MAX];
     struct stat old {};
     const bool isLink = ::lstat(path, &old) == 0 && S_ISLNK(old.st_mode);
+    if (isLink && !options.followLinks) {
+        errno = ELOOP;
+        return false;
+    }
     if (isLink && ::realpath(path, resolved) != nullptr) target = resolved;
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
@@ -93,11 +97,15 @@ bool replaceFile(const char* path, const std::function<bool(FILE*)>& write) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%d.%u", static_cast<int>(::getpid()), s_nCounter.fetch_add(1));
         temporary = dir + "." + name + suffix;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.newMode);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    if (exists) ::fchmod(fd, old.st_mode & 07777);
+    if (options.exactMode) {
+        ::fchmod(fd, options.newMode);
+    } else if (exists) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
         const int error = errno;

@@ -26,6 +26,21 @@ I clampToInteger(double d) {
     return static_cast<I>(std::trunc(d));
 }
 
+// A script string of the length bytes at text (followed by a zero byte): text without a
+// zero goes through the engine's own conversion, which makes nothing of bytes that are
+// not UTF-8; those, and text with a zero, are decoded here.
+JSValueRef makeScriptString(const char* text, size_t length) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (std::memchr(text, 0, length) == nullptr) {
+        JSStringHolder str(JSStringCreateWithUTF8CString(text));
+        if (length == 0 || JSStringGetLength(str.get()) > 0) return JSValueMakeString(ctx, str.get());
+    }
+    std::u16string units;
+    utf8ToUtf16(text, length, &units);
+    JSStringHolder str(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size()));
+    return JSValueMakeString(ctx, str.get());
+}
+
 }  // namespace
 
 bool JsValueToUTF8(JSValueRef value, std::string& out) {
@@ -116,7 +131,7 @@ bool __TransferToCpp<char*>::is(JSValueRef value) {
 }
 
 JSValueRef __TransferToJs<const char*>::ToJs(const char* v) {
-    return makeScriptString(v, v != nullptr ? std::strlen(v) : 0);
+    return v != nullptr ? makeScriptString(v, std::strlen(v)) : makeScriptString("", 0);
 }
 
 JSValueRef __TransferToJs<std::string>::ToJs(const std::string& v) { return ToJSValue(v); }
@@ -136,20 +151,7 @@ JSValueRef __TransferToJs<long long>::ToJsDate(long long ms) { return makeDate(s
 
 template <>
 JSValueRef ToJSValue<std::string>(const std::string& s) {
-    return makeScriptString(s.data(), s.size());
-}
-
-JSValueRef makeScriptString(const char* bytes, size_t length) {
-    JSContextRef ctx = __TlsData::GetCurContext();
-    // Well-formed text without a zero goes through the engine's own conversion.
-    if (length == 0 || (std::memchr(bytes, 0, length) == nullptr && bytes[length] == '\0')) {
-        JSStringHolder str(JSStringCreateWithUTF8CString(length > 0 ? bytes : ""));
-        if (length == 0 || JSStringGetLength(str.get()) > 0) return JSValueMakeString(ctx, str.get());
-    }
-    std::u16string text;
-    utf8ToUtf16(bytes, length, &text);
-    JSStringHolder str(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.data()), text.size()));
-    return JSValueMakeString(ctx, str.get());
+    return makeScriptString(s.c_str(), s.size());
 }
 
 JSObjectRef __JsArray<std::string>::ToJsArray(const std::vector<std::string>& items) {

@@ -143,8 +143,6 @@ template <class T>
 JSValueRef ToJSValue(const T& v);
 template <>
 JSValueRef ToJSValue<std::string>(const std::string& s);
-// The same for length bytes.
-JSValueRef makeScriptString(const char* bytes, size_t length);
 
 // A script array from a vector, in order. Vectors of native object pointers are wrapped
 // by their class binding (JSCProxyClass.h).
