@@ -35,6 +35,12 @@ bool JsonFile::write(const std::string& path, const nlohmann::json& value, mode_
         }
         done += static_cast<size_t>(n);
     }
+    // On the disk before it takes the old file's place: a crash then leaves one or the other.
+    if (fsync(fd) != 0) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
     if (close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "oskit/Home.h"
+#include "oskit/JsonFile.h"
 #include "oskit/RunLoop.h"
 
 namespace oskit {
@@ -168,20 +169,10 @@ void LocalNotificationStore::saveLocked(const State& state, const std::string& f
     for (const LocalNotification& n : state.scheduled) j["scheduled"].push_back(toJson(n));
     j["badge"] = state.badge;
     j["types"] = state.types;
-    const std::string temporary = file + ".tmp";
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        // Texts that are not UTF-8 are stored with replacement characters.
-        out << j.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-        if (!out) {
-            writeStderr("LocalNotificationStore: cannot write " + temporary);
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, file, error);
-    if (error) writeStderr("LocalNotificationStore: cannot replace " + file + ": " + error.message());
+    // Texts that are not UTF-8 are stored with replacement characters.
+    if (!JsonFile::write(file, j, 0644)) writeStderr("LocalNotificationStore: cannot replace " + file);
 }
 
 void LocalNotificationStore::changedLocked() {

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "oskit/Clock.h"
 #include "oskit/Home.h"
@@ -99,6 +104,36 @@ TEST(LocalNotificationStore, AFileThatIsNoStoreIsMovedAsideAndTheScheduleStartsO
         EXPECT_EQ(store.scheduledLocalNotifications().size(), 1u) << bad;
         std::filesystem::remove(file);
     }
+}
+
+// A write of the store that fails (here the file size limit stands for a full disk)
+// leaves the schedule written before, and no part of the new one beside it.
+TEST(LocalNotificationStore, AFailedWriteLeavesTheOldScheduleAndNothingElse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    omsa_test::TempDir dir;
+    const std::string file = dir / "notes.json";
+    {
+        LocalNotificationStore store(file);
+        store.scheduleLocalNotification(notification("kept", 1));
+    }
+    const std::string before = omsa_test::readFile(file);
+    // Every write of the child holds more than the old file, and is refused past it.
+    auto writePastTheLimit = [&file, &before] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = before.size();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        LocalNotificationStore store(file);
+        for (int i = 0; i < 3; ++i) store.scheduleLocalNotification(notification(std::to_string(i), i));
+        std::exit(0);
+    };
+    EXPECT_EXIT(writePastTheLimit(), testing::ExitedWithCode(0), "cannot replace");
+    EXPECT_EQ(omsa_test::readFile(file), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"notes.json"});
 }
 
 // While the main loop runs, the changes of one pass of it go out in one write, and a
