@@ -85,6 +85,16 @@ bool JCStorageQuota::admit(const char* call, const std::string& path, uint64_t b
     return true;
 }
 
+bool JCStorageQuota::write(const char* call, const std::string& path, uint64_t bytes,
+                           const std::function<bool()>& writer) {
+    if (!admit(call, path, bytes)) return false;
+    const bool written = writer();
+    const std::string file = canonicalOf(path);
+    std::lock_guard<std::mutex> lock(m_kLock);
+    if (m_bCounted && isUnder(file, m_sRoot)) m_nUsed = m_nUsed - std::min(bytes, m_nUsed) + bytesUnder(file);
+    return written;
+}
+
 void JCStorageQuota::removing(const std::string& path) {
     const std::string file = canonicalOf(path);
     std::lock_guard<std::mutex> lock(m_kLock);

@@ -7,6 +7,7 @@
 // removals change; what other writers (downloads) add meanwhile is counted at the next
 // run. Script thread; the count is locked.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     // Whether a file of `bytes` bytes may take the place of what `path` holds now; when
     // it may, the count takes it. `call` names the script's function in the refusal's line.
     bool admit(const char* call, const std::string& path, uint64_t bytes);
+    // A write of at most `bytes` bytes to path: run when admit lets it, and the file then
+    // counted as it is (the old one when the write failed). False when refused or failed.
+    bool write(const char* call, const std::string& path, uint64_t bytes, const std::function<bool()>& writer);
     // The file or tree at path is about to be removed: the count lets go of it.
     void removing(const std::string& path);
     // The writes of this run: the files are counted again at the next write.

@@ -132,6 +132,10 @@ TEST_F(FileFunctions, WritesIntoTheWritableRootStayWithinTheQuota) {
     EXPECT_TRUE(evalBool("fs_writeFileSync(" + at("a") + ", 'small')"));
     EXPECT_TRUE(evalBool("fs_rm(" + at("b") + ")"));
     EXPECT_TRUE(evalBool("fs_writeFileSync(" + at("d") + ", mib)"));
+    // A write that fails takes no room: the file stays as it was, and so does the count.
+    const uint64_t before = JCStorageQuota::shared().used();
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(evalBool("fs_writeFileSync(" + at("no/such/dir/f") + ", mib)"));
+    EXPECT_EQ(JCStorageQuota::shared().used(), before);
     omsa_test::TempDir outside;
     EXPECT_TRUE(evalBool("fs_writeFileSync('" + outside.path() + "/big', new ArrayBuffer(4 << 20))"));
     gRedistPath = saved;

@@ -128,8 +128,8 @@ bool JSFileSystem::JSWriteFileSync(JsName name, JSValueRef data) {
     JsArrayBufferData bytes(!isSupportTypedArrayAPI());
     if (extractJSAB(data, bytes)) {
         if (bytes.m_nLen < 1) return false;
-        if (!JCStorageQuota::shared().admit("fs_writeFileSync", path, static_cast<uint64_t>(bytes.m_nLen))) return false;
-        return writeFileSync1(path, bytes.m_pBuffer, bytes.m_nLen, 0);
+        return JCStorageQuota::shared().write("fs_writeFileSync", path, static_cast<uint64_t>(bytes.m_nLen),
+                                              [&] { return writeFileSync1(path, bytes.m_pBuffer, bytes.m_nLen, 0); });
     }
     JSContextRef ctx = __TlsData::GetCurContext();
     if (data == nullptr || !JSValueIsString(ctx, data)) return false;
@@ -138,8 +138,8 @@ bool JSFileSystem::JSWriteFileSync(JsName name, JSValueRef data) {
     size_t length = 0;
     char* text = JsCharToC(str.get(), &length);
     if (text == nullptr) return false;
-    if (!JCStorageQuota::shared().admit("fs_writeFileSync", path, length)) return false;
-    return writeFileSync1(path, text, static_cast<int>(length), 0);
+    return JCStorageQuota::shared().write("fs_writeFileSync", path, length,
+                                          [&] { return writeFileSync1(path, text, static_cast<int>(length), 0); });
 }
 
 JSValueRef JSFileSystem::readBinFileSync(JsName name) {

@@ -228,8 +228,9 @@ void writeStrFileSync(JsName path, JSValueRef text) {
     std::string bytes;
     if (path.m_pText == nullptr || !JsValueToUTF8(text, bytes)) return;
     if (bytes.size() > static_cast<size_t>(JCBuffer::kMaxLength)) return;
-    if (!JCStorageQuota::shared().admit("writeStrFileSync", path.m_pText, bytes.size())) return;
-    writeFileSync1(path.m_pText, bytes.data(), static_cast<int>(bytes.size()), 0);
+    JCStorageQuota::shared().write("writeStrFileSync", path.m_pText, bytes.size(), [&] {
+        return writeFileSync1(path.m_pText, bytes.data(), static_cast<int>(bytes.size()), 0);
+    });
 }
 
 std::string readTextAsset(JsName file) {
