@@ -117,15 +117,20 @@ const HostileBundle kBundles[] = {
      "var p=brenn.getCachePath();fs_mkdir(p);var b=new ArrayBuffer(1<<20);"
      "for(var i=0;i<8;i++)fs_writeFileSync(p+\"/s\"+i,b);writeStrFileSync(p+\"/t\",\"x\".repeat(1<<20));",
      kPlayOn, "", "", 0, "the files in the writable root would hold", false, (uint64_t{1} << 30) - (4 << 20)},
-    // 2,000 notifications from one frame: the store is written once, not 2,000 times.
+    // 2,000 notifications from one frame: the store is written once, not 2,000 times (which
+    // held the run for half a minute).
     {"ManyNotifications",
      "for(var i=0;i<2000;i++)brennNotify.setOnceNotify(i,60000,\"t\",\"h\",\"d\"+i);",
-     kPlayOn, "", "", 0, "still playing", true},
+     kPlayOn, "", "", 0, "still playing", true, 0, "20"},
     // A wss:// peer that takes the connection and never answers: once the handshake has
     // timed out, the stop does not wait for libwebsockets' next timeout (25 s).
     {"SilentWebSocketPeer",
      "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");ws.onerror=function(){print(\"ws error\");};",
      "", "", "ws error", 143, "ws error", false, 0, "25"},
+    // The same peer at the time limit, the handshake still waiting: the stop closes the
+    // connection and the program ends with it.
+    {"SilentWebSocketPeerAtTheTimeLimit", "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");", "",
+     "--seconds 2", "", 0, "websocket connection closed by client", false, 0, "20"},
     // Scripts that never return: the time limit and the first SIGTERM still end the
     // program, with its usual status, naming where the script was.
     {"StartScriptNeverReturns", "for(;;){}", "", "--seconds 1", "", 0,

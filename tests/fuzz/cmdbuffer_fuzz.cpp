@@ -22,35 +22,20 @@
 
 using omsa_fuzz::check;
 
-// LeakSanitizer's switch, when the program has it.
-extern "C" __attribute__((weak)) void __lsan_disable();
-extern "C" __attribute__((weak)) void __lsan_enable();
+// JavaScriptCore keeps the pointers to many blocks it allocates in memory of its own,
+// which the leak check does not search: it would call them lost at any moment. The
+// engine's code is checked as usual (a block it loses has its own frame on top).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjavascriptcoregtk\n"; }
 
 namespace {
 
 constexpr int kSlots = 4;
-
-// JavaScriptCore keeps the pointers to many of its blocks in memory of its own, which the
-// leak check does not search: what it allocates while the target builds and runs scripts
-// is left out of the check, which would otherwise call it lost. What the engine's code
-// allocates (naming the areas, the flushes, the motion readings) is checked as usual.
-struct EngineBlocksUnchecked {
-    EngineBlocksUnchecked() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~EngineBlocksUnchecked() {
-        if (__lsan_enable) __lsan_enable();
-    }
-    EngineBlocksUnchecked(const EngineBlocksUnchecked&) = delete;
-    EngineBlocksUnchecked& operator=(const EngineBlocksUnchecked&) = delete;
-};
 constexpr int kMaxOperations = 64;
 
 // The script context, made once, with the runtime whose areas are named: no thread is
 // started, the calls run on this one as on the script thread.
 struct Script {
     Script() {
-        EngineBlocksUnchecked unchecked;
         omsa::setTypedArrayAPIVersion(12.0f);
         omsa::__TlsData::SetCurContext(ctx);
         omsa::takeJSABChecks(ctx);
@@ -74,15 +59,10 @@ struct Script {
     }
     // Runs the text at global scope; what it throws is dropped.
     JSValueRef run(const std::string& text) {
-        EngineBlocksUnchecked unchecked;
         omsa::JSStringHolder source(text.c_str());
         return JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 1, nullptr);
     }
-    // Made with the check off, as the constructor's body runs after it.
-    JSGlobalContextRef ctx = [] {
-        EngineBlocksUnchecked unchecked;
-        return JSGlobalContextCreate(nullptr);
-    }();
+    JSGlobalContextRef ctx = JSGlobalContextCreate(nullptr);
     omsa::JCScriptRuntime runtime;
 };
 
@@ -158,17 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 omsa::JSInput::getInstance()->onDeviceMotionCallJSFunction(e);
                 break;
             }
-            default: {
-                EngineBlocksUnchecked unchecked;
-                JSGarbageCollect(script.ctx);
-                break;
-            }
+            default: JSGarbageCollect(script.ctx); break;
         }
     }
     // Every input starts alike: no area named, no buffer kept.
     Script::release(rt);
     script.run("B = []; M = [];");
-    EngineBlocksUnchecked unchecked;
     JSGarbageCollect(script.ctx);
     return 0;
 }
