@@ -15,6 +15,7 @@
 
 #include "oskit/Home.h"
 #include "oskit/JsonFile.h"
+#include "oskit/JsonText.h"
 #include "oskit/RunLoop.h"
 
 namespace oskit {
@@ -48,16 +49,6 @@ T wholeNumber(const json& j) {
         }
     }
     throw json::type_error::create(302, "not a whole number in range", &j);
-}
-
-void writeStderr(const std::string& text) {
-    const std::string line = text + "\n";
-    size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t w = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-        if (w <= 0) return;
-        done += static_cast<size_t>(w);
-    }
 }
 
 json toJson(const LocalNotification& n) {
@@ -156,7 +147,7 @@ LocalNotificationStore::State LocalNotificationStore::loadLocked(const std::stri
         // Kept for whoever wants to look: the schedule starts over.
         std::error_code error;
         std::filesystem::rename(file, file + ".corrupt", error);
-        writeStderr("LocalNotificationStore: " + file + " is not a notification store (" + e.what() +
+        writeStderrLine("LocalNotificationStore: " + file + " is not a notification store (" + e.what() +
                     "); moved to " + file + ".corrupt");
         return State{};
     }
@@ -172,7 +163,7 @@ void LocalNotificationStore::saveLocked(const State& state, const std::string& f
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
     // Texts that are not UTF-8 are stored with replacement characters.
-    if (!JsonFile::write(file, j, 0644)) writeStderr("LocalNotificationStore: cannot replace " + file);
+    if (!JsonFile::write(file, j, 0644)) writeStderrLine("LocalNotificationStore: cannot replace " + file);
 }
 
 void LocalNotificationStore::changedLocked() {

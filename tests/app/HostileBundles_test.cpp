@@ -21,7 +21,7 @@
 #include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 const char* const kPrelude =
     "var ab=new ArrayBuffer(1<<22),I=new Int32Array(ab),F=new Float32Array(ab);I[0]=4;brenn.setCmdBuffer(ab);\n"
@@ -132,15 +132,15 @@ const HostileBundle kBundles[] = {
     {"SilentWebSocketPeerAtTheTimeLimit", "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");", "",
      "--seconds 2", "", 0, "websocket connection closed by client", false, 0, "20"},
     // Scripts that never return: the time limit and the first SIGTERM still end the
-    // program, with its usual status, naming where the script was.
-    {"StartScriptNeverReturns", "for(;;){}", "", "--seconds 1", "", 0,
+    // program, naming where the script was; a run whose script had to be ended is no
+    // clean one (status 4, a signal's own status after a signal).
+    {"StartScriptNeverReturns", "for(;;){}", "", "--seconds 1", "", 4,
      "JSThread: a script did not return at the stop and was ended: "},
-    {"FrameNeverReturnsAtTheTimeLimit", "brenn.setOnFrame(function(){for(;;){}});", "", "--seconds 1", "", 0,
+    {"FrameNeverReturnsAtTheTimeLimit", "brenn.setOnFrame(function(){for(;;){}});", "", "--seconds 1", "", 4,
      "JSThread: a script did not return at the stop and was ended: "},
     {"FrameNeverReturnsAtSIGTERM", "brenn.setOnFrame(function(){print(\"looping\");for(;;){}});", "", "",
      "looping", 143, "JSThread: a script did not return at the stop and was ended: "},
 };
-
 
 // The program timeout started: its only child. The stop signal goes to it and not to
 // timeout, which would also arm its own SIGKILL five seconds later and so make the row
@@ -210,4 +210,4 @@ TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
 INSTANTIATE_TEST_SUITE_P(Rows, HostileBundles, ::testing::ValuesIn(kBundles),
                          [](const ::testing::TestParamInfo<HostileBundle>& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -8,7 +8,7 @@
 
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCLogRateLimit;
 using std::chrono::milliseconds;
@@ -71,4 +71,4 @@ TEST(LogLineBound, ALongerLineIsCutAtACharacterAndSaysHowMuchWasLeftOut) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

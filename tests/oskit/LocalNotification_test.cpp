@@ -18,7 +18,7 @@
 #include "support/MainThread.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::CalendarUnit;
 using oskit::LocalNotification;
@@ -186,4 +186,4 @@ TEST(CalendarUnits, HaveTheirNames) {
     EXPECT_STREQ(oskit::calendarUnitName(CalendarUnit::Second), "second");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -7,6 +7,8 @@
 
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 TEST(OmsaAlert, ShowsOneMessageAtATimeInArrivalOrder) {
     OmsaAlert queue;
     testing::internal::CaptureStderr();
@@ -68,3 +70,5 @@ TEST(OmsaAlert, ALongTextIsCutAtACharacter) {
     EXPECT_EQ(printed, "[ALERT] " + kept + "\n");
     EXPECT_TRUE(captured.contains("OmsaAlert: a text of 1052674 bytes is cut to its first 4095")) << captured.text();
 }
+
+}  // namespace OMSA_UNITY_ID

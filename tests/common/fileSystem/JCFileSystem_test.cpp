@@ -16,10 +16,10 @@
 #include "common/util/JCTime.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 namespace fs = std::filesystem;
 using omsa::JCBuffer;
-
-namespace {
 
 class WholeFiles : public testing::Test {
 protected:
@@ -48,8 +48,6 @@ public:
     static inline int s_nCalls = 0;
     static inline int s_nLastCode = 0;
 };
-
-}  // namespace
 
 TEST_F(WholeFiles, ReadWithAndWithoutTerminator) {
     put("ten", "0123456789");
@@ -185,3 +183,5 @@ TEST(Clock, MillisecondsOfTheMonotonicClock) {
     EXPECT_LE(before, reference + 1e-6);
     EXPECT_LE(reference, after + 1e-6);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -21,10 +21,10 @@
 #include "render/KelVGRecorder.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using namespace kelvg_test;
 using namespace KelVG;
-
-namespace {
 
 constexpr VGint kBoth = VG_FILL_PATH | VG_STROKE_PATH;
 
@@ -709,5 +709,4 @@ TEST_F(OmsaPath, PointsLeftOutOfRepeatedFillsAreLoggedOnceASecond) {
     EXPECT_LE(lines, 1u + static_cast<size_t>(seconds.count())) << log.text();
 }
 
-}  // namespace
-
+}  // namespace OMSA_UNITY_ID

@@ -32,7 +32,7 @@
 #include "render/KelVG/KelVGContext.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
@@ -830,5 +830,5 @@ TEST_F(CanvasGlTest, AGlyphPlacedAgainDrawsFromItsNewCell) {
     EXPECT_EQ(after, before);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

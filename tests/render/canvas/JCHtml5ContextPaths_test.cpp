@@ -19,9 +19,9 @@
 #include "render/KelVG/src/kvPath.h"
 #include "support/LogCapture.h"
 
-using omsa::JCHtml5Cmd;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCHtml5Cmd;
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
@@ -410,4 +410,4 @@ TEST(CanvasClip, ScissorRectanglesCountRowsFromTheBottom) {
     EXPECT_EQ(std::vector<float>({out.x, out.y, out.width, out.height}), std::vector<float>({10, 30, 100, 50}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

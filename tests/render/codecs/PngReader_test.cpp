@@ -14,7 +14,7 @@
 #include "render/codecs/BitmapData.h"
 #include "render/codecs/PngCodec.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 using Rgba = std::vector<uint8_t>;
@@ -236,4 +236,4 @@ TEST(PngReader, DamagedDataFailsAndLeavesTheRecordEmpty) {
     EXPECT_EQ(omsa::ReadPNGFromMem(&out, nullptr, 10), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
