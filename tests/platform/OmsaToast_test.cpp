@@ -170,8 +170,12 @@ TEST_F(ToastTest, TheBoxFitsTheTextAndSitsNearTheBottomOfTheScreen) {
 TEST_F(ToastTest, ALongTextIsCutBeforeItIsLaidOut) {
     omsa_test::LogCapture captured;
     const std::string kept(OmsaToast::kMaxTextBytes - 2, 'w');
-    auto toast = show(kept + "\xE6\xA0\x87" + std::string(8 << 20, 'x'));
-    onMain([&] { EXPECT_EQ(toast->m_pLabel->text(), kept); });
+    const std::weak_ptr<OmsaToast> weak = show(kept + "\xE6\xA0\x87" + std::string(8 << 20, 'x'));
+    onMain([&] {
+        const std::shared_ptr<OmsaToast> toast = weak.lock();
+        ASSERT_TRUE(toast);
+        EXPECT_EQ(toast->m_pLabel->text(), kept);
+    });
     EXPECT_TRUE(captured.contains("OmsaToast: a text of 8389633 bytes is cut to its first 1022")) << captured.text();
     EXPECT_EQ(events(), (std::vector<std::string>{"toast " + kept}));
 }
