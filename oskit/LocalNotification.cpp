@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include <utility>
 
 #include "oskit/Home.h"
+#include "oskit/JsonFile.h"
 #include "oskit/JsonText.h"
+#include "oskit/RunLoop.h"
 
 namespace oskit {
 
@@ -94,15 +97,43 @@ LocalNotificationStore& LocalNotificationStore::shared() {
     return s_store;
 }
 
-LocalNotificationStore::LocalNotificationStore(std::string path) : m_sPath(std::move(path)) {}
+LocalNotificationStore::LocalNotificationStore() : m_pAnchor(std::make_shared<Anchor>()) { m_pAnchor->store = this; }
+
+LocalNotificationStore::LocalNotificationStore(std::string path) : LocalNotificationStore() {
+    m_sPath = std::move(path);
+}
+
+LocalNotificationStore::~LocalNotificationStore() {
+    {
+        std::lock_guard<std::mutex> lock(m_pAnchor->lock);
+        m_pAnchor->store = nullptr;
+    }
+    flush();
+}
 
 std::string LocalNotificationStore::path() const {
     return m_sPath.empty() ? homeDirectory() + "/Library/LocalNotifications.json" : m_sPath;
 }
 
-LocalNotificationStore::State LocalNotificationStore::loadLocked() const {
-    State state;
+void LocalNotificationStore::flush() {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    if (m_bDirty && m_kState) saveLocked(*m_kState, m_sStateFile);
+    m_bDirty = false;
+}
+
+LocalNotificationStore::State& LocalNotificationStore::stateLocked() const {
     const std::string file = path();
+    if (!m_kState || file != m_sStateFile) {
+        if (m_bDirty && m_kState) saveLocked(*m_kState, m_sStateFile);
+        m_bDirty = false;
+        m_kState = loadLocked(file);
+        m_sStateFile = file;
+    }
+    return *m_kState;
+}
+
+LocalNotificationStore::State LocalNotificationStore::loadLocked(const std::string& file) const {
+    State state;
     std::ifstream in(file, std::ios::binary);
     if (!in) return state;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -123,86 +154,122 @@ LocalNotificationStore::State LocalNotificationStore::loadLocked() const {
     return state;
 }
 
-void LocalNotificationStore::saveLocked(const State& state) const {
+void LocalNotificationStore::saveLocked(const State& state, const std::string& file) const {
     json j;
     j["scheduled"] = json::array();
     for (const LocalNotification& n : state.scheduled) j["scheduled"].push_back(toJson(n));
     j["badge"] = state.badge;
     j["types"] = state.types;
-    const std::string file = path();
-    const std::string temporary = file + ".tmp";
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        // Texts that are not UTF-8 are stored with replacement characters.
-        out << j.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-        if (!out) {
-            writeStderrLine("LocalNotificationStore: cannot write " + temporary);
-            return;
-        }
+    // Texts that are not UTF-8 are stored with replacement characters.
+    if (!JsonFile::write(file, j, 0644)) writeStderrLine("LocalNotificationStore: cannot replace " + file);
+}
+
+void LocalNotificationStore::changedLocked() {
+    m_bDirty = true;
+    std::shared_ptr<RunLoop> main = RunLoop::main();
+    if (main == nullptr || main->isStopped()) {
+        writeIfDueLocked();
+        return;
     }
-    std::filesystem::rename(temporary, file, error);
-    if (error) writeStderrLine("LocalNotificationStore: cannot replace " + file + ": " + error.message());
+    if (m_pWriteArrangedOn.lock() == main) return;
+    // The write waits for the end of this pass of the main loop, and for the rest of the
+    // interval since the last write.
+    Clock::duration wait{0};
+    if (m_bWrittenOnce) {
+        const Clock::time_point due = m_tLastWrite + kWriteInterval;
+        const Clock::time_point now = main->clock().now();
+        if (due > now) wait = due - now;
+    }
+    std::weak_ptr<Anchor> anchor = m_pAnchor;
+    auto write = [anchor] {
+        std::shared_ptr<Anchor> held = anchor.lock();
+        if (held == nullptr) return;
+        std::lock_guard<std::mutex> hold(held->lock);
+        if (held->store == nullptr) return;
+        std::lock_guard<std::mutex> lock(held->store->m_kLock);
+        held->store->m_pWriteArrangedOn.reset();
+        held->store->writeIfDueLocked();
+    };
+    const bool arranged = wait == Clock::duration{0} ? main->post(write)
+                                                     : main->addTimer(wait, false, [write](Timer&) { write(); }) != nullptr;
+    if (arranged) {
+        m_pWriteArrangedOn = main;
+    } else {
+        writeIfDueLocked();  // the loop stopped meanwhile
+    }
+}
+
+void LocalNotificationStore::writeIfDueLocked() {
+    if (!m_bDirty || !m_kState) return;
+    saveLocked(*m_kState, m_sStateFile);
+    m_bDirty = false;
+    m_bWrittenOnce = true;
+    if (std::shared_ptr<RunLoop> main = RunLoop::main()) m_tLastWrite = main->clock().now();
 }
 
 void LocalNotificationStore::scheduleLocalNotification(const LocalNotification& notification) {
     std::lock_guard<std::mutex> lock(m_kLock);
-    State state = loadLocked();
-    state.scheduled.push_back(notification);
-    saveLocked(state);
+    stateLocked().scheduled.push_back(notification);
+    changedLocked();
     m_vRecords.push_back({Record::Action::Schedule, notification});
 }
 
 std::vector<LocalNotification> LocalNotificationStore::scheduledLocalNotifications() const {
     std::lock_guard<std::mutex> lock(m_kLock);
-    return loadLocked().scheduled;
+    return stateLocked().scheduled;
 }
 
 bool LocalNotificationStore::cancelLocalNotification(const LocalNotification& notification) {
+    return cancelFirst([&](const LocalNotification& n) { return n == notification; });
+}
+
+bool LocalNotificationStore::cancelLocalNotificationWithUserInfo(const std::string& key, const std::string& value) {
+    return cancelFirst([&](const LocalNotification& n) {
+        const auto it = n.userInfo.find(key);
+        return it != n.userInfo.end() && it->second == value;
+    });
+}
+
+bool LocalNotificationStore::cancelFirst(const std::function<bool(const LocalNotification&)>& matches) {
     std::lock_guard<std::mutex> lock(m_kLock);
-    State state = loadLocked();
-    for (auto it = state.scheduled.begin(); it != state.scheduled.end(); ++it) {
-        if (*it == notification) {
-            state.scheduled.erase(it);
-            saveLocked(state);
-            m_vRecords.push_back({Record::Action::Cancel, notification});
-            return true;
-        }
-    }
-    return false;
+    std::vector<LocalNotification>& scheduled = stateLocked().scheduled;
+    const auto it = std::find_if(scheduled.begin(), scheduled.end(), matches);
+    if (it == scheduled.end()) return false;
+    m_vRecords.push_back({Record::Action::Cancel, std::move(*it)});
+    scheduled.erase(it);
+    changedLocked();
+    return true;
 }
 
 void LocalNotificationStore::cancelAllLocalNotifications() {
     std::lock_guard<std::mutex> lock(m_kLock);
-    State state = loadLocked();
-    state.scheduled.clear();
-    saveLocked(state);
+    stateLocked().scheduled.clear();
+    changedLocked();
     m_vRecords.push_back({Record::Action::CancelAll, LocalNotification{}});
 }
 
 int LocalNotificationStore::applicationIconBadgeNumber() const {
     std::lock_guard<std::mutex> lock(m_kLock);
-    return loadLocked().badge;
+    return stateLocked().badge;
 }
 
 void LocalNotificationStore::setApplicationIconBadgeNumber(int number) {
     std::lock_guard<std::mutex> lock(m_kLock);
-    State state = loadLocked();
-    state.badge = number;
-    saveLocked(state);
+    stateLocked().badge = number;
+    changedLocked();
 }
 
 void LocalNotificationStore::registerUserNotificationSettings(unsigned types) {
     std::lock_guard<std::mutex> lock(m_kLock);
-    State state = loadLocked();
-    state.types = types;
-    saveLocked(state);
+    stateLocked().types = types;
+    changedLocked();
 }
 
 unsigned LocalNotificationStore::registeredNotificationTypes() const {
     std::lock_guard<std::mutex> lock(m_kLock);
-    return loadLocked().types;
+    return stateLocked().types;
 }
 
 std::vector<LocalNotificationStore::Record> LocalNotificationStore::records() const {

@@ -14,7 +14,8 @@ public:
     OmsaAlert(const OmsaAlert&) = delete;
     OmsaAlert& operator=(const OmsaAlert&) = delete;
 
-    // Queues the text and shows it at once when no alert is on screen.
+    // Queues the text and shows it at once when no alert is on screen. A text longer than
+    // kMaxTextBytes is cut to that many (at a character's start), with a log line.
     void alert(const std::string& text);
     // Forgets the waiting messages and the showing mark; an alert on screen stays.
     void reset();
@@ -30,6 +31,8 @@ public:
 
     // From this many waiting messages on, each new one logs a warning line.
     static constexpr size_t kTooMany = 50;
+    // The longest text an alert shows, in bytes.
+    static constexpr size_t kMaxTextBytes = 4096;
 
 private:
     std::unique_ptr<oskit::AlertView> m_pAlert;

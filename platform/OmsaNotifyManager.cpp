@@ -26,13 +26,7 @@ oskit::CalendarUnit repeatUnitOf(int32_t repeatType) {
 
 // Cancels the first scheduled notification of the id; false when there is none.
 bool cancelNotification(int32_t id) {
-    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
-    const std::string key = keyOf(id);
-    for (const oskit::LocalNotification& n : store.scheduledLocalNotifications()) {
-        auto it = n.userInfo.find("key");
-        if (it != n.userInfo.end() && it->second == key) return store.cancelLocalNotification(n);
-    }
-    return false;
+    return oskit::LocalNotificationStore::shared().cancelLocalNotificationWithUserInfo("key", keyOf(id));
 }
 
 void schedule(int32_t id, int64_t startTime, oskit::CalendarUnit repeat, const OmsaNotifyInterface::Text& tickerText,

@@ -5,6 +5,7 @@
 // when it is tapped or when the device turns, and then leaves the view. Several toasts
 // may be on screen at once, each on its own. The event log gets "toast" when one shows
 // and "toast-hide" when it goes. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ public:
     static constexpr double kTextWidth = 320;
     static constexpr double kPadding = 12;
     static constexpr double kFontSize = 16;
+    // The longest text a toast lays out, in bytes: a longer one is cut to that many (at
+    // a character's start), with a log line.
+    static constexpr size_t kMaxTextBytes = 1024;
 
     // A toast of the text with the default duration, shown at once.
     static std::shared_ptr<OmsaToast> showWithText(const std::string& text);

@@ -1,8 +1,12 @@
 #include "tarkoBT/Options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include "common/util/JCCrc32.h"
 
 #include "oskit/Font.h"
 
@@ -20,8 +24,10 @@ const char* const kUsage =
     "  --bundle DIR      the bundle: config.ini, scripts/runtimeInit.js, scripts/apploader.js\n"
     "                    and resources (default examples/hello)\n"
     "  --home DIR        the application home; the script's writable root is\n"
-    "                    DIR/Library/Caches/ (default $XDG_DATA_HOME/tarkoBT, else\n"
-    "                    ~/.local/share/tarkoBT); one tarkoBT at a time plays in a home\n"
+    "                    DIR/Library/Caches/ (default a folder of the bundle's own,\n"
+    "                    NAME-CRC: the bundle's folder name and the CRC-32 of its path,\n"
+    "                    in $XDG_DATA_HOME/tarkoBT, else ~/.local/share/tarkoBT); one\n"
+    "                    tarkoBT at a time plays in a home\n"
     "  --seconds S       stop after S seconds\n"
     "  --frames N        stop after N ticks of the script's frame loop (one each 0.016 s),\n"
     "                    whether the script draws or not\n"
@@ -266,10 +272,26 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-std::string defaultHome() {
+std::string defaultHome(const std::string& bundle) {
+    std::string root;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        return std::string(xdg) + "/tarkoBT";
+        root = std::string(xdg) + "/tarkoBT";
+    } else {
+        const char* home = std::getenv("HOME");
+        root = std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/share/tarkoBT";
     }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/share/tarkoBT";
+    // The folder's name is the bundle's, with what is not a letter, digit, '.', '_' or
+    // '-' as '_' (at most 64 characters), then the CRC-32 of the whole path: two bundles
+    // of one name in two places get two homes.
+    std::string name = std::filesystem::path(bundle).filename().string();
+    if (name.size() > 64) name.resize(64);
+    for (char& c : name) {
+        const bool kept = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' || c == '-';
+        if (!kept) c = '_';
+    }
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos) name = "bundle";
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "-%08x",
+                  omsa::crc32(reinterpret_cast<const unsigned char*>(bundle.data()), static_cast<unsigned>(bundle.size())));
+    return root + "/" + name + hash;
 }

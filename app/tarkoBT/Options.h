@@ -6,7 +6,7 @@
 
 struct Options {
     std::string bundle = "examples/hello";
-    std::string home;  // empty: defaultHome()
+    std::string home;  // empty: defaultHome(bundle)
     int width = 1024;  // points
     int height = 768;
     int scale = 1;     // pixels a point: 1, 2 or 3
@@ -26,9 +26,10 @@ struct Options {
 // "--option=value". False with the reason in error at the first bad argument.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
-// The home when --home is not given: $XDG_DATA_HOME/tarkoBT, else
-// ~/.local/share/tarkoBT.
-std::string defaultHome();
+// The home when --home is not given, one for each bundle (bundle: its absolute path):
+// NAME-CRC in $XDG_DATA_HOME/tarkoBT, else in ~/.local/share/tarkoBT, NAME the bundle's
+// folder name and CRC the CRC-32 of the path in eight hexadecimal digits.
+std::string defaultHome(const std::string& bundle);
 
 // The short form, for a bad command line.
 extern const char* const kUsageLine;

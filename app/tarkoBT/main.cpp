@@ -31,6 +31,7 @@
 #include "oskit/GlView.h"
 #include "oskit/Home.h"
 #include "oskit/Keyboard.h"
+#include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TouchDispatcher.h"
 #include "oskit/WebView.h"
@@ -264,7 +265,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
         return 1;
     }
-    const std::string home = options.home.empty() ? defaultHome() : options.home;
+    // Two bundles never share a home by default: one bundle's saves are not another's.
+    std::filesystem::path canonicalBundle = std::filesystem::weakly_canonical(bundle, ec);
+    if (ec) canonicalBundle = bundle.lexically_normal();
+    const std::string home = options.home.empty() ? defaultHome(canonicalBundle.string()) : options.home;
     const std::string writableRoot = home + "/Library/Caches/";
     std::filesystem::create_directories(writableRoot, ec);
     if (ec) {
@@ -435,6 +439,8 @@ int main(int argc, char** argv) {
     ZUGameSDK::install(nullptr);
     app.reset();
     oskit::RunLoop::setMain(nullptr);
+    // The notification store's last changes wait for no main loop now.
+    oskit::LocalNotificationStore::shared().flush();
     oskit::EventLog::shared().close();
 
     if (exceptions > 0) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCGlobal.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
@@ -59,6 +60,16 @@ int32_t readFillPosition(const char* area) {
 }
 
 void writeFillPosition(char* area, int32_t n) { std::memcpy(area, &n, sizeof n); }
+
+// The shared areas are kept and used through the pointer taken when they were named: a
+// buffer whose length can change is refused, and the area named before stays.
+bool refusedAsKept(const char* call, JSValueRef value) {
+    const char* why = unkeepableJSAB(value);
+    if (why == nullptr) return false;
+    LOGE("JCScriptRuntime::%s refused a buffer that %s: the engine keeps the area, so its length must not change",
+         call, why);
+    return true;
+}
 
 }  // namespace
 
@@ -194,6 +205,8 @@ bool JCScriptRuntime::claimReload() {
 void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     LOGI("js thread started.");
     setThreadState(THREAD_RUNNING);
+    // The files of the writable root are counted again for this run's writes.
+    JCStorageQuota::shared().reset();
     JCPerfHUD::resetFrame();
     // The new run's images take ids from 0 again.
     if (JCBrennRender* render = renderer()) render->getImageManager()->resetJSThread();
@@ -381,6 +394,7 @@ void JCScriptRuntime::setCmdBuffer(JSValueRef value) {
     JsArrayBufferData data(false);
     if (isSupportTypedArrayAPI()) {
         if (extractJSAB(value, data)) {
+            if (refusedAsKept("setCmdBuffer", value)) return;
             bytes = data.m_pBuffer;
             length = data.m_nLen;
         }
@@ -411,6 +425,7 @@ void JCScriptRuntime::setBuffer(JSValueRef value) {
         LOGE("JCScriptRuntime::setBuffer param is not an ArrayBuffer!");
         return;
     }
+    if (refusedAsKept("setBuffer", value)) return;
     m_kDataBufferHandle.set(12, nullptr, value);
     m_pSharedDataBuffer = data.m_pBuffer;
     m_nSharedDataBufferSize = data.m_nLen;

@@ -112,7 +112,9 @@ public:
         writePublicRecord(&JCScriptRuntime::appendDeferredCmd, cmd, words...);
     }
     // Script thread: bind the script's shared command area and shared data buffer. A
-    // value that cannot be used is refused with an error and the old binding stays.
+    // value that cannot be used is refused with an error and the old binding stays; so is
+    // a buffer whose length can change (resizable, shared, WebAssembly memory), since the
+    // area is used through the pointer taken here.
     void setCmdBuffer(JSValueRef value);
     void setBuffer(JSValueRef value);
     int getDispathGlobalID() { return ++m_nDispatchGlobalID; }

@@ -103,9 +103,11 @@ void JSThread::_runLoop() {
     __TlsData::SetScriptsEnded(false);
     JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(ctx), kEndCheckSeconds, &endRunawayScript, this);
     if (!isSupportTypedArrayAPI()) JSContextPrepareTypedArrayAPI(ctx);
+    takeJSABChecks(ctx);
     defineGc(ctx);
     _defRunLoop();
     __JSRun::ReportRepeats();
+    dropJSABChecks();
     // The context is the only one of its group: releasing it finalises every script
     // object of this generation, and with it the native objects behind them.
     __TlsData::SetCurContext(nullptr);

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "common/util/JCLogRateLimit.h"
 #include "common/util/Log.h"
+#include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
 #include "render/gpu/JCBufferManager.h"
@@ -123,6 +125,14 @@ bool JCPublicCmdDispath::_rendercmd_createHtml5Context(JCCmdReader& r) {
         return true;
     }
     const JCRenderManagers& m = m_pCmdDispathManager->m_kManagers;
+    if (m.m_pHtml5RenderManager != nullptr && m.m_pHtml5RenderManager->getHtml5Render(id) == nullptr &&
+        m.m_pHtml5RenderManager->size() >= JCHtml5RenderManager::kMaxCanvases) {
+        LOGE_LIMITED(m_kCanvasCountLog,
+                     "JCPublicCmdDispath::_rendercmd_createHtml5Context refused the canvas id %d: there are %zu "
+                     "canvases, the most a script may make",
+                     id, JCHtml5RenderManager::kMaxCanvases);
+        return true;
+    }
     auto canvas = std::make_unique<JCHtml5Render>(id, m.m_pResManager, m.m_pImageManager, m.m_p2DShaderManager,
                                                   m.m_pHtml5RenderManager, m.m_pTextManager, m.m_pFontManager);
     JCHtml5Render* made = canvas.get();
@@ -149,6 +159,11 @@ bool JCPublicCmdDispath::_rendercmd_setContextType(JCCmdReader& r) {
     const int32_t type = r.i();
     JCHtml5Render* canvas = canvasAt(id);
     if (canvas == nullptr) return true;
+    JCHtml5Context* context = canvas->getContext();
+    if (type != CANVAS_TYPE_MAIN && context->getCanvasType() == CANVAS_TYPE_MAIN &&
+        !offscreenFits("_rendercmd_setContextType", id, context->getWidth(), context->getHeight())) {
+        return true;
+    }
     canvas->setCanvasType(static_cast<CANVAS_TYPE>(type));
     if (type == CANVAS_TYPE_MAIN) {
         if (JCBrennRender* render = m_pCmdDispathManager->m_pRender) render->setMainCanvasID(id);
@@ -160,8 +175,27 @@ bool JCPublicCmdDispath::_rendercmd_setHtml5CanvasSize(JCCmdReader& r) {
     const int32_t id = r.i();
     const int32_t width = r.i();
     const int32_t height = r.i();
-    if (JCHtml5Render* canvas = canvasAt(id)) canvas->setCanvasSize(width, height);
+    JCHtml5Render* canvas = canvasAt(id);
+    if (canvas == nullptr) return true;
+    if (canvas->getContext()->getCanvasType() != CANVAS_TYPE_MAIN &&
+        !offscreenFits("_rendercmd_setHtml5CanvasSize", id, width, height)) {
+        return true;
+    }
+    canvas->setCanvasSize(width, height);
     return true;
+}
+
+bool JCPublicCmdDispath::offscreenFits(const char* call, int id, int width, int height) {
+    JCHtml5RenderManager* canvases = m_pCmdDispathManager->m_kManagers.m_pHtml5RenderManager;
+    if (canvases == nullptr) return true;
+    const uint64_t pixels = canvases->offscreenPixelsWith(id, width, height);
+    if (pixels <= JCHtml5RenderManager::kMaxOffscreenPixels) return true;
+    LOGE_LIMITED(m_kCanvasPixelsLog,
+                 "JCPublicCmdDispath::%s refused %d x %d for canvas %d: the off-screen canvases would hold %llu "
+                 "pixels, past their %llu",
+                 call, width, height, id, static_cast<unsigned long long>(pixels),
+                 static_cast<unsigned long long>(JCHtml5RenderManager::kMaxOffscreenPixels));
+    return false;
 }
 
 bool JCPublicCmdDispath::_rendercmd_setMainCanvasScaleInfo(JCCmdReader& r) {

@@ -11,6 +11,7 @@
 // JCCmdReader says.
 #include <cstdint>
 
+#include "common/util/JCLogRateLimit.h"
 #include "render/JCCmdReader.h"
 #include "render/JCICmdDispatch.h"
 #include "render/JCPublicCmd.h"
@@ -40,9 +41,15 @@ private:
 
     // The canvas dispatcher in slot id, or null.
     JCHtml5Render* canvasAt(int id) const;
+    // Whether canvas id may be an off-screen canvas of width x height within the bound
+    // of their pixels (JCHtml5RenderManager); when not, the refusal of `call` is logged.
+    bool offscreenFits(const char* call, int id, int width, int height);
     // The node owned by the node dispatcher in slot id, or null.
     JCNode2D* nodeAt(int id) const;
     JCCmdDispathManager* m_pCmdDispathManager;
+    // A script that makes canvases in a loop is refused at every one past the bounds.
+    JCLogRateLimit m_kCanvasCountLog;
+    JCLogRateLimit m_kCanvasPixelsLog;
 };
 
 }  // namespace omsa

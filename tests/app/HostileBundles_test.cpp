@@ -11,12 +11,14 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -41,16 +43,23 @@ struct HostileBundle {
     int status;
     // Stands in the output (standard output and error).
     const char* logLine;
+    // config.ini's notification key: whether brennNotify reaches the notification store.
+    bool notifications = false;
+    // The bytes of a file (sparse: it takes no disk) put into the writable root first.
+    uint64_t filled = 0;
+    // Seconds after which a run that has not ended is killed (and the row fails).
+    const char* giveUpSeconds = "60";
 };
 
 std::ostream& operator<<(std::ostream& os, const HostileBundle& b) { return os << b.name; }
 
-// A run that has not ended after this long is killed: the row fails on its status.
-constexpr const char* kGiveUpSeconds = "60";
-
 // The sim script of rows that must simply play on: a few frames, then a line from the
 // script thread, then the end.
 constexpr const char* kPlayOn = "ticks 3\neval print(\"still playing\")\nquit\n";
+
+// A row's whole output stays below this: a bound that a script passes is said in a line,
+// not repeated for every frame or byte.
+constexpr size_t kMaxOutputBytes = 1 << 20;
 
 const HostileBundle kBundles[] = {
     // A canvas deleted by a node's delete record, then drawn into the screen by id.
@@ -78,6 +87,50 @@ const HostileBundle kBundles[] = {
      "var N=100000;for(var i=1;i<=N;i++)rec(0,7,\"i\",[1000+i]);rec(0,15,\"i\",[1001]);"
      "for(var i=1;i<N;i++)rec(1000+i,0,\"ii\",[1001+i,-1]);",
      kPlayOn, "", "", 0, "lies more than 1000 nodes deep and is not drawn"},
+    // Areas the engine keeps, named with buffers that are then shrunk: the next frame
+    // would read the command area through the pointer taken, and a motion reading would
+    // write 40 bytes into the data area. Both are refused and the prelude's area stays.
+    {"ResizableCommandAreaShrunk",
+     "var rb=new ArrayBuffer(1<<16,{maxByteLength:1<<20});brenn.setCmdBuffer(rb);rb.resize(0);",
+     kPlayOn, "", "", 0, "JCScriptRuntime::setCmdBuffer refused a buffer that is resizable"},
+    {"ResizableDataAreaShrunk",
+     "var rd=new ArrayBuffer(64,{maxByteLength:128});brenn.setBuffer(new Float32Array(rd));rd.resize(0);"
+     "brenn.setDeviceMotionEvtFunction(function(){});",
+     "motion flat\nticks 3\neval print(\"still playing\")\nquit\n", "", "", 0,
+     "JCScriptRuntime::setBuffer refused a buffer that is resizable"},
+    // Lines of 16 MiB: each one written is cut to its bound, and so is the alert's text.
+    {"HugeLogLines",
+     "var t=\"x\".repeat(1<<24);print(t);_console.log(3,t);alert(t);",
+     kPlayOn, "", "", 0, " more bytes not logged)"},
+    {"HugeAlert", "alert(\"x\".repeat(1<<24));", kPlayOn, "", "", 0,
+     "OmsaAlert: a text of 16777216 bytes is cut to its first 4096"},
+    // An 8 MiB toast: the main thread would lay out every character.
+    {"HugeToast",
+     "brenn.callMethod(-1,false,\"OmsaToast\",\"showWithText:\",JSON.stringify([\"w\".repeat(8<<20)]));",
+     kPlayOn, "", "", 0, "OmsaToast: a text of 8388608 bytes is cut to its first 1024"},
+    // Off-screen canvases of 512 x 512 until the bound: the rest are refused.
+    {"ManyOffscreenCanvases",
+     "var C=[];for(var i=0;i<300;i++){var c=new context();c.setSize(512,512);C.push(c);}",
+     kPlayOn, "", "", 0, "the off-screen canvases would hold 67371008 pixels, past their 67108864"},
+    // Saves in a loop into a writable root that is nearly full.
+    {"StorageQuota",
+     "var p=brenn.getCachePath();fs_mkdir(p);var b=new ArrayBuffer(1<<20);"
+     "for(var i=0;i<8;i++)fs_writeFileSync(p+\"/s\"+i,b);writeStrFileSync(p+\"/t\",\"x\".repeat(1<<20));",
+     kPlayOn, "", "", 0, "the files in the writable root would hold", false, (uint64_t{1} << 30) - (4 << 20)},
+    // 2,000 notifications from one frame: the store is written once, not 2,000 times (which
+    // held the run for half a minute).
+    {"ManyNotifications",
+     "for(var i=0;i<2000;i++)brennNotify.setOnceNotify(i,60000,\"t\",\"h\",\"d\"+i);",
+     kPlayOn, "", "", 0, "still playing", true, 0, "20"},
+    // A wss:// peer that takes the connection and never answers: once the handshake has
+    // timed out, the stop does not wait for libwebsockets' next timeout (25 s).
+    {"SilentWebSocketPeer",
+     "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");ws.onerror=function(){print(\"ws error\");};",
+     "", "", "ws error", 143, "ws error", false, 0, "25"},
+    // The same peer at the time limit, the handshake still waiting: the stop closes the
+    // connection and the program ends with it.
+    {"SilentWebSocketPeerAtTheTimeLimit", "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");", "",
+     "--seconds 2", "", 0, "websocket connection closed by client", false, 0, "20"},
     // Scripts that never return: the time limit and the first SIGTERM still end the
     // program, naming where the script was; a run whose script had to be ended is no
     // clean one (status 4, a signal's own status after a signal).
@@ -109,13 +162,25 @@ TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
     omsa_test::writeFile(bundle + "/config.ini",
                          "gameID=hostile\nplatformClassName=MarketAppStore\nbackgroundColor=#000000\ncheckNetwork=1\n"
                          "orientation=24\nloginType=0\nenterPlatformType=0\nOmsa8Url=http://127.0.0.1:1/\n"
-                         "notification=0\nassistantTouch=0\n");
+                         "notification=" + std::string(b.notifications ? "1" : "0") + "\nassistantTouch=0\n");
     omsa_test::writeFile(bundle + "/scripts/runtimeInit.js", "var window = this;\n");
-    omsa_test::writeFile(bundle + "/scripts/apploader.js", std::string(kPrelude) + b.script + "\n");
+    // A peer that takes connections (the kernel completes them) and never reads or
+    // answers; its port stands for @PORT@ in the script.
+    omsa_test::LoopbackPort peer(true);
+    std::string script = b.script;
+    for (size_t at = script.find("@PORT@"); at != std::string::npos; at = script.find("@PORT@")) {
+        script.replace(at, 6, std::to_string(peer.port()));
+    }
+    omsa_test::writeFile(bundle + "/scripts/apploader.js", std::string(kPrelude) + script + "\n");
+    if (b.filled > 0) {
+        const std::string filled = dir / "home/Library/Caches/filled";
+        omsa_test::writeFile(filled, "");
+        std::filesystem::resize_file(filled, b.filled);
+    }
     std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello/shaders", bundle + "/shaders",
                           std::filesystem::copy_options::recursive);
 
-    std::vector<std::string> args = {"-k", "5", kGiveUpSeconds, TARKOBT_BIN, "--bundle", bundle, "--home", dir / "home",
+    std::vector<std::string> args = {"-k", "5", b.giveUpSeconds, TARKOBT_BIN, "--bundle", bundle, "--home", dir / "home",
                                      "--size", "256x256"};
     if (*b.sim != '\0') {
         omsa_test::writeFile(dir / "play.sim", b.sim);
@@ -136,8 +201,10 @@ TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
         kill(program, SIGTERM);
     }
     const int status = run.finish();
-    EXPECT_EQ(status, b.status) << run.output();
-    EXPECT_NE(run.output().find(b.logLine), std::string::npos) << "missing: " << b.logLine << "\n" << run.output();
+    EXPECT_EQ(status, b.status) << run.output().substr(0, 4096);
+    EXPECT_NE(run.output().find(b.logLine), std::string::npos)
+        << "missing: " << b.logLine << "\n" << run.output().substr(0, 4096);
+    EXPECT_LT(run.output().size(), kMaxOutputBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileBundles, ::testing::ValuesIn(kBundles),

@@ -242,6 +242,39 @@ TEST(tarkoBT, TheShaderCacheIsKeptUnderTheHome) {
     EXPECT_FALSE(std::filesystem::exists(dir / "user/mesa"));
 }
 
+// Without --home each bundle plays in a home of its own, named after its folder and its
+// path: a game's saves are not another game's, not even one of the same folder name.
+TEST(tarkoBT, EachBundleHasAHomeOfItsOwn) {
+    omsa_test::TempDir dir;
+    for (const char* game : {"a/game", "b/game"}) {
+        omsa_test::writeFile(dir / game + "/config.ini", "gameID=t\nnotification=0\nassistantTouch=0\n");
+        omsa_test::writeFile(dir / game + "/scripts/runtimeInit.js", "var window = this;\n");
+    }
+    omsa_test::writeFile(dir / "a/game/scripts/apploader.js",
+                         "var p = brenn.getCachePath(); fs_mkdir(p); writeStrFileSync(p + '/save.json', '{}');"
+                         "print('saved ' + fs_exists(p + '/save.json'));");
+    omsa_test::writeFile(dir / "b/game/scripts/apploader.js",
+                         "print('found ' + fs_exists(brenn.getCachePath() + '/save.json'));");
+    const std::string env = "XDG_DATA_HOME=" + (dir / "data");
+    RunResult a = runTarkoBT("--bundle " + (dir / "a/game") + " --frames 2", env);
+    ASSERT_EQ(a.status, 0) << a.output;
+    EXPECT_NE(a.output.find("saved true"), std::string::npos) << a.output;
+    RunResult b = runTarkoBT("--bundle " + (dir / "b/game") + " --frames 2", env);
+    ASSERT_EQ(b.status, 0) << b.output;
+    EXPECT_NE(b.output.find("found false"), std::string::npos) << b.output;
+    std::vector<std::string> homes;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "data/tarkoBT")) {
+        homes.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(homes.size(), 2u);
+    for (const std::string& home : homes) {
+        EXPECT_EQ(home.size(), 13u) << home;
+        EXPECT_EQ(home.rfind("game-", 0), 0u) << home;
+        EXPECT_EQ(home.find_first_not_of("0123456789abcdef", 5), std::string::npos) << home;
+    }
+    EXPECT_NE(homes[0], homes[1]);
+}
+
 // The harness plays the input bundle through a simulation script: each command reaches
 // the script's handlers through the host, in order, and the bundle reports what it saw
 // in a file.

@@ -173,7 +173,7 @@ TEST_F(Conversions, StringsTakeTheScriptsStringForm) {
 TEST_F(Conversions, ResultsBecomeScriptValues) {
     struct Case {
         JSValueRef value;
-        const char* expected;  // typeof and text
+        std::string expected;  // typeof and text
     };
     const char* nullText = nullptr;
     char mutableText[] = "mutable";
@@ -189,7 +189,10 @@ TEST_F(Conversions, ResultsBecomeScriptValues) {
         {__TransferToJs<const char*>::ToJs("t\xC3\xA9xt"), "string t\xC3\xA9xt"},
         {__TransferToJs<const char*>::ToJs(nullText), "string "},
         {__TransferToJs<char*>::ToJs(mutableText), "string mutable"},
-        {__TransferToJs<std::string>::ToJs(std::string("with\0nul", 8)), "string with"},
+        // Every byte is kept, a zero too; bytes that are not UTF-8 read as U+FFFD.
+        {__TransferToJs<std::string>::ToJs(std::string("with\0nul", 8)), std::string("string with\0nul", 15)},
+        {__TransferToJs<const char*>::ToJs("caf\xE9 \xC3\xA9"), "string caf\xEF\xBF\xBD \xC3\xA9"},
+        {ToJSValue(std::string("\xF0\x9F\x98")), "string \xEF\xBF\xBD"},
         {ToJSValue(std::string("copied")), "string copied"},
     };
     JSObjectRef global = JSContextGetGlobalObject(m_ctx);

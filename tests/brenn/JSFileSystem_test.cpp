@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "JSCTestContext.h"
+#include "brenn/JCProcessPaths.h"
+#include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
+#include "brenn/JSWrapper/OmsaWrap/JSGlobalExportC.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace omsa::test {
@@ -30,6 +35,8 @@ protected:
         defineFunction("fs_lstatSync", fn(&JSFileSystem::lstatSync));
         defineFunction("fs_writeFileSync", fn(&JSFileSystem::JSWriteFileSync));
         defineFunction("fs_readFileSync", fn(&JSFileSystem::readBinFileSync));
+        defineFunction("readFileSync", fn(&readFileSyncJS));
+        defineFunction("writeStrFileSync", fn(&writeStrFileSync));
         eval("var dir = '" + m_dir.path() + "';");
     }
 
@@ -52,29 +59,87 @@ TEST_F(FileFunctions, ExistsFollowsLinks) {
     for (const auto& c : cases) EXPECT_EQ(evalBool("fs_exists" + at(c.name)), c.exists) << c.name;
 }
 
-// A path's C text ends at a zero character: "keep\0.png" would act on "keep". Every
-// function refuses such a path and leaves the files as they were.
-TEST_F(FileFunctions, APathWithAZeroCharacterIsRefusedByEveryFunction) {
-    omsa_test::writeFile(path("keep"), "k");
-    fs::create_directory(path("sub"));
-    const char* calls[] = {
-        "fs_exists(P('keep')) === false",
-        "fs_mkdir(P('made')) === false",
-        "fs_rm(P('keep')) === false",
-        "fs_rmDir(P('sub'), null, null, null) === false",
-        "fs_rmDirSync(P('sub')) === false",
-        "fs_readdirSync(P('sub')) === null",
-        "fs_lstatSync(P('keep')) === null",
-        "fs_writeFileSync(P('keep'), 'over') === false",
-        "fs_writeFileSync(P('new'), 'text') === false",
-        "fs_readFileSync(P('keep')) === null",
-    };
-    eval("function P(name) { return dir + '/' + name + '\\u0000.png'; }");
-    for (const char* call : calls) EXPECT_TRUE(evalBool(call)) << call;
-    EXPECT_EQ(omsa_test::readFile(path("keep")), "k");
-    EXPECT_TRUE(fs::is_directory(path("sub")));
-    EXPECT_FALSE(fs::exists(path("made")));
-    EXPECT_FALSE(fs::exists(path("new")));
+// A path's C text ends at a zero character: "keep\0.png" would act on "keep"; a lone
+// surrogate has no UTF-8 form, and its conversion used to end there too. Every function
+// refuses such a path, with its line, and leaves the files as they were.
+TEST_F(FileFunctions, APathWithAZeroCharacterOrALoneSurrogateIsRefusedByEveryFunction) {
+    for (const char* tail : {"\\u0000.png", "\\uD800.png", "\\uDC00"}) {
+        SCOPED_TRACE(tail);
+        omsa_test::writeFile(path("keep"), "k");
+        fs::create_directory(path("sub"));
+        omsa_test::LogCapture log;
+        const char* calls[] = {
+            "fs_exists(P('keep')) === false",
+            "fs_mkdir(P('made')) === false",
+            "fs_rm(P('keep')) === false",
+            "fs_rmDir(P('sub'), null, null, null) === false",
+            "fs_rmDirSync(P('sub')) === false",
+            "fs_readdirSync(P('sub')) === null",
+            "fs_lstatSync(P('keep')) === null",
+            "fs_writeFileSync(P('keep'), 'over') === false",
+            "fs_writeFileSync(P('new'), 'text') === false",
+            "fs_readFileSync(P('keep')) === null",
+            "readFileSync(P('keep'), 'utf8') === ''",
+            "writeStrFileSync(P('keep'), 'over') === undefined",
+        };
+        eval(std::string("function P(name) { return dir + '/' + name + '") + tail + "'; }");
+        for (const char* call : calls) EXPECT_TRUE(evalBool(call)) << call;
+        EXPECT_EQ(omsa_test::readFile(path("keep")), "k");
+        EXPECT_TRUE(fs::is_directory(path("sub")));
+        EXPECT_FALSE(fs::exists(path("made")));
+        EXPECT_FALSE(fs::exists(path("new")));
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), fs::directory_iterator()), 2);
+        EXPECT_EQ(log.count("refused the name ["), std::size(calls)) << log.text();
+    }
+}
+
+// A text keeps every character on its way to the file: a zero, and a lone surrogate as
+// U+FFFD; a file that is not UTF-8 reads back with U+FFFD where it is not.
+TEST_F(FileFunctions, TextsKeepEveryCharacterBothWays) {
+    eval("writeStrFileSync(" + at("save") + ", 'a\\u0000b\\uD800c')");
+    EXPECT_EQ(omsa_test::readFile(path("save")), std::string("a\0b\xEF\xBF\xBD" "c", 7));
+    eval("fs_writeFileSync(" + at("save2") + ", 'x\\uDC00')");
+    EXPECT_EQ(omsa_test::readFile(path("save2")), "x\xEF\xBF\xBD");
+    omsa_test::writeFile(path("latin1"), "caf\xE9 \xC3\xA9t\xE9");
+    EXPECT_EQ(evalString("escape(readFileSync(" + at("latin1") + ", 'utf8'))"), "caf%uFFFD%20%E9t%uFFFD");
+}
+
+// The writable root's files hold at most the quota as far as the script's writes go: a
+// write that would pass it is refused with its line, a write that does not grow a file
+// passes, and a removal gives its bytes back.
+TEST_F(FileFunctions, WritesIntoTheWritableRootStayWithinTheQuota) {
+    const std::string saved = gRedistPath;
+    gRedistPath = m_dir.path() + "/";
+    JCStorageQuota::shared().reset();
+    const uint64_t room = 3 << 20;
+    omsa_test::writeFile(path("filled"), "");
+    fs::resize_file(path("filled"), JCStorageQuota::kLimitBytes - room);  // sparse: no disk taken
+    eval("var mib = new ArrayBuffer(1 << 20);");
+    omsa_test::LogCapture log;
+    EXPECT_TRUE(evalBool("fs_writeFileSync(" + at("a") + ", mib)"));
+    EXPECT_TRUE(evalBool("fs_writeFileSync(" + at("b") + ", mib)"));
+    EXPECT_TRUE(evalBool("fs_writeFileSync(" + at("a") + ", mib)")) << "the same size again";
+    EXPECT_TRUE(evalBool("fs_writeFileSync(" + at("c") + ", mib)"));
+    EXPECT_FALSE(evalBool("fs_writeFileSync(" + at("d") + ", mib)"));
+    eval("writeStrFileSync(" + at("e") + ", 'x')");
+    EXPECT_FALSE(fs::exists(path("d")));
+    EXPECT_FALSE(fs::exists(path("e")));
+    EXPECT_TRUE(log.contains("fs_writeFileSync refused to write 1048576 bytes to " + path("d") +
+                             ": the files in the writable root would hold 1074790400 bytes, past their 1073741824"))
+        << log.text();
+    EXPECT_TRUE(log.contains("writeStrFileSync refused to write 1 bytes")) << log.text();
+    // A file made smaller, or removed, makes room; a write outside the root is not counted.
+    EXPECT_TRUE(evalBool("fs_writeFileSync(" + at("a") + ", 'small')"));
+    EXPECT_TRUE(evalBool("fs_rm(" + at("b") + ")"));
+    EXPECT_TRUE(evalBool("fs_writeFileSync(" + at("d") + ", mib)"));
+    // A write that fails takes no room: the file stays as it was, and so does the count.
+    const uint64_t before = JCStorageQuota::shared().used();
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(evalBool("fs_writeFileSync(" + at("no/such/dir/f") + ", mib)"));
+    EXPECT_EQ(JCStorageQuota::shared().used(), before);
+    omsa_test::TempDir outside;
+    EXPECT_TRUE(evalBool("fs_writeFileSync('" + outside.path() + "/big', new ArrayBuffer(4 << 20))"));
+    gRedistPath = saved;
+    JCStorageQuota::shared().reset();
 }
 
 TEST_F(FileFunctions, MkdirCreatesMissingParentsAndReportsWhetherItCreatedAnything) {

@@ -264,4 +264,32 @@ TEST(UrlCoding, ShortEscapesAndBadDigitsAreLogged) {
     EXPECT_NE(log.find("_FromHex error:35"), std::string::npos) << log;
 }
 
+// Text decoded as a browser decodes it: every ill-formed part becomes one U+FFFD and the
+// text goes on after it.
+TEST(Utf8ToUtf16, IllFormedPartsBecomeOneReplacementEach) {
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+        bool wellFormed;
+    };
+    const std::vector<Case> cases = {
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"a\u00E9\u20AC\U0001F600", true},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3), true},
+        {"a\xFF" "b", u"a\uFFFDb", false},                  // a byte that starts nothing
+        {"a\x80\x80" "b", u"a\uFFFD\uFFFDb", false},        // stray continuation bytes
+        {"\xC0\xAF", u"\uFFFD\uFFFD", false},               // overlong
+        {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD", false},     // overlong: E0 needs A0 to BF
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},     // a surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", false},  // past U+10FFFF
+        {"\xE2\x82" "b", u"\uFFFDb", false},                // cut short: one replacement
+        {"\xF0\x9F\x98", u"\uFFFD", false},                 // cut short at the end
+    };
+    for (const Case& c : cases) {
+        std::u16string out;
+        EXPECT_EQ(utf8ToUtf16(c.bytes.data(), c.bytes.size(), &out), c.wellFormed) << c.bytes;
+        EXPECT_EQ(out, c.text) << c.bytes;
+        EXPECT_EQ(utf8ToUtf16(c.bytes.data(), c.bytes.size(), nullptr), c.wellFormed) << c.bytes;
+    }
+}
+
 }  // namespace OMSA_UNITY_ID

@@ -49,4 +49,26 @@ TEST(LogRateLimit, TheCountGoesBeforeATrailingNewline) {
     EXPECT_EQ(log.lines()[0].text, "failed! (1 more not logged)\n");
 }
 
+// A line longer than the bound is cut at the start of a character and says how much
+// was left out; one of the bound's length goes whole.
+TEST(LogLineBound, ALongerLineIsCutAtACharacterAndSaysHowMuchWasLeftOut) {
+    constexpr size_t kMax = omsa::kMaxLogLineBytes;
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    struct Case {
+        std::string text;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {std::string(kMax, 'a'), std::string(kMax, 'a') + "\n"},
+        {std::string(kMax + 10, 'a'), std::string(kMax, 'a') + " ... (10 more bytes not logged)\n"},
+        // The euro sign would straddle the bound: it goes with the rest.
+        {std::string(kMax - 1, 'a') + euro + "b", std::string(kMax - 1, 'a') + " ... (4 more bytes not logged)\n"},
+    };
+    for (const Case& c : cases) {
+        omsa_test::LogCapture log;
+        omsa::logText(omsa::LogLevel::Info, c.text);
+        EXPECT_EQ(log.text(), c.want) << c.text.size();
+    }
+}
+
 }  // namespace OMSA_UNITY_ID

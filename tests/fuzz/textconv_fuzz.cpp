@@ -1,7 +1,8 @@
 // The text converters: UTF-8 to 16-bit text and back, the UTF-8 walkers, URL encoding
 // and decoding, the hexadecimal and number readers and the path and extension helpers,
 // over a text (up to the first zero byte) and the raw rest of the input. 16-bit text
-// survives a trip through UTF-8, and so does every code point up to 0x7FFFFFFF.
+// survives a trip through UTF-8, and so does every code point up to 0x7FFFFFFF. The raw
+// rest is also decoded as a browser decodes text.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -56,6 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A single smaller buffer: too small is refused, never overrun.
     std::vector<char> small(1 + number % 8);
     omsa::UnicodeStrToUTF8Str(wide.data(), small.data(), static_cast<int>(small.size()), count, used);
+
+    // The decoding a browser does: a unit for each byte at most, and U+FFFD only where
+    // the bytes are ill-formed (or are U+FFFD themselves); cutting at a character keeps a
+    // well-formed text well-formed.
+    std::u16string decodedText;
+    const bool wellFormed = omsa::utf8ToUtf16(raw.data(), raw.size(), &decodedText);
+    check(decodedText.size() <= raw.size(), "no more units than bytes");
+    if (raw.find("\xEF\xBF\xBD") == std::string::npos) {
+        check(wellFormed == (decodedText.find(u'\uFFFD') == std::u16string::npos), "U+FFFD marks what is ill-formed");
+    }
+    if (wellFormed) {
+        const std::string cut = omsa::cutUTF8(raw, number % (raw.size() + 1));
+        check(omsa::utf8ToUtf16(cut.data(), cut.size(), nullptr), "a cut at a character stays well-formed");
+    }
 
     // One code point out and back.
     const unsigned cp = number & 0x7FFFFFFFu;

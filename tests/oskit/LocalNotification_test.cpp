@@ -3,11 +3,19 @@
 #include "oskit/LocalNotification.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "oskit/Clock.h"
 #include "oskit/Home.h"
+#include "support/MainThread.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -68,6 +76,19 @@ TEST(LocalNotificationStore, CancelsTheFirstEqualNotificationOrAll) {
                                Action::CancelAll};
     for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].action, expected[i]) << i;
     EXPECT_EQ(records[3].notification, notification("1", 10));
+
+    // By a userInfo value: the first that holds it goes.
+    store.scheduleLocalNotification(notification("4", 40));
+    store.scheduleLocalNotification(notification("5", 50));
+    store.scheduleLocalNotification(notification("4", 41));
+    EXPECT_TRUE(store.cancelLocalNotificationWithUserInfo("key", "4"));
+    EXPECT_FALSE(store.cancelLocalNotificationWithUserInfo("key", "6"));
+    EXPECT_FALSE(store.cancelLocalNotificationWithUserInfo("none", "4"));
+    const auto left = store.scheduledLocalNotifications();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0], notification("5", 50));
+    EXPECT_EQ(left[1], notification("4", 41));
+    EXPECT_EQ(store.records().back().notification, notification("4", 40));
 }
 
 TEST(LocalNotificationStore, AFileThatIsNoStoreIsMovedAsideAndTheScheduleStartsOver) {
@@ -83,6 +104,71 @@ TEST(LocalNotificationStore, AFileThatIsNoStoreIsMovedAsideAndTheScheduleStartsO
         EXPECT_EQ(store.scheduledLocalNotifications().size(), 1u) << bad;
         std::filesystem::remove(file);
     }
+}
+
+// A write of the store that fails (here the file size limit stands for a full disk)
+// leaves the schedule written before, and no part of the new one beside it.
+TEST(LocalNotificationStore, AFailedWriteLeavesTheOldScheduleAndNothingElse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    omsa_test::TempDir dir;
+    const std::string file = dir / "notes.json";
+    {
+        LocalNotificationStore store(file);
+        store.scheduleLocalNotification(notification("kept", 1));
+    }
+    const std::string before = omsa_test::readFile(file);
+    // Every write of the child holds more than the old file, and is refused past it.
+    auto writePastTheLimit = [&file, &before] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = before.size();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        LocalNotificationStore store(file);
+        for (int i = 0; i < 3; ++i) store.scheduleLocalNotification(notification(std::to_string(i), i));
+        std::exit(0);
+    };
+    EXPECT_EXIT(writePastTheLimit(), testing::ExitedWithCode(0), "cannot replace");
+    EXPECT_EQ(omsa_test::readFile(file), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"notes.json"});
+}
+
+// While the main loop runs, the changes of one pass of it go out in one write, and a
+// change within a second of the last write waits for the rest of that second. The loop's
+// clock is held, so that only the test moves it.
+TEST(LocalNotificationStore, WritesAreBatchedOnTheMainLoop) {
+    omsa_test::TempDir dir;
+    const std::string file = dir / "notes.json";
+    auto clock = std::make_shared<oskit::ShiftedClock>();
+    omsa_test::MainThread main(clock);
+    main.run([&] { clock->setHeld(true); });
+    LocalNotificationStore store(file);
+    auto stored = [&]() -> long {
+        if (!std::filesystem::exists(file)) return -1;
+        return static_cast<long>(nlohmann::json::parse(omsa_test::readFile(file))["scheduled"].size());
+    };
+    main.run([&] {
+        for (int i = 0; i < 2000; ++i) store.scheduleLocalNotification(notification(std::to_string(i), i));
+        EXPECT_EQ(stored(), -1) << "nothing is written within the pass";
+    });
+    main.run([] {});  // after the write that the pass arranged
+    EXPECT_EQ(stored(), 2000);
+    EXPECT_EQ(store.scheduledLocalNotifications().size(), 2000u);
+
+    main.run([&] { store.cancelAllLocalNotifications(); });
+    main.run([] {});
+    EXPECT_EQ(stored(), 2000) << "within the second of the last write";
+    EXPECT_TRUE(store.scheduledLocalNotifications().empty());
+    main.run([&] { main.loop().advance(LocalNotificationStore::kWriteInterval); });
+    EXPECT_EQ(stored(), 0);
+
+    // flush() writes what waits at once.
+    main.run([&] { store.scheduleLocalNotification(notification("late", 1)); });
+    store.flush();
+    EXPECT_EQ(stored(), 1);
 }
 
 TEST(LocalNotificationStore, TheSharedStoreLivesInTheHomesLibrary) {

@@ -58,4 +58,17 @@ TEST(OmsaAlert, ResetForgetsTheWaitingMessages) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ALERT] a\n[ALERT] c\n");
 }
 
+// A text longer than the bound is cut at the start of a character, with a line saying so.
+TEST(OmsaAlert, ALongTextIsCutAtACharacter) {
+    OmsaAlert queue;
+    omsa_test::LogCapture captured;
+    testing::internal::CaptureStderr();
+    const std::string kept(OmsaAlert::kMaxTextBytes - 1, 'a');
+    queue.alert(kept + "\xE2\x82\xAC" + std::string(1 << 20, 'b'));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(queue.alertView()->message(), kept);
+    EXPECT_EQ(printed, "[ALERT] " + kept + "\n");
+    EXPECT_TRUE(captured.contains("OmsaAlert: a text of 1052674 bytes is cut to its first 4095")) << captured.text();
+}
+
 }  // namespace OMSA_UNITY_ID

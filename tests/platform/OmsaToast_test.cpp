@@ -24,6 +24,7 @@
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectC.h"
 #include "platform/brennRuntime.h"
+#include "support/LogCapture.h"
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
@@ -162,6 +163,21 @@ TEST_F(ToastTest, TheBoxFitsTheTextAndSitsNearTheBottomOfTheScreen) {
         EXPECT_EQ(toast->m_nDuration, 2.0);
     });
     EXPECT_TRUE(shown(weak));
+}
+
+// The main thread lays out a toast's text through the font: a text of megabytes is cut to
+// the bound first, with a line saying so, and the toast shows that.
+TEST_F(ToastTest, ALongTextIsCutBeforeItIsLaidOut) {
+    omsa_test::LogCapture captured;
+    const std::string kept(OmsaToast::kMaxTextBytes - 2, 'w');
+    const std::weak_ptr<OmsaToast> weak = show(kept + "\xE6\xA0\x87" + std::string(8 << 20, 'x'));
+    onMain([&] {
+        const std::shared_ptr<OmsaToast> toast = weak.lock();
+        ASSERT_TRUE(toast);
+        EXPECT_EQ(toast->m_pLabel->text(), kept);
+    });
+    EXPECT_TRUE(captured.contains("OmsaToast: a text of 8389633 bytes is cut to its first 1022")) << captured.text();
+    EXPECT_EQ(events(), (std::vector<std::string>{"toast " + kept}));
 }
 
 TEST_F(ToastTest, AToastGoesAfterTwoSecondsOrAtOnceWhenTappedOrTheDeviceTurns) {

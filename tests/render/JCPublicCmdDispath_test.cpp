@@ -14,6 +14,7 @@
 #include "common/fileSystem/JCFileSource.h"
 #include "render/codecs/BitmapData.h"
 #include "render/gpu/JC2DShaderManager.h"
+#include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/JCBrennRender.h"
 #include "render/text/JCFontManager.h"
@@ -525,6 +526,41 @@ TEST_F(PublicCommands, RootAndFPSNodesAreSetOnceAndTheLoadingViewToggles) {
     putWords(stream, {0, 15, 9});
     EXPECT_EQ(dispatch(), "");
     EXPECT_EQ(render.m_pRootNode, &nine->m_kNode);
+}
+
+// Off-screen canvases hold at most kMaxOffscreenPixels together: a size or a turn from the
+// main canvas that would pass it is refused, and the canvas stays as it was. The main
+// canvas and memory canvases (a side past 2048) hold no counted pixels, and a canvas
+// deleted makes room.
+TEST_F(PublicCommands, OffScreenCanvasesHoldABoundedNumberOfPixels) {
+    using omsa::JCHtml5RenderManager;
+    static_assert(JCHtml5RenderManager::kMaxOffscreenPixels == 16 * 2048 * 2048);
+    auto width = [this](int id) { return render.getHtml5RenderManager()->getHtml5Render(id)->getContext()->getWidth(); };
+    for (int id = 1; id <= 17; ++id) putWords(stream, {0, 3, id, 0, 10, id, 2048, 2048});
+    std::string err = dispatch();
+    EXPECT_NE(err.find("JCPublicCmdDispath::_rendercmd_setHtml5CanvasSize refused 2048 x 2048 for canvas 17: the "
+                       "off-screen canvases would hold 71303168 pixels, past their 67108864"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(width(16), 2048);
+    EXPECT_EQ(width(17), 0);
+
+    // Canvas 17 as the main canvas, of its full size; canvas 18 a memory canvas.
+    stream.m_nDataSize = 0;
+    putWords(stream, {0, 9, 17, 0, 0, 10, 17, 2048, 2048, 0, 3, 18, 0, 10, 18, 4096, 100});
+    EXPECT_EQ(dispatch(), "");
+    EXPECT_EQ(width(17), 2048);
+    EXPECT_EQ(width(18), 4096);
+    // Off the main canvas it would pass the bound (its line is held back: the one above
+    // was written less than a second ago); once canvas 1 is deleted, it fits.
+    stream.m_nDataSize = 0;
+    putWords(stream, {0, 9, 17, 1});
+    dispatch();
+    EXPECT_EQ(render.getHtml5RenderManager()->getHtml5Render(17)->getContext()->getCanvasType(), omsa::CANVAS_TYPE_MAIN);
+    stream.m_nDataSize = 0;
+    putWords(stream, {0, 4, 1, 0, 9, 17, 1});
+    EXPECT_EQ(dispatch(), "");
+    EXPECT_NE(render.getHtml5RenderManager()->getHtml5Render(17)->getContext()->getCanvasType(), omsa::CANVAS_TYPE_MAIN);
 }
 
 TEST_F(PublicCommands, DeleteCommandsEmptyTheirSlotAndNeverSlotZero) {

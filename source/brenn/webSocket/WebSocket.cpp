@@ -153,8 +153,11 @@ WebSocket::WebSocket() = default;
 
 WebSocket::~WebSocket() {
     close();
-    // A service thread that ends by itself (the server closed) may still be running:
-    // joined before the helper it uses goes.
+    // A service thread that ends by itself (the server closed, a close frame of this side
+    // going out) may still be running: it ends now, whatever a peer does, and is joined
+    // before the helper it uses goes.
+    m_bCloseRequested.store(true);
+    wakeServiceThread();
     if (m_pHelper) m_pHelper->joinSubThread();
     m_pHelper.reset();
 }
@@ -213,7 +216,12 @@ void WebSocket::send(const unsigned char* bytes, unsigned int length) {
 void WebSocket::close() {
     int32_t state = m_nReadyState.load();
     do {
-        if (state == CLOSING || state == CLOSED) return;
+        if (state == CLOSING || state == CLOSED) {
+            // The service thread may wait in libwebsockets still: woken, it looks at the
+            // state and ends (unless a close frame of this side is still going out).
+            wakeServiceThread();
+            return;
+        }
     } while (!m_nReadyState.compare_exchange_weak(state, CLOSED));
     LOGI("websocket connection closed by client");
     m_bCloseRequested.store(true);
@@ -374,6 +382,9 @@ void WebSocket::destroyContext() {
 void WebSocket::failConnection() {
     setStateUnlessClosed(m_nReadyState, CLOSING);
     sendEvent(WsMessage::ERROR);
+    // Called inside libwebsockets' service (a connection error, a timeout), which would
+    // go on to wait for its next timeout before the loop sees the state.
+    wakeServiceThread();
 }
 
 void WebSocket::sendEvent(int kind, std::unique_ptr<Data> data) {
@@ -427,6 +438,7 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t len) {
         case LWS_CALLBACK_CLIENT_CLOSED:
         case LWS_CALLBACK_CLOSED:
             m_pHelper->quitSubThread();
+            wakeServiceThread();
             m_pWsi = nullptr;
             m_kJoiner.reset();
             if (m_nReadyState.exchange(CLOSED) != CLOSED) sendEvent(WsMessage::CLOSE);

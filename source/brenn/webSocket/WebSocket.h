@@ -104,8 +104,9 @@ public:
     void send(const std::string& text);
     void send(const unsigned char* bytes, unsigned int length);
     // Owner's thread. Ends the connection: the state becomes CLOSED, the service thread
-    // ends and is joined, then the delegate's onClose is called on this thread. Nothing
-    // when the state already is CLOSING or CLOSED.
+    // ends and is joined, then the delegate's onClose is called on this thread. When the
+    // state already is CLOSING or CLOSED the service thread is only woken from its wait,
+    // to look at the state: nothing else happens.
     void close();
     // Any thread: no event reaches the delegate after this returns.
     void clearDelegate();
@@ -136,6 +137,8 @@ private:
     // Fails the connection from this side: the error now, then a close frame with the
     // status (1009, 1007) on the socket's next turn to write.
     int closeWith(lws* wsi, int status);
+    // Wakes the service thread from libwebsockets' wait (and from a name lookup), so that
+    // it looks at the state: without it the wait sits out its timeout, some 25 seconds.
     void wakeServiceThread();
     // Service thread: the host's address by the lookup (the name itself when it did not
     // resolve), waiting for it or for a close. False when closed meanwhile.

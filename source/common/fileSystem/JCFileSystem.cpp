@@ -1,7 +1,16 @@
 #include "common/fileSystem/JCFileSystem.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/fileSystem/JCCachedFileSys.h"
 
@@ -47,21 +56,87 @@ std::string readFileSync1(const char* path, const char* /*encoding*/) {
     return std::string(buf.m_pPtr);
 }
 
+bool replaceFile(const char* path, const std::function<bool(FILE*)>& write, const ReplaceOptions& options) {
+    if (path == nullptr || *path == '\0') {
+        errno = EINVAL;
+        return false;
+    }
+    // A link is followed to the file it names, which is the one replaced, or refused.
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat old {};
+    const bool isLink = ::lstat(path, &old) == 0 && S_ISLNK(old.st_mode);
+    if (isLink && !options.followLinks) {
+        errno = ELOOP;
+        return false;
+    }
+    if (isLink && ::realpath(path, resolved) != nullptr) target = resolved;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        // A device or a pipe is written where it is: it has no contents to replace.
+        FILE* file = std::fopen(target.c_str(), "wb");
+        if (file == nullptr) return false;
+        bool ok = write(file);
+        if (std::fflush(file) != 0) ok = false;
+        if (std::fclose(file) != 0) ok = false;
+        return ok;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    // The new file: a name of its own beside the old one, made by this call alone.
+    static std::atomic<unsigned> s_nCounter{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%d.%u", static_cast<int>(::getpid()), s_nCounter.fetch_add(1));
+        temporary = dir + "." + name + suffix;
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.newMode);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    if (options.exactMode) {
+        ::fchmod(fd, options.newMode);
+    } else if (exists) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    // Every step must hold: the bytes written, flushed out of the stream and to the disk,
+    // the file closed, and only then put in the old one's place.
+    bool ok = write(file);
+    int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (ok && std::fflush(file) != 0) ok = false, error = errno;
+    if (ok && ::fsync(::fileno(file)) != 0) ok = false, error = errno;
+    if (std::fclose(file) != 0 && ok) ok = false, error = errno;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        errno = error;
+    }
+    return ok;
+}
+
 bool writeFileSync1(const char* path, char* data, int n, int /*unused*/) {
     if (path == nullptr || std::strlen(path) < 2) return false;
     if (n < 0 || (data == nullptr && n > 0)) return false;
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return createFileFailed();
-    size_t put = n > 0 ? std::fwrite(data, 1, static_cast<size_t>(n), file) : 0;
-    if (put != static_cast<size_t>(n)) {
-        std::fclose(file);
-        return createFileFailed();
-    }
-    // Buffered bytes that the flush cannot write are a short write too.
-    bool flushed = std::fflush(file) == 0;
-    bool closed = std::fclose(file) == 0;
-    if (flushed && closed) return true;
-    return createFileFailed();
+    const bool written = replaceFile(path, [data, n](FILE* file) {
+        errno = 0;
+        return n == 0 || std::fwrite(data, 1, static_cast<size_t>(n), file) == static_cast<size_t>(n);
+    });
+    return written || createFileFailed();
 }
 
 bool writeFileSync(const char* path, JCBuffer& buf, int unused) {

@@ -301,12 +301,84 @@ bool IsTextUTF8(const char* text, long length) {
     return expected == 0;
 }
 
-std::string cutUTF8(const std::string& text, size_t max) {
-    if (text.size() <= max) return text;
+std::string cutUTF8(const std::string& text, size_t max) { return text.substr(0, utf8CutLength(text, max)); }
+
+bool cutUTF8InPlace(std::string& text, size_t max) {
+    const size_t kept = utf8CutLength(text, max);
+    if (kept == text.size()) return false;
+    text.resize(kept);
+    return true;
+}
+
+bool utf8ToUtf16(const char* bytes, size_t length, std::u16string* out) {
+    if (out != nullptr) {
+        out->clear();
+        out->reserve(length);
+    }
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    bool wellFormed = true;
+    size_t i = 0;
+    while (i < length) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            if (out != nullptr) out->push_back(static_cast<char16_t>(c));
+            ++i;
+            continue;
+        }
+        // The continuation bytes a lead byte takes, and the range of the first of them
+        // (which rules out overlong forms, surrogates and values past U+10FFFF).
+        int more = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        char32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        }
+        size_t k = 1;
+        for (; more > 0 && k <= static_cast<size_t>(more) && i + k < length; ++k) {
+            const unsigned char next = s[i + k];
+            if (next < low || next > high) break;
+            code = (code << 6) | (next & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (more == 0 || k <= static_cast<size_t>(more)) {
+            // The maximal ill-formed part: the lead and the continuation bytes that fit.
+            wellFormed = false;
+            if (out != nullptr) out->push_back(u'\uFFFD');
+            i += k;
+            continue;
+        }
+        if (out != nullptr) {
+            if (code >= 0x10000) {
+                code -= 0x10000;
+                out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+                out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            } else {
+                out->push_back(static_cast<char16_t>(code));
+            }
+        }
+        i += k;
+    }
+    return wellFormed;
+}
+
+size_t utf8CutLength(std::string_view text, size_t max) {
+    if (text.size() <= max) return text.size();
     size_t end = max;
     // Back over the continuation bytes of the character that the cut would split.
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
+    return end;
 }
 
 // ---- Paths and URLs ----

@@ -7,6 +7,7 @@
 // C library. Every helper here may run on any thread; none keeps state.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace omsa {
@@ -79,6 +80,14 @@ bool IsTextUTF8(const char* text, long length);
 // The first at most max bytes of text, cut back to the start of a UTF-8 character so
 // that no character is split; the whole text when it fits.
 std::string cutUTF8(const std::string& text, size_t max);
+// The length cutUTF8 keeps of text.
+size_t utf8CutLength(std::string_view text, size_t max);
+// Cuts text to what cutUTF8 keeps of it; true when that left something out.
+bool cutUTF8InPlace(std::string& text, size_t max);
+// UTF-8 as UTF-16, each ill-formed part (a stray or missing continuation byte, an
+// overlong form, a surrogate, a value past U+10FFFF) as one U+FFFD, as a browser decodes
+// text; out, when given, receives the text. True when no part was ill-formed.
+bool utf8ToUtf16(const char* bytes, size_t length, std::u16string* out);
 
 // ---- Paths and URLs ----
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "common/util/JCCommonMethod.h"
 #include "common/util/JCFormat.h"
 
 namespace omsa {
@@ -41,6 +42,13 @@ LogSink setLogSink(LogSink sink) {
 }
 
 void logText(LogLevel level, std::string_view text, bool alert) {
+    std::string cut;
+    if (text.size() > kMaxLogLineBytes) {
+        const size_t kept = utf8CutLength(text, kMaxLogLineBytes);
+        cut.assign(text.substr(0, kept));
+        cut.append(" ... (").append(std::to_string(text.size() - kept)).append(" more bytes not logged)");
+        text = cut;
+    }
     if (std::shared_ptr<const LogSink> sink = currentSink()) {
         (*sink)(level, text, alert);
     } else {

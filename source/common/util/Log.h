@@ -9,6 +9,7 @@
 // The platform layer installs its sink at start (standard error and its alert queue);
 // until then, and whenever none is installed, lines go to standard error.
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -28,7 +29,11 @@ using LogSink = std::function<void(LogLevel level, std::string_view text, bool a
 // Lines logged while the swap happens go to one of the two, never to neither.
 LogSink setLogSink(LogSink sink);
 
-// Hands an already formatted line to the sink, unfiltered.
+// The longest line the sink gets, in bytes: a longer one (a script's print of a whole
+// document) is cut at a character's start and ends with " ... (N more bytes not logged)".
+inline constexpr size_t kMaxLogLineBytes = 65536;
+
+// Hands an already formatted line to the sink, unfiltered but for the length above.
 void logText(LogLevel level, std::string_view text, bool alert = false);
 // Formats printf-style and hands the line to the sink, unfiltered.
 void logFormat(LogLevel level, bool alert, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -1,5 +1,6 @@
 #include "render/canvas/JCHtml5RenderManager.h"
 
+#include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/gpu/JCRenderTarget.h"
 
@@ -22,6 +23,21 @@ void JCHtml5RenderManager::invalidGLRes() {
 }
 
 bool JCHtml5RenderManager::removeHtml5Render(int id) { return m_mapRenders.erase(id) > 0; }
+
+uint64_t JCHtml5RenderManager::offscreenPixelsWith(int id, int width, int height) const {
+    auto pixels = [](int w, int h) -> uint64_t {
+        const int side = JCHtml5Context::kMaxRenderTargetSize;
+        if (w <= 0 || h <= 0 || w > side || h > side) return 0;
+        return static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    };
+    uint64_t total = pixels(width, height);
+    for (const auto& [other, canvas] : m_mapRenders) {
+        const JCHtml5Context* context = canvas->getContext();
+        if (other == id || context->getCanvasType() == CANVAS_TYPE_MAIN) continue;
+        total += pixels(context->getWidth(), context->getHeight());
+    }
+    return total;
+}
 
 JCHtml5Render* JCHtml5RenderManager::getHtml5Render(int id) const {
     auto it = m_mapRenders.find(id);

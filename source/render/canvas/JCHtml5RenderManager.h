@@ -4,6 +4,7 @@
 // make, a node owns its cache canvas. The ids are the script's render object ids and
 // the node cache canvases' ids, which start at 16777215. Render thread only.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -32,6 +33,15 @@ public:
     // Forgets every canvas, deleting none.
     void clearAll() { m_mapRenders.clear(); }
     size_t size() const { return m_mapRenders.size(); }
+
+    // What scripts may make: at most kMaxCanvases canvases, and off-screen canvases (every
+    // canvas but the main one) of at most kMaxOffscreenPixels pixels together, counting
+    // those small enough for a render target (a larger one is a memory canvas, which
+    // holds no pixels).
+    static constexpr size_t kMaxCanvases = 8192;
+    static constexpr uint64_t kMaxOffscreenPixels = uint64_t{1} << 26;
+    // The pixels of the off-screen canvases, the one of id counted as width x height.
+    uint64_t offscreenPixelsWith(int id, int width, int height) const;
 
     // Where the canvases' read-back results go (the script side installs them; they hand
     // the results on to the script thread). The pixels are RGBA rows, top row first, and

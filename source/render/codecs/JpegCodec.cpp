@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <jpeglib.h>
 
+#include "common/fileSystem/JCFileSystem.h"
 #include "common/util/Log.h"
 #include "render/codecs/BitmapData.h"
 
@@ -280,11 +281,10 @@ bool LoadJpegFromMem(BitmapData* out, const unsigned char* data, int length) {
 bool saveJpeg(int width, int height, int bitsPerPixel, const char* pixels, int quality, const char* path) {
     const int components = componentsOf(bitsPerPixel);
     if (components == 0 || pixels == nullptr || path == nullptr || !sizeAccepted(width, height)) return false;
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    const bool ok = encodeJpeg(file, nullptr, nullptr, width, height, components,
-                               reinterpret_cast<const unsigned char*>(pixels), quality);
-    return std::fclose(file) == 0 && ok;
+    return replaceFile(path, [&](FILE* file) {
+        return encodeJpeg(file, nullptr, nullptr, width, height, components,
+                          reinterpret_cast<const unsigned char*>(pixels), quality);
+    });
 }
 
 std::vector<char> convertBitmapToJpeg(int width, int height, int bitsPerPixel, const unsigned char* pixels,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/fileSystem/JCFileSystem.h"
 #include "render/codecs/BitmapData.h"
 #include "render/codecs/ImageFormat.h"
 
@@ -205,10 +206,7 @@ char* ReadPNGFromMem(BitmapData* out, const unsigned char* data, int length) {
 
 bool SavePng(const char* path, const char* const* rows, int width, int height, int bitDepth) {
     if (path == nullptr || rows == nullptr || !sizeAccepted(width, height) || bitDepth != 8) return false;
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    const bool ok = writeRgbaPng(file, nullptr, rows, width, height);
-    return std::fclose(file) == 0 && ok;
+    return replaceFile(path, [&](FILE* file) { return writeRgbaPng(file, nullptr, rows, width, height); });
 }
 
 bool saveAsPng(const char* rgba, int width, int height, const char* path) {

@@ -361,14 +361,15 @@ void JCWebGLRender::noteElementData(GLenum target, const char* data, int64_t siz
 
 bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
     if (m_nCurrentProgram == 0) {
-        LOGE("JCWebGLRender::%s skipped: no program is in use", call);
+        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::%s skipped: no program is in use", call);
         return false;
     }
     for (int i = 0; i < kMaxAttribs; ++i) {
         const Attrib& a = m_vAttribs[i];
         if (!a.m_bEnabled) continue;
         if (!a.m_bPointer) {
-            LOGE("JCWebGLRender::%s skipped: attribute %d is enabled without a pointer into a buffer", call, i);
+            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::%s skipped: attribute %d is enabled without a pointer into a buffer",
+                         call, i);
             return false;
         }
         if (vertices <= 0) continue;
@@ -377,8 +378,9 @@ bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
         const int64_t need = static_cast<int64_t>(a.m_nOffset) + (vertices - 1) * stride + element;
         const int64_t have = m_pLayer->getBufferSize(a.m_nBuffer);
         if (need > have) {
-            LOGE("JCWebGLRender::%s skipped: attribute %d needs %lld bytes of buffer %u, which has %lld", call, i,
-                 static_cast<long long>(need), a.m_nBuffer, static_cast<long long>(have < 0 ? 0 : have));
+            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::%s skipped: attribute %d needs %lld bytes of buffer %u, which has %lld",
+                         call, i, static_cast<long long>(need), a.m_nBuffer,
+                         static_cast<long long>(have < 0 ? 0 : have));
             return false;
         }
     }
@@ -643,13 +645,13 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         const GLint l = loc(4);
         const int32_t offset = i32(24);
         if (m_nArrayBuffer == 0) {
-            LOGE("JCWebGLRender::vertexAttribPointer skipped: no ARRAY_BUFFER is bound");
+            LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: no ARRAY_BUFFER is bound");
             break;
         }
         const int64_t have = m_pLayer->getBufferSize(m_nArrayBuffer);
         if (offset < 0 || offset > (have < 0 ? 0 : have)) {
-            LOGE("JCWebGLRender::vertexAttribPointer skipped: offset %d lies outside buffer %u", offset,
-                 m_nArrayBuffer);
+            LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: offset %d lies outside buffer %u",
+                         offset, m_nArrayBuffer);
             break;
         }
         m_pLayer->vertexAttribPointer(static_cast<GLuint>(l), i32(8), u32(12), u8(16), i32(20),
@@ -705,15 +707,17 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
         const int64_t have = m_pLayer->getBufferSize(m_nElementBuffer);
         if (bytes == 0 || count < 0 || offset < 0 ||
             static_cast<int64_t>(offset) + static_cast<int64_t>(count) * bytes > have) {
-            LOGE("JCWebGLRender::drawElements skipped: %d indices of type 0x%x at %d do not lie in buffer %u", count,
-                 type, offset, m_nElementBuffer);
+            LOGE_LIMITED(m_kDrawSkipLog,
+                         "JCWebGLRender::drawElements skipped: %d indices of type 0x%x at %d do not lie in buffer %u",
+                         count, type, offset, m_nElementBuffer);
             break;
         }
         // As WebGL does, every index drawn must name a vertex that every enabled
         // attribute has in its buffer; otherwise nothing is drawn (GL_INVALID_OPERATION).
         uint32_t largest = 0;
         if (count > 0 && !m_pLayer->elementIndices().maxIndex(m_nElementBuffer, bytes, offset, count, largest)) {
-            LOGE("JCWebGLRender::drawElements skipped: the indices of buffer %u are not known", m_nElementBuffer);
+            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: the indices of buffer %u are not known",
+                         m_nElementBuffer);
             break;
         }
         if (!attribsFit(count > 0 ? static_cast<int64_t>(largest) + 1 : 0, "drawElements")) break;
@@ -727,7 +731,7 @@ bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
     case JCWebGLCmd::drawArrays: {
         const int32_t first = i32(8), count = i32(12);
         if (first < 0 || count < 0) {
-            LOGE("JCWebGLRender::drawArrays skipped: first %d, count %d", first, count);
+            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawArrays skipped: first %d, count %d", first, count);
             break;
         }
         if (!attribsFit(count > 0 ? static_cast<int64_t>(first) + count : 0, "drawArrays")) break;

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/util/JCLogRateLimit.h"
 #include "render/JCICmdDispatch.h"
 #include "render/webgl/JCIDGenerator.h"
 #include "render/JCIGLRender.h"
@@ -186,6 +187,10 @@ private:
     void noteCap(GLenum cap, bool on);
     void noteTexture(GLenum target, GLuint name);
     ScriptState m_kState;
+    // A draw or pointer that is skipped is skipped again every frame: its lines are
+    // written at most once a second.
+    mutable JCLogRateLimit m_kDrawSkipLog;
+    JCLogRateLimit m_kPointerSkipLog;
 };
 
 }  // namespace omsa

@@ -208,6 +208,50 @@ TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), "1:note 9"), seen.end());
 }
 
+// The areas are used through the pointer taken when they are named: a buffer whose length
+// can change under it is refused for either area, and the area named before stays.
+TEST_F(CommandStreamTest, ABufferWhoseLengthCanChangeIsRefusedForEitherArea) {
+    startEngine("frameloop");
+    recordDispatch();
+    eval("window.bf = new ArrayBuffer(64); window.data = new Float32Array(10); brenn.setBuffer(window.data);");
+    const auto bound = bindArea("bf");
+    // The engine hands out no bytes of WebAssembly memory itself: such a buffer is no
+    // buffer to it, and a view of one is refused as the others are.
+    const char* const kinds[][2] = {
+        {"new ArrayBuffer(64, {maxByteLength: 128})", " refused a buffer that is resizable"},
+        {"new Int32Array(new ArrayBuffer(64, {maxByteLength: 128}), 4)", " refused a buffer that is resizable"},
+        {"new Int32Array(new WebAssembly.Memory({initial: 1, maximum: 2}).buffer)",
+         " refused a buffer that is WebAssembly memory"},
+        {"new WebAssembly.Memory({initial: 1, maximum: 2, shared: true}).buffer", " param is not an ArrayBuffer!"},
+    };
+    for (const auto& [make, line] : kinds) {
+        omsa_test::LogCapture captured;
+        eval(std::string("window.kept = ") + make + "; brenn.setBuffer(window.kept);");
+        EXPECT_EQ(bindArea("kept"), bound) << make;
+        for (const char* call : {"setCmdBuffer", "setBuffer"}) {
+            EXPECT_TRUE(captured.contains(std::string("JCScriptRuntime::") + call + line)) << make << "\n"
+                                                                                            << captured.text();
+        }
+        EXPECT_TRUE(onScript<bool>([] {
+            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+            return rt->m_nSharedDataBufferSize == 40;
+        })) << make;
+    }
+    // A script that replaces the getter of `resizable` does not get around the check.
+    omsa_test::LogCapture captured;
+    eval("Object.defineProperty(ArrayBuffer.prototype, 'resizable', {get: function () { return false; }});"
+         "window.kept = new ArrayBuffer(64, {maxByteLength: 128});");
+    EXPECT_EQ(bindArea("kept"), bound);
+    EXPECT_TRUE(captured.contains("refused a buffer that is resizable")) << captured.text();
+    // The area bound before still carries the records.
+    eval("(function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 3; })(new Int32Array(window.bf));");
+    ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
+    const int draws = std::stoi(eval("window.draws"));
+    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
+    const Log seen = log();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "1:note 3"), seen.end());
+}
+
 TEST_F(CommandStreamTest, WithoutTheTypedArrayInterfaceTheAreaIsCopiedAndTheScriptRewindsIt) {
     m_fOSVersion = 9.3f;
     startEngine("frameloop");

@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "EngineFixture.h"
+#include "brenn/JCProcessPaths.h"
+#include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "common/JCSystemConfig.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
@@ -369,6 +371,34 @@ TEST_F(BrennTest, AnEmptyDefaultFontListWritesTheSystemFontCopyAndOpensIt) {
     EXPECT_NEAR(engineWidthOf(*fonts, "", "\xE4\xB8\xAD\xE6\x96\x87"), 2 * 16, 4);  // 中文
     // The default faces are loaded once.
     EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('/no/such/font.ttf')"), "true");
+}
+
+// A picture saved into the writable root counts towards its quota, by its pixels' bytes
+// before it is encoded: one that might take the files past it is refused with a line.
+TEST_P(BrennBufferTest, PicturesSavedIntoTheWritableRootStayWithinTheQuota) {
+    const std::string root = onScript<std::string>([] { return gRedistPath; });
+    ASSERT_FALSE(root.empty());
+    std::filesystem::create_directories(root);
+    omsa_test::writeFile(root + "/filled", "");
+    std::filesystem::resize_file(root + "/filled", omsa::JCStorageQuota::kLimitBytes - 4096);  // sparse
+    omsa::JCStorageQuota::shared().reset();
+    eval("window.px = new Uint8Array(16)");
+    EXPECT_EQ(eval("[brenn.saveAsPng(px, 2, 2, '" + root + "/a.png'), brenn.saveAsJpeg(px, 2, 2, '" + root +
+                   "/a.jpg')].join()"),
+              "false,false");
+    EXPECT_FALSE(std::filesystem::exists(root + "/a.png"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/a.jpg"));
+    EXPECT_TRUE(engineLog().contains("saveAsPng refused to write 4112 bytes to " + root + "/a.png"))
+        << engineLog().text();
+    EXPECT_TRUE(engineLog().contains("saveAsJpeg refused to write 4112 bytes")) << engineLog().text();
+    // With room, the file is counted as it is written, not by the bound.
+    std::filesystem::resize_file(root + "/filled", omsa::JCStorageQuota::kLimitBytes - 8192);
+    omsa::JCStorageQuota::shared().reset();
+    EXPECT_EQ(eval("brenn.saveAsPng(px, 2, 2, '" + root + "/a.png')"), "true");
+    EXPECT_EQ(omsa::JCStorageQuota::shared().used(),
+              omsa::JCStorageQuota::kLimitBytes - 8192 + std::filesystem::file_size(root + "/a.png"));
+    std::filesystem::remove(root + "/filled");
+    omsa::JCStorageQuota::shared().reset();
 }
 
 TEST_P(BrennBufferTest, FontMethodsLoadReplaceAndRemoveFacesAndRefuseWhatIsNoFont) {

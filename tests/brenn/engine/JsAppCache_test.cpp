@@ -205,8 +205,8 @@ TEST_F(AppCacheTest, CachedTextsComeBackWithoutAByteOrderMark) {
         omsa_test::LogCapture log;
         const std::string read = eval("var t = c.loadCachedURL(appUrl + " + js(c.name) + "); t.length + ':' + t");
         if (c.name == "short.txt") {
-            // Not text the script can hold: the two bytes are no UTF-8 character.
-            EXPECT_EQ(read, "0:") << c.name;
+            // The two bytes begin a UTF-8 character that is cut short: one U+FFFD.
+            EXPECT_EQ(read, "1:\xEF\xBF\xBD") << c.name;
         } else {
             EXPECT_EQ(read, eval("'" + c.text + "'.length") + ":" + c.text) << c.name;
         }

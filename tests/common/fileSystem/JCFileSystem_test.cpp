@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "common/fileSystem/JCCachedFileSys.h"
@@ -91,6 +97,57 @@ TEST_F(WholeFiles, WriteCreatesOrTruncates) {
     EXPECT_TRUE(omsa::writeFileSync1(path("empty").c_str(), nullptr, 0, 0));
     EXPECT_TRUE(fs::exists(path("empty")));
     EXPECT_EQ(fs::file_size(path("empty")), 0u);
+}
+
+// A write replaces the file whole: through a link, keeping the file's permissions, and
+// leaving nothing beside it.
+TEST_F(WholeFiles, AWriteReplacesTheFileWhole) {
+    put("save.json", "old");
+    fs::permissions(path("save.json"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(path("save.json"), path("link"));
+    char data[] = "new content";
+    ASSERT_TRUE(omsa::writeFileSync1(path("link").c_str(), data, 11, 0));
+    EXPECT_TRUE(fs::is_symlink(path("link")));
+    EXPECT_EQ(get("save.json"), "new content");
+    EXPECT_EQ(fs::status(path("save.json")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 2);
+}
+
+// Killed in the middle of a write, the process leaves the old file whole.
+TEST_F(WholeFiles, AKilledWriteLeavesTheOldFileWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string old(4 << 20, 'o');
+    put("save.json", old);
+    const std::string file = path("save.json");
+    EXPECT_EXIT(omsa::replaceFile(file.c_str(),
+                                  [](FILE* f) {
+                                      std::fputs("{\"half\":", f);
+                                      std::fflush(f);
+                                      std::raise(SIGKILL);
+                                      return true;
+                                  }),
+                testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(get("save.json"), old);
+}
+
+// A write that fails (here the file size limit stands for a full disk) leaves the old
+// file whole, and no part of the new one behind.
+TEST_F(WholeFiles, AFailedWriteLeavesTheOldFileAndNothingElse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    put("save.json", "the old save");
+    const std::string file = path("save.json");
+    auto writePastTheLimit = [&file] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 1 << 20;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string big(4 << 20, 'n');
+        std::exit(omsa::writeFileSync1(file.c_str(), big.data(), static_cast<int>(big.size()), 0) ? 1 : 0);
+    };
+    EXPECT_EXIT(writePastTheLimit(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(get("save.json"), "the old save");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
 }
 
 TEST_F(WholeFiles, RefusedWrites) {

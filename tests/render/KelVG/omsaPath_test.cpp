@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "render/KelVGRecorder.h"
+#include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -690,6 +692,21 @@ TEST_F(OmsaPath, PointRunsFillAsTheirLines) {
             EXPECT_EQ(a.indices[3 * k + 2], k + 2) << k;
         }
     }
+}
+
+// A path with a point that is not finite, filled every frame, says so once a second
+// and not at every fill: at most one line a second passed.
+TEST_F(OmsaPath, PointsLeftOutOfRepeatedFillsAreLoggedOnceASecond) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    omsa_test::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 20; ++frame) {
+        vg.DrawPath(pathOf({2, 4, 4, 4, 0}, Words().points({10, 10, 50, 10, nan, 20, 10, 40})), VG_FILL_PATH);
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    const size_t lines = log.count("KelVG::omsaPath::buildFill left out 1 points that are not finite");
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 1u + static_cast<size_t>(seconds.count())) << log.text();
 }
 
 }  // namespace OMSA_UNITY_ID

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -257,6 +258,18 @@ TEST_F(JCWebGLRenderGl, DrawsWithoutAProgramAreRefused) {
     play(r);
     EXPECT_EQ(pixel(8, 8), kBlack);
     EXPECT_TRUE(log.contains("JCWebGLRender::drawArrays skipped: no program is in use")) << log.text();
+    // The same draws in the next frames are skipped as well, with a line at most once a
+    // second (the first counted from the one above).
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 10; ++frame) {
+        CmdRecords again{kGl};
+        again.cmd(JCWebGLCmd::drawArrays).i(GL_POINTS).i(0).i(1 << 30);
+        again.cmd(JCWebGLCmd::drawArrays).i(GL_POINTS).i(-1).i(1);
+        play(again);
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LE(log.count("JCWebGLRender::drawArrays skipped"), 1u + static_cast<size_t>(seconds.count()))
+        << log.text();
 }
 
 TEST_F(JCWebGLRenderGl, TextureWithoutSourceIsZeroFilled) {

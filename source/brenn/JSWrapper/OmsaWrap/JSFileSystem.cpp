@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
@@ -38,6 +39,7 @@ bool removeTree(const char* path) {
     std::error_code ec;
     // A link is not followed: the tree it points at is not this path's to remove.
     if (!fs::is_directory(fs::symlink_status(path, ec))) return false;
+    JCStorageQuota::shared().removing(path);
     fs::remove_all(path, ec);
     return !ec && !fs::exists(fs::symlink_status(path, ec));
 }
@@ -61,6 +63,7 @@ bool JSFileSystem::mkdir(JsName name) {
 bool JSFileSystem::rm(JsName name) {
     const char* path = name.m_pText;
     if (path == nullptr) return false;
+    JCStorageQuota::shared().removing(path);
     std::error_code ec;
     return fs::remove(path, ec) && !ec;
 }
@@ -125,7 +128,8 @@ bool JSFileSystem::JSWriteFileSync(JsName name, JSValueRef data) {
     JsArrayBufferData bytes(!isSupportTypedArrayAPI());
     if (extractJSAB(data, bytes)) {
         if (bytes.m_nLen < 1) return false;
-        return writeFileSync1(path, bytes.m_pBuffer, bytes.m_nLen, 0);
+        return JCStorageQuota::shared().write("fs_writeFileSync", path, static_cast<uint64_t>(bytes.m_nLen),
+                                              [&] { return writeFileSync1(path, bytes.m_pBuffer, bytes.m_nLen, 0); });
     }
     JSContextRef ctx = __TlsData::GetCurContext();
     if (data == nullptr || !JSValueIsString(ctx, data)) return false;
@@ -134,7 +138,8 @@ bool JSFileSystem::JSWriteFileSync(JsName name, JSValueRef data) {
     size_t length = 0;
     char* text = JsCharToC(str.get(), &length);
     if (text == nullptr) return false;
-    return writeFileSync1(path, text, static_cast<int>(length), 0);
+    return JCStorageQuota::shared().write("fs_writeFileSync", path, length,
+                                          [&] { return writeFileSync1(path, text, static_cast<int>(length), 0); });
 }
 
 JSValueRef JSFileSystem::readBinFileSync(JsName name) {

@@ -22,6 +22,7 @@ public:
     // false when it was there already or creation failed.
     static bool mkdir(JsName path);
     // Removes a file, a link or an empty directory; true when something was removed.
+    // (This and rmDir give the storage quota back what they remove.)
     static bool rm(JsName path);
     // Removes the directory and everything in it. True only when the path named a
     // directory (not a link to one) and the whole tree is gone; false otherwise, with
@@ -40,8 +41,10 @@ public:
     // nothing to the script, and gives null.
     static JSValueRef lstatSync(JsName path);
     // Writes a whole file: the bytes of an ArrayBuffer or typed array (at least one), or
-    // a string's UTF-8 text (an empty string truncates the file). False for any other
-    // value, an empty buffer, a path shorter than two characters or a failed write.
+    // a string's UTF-8 text (an empty string truncates the file). The file is replaced
+    // whole (writeFileSync1): a failed write leaves the old one. False for any other
+    // value, an empty buffer, a path shorter than two characters, a write past the
+    // storage quota (JCStorageQuota, logged) or a failed write.
     static bool JSWriteFileSync(JsName path, JSValueRef data);
     // The whole file as a new ArrayBuffer; null when it cannot be read.
     static JSValueRef readBinFileSync(JsName path);

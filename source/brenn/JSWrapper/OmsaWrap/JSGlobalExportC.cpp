@@ -5,6 +5,7 @@
 
 #include "brenn/JCBrenn.h"
 #include "brenn/JCScriptRuntime.h"
+#include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCGlobal.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
@@ -73,7 +74,7 @@ void exportGlobalFunctions() {
     global->addFunction("PerfShow", &PerfShow);
     global->addFunction("PerfAddData", &PerfAddData);
     global->addFunction("PerfUpdateDt", &PerfUpdateDt);
-    global->addFunction("readFileSync", &readFileSync1);
+    global->addFunction("readFileSync", &readFileSyncJS);
     global->addFunction("writeStrFileSync", &writeStrFileSync);
     global->addFunction("readTextAsset", &readTextAsset);
     global->addFunction("fs_exists", &JSFileSystem::exists);
@@ -219,12 +220,17 @@ void PerfUpdateDt(int id, float value) {
         runtime->appendPublicCmd(JCPublicCmd::PerfUpdateDt, static_cast<int32_t>(id), value);
 }
 
-void writeStrFileSync(const char* path, const char* text) {
-    if (text == nullptr) return;
-    const size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(JCBuffer::kMaxLength)) return;
-    JCBuffer buffer(const_cast<char*>(text), static_cast<int>(length), false, false);
-    writeFileSync(path, buffer, 0);
+std::string readFileSyncJS(JsName path, JSValueRef) {
+    return path.m_pText != nullptr ? readFileSync1(path.m_pText, nullptr) : std::string();
+}
+
+void writeStrFileSync(JsName path, JSValueRef text) {
+    std::string bytes;
+    if (path.m_pText == nullptr || !JsValueToUTF8(text, bytes)) return;
+    if (bytes.size() > static_cast<size_t>(JCBuffer::kMaxLength)) return;
+    JCStorageQuota::shared().write("writeStrFileSync", path.m_pText, bytes.size(), [&] {
+        return writeFileSync1(path.m_pText, bytes.data(), static_cast<int>(bytes.size()), 0);
+    });
 }
 
 std::string readTextAsset(JsName file) {

@@ -47,10 +47,13 @@ void evalJS(const char* source);
 void PerfShow(int show);
 void PerfAddData(int id, int colour, float a, float b);
 void PerfUpdateDt(int id, float value);
-// "readFileSync" is readFileSync1 of fileSystem/JCFileSystem.h.
-// "writeStrFileSync": writes the text to the file (created or truncated); a path of one
-// character or less, or a failure, writes nothing.
-void writeStrFileSync(const char* path, const char* text);
+// "readFileSync": readFileSync1 of fileSystem/JCFileSystem.h ("" for a refused name);
+// bytes that are not UTF-8 read as U+FFFD.
+std::string readFileSyncJS(JsName path, JSValueRef encoding);
+// "writeStrFileSync": writes the text's UTF-8, every character of it, to the file
+// (replaced whole, see writeFileSync1); a path of one character or less, a refused name
+// or a failure writes nothing.
+void writeStrFileSync(JsName path, JSValueRef text);
 // "readTextAsset": an asset file's text up to its first 0 byte, "" when it cannot be
 // loaded or the name holds a zero character.
 std::string readTextAsset(JsName file);

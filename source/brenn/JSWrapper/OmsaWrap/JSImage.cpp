@@ -126,9 +126,10 @@ int JSImage::GetHeight() { return m_pImage != nullptr ? m_pImage->getHeight() : 
 
 // ---- Loading by URL ----
 
-void JSImage::setSrc(const char* url) {
-    if (url == nullptr) return;
-    m_sSrc = url;
+void JSImage::setSrc(JsName url) {
+    // A name that is refused (its line logged) loads nothing.
+    if (url.m_pText == nullptr) return;
+    m_sSrc = url.m_pText;
     // The load in flight goes on and takes the last src with it.
     if (m_nLoading == 1) return;
     m_nLoading = 1;

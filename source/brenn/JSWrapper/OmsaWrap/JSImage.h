@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSLiveToken.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSObjNode.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JsObjBase.h"
@@ -96,7 +97,7 @@ public:
 
     // Loads url: src becomes url; while a load is in flight nothing more starts (its
     // result is stored, src keeps the last value). Null does nothing.
-    void setSrc(const char* url);
+    void setSrc(JsName url);
     // An ArrayBuffer, or null: outside the bitmap, before the image is complete, after
     // destroy(), or when its pixels cannot be had.
     JSValueRef getImageData(int x, int y, int w, int h);

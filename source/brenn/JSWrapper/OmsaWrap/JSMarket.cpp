@@ -1,9 +1,5 @@
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +15,7 @@
 #include "common/IBrennThreadCmdMgr.h"
 #include "common/JCMemorySurvey.h"
 #include "common/fileSystem/JCCachedFileSys.h"
+#include "common/fileSystem/JCFileSystem.h"
 #include "common/util/JCLocked.h"
 #include "common/util/Log.h"
 #include "platform/CToObjectC.h"
@@ -46,17 +43,6 @@ bool createFileFailed() {
     int code = -6;
     if (global_onCreateFileError) global_onCreateFileError(&code);
     return false;
-}
-
-bool writeAll(int fd, const char* bytes, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t wrote = ::write(fd, bytes + done, n - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
 }
 
 }  // namespace
@@ -335,35 +321,26 @@ std::string JSMarket::readMarketData(const char* name) {
 bool JSMarket::writeMarketData(const char* name, const char* text, bool privateFile) {
     const std::string path = dataFilePath(name);
     if (path.empty()) return false;
-    // A data file is a plain file of its own: a link put in its place is not followed
-    // (a credential would go, and a mode change apply, where the link points).
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, privateFile ? 0600 : 0644);
-    if (fd < 0) return createFileFailed();
-    // A credential file that was there before keeps no wider mode than a new one.
-    if (privateFile && ::fchmod(fd, 0600) != 0) {
-        ::close(fd);
-        return createFileFailed();
-    }
     const size_t length = textLength(text);
+    if (length > INT32_MAX) return false;
+    // A data file is a plain file of its own, replaced whole: a link put in its place is
+    // refused (a credential would go where the link points), and a credential file has
+    // no wider mode than 0600, whatever the one before had.
+    ReplaceOptions options;
+    options.followLinks = false;
+    options.newMode = privateFile ? 0600 : 0644;
+    options.exactMode = privateFile;
     const auto n = static_cast<uint32_t>(length);
     const unsigned char field[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
                                     static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-    if (length > INT32_MAX || !writeAll(fd, reinterpret_cast<const char*>(field), sizeof field)) {
-        ::close(fd);
-        return false;
-    }
-    if (!writeAll(fd, text ? text : "", length)) {
-        // The text may be a credential: the line names the file and the length only.
-        LOGE("writeMarketData_%s error:%s,%zu bytes", name, path.c_str(), length);
-        ::close(fd);
-        return createFileFailed();
-    }
-    if (::close(fd) != 0) {
-        LOGE("writeMarketData_%s error:%s,%zu bytes", name, path.c_str(), length);
-        return createFileFailed();
-    }
-    return true;
+    const bool written = replaceFile(path.c_str(), [&](FILE* file) {
+        return std::fwrite(field, 1, sizeof field, file) == sizeof field &&
+               (length == 0 || std::fwrite(text, 1, length, file) == length);
+    }, options);
+    if (written) return true;
+    // The text may be a credential: the line names the file and the length only.
+    if (errno != ELOOP) LOGE("writeMarketData_%s error:%s,%zu bytes", name, path.c_str(), length);
+    return createFileFailed();
 }
 
 bool JSMarket::writeLocalToken(const char* text) { return writeMarketData("token", text, true); }

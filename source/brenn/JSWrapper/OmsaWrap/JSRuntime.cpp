@@ -9,6 +9,7 @@
 #include "brenn/JCBrenn.h"
 #include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
+#include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
@@ -67,6 +68,12 @@ const char* rgbaPixels(const char* method, JSValueRef value, int width, int heig
         return nullptr;
     }
     return data.m_pBuffer;
+}
+
+// The bytes a picture of width x height pixels is counted with before it is encoded: its
+// RGBA pixels, which an encoded file does not pass but by its headers.
+uint64_t encodedBound(int width, int height) {
+    return uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) + 4096;
 }
 
 // A block for an asset: length bytes and a terminating zero, recorded in the user data.
@@ -259,7 +266,9 @@ bool JSRuntime::saveAsPng(JSValueRef pixels, int width, int height, JsName path)
     if (path.m_pText == nullptr) return false;
     JsArrayBufferData data(!isSupportTypedArrayAPI());
     const char* rgba = rgbaPixels("saveAsPng", pixels, width, height, data);
-    return rgba != nullptr && omsa::saveAsPng(rgba, width, height, path.m_pText);
+    return rgba != nullptr && JCStorageQuota::shared().write("saveAsPng", path.m_pText, encodedBound(width, height), [&] {
+        return omsa::saveAsPng(rgba, width, height, path.m_pText);
+    });
 }
 
 bool JSRuntime::saveAsJpeg(JSValueRef pixels, int width, int height, JsName path) {
@@ -272,7 +281,8 @@ bool JSRuntime::saveAsJpeg(JSValueRef pixels, int width, int height, JsName path
     info.m_nHeight = height;
     info.m_nBpp = 32;
     info.m_nGLFormat = 0x1908;  // GL_RGBA
-    return omsa::saveAsJpeg(rgba, info, path.m_pText);
+    return JCStorageQuota::shared().write("saveAsJpeg", path.m_pText, encodedBound(width, height),
+                                          [&] { return omsa::saveAsJpeg(rgba, info, path.m_pText); });
 }
 
 JSValueRef JSRuntime::convertBitmapToPng(JSValueRef pixels, int width, int height) {

@@ -86,7 +86,8 @@ public:
     JSValueRef strTobufer(const char* text);
 
     // ---- Images: RGBA pixels, rows of width x 4 bytes; the buffer must hold them all ----
-    // A path that holds a zero character is refused (false).
+    // A path that holds a zero character is refused (false), and so is a picture that the
+    // storage quota (JCStorageQuota, logged) has no room for.
     bool saveAsPng(JSValueRef pixels, int width, int height, JsName path);
     bool saveAsJpeg(JSValueRef pixels, int width, int height, JsName path);
     JSValueRef convertBitmapToPng(JSValueRef pixels, int width, int height);

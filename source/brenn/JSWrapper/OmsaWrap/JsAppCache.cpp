@@ -10,6 +10,7 @@
 #include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
+#include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
@@ -50,10 +51,7 @@ void setStringProperty(JSContextRef ctx, JSObjectRef object, const char* name, J
     JSObjectSetProperty(ctx, object, key.get(), value, kJSPropertyAttributeNone, nullptr);
 }
 
-JSValueRef makeString(JSContextRef ctx, const std::string& text) {
-    JSStringHolder str(text.c_str());
-    return JSValueMakeString(ctx, str.get());
-}
+JSValueRef makeString(JSContextRef, const std::string& text) { return ToJSValue(text); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 #include "platform/CToObjectC.h"
@@ -20,6 +21,40 @@ std::atomic<bool> isInited{false};
 std::atomic<bool> isSupported{false};
 
 void deallocator(void* bytes, void*) { delete[] static_cast<char*>(bytes); }
+
+constexpr const char* kResizableGetter = "Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'resizable').get";
+
+// The getter taken by takeJSABChecks, with the context it came from (protected in it).
+thread_local JSGlobalContextRef tls_checkContext = nullptr;
+thread_local JSObjectRef tls_resizableGetter = nullptr;
+
+JSObjectRef resizableGetterOf(JSGlobalContextRef ctx) {
+    JSStringHolder source(kResizableGetter);
+    JSValueRef exception = nullptr;
+    JSValueRef getter = JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 1, &exception);
+    if (exception || getter == nullptr || !JSValueIsObject(ctx, getter)) return nullptr;
+    return JSValueToObject(ctx, getter, nullptr);
+}
+
+// The getter's answer for buffer: 1 resizable, 0 fixed, -1 thrown (no plain ArrayBuffer).
+int askResizable(JSContextRef ctx, JSObjectRef buffer) {
+    auto ask = [&](JSObjectRef getter) {
+        if (getter == nullptr) return -1;
+        JSValueRef exception = nullptr;
+        JSValueRef answer = JSObjectCallAsFunction(ctx, getter, buffer, 0, nullptr, &exception);
+        if (exception || answer == nullptr) return -1;
+        return JSValueToBoolean(ctx, answer) ? 1 : 0;
+    };
+    if (tls_resizableGetter != nullptr && tls_checkContext == JSContextGetGlobalContext(ctx)) {
+        return ask(tls_resizableGetter);
+    }
+    // A context no script has run in yet, in the same group, so that the getter may be
+    // called on this context's buffer.
+    JSGlobalContextRef fresh = JSGlobalContextCreateInGroup(JSContextGetGroup(ctx), nullptr);
+    const int answer = ask(resizableGetterOf(fresh));
+    JSGlobalContextRelease(fresh);
+    return answer;
+}
 
 // An ArrayBuffer that takes over copy (length bytes): the engine frees it through the
 // deallocator when it collects the buffer.
@@ -103,6 +138,41 @@ bool extractJSAB(JSValueRef value, JsArrayBufferData& data) {
     data.m_pBuffer = bytes;
     data.m_nLen = static_cast<int>(length);
     return true;
+}
+
+const char* unkeepableJSAB(JSValueRef value) {
+    // The emulation copies the bytes at every use: nothing is kept.
+    if (!isSupportTypedArrayAPI()) return nullptr;
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (!value || !ctx || !JSValueIsObject(ctx, value)) return nullptr;
+    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+    JSValueRef exception = nullptr;
+    const JSTypedArrayType type = JSValueGetTypedArrayType(ctx, object, &exception);
+    if (exception || type == kJSTypedArrayTypeNone) return nullptr;
+    JSObjectRef buffer = type == kJSTypedArrayTypeArrayBuffer ? object : JSObjectGetTypedArrayBuffer(ctx, object, &exception);
+    if (exception || buffer == nullptr) return "is WebAssembly memory";
+    // The engine hands out no bytes of WebAssembly memory (shared or not).
+    if (JSObjectGetArrayBufferBytesPtr(ctx, buffer, &exception) == nullptr && exception) return "is WebAssembly memory";
+    switch (askResizable(ctx, buffer)) {
+        case 0: return nullptr;
+        case 1: return "is resizable";
+        default: return "is shared";
+    }
+}
+
+void takeJSABChecks(JSGlobalContextRef ctx) {
+    dropJSABChecks();
+    JSObjectRef getter = resizableGetterOf(ctx);
+    if (getter == nullptr) return;
+    JSValueProtect(ctx, getter);
+    tls_checkContext = ctx;
+    tls_resizableGetter = getter;
+}
+
+void dropJSABChecks() {
+    if (tls_resizableGetter != nullptr) JSValueUnprotect(tls_checkContext, tls_resizableGetter);
+    tls_checkContext = nullptr;
+    tls_resizableGetter = nullptr;
 }
 
 }  // namespace omsa

@@ -51,4 +51,19 @@ JSObjectRef adoptJSAB(char* bytes, int length);
 // a typed array); false for any other value.
 bool extractJSAB(JSValueRef value, JsArrayBufferData& data);
 
+// Native code that keeps a buffer's bytes past the call that hands it over (the shared
+// command and data areas) reads and writes them later through the pointer taken then, so
+// the buffer's length must never change: null when the buffer of an ArrayBuffer or typed
+// array is fixed, else why it is not ("is resizable", "is shared", "is WebAssembly
+// memory"). A resizable buffer shrinks under the pointer; WebAssembly memory is detached
+// when it grows. Taking the bytes pins a plain buffer, so transfer() copies it and the
+// kept pointer stays good. Call after extractJSAB accepted the value.
+const char* unkeepableJSAB(JSValueRef value);
+// The check above asks the buffer through the original getter of
+// ArrayBuffer.prototype.resizable, which scripts may replace: the script thread takes it
+// from its context before any script runs, and drops it before the context is released.
+// Without it (another context) the check takes the getter from a fresh context each time.
+void takeJSABChecks(JSGlobalContextRef ctx);
+void dropJSABChecks();
+
 }  // namespace omsa

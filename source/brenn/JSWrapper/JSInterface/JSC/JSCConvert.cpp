@@ -1,11 +1,12 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCConvert.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
+#include "common/util/JCCommonMethod.h"
 #include "common/util/Log.h"
 
 namespace omsa {
@@ -25,6 +26,21 @@ I clampToInteger(double d) {
     return static_cast<I>(std::trunc(d));
 }
 
+// A script string of the length bytes at text (followed by a zero byte): text without a
+// zero goes through the engine's own conversion, which makes nothing of bytes that are
+// not UTF-8; those, and text with a zero, are decoded here.
+JSValueRef makeScriptString(const char* text, size_t length) {
+    JSContextRef ctx = __TlsData::GetCurContext();
+    if (std::memchr(text, 0, length) == nullptr) {
+        JSStringHolder str(JSStringCreateWithUTF8CString(text));
+        if (length == 0 || JSStringGetLength(str.get()) > 0) return JSValueMakeString(ctx, str.get());
+    }
+    std::u16string units;
+    utf8ToUtf16(text, length, &units);
+    JSStringHolder str(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size()));
+    return JSValueMakeString(ctx, str.get());
+}
+
 }  // namespace
 
 bool JsValueToUTF8(JSValueRef value, std::string& out) {
@@ -36,49 +52,9 @@ bool JsValueToUTF8(JSValueRef value, std::string& out) {
     if (exception || !str) return false;
     const JSChar* units = JSStringGetCharactersPtr(str.get());
     const size_t count = JSStringGetLength(str.get());
-    auto isLead = [](JSChar u) { return u >= 0xD800 && u <= 0xDBFF; };
-    auto isTrail = [](JSChar u) { return u >= 0xDC00 && u <= 0xDFFF; };
     // The exact size first, so that only the bytes written are taken.
-    size_t bytes = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const JSChar u = units[i];
-        if (u < 0x80) {
-            bytes += 1;
-        } else if (u < 0x800) {
-            bytes += 2;
-        } else if (isLead(u) && i + 1 < count && isTrail(units[i + 1])) {
-            bytes += 4;
-            ++i;
-        } else {
-            bytes += 3;
-        }
-    }
-    out.resize(bytes);
-    auto* p = reinterpret_cast<unsigned char*>(out.data());
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t c = units[i];
-        if (c < 0x80) {
-            *p++ = static_cast<unsigned char>(c);
-            continue;
-        }
-        if (c < 0x800) {
-            *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (isLead(static_cast<JSChar>(c)) && i + 1 < count && isTrail(units[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-            *p++ = static_cast<unsigned char>(0xF0 | (c >> 18));
-            *p++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (isLead(static_cast<JSChar>(c)) || isTrail(static_cast<JSChar>(c))) c = 0xFFFD;
-        *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-        *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    }
+    out.resize(utf16ToUtf8(units, count, nullptr));
+    utf16ToUtf8(units, count, out.data());
     return true;
 }
 
@@ -131,8 +107,20 @@ JsName __TransferToCpp<JsName>::ToCpp(JSValueRef value) {
     const JSChar* units = JSStringGetCharactersPtr(str.get());
     const size_t count = JSStringGetLength(str.get());
     const char* text = JsCharToC(str.get());
-    if (units != nullptr && std::find(units, units + count, JSChar{0}) != units + count) {
-        LOGE("refused the name [%s...]: it holds a zero character", text ? text : "");
+    // Where the name stops being a file's name: a zero, or a surrogate without its pair
+    // (which UTF-8 cannot say).
+    for (size_t i = 0; units != nullptr && i < count; ++i) {
+        const JSChar u = units[i];
+        if (u == 0) {
+            LOGE("refused the name [%s...]: it holds a zero character", text ? text : "");
+            return {};
+        }
+        if (u < 0xD800 || u > 0xDFFF) continue;
+        if (u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        LOGE("refused the name [%s]: it holds a lone surrogate", text ? text : "");
         return {};
     }
     return {text};
@@ -143,8 +131,7 @@ bool __TransferToCpp<char*>::is(JSValueRef value) {
 }
 
 JSValueRef __TransferToJs<const char*>::ToJs(const char* v) {
-    JSStringHolder str(JSStringCreateWithUTF8CString(v));
-    return JSValueMakeString(__TlsData::GetCurContext(), str.get());
+    return v != nullptr ? makeScriptString(v, std::strlen(v)) : makeScriptString("", 0);
 }
 
 JSValueRef __TransferToJs<std::string>::ToJs(const std::string& v) { return ToJSValue(v); }
@@ -164,8 +151,7 @@ JSValueRef __TransferToJs<long long>::ToJsDate(long long ms) { return makeDate(s
 
 template <>
 JSValueRef ToJSValue<std::string>(const std::string& s) {
-    std::string copy = s;
-    return __TransferToJs<const char*>::ToJs(copy.c_str());
+    return makeScriptString(s.c_str(), s.size());
 }
 
 JSObjectRef __JsArray<std::string>::ToJsArray(const std::vector<std::string>& items) {

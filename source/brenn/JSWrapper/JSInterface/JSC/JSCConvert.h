@@ -65,15 +65,15 @@ struct __TransferToCpp<const char*> {
 };
 
 // The value's string form as UTF-8 in a string of its own, for long texts that native
-// code takes over: unlike the pooled buffers above it is not copied again, and a lone
-// surrogate becomes U+FFFD instead of ending the text. False (out empty) when the string
-// conversion throws.
+// code takes over: unlike the pooled buffers above it is not copied again. False (out
+// empty) when the string conversion throws.
 bool JsValueToUTF8(JSValueRef value, std::string& out);
 
 // A script string that names a file or a resource: a bundle file, a resource id, a
 // sourceid name. m_pText is the string form as for const char*, but null (logged) for a
-// string that holds U+0000: its C text would end at the zero and name another file than
-// the one the script's own checks saw ("config.ini\u0000.png").
+// string that holds U+0000 or a lone surrogate: its C text would end at the zero and name
+// another file than the one the script's own checks saw ("config.ini\u0000.png"), and a
+// lone surrogate has no UTF-8 form.
 struct JsName {
     const char* m_pText = nullptr;
 };
@@ -103,8 +103,8 @@ template <>
 struct __TransferToJs<bool> {
     static JSValueRef ToJs(bool v) { return JSValueMakeBoolean(__TlsData::GetCurContext(), v); }
 };
-// A script string of the UTF-8 text; the text stays the caller's. A null text is handed
-// to the engine's string creation as it is (which makes an empty string).
+// A script string of the UTF-8 text; the text stays the caller's. A null text makes an
+// empty string. Bytes that are not UTF-8 become U+FFFD, as a browser decodes text.
 template <>
 struct __TransferToJs<const char*> {
     static JSValueRef ToJs(const char* v);
@@ -137,7 +137,8 @@ struct __TransferToJs<long long> {
     static JSValueRef ToJsDate(long long ms);
 };
 
-// A script string made from a copy of s.
+// A script string made from a copy of s, every byte kept (a zero too), bytes that are
+// not UTF-8 as U+FFFD.
 template <class T>
 JSValueRef ToJSValue(const T& v);
 template <>

@@ -30,8 +30,14 @@ public:
     static int curIdx;
 };
 
+// UTF-8 of count UTF-16 units, a surrogate without its pair as U+FFFD (three bytes);
+// the byte count. With out null only the count; else out takes that many bytes.
+size_t utf16ToUtf8(const JSChar* units, size_t count, char* out);
+
 // The value's string form as NUL-terminated UTF-8 in a pooled buffer; null for a null
-// value or when the string conversion raises an exception (which is discarded).
+// value or when the string conversion raises an exception (which is discarded). Every
+// character is kept: a lone surrogate becomes U+FFFD (a U+0000 stays, ending the C text
+// early for callers that take no length).
 char* JsCharToC(JSValueRef value);
 // The same for a JavaScriptCore string; null for a null string. length, when given,
 // receives the byte count without the terminator.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "common/util/JCLogRateLimit.h"
 #include "render/KelVG/src/kvContext.h"
 #include "render/geometry/RectGeometry.h"
 
@@ -78,6 +79,9 @@ public:
     // The turn at each corner of that contour, while a fill decides whether to fan it.
     std::vector<double>& getTurnScratch() { return m_vTurnScratch; }
     std::deque<TessVertex>& getVertexStore() { return m_vVertexStore; }
+    // The limit of the line a fill that leaves points out writes: a path drawn every
+    // frame would write it every frame.
+    omsa::JCLogRateLimit& droppedPointsLog() { return m_kDroppedPointsLog; }
     // The indices of a fan of `triangles` triangles from corner 0: (0, k, k + 1) for k
     // from 1. Valid until the next call.
     const uint16_t* fanIndices(size_t triangles);
@@ -93,6 +97,7 @@ private:
     std::vector<double> m_vTurnScratch;
     std::deque<TessVertex> m_vVertexStore;
     std::vector<uint16_t> m_vFanIndices;  // the longest fan asked for so far
+    omsa::JCLogRateLimit m_kDroppedPointsLog;
 };
 
 }  // namespace KelVG

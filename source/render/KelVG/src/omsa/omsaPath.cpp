@@ -386,7 +386,10 @@ void omsaPath::buildFill() {
     gluTessBeginPolygon(m_pTess, this);
     walkSegments(m_vSegments, m_vCoordinates, m_pContext->getTessellationIterations(), true, sink);
     if (sink.open) gluTessEndContour(m_pTess);
-    if (sink.dropped > 0) LOGE("KelVG::omsaPath::buildFill left out %d points that are not finite", sink.dropped);
+    if (sink.dropped > 0) {
+        LOGE_LIMITED(m_pContext->droppedPointsLog(), "KelVG::omsaPath::buildFill left out %d points that are not finite",
+                     sink.dropped);
+    }
     gluTessEndPolygon(m_pTess);
     m_pTess = nullptr;
     // The emitted corners are copies; the tessellator's vertices are not needed any more.
