@@ -5,6 +5,10 @@
 #             against its goal
 # make screens  build the tests (clang, ASan) and write a picture of every SDK screen at
 #             390 x 844 and 844 x 390 points, scale 2, into build/screens/, with index.html
+# make sdk-servers  build (Release) and run the SDK's development servers for
+#             examples/sdk-game (SCENARIO=FILE chooses the replies; Ctrl-C stops them)
+# make sdk-demo  build (Release), start the development servers, play examples/sdk-game
+#             (in a window on $DISPLAY, else its headless tour into build/sdk-demo/), stop them
 # make fuzz   build the libFuzzer binaries (clang, AddressSanitizer and UBSan) and run
 #             each for FUZZ_SECONDS (default 60)
 GENERATOR := -G Ninja
@@ -12,7 +16,7 @@ JOBS ?= $(shell nproc)
 CTEST_FLAGS := --output-on-failure -j $(JOBS) --timeout 600
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps run test tsan bench fuzz screens build-release build-asan build-tsan build-fuzz clean
+.PHONY: deps run test tsan bench fuzz screens sdk-servers sdk-demo build-sdk-demo build-release build-asan build-tsan build-fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,6 +47,16 @@ build-fuzz: deps
 
 run: build-release
 	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello --seconds 3
+
+SCENARIO ?= examples/sdk-game/scenarios/verified.json
+build-sdk-demo: build-release
+	cmake --build build/release -j $(JOBS) --target sdk-servers
+
+sdk-servers: build-sdk-demo
+	./build/release/tests/sdk-servers --bundle examples/sdk-game --scenario $(SCENARIO)
+
+sdk-demo: build-sdk-demo
+	bash scripts/sdk-demo.sh $(CURDIR)/build/release $(abspath $(SCENARIO))
 
 # intercept_tls_get_addr=0: this clang's runtime guesses a dynamic TLS block's bounds from
 # a header older C libraries put before it. On this one the guess reads the allocator's own

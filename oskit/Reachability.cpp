@@ -111,9 +111,24 @@ void Reachability::stopNotifier() {
             return !p || p.get() == this;
         });
     }
-    std::function<void()> old;
-    std::lock_guard<std::mutex> lock(m_kLock);
-    old.swap(m_fnOnChange);
+    {
+        std::function<void()> old;
+        std::lock_guard<std::mutex> lock(m_kLock);
+        old.swap(m_fnOnChange);
+    }
+    // No result will be told any more: nobody waits for one.
+    m_nAnswered = m_nLastProbe;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_vWhenProbed);
+    for (auto& done : waiting) done();
+}
+
+void Reachability::whenProbed(std::function<void()> done) {
+    if (m_nAnswered == m_nLastProbe) {
+        done();
+    } else {
+        m_vWhenProbed.push_back(std::move(done));
+    }
 }
 
 void Reachability::networkChanged() {
@@ -148,6 +163,7 @@ void Reachability::probe() {
 
 void Reachability::probed(uint64_t probeId, NetworkStatus status) {
     if (probeId != m_nLastProbe) return;  // a later probe is under way
+    m_nAnswered = probeId;
     bool changed;
     {
         std::lock_guard<std::mutex> lock(m_kLock);
@@ -156,6 +172,9 @@ void Reachability::probed(uint64_t probeId, NetworkStatus status) {
         m_bHostKnown = true;
     }
     if (changed) notifyChange();
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_vWhenProbed);
+    for (auto& done : waiting) done();
 }
 
 void Reachability::notifyChange() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace oskit {
 
@@ -37,6 +38,10 @@ public:
     // starts its first probe here.
     bool startNotifier(std::function<void()> onChange);
     void stopNotifier();
+    // Main thread: done runs once the host's latest probe has been answered and its
+    // change told, at once when no probe is under way (and for the other monitors);
+    // at the latest when the notifier stops.
+    void whenProbed(std::function<void()> done);
 
     // The simulated network; setting it notifies every started monitor.
     static NetworkStatus network();
@@ -65,6 +70,8 @@ private:
     NetworkStatus m_eHostStatus = NetworkStatus::NotReachable;  // guarded by m_kLock
     bool m_bHostKnown = false;                               // guarded by m_kLock
     uint64_t m_nLastProbe = 0;  // main thread: only the latest probe's result counts
+    uint64_t m_nAnswered = 0;   // main thread: the last probe whose result came
+    std::vector<std::function<void()>> m_vWhenProbed;  // main thread
 };
 
 }  // namespace oskit

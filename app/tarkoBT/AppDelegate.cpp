@@ -13,6 +13,7 @@
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKInitConfigure.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/MQRequest.h"
+#include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "tarkoBT/JSBridge.h"
 
 namespace {
@@ -58,8 +59,10 @@ void AppDelegate::showWindow(const oskit::Rect& screen, const std::shared_ptr<os
     m_pWindow->makeKeyAndVisible();
 }
 
-// The app id and key the publisher gave are the bundle's, in Info.json.
+// The app id and key the publisher gave are the bundle's, in Info.json; the platform's
+// identity is TC.plist's. What either lacks that requests need is said once, here.
 void AppDelegate::readInfo() {
+    ShareVale::sharedInstance().reportMissingIdentity();
     const std::string path = oskit::Bundle::main().resourcePath() + "/Info.json";
     const oskit::JsonFile::Read file = oskit::JsonFile::readObject(path);
     if (file.status == oskit::JsonFile::Read::Missing) {
@@ -81,6 +84,7 @@ void AppDelegate::readInfo() {
         }
     };
     read("ZUGameAppId", m_sAppId);
+    if (!info.contains("ZUGameAppId")) LOGW("Info.json: no \"ZUGameAppId\": the publisher's requests go without a game id");
     read("ZUGameAppKey", m_sAppKey);
     read("ZUGameProbeHost", m_sProbeHost);
     if (const auto it = info.find("ZUGameProbePort"); it != info.end()) {
@@ -120,7 +124,10 @@ void AppDelegate::layLaunchView(oskit::View& root, const oskit::Rect& screen, os
 }
 
 void AppDelegate::startProbe() {
-    if (m_sProbeHost.empty()) LOGW("Info.json names no probe host: only a reported reachability starts the SDK");
+    if (m_sProbeHost.empty()) {
+        LOGW("Info.json names no probe host (\"ZUGameProbeHost\"): the SDK starts only when the host is reported "
+             "reachable, as the line \"probe up\" of tarkoBT --sim does");
+    }
     m_kProbe.startNotifier(m_sProbeHost, m_nProbePort, [this](bool reachable) { reachabilityChanged(reachable); });
     // The SDK's signed requests ask the same probe whether the network is there.
     MQRequest::setReachabilityCheck([this] { return m_kProbe.isReachable(); });

@@ -36,6 +36,14 @@ public:
         m_fnOnChange = nullptr;
     }
     bool isReachable() const { return m_bReachable; }
+    // done runs once the host's probe under way, if any, has been answered and reported.
+    void whenProbed(std::function<void()> done) {
+        if (m_pMonitor) {
+            m_pMonitor->whenProbed(std::move(done));
+        } else {
+            done();
+        }
+    }
 
     // The host was found reachable or not: the observer is told.
     void report(bool reachable) {

@@ -136,7 +136,10 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     t.sdkLogin = [&sdk] { sdk.login(); };
     t.sdkPay = [&sdk](const std::string& json, std::string& error) { return sdk.pay(json, error); };
     t.sdkActivity = [&sdk](const std::string& json, std::string& error) { return sdk.activity(json, error); };
-    t.sdkIdle = [&sdk](std::function<void()> done) { sdk.idle(std::move(done)); };
+    // A probe of the SDK's host under way may start the SDK: it is waited for first.
+    t.sdkIdle = [&sdk, &app](std::function<void()> done) {
+        app.probe().whenProbed([&sdk, done = std::move(done)]() mutable { sdk.idle(std::move(done)); });
+    };
     t.alipay = [&app](const std::string& status, const std::string& memo) {
         app.handleOpenURL(SdkHarness::alipayURL(status, memo));
     };

@@ -147,4 +147,35 @@ TEST(Reachability, AHostMonitorProbesAtStartAndAfterEachNetworkChange) {
     });
 }
 
+// What waits for a probe runs once the probe under way has been answered and its change
+// told, at once when none is under way, and at the stop when one still is.
+TEST(Reachability, WhenProbedWaitsForTheProbeUnderWay) {
+    omsa_test::MainThread main;
+    omsa_test::LoopbackPort open(true);
+    ASSERT_NE(open.port(), 0);
+    std::shared_ptr<Reachability> monitor;
+    std::vector<std::string> order;  // main thread only
+    Heard probed;
+    main.run([&] {
+        monitor = Reachability::forHostName("127.0.0.1", open.port());
+        monitor->whenProbed([&] { order.push_back("none under way"); });
+        monitor->startNotifier([&] { order.push_back("told"); });
+        monitor->whenProbed([&] {
+            order.push_back("probed");
+            probed.add(monitor->currentReachabilityStatus());
+        });
+    });
+    EXPECT_EQ(probed.waitFor(1), std::vector<NetworkStatus>{NetworkStatus::ReachableViaWiFi});
+    EXPECT_EQ(main.run([&] { return order; }), (std::vector<std::string>{"none under way", "told", "probed"}));
+
+    Reachability::setNetwork(NetworkStatus::ReachableViaWWAN);  // the monitor probes again on the main loop
+    main.run([&] {
+        monitor->whenProbed([&] { order.push_back("stopped"); });
+        monitor->stopNotifier();
+        monitor.reset();
+    });
+    EXPECT_EQ(main.run([&] { return order.back(); }), "stopped");
+    Reachability::setNetwork(NetworkStatus::ReachableViaWiFi);
+}
+
 }  // namespace OMSA_UNITY_ID

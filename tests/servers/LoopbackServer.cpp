@@ -17,14 +17,18 @@ LoopbackServer::LoopbackServer(const std::string& certFile, const std::string& k
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
-bool LoopbackServer::start() {
+bool LoopbackServer::start(int port) {
     if (!m_pServer->is_valid()) return false;
     // An idle keep-alive connection holds a server thread, and so stop(), for this long.
     m_pServer->set_keep_alive_timeout(1);
     // Headers and body leave in separate writes; without this, Nagle's algorithm and the
     // peer's delayed acknowledgement hold each small reply for tens of milliseconds.
     m_pServer->set_tcp_nodelay(true);
-    m_nPort = m_pServer->bind_to_any_port("127.0.0.1");
+    if (port > 0) {
+        m_nPort = m_pServer->bind_to_port("127.0.0.1", port) ? port : -1;
+    } else {
+        m_nPort = m_pServer->bind_to_any_port("127.0.0.1");
+    }
     if (m_nPort <= 0) return false;
     // The server calls new_task_queue once its loop runs; stop() must not come earlier,
     // or the loop would never see it.

@@ -30,8 +30,8 @@ public:
 
     // Add routes before start().
     httplib::Server& http() { return *m_pServer; }
-    // Binds a free loopback port and starts serving; false when that fails.
-    bool start();
+    // Binds the loopback port (a free one for 0) and starts serving; false when that fails.
+    bool start(int port = 0);
     void stop();
 
     int port() const { return m_nPort; }

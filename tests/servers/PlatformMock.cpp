@@ -44,7 +44,7 @@ PlatformMock::~PlatformMock() {
     m_kServer.stop();
 }
 
-bool PlatformMock::start() { return m_kServer.start(); }
+bool PlatformMock::start(int port) { return m_kServer.start(port); }
 
 std::string PlatformMock::encode(const std::string& json, const std::string& table, bool zlib, bool lineBreaks) {
     std::string base64 = DecodeGzipBase64::base64Lines(json);
@@ -182,6 +182,7 @@ void PlatformMock::install() {
             }
         }
         m_kCond.notify_all();
+        if (m_fnObserver) m_fnObserver(seen);
         if (found && reply.held) {
             std::unique_lock<std::mutex> lock(m_kLock);
             m_kCond.wait_for(lock, std::chrono::seconds(60), [this] { return m_bHeldReleased; });

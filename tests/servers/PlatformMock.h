@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,7 +50,10 @@ public:
     PlatformMock(const PlatformMock&) = delete;
     PlatformMock& operator=(const PlatformMock&) = delete;
 
-    bool start();
+    // On the loopback port (a free one for 0).
+    bool start(int port = 0);
+    // Called with each request as it is recorded, on the server's thread; set before start().
+    void onRequest(std::function<void(const Request&)> observer) { m_fnObserver = std::move(observer); }
     // The value of the settings' "platformServer" that reaches this server.
     std::string server() const { return m_kServer.url(""); }
     LoopbackServer& loopback() { return m_kServer; }
@@ -93,6 +97,7 @@ private:
     std::map<std::string, Reply> m_kServed;              // guarded by m_kLock
     bool m_bHeldReleased = false;                        // guarded by m_kLock
     std::vector<Request> m_vRequests;                    // guarded by m_kLock
+    std::function<void(const Request&)> m_fnObserver;    // set before start()
 };
 
 }  // namespace omsa_test

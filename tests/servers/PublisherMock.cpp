@@ -70,6 +70,7 @@ PublisherMock::PublisherMock() {
             reply = takeLocked(seen.path);
         }
         m_kCond.notify_all();
+        if (m_fnRequestObserver) m_fnRequestObserver(seen);
         if (!reply) {
             res.status = 404;
             return;
@@ -90,13 +91,18 @@ PublisherMock::PublisherMock() {
             reply = takeLocked(seen.path);
         }
         m_kCond.notify_all();
+        if (m_fnPageObserver) m_fnPageObserver(seen);
         answer(reply ? *reply : raw(200, "<html><body>" + seen.path + "</body></html>"), res);
     });
 }
 
 std::optional<PublisherMock::Reply> PublisherMock::takeLocked(const std::string& path) {
     auto it = m_kQueues.find(path);
-    if (it == m_kQueues.end() || it->second.empty()) return std::nullopt;
+    if (it == m_kQueues.end() || it->second.empty()) {
+        const auto served = m_kServed.find(path);
+        if (served == m_kServed.end()) return std::nullopt;
+        return served->second;
+    }
     Reply reply = std::move(it->second.front());
     it->second.pop_front();
     return reply;
@@ -123,11 +129,16 @@ bool PublisherMock::waitForPages(size_t n, std::chrono::milliseconds timeout) {
     return m_kCond.wait_for(lock, timeout, [&] { return m_vPages.size() >= n; });
 }
 
-bool PublisherMock::start() { return m_kServer.start(); }
+bool PublisherMock::start(int port) { return m_kServer.start(port); }
 
 void PublisherMock::queue(const std::string& path, Reply reply) {
     std::lock_guard<std::mutex> lock(m_kLock);
     m_kQueues[path].push_back(std::move(reply));
+}
+
+void PublisherMock::serve(const std::string& path, Reply reply) {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    m_kServed[path] = std::move(reply);
 }
 
 PublisherMock::Reply PublisherMock::json(const nlohmann::json& reply, const std::string& contentType) {

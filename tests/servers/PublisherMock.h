@@ -4,13 +4,14 @@
 // in the order sent, percent-decoded) and answers each path from a queue of its own: a
 // JSON reply with a content type of the test's choosing, a status and body, a redirect, or a stall
 // that answers nothing until the server is released or destroyed. A path with nothing
-// queued answers 404 with no body. It also serves pages (GET, recorded with their query
+// queued answers with the reply served for it, if any, else 404 with no body. It also serves pages (GET, recorded with their query
 // and user agent) from the same queues, or a small HTML page naming the path.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,12 +56,19 @@ public:
     };
 
     PublisherMock();
-    bool start();
+    // On the loopback port (a free one for 0).
+    bool start(int port = 0);
+    // Called with each form and each page as it is recorded, on the server's thread; set
+    // before start().
+    void onRequest(std::function<void(const Request&)> observer) { m_fnRequestObserver = std::move(observer); }
+    void onPage(std::function<void(const Page&)> observer) { m_fnPageObserver = std::move(observer); }
     // The value of the settings' "publisherServer" that reaches this server.
     std::string server() const { return m_kServer.url(""); }
     LoopbackServer& loopback() { return m_kServer; }
 
     void queue(const std::string& path, Reply reply);
+    // The reply for every request to the path that finds its queue empty.
+    void serve(const std::string& path, Reply reply);
     static Reply json(const nlohmann::json& reply, const std::string& contentType = "application/json");
     static Reply raw(int status, const std::string& body, const std::string& contentType = "text/html");
     static Reply stall();
@@ -82,7 +90,7 @@ public:
     static std::vector<std::pair<std::string, std::string>> formPairs(const std::string& body);
 
 private:
-    // The next reply queued for path; called with m_kLock held.
+    // The next reply queued for path, else the one served for it; called with m_kLock held.
     std::optional<Reply> takeLocked(const std::string& path);
     void answer(const Reply& reply, httplib::Response& res);
 
@@ -90,8 +98,11 @@ private:
     mutable std::mutex m_kLock;
     std::condition_variable m_kCond;
     std::map<std::string, std::deque<Reply>> m_kQueues;  // guarded by m_kLock
+    std::map<std::string, Reply> m_kServed;              // guarded by m_kLock
     std::vector<Request> m_vRequests;                    // guarded by m_kLock
     std::vector<Page> m_vPages;                          // guarded by m_kLock
+    std::function<void(const Request&)> m_fnRequestObserver;  // set before start()
+    std::function<void(const Page&)> m_fnPageObserver;        // set before start()
 };
 
 }  // namespace omsa_test

@@ -11,6 +11,7 @@
 #include "oskit/Home.h"
 #include "oskit/UserDefaults.h"
 #include "sdk/ZUGAMESDK/Tool/PropertyList.h"
+#include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
@@ -32,6 +33,32 @@ void ShareVale::distroyInstance() {
 
 nlohmann::json ShareVale::getTCPlist() const {
     return PropertyList::readFile(oskit::Bundle::main().resourcePath() + "/TC.plist");
+}
+
+void ShareVale::reportMissingIdentity() const {
+    const std::string path = oskit::Bundle::main().resourcePath() + "/TC.plist";
+    std::error_code ec;
+    // A file that is there but is no dictionary has been named by its reader.
+    const nlohmann::json plist = getTCPlist();
+    if (!std::filesystem::exists(path, ec)) {
+        SDKLOG("TC.plist: the bundle has none (%s): the platform's requests go without \"TEVCMS_APPID\" and "
+               "\"TEVCMS_GAMEID\"",
+               path.c_str());
+    } else if (plist.is_object()) {
+        for (const char* key : {"TEVCMS_APPID", "TEVCMS_GAMEID"}) {
+            const auto it = plist.find(key);
+            if (it == plist.end()) {
+                SDKLOG("TC.plist: %s has no \"%s\": the platform's requests go without it", path.c_str(), key);
+            } else if (!it->is_string()) {
+                SDKLOG("TC.plist: \"%s\" in %s is not a text: the platform's requests go without it", key,
+                       path.c_str());
+            }
+        }
+    }
+    if (!channelFromBundle()) {
+        SDKLOG("TC.plist: no \"TEVCMS_AGENT\" (nor Info.json's \"channel\" or a file under TCAppInfo/Channel): the "
+               "platform's requests go without a channel");
+    }
 }
 
 ShareVale::Text ShareVale::plistText(const char* key) const {

@@ -23,6 +23,10 @@ public:
 
     // The dictionary of "TC.plist", read on every call; null without the file.
     nlohmann::json getTCPlist() const;
+    // Says at start-up, a line each, what the platform's requests will go without: a
+    // bundle without "TC.plist", its "TEVCMS_APPID" or "TEVCMS_GAMEID" missing or no
+    // text, no channel by any rule. Reads the files; keeps nothing.
+    void reportMissingIdentity() const;
 
     // ---- game identity (from "TC.plist" once) and the channel
     Text appID();

@@ -319,6 +319,53 @@ TEST(AppShellProbe, APortThatIsNoPortNumberIsRefused) {
     oskit::Bundle::main().setResourcePath(oldResources);
 }
 
+// What the bundle lacks that requests need is said once at launch, naming the file and
+// the key; a bundle with all of it hears none of these lines.
+TEST(AppShellStartUp, MissingIdentityKeysAreSaidOnceAtLaunch) {
+    const std::string plistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    const struct Case {
+        const char* name;
+        const char* info;   // Info.json, or null for none
+        std::string plist;  // TC.plist's entries, or "-" for no file
+        std::vector<std::string> said;
+    } cases[] = {
+        {"nothing", nullptr, "-",
+         {"Info.json: the bundle has none", "TC.plist: the bundle has none",
+          "the platform's requests go without \"TEVCMS_APPID\" and \"TEVCMS_GAMEID\"",
+          "TC.plist: no \"TEVCMS_AGENT\" (nor Info.json's \"channel\" or a file under TCAppInfo/Channel)",
+          "Info.json names no probe host (\"ZUGameProbeHost\"): the SDK starts only when the host is reported "
+          "reachable, as the line \"probe up\" of tarkoBT --sim does"}},
+        {"keys missing", R"({"ZUGameAppKey": "k"})", "<key>TEVCMS_GAMEID</key><string>2</string>",
+         {"Info.json: no \"ZUGameAppId\": the publisher's requests go without a game id",
+          "has no \"TEVCMS_APPID\": the platform's requests go without it", "\"TEVCMS_AGENT\""}},
+        {"a key that is no text", R"({"ZUGameAppId": "a", "channel": "c1"})",
+         "<key>TEVCMS_APPID</key><integer>1</integer><key>TEVCMS_GAMEID</key><string>2</string>",
+         {"TC.plist: \"TEVCMS_APPID\" in ", "is not a text: the platform's requests go without it"}},
+        {"complete", R"({"ZUGameAppId": "a"})",
+         "<key>TEVCMS_APPID</key><string>1</string><key>TEVCMS_GAMEID</key><string>2</string>"
+         "<key>TEVCMS_AGENT</key><string>ch</string>",
+         {}},
+    };
+    const std::string oldResources = oskit::Bundle::main().resourcePath();
+    auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+    for (const Case& c : cases) {
+        omsa_test::TempDir dir;
+        oskit::Bundle::main().setResourcePath(dir.path());
+        if (c.info != nullptr) omsa_test::writeFile(dir / "Info.json", c.info);
+        if (c.plist != "-") omsa_test::writeFile(dir / "TC.plist", plistHead + c.plist + "</dict>\n</plist>\n");
+        omsa_test::LogCapture log;
+        AppDelegate app;
+        app.launchWithoutGL({0, 0, 1024, 768}, *loop);
+        for (const std::string& line : c.said) {
+            EXPECT_EQ(log.count(line), 1u) << c.name << ": " << line << "\n" << log.text();
+        }
+        size_t named = 0;
+        for (const char* file : {"TC.plist", "Info.json: no", "Info.json: the bundle"}) named += log.count(file);
+        if (c.said.empty()) EXPECT_EQ(named, 0u) << c.name << "\n" << log.text();
+    }
+    oskit::Bundle::main().setResourcePath(oldResources);
+}
+
 // Leaving for the background (the application resigns active first) and coming back
 // tell the script before the facade; URLs
 // are forwarded and taken whatever the facade answers; the orientations are the

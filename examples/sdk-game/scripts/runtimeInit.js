@@ -1,0 +1,1 @@
+../../hello/scripts/runtimeInit.js

@@ -1,0 +1,210 @@
+// The SDK example as a game developer runs it: examples/sdk-game plays its headless tour
+// (examples/sdk-game/tour.sim, as make sdk-demo plays it without a display) against the
+// development servers (the sdk-servers program with scenarios/verified.json), on free
+// ports written into a copy of the bundle. And the development servers' own rules: the
+// scenarios they refuse, and the secrets their log keeps to lengths.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramOutput.h"
+#include "servers/dev/SdkDevServers.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace OMSA_UNITY_ID {
+
+using nlohmann::json;
+
+const std::string kExample = std::string(OMSA_SOURCE_DIR) + "/examples/sdk-game";
+
+// Each SDK callback the game heard, in order, from its log lines "sdk-game: heard ...".
+std::vector<std::string> heardLines(const std::string& output) {
+    std::vector<std::string> out;
+    static const std::regex heard("sdk-game: heard ([^\n]*)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), heard); it != std::sregex_iterator(); ++it) {
+        out.push_back((*it)[1]);
+    }
+    return out;
+}
+
+bool holds(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines) {
+        if (line.rfind(start, 0) == 0) return true;
+    }
+    return false;
+}
+
+// The development servers on free ports with a scenario of the example, and a copy of
+// the example bundle that names them.
+class SdkGameExample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_kServers.waitFor(", scenario ")) << m_kServers.output();
+        std::smatch where;
+        const std::string banner = m_kServers.output();
+        ASSERT_TRUE(std::regex_search(banner, where, std::regex(R"(platform (\S+):(\d+), publisher (\S+),)")))
+            << banner;
+        std::filesystem::copy(kExample, bundle(), std::filesystem::copy_options::recursive);
+        json settings = json::parse(omsa_test::readFile(bundle() + "/ZUGameSDK.json"));
+        settings["platformServer"] = where[1].str() + ":" + where[2].str();
+        settings["publisherServer"] = where[3].str();
+        omsa_test::writeFile(bundle() + "/ZUGameSDK.json", settings.dump());
+        json info = json::parse(omsa_test::readFile(bundle() + "/Info.json"));
+        info["ZUGameProbePort"] = std::stoi(where[2]);
+        omsa_test::writeFile(bundle() + "/Info.json", info.dump());
+    }
+    std::string bundle() const { return m_kDir / "bundle"; }
+
+    // Plays the script in the test's directory (where its pictures go); a clean end.
+    void play(const std::string& sim) {
+        m_kRun = omsa_test::runToEnd("cd " + m_kDir.path() + " && " + TARKOBT_BIN + " --bundle " + bundle() +
+                                     " --home " + (m_kDir / "home") + " --seconds 600 --sim " + sim + " --events " +
+                                     (m_kDir / "events.jsonl"));
+        ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
+    }
+    // The facade's messages to the application, in order.
+    json callbacks() const {
+        json out = json::array();
+        for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "sdk")) {
+            if (e["source"] == "ZUGameSDK") out.push_back(e["callback"]);
+        }
+        return out;
+    }
+    // The servers' log, once they have stopped.
+    std::string serversLog() {
+        EXPECT_EQ(m_kServers.stop(), 0);
+        return m_kServers.output();
+    }
+
+    omsa_test::TempDir m_kDir;
+    omsa_test::ChildProcess m_kServers{SDK_SERVERS_BIN,
+                                       {"--bundle", kExample, "--scenario", kExample + "/scenarios/verified.json",
+                                        "--any-port"}};
+    omsa_test::RunResult m_kRun;
+};
+
+// The tour logs in, pays 6 (confirmed), reports the role and logs out; the game hears
+// the SDK start, its channel, its visibility and the login; the facade reports each
+// step; the servers log every request with the password as its length.
+TEST_F(SdkGameExample, TheHeadlessTourPlaysAgainstTheDevelopmentServers) {
+    play(kExample + "/tour.sim");
+    const std::vector<std::string> heard = heardLines(m_kRun.output);
+    for (const std::string& line : {std::string("changePackChannel(\"zugame\", \"dev-game-1\", \"ios\")"),
+                                    std::string("onVisChange(true)"), std::string("window.isSDKinit = true"),
+                                    std::string("loginSuccessCallBack: code 1, msg success, userId P1001, "
+                                                "username dev-sub, channelUserId dev-sub"),
+                                    std::string("    age 20, isAuthenticated YES, token of 19 characters")}) {
+        EXPECT_TRUE(holds(heard, line)) << line << "\n" << m_kRun.output;
+    }
+    EXPECT_EQ(callbacks(), json({"onInitSuccess:", "onLoginSuccess:", "onCreatedOrderSuccess:", "onPaySuccessCallback:"}))
+        << m_kRun.output;
+    // Each start-up warning names something the example lacks: it lacks nothing.
+    EXPECT_EQ(m_kRun.count("TC.plist:"), 0u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("Info.json"), 0u) << m_kRun.output;
+    for (const char* picture : {"sdk-demo-1-started.png", "sdk-demo-2-login-window.png", "sdk-demo-3-logged-in.png",
+                                "sdk-demo-4-cashier.png", "sdk-demo-5-logged-out.png"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_kDir / picture)) << picture;
+    }
+
+    const std::string log = serversLog();
+    for (const char* request :
+         {"publisher POST /api/packageConfig/getConfigInfo {\"gameId\":\"dev-game-1\",\"thirdType\":\"dastrel\"}",
+          "platform POST login/dologin {", "\"b\":{\"length\":12}", "publisher POST /api/mix/orderInfoV2 {",
+          "\"cpOrderNo\":\"sdkgame-1_dev-game-1\"", "platform POST TtbpayBillion/ttbnew {",
+          "publisher POST /api/mix/memRoleInfo {", "platform POST login/logout {", "sdk-servers: SIGTERM: stopping"}) {
+        EXPECT_NE(log.find(request), std::string::npos) << request << "\n" << log;
+    }
+    EXPECT_EQ(log.find("dev-password"), std::string::npos) << log;
+    EXPECT_EQ(log.find("dev-publisher-token"), std::string::npos) << log;
+}
+
+// The guide's examples (docs/sdk.md) as a developer copies them: its harness lines log
+// the player in, its bridge function and its payment and role calls reach the servers.
+TEST_F(SdkGameExample, TheGuidesExamplesRun) {
+    // The indented blocks of the guide, each as its lines.
+    std::vector<std::vector<std::string>> blocks;
+    std::istringstream guide(omsa_test::readFile(std::string(OMSA_SOURCE_DIR) + "/docs/sdk.md"));
+    bool inBlock = false;
+    for (std::string line, previous; std::getline(guide, line); previous = line) {
+        const bool code = line.rfind("    ", 0) == 0 && (inBlock || previous.empty());
+        if (code && !inBlock) blocks.emplace_back();
+        if (code) blocks.back().push_back(line.substr(4));
+        inBlock = code;
+    }
+    const auto block = [&](const std::string& first) {
+        for (const auto& b : blocks) {
+            if (!b.empty() && b[0].rfind(first, 0) == 0) return b;
+        }
+        ADD_FAILURE() << "docs/sdk.md has no example that begins with " << first;
+        return std::vector<std::string>();
+    };
+    // The example's launch screen goes at its 50th frame.
+    std::string sim = "sdk idle\nticks 60\n";
+    for (const std::string& line : block("touch down 0:135,50")) sim += line + "\n";
+    for (const char* script : {"function bridge(", "var order = {"}) {
+        sim += "eval";
+        for (const std::string& line : block(script)) sim += " " + line;
+        sim += "\n";
+    }
+    omsa_test::writeFile(m_kDir / "guide.sim", sim + "sdk idle\nquit\n");
+    play(m_kDir / "guide.sim");
+    EXPECT_EQ(callbacks(), json({"onInitSuccess:", "onLoginSuccess:", "onCreatedOrderSuccess:"})) << m_kRun.output;
+    const std::string log = serversLog();
+    for (const char* request : {"\"productName\":\"60 gems\"", "\"tradeMoney\":\"6\"",
+                                "publisher POST /api/mix/memRoleInfo {", "platform POST User/setRole {"}) {
+        EXPECT_NE(log.find(request), std::string::npos) << request << "\n" << log;
+    }
+}
+
+// A scenario the servers cannot use is refused with its reason; a good one is taken.
+TEST(SdkDevServers, TheyRefuseAScenarioTheyCannotUse) {
+    const struct Case {
+        const char* scenario;
+        const char* reason;  // empty: taken
+    } cases[] = {
+        {R"({"login": "real-name", "pay": "refused", "down": ["platform"], "replies": {"publisher": {"/x": {}}}})", ""},
+        {R"([])", "a scenario is a JSON object"},
+        {R"({"logins": "verified"})", "\"logins\" is no scenario key"},
+        {R"({"login": "yes"})", "\"login\" takes \"verified\" or \"real-name\", not \"yes\""},
+        {R"({"pay": 1})", "\"pay\" takes \"confirmed\" or \"refused\", not 1"},
+        {R"({"down": "platform"})", "\"down\" is a list of \"platform\" and \"publisher\""},
+        {R"({"replies": {"platform": []}})", "\"replies\" is {\"platform\": {PATH: REPLY}"},
+    };
+    for (const Case& c : cases) {
+        omsa_test::SdkDevServers servers(std::string(64, 'a'), [](const std::string&) {});
+        std::string error;
+        EXPECT_EQ(servers.useScenario(json::parse(c.scenario), error), *c.reason == '\0') << c.scenario;
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.scenario << ": " << error;
+    }
+}
+
+// The log keeps secrets to their lengths, decodes the publisher's base64 values and
+// says when a path has no reply.
+TEST(SdkDevServers, TheirLogKeepsSecretsToLengths) {
+    omsa_test::PlatformMock::Request login;
+    login.method = "POST";
+    login.path = "login/dologin";
+    login.fields = {{"a", "player"}, {"b", "pass-word"}, {"tk", "tok"}};
+    EXPECT_EQ(omsa_test::SdkDevServers::describe(login, true),
+              R"(platform POST login/dologin {"a":"player","b":{"length":9},"tk":{"length":3}})");
+    login.path = "Sdkhome/other";
+    login.fields = nullptr;
+    login.body = "xyz";
+    EXPECT_EQ(omsa_test::SdkDevServers::describe(login, false),
+              R"(platform POST Sdkhome/other {"undecodable body":{"length":3}} -> 404: no reply for this path)");
+
+    omsa_test::PublisherMock::Request order;
+    order.path = "/api/mix/orderInfoV2";
+    order.pairs = {{"tradeMoney", "Ng=="}, {"token", "dG9rZW4="}, {"roleName", "not base64!"}};
+    EXPECT_EQ(omsa_test::SdkDevServers::describe(order, true),
+              R"(publisher POST /api/mix/orderInfoV2 {"roleName":"not base64!","token":{"length":5},"tradeMoney":"6"})");
+}
+
+}  // namespace OMSA_UNITY_ID
