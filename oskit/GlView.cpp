@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "oskit/SanitizedBuild.h"
 #include "oskit/Window.h"
 
 namespace oskit {
@@ -125,18 +126,7 @@ bool hasExtension(const char* list, const char* name) {
 // the end of the process, which takes those threads with it at once: terminating joins
 // them, the shader cache's among them, which runs at the lowest priority and waits long
 // for a core on a busy machine.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kTerminateDisplayWithLastView = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) || \
-    __has_feature(leak_sanitizer)
-constexpr bool kTerminateDisplayWithLastView = true;
-#else
-constexpr bool kTerminateDisplayWithLastView = false;
-#endif
-#else
-constexpr bool kTerminateDisplayWithLastView = false;
-#endif
+constexpr bool kTerminateDisplayWithLastView = kSanitizedBuild;
 std::mutex g_displayMutex;
 int g_displayViews = 0;
 
