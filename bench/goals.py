@@ -32,8 +32,15 @@ GOALS = [
 WITHDRAWN = [
     ("wire codec round trip / gzip of the JSON", "BM_CodecOverGzipRatio", "ratio",
      "withdrawn: the wire format fixes a gzip of the scrambled base64 text, some 5 times the "
-     "JSON's bytes; the round trip is {ratio_coded}x zlib's own work on that text"),
+     "JSON's bytes; the round trip over zlib's own work on that text is {ratio_coded}"),
 ]
+
+# The counters (in ms) that give the two sides of a ratio benchmark, where it has them.
+SIDES = {
+    "BM_StartupOverBareRatio": ("tarkoBT_ms", "bare_ms"),
+    "BM_ExitOverBareRatio": ("tarkoBT_ms", "bare_ms"),
+    "BM_ArcsOverGlFloorRatio": ("runtime_ms", "gl_ms"),
+}
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -75,11 +82,13 @@ def fmt_ms(ns):
 
 
 def note(b):
-    """What a row says beside its verdict: the rounds and the page fault's cost, where
-    the benchmark gives them."""
+    """What a row says beside its verdict: the rounds, the load average and the page
+    fault's cost, where the benchmark gives them."""
     said = []
     if "rounds" in b:
         said.append(f"{b['rounds']:.0f} rounds")
+    if "load" in b:
+        said.append(f"load {b['load']:.1f}")
     if "fault_us" in b:
         said.append(f"page fault {b['fault_us']:.1f} us")
     return ", ".join(said)
@@ -98,7 +107,8 @@ def rows_of(runs):
             failed += 1
             continue
         if den is None:
-            r, ours, ref = a[counter], "", ""
+            ours, ref = (f"{a[c]:.3f}" if c in a else "" for c in SIDES.get(num, ("", "")))
+            r = a[counter]
         else:
             r, ours, ref = time_ns(a) / time_ns(b), fmt_ms(time_ns(a)), fmt_ms(time_ns(b))
         met = r <= goal
@@ -108,7 +118,7 @@ def rows_of(runs):
         seen.add(num)
         a = runs.get(num)
         r = f"{a[counter]:.2f}" if a and counter in a else "-"
-        coded = f"{a['ratio_coded']:.2f}" if a and "ratio_coded" in a else "-"
+        coded = f"{a['ratio_coded']:.2f}" if a and "ratio_coded" in a else "(not run)"
         rows.append((label, "", "", r, "-", "", reason.format(ratio_coded=coded)))
     for name, b in sorted(runs.items()):
         if name not in seen and "ratio" in b:

@@ -240,7 +240,7 @@ def write_json(path, samples, load_before, load_after):
                            "real_time": statistics.median(ours), "time_unit": "ms",
                            "runtime_ms": statistics.median(ours), "gl_ms": statistics.median(floor),
                            "ratio": statistics.median(ratios), "ratio_max": max(ratios),
-                           "rounds": len(ratios)})
+                           "rounds": len(ratios), "load": (load_before[0] + load_after[0]) / 2})
     context = {"load_avg_before": list(load_before), "load_avg_after": list(load_after)}
     with open(path, "w") as f:
         json.dump({"context": context, "benchmarks": benchmarks}, f, indent=1)

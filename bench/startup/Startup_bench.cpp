@@ -12,7 +12,8 @@
 // Both sides run in alternating rounds (which goes first alternates too) after a warm-up
 // of each; "ratio" is the median of the rounds' tarkoBT time over their bare time. The
 // goal is 1.3. Every round also times first-touch page faults ("fault_us", their median),
-// of which a start takes thousands: the figures are given with it.
+// of which a start takes thousands, and reads the load average ("load", the median of
+// the rounds' one-minute figure): the figures are given with them.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -102,7 +103,7 @@ void compare(benchmark::State& state, const Side& app, const Side& bare, bool ex
         state.SkipWithError("a run failed");
         return;
     }
-    std::vector<double> apps, bares, ratios, faults;
+    std::vector<double> apps, bares, ratios, faults, loads;
     bool appFirst = true;
     for (auto _ : state) {
         double a = 0, b = 0;
@@ -122,6 +123,8 @@ void compare(benchmark::State& state, const Side& app, const Side& bare, bool ex
         bares.push_back(b);
         ratios.push_back(a / b);
         faults.push_back(omsa_bench::pageFaultMicros(256, 5));
+        double load = 0;
+        if (getloadavg(&load, 1) == 1) loads.push_back(load);
     }
     state.counters["tarkoBT_ms"] = omsa_bench::median(apps);
     state.counters["bare_ms"] = omsa_bench::median(bares);
@@ -129,6 +132,7 @@ void compare(benchmark::State& state, const Side& app, const Side& bare, bool ex
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["rounds"] = static_cast<double>(ratios.size());
     state.counters["fault_us"] = omsa_bench::median(faults);
+    state.counters["load"] = omsa_bench::median(loads);
 }
 
 // A home directory for tarkoBT's runs, removed at the end.
