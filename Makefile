@@ -94,8 +94,12 @@ bench: build-release
 	cmake --build build/release -j $(JOBS) --target benchmarks
 	@for b in build/release/bench/*_bench; do echo "== $$b"; \
 		$$b --benchmark_out=$$b.json --benchmark_out_format=json || exit 1; done
+	@echo "== canvas arcs and text against their GL floor"
+	@/usr/bin/python3 bench/canvas/run_paths_text_bench.py --build build/release --rounds 9 --no-browser \
+		--json build/release/bench/paths_text.json
+	@echo "== $$(build/release/bench/fault_cost)"
 	@echo "== goals (load average $$(cut -d' ' -f1-3 /proc/loadavg))"
-	@/usr/bin/python3 bench/goals.py build/release/bench/*_bench.json
+	@/usr/bin/python3 bench/goals.py build/release/bench/*_bench.json build/release/bench/paths_text.json
 
 clean:
 	rm -rf build

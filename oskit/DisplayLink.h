@@ -15,7 +15,8 @@ class DisplayLink {
 public:
     static constexpr int kDisplayRate = 60;
 
-    // Starts ticking at once; preferredFps of 0 or less means the display's rate.
+    // Starts ticking at once: the first frame as soon as the loop runs, the next an
+    // interval after the link was made. preferredFps of 0 or less means the display's rate.
     DisplayLink(RunLoop& loop, int preferredFps, std::function<void()> onFrame);
     ~DisplayLink() { invalidate(); }
     DisplayLink(const DisplayLink&) = delete;
@@ -26,6 +27,7 @@ public:
 
 private:
     int m_nFps;
+    std::shared_ptr<Timer> m_pFirst;  // the frame at once
     std::shared_ptr<Timer> m_pTimer;
 };
 

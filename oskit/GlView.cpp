@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "oskit/SanitizedBuild.h"
 #include "oskit/Window.h"
 
 namespace oskit {
@@ -50,30 +52,42 @@ void keepFreedHeapForFrames() {
     });
 }
 
-// The first touch of a fresh page costs here (a virtual machine) some 20 microseconds:
-// the kernel's fault and then the host's. Giving the drawable and the first textures their
-// zeroed storage and compiling the first shaders touch thousands of fresh heap pages, on
-// the thread that draws. While the driver loads (hundreds of milliseconds on that
-// thread), a thread of its own takes those faults for a block of the heap, which is held
-// meanwhile so that no one else uses it; the block is then freed for the drawable,
-// textures and shaders to come, which take it from its start. The end stops the touching
-// where it is, so that the drawing thread never waits for it. Once per process: later
-// views find the heap warm.
+// On some machines (virtual machines whose host backs the memory lazily) the first touch
+// of a fresh page costs 20 to 150 microseconds: the kernel's fault and then the host's.
+// Giving the drawable and the first textures their zeroed storage and compiling the first
+// shaders touch thousands of fresh heap pages, on the thread that draws. While the driver
+// loads (hundreds of milliseconds on that thread), a thread of its own takes those faults
+// for a block of the heap, which is held meanwhile so that no one else uses it; the block
+// is then freed for the drawable, textures and shaders to come, which take it from its
+// start. The end stops the touching where it is, so that the drawing thread never waits
+// for it. Where a fault costs a microsecond or two, the drawing thread's own faults cost
+// less than the warming would: its filling holds the process's memory map, which the
+// driver's loading must take to map each of its files, and so makes that loading wait.
+// The thread times its first faults and warms only where they are dear. Once per
+// process: later views find the heap warm.
 class WarmHeap {
 public:
     static constexpr size_t kBytes = 30u << 20;
+    static constexpr size_t kProbePages = 32;
+    // A fault dearer than this is worth taking off the drawing thread.
+    static constexpr std::chrono::microseconds kDearFault{5};
 
     WarmHeap() : m_pBlock(static_cast<char*>(std::malloc(kBytes))) {
         if (m_pBlock == nullptr) return;
         m_kToucher = std::jthread([block = m_pBlock](std::stop_token stop) {
-            // In steps of 1 MiB from the start: the kernel fills a step's pages at once
-            // (far cheaper than a fault each), and a write to each then makes them the
-            // process's own for the host as well.
             const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-            const size_t step = size_t(1) << 20;
             const size_t skip = (page - reinterpret_cast<uintptr_t>(block) % page) % page;
             volatile char* bytes = block;
-            for (size_t at = skip; at + step <= kBytes && !stop.stop_requested(); at += step) {
+            // The first pages are touched one by one, timed.
+            const auto t0 = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < kProbePages; ++i) bytes[skip + i * page] = 0;
+            const auto spent = std::chrono::steady_clock::now() - t0;
+            if (spent < kProbePages * kDearFault) return;
+            // Then in steps of 1 MiB: the kernel fills a step's pages at once (far
+            // cheaper than a fault each), and a write to each then makes them the
+            // process's own for the host as well.
+            const size_t step = size_t(1) << 20;
+            for (size_t at = skip + kProbePages * page; at + step <= kBytes && !stop.stop_requested(); at += step) {
                 madvise(block + at, step, MADV_POPULATE_WRITE);
                 for (size_t i = at; i < at + step; i += page) bytes[i] = 0;
             }
@@ -104,11 +118,15 @@ bool hasExtension(const char* list, const char* name) {
 }
 
 // The views of a process share one EGL display (EGL hands out the same one for the same
-// platform): it is initialised for the first view and terminated when the last one goes.
-// Terminating it lets Mesa end the threads it runs for the display (the software
-// rasteriser's, the shader cache's), so that none outlives the views: LeakSanitizer's scan
-// at the end of the process stops every thread left, and its tracer has crashed on one of
-// Mesa's ("Tracer caught signal 11").
+// platform): it is initialised for the first view. In a build with a sanitizer it is
+// terminated when the last view goes: that ends the threads Mesa runs for the display
+// (the software rasteriser's, the shader cache's), so that none outlives the views, since
+// LeakSanitizer's scan at the end of the process stops every thread left, and its tracer
+// has crashed on one of Mesa's ("Tracer caught signal 11"). Elsewhere the display stays to
+// the end of the process, which takes those threads with it at once: terminating joins
+// them, the shader cache's among them, which runs at the lowest priority and waits long
+// for a core on a busy machine.
+constexpr bool kTerminateDisplayWithLastView = kSanitizedBuild;
 std::mutex g_displayMutex;
 int g_displayViews = 0;
 
@@ -322,9 +340,11 @@ GlView::~GlView() {
         if (egl.context != EGL_NO_CONTEXT) eglDestroyContext(egl.display, egl.context);
         eglReleaseThread();
         std::lock_guard<std::mutex> lock(g_displayMutex);
-        if (--g_displayViews == 0) eglTerminate(egl.display);
+        if (--g_displayViews == 0 && kTerminateDisplayWithLastView) eglTerminate(egl.display);
     }
 }
+
+bool GlView::endsDriverThreadsWithLastView() { return kTerminateDisplayWithLastView; }
 
 int GlView::currentApiVersion() {
     const EGLContext context = eglGetCurrentContext();

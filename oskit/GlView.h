@@ -55,6 +55,10 @@ public:
     int drawableHeight() const { return m_nHeight; }
     static constexpr int drawableDepthBits() { return 24; }
     static constexpr int drawableStencilBits() { return 8; }
+    // Whether the driver's threads end when the last view goes (builds with a sanitizer,
+    // whose leak check at the end stops every thread left), or stay to the end of the
+    // process, which ends them at once.
+    static bool endsDriverThreadsWithLastView();
 
     void makeCurrent();
     // Binds the view's framebuffer and sets the viewport to the whole drawable.

@@ -11,13 +11,17 @@ Runs, in alternating rounds so that a slow spell of the machine hits both:
     frame timed from its first call to a one-pixel getImageData that waits for it.
 and prints the machine's load average before and after, the medians in milliseconds per
 frame, the ratio runtime / GL limit and the ratio Chromium / runtime (above 1: the runtime
-is ahead).
+is ahead). The runtime and the GL limit take turns at going first. With --json FILE it
+also writes, in the benchmark programs' JSON form, BM_ArcsOverGlFloorRatio and
+BM_FillTextOverGlFloorRatio: "ratio" the median of the rounds' runtime / GL limit,
+"ratio_max" the slowest round's, for bench/goals.py (the arcs' goal holds in every round).
 
 Only 127.0.0.1 is contacted: the page comes from a server of this script on a loopback
 port, and a dead loopback proxy stops Chromium from reaching anything else.
 
   bench/canvas/run_paths_text_bench.py [--build build/release] [--rounds 3]
-                                       [--chromium /usr/bin/chromium]
+                                       [--chromium /usr/bin/chromium] [--no-browser]
+                                       [--json FILE]
 """
 import argparse
 import json
@@ -190,21 +194,22 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--chromium", default="/usr/bin/chromium")
+    ap.add_argument("--no-browser", action="store_true")
+    ap.add_argument("--json")
     a = ap.parse_args()
     bench = os.path.join(a.build, "bench", "render_bench")
     if not os.path.exists(bench):
         sys.exit(f"no {bench}: build the target render_bench (Release) first")
     gl = os.path.join(a.build, "bench", "paths_text_gl")
     use_gl = os.path.exists(gl)
-    use_browser = os.path.exists(a.chromium)
+    use_browser = os.path.exists(a.chromium) and not a.no_browser
     samples = {side: {"arcs": [], "fillText": []} for side in ("runtime", "gl", "chromium")}
     load_before = os.getloadavg()
-    for _ in range(a.rounds):
-        for k, v in runtime_round(bench).items():
-            samples["runtime"][k].append(v)
-        if use_gl:
-            for k, v in gl_round(gl).items():
-                samples["gl"][k].append(v)
+    for r in range(a.rounds):
+        sides = [("runtime", lambda: runtime_round(bench))] + ([("gl", lambda: gl_round(gl))] if use_gl else [])
+        for side, run in sides if r % 2 == 0 else reversed(sides):
+            for k, v in run().items():
+                samples[side][k].append(v)
         if use_browser:
             for k, v in chromium_round(a.chromium).items():
                 samples["chromium"][k].append(v)
@@ -219,7 +224,26 @@ def main():
         c = statistics.median(samples["chromium"][scene]) if samples["chromium"][scene] else None
         show = lambda v: "%.2f" % v if v else "-"
         print("\t".join([scene, show(rt), show(g), show(c), show(rt / g if g else None), show(c / rt if c else None)]))
+    if a.json:
+        write_json(a.json, samples, load_before, load_after)
     return 0
+
+
+def write_json(path, samples, load_before, load_after):
+    benchmarks = []
+    for scene, name in (("arcs", "BM_ArcsOverGlFloorRatio"), ("fillText", "BM_FillTextOverGlFloorRatio")):
+        ours, floor = samples["runtime"][scene], samples["gl"][scene]
+        if not ours or len(ours) != len(floor):
+            continue
+        ratios = [o / g for o, g in zip(ours, floor)]
+        benchmarks.append({"name": name, "run_name": name, "run_type": "iteration", "iterations": len(ratios),
+                           "real_time": statistics.median(ours), "time_unit": "ms",
+                           "runtime_ms": statistics.median(ours), "gl_ms": statistics.median(floor),
+                           "ratio": statistics.median(ratios), "ratio_max": max(ratios),
+                           "rounds": len(ratios), "load": (load_before[0] + load_after[0]) / 2})
+    context = {"load_avg_before": list(load_before), "load_avg_after": list(load_after)}
+    with open(path, "w") as f:
+        json.dump({"context": context, "benchmarks": benchmarks}, f, indent=1)
 
 
 if __name__ == "__main__":

@@ -4,13 +4,16 @@
 // JavaScriptCore context that runs one statement, one frame cleared and flushed, and the
 // same clean end as a run: the script context released, the GL objects and the context
 // destroyed. Once the frame is shown it says "frame shown" on standard error. Usage:
-// bare_start [WIDTHxHEIGHT] (1024x768). Exit status 0 when the frame was drawn.
+// bare_start [WIDTHxHEIGHT] [--until-sigterm] (1024x768). With --until-sigterm the end
+// waits, after the frame, for SIGTERM, as a run stopped by it does. Exit status 0 when
+// the frame was drawn.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <JavaScriptCore/JavaScript.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -46,7 +49,19 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
     int width = 1024, height = 768;
-    if (argc > 1 && std::sscanf(argv[1], "%dx%d", &width, &height) != 2) return fail("the size is WIDTHxHEIGHT");
+    bool untilSigterm = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--until-sigterm") == 0) {
+            untilSigterm = true;
+        } else if (std::sscanf(argv[i], "%dx%d", &width, &height) != 2) {
+            return fail("usage: bare_start [WIDTHxHEIGHT] [--until-sigterm]");
+        }
+    }
+    // SIGTERM is taken by sigwait, in every thread the drivers start as well.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    if (untilSigterm) pthread_sigmask(SIG_BLOCK, &term, nullptr);
 
     EGLDisplay display = openDisplay();
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API)) return fail("no EGL display");
@@ -98,6 +113,8 @@ int main(int argc, char** argv) {
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     const bool drawn = pixel[3] == 255;
     if (drawn) std::fputs("frame shown\n", stderr);
+    int signal = 0;
+    if (untilSigterm) sigwait(&term, &signal);
 
     JSGlobalContextRelease(js);
     glDeleteRenderbuffers(1, &depthStencil);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "oskit/VirtualClock.h"
 
 namespace OMSA_UNITY_ID {
@@ -23,11 +25,28 @@ TEST(DisplayLink, TicksAtThePreferredRateCappedAtTheDisplayRate) {
         DisplayLink link(*loop, c.preferred, [&] { ++frames; });
         EXPECT_EQ(link.framesPerSecond(), c.fps);
         // One virtual second; the stop timer is added after the link, so a frame due at
-        // the same instant still runs.
+        // the same instant still runs. The first frame comes at once, before the clock
+        // moves.
         loop->addTimer(1s, false, [&](Timer&) { loop->stop(); });
         loop->run();
-        EXPECT_EQ(frames, c.fps) << "preferred " << c.preferred;
+        EXPECT_EQ(frames, c.fps + 1) << "preferred " << c.preferred;
     }
+}
+
+// A start shows its first picture once it is ready, not a frame interval later.
+TEST(DisplayLink, TheFirstFrameComesBeforeTheClockMoves) {
+    auto clock = std::make_shared<oskit::test::VirtualClock>();
+    auto loop = RunLoop::create(clock);
+    const auto start = clock->now();
+    std::vector<oskit::Clock::time_point> at;
+    DisplayLink link(*loop, 60, [&] {
+        at.push_back(clock->now());
+        if (at.size() == 2) loop->stop();
+    });
+    loop->run();
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0], start);
+    EXPECT_EQ(at[1], start + std::chrono::duration_cast<oskit::Clock::duration>(1s) / 60);
 }
 
 TEST(DisplayLink, InvalidateStopsTheFrames) {

@@ -101,10 +101,11 @@ size_t threadCount() {
     return n;
 }
 
-// The driver's threads end with the last view, so that none is left running when the
-// process ends (LeakSanitizer stops every thread left to scan it). A joined thread leaves
+// In builds with a sanitizer the driver's threads end with the last view, so that none is
+// left running when the process ends (LeakSanitizer stops every thread left to scan it). A joined thread leaves
 // the task list a moment after its join returns: the count is awaited, within a bound.
 TEST(GlView, LeavesNoDriverThreadBehindWhenTheLastViewGoes) {
+    if (!GlView::endsDriverThreadsWithLastView()) GTEST_SKIP() << "the driver's threads end with the process here";
     // ThreadSanitizer starts a thread of its own, for good, with the process's first one:
     // one is made first, so that it is counted before.
     std::thread([] {}).join();
