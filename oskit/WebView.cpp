@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/JsonText.h"
 #include "oskit/WebURL.h"
@@ -110,9 +111,8 @@ struct WebView::Loader {
             if (!fetch(request, reply)) continue;  // abandoned: the view recorded it already
             auto loop = RunLoop::main();
             if (!loop) continue;
-            loop->post([view = m_pView, reply = std::move(reply)] {
-                if (auto self = view.lock()) (*self)->deliver(reply);
-            });
+            loop->post(omsa::whileAlive(
+                m_pView, [view = m_pView, reply = std::move(reply)] { (*view.lock())->deliver(reply); }));
         }
     }
 
@@ -319,11 +319,10 @@ void WebView::navigate(URLRequest request, NavigationType type) {
     // The decision may come at once or later; a view gone by then loads nothing.
     const std::string url = request.url;
     d->decidePolicyForNavigationAction(*this, {url, type},
-                                       [weak = std::weak_ptr<WebView*>(m_pSelf), request = std::move(request),
-                                        type](bool allow) {
-                                           auto self = weak.lock();
-                                           if (self && allow) (*self)->start(request, type);
-                                       });
+                                       omsa::whileAlive(std::weak_ptr<WebView*>(m_pSelf),
+                                                        [self = this, request = std::move(request), type](bool allow) {
+                                                            if (allow) self->start(request, type);
+                                                        }));
 }
 
 bool WebView::pageFits(size_t bytes) { return bytes <= kMaxPageBytes; }
@@ -375,9 +374,8 @@ void WebView::evaluateJavaScript(const std::string& script,
     }
     // Answered later on the main loop, as a page's script would be; not once the view
     // has gone.
-    auto answer = [weak = std::weak_ptr<WebView*>(m_pSelf), completion = std::move(completion), result, error] {
-        if (weak.lock()) completion(result, error);
-    };
+    auto answer = omsa::whileAlive(std::weak_ptr<WebView*>(m_pSelf),
+                                   [completion = std::move(completion), result, error] { completion(result, error); });
     if (auto loop = RunLoop::main()) {
         loop->post(std::move(answer));
     } else {

@@ -1,4 +1,5 @@
 // The sub-account claim picker; see TCSuCouponSubView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponSubView.h"
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
@@ -43,9 +44,7 @@ void TCSuCouponSubView::build() {
         b->setTitle(text, oskit::ControlState::Normal);
         b->setTitleFont({15, false}, oskit::ControlState::Normal);
         b->setAccessibilityIdentifier(id);
-        b->addTouchUpInsideAction([weak, fn](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCSuCouponSubView>(weak.lock())) (self.get()->*fn)();
-        });
+        b->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this, fn](oskit::Button&) { (self->*fn)(); }));
         addSubview(b);
         return b;
     };
@@ -95,9 +94,8 @@ void TCSuCouponSubView::reloadData() {
         item->setFrame({x, y, TCSuCouponSubViewCol::kWidth, TCSuCouponSubViewCol::kHeight});
         item->setDic(m_kDataSource[i]);
         item->setSelected(m_kSelectDic && *m_kSelectDic == m_kDataSource[i]);
-        item->setOnTap([weak, i](TCSuCouponSubViewCol&) {
-            if (auto self = std::static_pointer_cast<TCSuCouponSubView>(weak.lock())) self->didSelectItemAtIndex(i);
-        });
+        item->setOnTap(
+            omsa::whileAlive(weak, [self = this, i](TCSuCouponSubViewCol&) { self->didSelectItemAtIndex(i); }));
         m_pCollectionView->addSubview(item);
         m_vItems.push_back(item);
         bottom = y + TCSuCouponSubViewCol::kHeight;
