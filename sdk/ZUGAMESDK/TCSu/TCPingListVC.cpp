@@ -3,6 +3,7 @@
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
@@ -43,8 +44,7 @@ void TCPingListVC::load(bool first) {
     nlohmann::json keys = playerKeys();
     keys.update(listKeys());
     loadPage(listPath(), keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
-        if (isFirst && JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-            QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), view().get());
+        if (isFirst && TCSuRequest::refused(reply, view().get())) {
             tableViewDidFinishTriggerHeader(true, false);
             return false;
         }

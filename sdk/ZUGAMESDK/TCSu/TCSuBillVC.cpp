@@ -5,6 +5,7 @@
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
@@ -114,8 +115,7 @@ void TCSuBillVC::load(bool first) {
                                  {"type", "ios"},
                                  {"screen", m_nFlag}};
     loadPage(m_sUrl, keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
-        if (isFirst && JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-            QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), view().get());
+        if (isFirst && TCSuRequest::refused(reply, view().get())) {
             return false;
         }
         const nlohmann::json c = JSONValue::at(reply, "c");

@@ -5,6 +5,7 @@
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
@@ -68,10 +69,7 @@ void TCSuCouponSubView::loadData() {
     QDLVkrNetTool::sharedTool().PostWithURLString(
         forAll() ? SuUserCouponXiaoStatusAllURL : SuUserCouponXiaoStatusURL, keys,
         [self](const nlohmann::json& reply) {
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self.get());
-                return;
-            }
+            if (TCSuRequest::refused(reply, self.get())) return;
             const nlohmann::json list = JSONValue::at(reply, "c");
             self->m_kDataSource = list.is_array() ? list : nlohmann::json::array();
             self->reloadData();

@@ -85,11 +85,7 @@ void TCSuCouponVC::tableViewDidTriggerHeaderRefresh() {
         SuUserCouponURL, keys,
         omsa::whileAlive(weak,
                          [self = this](const nlohmann::json& reply) {
-                             if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-                                 QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")),
-                                                         self->view().get());
-                                 return;
-                             }
+                             if (TCSuRequest::refused(reply, self->view().get())) return;
                              // Every voucher comes at once: the list is one page, and at its end.
                              self->dataSource().clear();
                              const nlohmann::json data = JSONValue::at(reply, "c");

@@ -22,6 +22,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuOrderVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCUserMsgVC.h"
@@ -346,11 +347,7 @@ void TCSuUserVC::loadData() {
         SuUserHomeURL, keys,
         omsa::whileAlive(weak,
                          [self = this](const nlohmann::json& reply) {
-                             if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-                                 QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")),
-                                                         self->view().get());
-                                 return;
-                             }
+                             if (TCSuRequest::refused(reply, self->view().get())) return;
                              self->m_kDic = objectAt(reply, "c");
                              self->setUpUI();
                          }),

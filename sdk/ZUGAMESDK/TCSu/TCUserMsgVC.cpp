@@ -6,6 +6,7 @@
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TCSu/TCUserMsgCell.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
@@ -32,8 +33,7 @@ void TCUserMsgVC::load(bool first) {
     const nlohmann::json keys = {{"username", store.userName().value_or("")},
                                  {"channel", store.chanelid().value_or("")}};
     loadPage(SuUserMsgURL, keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
-        if (isFirst && JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-            QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), view().get());
+        if (isFirst && TCSuRequest::refused(reply, view().get())) {
             return false;
         }
         for (const nlohmann::json& dict : arrayAt(reply, "c")) page.items.push_back(TCUserMsgModel::fromJSON(dict));

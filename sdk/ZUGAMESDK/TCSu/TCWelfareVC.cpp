@@ -7,6 +7,7 @@
 #include "oskit/TabBarController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TCSu/TCWelfareVipCell.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
@@ -139,11 +140,7 @@ void TCWelfareVC::loadData() {
         SuWelfareURL, keys,
         omsa::whileAlive(weak,
                          [self = this](const nlohmann::json& reply) {
-                             if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-                                 QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")),
-                                                         self->view().get());
-                                 return;
-                             }
+                             if (TCSuRequest::refused(reply, self->view().get())) return;
                              self->showReply(JSONValue::at(reply, "c"));
                          }),
         omsa::whileAlive(weak, [self = this](const std::string&) {
