@@ -262,10 +262,16 @@ public:
 
 private:
     void runFrom(size_t index);
+    // Runs the command if it is one that goes on to the next later (wait, ticks, eval,
+    // webview idle, sdk idle) or ends the script (quit); false for any other.
+    bool runLater(const Command& c, size_t next, oskit::RunLoop& loop);
+    // Runs any other command (the SDK's in runSdk).
+    void runNow(const Command& c, oskit::RunLoop& loop);
+    void runSdk(const Command& c);
+    // Runs the script on from next, unless the script has gone by then.
+    std::function<void()> resumeAt(size_t next);
     void runTouch(const Command& c);
     void runKeyboard(const Command& c);
-    // tap, drag, press, release, row, dump, advance and webview link.
-    static bool parseScreen(const std::string& word, const std::string& rest, Command& c, std::string& why);
     void runScreen(const Command& c, oskit::RunLoop& loop);
     // The command c could not do its work: the reason on standard error; the script
     // goes on only if the refusal was expected.

@@ -224,16 +224,8 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
     return t;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Before any thread starts, so that every thread inherits the mask and the signals
-    // reach the watcher only.
-    StopSignals::blockInThisThread();
-    std::printf("tarkoBT %s (Brenn runtime, Linux)\n", TARKOBT_VERSION);
-    std::fflush(stdout);
-
-    Options options;
+// The options and the files they name; -1 when the run goes on, else the exit status.
+int readArguments(int argc, char** argv, Options& options, std::vector<SimScript::Command>& simCommands) {
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "tarkoBT: %s\n%s", error.c_str(), kUsageLine);
@@ -244,7 +236,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) return 0;
-    std::vector<SimScript::Command> simCommands;
     if (!options.sim.empty() && !SimScript::load(options.sim, simCommands, error)) {
         std::fprintf(stderr, "tarkoBT: --sim %s\n", error.c_str());
         return 2;
@@ -253,27 +244,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarkoBT: --events %s\n", error.c_str());
         return 2;
     }
-    // Headless nothing is heard: OpenAL Soft plays into its null device, unless the
-    // environment names its drivers. A window plays on the system's sound device.
-    if (!options.window) setenv("ALSOFT_DRIVERS", "null", 0);
-    if (!options.fonts.empty()) oskit::Font::setSystemFontFiles(options.fonts);
+    return -1;
+}
+
+// The bundle checked, the home made and locked, the device and the screen set up; false
+// (and why on standard error) when the run cannot go on.
+bool takeHomeAndBundle(const Options& options, HomeLock& homeLock) {
+    std::string error;
     std::error_code ec;
     const std::filesystem::path bundle = std::filesystem::absolute(options.bundle, ec);
     if (!checkBundle(bundle.string(), error)) {
         std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     const std::string home = options.home.empty() ? defaultHome() : options.home;
     const std::string writableRoot = home + "/Library/Caches/";
     std::filesystem::create_directories(writableRoot, ec);
     if (ec) {
         std::fprintf(stderr, "tarkoBT: cannot create the writable root %s: %s\n", writableRoot.c_str(), ec.message().c_str());
-        return 1;
+        return false;
     }
-    HomeLock homeLock;
     if (!homeLock.acquire(home, error)) {
         std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
-        return 1;
+        return false;
     }
 
     oskit::setHomeDirectory(std::filesystem::absolute(home).string());
@@ -287,6 +280,61 @@ int main(int argc, char** argv) {
     oskit::Device::current().setSystemVersion(options.osVersion);
     oskit::Screen::main().setSize(options.width, options.height);
     oskit::Screen::main().setScale(options.scale);
+    return true;
+}
+
+// Ends the run after the main loop: the screens, the SDK and the engine go, in that
+// order; the exit status.
+int endRun(std::unique_ptr<AppDelegate> app, const StopSignals& stopSignals, bool simFailed) {
+    // A window still open at the end lets go of its screens: a login window and its
+    // screen hold each other while it is open.
+    for (const std::shared_ptr<oskit::Window>& window : oskit::Window::windows())
+        window->setRootViewController(nullptr);
+    // The SDK is told of the end. The engine ends first: its script thread may still
+    // report exceptions. A receipt verification still on its way is aborted: its
+    // transaction stays in the payment queue for the next start.
+    app->applicationWillTerminate();
+    brennRuntime* host = app->rootViewController().host();
+    host->destory();
+    IAPManager::delInstance();
+    const int exceptions = host->scriptExceptionCount();
+    const bool scriptEnded = host->scriptsEndedCount() > 0;
+    // The facade goes before the delegates it reports to.
+    ZUGameSDK::install(nullptr);
+    app.reset();
+    oskit::RunLoop::setMain(nullptr);
+    oskit::EventLog::shared().close();
+
+    if (exceptions > 0) {
+        std::fprintf(stderr, "tarkoBT: %d uncaught script exception%s\n", exceptions, exceptions == 1 ? "" : "s");
+    }
+    if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
+    if (simFailed) return 2;
+    // A script that had to be ended at the stop hung its thread: the run is not clean,
+    // whatever the exceptions.
+    if (scriptEnded) return 4;
+    return exceptions > 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any thread starts, so that every thread inherits the mask and the signals
+    // reach the watcher only.
+    StopSignals::blockInThisThread();
+    std::printf("tarkoBT %s (Brenn runtime, Linux)\n", TARKOBT_VERSION);
+    std::fflush(stdout);
+
+    Options options;
+    std::vector<SimScript::Command> simCommands;
+    if (const int status = readArguments(argc, argv, options, simCommands); status >= 0) return status;
+    std::string error;
+    // Headless nothing is heard: OpenAL Soft plays into its null device, unless the
+    // environment names its drivers. A window plays on the system's sound device.
+    if (!options.window) setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!options.fonts.empty()) oskit::Font::setSystemFontFiles(options.fonts);
+    HomeLock homeLock;
+    if (!takeHomeAndBundle(options, homeLock)) return 1;
 
     // The main loop's clock can jump forward for the harness's "advance".
     std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current(std::make_shared<oskit::ShiftedClock>());
@@ -412,30 +460,5 @@ int main(int argc, char** argv) {
     if (simStart) simStart->invalidate();
     sim.reset();
     displayLink.reset();
-    // A window still open at the end lets go of its screens: a login window and its
-    // screen hold each other while it is open.
-    for (const std::shared_ptr<oskit::Window>& window : oskit::Window::windows()) window->setRootViewController(nullptr);
-    // The SDK is told of the end. The engine ends first: its script thread may still
-    // report exceptions. A receipt verification still on its way is aborted: its
-    // transaction stays in the payment queue for the next start.
-    app->applicationWillTerminate();
-    host->destory();
-    IAPManager::delInstance();
-    const int exceptions = host->scriptExceptionCount();
-    const bool scriptEnded = host->scriptsEndedCount() > 0;
-    // The facade goes before the delegates it reports to.
-    ZUGameSDK::install(nullptr);
-    app.reset();
-    oskit::RunLoop::setMain(nullptr);
-    oskit::EventLog::shared().close();
-
-    if (exceptions > 0) {
-        std::fprintf(stderr, "tarkoBT: %d uncaught script exception%s\n", exceptions, exceptions == 1 ? "" : "s");
-    }
-    if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
-    if (simFailed) return 2;
-    // A script that had to be ended at the stop hung its thread: the run is not clean,
-    // whatever the exceptions.
-    if (scriptEnded) return 4;
-    return exceptions > 0 ? 3 : 0;
+    return endRun(std::move(app), stopSignals, simFailed);
 }
