@@ -686,8 +686,8 @@ bool SimScript::load(const std::string& path, std::vector<Command>& commands, st
     return true;
 }
 
-SimScript::SimScript(std::vector<Command> commands, Target target)
-    : m_vCommands(std::move(commands)), m_kTarget(std::move(target)) {}
+SimScript::SimScript(std::vector<Command> commands, Target& target)
+    : m_vCommands(std::move(commands)), m_kTarget(target) {}
 
 SimScript::~SimScript() {
     if (m_pWaitTimer) m_pWaitTimer->invalidate();
@@ -726,7 +726,7 @@ void SimScript::runFrom(size_t index) {
                          c.line, kExpectRefusal);
         }
         m_nNext = m_vCommands.size();
-        if (m_kTarget.fail) m_kTarget.fail();
+        m_kTarget.fail();
         return;
     }
     // The next command gets a turn of its own, after what this one posted to the loop
@@ -748,29 +748,16 @@ bool SimScript::runLater(const Command& c, size_t next, oskit::RunLoop& loop) {
             return true;
         }
         case Command::TICKS:
-            if (m_kTarget.ticks) {
-                // The frames come from the display link, which runs on the main loop's time.
-                loop.clock().setHeld(false);
-                m_kTarget.ticks(c.ticks, resumeAt(next));
-                return true;
-            }
-            return false;
-        case Command::EVAL:
-            if (m_kTarget.eval) {
-                m_kTarget.eval(c.text, resumeAt(next));
-                return true;
-            }
-            return false;
+            if (!m_kTarget.ticks(c.ticks, resumeAt(next))) return false;
+            // The frames come from the display link, which runs on the main loop's time.
+            loop.clock().setHeld(false);
+            return true;
+        case Command::EVAL: return m_kTarget.eval(c.text, resumeAt(next));
         case Command::WEBVIEW_IDLE: oskit::WebView::whenIdle(resumeAt(next)); return true;
-        case Command::SDK_IDLE:
-            if (m_kTarget.sdkIdle) {
-                m_kTarget.sdkIdle(resumeAt(next));
-                return true;
-            }
-            return false;
+        case Command::SDK_IDLE: return m_kTarget.sdkIdle(resumeAt(next));
         case Command::QUIT:
             m_nNext = m_vCommands.size();
-            if (m_kTarget.quit) m_kTarget.quit();
+            m_kTarget.quit();
             return true;
 
         default: return false;
@@ -785,34 +772,28 @@ void SimScript::runNow(const Command& c, oskit::RunLoop& loop) {
         case Command::NET:
             oskit::Reachability::setNetwork(c.network);
             break;
-        case Command::PROBE:
-            if (m_kTarget.probe) m_kTarget.probe(c.probeUp);
-            break;
+        case Command::PROBE: m_kTarget.probe(c.probeUp); break;
         case Command::MOTION:
             oskit::MotionManager::setSimulatedAvailable(c.motionAvailable);
             oskit::MotionManager::setSimulatedMotion(c.motion);
             break;
-        case Command::MEMORY_WARNING:
-            if (m_kTarget.memoryWarning) m_kTarget.memoryWarning();
-            break;
+        case Command::MEMORY_WARNING: m_kTarget.memoryWarning(); break;
         case Command::SNAPSHOT: {
             std::string error;
-            if (m_kTarget.snapshot && !m_kTarget.snapshot(c.text, error)) refuse(c, error);
+            if (!m_kTarget.snapshot(c.text, error)) refuse(c, error);
             break;
         }
-        case Command::ALERTS:
-            if (m_kTarget.alerts) m_kTarget.alerts(c.hostPressesAlerts);
-            break;
+        case Command::ALERTS: m_kTarget.alerts(c.hostPressesAlerts); break;
         case Command::ALERT_OK: {
             std::string error;
-            if (m_kTarget.pressAlert && !m_kTarget.pressAlert(error)) {
+            if (!m_kTarget.pressAlert(error)) {
                 refuse(c, error);
             }
             break;
         }
         case Command::TOAST_TAP: {
             std::string error;
-            if (m_kTarget.tapToast && !m_kTarget.tapToast(error)) {
+            if (!m_kTarget.tapToast(error)) {
                 refuse(c, error);
             }
             break;
@@ -861,63 +842,45 @@ void SimScript::runNow(const Command& c, oskit::RunLoop& loop) {
 
 void SimScript::runSdk(const Command& c) {
     switch (c.kind) {
-        case Command::SDK_INIT:
-            if (m_kTarget.sdkInit) m_kTarget.sdkInit();
-            break;
-        case Command::SDK_TOAST:
-            if (m_kTarget.sdkToast) m_kTarget.sdkToast(c.name);
-            break;
+        case Command::SDK_INIT: m_kTarget.sdkInit(); break;
+        case Command::SDK_TOAST: m_kTarget.sdkToast(c.name); break;
         case Command::SDK_SET:
         case Command::SDK_SHOW:
         case Command::SDK_PUSH: {
             std::string why;
-            const auto& run = c.kind == Command::SDK_SET    ? m_kTarget.sdkSet
-                              : c.kind == Command::SDK_SHOW ? m_kTarget.sdkShow
-                                                            : m_kTarget.sdkPush;
-            if (run && !run(c.name, c.value, why)) {
-                refuse(c, why);
-            }
+            const bool done = c.kind == Command::SDK_SET    ? m_kTarget.sdkSet(c.name, c.value, why)
+                              : c.kind == Command::SDK_SHOW ? m_kTarget.sdkShow(c.name, c.value, why)
+                                                            : m_kTarget.sdkPush(c.name, c.value, why);
+            if (!done) refuse(c, why);
             break;
         }
         case Command::SDK_ROLE: {
             std::string why;
-            if (m_kTarget.sdkRole && !m_kTarget.sdkRole(c.value, why)) {
+            if (!m_kTarget.sdkRole(c.value, why)) {
                 refuse(c, why);
             }
             break;
         }
-        case Command::SDK_URL:
-            if (m_kTarget.sdkUrl) m_kTarget.sdkUrl(c.value);
-            break;
-        case Command::SDK_ORIENTATION:
-            if (m_kTarget.sdkOrientation) m_kTarget.sdkOrientation();
-            break;
-        case Command::SDK_LOGOUT:
-            if (m_kTarget.sdkLogout) m_kTarget.sdkLogout();
-            break;
-        case Command::SDK_LOGIN:
-            if (m_kTarget.sdkLogin) m_kTarget.sdkLogin();
-            break;
-        case Command::SDK_SWITCH_ACCOUNT:
-            if (m_kTarget.sdkSwitchAccount) m_kTarget.sdkSwitchAccount();
-            break;
+        case Command::SDK_URL: m_kTarget.sdkUrl(c.value); break;
+        case Command::SDK_ORIENTATION: m_kTarget.sdkOrientation(); break;
+        case Command::SDK_LOGOUT: m_kTarget.sdkLogout(); break;
+        case Command::SDK_LOGIN: m_kTarget.sdkLogin(); break;
+        case Command::SDK_SWITCH_ACCOUNT: m_kTarget.sdkSwitchAccount(); break;
         case Command::SDK_PAY: {
             std::string why;
-            if (m_kTarget.sdkPay && !m_kTarget.sdkPay(c.value, why)) {
+            if (!m_kTarget.sdkPay(c.value, why)) {
                 refuse(c, why);
             }
             break;
         }
         case Command::SDK_ACTIVITY: {
             std::string why;
-            if (m_kTarget.sdkActivity && !m_kTarget.sdkActivity(c.value, why)) {
+            if (!m_kTarget.sdkActivity(c.value, why)) {
                 refuse(c, why);
             }
             break;
         }
-        case Command::ALIPAY:
-            if (m_kTarget.alipay) m_kTarget.alipay(c.name, c.value);
-            break;
+        case Command::ALIPAY: m_kTarget.alipay(c.name, c.value); break;
         default: break;
     }
 }
@@ -952,7 +915,7 @@ void SimScript::runTouch(const Command& c) {
         t->setPhase(oskit::TouchPhase::Stationary);
         event.allTouches.push_back(t);
     }
-    if (m_kTarget.touches) m_kTarget.touches(c.phase, changed, event);
+    m_kTarget.touches(c.phase, changed, event);
     if (c.phase == oskit::TouchPhase::Ended || c.phase == oskit::TouchPhase::Cancelled) {
         std::erase_if(m_vDown, [&](const auto& d) { return std::find(changed.begin(), changed.end(), d.second) != changed.end(); });
     }
@@ -979,11 +942,11 @@ void SimScript::runScreen(const Command& c, oskit::RunLoop& loop) {
         case Command::TAP:
         case Command::DRAG:
         case Command::ROW: {
-            if (m_kTarget.dispatcher == nullptr) {
+            if (m_kTarget.dispatcher() == nullptr) {
                 report("no screen to touch");
                 return;
             }
-            oskit::ScreenDriver driver(*m_kTarget.dispatcher);
+            oskit::ScreenDriver driver(*m_kTarget.dispatcher());
             oskit::ScreenDriver::Refusal refusal = oskit::ScreenDriver::Refusal::None;
             std::string what;
             if (c.screen == Command::TAP) {
@@ -1003,11 +966,11 @@ void SimScript::runScreen(const Command& c, oskit::RunLoop& loop) {
         }
         case Command::PRESS:
         case Command::RELEASE: {
-            if (m_kTarget.dispatcher == nullptr) {
+            if (m_kTarget.dispatcher() == nullptr) {
                 report("no screen to touch");
                 return;
             }
-            oskit::ScreenDriver driver(*m_kTarget.dispatcher);
+            oskit::ScreenDriver driver(*m_kTarget.dispatcher());
             if (c.screen == Command::PRESS) {
                 oskit::ScreenDriver::Held held;
                 const oskit::ScreenDriver::Refusal refusal = driver.press(c.text, held);
