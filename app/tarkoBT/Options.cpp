@@ -169,7 +169,8 @@ bool isFlag(const std::string& name) { return name == "--help" || name == "--ver
 
 // The options that take one.
 bool takesValue(const std::string& name) {
-    for (const char* known : {"--bundle", "--home", "--os-version", "--size", "--gles", "--fonts", "--sim", "--events", "--seconds", "--frames"}) {
+    for (const char* known : {"--bundle", "--home", "--os-version", "--size", "--gles", "--sim", "--events", "--seconds", "--frames",
+                              "--fonts"}) {
         if (name == known) return true;
     }
     return false;

@@ -70,8 +70,8 @@ TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
     // The strategy tab's comment page, with its input bar.
     script += "tap tab3\ntap @11\n";
     for (const char* screen : screens) script += std::string("sdk show ") + screen + "\n";
-    // A line that is refused marks the end of the script in the output.
-    script += "sdk idle\ntap all-shown\n";
+    // A line that is refused (and expected to be) marks the end of the script in the output.
+    script += "sdk idle\nexpect-refusal tap all-shown\n";
     for (const bool terminate : {false, true}) {
         SCOPED_TRACE(terminate ? "SIGTERM" : "quit");
         omsa_test::writeFile(m_kDir / "run.sim", script + (terminate ? "" : "quit\n"));
@@ -82,7 +82,8 @@ TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
         EXPECT_EQ(program.finish(), terminate ? 143 : 0) << program.output();
         // Every line before the marker found its target.
         const std::string& out = program.output();
-        EXPECT_EQ(out.find("refused"), out.find("tap all-shown refused") + std::string("tap all-shown ").size()) << out;
+        EXPECT_EQ(out.find(" refused: "), out.find("tap all-shown refused: ") + std::string("tap all-shown").size())
+            << out;
     }
 }
 
