@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Button.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
@@ -82,9 +83,7 @@ void AlertController::loadView() {
         button->setBorderColor({0.8, 0.8, 0.8, 1});
         button->setEnabled(action.enabled);
         std::weak_ptr<ViewController> self = weak_from_this();
-        button->addTouchUpInsideAction([self, i](Button&) {
-            if (auto alert = std::static_pointer_cast<AlertController>(self.lock())) alert->tapAction(i);
-        });
+        button->addTouchUpInsideAction(omsa::whileAlive(self, [alert = this, i](Button&) { alert->tapAction(i); }));
         box->addSubview(button);
         if (!side || i == 1) y += kRow;
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/AudioDevice.h"
 #include "oskit/AudioSession.h"
 #include "oskit/AudioStream.h"
@@ -29,13 +30,13 @@ std::shared_ptr<AudioPlayer> AudioPlayer::initWithContentsOfURL(const std::strin
     }
     std::shared_ptr<AudioPlayer> player(new AudioPlayer(path, std::move(decoder)));
     // The system pauses a playing player when the session is interrupted.
-    std::weak_ptr<AudioPlayer> weak = player;
     player->m_nInterruptObserver = NotificationCenter::defaultCenter().addObserver(
-        AudioSession::kInterruptionNotification, [weak](const Notification& note) {
+        AudioSession::kInterruptionNotification,
+        omsa::whileAlive(std::weak_ptr<AudioPlayer>(player), [self = player.get()](const Notification& note) {
             auto type = note.userInfo.find(AudioSession::kInterruptionTypeKey);
             if (type == note.userInfo.end() || type->second != static_cast<double>(AudioSession::Began)) return;
-            if (auto self = weak.lock()) self->pause();
-        });
+            self->pause();
+        }));
     return player;
 }
 
@@ -210,9 +211,8 @@ void AudioPlayer::stream(uint64_t run, int loops, float volume) {
     alcSetThreadContext(nullptr);
     if (!ended && !failed) return;
     if (auto main = RunLoop::main()) {
-        main->post([weak = weak_from_this(), run, failed, error] {
-            if (auto self = weak.lock()) self->finished(run, failed, error);
-        });
+        main->post(omsa::whileAlive(weak_from_this(),
+                                    [self = this, run, failed, error] { self->finished(run, failed, error); }));
     }
 }
 

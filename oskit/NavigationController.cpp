@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Button.h"
 #include "oskit/Label.h"
 #include "oskit/TabBarController.h"
@@ -28,15 +29,13 @@ const std::shared_ptr<ScreenEdgePanGestureRecognizer>& NavigationController::int
     if (!m_pPopGesture) {
         // The controller holds its view, which holds the gesture: the steps may not hold it.
         std::weak_ptr<ViewController> weak = weak_from_this();
-        m_pPopGesture = std::make_shared<ScreenEdgePanGestureRecognizer>([weak](GestureRecognizer& g) {
-            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->interactivePop(g);
-        });
-        m_pPopGesture->setShouldBegin([weak](GestureRecognizer&) {
-            auto self = std::static_pointer_cast<NavigationController>(weak.lock());
-            if (!self || self->viewControllers().size() < 2) return false;
+        m_pPopGesture = std::make_shared<ScreenEdgePanGestureRecognizer>(
+            omsa::whileAlive(weak, [self = this](GestureRecognizer& g) { self->interactivePop(g); }));
+        m_pPopGesture->setShouldBegin(omsa::whileAlive(weak, [self = this](GestureRecognizer&) {
+            if (self->viewControllers().size() < 2) return false;
             // A custom back button takes the swipe away, as in UIKit.
             return self->topViewController()->navigationItem().leftBarButtonItems.empty();
-        });
+        }));
     }
     return m_pPopGesture;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/RunLoop.h"
 
 namespace oskit {
@@ -143,11 +144,9 @@ void Reachability::probe() {
     const uint64_t probeId = ++m_nLastProbe;
     const NetworkStatus kind = network();
     const std::weak_ptr<RunLoop> loop = RunLoop::main();
-    auto deliver = [self = weak_from_this(), loop, probeId](NetworkStatus status) {
+    auto deliver = [owner = weak_from_this(), self = this, loop, probeId](NetworkStatus status) {
         if (auto main = loop.lock()) {
-            main->post([self, probeId, status] {
-                if (auto r = self.lock()) r->probed(probeId, status);
-            });
+            main->post(omsa::whileAlive(owner, [self, probeId, status] { self->probed(probeId, status); }));
         }
     };
     if (kind == NetworkStatus::NotReachable) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/util/WhileAlive.h"
+
 namespace oskit {
 
 ViewController* TabBarController::selectedViewController() const {
@@ -102,9 +104,8 @@ void TabBarController::layOutBar() {
         button->setTitleEdgeInsets({32, 0, 2, 0});
         button->setSelected(i == m_nSelected);
         std::weak_ptr<ViewController> self = weak_from_this();
-        button->addTouchUpInsideAction([self, i](Button&) {
-            if (auto tabs = std::static_pointer_cast<TabBarController>(self.lock())) tabs->setSelectedIndex(i);
-        });
+        button->addTouchUpInsideAction(
+            omsa::whileAlive(self, [tabs = this, i](Button&) { tabs->setSelectedIndex(i); }));
         bar->addSubview(button);
     }
 }

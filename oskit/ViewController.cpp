@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
 #include "oskit/NavigationController.h"
@@ -115,9 +116,8 @@ void ViewController::afterTransition(bool animated, std::function<void(ViewContr
         fn(*this);
         return;
     }
-    View::afterDelay(kTransitionSeconds, [weak = weak_from_this(), fn = std::move(fn)] {
-        if (auto self = weak.lock()) fn(*self);
-    });
+    View::afterDelay(kTransitionSeconds,
+                     omsa::whileAlive(weak_from_this(), [self = this, fn = std::move(fn)] { fn(*self); }));
 }
 
 bool ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,

@@ -192,57 +192,62 @@ public:
         bool refusalExpected = false;                             // the line began with expect-refusal
     };
 
-    // What the commands act on.
-    struct Target {
+    // What the commands act on: the program implements it. A method left as it is here
+    // does nothing and accepts, and a command that would wait for it goes on at once.
+    class Target {
+    public:
+        virtual ~Target() = default;
         // One touch event: the touches that changed (in the phase given) and the event
         // with every touch on the screen.
-        std::function<void(oskit::TouchPhase, const oskit::TouchSet&, const oskit::TouchEvent&)> touches;
-        std::function<void()> memoryWarning;
+        virtual void touches(oskit::TouchPhase, const oskit::TouchSet&, const oskit::TouchEvent&) {}
+        virtual void memoryWarning() {}
         // Runs the script text; done is to be called once, on the loop, when it has run
-        // (or could not be run), behind what it posted to the loop.
-        std::function<void(const std::string& script, std::function<void()> done)> eval;
+        // (or could not be run), behind what it posted to the loop. False: no script
+        // runs here, and done is not called.
+        virtual bool eval(const std::string& script, std::function<void()> done) { return false; }
         // done is to be called once, on the loop, after the script's frame loop has
         // ticked n more times (a frame drawn by the script after the commands before
-        // this one is then on the screen).
-        std::function<void(long n, std::function<void()> done)> ticks;
+        // this one is then on the screen). False: no frames tick here.
+        virtual bool ticks(long n, std::function<void()> done) { return false; }
         // False, with the reason, when the file cannot be written.
-        std::function<bool(const std::string& path, std::string& error)> snapshot;
+        virtual bool snapshot(const std::string& path, std::string& error) { return true; }
         // A command was refused (or not refused where the script expected it), after its
         // line: the script ends there.
-        std::function<void()> fail;
-        std::function<void(bool hostPresses)> alerts;
+        virtual void fail() {}
+        virtual void alerts(bool hostPresses) {}
         // False, with the reason, when no alert is on screen.
-        std::function<bool(std::string& error)> pressAlert;
+        virtual bool pressAlert(std::string& error) { return true; }
         // False, with the reason, when no toast is on screen.
-        std::function<bool(std::string& error)> tapToast;
-        std::function<void()> quit;
+        virtual bool tapToast(std::string& error) { return true; }
+        virtual void quit() {}
         // The SDK's probe host is reported reachable or not.
-        std::function<void(bool up)> probe;
+        virtual void probe(bool up) {}
         // The platform SDK's harness commands; false, with the reason, when the key or
         // screen is unknown or its value does not fit.
-        std::function<void()> sdkInit;
-        std::function<bool(const std::string& key, const std::string& value, std::string& error)> sdkSet;
-        std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkShow;
+        virtual void sdkInit() {}
+        virtual bool sdkSet(const std::string& key, const std::string& value, std::string& error) { return true; }
+        virtual bool sdkShow(const std::string& name, const std::string& json, std::string& error) { return true; }
         // An SDK screen pushed onto the navigation of the newest SDK screen's window.
-        std::function<bool(const std::string& name, const std::string& json, std::string& error)> sdkPush;
+        virtual bool sdkPush(const std::string& name, const std::string& json, std::string& error) { return true; }
         // The SDK's toast with the text on the overlays' window.
-        std::function<void(const std::string& text)> sdkToast;
-        std::function<bool(const std::string& json, std::string& error)> sdkRole;
-        std::function<void(const std::string& url)> sdkUrl;
-        std::function<void()> sdkOrientation;
-        std::function<void()> sdkLogout;
-        std::function<void()> sdkLogin;
-        std::function<bool(const std::string& json, std::string& error)> sdkPay;
+        virtual void sdkToast(const std::string& text) {}
+        virtual bool sdkRole(const std::string& json, std::string& error) { return true; }
+        virtual void sdkUrl(const std::string& url) {}
+        virtual void sdkOrientation() {}
+        virtual void sdkLogout() {}
+        virtual void sdkLogin() {}
+        virtual bool sdkPay(const std::string& json, std::string& error) { return true; }
         // The facade opens its activity page for the JSON's entryId, entryType, showScreen.
-        std::function<bool(const std::string& json, std::string& error)> sdkActivity;
+        virtual bool sdkActivity(const std::string& json, std::string& error) { return true; }
         // done is to be called once, on the loop, when the SDK's requests are answered.
-        std::function<void(std::function<void()> done)> sdkIdle;
-        std::function<void(const std::string& status, const std::string& memo)> alipay;
+        // False: no SDK runs here, and done is not called.
+        virtual bool sdkIdle(std::function<void()> done) { return false; }
+        virtual void alipay(const std::string& status, const std::string& memo) {}
         // The game asks the game SDK's facade to switch the player's account.
-        std::function<void()> sdkSwitchAccount;
+        virtual void sdkSwitchAccount() {}
         // Where the screen commands (tap, drag, row) send their touches; without one
         // they are refused.
-        oskit::TouchDispatcher* dispatcher = nullptr;
+        virtual oskit::TouchDispatcher* dispatcher() { return nullptr; }
     };
 
     // Parses the whole text; false with "line N: reason" in error at the first bad line.
@@ -253,7 +258,8 @@ public:
     // or "PATH line N: why").
     static bool load(const std::string& path, std::vector<Command>& commands, std::string& error);
 
-    SimScript(std::vector<Command> commands, Target target);
+    // The target outlives the script.
+    SimScript(std::vector<Command> commands, Target& target);
     ~SimScript();
     SimScript(const SimScript&) = delete;
     SimScript& operator=(const SimScript&) = delete;
@@ -266,17 +272,23 @@ public:
 
 private:
     void runFrom(size_t index);
+    // Runs the command if it is one that goes on to the next later (wait, ticks, eval,
+    // webview idle, sdk idle) or ends the script (quit); false for any other.
+    bool runLater(const Command& c, size_t next, oskit::RunLoop& loop);
+    // Runs any other command (the SDK's in runSdk).
+    void runNow(const Command& c, oskit::RunLoop& loop);
+    void runSdk(const Command& c);
+    // Runs the script on from next, unless the script has gone by then.
+    std::function<void()> resumeAt(size_t next);
     void runTouch(const Command& c);
     void runKeyboard(const Command& c);
-    // tap, drag, press, release, row, dump, advance, webview link and webview type.
-    static bool parseScreen(const std::string& word, const std::string& rest, Command& c, std::string& why);
     void runScreen(const Command& c, oskit::RunLoop& loop);
     // The command c could not do its work: the reason on standard error; the script
     // goes on only if the refusal was expected.
     void refuse(const Command& c, const std::string& why);
 
     const std::vector<Command> m_vCommands;
-    const Target m_kTarget;
+    Target& m_kTarget;
     std::weak_ptr<oskit::RunLoop> m_pLoop;
     std::shared_ptr<oskit::Timer> m_pWaitTimer;
     size_t m_nNext = 0;

@@ -105,60 +105,67 @@ bool checkBundle(const std::string& dir, std::string& reason) {
 // reach the overlay, the rest the view controller's touch methods), the view
 // controller's memory warning, the host's script runner, the view's pixels, the SDK's
 // probe and the main loop.
-SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarness& sdk) {
-    ViewController& controller = app.rootViewController();
-    brennRuntime& host = *controller.host();
-    oskit::GlView* view = controller.view();
-    oskit::TouchDispatcher* dispatcher = controller.touchDispatcher();
-    SimScript::Target t;
-    t.touches = [dispatcher](oskit::TouchPhase phase, const oskit::TouchSet& touches, const oskit::TouchEvent& event) {
-        dispatcher->dispatch(phase, touches, event);
-    };
-    t.memoryWarning = [&controller] { controller.didReceiveMemoryWarning(); };
-    t.probe = [&app](bool up) { app.probe().report(up); };
-    t.sdkInit = [&sdk] { sdk.init(); };
-    t.sdkSet = [&sdk](const std::string& key, const std::string& value, std::string& error) {
-        return sdk.set(key, value, error);
-    };
-    t.sdkShow = [&sdk](const std::string& name, const std::string& json, std::string& error) {
-        return sdk.show(name, json, error);
-    };
-    t.sdkPush = [&sdk](const std::string& name, const std::string& json, std::string& error) {
-        return sdk.push(name, json, error);
-    };
-    t.sdkToast = [&sdk](const std::string& text) { sdk.toast(text); };
-    t.sdkRole = [&sdk](const std::string& json, std::string& error) { return sdk.role(json, error); };
+class ProgramTarget : public SimScript::Target {
+public:
+    ProgramTarget(AppDelegate& app, const std::shared_ptr<oskit::RunLoop>& mainLoop, SdkHarness& sdk)
+        : m_kApp(app),
+          m_kController(app.rootViewController()),
+          m_kHost(*m_kController.host()),
+          m_pLoop(mainLoop),
+          m_kSdk(sdk) {}
+
+    // A command was refused: the run stops, with status 2.
+    bool failed() const { return m_bFailed; }
+
+    void touches(oskit::TouchPhase phase, const oskit::TouchSet& touches, const oskit::TouchEvent& event) override {
+        dispatcher()->dispatch(phase, touches, event);
+    }
+    void memoryWarning() override { m_kController.didReceiveMemoryWarning(); }
+    void probe(bool up) override { m_kApp.probe().report(up); }
+    void sdkInit() override { m_kSdk.init(); }
+    bool sdkSet(const std::string& key, const std::string& value, std::string& error) override {
+        return m_kSdk.set(key, value, error);
+    }
+    bool sdkShow(const std::string& name, const std::string& json, std::string& error) override {
+        return m_kSdk.show(name, json, error);
+    }
+    bool sdkPush(const std::string& name, const std::string& json, std::string& error) override {
+        return m_kSdk.push(name, json, error);
+    }
+    void sdkToast(const std::string& text) override { m_kSdk.toast(text); }
+    bool sdkRole(const std::string& json, std::string& error) override { return m_kSdk.role(json, error); }
     // URLs another application opens this one with reach the SDK as the system hands
     // them over: through the application delegate and the facade.
-    t.sdkUrl = [&app](const std::string& url) { app.handleOpenURL(url); };
-    t.sdkOrientation = [&sdk] { sdk.orientation(); };
-    t.sdkLogout = [&sdk] { sdk.logout(); };
-    t.sdkLogin = [&sdk] { sdk.login(); };
-    t.sdkPay = [&sdk](const std::string& json, std::string& error) { return sdk.pay(json, error); };
-    t.sdkActivity = [&sdk](const std::string& json, std::string& error) { return sdk.activity(json, error); };
+    void sdkUrl(const std::string& url) override { m_kApp.handleOpenURL(url); }
+    void sdkOrientation() override { m_kSdk.orientation(); }
+    void sdkLogout() override { m_kSdk.logout(); }
+    void sdkLogin() override { m_kSdk.login(); }
+    bool sdkPay(const std::string& json, std::string& error) override { return m_kSdk.pay(json, error); }
+    bool sdkActivity(const std::string& json, std::string& error) override { return m_kSdk.activity(json, error); }
     // A probe of the SDK's host under way may start the SDK: it is waited for first.
-    t.sdkIdle = [&sdk, &app](std::function<void()> done) {
-        app.probe().whenProbed([&sdk, done = std::move(done)]() mutable { sdk.idle(std::move(done)); });
-    };
-    t.alipay = [&app](const std::string& status, const std::string& memo) {
-        app.handleOpenURL(SdkHarness::alipayURL(status, memo));
-    };
+    bool sdkIdle(std::function<void()> done) override {
+        m_kApp.probe().whenProbed([this, done = std::move(done)]() mutable { m_kSdk.idle(std::move(done)); });
+        return true;
+    }
+    void alipay(const std::string& status, const std::string& memo) override {
+        m_kApp.handleOpenURL(SdkHarness::alipayURL(status, memo));
+    }
     // The game has no bridge method for it: the switch comes from the harness, with the
     // view controller as the facade's delegate, as a game's own button would call it.
-    t.sdkSwitchAccount = [&controller] {
+    void sdkSwitchAccount() override {
         if (ZUGameSDK* facade = ZUGameSDK::available("switchAccountWithController:delegate:")) {
-            facade->switchAccountWithController(controller.view(), &controller);
+            facade->switchAccountWithController(m_kController.view(), &m_kController);
         }
-    };
-    t.dispatcher = dispatcher;
-    t.alerts = [&host](bool hostPresses) { host.setPressesAlerts(hostPresses); };
-    t.pressAlert = [&host](std::string& error) {
-        if (host.pressAlertOK()) return true;
+    }
+    oskit::TouchDispatcher* dispatcher() override { return m_kController.touchDispatcher(); }
+    void alerts(bool hostPresses) override { m_kHost.setPressesAlerts(hostPresses); }
+    bool pressAlert(std::string& error) override {
+        if (m_kHost.pressAlertOK()) return true;
         error = "no alert on screen to press OK on";
         return false;
-    };
+    }
     // A user taps the newest toast at its centre, as a touch that goes down and up.
-    t.tapToast = [dispatcher](std::string& error) {
+    bool tapToast(std::string& error) override {
         const std::vector<std::shared_ptr<OmsaToast>> toasts = OmsaToast::shownToasts();
         if (toasts.empty()) {
             error = "no toast on screen to tap";
@@ -172,14 +179,14 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
             const oskit::TouchSet touches{touch};
             oskit::TouchEvent event;
             event.allTouches = touches;
-            dispatcher->dispatch(phase, touches, event);
+            dispatcher()->dispatch(phase, touches, event);
         }
         return true;
-    };
+    }
     // The next command waits for the text: done comes to the main loop once the script
     // thread has run it (behind what it posted there), or once the closure was dropped
     // (no script thread to take it).
-    t.eval = [&host, loop = mainLoop.shared_from_this()](const std::string& script, std::function<void()> done) {
+    bool eval(const std::string& script, std::function<void()> done) override {
         struct DoneOnRelease {
             DoneOnRelease(std::shared_ptr<oskit::RunLoop> l, std::function<void()> d)
                 : loop(std::move(l)), done(std::move(d)) {}
@@ -187,16 +194,21 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
             std::shared_ptr<oskit::RunLoop> loop;
             std::function<void()> done;
         };
-        auto release = std::make_shared<DoneOnRelease>(loop, std::move(done));
-        omsa::JCScriptRuntime* runtime = host.scriptRuntime();
-        if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
+        auto release = std::make_shared<DoneOnRelease>(m_pLoop, std::move(done));
+        omsa::JCScriptRuntime* runtime = m_kHost.scriptRuntime();
+        if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return true;
         runtime->m_pThreadCmdMgr->postToJS([script, release]() mutable {
             CToObjectCRunJS(script.c_str());
             release.reset();
         });
-    };
-    t.ticks = [&host](long n, std::function<void()> done) { host.whenFrameTicks(host.frameTicks() + n, std::move(done)); };
-    t.snapshot = [view](const std::string& path, std::string& error) {
+        return true;
+    }
+    bool ticks(long n, std::function<void()> done) override {
+        m_kHost.whenFrameTicks(m_kHost.frameTicks() + n, std::move(done));
+        return true;
+    }
+    bool snapshot(const std::string& path, std::string& error) override {
+        oskit::GlView* view = m_kController.view();
         if (view == nullptr) {
             error = "no GL view to take a snapshot of";
             return false;
@@ -211,34 +223,37 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
         }
         reportUndrawn(path, view->lastPaintReport());
         return true;
-    };
+    }
     // The program ends once the script thread has run what was handed to it before: the
     // stop rides on a closure posted behind those, and comes when that closure has run or
     // was dropped (no script thread to take it).
-    t.quit = [&host, loop = mainLoop.shared_from_this()] {
+    void quit() override {
         struct StopOnRelease {
             explicit StopOnRelease(std::shared_ptr<oskit::RunLoop> l) : loop(std::move(l)) {}
             ~StopOnRelease() { loop->stop(); }
             std::shared_ptr<oskit::RunLoop> loop;
         };
-        auto stop = std::make_shared<StopOnRelease>(loop);
-        omsa::JCScriptRuntime* runtime = host.scriptRuntime();
+        auto stop = std::make_shared<StopOnRelease>(m_pLoop);
+        omsa::JCScriptRuntime* runtime = m_kHost.scriptRuntime();
         if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
         runtime->m_pThreadCmdMgr->postToJS([stop]() mutable { stop.reset(); });
-    };
-    return t;
-}
+    }
+    void fail() override {
+        m_bFailed = true;
+        m_pLoop->stop();
+    }
 
-}  // namespace
+private:
+    AppDelegate& m_kApp;
+    ViewController& m_kController;
+    brennRuntime& m_kHost;
+    const std::shared_ptr<oskit::RunLoop> m_pLoop;
+    SdkHarness& m_kSdk;
+    bool m_bFailed = false;
+};
 
-int main(int argc, char** argv) {
-    // Before any thread starts, so that every thread inherits the mask and the signals
-    // reach the watcher only.
-    StopSignals::blockInThisThread();
-    std::printf("tarkoBT %s (Brenn runtime, Linux)\n", TARKOBT_VERSION);
-    std::fflush(stdout);
-
-    Options options;
+// The options and the files they name; -1 when the run goes on, else the exit status.
+int readArguments(int argc, char** argv, Options& options, std::vector<SimScript::Command>& simCommands) {
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "tarkoBT: %s\n%s", error.c_str(), kUsageLine);
@@ -249,7 +264,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) return 0;
-    std::vector<SimScript::Command> simCommands;
     if (!options.sim.empty() && !SimScript::load(options.sim, simCommands, error)) {
         std::fprintf(stderr, "tarkoBT: --sim %s\n", error.c_str());
         return 2;
@@ -258,15 +272,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarkoBT: --events %s\n", error.c_str());
         return 2;
     }
-    // Headless nothing is heard: OpenAL Soft plays into its null device, unless the
-    // environment names its drivers. A window plays on the system's sound device.
-    if (!options.window) setenv("ALSOFT_DRIVERS", "null", 0);
-    if (!options.fonts.empty()) oskit::Font::setSystemFontFiles(options.fonts);
+    return -1;
+}
+
+// The bundle checked, the home made and locked, the device and the screen set up; false
+// (and why on standard error) when the run cannot go on.
+bool takeHomeAndBundle(const Options& options, HomeLock& homeLock) {
+    std::string error;
     std::error_code ec;
     const std::filesystem::path bundle = std::filesystem::absolute(options.bundle, ec);
     if (!checkBundle(bundle.string(), error)) {
         std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     // Two bundles never share a home by default: one bundle's saves are not another's.
     std::filesystem::path canonicalBundle = std::filesystem::weakly_canonical(bundle, ec);
@@ -276,12 +293,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(writableRoot, ec);
     if (ec) {
         std::fprintf(stderr, "tarkoBT: cannot create the writable root %s: %s\n", writableRoot.c_str(), ec.message().c_str());
-        return 1;
+        return false;
     }
-    HomeLock homeLock;
     if (!homeLock.acquire(home, error)) {
         std::fprintf(stderr, "tarkoBT: %s\n", error.c_str());
-        return 1;
+        return false;
     }
 
     oskit::setHomeDirectory(std::filesystem::absolute(home).string());
@@ -295,6 +311,63 @@ int main(int argc, char** argv) {
     oskit::Device::current().setSystemVersion(options.osVersion);
     oskit::Screen::main().setSize(options.width, options.height);
     oskit::Screen::main().setScale(options.scale);
+    return true;
+}
+
+// Ends the run after the main loop: the screens, the SDK and the engine go, in that
+// order; the exit status.
+int endRun(std::unique_ptr<AppDelegate> app, const StopSignals& stopSignals, bool simFailed) {
+    // A window still open at the end lets go of its screens: a login window and its
+    // screen hold each other while it is open.
+    for (const std::shared_ptr<oskit::Window>& window : oskit::Window::windows())
+        window->setRootViewController(nullptr);
+    // The SDK is told of the end. The engine ends first: its script thread may still
+    // report exceptions. A receipt verification still on its way is aborted: its
+    // transaction stays in the payment queue for the next start.
+    app->applicationWillTerminate();
+    brennRuntime* host = app->rootViewController().host();
+    host->destory();
+    IAPManager::delInstance();
+    const int exceptions = host->scriptExceptionCount();
+    const bool scriptEnded = host->scriptsEndedCount() > 0;
+    // The facade goes before the delegates it reports to.
+    ZUGameSDK::install(nullptr);
+    app.reset();
+    oskit::RunLoop::setMain(nullptr);
+    // The notification store's last changes wait for no main loop now.
+    oskit::LocalNotificationStore::shared().flush();
+    oskit::EventLog::shared().close();
+
+    if (exceptions > 0) {
+        std::fprintf(stderr, "tarkoBT: %d uncaught script exception%s\n", exceptions, exceptions == 1 ? "" : "s");
+    }
+    if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
+    if (simFailed) return 2;
+    // A script that had to be ended at the stop hung its thread: the run is not clean,
+    // whatever the exceptions.
+    if (scriptEnded) return 4;
+    return exceptions > 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any thread starts, so that every thread inherits the mask and the signals
+    // reach the watcher only.
+    StopSignals::blockInThisThread();
+    std::printf("tarkoBT %s (Brenn runtime, Linux)\n", TARKOBT_VERSION);
+    std::fflush(stdout);
+
+    Options options;
+    std::vector<SimScript::Command> simCommands;
+    if (const int status = readArguments(argc, argv, options, simCommands); status >= 0) return status;
+    std::string error;
+    // Headless nothing is heard: OpenAL Soft plays into its null device, unless the
+    // environment names its drivers. A window plays on the system's sound device.
+    if (!options.window) setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!options.fonts.empty()) oskit::Font::setSystemFontFiles(options.fonts);
+    HomeLock homeLock;
+    if (!takeHomeAndBundle(options, homeLock)) return 1;
 
     // The main loop's clock can jump forward for the harness's "advance".
     std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current(std::make_shared<oskit::ShiftedClock>());
@@ -406,16 +479,11 @@ int main(int argc, char** argv) {
 
     // The simulation script starts once the script thread's run loop exists, so that
     // what it hands to the script arrives after the start scripts have run.
+    ProgramTarget target(*app, mainLoop, sdk);
     std::unique_ptr<SimScript> sim;
     std::shared_ptr<oskit::Timer> simStart;
-    bool simFailed = false;
     if (!options.sim.empty()) {
-        SimScript::Target target = simTarget(*app, *mainLoop, sdk);
-        target.fail = [&simFailed, loop = mainLoop] {
-            simFailed = true;
-            loop->stop();
-        };
-        sim = std::make_unique<SimScript>(std::move(simCommands), std::move(target));
+        sim = std::make_unique<SimScript>(std::move(simCommands), target);
         simStart = mainLoop->addTimer(std::chrono::milliseconds(1), true, [&](oskit::Timer& timer) {
             if (!host->jsRunLoop()) return;
             timer.invalidate();
@@ -427,32 +495,5 @@ int main(int argc, char** argv) {
     if (simStart) simStart->invalidate();
     sim.reset();
     displayLink.reset();
-    // A window still open at the end lets go of its screens: a login window and its
-    // screen hold each other while it is open.
-    for (const std::shared_ptr<oskit::Window>& window : oskit::Window::windows()) window->setRootViewController(nullptr);
-    // The SDK is told of the end. The engine ends first: its script thread may still
-    // report exceptions. A receipt verification still on its way is aborted: its
-    // transaction stays in the payment queue for the next start.
-    app->applicationWillTerminate();
-    host->destory();
-    IAPManager::delInstance();
-    const int exceptions = host->scriptExceptionCount();
-    const bool scriptEnded = host->scriptsEndedCount() > 0;
-    // The facade goes before the delegates it reports to.
-    ZUGameSDK::install(nullptr);
-    app.reset();
-    oskit::RunLoop::setMain(nullptr);
-    // The notification store's last changes wait for no main loop now.
-    oskit::LocalNotificationStore::shared().flush();
-    oskit::EventLog::shared().close();
-
-    if (exceptions > 0) {
-        std::fprintf(stderr, "tarkoBT: %d uncaught script exception%s\n", exceptions, exceptions == 1 ? "" : "s");
-    }
-    if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
-    if (simFailed) return 2;
-    // A script that had to be ended at the stop hung its thread: the run is not clean,
-    // whatever the exceptions.
-    if (scriptEnded) return 4;
-    return exceptions > 0 ? 3 : 0;
+    return endRun(std::move(app), stopSignals, target.failed());
 }

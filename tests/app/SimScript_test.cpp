@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -24,6 +25,78 @@ namespace OMSA_UNITY_ID {
 
 using Command = SimScript::Command;
 
+// A target whose methods call what a test hands it.
+struct FakeTarget : SimScript::Target {
+    std::function<void(oskit::TouchPhase, const oskit::TouchSet&, const oskit::TouchEvent&)> onTouches;
+    std::function<void()> onMemoryWarning, onFail, onQuit, onSdkInit, onSdkOrientation, onSdkLogout, onSdkSwitchAccount;
+    std::function<void(const std::string&, std::function<void()>)> onEval;
+    std::function<void(long, std::function<void()>)> onTicks;
+    std::function<bool(std::string&)> onPressAlert, onTapToast;
+    std::function<void(bool)> onProbe;
+    std::function<bool(const std::string&, const std::string&, std::string&)> onSdkSet, onSdkShow, onSdkPush;
+    std::function<void(const std::string&)> onSdkToast, onSdkUrl;
+    std::function<bool(const std::string&, std::string&)> onSdkRole, onSdkPay, onSdkActivity;
+    std::function<void(std::function<void()>)> onSdkIdle;
+    std::function<void(const std::string&, const std::string&)> onAlipay;
+    oskit::TouchDispatcher* screen = nullptr;
+
+    void touches(oskit::TouchPhase p, const oskit::TouchSet& t, const oskit::TouchEvent& e) override {
+        if (onTouches) onTouches(p, t, e);
+    }
+    void memoryWarning() override { call(onMemoryWarning); }
+    void fail() override { call(onFail); }
+    void quit() override { call(onQuit); }
+    void sdkInit() override { call(onSdkInit); }
+    void sdkOrientation() override { call(onSdkOrientation); }
+    void sdkLogout() override { call(onSdkLogout); }
+    void sdkSwitchAccount() override { call(onSdkSwitchAccount); }
+    bool eval(const std::string& script, std::function<void()> done) override {
+        if (onEval) onEval(script, std::move(done));
+        return bool(onEval);
+    }
+    bool ticks(long n, std::function<void()> done) override {
+        if (onTicks) onTicks(n, std::move(done));
+        return bool(onTicks);
+    }
+    bool sdkIdle(std::function<void()> done) override {
+        if (onSdkIdle) onSdkIdle(std::move(done));
+        return bool(onSdkIdle);
+    }
+    bool pressAlert(std::string& error) override { return !onPressAlert || onPressAlert(error); }
+    bool tapToast(std::string& error) override { return !onTapToast || onTapToast(error); }
+    void probe(bool up) override {
+        if (onProbe) onProbe(up);
+    }
+    bool sdkSet(const std::string& k, const std::string& v, std::string& e) override {
+        return !onSdkSet || onSdkSet(k, v, e);
+    }
+    bool sdkShow(const std::string& n, const std::string& j, std::string& e) override {
+        return !onSdkShow || onSdkShow(n, j, e);
+    }
+    bool sdkPush(const std::string& n, const std::string& j, std::string& e) override {
+        return !onSdkPush || onSdkPush(n, j, e);
+    }
+    void sdkToast(const std::string& text) override {
+        if (onSdkToast) onSdkToast(text);
+    }
+    void sdkUrl(const std::string& url) override {
+        if (onSdkUrl) onSdkUrl(url);
+    }
+    bool sdkRole(const std::string& json, std::string& e) override { return !onSdkRole || onSdkRole(json, e); }
+    bool sdkPay(const std::string& json, std::string& e) override { return !onSdkPay || onSdkPay(json, e); }
+    bool sdkActivity(const std::string& json, std::string& e) override {
+        return !onSdkActivity || onSdkActivity(json, e);
+    }
+    void alipay(const std::string& status, const std::string& memo) override {
+        if (onAlipay) onAlipay(status, memo);
+    }
+    oskit::TouchDispatcher* dispatcher() override { return screen; }
+
+    static void call(const std::function<void()>& fn) {
+        if (fn) fn();
+    }
+};
+
 // Each probe line is one report to the target, up or down as written.
 TEST(SimScript, ProbeLinesReachTheTarget) {
     std::vector<Command> cmds;
@@ -31,9 +104,9 @@ TEST(SimScript, ProbeLinesReachTheTarget) {
     ASSERT_TRUE(SimScript::parse("probe up\nprobe up\nprobe down\nquit\n", cmds, error)) << error;
     std::vector<bool> reports;
     auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
-    SimScript::Target target;
-    target.probe = [&reports](bool up) { reports.push_back(up); };
-    target.quit = [&loop] { loop->stop(); };
+    FakeTarget target;
+    target.onProbe = [&reports](bool up) { reports.push_back(up); };
+    target.onQuit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     loop->run();
@@ -205,19 +278,19 @@ TEST(SimScript, RunsInOrderWaitingOnTheLoopAndBuildsEachTouchEvent) {
     std::vector<std::string> log;
     std::vector<Delivered> touches;
     std::vector<oskit::Clock::time_point> at;
-    SimScript::Target target;
-    target.eval = [&](const std::string& s, std::function<void()> done) {
+    FakeTarget target;
+    target.onEval = [&](const std::string& s, std::function<void()> done) {
         log.push_back("eval " + s);
         at.push_back(clock->now());
         loop->post(std::move(done));
     };
-    target.memoryWarning = [&] { log.push_back("memory-warning"); };
-    target.quit = [&] {
+    target.onMemoryWarning = [&] { log.push_back("memory-warning"); };
+    target.onQuit = [&] {
         log.push_back("quit");
         loop->stop();
     };
     std::vector<std::shared_ptr<oskit::Touch>> seen;
-    target.touches = [&](oskit::TouchPhase phase, const oskit::TouchSet& changed, const oskit::TouchEvent& event) {
+    target.onTouches = [&](oskit::TouchPhase phase, const oskit::TouchSet& changed, const oskit::TouchEvent& event) {
         Delivered d{phase, {}, {}, event.allTouches.size()};
         for (const auto& t : changed) d.changed.emplace_back(t->x(), t->y());
         for (const auto& t : event.allTouches) d.allPhases.push_back(t->phase());
@@ -264,8 +337,8 @@ TEST(SimScript, TicksWaitForTheTargetBeforeTheNextCommand) {
 
     std::vector<std::string> log;
     std::function<void()> ticked;
-    SimScript::Target target;
-    target.ticks = [&](long n, std::function<void()> done) {
+    FakeTarget target;
+    target.onTicks = [&](long n, std::function<void()> done) {
         log.push_back("ticks " + std::to_string(n));
         ticked = std::move(done);
         // The frame loop ticks later, in a turn of its own.
@@ -274,11 +347,11 @@ TEST(SimScript, TicksWaitForTheTargetBeforeTheNextCommand) {
             ticked();
         });
     };
-    target.eval = [&](const std::string& s, std::function<void()> done) {
+    target.onEval = [&](const std::string& s, std::function<void()> done) {
         log.push_back("eval " + s);
         loop->post(std::move(done));
     };
-    target.quit = [&] { loop->stop(); };
+    target.onQuit = [&] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     loop->run();
@@ -310,8 +383,8 @@ TEST(SimScript, MotionLinesSetTheSimulatedDevice) {
     ASSERT_EQ(cmds.size(), std::size(want));
 
     auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
-    SimScript::Target target;
-    target.quit = [&] { loop->stop(); };
+    FakeTarget target;
+    target.onQuit = [&] { loop->stop(); };
     oskit::MotionManager manager;
     manager.startDeviceMotionUpdates(oskit::AttitudeReferenceFrame::XTrueNorthZVertical);
     for (size_t i = 0; i < cmds.size(); ++i) {
@@ -394,8 +467,8 @@ TEST(SimScript, SystemLinesActOnTheDeviceTheApplicationAndTheAudioSession) {
     std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::create();
     std::vector<std::string> pressed;
     std::vector<std::string> seen;  // the state at each press
-    SimScript::Target target;
-    target.pressAlert = [&](std::string&) {
+    FakeTarget target;
+    target.onPressAlert = [&](std::string&) {
         pressed.push_back("alert");
         seen.push_back(std::to_string(oskit::Device::current().orientation()) + " " +
                        std::to_string(oskit::Application::shared().statusBarOrientation()) + " " +
@@ -404,11 +477,11 @@ TEST(SimScript, SystemLinesActOnTheDeviceTheApplicationAndTheAudioSession) {
                             : "other"));
         return true;
     };
-    target.tapToast = [&](std::string&) {
+    target.onTapToast = [&](std::string&) {
         pressed.push_back("toast");
         return true;
     };
-    target.quit = [&] { loop->stop(); };
+    target.onQuit = [&] { loop->stop(); };
     oskit::NotificationCenter::defaultCenter().clearPostedNotifications();
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
@@ -475,8 +548,8 @@ TEST(SimScript, StoreLinesScriptTheStore) {
 
     // Played on a loop, "store can-pay" changes what the store answers.
     std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::create();
-    SimScript::Target target;
-    target.quit = [&] { loop->stop(); };
+    FakeTarget target;
+    target.onQuit = [&] { loop->stop(); };
     std::vector<Command> played;
     ASSERT_TRUE(SimScript::parse("store can-pay no\nquit\n", played, error)) << error;
     SimScript sim(std::move(played), target);
@@ -566,9 +639,9 @@ TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
     auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
     int ticks = 0;
     auto every2s = loop->addTimer(std::chrono::seconds(2), true, [&](oskit::Timer&) { ++ticks; });
-    SimScript::Target target;
-    target.dispatcher = &screen.dispatcher;
-    target.quit = [&loop] { loop->stop(); };
+    FakeTarget target;
+    target.screen = &screen.dispatcher;
+    target.onQuit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     ::testing::internal::CaptureStderr();
@@ -612,14 +685,14 @@ TEST(SimScript, ARefusalEndsTheScriptUnlessItIsExpected) {
         ASSERT_TRUE(SimScript::parse(c.script, cmds, error)) << error;
         auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
         bool failed = false;
-        SimScript::Target target;
-        target.dispatcher = &screen.dispatcher;
-        target.pressAlert = [](std::string& why) {
+        FakeTarget target;
+        target.screen = &screen.dispatcher;
+        target.onPressAlert = [](std::string& why) {
             why = "no alert on screen to press OK on";
             return false;
         };
-        target.quit = [&loop] { loop->stop(); };
-        target.fail = [&] {
+        target.onQuit = [&loop] { loop->stop(); };
+        target.onFail = [&] {
             failed = true;
             loop->stop();
         };
@@ -686,50 +759,50 @@ TEST(SimScript, SdkAndDeviceLines) {
 
     std::vector<std::string> calls;
     auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
-    SimScript::Target target;
-    target.sdkInit = [&] { calls.push_back("init"); };
-    target.sdkSet = [&](const std::string& key, const std::string& value, std::string&) {
+    FakeTarget target;
+    target.onSdkInit = [&] { calls.push_back("init"); };
+    target.onSdkSet = [&](const std::string& key, const std::string& value, std::string&) {
         calls.push_back("set " + key + "=" + value);
         return true;
     };
-    target.sdkShow = [&](const std::string& name, const std::string& json, std::string& why) {
+    target.onSdkShow = [&](const std::string& name, const std::string& json, std::string& why) {
         calls.push_back("show " + name + " " + json);
         why = "no such screen";
         return name == "TCUpdateView";
     };
-    target.sdkPush = [&](const std::string& name, const std::string& json, std::string&) {
+    target.onSdkPush = [&](const std::string& name, const std::string& json, std::string&) {
         calls.push_back("push " + name + " " + json);
         return true;
     };
-    target.sdkToast = [&](const std::string& text) { calls.push_back("toast " + text); };
-    target.sdkRole = [&](const std::string& json, std::string&) {
+    target.onSdkToast = [&](const std::string& text) { calls.push_back("toast " + text); };
+    target.onSdkRole = [&](const std::string& json, std::string&) {
         calls.push_back("role " + json);
         return true;
     };
-    target.sdkUrl = [&](const std::string& url) { calls.push_back("url " + url); };
-    target.sdkOrientation = [&] { calls.push_back("orientation"); };
-    target.sdkLogout = [&] { calls.push_back("logout"); };
-    target.sdkPay = [&](const std::string& json, std::string&) {
+    target.onSdkUrl = [&](const std::string& url) { calls.push_back("url " + url); };
+    target.onSdkOrientation = [&] { calls.push_back("orientation"); };
+    target.onSdkLogout = [&] { calls.push_back("logout"); };
+    target.onSdkPay = [&](const std::string& json, std::string&) {
         calls.push_back("pay " + json);
         return true;
     };
-    target.sdkActivity = [&](const std::string& json, std::string&) {
+    target.onSdkActivity = [&](const std::string& json, std::string&) {
         calls.push_back("activity " + json);
         return true;
     };
     // The next line waits for done.
-    target.sdkIdle = [&](std::function<void()> done) {
+    target.onSdkIdle = [&](std::function<void()> done) {
         calls.push_back("idle");
         loop->post([&calls, done] {
             calls.push_back("answered");
             done();
         });
     };
-    target.alipay = [&](const std::string& status, const std::string& memo) {
+    target.onAlipay = [&](const std::string& status, const std::string& memo) {
         calls.push_back("alipay " + status + "|" + memo);
     };
-    target.sdkSwitchAccount = [&] { calls.push_back("switch-account"); };
-    target.quit = [&loop] { loop->stop(); };
+    target.onSdkSwitchAccount = [&] { calls.push_back("switch-account"); };
+    target.onQuit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     loop->run();

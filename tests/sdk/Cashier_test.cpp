@@ -39,7 +39,7 @@ TEST(TCPayMoney, AmountsMustBeWellFormedDecimals) {
 
 TEST(TCPayMoney, TextsAndOrderValuesByType) {
     struct Case {
-        uint64_t type;
+        TCPayWay type;
         const char* money;
         double factor;
         const char* list;      // the list price
@@ -49,19 +49,19 @@ TEST(TCPayMoney, TextsAndOrderValuesByType) {
         const char* b;         // the order's realMoney
     };
     const Case cases[] = {
-        {1, "6", 0.5, "60平台币", "30平台币", "（5.0折）", "60.00", "30"},
-        {1, "6", 1, "60平台币", "60平台币", "", "60.00", "60"},
+        {TCPayWay::Coins, "6", 0.5, "60平台币", "30平台币", "（5.0折）", "60.00", "30"},
+        {TCPayWay::Coins, "6", 1, "60平台币", "60平台币", "", "60.00", "60"},
         // 0.29 × 0.5 is 0.145, rounded up to 0.15: 1.5 coins, rounded up to 2.
-        {1, "0.29", 0.5, "3平台币", "2平台币", "（5.0折）", "2.90", "2"},
+        {TCPayWay::Coins, "0.29", 0.5, "3平台币", "2平台币", "（5.0折）", "2.90", "2"},
         // 5.85 yuan to pay: whole yuan rounded up.
-        {4, "6.5", 0.9, "6.5元", "6元", "（9.0折）", "6.5", "6"},
-        {10, "6.5", 0.9, "6.5元", "5.85元", "（9.0折）", "6.5", "5.85"},
-        {8, "100", 0.88, "100元", "88元", "（8.8折）", "100", "88"},
-        {5, "0.1", 0.33, "0.1元", "0.04元", "（3.3折）", "0.1", "0.04"},
-        {6, "12.50", 0.95, "12.50元", "11.88元", "（9.5折）", "12.50", "11.88"},
+        {TCPayWay::Vouchers, "6.5", 0.9, "6.5元", "6元", "（9.0折）", "6.5", "6"},
+        {TCPayWay::Stars, "6.5", 0.9, "6.5元", "5.85元", "（9.0折）", "6.5", "5.85"},
+        {TCPayWay::Wallet, "100", 0.88, "100元", "88元", "（8.8折）", "100", "88"},
+        {TCPayWay::Alipay, "0.1", 0.33, "0.1元", "0.04元", "（3.3折）", "0.1", "0.04"},
+        {TCPayWay::WeChat, "12.50", 0.95, "12.50元", "11.88元", "（9.5折）", "12.50", "11.88"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + " " + c.money);
+        SCOPED_TRACE(std::to_string(static_cast<uint64_t>(c.type)) + " " + c.money);
         const std::string real = TCPayMoney::times(c.money, c.factor);
         EXPECT_EQ(TCPayMoney::listPrice(c.type, c.money), c.list);
         EXPECT_EQ(TCPayMoney::toPay(c.type, real), c.toPay);
@@ -73,11 +73,11 @@ TEST(TCPayMoney, TextsAndOrderValuesByType) {
     EXPECT_EQ(TCPayMoney::minus("6", "10"), "0");
     EXPECT_EQ(TCPayMoney::minus("6.5", "5"), "1.5");
     EXPECT_EQ(TCPayMoney::billionText(0.9), "优惠10%");
-    EXPECT_EQ(TCPayMoney::balanceText(1, 123.4, 0, 0, 0), "（余额:123平台币）");
-    EXPECT_EQ(TCPayMoney::balanceText(4, 0, 7.6, 0, 0), "（余额:8元）");
-    EXPECT_EQ(TCPayMoney::balanceText(10, 0, 0, 5, 0), "（余额:5.00元）");
-    EXPECT_EQ(TCPayMoney::balanceText(8, 0, 0, 0, 2.5), "（余额:2.50元）");
-    EXPECT_EQ(TCPayMoney::balanceText(5, 1, 1, 1, 1), "");
+    EXPECT_EQ(TCPayMoney::balanceText(TCPayWay::Coins, 123.4, 0, 0, 0), "（余额:123平台币）");
+    EXPECT_EQ(TCPayMoney::balanceText(TCPayWay::Vouchers, 0, 7.6, 0, 0), "（余额:8元）");
+    EXPECT_EQ(TCPayMoney::balanceText(TCPayWay::Stars, 0, 0, 5, 0), "（余额:5.00元）");
+    EXPECT_EQ(TCPayMoney::balanceText(TCPayWay::Wallet, 0, 0, 0, 2.5), "（余额:2.50元）");
+    EXPECT_EQ(TCPayMoney::balanceText(TCPayWay::Alipay, 1, 1, 1, 1), "");
 }
 
 // ---- widgets
@@ -369,7 +369,7 @@ TEST_F(CashierTest, OpensOnItsOwnWindowAndPaysWithCoinsAtTheDiscount) {
         EXPECT_TRUE(c.keyWindow()->isKeyWindow());
         EXPECT_FALSE(c.keyWindow()->isHidden());
         EXPECT_TRUE(QDLHelperBtn::shared()->isHidden());
-        EXPECT_EQ(c.payStyle(), 1u);
+        EXPECT_EQ(c.payStyle(), TCPayWay::Coins);
         EXPECT_EQ(c.moneyL().text(), "60平台币");
         EXPECT_TRUE(c.moneyL().isStrikethrough());
         EXPECT_EQ(c.realMoneyL().text(), "30平台币");

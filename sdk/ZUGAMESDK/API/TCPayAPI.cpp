@@ -4,6 +4,7 @@
 #include "oskit/AdvertisingIdentifier.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayWay.h"
 #include "sdk/ZUGAMESDK/Tool/HTTPDictionary.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
@@ -21,34 +22,43 @@ int64_t status(const nlohmann::json& reply, const char* key) { return JSONValue:
 // A pay reply's success: the number 1 or the text "1", nothing that merely reads as 1.
 bool isOne(const nlohmann::json& reply, const char* key) { return JSONValue::isCode(JSONValue::at(reply, key), 1); }
 
-// The pay ways of an order. The game's shop orders (wallet, coins, vouchers, star coins)
-// share one key layout, the Alipay and WeChat orders another.
-enum class Way { Wallet, Alipay, WeChat, Coins, Vouchers, Stars };
+// The kind an order of the way names ("z"); the wallet's names none.
+const char* kindOf(TCPayWay way) {
+    if (TCPayWays::isAlipay(way)) return "zfb";
+    if (TCPayWays::isWeChat(way)) return "wx";
+    switch (way) {
+        case TCPayWay::Coins: return "ptb";
+        case TCPayWay::Vouchers: return "djq";
+        case TCPayWay::Stars: return "xb";
+        default: return nullptr;
+    }
+}
 
-nlohmann::json orderKeys(Way way, const TCPayAPI::Order& o) {
+// The keys of an order. The game's shop orders (wallet, coins, vouchers, star coins)
+// share one key layout, the Alipay and WeChat orders another.
+nlohmann::json orderKeys(TCPayWay way, const TCPayAPI::Order& o) {
     ShareVale& store = ShareVale::sharedInstance();
     nlohmann::json p = nlohmann::json::object();
-    static const char* const kinds[] = {nullptr, "zfb", "wx", "ptb", "djq", "xb"};
-    if (const char* kind = kinds[static_cast<int>(way)]) p["z"] = kind;
+    if (const char* kind = kindOf(way)) p["z"] = kind;
     HTTPDictionary::put(p, "p", o.money);
     HTTPDictionary::put(p, "b", o.realMoney);
     HTTPDictionary::put(p, "cid", o.cid);
     HTTPDictionary::put(p, "xx", o.discount);
-    if (way != Way::Wallet) HTTPDictionary::put(p, "sb", o.sb);
-    if (way == Way::Alipay || way == Way::WeChat) {
+    if (way != TCPayWay::Wallet) HTTPDictionary::put(p, "sb", o.sb);
+    if (TCPayWays::isAlipay(way) || TCPayWays::isWeChat(way)) {
         HTTPDictionary::put(p, "c", store.userName());
         HTTPDictionary::put(p, "d", o.roleId);
         HTTPDictionary::put(p, "e", o.serverId);
         HTTPDictionary::put(p, "f", store.gameID());
         HTTPDictionary::put(p, "x", o.orderNumber);
-        HTTPDictionary::put(p, "h", way == Way::Alipay ? store.idfaStr() : Text(advertisingIdentifier()));
+        HTTPDictionary::put(p, "h", TCPayWays::isAlipay(way) ? store.idfaStr() : Text(advertisingIdentifier()));
         HTTPDictionary::put(p, "j", store.appID());
         HTTPDictionary::put(p, "k", store.chanelid());
         HTTPDictionary::put(p, "l", o.productName);
         HTTPDictionary::put(p, "y", o.productDesc);
         HTTPDictionary::put(p, "n", o.cpExtend);
     } else {
-        HTTPDictionary::put(p, "c", way == Way::Wallet ? Text(advertisingIdentifier()) : store.idfaStr());
+        HTTPDictionary::put(p, "c", way == TCPayWay::Wallet ? Text(advertisingIdentifier()) : store.idfaStr());
         HTTPDictionary::put(p, "d", store.appID());
         HTTPDictionary::put(p, "e", store.chanelid());
         HTTPDictionary::put(p, "f", store.userName());
@@ -177,7 +187,7 @@ void TCPayAPI::doBuyPtbByWxWithMoney(const Text& money, Success<NotifyServer> su
 }
 
 void TCPayAPI::doWalletPayWithMoney(const Order& order, Success<DiscountPayWay> success, Failed failed) {
-    post(WalletPayURL, orderKeys(Way::Wallet, order),
+    post(WalletPayURL, orderKeys(TCPayWay::Wallet, order),
          [success, failed](const nlohmann::json& reply) {
              SDKLOG("结果 = %s", JSONValue::keyNames(reply).c_str());
              if (isOne(reply, "z")) {
@@ -190,7 +200,7 @@ void TCPayAPI::doWalletPayWithMoney(const Order& order, Success<DiscountPayWay> 
 }
 
 void TCPayAPI::doAlipayAppPayWithMoney(const Order& order, Success<AlipayInfo> success, Failed failed) {
-    post(order.url.value_or(""), orderKeys(Way::Alipay, order),
+    post(order.url.value_or(""), orderKeys(TCPayWay::Alipay, order),
          [success, failed](const nlohmann::json& reply) {
              const int64_t z = status(reply, "z");
              if (isOne(reply, "z")) {
@@ -203,7 +213,7 @@ void TCPayAPI::doAlipayAppPayWithMoney(const Order& order, Success<AlipayInfo> s
 }
 
 void TCPayAPI::doWxPayWithMoney(const Order& order, Success<NotifyServer> success, Failed failed) {
-    post(order.url.value_or(""), orderKeys(Way::WeChat, order),
+    post(order.url.value_or(""), orderKeys(TCPayWay::WeChat, order),
          [success, failed](const nlohmann::json& reply) {
              const int64_t code = status(reply, "code");
              if (isOne(reply, "code")) {
@@ -221,15 +231,15 @@ void TCPayAPI::doWxPayWithMoney(const Order& order, Success<NotifyServer> succes
 }
 
 void TCPayAPI::doPtbPayWithMoney(const Order& order, Success<PtbPay> success, FailedCode failed) {
-    post(PTBPayInterfaceURL, orderKeys(Way::Coins, order), shopJudge(success, failed), failWith(failed));
+    post(PTBPayInterfaceURL, orderKeys(TCPayWay::Coins, order), shopJudge(success, failed), failWith(failed));
 }
 
 void TCPayAPI::doDjqPayWithMoney(const Order& order, Success<DiscountPayWay> success, FailedCode failed) {
-    post(DiscountPayInterfaceURL, orderKeys(Way::Vouchers, order), shopJudge(success, failed), failWith(failed));
+    post(DiscountPayInterfaceURL, orderKeys(TCPayWay::Vouchers, order), shopJudge(success, failed), failWith(failed));
 }
 
 void TCPayAPI::doStarsPayWithMoney(const Order& order, Success<DiscountPayWay> success, FailedCode failed) {
-    post(StarsPayURL, orderKeys(Way::Stars, order), shopJudge(success, failed), failWith(failed));
+    post(StarsPayURL, orderKeys(TCPayWay::Stars, order), shopJudge(success, failed), failWith(failed));
 }
 
 void TCPayAPI::doH5PayWithMoney(const Order& o, Success<NotifyServer> success, Failed failed) {

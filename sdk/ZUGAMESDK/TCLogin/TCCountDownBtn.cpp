@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
@@ -20,18 +21,17 @@ void TCCountDownBtn::startCountDown(int seconds, Title title, Finished finished)
     std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
     if (!loop) return;
     auto left = std::make_shared<int>(seconds);
-    std::weak_ptr<TCCountDownBtn> weak = std::static_pointer_cast<TCCountDownBtn>(shared_from_this());
-    m_pTimer = loop->addTimer(std::chrono::seconds(1), true, [weak, left, title, finished](oskit::Timer& timer) {
-        std::shared_ptr<TCCountDownBtn> self = weak.lock();
-        if (!self) {
-            timer.invalidate();
-            return;
-        }
+    // A timer whose button is gone stops itself.
+    auto tick = omsa::whileAlive(weak_from_this(), [this, left, title, finished] {
         *left -= 1;
-        if (title) self->setTitle(title(*left), oskit::ControlState::Normal);
-        if (*left > 0) return;
-        self->stop();
-        if (finished) finished(*self);
+        if (title) setTitle(title(*left), oskit::ControlState::Normal);
+        if (*left > 0) return true;
+        stop();
+        if (finished) finished(*this);
+        return true;
+    });
+    m_pTimer = loop->addTimer(std::chrono::seconds(1), true, [tick](oskit::Timer& timer) mutable {
+        if (!tick()) timer.invalidate();
     });
 }
 

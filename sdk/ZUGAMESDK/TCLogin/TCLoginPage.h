@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Button.h"
 #include "oskit/Label.h"
 #include "oskit/TextField.h"
@@ -58,9 +59,8 @@ protected:
     template <class Page>
     oskit::Button::Action action(void (Page::*fn)(oskit::Button&)) {
         std::weak_ptr<oskit::View> weak = weak_from_this();
-        return [weak, fn](oskit::Button& sender) {
-            if (std::shared_ptr<oskit::View> self = weak.lock()) (static_cast<Page*>(self.get())->*fn)(sender);
-        };
+        return omsa::whileAlive(weak,
+                                [self = this, fn](oskit::Button& sender) { (static_cast<Page*>(self)->*fn)(sender); });
     }
 
     std::shared_ptr<oskit::TextField> m_pFirst;

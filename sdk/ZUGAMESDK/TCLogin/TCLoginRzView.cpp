@@ -1,4 +1,5 @@
 // The real-name form; see TCLoginRzView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginRzView.h"
 
 #include "oskit/Application.h"
@@ -40,10 +41,8 @@ TCLoginRzView::TCLoginRzView(bool closeBorder) : oskit::View({0, 0, 300, 310}) {
 
 void TCLoginRzView::connect(const std::shared_ptr<TCLoginRzView>& form) {
     std::weak_ptr<TCLoginRzView> weak = form;
-    auto on = [weak](void (TCLoginRzView::*fn)()) {
-        return [weak, fn](oskit::Button&) {
-            if (std::shared_ptr<TCLoginRzView> self = weak.lock()) ((*self).*fn)();
-        };
+    auto on = [weak, raw = form.get()](void (TCLoginRzView::*fn)()) {
+        return omsa::whileAlive(weak, [self = raw, fn](oskit::Button&) { ((*self).*fn)(); });
     };
     form->m_pClose->addTouchUpInsideAction(on(&TCLoginRzView::doClose));
     form->m_pCommit->addTouchUpInsideAction(on(&TCLoginRzView::doCommit));
@@ -57,10 +56,8 @@ std::shared_ptr<TCLoginRzView> TCLoginRzView::ViewFromXib() {
     form->setScreenName(form->className());
     connect(form);
     std::weak_ptr<TCLoginRzView> weak = form;
-    auto on = [weak](void (TCLoginRzView::*fn)()) {
-        return [weak, fn](oskit::Button&) {
-            if (std::shared_ptr<TCLoginRzView> self = weak.lock()) ((*self).*fn)();
-        };
+    auto on = [weak, raw = form.get()](void (TCLoginRzView::*fn)()) {
+        return omsa::whileAlive(weak, [self = raw, fn](oskit::Button&) { ((*self).*fn)(); });
     };
     auto detail = TCFormKit::button("showDetail", "防沉迷系统详情", {20, 185, 130, 24}, false);
     detail->addTouchUpInsideAction(on(&TCLoginRzView::showDetail));
@@ -103,22 +100,22 @@ void TCLoginRzView::doCommit() {
     std::weak_ptr<TCLoginRzView> weak = std::static_pointer_cast<TCLoginRzView>(shared_from_this());
     TCLoginAPI::postRealNameToServerWithRealName(
         m_pName->text(), m_pCode->text(),
-        [weak](const std::shared_ptr<rzResult>& result) {
-            std::shared_ptr<TCLoginRzView> self = weak.lock();
-            if (!self || !result) return;
-            ShareVale::sharedInstance().setIsRz(JSONValue::text(result->rzStatus));
-            if (self->m_pLoginData) {
-                self->m_pLoginData->isMustRZ = result->isMustRZ;
-                self->m_pLoginData->lmitTime = result->lmitTime;
-                self->m_pLoginData->rzStatus = result->rzStatus;
-            }
-            if (self->m_fnRz) self->m_fnRz();
-            self->clearFields();
-            TCFormKit::removeForm(*self, self->m_bShowCover);
-        },
-        [weak](const nlohmann::json& message) {
-            if (std::shared_ptr<TCLoginRzView> self = weak.lock()) QDLMessage::showMessage(JSONValue::text(message), self.get());
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const std::shared_ptr<rzResult>& result) {
+                             if (!result) return;
+                             ShareVale::sharedInstance().setIsRz(JSONValue::text(result->rzStatus));
+                             if (self->m_pLoginData) {
+                                 self->m_pLoginData->isMustRZ = result->isMustRZ;
+                                 self->m_pLoginData->lmitTime = result->lmitTime;
+                                 self->m_pLoginData->rzStatus = result->rzStatus;
+                             }
+                             if (self->m_fnRz) self->m_fnRz();
+                             self->clearFields();
+                             TCFormKit::removeForm(*self, self->m_bShowCover);
+                         }),
+        omsa::whileAlive(weak, [self = this](const nlohmann::json& message) {
+            QDLMessage::showMessage(JSONValue::text(message), self);
+        }));
 }
 
 void TCLoginRzView::doClose() {

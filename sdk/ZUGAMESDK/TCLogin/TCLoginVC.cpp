@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/PhotoAlbum.h"
 #include "oskit/ViewPainter.h"
@@ -58,9 +59,9 @@ std::shared_ptr<TCLoginVC> TCLoginVC::loadAlterLoginVCResultSuccess(SuccessBlock
     window->setBackgroundColor({0, 0, 0, 0});
     window->setHidden(false);
     std::weak_ptr<oskit::Window> weakWindow = window;
-    oskit::View::animate(0.5, [weakWindow] {
-        if (std::shared_ptr<oskit::Window> w = weakWindow.lock()) w->setBackgroundColor({0, 0, 0, 0.5});
-    });
+    oskit::View::animate(0.5, omsa::whileAlive(weakWindow, [w = window.get()] {
+                             w->setBackgroundColor({0, 0, 0, 0.5});
+                         }));
     return controller;
 }
 
@@ -91,9 +92,8 @@ void TCLoginVC::viewDidLoad() {
         button->setTitleFont({15, false}, oskit::ControlState::Normal);
         button->setTitleColor({0.4, 0.4, 0.4, 1}, oskit::ControlState::Normal);
         button->setTitleColor({0.96, 0.45, 0.13, 1}, oskit::ControlState::Selected);
-        button->addTouchUpInsideAction([weak](oskit::Button& b) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->doTypeBtnClick(b);
-        });
+        button->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this](oskit::Button& b) { self->doTypeBtnClick(b); }));
         m_pBtnsView->addSubview(button);
         if (n == 0) m_pOneBtn = button.get();
     }
@@ -133,9 +133,7 @@ void TCLoginVC::viewWillAppear(bool animated) {
 
 void TCLoginVC::viewDidAppear(bool) {
     std::weak_ptr<oskit::View> panel = m_pLoginView;
-    oskit::View::animate(0.5, [panel] {
-        if (std::shared_ptr<oskit::View> p = panel.lock()) moveY(*p, kPanelShift);
-    });
+    oskit::View::animate(0.5, omsa::whileAlive(panel, [p = m_pLoginView.get()] { moveY(*p, kPanelShift); }));
 }
 
 void TCLoginVC::viewWillDisappear(bool) { hiddenNavBar(false); }
@@ -144,12 +142,13 @@ void TCLoginVC::viewWillDisappear(bool) { hiddenNavBar(false); }
 
 void TCLoginVC::wirePage(TCLoginPage& page, void (TCLoginVC::*login)(const std::string&, const std::string&)) {
     std::weak_ptr<TCLoginVC> weak = weakSelf();
-    page.setLoginBlock([weak, login](const std::string& first, const std::string& second) {
-        if (std::shared_ptr<TCLoginVC> self = weak.lock()) ((*self).*login)(first, second);
-    });
-    page.setProtocolBlock([weak](const std::string& url, const std::string& title) {
-        if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->goToProtocalVcWithName(title, url);
-    });
+    page.setLoginBlock(
+        omsa::whileAlive(weak, [self = this, login](const std::string& first, const std::string& second) {
+            ((*self).*login)(first, second);
+        }));
+    page.setProtocolBlock(omsa::whileAlive(weak, [self = this](const std::string& url, const std::string& title) {
+        self->goToProtocalVcWithName(title, url);
+    }));
 }
 
 const std::shared_ptr<TCPhoneLoginView>& TCLoginVC::phoneView() {
@@ -196,9 +195,9 @@ const std::shared_ptr<TCSubView>& TCLoginVC::subNameView() {
         m_pSubNameView = TCSubView::ViewFromXib();
         m_pSubNameView->setMyVC(shared_from_this());
         std::weak_ptr<TCLoginVC> weak = weakSelf();
-        m_pSubNameView->setLoginBlock([weak](const std::shared_ptr<TCSubViewModel>& model) {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->callBackLoginWithModel(model);
-        });
+        m_pSubNameView->setLoginBlock(omsa::whileAlive(
+            weak,
+            [self = this](const std::shared_ptr<TCSubViewModel>& model) { self->callBackLoginWithModel(model); }));
     }
     return m_pSubNameView;
 }
@@ -246,16 +245,15 @@ void TCLoginVC::waitForLogin() {
 
 TCLoginAPI::LoginSuccess TCLoginVC::loginAnswer() {
     std::weak_ptr<TCLoginVC> weak = weakSelf();
-    return [weak](const std::shared_ptr<LoginResult>& result) {
-        if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->loginAccepted(result);
-    };
+    return omsa::whileAlive(weak,
+                            [self = this](const std::shared_ptr<LoginResult>& result) { self->loginAccepted(result); });
 }
 
 TCLoginAPI::FailedCode TCLoginVC::loginRefusal() {
     std::weak_ptr<TCLoginVC> weak = weakSelf();
-    return [weak](const nlohmann::json& message, const nlohmann::json& code) {
-        if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->loginRefused(message, code);
-    };
+    return omsa::whileAlive(weak, [self = this](const nlohmann::json& message, const nlohmann::json& code) {
+        self->loginRefused(message, code);
+    });
 }
 
 void TCLoginVC::quickLogin() {
@@ -290,21 +288,18 @@ void TCLoginVC::doRegisterWithName(const std::string& name, const std::string& p
     std::weak_ptr<TCLoginVC> weak = weakSelf();
     TCLoginAPI::registerNewWithUsername(
         name, pwd,
-        [weak, name, pwd](const std::shared_ptr<RegisterResult>&) {
-            std::shared_ptr<TCLoginVC> self = weak.lock();
-            if (!self) return;
-            TCLoadingHUD::hideHUDForView(*self->m_pLoginView);
-            self->m_sName = name;
-            self->m_sPwd = pwd;
-            self->saveScreenshot();
-        },
-        [weak](const nlohmann::json& message) {
-            std::shared_ptr<TCLoginVC> self = weak.lock();
-            if (!self) return;
+        omsa::whileAlive(weak,
+                         [self = this, name, pwd](const std::shared_ptr<RegisterResult>&) {
+                             TCLoadingHUD::hideHUDForView(*self->m_pLoginView);
+                             self->m_sName = name;
+                             self->m_sPwd = pwd;
+                             self->saveScreenshot();
+                         }),
+        omsa::whileAlive(weak, [self = this](const nlohmann::json& message) {
             TCLoadingHUD::hideHUDForView(*self->m_pLoginView);
             QDLMessage::showMessage(JSONValue::text(message), self->m_pLoginView.get());
             self->reportFailure(textOf(message), "-8");
-        });
+        }));
 }
 
 // The login window (the panel with the new name and password) drawn into an opaque
@@ -353,15 +348,11 @@ void TCLoginVC::initGameView() {
         const std::shared_ptr<TCLoginRzView>& form = keep->rzView();
         form->setLoginData(keep->m_pLoginData);
         std::weak_ptr<TCLoginVC> weak = keep;
-        form->setRzBlock([weak] {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) {
-                self->m_pLoginView->setHidden(true);
-                self->ShowOrHideNotice();
-            }
-        });
-        form->setGoToDetail([weak] {
-            if (std::shared_ptr<TCLoginVC> self = weak.lock()) self->goToDetailWebVc();
-        });
+        form->setRzBlock(omsa::whileAlive(weak, [self = keep.get()] {
+            self->m_pLoginView->setHidden(true);
+            self->ShowOrHideNotice();
+        }));
+        form->setGoToDetail(omsa::whileAlive(weak, [self = keep.get()] { self->goToDetailWebVc(); }));
         keep->m_pLoginView->addSubview(form);
     });
 }
@@ -369,38 +360,35 @@ void TCLoginVC::initGameView() {
 void TCLoginVC::ShowOrHideNotice() {
     std::weak_ptr<TCLoginVC> weak = weakSelf();
     TCLoginAPI::GetNoticeWithSuccess(
-        [weak](const std::shared_ptr<GetNotice>& notice) {
-            std::shared_ptr<TCLoginVC> self = weak.lock();
-            if (!self) return;
-            self->m_pLoginView->setHidden(true);
-            TCLoadingHUD::hideHUDForView(*self->m_pLoginView);
-            ShareVale& store = ShareVale::sharedInstance();
-            const bool forced = notice && JSONValue::intValue(notice->status) == 1;
-            const bool fresh = notice && JSONValue::text(notice->noticeId) != store.noticeId();
-            if (!notice || notice->content.is_null() || !(forced || fresh)) {
-                self->goToSuNameVC();
-                return;
-            }
-            store.setNoticeId(JSONValue::text(notice->noticeId));
-            auto vc = std::make_shared<TCNoticeVC>();
-            std::weak_ptr<TCLoginVC> owner = self;
-            vc->setNoticeHiddenBlock([owner](TCNoticeVC& shown) {
-                std::shared_ptr<TCLoginVC> window = owner.lock();
-                std::shared_ptr<oskit::ViewController> keep = shown.shared_from_this();
-                shown.view()->removeFromSuperview();
-                shown.removeFromParentViewController();
-                if (window) window->goToSuNameVC();
-            });
-            self->view()->addSubview(vc->view());
-            vc->textView()->setText(textOf(notice->content));
-            self->addChildViewController(vc);
-        },
-        [weak](const nlohmann::json&, const nlohmann::json&) {
-            std::shared_ptr<TCLoginVC> self = weak.lock();
-            if (!self) return;
+        omsa::whileAlive(weak,
+                         [self = this](const std::shared_ptr<GetNotice>& notice) {
+                             self->m_pLoginView->setHidden(true);
+                             TCLoadingHUD::hideHUDForView(*self->m_pLoginView);
+                             ShareVale& store = ShareVale::sharedInstance();
+                             const bool forced = notice && JSONValue::intValue(notice->status) == 1;
+                             const bool fresh = notice && JSONValue::text(notice->noticeId) != store.noticeId();
+                             if (!notice || notice->content.is_null() || !(forced || fresh)) {
+                                 self->goToSuNameVC();
+                                 return;
+                             }
+                             store.setNoticeId(JSONValue::text(notice->noticeId));
+                             auto vc = std::make_shared<TCNoticeVC>();
+                             std::weak_ptr<TCLoginVC> owner = self->weakSelf();
+                             vc->setNoticeHiddenBlock([owner](TCNoticeVC& shown) {
+                                 std::shared_ptr<TCLoginVC> window = owner.lock();
+                                 std::shared_ptr<oskit::ViewController> keep = shown.shared_from_this();
+                                 shown.view()->removeFromSuperview();
+                                 shown.removeFromParentViewController();
+                                 if (window) window->goToSuNameVC();
+                             });
+                             self->view()->addSubview(vc->view());
+                             vc->textView()->setText(textOf(notice->content));
+                             self->addChildViewController(vc);
+                         }),
+        omsa::whileAlive(weak, [self = this](const nlohmann::json&, const nlohmann::json&) {
             TCLoadingHUD::hideHUDForView(*self->m_pLoginView);
             self->goToSuNameVC();
-        });
+        }));
 }
 
 void TCLoginVC::goToSuNameVC() {
@@ -437,11 +425,7 @@ void TCLoginVC::callBackLoginWithModel(const std::shared_ptr<TCSubViewModel>& mo
     std::shared_ptr<TCLoginVC> keep = self();
     std::weak_ptr<oskit::View> panel = m_pLoginView;
     oskit::View::animate(
-        0.3,
-        [panel] {
-            if (std::shared_ptr<oskit::View> p = panel.lock()) moveY(*p, kPanelShift);
-        },
-        [keep, model](bool) {
+        0.3, omsa::whileAlive(panel, [p = m_pLoginView.get()] { moveY(*p, kPanelShift); }), [keep, model](bool) {
             keep->loginSuccess(model->login_time.value_or(""), model->username.value_or(""), model->sign.value_or(""));
             keep->goBackToPreviousWindow();
         });

@@ -1,4 +1,5 @@
 // The in-panel web page; see TCLoginWebView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
 
 #include "oskit/Application.h"
@@ -23,13 +24,10 @@ std::shared_ptr<TCLoginWebView> TCLoginWebView::ViewFromXib() {
     page->setScreenName(page->className());
     std::weak_ptr<TCLoginWebView> weak = page;
     auto back = TCFormKit::button("goBack", "返回", {5, 10, 50, 30}, false);
-    back->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<TCLoginWebView> self = weak.lock()) self->goBack();
-    });
+    back->addTouchUpInsideAction(omsa::whileAlive(weak, [self = page.get()](oskit::Button&) { self->goBack(); }));
     page->addSubview(back);
-    page->m_pMore->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<TCLoginWebView> self = weak.lock()) self->doMoreBtnClick();
-    });
+    page->m_pMore->addTouchUpInsideAction(
+        omsa::whileAlive(weak, [self = page.get()](oskit::Button&) { self->doMoreBtnClick(); }));
     page->m_pWebView->setNavigationDelegate(page);
     return page;
 }

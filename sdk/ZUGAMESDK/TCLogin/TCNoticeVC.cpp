@@ -1,4 +1,5 @@
 // The announcement; see TCNoticeVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCNoticeVC.h"
 
 #include "oskit/Device.h"
@@ -18,9 +19,8 @@ void TCNoticeVC::loadView() {
     panel->addSubview(m_pTextView);
     auto close = TCFormKit::button("doCloseBtnClick", "我知道了", {20, 256, 260, 40}, true);
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    close->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<oskit::ViewController> self = weak.lock()) static_cast<TCNoticeVC*>(self.get())->doCloseBtnClick();
-    });
+    close->addTouchUpInsideAction(
+        omsa::whileAlive(weak, [self = this](oskit::Button&) { static_cast<TCNoticeVC*>(self)->doCloseBtnClick(); }));
     panel->addSubview(close);
     root->addSubview(panel);
     setView(root);

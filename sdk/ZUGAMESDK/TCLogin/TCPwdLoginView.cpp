@@ -1,4 +1,5 @@
 // The password login page; see TCPwdLoginView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCPwdLoginView.h"
 
 #include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
@@ -15,9 +16,7 @@ std::shared_ptr<TCPwdLoginView> TCPwdLoginView::ViewFromXib() {
     page->addSubview(forget);
     page->connect();
     std::weak_ptr<TCPwdLoginView> weak = page;
-    forget->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<TCPwdLoginView> self = weak.lock()) self->forgetPwd();
-    });
+    forget->addTouchUpInsideAction(omsa::whileAlive(weak, [self = page.get()](oskit::Button&) { self->forgetPwd(); }));
     const ShareVale::Text name = ShareVale::sharedInstance().userName();
     if (name && !name->empty()) page->m_pFirst->setText(*name);
     return page;

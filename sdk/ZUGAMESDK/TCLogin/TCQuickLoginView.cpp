@@ -1,4 +1,5 @@
 // The quick-login page; see TCQuickLoginView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCQuickLoginView.h"
 
 #include "sdk/ZUGAMESDK/TCLogin/TCFormKit.h"
@@ -18,9 +19,7 @@ std::shared_ptr<TCQuickLoginView> TCQuickLoginView::ViewFromXib() {
     button->setCornerRadius(6);
     page->addSubview(button);
     std::weak_ptr<TCQuickLoginView> weak = page;
-    button->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<TCQuickLoginView> self = weak.lock()) self->doBtnClick();
-    });
+    button->addTouchUpInsideAction(omsa::whileAlive(weak, [self = page.get()](oskit::Button&) { self->doBtnClick(); }));
     return page;
 }
 

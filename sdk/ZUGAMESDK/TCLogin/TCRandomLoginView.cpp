@@ -1,4 +1,5 @@
 // The one-click registration page; see TCRandomLoginView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCRandomLoginView.h"
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
@@ -28,13 +29,13 @@ void TCRandomLoginView::requestName() {
     std::weak_ptr<oskit::View> weak = weak_from_this();
     NetWorkManager::sharedInstance().PostCouponURL(
         RandomNameURL, parameters,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<oskit::View> self = weak.lock();
-            if (!self || JSONValue::intValue(JSONValue::at(reply, "z")) != 1) return;
-            if (const std::optional<std::string> name = JSONValue::text(JSONValue::at(reply, "b"))) {
-                static_cast<TCRandomLoginView*>(self.get())->m_pFirst->setText(*name);
-            }
-        },
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             if (JSONValue::intValue(JSONValue::at(reply, "z")) != 1) return;
+                             if (const std::optional<std::string> name = JSONValue::text(JSONValue::at(reply, "b"))) {
+                                 static_cast<TCRandomLoginView*>(self)->m_pFirst->setText(*name);
+                             }
+                         }),
         [](const std::string&) {});
 }
 

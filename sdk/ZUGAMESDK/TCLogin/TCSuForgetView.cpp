@@ -1,4 +1,5 @@
 // The password-recovery form; see TCSuForgetView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
 
 #include "oskit/Label.h"
@@ -24,10 +25,8 @@ std::shared_ptr<TCSuForgetView> TCSuForgetView::ViewFromXib() {
     std::shared_ptr<TCSuForgetView> form(new TCSuForgetView());
     form->setScreenName(form->className());
     std::weak_ptr<TCSuForgetView> weak = form;
-    auto on = [weak](void (TCSuForgetView::*fn)(oskit::Button&)) {
-        return [weak, fn](oskit::Button& sender) {
-            if (std::shared_ptr<TCSuForgetView> self = weak.lock()) ((*self).*fn)(sender);
-        };
+    auto on = [weak, raw = form.get()](void (TCSuForgetView::*fn)(oskit::Button&)) {
+        return omsa::whileAlive(weak, [self = raw, fn](oskit::Button& sender) { ((*self).*fn)(sender); });
     };
     auto eye = TCFormKit::button("showPwdOrHide", "显示", {245, 155, 35, 30}, false);
     eye->setTitle("隐藏", oskit::ControlState::Selected);
@@ -35,14 +34,10 @@ std::shared_ptr<TCSuForgetView> TCSuForgetView::ViewFromXib() {
     form->addSubview(eye);
     form->m_pCodeBtn->addTouchUpInsideAction(on(&TCSuForgetView::doSendCode));
     auto commit = TCFormKit::button("doCommit", "确认修改", {20, 205, 260, 44}, true);
-    commit->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<TCSuForgetView> self = weak.lock()) self->doCommit();
-    });
+    commit->addTouchUpInsideAction(omsa::whileAlive(weak, [self = form.get()](oskit::Button&) { self->doCommit(); }));
     form->addSubview(commit);
     auto close = TCFormKit::button("doClose", "返回", {20, 260, 260, 36}, false);
-    close->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<TCSuForgetView> self = weak.lock()) self->doClose();
-    });
+    close->addTouchUpInsideAction(omsa::whileAlive(weak, [self = form.get()](oskit::Button&) { self->doClose(); }));
     form->addSubview(close);
     std::shared_ptr<oskit::TextFieldDelegate> delegate = form;
     for (const auto& f : {form->m_pNum, form->m_pCode, form->m_pPwd}) f->setFieldDelegate(delegate);
@@ -72,18 +67,14 @@ void TCSuForgetView::doCommit() {
     std::weak_ptr<TCSuForgetView> weak = std::static_pointer_cast<TCSuForgetView>(shared_from_this());
     NetWorkManager::sharedInstance().PostCouponURL(
         LoginForgetPwdURL, parameters,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<TCSuForgetView> self = weak.lock();
-            if (!self) return;
-            QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self.get());
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) return;
-            oskit::View::afterDelay(0.5, [weak] {
-                if (std::shared_ptr<TCSuForgetView> form = weak.lock()) form->doClose();
-            });
-        },
-        [weak](const std::string&) {
-            if (std::shared_ptr<TCSuForgetView> self = weak.lock()) QDLMessage::showMessage(std::string("服务器错误"), self.get());
-        });
+        omsa::whileAlive(weak,
+                         [self = this, weak](const nlohmann::json& reply) {
+                             QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self);
+                             if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) return;
+                             oskit::View::afterDelay(0.5, omsa::whileAlive(weak, [form = self] { form->doClose(); }));
+                         }),
+        omsa::whileAlive(
+            weak, [self = this](const std::string&) { QDLMessage::showMessage(std::string("服务器错误"), self); }));
 }
 
 void TCSuForgetView::doClose() {

@@ -1,4 +1,5 @@
 // The sub-account name alert; see TCSubNameAlert.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSubNameAlert.h"
 
 #include "oskit/AlertController.h"
@@ -13,16 +14,16 @@ void TCSubNameAlert::present(oskit::ViewController& presenter, const std::string
     // The handler runs once the alert has gone: it keeps the field it reads.
     std::shared_ptr<oskit::TextField> field = alert->textFields().front();
     alert->addAction({"确认", oskit::AlertAction::Style::Default,
-                      [owner = std::move(owner), field, accepted = std::move(accepted)](const oskit::AlertAction&) {
-                          std::shared_ptr<oskit::View> view = owner.lock();
-                          if (!view) return;
-                          TCFormKit::endEditing(*view);
-                          if (!isValidLength(field->text16().size())) {
-                              QDLMessage::showMessage(std::string("请输入有效字符"), view.get());
-                              return;
-                          }
-                          accepted(field->text());
-                      },
+                      omsa::whileAlive(owner,
+                                       [view = owner.lock().get(), field,
+                                        accepted = std::move(accepted)](const oskit::AlertAction&) {
+                                           TCFormKit::endEditing(*view);
+                                           if (!isValidLength(field->text16().size())) {
+                                               QDLMessage::showMessage(std::string("请输入有效字符"), view);
+                                               return;
+                                           }
+                                           accepted(field->text());
+                                       }),
                       true});
     presenter.presentViewController(alert, true);
 }

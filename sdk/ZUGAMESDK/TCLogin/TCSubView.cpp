@@ -1,4 +1,5 @@
 // The sub-account chooser; see TCSubView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSubView.h"
 
 #include "oskit/AdvertisingIdentifier.h"
@@ -65,9 +66,7 @@ std::shared_ptr<TCSubView> TCSubView::ViewFromXib() {
     chooser->m_pTable->setTableDelegate(chooser);
     auto add = TCFormKit::button("addSub", "添加小号", {20, 264, 260, 38}, true);
     std::weak_ptr<TCSubView> weak = chooser;
-    add->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<TCSubView> self = weak.lock()) self->addSub();
-    });
+    add->addTouchUpInsideAction(omsa::whileAlive(weak, [self = chooser.get()](oskit::Button&) { self->addSub(); }));
     chooser->addSubview(add);
     return chooser;
 }
@@ -118,9 +117,9 @@ void TCSubView::addSub() {
     std::shared_ptr<oskit::ViewController> vc = m_pMyVC.lock();
     if (!vc) return;
     std::weak_ptr<TCSubView> weak = weakSelf();
-    TCSubNameAlert::present(*vc, "添加新小号", weak, [weak](const std::string& name) {
-        if (std::shared_ptr<TCSubView> self = weak.lock()) self->addSubNameWithName(name);
-    });
+    TCSubNameAlert::present(*vc, "添加新小号", weak, omsa::whileAlive(weak, [self = this](const std::string& name) {
+        self->addSubNameWithName(name);
+    }));
 }
 
 void TCSubView::addSubNameWithName(const std::string& name) {
@@ -130,19 +129,16 @@ void TCSubView::addSubNameWithName(const std::string& name) {
     std::weak_ptr<TCSubView> weak = weakSelf();
     NetWorkManager::sharedInstance().PostCouponURL(
         AddSubNameURL, parameters,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<TCSubView> self = weak.lock();
-            if (!self) return;
-            TCLoadingHUD::hideHUDForView(*self);
-            if (JSONValue::intValue(JSONValue::at(reply, "code")) == 1) {
-                self->setData(TCSubViewModel::modelsWithArray(JSONValue::at(reply, "data")));
-            } else {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "msg")));
-            }
-        },
-        [weak](const std::string&) {
-            if (std::shared_ptr<TCSubView> self = weak.lock()) TCLoadingHUD::hideHUDForView(*self);
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             TCLoadingHUD::hideHUDForView(*self);
+                             if (JSONValue::intValue(JSONValue::at(reply, "code")) == 1) {
+                                 self->setData(TCSubViewModel::modelsWithArray(JSONValue::at(reply, "data")));
+                             } else {
+                                 QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "msg")));
+                             }
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string&) { TCLoadingHUD::hideHUDForView(*self); }));
 }
 
 size_t TCSubView::numberOfRowsInSection(oskit::TableView&, size_t) { return m_vData.size(); }
@@ -182,22 +178,19 @@ void TCSubView::checkLoginDataWithModel(const std::shared_ptr<TCSubViewModel>& m
     std::weak_ptr<TCSubView> weak = weakSelf();
     QDLVkrNetTool::sharedTool().PostWithURLString(
         LoginLastCheckURL, parameters,
-        [weak, model](const nlohmann::json& reply) {
-            std::shared_ptr<TCSubView> self = weak.lock();
-            if (!self) return;
+        omsa::whileAlive(weak,
+                         [self = this, model](const nlohmann::json& reply) {
+                             TCLoadingHUD::hideHUDForView(*self);
+                             if (JSONValue::intValue(JSONValue::at(reply, "a")) >= 1) {
+                                 if (self->m_fnLogin) self->m_fnLogin(model);
+                                 return;
+                             }
+                             self->showAlterWithTitle(JSONValue::text(JSONValue::at(reply, "b")).value_or(""));
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string&) {
             TCLoadingHUD::hideHUDForView(*self);
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) >= 1) {
-                if (self->m_fnLogin) self->m_fnLogin(model);
-                return;
-            }
-            self->showAlterWithTitle(JSONValue::text(JSONValue::at(reply, "b")).value_or(""));
-        },
-        [weak](const std::string&) {
-            std::shared_ptr<TCSubView> self = weak.lock();
-            if (!self) return;
-            TCLoadingHUD::hideHUDForView(*self);
-            QDLMessage::showMessage(std::string("服务器错误"), self.get());
-        });
+            QDLMessage::showMessage(std::string("服务器错误"), self);
+        }));
 }
 
 void TCSubView::showAlterWithTitle(const std::string& text) {
@@ -206,10 +199,7 @@ void TCSubView::showAlterWithTitle(const std::string& text) {
     std::shared_ptr<oskit::AlertController> alert = oskit::AlertController::create("提示", text);
     std::weak_ptr<TCSubView> weak = weakSelf();
     alert->addAction({"确定", oskit::AlertAction::Style::Default,
-                      [weak](const oskit::AlertAction&) {
-                          if (std::shared_ptr<TCSubView> self = weak.lock()) self->doLogout();
-                      },
-                      true});
+                      omsa::whileAlive(weak, [self = this](const oskit::AlertAction&) { self->doLogout(); }), true});
     vc->presentViewController(alert, true);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Application.h"
 #include "oskit/Device.h"
 #include "oskit/NavigationController.h"
@@ -45,12 +46,8 @@ void TCCouponsVC::viewDidLoad() {
     auto cancel = barButton("doCancel", "关闭", {width - 60, 5, 50, 30});
     auto box = barButton("goToGameBox", "更多优惠", {10, 5, 100, 30});
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    cancel->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = std::static_pointer_cast<TCCouponsVC>(weak.lock())) self->doCancel();
-    });
-    box->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = std::static_pointer_cast<TCCouponsVC>(weak.lock())) self->goToGameBox();
-    });
+    cancel->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->doCancel(); }));
+    box->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->goToGameBox(); }));
     m_pCouponsView->addSubview(cancel);
     m_pCouponsView->addSubview(box);
 
@@ -78,16 +75,16 @@ void TCCouponsVC::loadData() {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     NetWorkManager::sharedInstance().PostCouponURL(
         CouponsListURL, p,
-        [weak](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCCouponsVC>(weak.lock());
-            if (!self || JSONValue::intValue(JSONValue::at(reply, "code")) != 1) return;
-            const nlohmann::json data = JSONValue::at(reply, "data");
-            if (!data.is_array()) return;
-            for (const nlohmann::json& element : data) {
-                self->m_vData.push_back(std::make_shared<TCCouponsModel>(element));
-            }
-            self->m_pTable->reloadData();
-        },
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             if (JSONValue::intValue(JSONValue::at(reply, "code")) != 1) return;
+                             const nlohmann::json data = JSONValue::at(reply, "data");
+                             if (!data.is_array()) return;
+                             for (const nlohmann::json& element : data) {
+                                 self->m_vData.push_back(std::make_shared<TCCouponsModel>(element));
+                             }
+                             self->m_pTable->reloadData();
+                         }),
         [](const std::string&) {});
 }
 
@@ -98,13 +95,12 @@ std::shared_ptr<oskit::TableViewCell> TCCouponsVC::cellForRowAtIndexPath(oskit::
     if (!cell) cell = std::make_shared<TCCouponsCell>();
     if (path.row < m_vData.size()) cell->setModel(m_vData[path.row]);
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    cell->setCouponsBlock([weak](const std::shared_ptr<TCCouponsModel>& model) {
-        auto self = std::static_pointer_cast<TCCouponsVC>(weak.lock());
-        if (!self || !self->m_fnBlock) return;
+    cell->setCouponsBlock(omsa::whileAlive(weak, [self = this](const std::shared_ptr<TCCouponsModel>& model) {
+        if (!self->m_fnBlock) return;
         const Block block = self->m_fnBlock;
         block(model);
         self->close();
-    });
+    }));
     return cell;
 }
 

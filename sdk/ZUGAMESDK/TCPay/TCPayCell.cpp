@@ -26,16 +26,16 @@ TCPayCell::TCPayCell() : oskit::TableViewCell(kReuseIdentifier) {
     contentView()->addSubview(m_pLine);
 }
 
-std::string TCPayCell::iconName(int64_t type) {
-    switch (type) {
-        case 1: return "tev_pay_ptbIcon.png";
-        case 4: return "tev_pay_djqIcon.png";
-        case 5:
-        case 31: return "tev_pay_alipayIcon.png";
-        case 6:
-        case 32: return "tev_pay_wxIcon.png";
-        case 8: return "tev_pay_walletIcon.png";
-        case 10: return "tc_tabbar_xin.png";
+std::string TCPayCell::iconName(TCPayWay way) {
+    switch (way) {
+        case TCPayWay::Coins: return "tev_pay_ptbIcon.png";
+        case TCPayWay::Vouchers: return "tev_pay_djqIcon.png";
+        case TCPayWay::Alipay:
+        case TCPayWay::Alipay2: return "tev_pay_alipayIcon.png";
+        case TCPayWay::WeChat:
+        case TCPayWay::WeChat2: return "tev_pay_wxIcon.png";
+        case TCPayWay::Wallet: return "tev_pay_walletIcon.png";
+        case TCPayWay::Stars: return "tc_tabbar_xin.png";
         default: return "";
     }
 }
@@ -44,9 +44,9 @@ void TCPayCell::setDic(const nlohmann::json& dic) {
     m_kDic = dic;
     const nlohmann::json name = JSONValue::at(dic, "b");
     m_pName->setText(JSONValue::textOrEmpty(name));
-    const int64_t type = JSONValue::intValue(JSONValue::at(dic, "z"));
-    m_pMoney->setHidden(!(type == 1 || type == 4 || type == 8 || type == 10));
-    const std::string icon = iconName(type);
+    const TCPayWay way = TCPayWays::of(dic);
+    m_pMoney->setHidden(!TCPayWays::hasBalance(way));
+    const std::string icon = iconName(way);
     m_pIcon->setImage(icon.empty() ? nullptr : UIImageTCColor::sdkImageNamed(icon));
 }
 

@@ -1,11 +1,9 @@
 #pragma once
-// A pay way's row in the cashier: its icon by type, its name ("b"), the balance label
-// moneyL (the cashier writes it; shown only for the ways with a balance: types 1, 4, 8
-// and 10), the selection mark statusBtn (selected with the row) and the separator line.
-// Main thread.
+// A pay way's row in the cashier: its icon by way, its name ("b"), the balance label
+// moneyL (the cashier writes it; shown only for the ways with a balance), the selection
+// mark statusBtn (selected with the row) and the separator line. Main thread.
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
 #include "oskit/TableView.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayWay.h"
 
 class TCPayCell : public oskit::TableViewCell {
 public:
@@ -24,8 +23,8 @@ public:
     const nlohmann::json& dic() const { return m_kDic; }
     void setDic(const nlohmann::json& dic);
     void setSelected(bool selected) override;
-    // The picture of a pay type; empty for a type without one.
-    static std::string iconName(int64_t type);
+    // The picture of a pay way; empty for a way without one.
+    static std::string iconName(TCPayWay way);
 
     oskit::ImageView& iconView() { return *m_pIcon; }
     oskit::Label& nameL() { return *m_pName; }

@@ -48,14 +48,14 @@ std::string TCPayMoney::minus(const std::string& amount, const std::string& off)
     return !left.empty() && left[0] == '-' ? "0" : left;
 }
 
-std::string TCPayMoney::listPrice(uint64_t type, const std::string& amount) {
-    if (type == 1) return format("%.f平台币", number(amount) * 10);
+std::string TCPayMoney::listPrice(TCPayWay way, const std::string& amount) {
+    if (way == TCPayWay::Coins) return format("%.f平台币", number(amount) * 10);
     return amount + "元";
 }
 
-std::string TCPayMoney::toPay(uint64_t type, const std::string& amount) {
-    if (type == 1) return coinsUp(amount) + "平台币";
-    if (type == 4) return wholeUp(Decimal::parse(amount)) + "元";
+std::string TCPayMoney::toPay(TCPayWay way, const std::string& amount) {
+    if (way == TCPayWay::Coins) return coinsUp(amount) + "平台币";
+    if (way == TCPayWay::Vouchers) return wholeUp(Decimal::parse(amount)) + "元";
     return amount + "元";
 }
 
@@ -66,24 +66,24 @@ std::string TCPayMoney::discountText(double factor) {
 
 std::string TCPayMoney::billionText(double factor) { return format("优惠%.f%%", (1 - factor) * 100); }
 
-std::string TCPayMoney::balanceText(uint64_t type, double ptb, double djq, double xin, double wallet) {
-    switch (type) {
-        case 1: return format("（余额:%.f平台币）", ptb);
-        case 4: return format("（余额:%.f元）", djq);
-        case 10: return format("（余额:%.2f元）", xin);
-        case 8: return format("（余额:%.2f元）", wallet);
+std::string TCPayMoney::balanceText(TCPayWay way, double ptb, double djq, double xin, double wallet) {
+    switch (way) {
+        case TCPayWay::Coins: return format("（余额:%.f平台币）", ptb);
+        case TCPayWay::Vouchers: return format("（余额:%.f元）", djq);
+        case TCPayWay::Stars: return format("（余额:%.2f元）", xin);
+        case TCPayWay::Wallet: return format("（余额:%.2f元）", wallet);
         default: return "";
     }
 }
 
-std::string TCPayMoney::orderMoney(uint64_t type, const std::string& amount) {
-    if (type == 1) return format("%.2f", number(amount) * 10);
+std::string TCPayMoney::orderMoney(TCPayWay way, const std::string& amount) {
+    if (way == TCPayWay::Coins) return format("%.2f", number(amount) * 10);
     return amount;
 }
 
-std::string TCPayMoney::orderRealMoney(uint64_t type, const std::string& amount) {
-    if (type == 1) return coinsUp(amount);
-    if (type == 4) return wholeUp(Decimal::parse(amount));
+std::string TCPayMoney::orderRealMoney(TCPayWay way, const std::string& amount) {
+    if (way == TCPayWay::Coins) return coinsUp(amount);
+    if (way == TCPayWay::Vouchers) return wholeUp(Decimal::parse(amount));
     return amount;
 }
 

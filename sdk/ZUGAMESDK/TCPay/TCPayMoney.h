@@ -1,11 +1,12 @@
 #pragma once
-// The cashier's amount texts and the amounts it sends, by pay type (1 platform coins, 4
-// cash coupons, 8 wallet, 10 star coins, the rest paid in yuan as they are). Amounts are
+// The cashier's amount texts and the amounts it sends, by pay way (platform coins and cash
+// coupons have their own, the rest are paid in yuan as they are). Amounts are
 // decimal texts in yuan; 1 yuan is 10 platform coins. Products with a discount factor
 // are exact, rounded up at two decimal places; whole coins and whole yuan to pay are
 // rounded up from the exact amount. Any thread.
-#include <cstdint>
 #include <string>
+
+#include "sdk/ZUGAMESDK/TCPay/TCPayWay.h"
 
 class TCPayMoney {
 public:
@@ -18,21 +19,21 @@ public:
     static std::string minus(const std::string& amount, const std::string& off);
 
     // The list price: coins "%.f平台币" of amount × 10, else "%@元" of the amount.
-    static std::string listPrice(uint64_t type, const std::string& amount);
+    static std::string listPrice(TCPayWay way, const std::string& amount);
     // The amount to pay: coins "%d平台币" of amount × 10 rounded up, cash coupons "%.f元"
     // of the amount rounded up, else "%@元".
-    static std::string toPay(uint64_t type, const std::string& amount);
+    static std::string toPay(TCPayWay way, const std::string& amount);
     // "（%.1f折）" of factor × 10; empty for a factor of exactly 1.
     static std::string discountText(double factor);
     // "优惠%.f%%" of (1 − factor) × 100.
     static std::string billionText(double factor);
-    // The balance a row of that type shows; empty for a type without one.
-    static std::string balanceText(uint64_t type, double ptb, double djq, double xin, double wallet);
+    // The balance a row of that way shows; empty for a way without one.
+    static std::string balanceText(TCPayWay way, double ptb, double djq, double xin, double wallet);
 
     // What an order sends: money (coins "%.2f" of amount × 10, else the amount as it is),
     // realMoney (coins "%d" of amount × 10 rounded up, cash coupons "%.f" rounded up,
     // else as it is) and the discount factor "%.2f".
-    static std::string orderMoney(uint64_t type, const std::string& amount);
-    static std::string orderRealMoney(uint64_t type, const std::string& amount);
+    static std::string orderMoney(TCPayWay way, const std::string& amount);
+    static std::string orderRealMoney(TCPayWay way, const std::string& amount);
     static std::string orderDiscount(double factor);
 };

@@ -1,4 +1,5 @@
 // The payment outcome notice; see TCPayNoticeView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCPay/TCPayNoticeView.h"
 
 #include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
@@ -35,12 +36,9 @@ std::shared_ptr<TCPayNoticeView> TCPayNoticeView::ViewFromXib() {
     std::shared_ptr<TCPayNoticeView> view(new TCPayNoticeView());
     view->setScreenName(view->className());
     std::weak_ptr<TCPayNoticeView> weak = view;
-    view->m_pCancel->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = weak.lock()) self->doCancel();
-    });
-    view->m_pGo->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = weak.lock()) self->doGo();
-    });
+    view->m_pCancel->addTouchUpInsideAction(
+        omsa::whileAlive(weak, [self = view.get()](oskit::Button&) { self->doCancel(); }));
+    view->m_pGo->addTouchUpInsideAction(omsa::whileAlive(weak, [self = view.get()](oskit::Button&) { self->doGo(); }));
     return view;
 }
 

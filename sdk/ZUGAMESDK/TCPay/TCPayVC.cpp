@@ -8,6 +8,7 @@
 
 #include "oskit/Application.h"
 #include "oskit/Device.h"
+#include "common/util/WhileAlive.h"
 #include "oskit/NavigationController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/API/TCPayAPI.h"
@@ -31,14 +32,7 @@
 
 namespace {
 
-// The order of the cashier: one at a time, replaced by the next opening (main thread).
-struct OrderState {
-    std::string roleId, serviceId, money, couponsMoney, realCouponsMoney, cpExtend, productName, productDesc;
-    std::optional<std::string> couponsId;
-    TCPayVC::Success success;
-    TCPayVC::Failed failed;
-};
-OrderState g_order;
+// The cashier on screen (main thread).
 std::weak_ptr<TCPayVC> g_current;
 
 const char* const kNoVoucher = "不可使用";
@@ -75,17 +69,7 @@ bool moneyOf(const nlohmann::json& v, double most, double& out) {
 
 std::string textOf(const nlohmann::json& v) { return JSONValue::textOrEmpty(v); }
 
-int64_t typeOf(const nlohmann::json& way) { return JSONValue::intValue(JSONValue::at(way, "z")); }
-
 bool supportsBillion(const nlohmann::json& way) { return JSONValue::intValue(JSONValue::at(way, "c")) == 1; }
-
-void reportSuccess(const std::string& message) {
-    if (g_order.success) g_order.success(message, g_order.money);
-}
-
-void reportFailure(const std::string& message, const std::string& code) {
-    if (g_order.failed) g_order.failed(message, code, g_order.money);
-}
 
 std::shared_ptr<oskit::Label> label(oskit::View& parent, double size, bool bold) {
     auto l = std::make_shared<oskit::Label>();
@@ -96,20 +80,28 @@ std::shared_ptr<oskit::Label> label(oskit::View& parent, double size, bool bold)
 
 }  // namespace
 
+void TCPayVC::reportSuccess(const std::string& message) {
+    if (m_kOrder.success) m_kOrder.success(message, m_kOrder.money);
+}
+
+void TCPayVC::reportFailure(const std::string& message, const std::string& code) {
+    if (m_kOrder.failed) m_kOrder.failed(message, code, m_kOrder.money);
+}
+
 // ---- opening and closing
 
 void TCPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
                                     const std::string& aliPayMoney, const std::string& cpExtend,
                                     const std::string& productName, const std::string& productDesc, Success success,
                                     Failed faild) {
-    g_order = OrderState{roleid,   ServiceID,   aliPayMoney, aliPayMoney,        aliPayMoney, cpExtend,
-                         productName, productDesc, std::nullopt, std::move(success), std::move(faild)};
     if (!TCPayMoney::isAmount(aliPayMoney)) {
         QDLMessage::showMessage("金额格式异常");
         return;
     }
     QDLHelperBtn::hide();
     auto cashier = std::make_shared<TCPayVC>();
+    cashier->m_kOrder = Order{roleid,      ServiceID,   aliPayMoney,  aliPayMoney,        aliPayMoney,     cpExtend,
+                              productName, productDesc, std::nullopt, std::move(success), std::move(faild)};
     auto nav = std::make_shared<TCBaseNav>(cashier);
     nav->setModalPresentationStyle(oskit::ViewController::PresentationStyle::FullScreen);
     const oskit::Screen& screen = oskit::Screen::main();
@@ -138,9 +130,9 @@ void TCPayVC::popAction() {
     hiddenLeftBtn();
     if (m_pIndicator) m_pIndicator->stopAnimating();
     pause();
-    g_order.realCouponsMoney.clear();
-    g_order.couponsMoney.clear();
-    g_order.couponsId.reset();
+    m_kOrder.realCouponsMoney.clear();
+    m_kOrder.couponsMoney.clear();
+    m_kOrder.couponsId.reset();
     // Kept until the end of this call: the window held the screen.
     std::shared_ptr<oskit::ViewController> keep = shared_from_this();
     if (m_pKeyWindow && m_pKeyWindow->isKeyWindow()) {
@@ -153,11 +145,9 @@ void TCPayVC::popAction() {
 
 void TCPayVC::destoryWindow() {
     std::shared_ptr<oskit::Window> window = m_pKeyWindow;
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    QDLWindowManager::destroyWindow(window, [window, weak] {
-        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-        if (self && self->m_pKeyWindow == window) self->m_pKeyWindow.reset();
-    });
+    QDLWindowManager::destroyWindow(window, omsa::whileAlive(weak_from_this(), [this, window] {
+                                        if (m_pKeyWindow == window) m_pKeyWindow.reset();
+                                    }));
 }
 
 // ---- screen
@@ -210,11 +200,8 @@ void TCPayVC::loadView() {
     v.addSubview(m_pIndicator);
 
     // The buttons belong to this screen: their actions must not keep it.
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto on = [weak](void (TCPayVC::*fn)()) {
-        return [weak, fn](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCPayVC>(weak.lock())) (self.get()->*fn)();
-        };
+    auto on = [this](void (TCPayVC::*fn)()) {
+        return omsa::whileAlive(weak_from_this(), [this, fn](oskit::Button&) { (this->*fn)(); });
     };
     m_pBillionBtn->addTouchUpInsideAction(on(&TCPayVC::doBillionBtnClick));
     m_pCouponBtn->addTouchUpInsideAction(on(&TCPayVC::goToCoupons));
@@ -260,10 +247,10 @@ void TCPayVC::viewDidLoad() {
 }
 
 void TCPayVC::initUI() {
-    m_pProductNameL->setText(g_order.productName);
-    m_pMoneyL->setText(g_order.money + "元");
-    g_order.realCouponsMoney = TCPayMoney::times(g_order.money, m_dDiscount);
-    m_pRealMoneyL->setText(g_order.realCouponsMoney + "元");
+    m_pProductNameL->setText(m_kOrder.productName);
+    m_pMoneyL->setText(m_kOrder.money + "元");
+    m_kOrder.realCouponsMoney = TCPayMoney::times(m_kOrder.money, m_dDiscount);
+    m_pRealMoneyL->setText(m_kOrder.realCouponsMoney + "元");
     char buf[64];
     std::snprintf(buf, sizeof buf, "（%.1f折）", m_dDiscount * 10);
     m_pDiscountL->setText(buf);
@@ -279,69 +266,67 @@ void TCPayVC::loadData() {
     HTTPDictionary::put(p, "z", store.appID());
     HTTPDictionary::put(p, "b", store.gameID());
     HTTPDictionary::put(p, "bb", store.chanelid());
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    std::weak_ptr<oskit::ViewController> owner = weak_from_this();
     NetWorkManager::sharedInstance().PostCouponURL(
-        GetPayWayURL, p,
-        [weak](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-            if (!self) return;
-            self->m_pIndicator->stopAnimating();
-            const nlohmann::json data = JSONValue::at(reply, "data");
-            if (JSONValue::intValue(JSONValue::at(reply, "code")) != 1) {
-                self->message(textOf(JSONValue::at(reply, "msg")));
-                return;
-            }
-            if (!data.is_array()) {
-                self->message("数据格式错误");
-                return;
-            }
-            // Balances and discounts are the server's to say, but a negative, endless or
-            // unreadable one is no amount: the cashier shows nothing to pay with.
-            double djq = 0, ptb = 0, xin = 0, wallet = 0;
-            // A factor the server does not send stays 1: a missing key is no discount.
-            double discount = self->m_dDiscount, billionDiscount = self->m_dBillionDiscount;
-            if (!moneyOf(JSONValue::at(reply, "djq"), kMaxBalance, djq) ||
-                !moneyOf(JSONValue::at(reply, "ttb"), kMaxBalance, ptb) ||
-                !moneyOf(JSONValue::at(reply, "starcoin"), kMaxBalance, xin) ||
-                !moneyOf(JSONValue::at(reply, "wallet"), kMaxBalance, wallet) ||
-                !moneyOf(JSONValue::at(reply, "discount"), 1, discount) ||
-                !moneyOf(JSONValue::at(reply, "b_discount"), 1, billionDiscount)) {
-                SDKLOG("TCPayVC: a balance or discount of the reply is no amount: nothing can be paid");
-                self->message("数据格式错误");
-                return;
-            }
-            self->m_kData = data;
-            self->m_dDjq = djq;
-            self->m_dPtb = ptb;
-            self->m_dXin = xin;
-            self->m_dWallet = wallet;
-            self->m_dDiscount = discount;
-            const bool billion = JSONValue::boolValue(JSONValue::at(reply, "billion"));
-            self->m_dBillionViewH = billion ? 42 : 0;
-            self->m_dBillionDiscount = billionDiscount;
-            self->m_bBillionSupportCoupon = JSONValue::boolValue(JSONValue::at(reply, "coupon"));
-            self->m_pBillionShowL->setText(TCPayMoney::billionText(self->m_dBillionDiscount));
-            // The table takes its rows' height first, so that its cells come into view.
-            self->layOut();
-            self->m_pTable->reloadData();
-            self->initUI();
-            std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
-            if (!loop) return;
-            loop->post([weak, billion] {
-                auto cashier = std::static_pointer_cast<TCPayVC>(weak.lock());
-                if (!cashier || cashier->m_kData.empty()) return;
-                cashier->m_nSelected = 0;
-                cashier->m_pTable->selectRowAtIndexPath({0, 0});
-                cashier->applySelectedWay();
-                if (billion) cashier->doBillionBtnClick();
-            });
-        },
-        [weak](const std::string&) {
-            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-            if (!self) return;
-            self->m_pIndicator->stopAnimating();
-            self->message("服务器错误");
-        });
+        GetPayWayURL, p, omsa::whileAlive(owner, [this](const nlohmann::json& reply) { takePayWays(reply); }),
+        omsa::whileAlive(owner, [this](const std::string&) {
+            m_pIndicator->stopAnimating();
+            message("服务器错误");
+        }));
+}
+
+// The pay ways, balances and discounts of the reply; the first way is chosen, with the
+// billion subsidy when the server offers it.
+void TCPayVC::takePayWays(const nlohmann::json& reply) {
+    m_pIndicator->stopAnimating();
+    const nlohmann::json data = JSONValue::at(reply, "data");
+    if (JSONValue::intValue(JSONValue::at(reply, "code")) != 1) {
+        message(textOf(JSONValue::at(reply, "msg")));
+        return;
+    }
+    if (!data.is_array()) {
+        message("数据格式错误");
+        return;
+    }
+    // Balances and discounts are the server's to say, but a negative, endless or
+    // unreadable one is no amount: the cashier shows nothing to pay with.
+    double djq = 0, ptb = 0, xin = 0, wallet = 0;
+    // A factor the server does not send stays 1: a missing key is no discount.
+    double discount = m_dDiscount, billionDiscount = m_dBillionDiscount;
+    if (!moneyOf(JSONValue::at(reply, "djq"), kMaxBalance, djq) ||
+        !moneyOf(JSONValue::at(reply, "ttb"), kMaxBalance, ptb) ||
+        !moneyOf(JSONValue::at(reply, "starcoin"), kMaxBalance, xin) ||
+        !moneyOf(JSONValue::at(reply, "wallet"), kMaxBalance, wallet) ||
+        !moneyOf(JSONValue::at(reply, "discount"), 1, discount) ||
+        !moneyOf(JSONValue::at(reply, "b_discount"), 1, billionDiscount)) {
+        SDKLOG("TCPayVC: a balance or discount of the reply is no amount: nothing can be paid");
+        message("数据格式错误");
+        return;
+    }
+    m_kData = data;
+    m_dDjq = djq;
+    m_dPtb = ptb;
+    m_dXin = xin;
+    m_dWallet = wallet;
+    m_dDiscount = discount;
+    const bool billion = JSONValue::boolValue(JSONValue::at(reply, "billion"));
+    m_dBillionViewH = billion ? 42 : 0;
+    m_dBillionDiscount = billionDiscount;
+    m_bBillionSupportCoupon = JSONValue::boolValue(JSONValue::at(reply, "coupon"));
+    m_pBillionShowL->setText(TCPayMoney::billionText(m_dBillionDiscount));
+    // The table takes its rows' height first, so that its cells come into view.
+    layOut();
+    m_pTable->reloadData();
+    initUI();
+    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
+    if (!loop) return;
+    loop->post(omsa::whileAlive(weak_from_this(), [this, billion] {
+        if (m_kData.empty()) return;
+        m_nSelected = 0;
+        m_pTable->selectRowAtIndexPath({0, 0});
+        applySelectedWay();
+        if (billion) doBillionBtnClick();
+    }));
 }
 
 const nlohmann::json* TCPayVC::selectedWay() const {
@@ -356,12 +341,12 @@ bool TCPayVC::selectedWaySupportsBillion() const {
 
 void TCPayVC::applySelectedWay() {
     if (const nlohmann::json* way = selectedWay()) {
-        setPayViewWithPayStyle(static_cast<uint64_t>(typeOf(*way)), supportsBillion(*way));
+        setPayViewWithPayStyle(TCPayWays::of(*way), supportsBillion(*way));
     }
 }
 
-void TCPayVC::setPayViewWithPayStyle(uint64_t type, bool supportsBillionNow) {
-    m_nPayStyle = type;
+void TCPayVC::setPayViewWithPayStyle(TCPayWay way, bool supportsBillionNow) {
+    m_nPayStyle = way;
     if (!supportsBillionNow && m_pBillionBtn->isSelected()) {
         message("该支付不支持百亿补贴");
         m_pBillionBtn->setSelected(false);
@@ -374,20 +359,20 @@ void TCPayVC::setPayViewWithPayStyle(uint64_t type, bool supportsBillionNow) {
             m_bShowCoupon = false;
             m_pCouponBtn->setTitle(kNoVoucher, oskit::ControlState::Normal);
             m_pCouponBtn->setTitleColor(UIColorXTExtention::colorWithHexString("#969696"), oskit::ControlState::Normal);
-            g_order.couponsId.reset();
-            g_order.couponsMoney = g_order.money;
+            m_kOrder.couponsId.reset();
+            m_kOrder.couponsMoney = m_kOrder.money;
         }
     } else {
         m_bShowCoupon = true;
         m_dFinalDiscount = m_dDiscount;
     }
-    if (m_bShowCoupon && !g_order.couponsId && m_pCouponBtn->currentTitle() == kNoVoucher) {
+    if (m_bShowCoupon && !m_kOrder.couponsId && m_pCouponBtn->currentTitle() == kNoVoucher) {
         m_pCouponBtn->setTitle(kChooseVoucher, oskit::ControlState::Normal);
         m_pCouponBtn->setTitleColor(UIColorXTExtention::colorWithHexString("#6137E7"), oskit::ControlState::Normal);
     }
-    g_order.realCouponsMoney = TCPayMoney::times(g_order.couponsMoney, m_dFinalDiscount);
-    setLinePrice(TCPayMoney::listPrice(type, g_order.money));
-    m_pRealMoneyL->setText(TCPayMoney::toPay(type, g_order.realCouponsMoney));
+    m_kOrder.realCouponsMoney = TCPayMoney::times(m_kOrder.couponsMoney, m_dFinalDiscount);
+    setLinePrice(TCPayMoney::listPrice(way, m_kOrder.money));
+    m_pRealMoneyL->setText(TCPayMoney::toPay(way, m_kOrder.realCouponsMoney));
     m_pDiscountL->setText(TCPayMoney::discountText(m_dFinalDiscount));
 }
 
@@ -406,8 +391,7 @@ std::shared_ptr<oskit::TableViewCell> TCPayVC::cellForRowAtIndexPath(oskit::Tabl
     if (path.row >= m_kData.size()) return cell;
     const nlohmann::json& way = m_kData[path.row];
     cell->setDic(way);
-    cell->moneyL().setText(
-        TCPayMoney::balanceText(static_cast<uint64_t>(typeOf(way)), m_dPtb, m_dDjq, m_dXin, m_dWallet));
+    cell->moneyL().setText(TCPayMoney::balanceText(TCPayWays::of(way), m_dPtb, m_dDjq, m_dXin, m_dWallet));
     cell->line().setHidden(path.row + 1 == m_kData.size());
     return cell;
 }
@@ -433,28 +417,27 @@ void TCPayVC::goToCoupons() {
     }
     m_dFinalDiscount = m_pBillionBtn->isSelected() && selectedWaySupportsBillion() ? m_dBillionDiscount : m_dDiscount;
     auto picker = std::make_shared<TCCouponsVC>();
-    picker->setMoney(g_order.money);
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    picker->setCouponsBlock([weak](const std::shared_ptr<TCCouponsModel>& model) {
-        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-        if (!self || !model) return;
-        g_order.couponsId = model->cid;
-        self->m_pCouponBtn->setTitle("满" + model->pay_money + "减" + model->coupon_money, oskit::ControlState::Normal);
-        g_order.couponsMoney = TCPayMoney::minus(g_order.money, model->coupon_money);
-        g_order.realCouponsMoney = TCPayMoney::times(g_order.couponsMoney, self->m_dFinalDiscount);
-        if (!g_order.realCouponsMoney.empty() && g_order.realCouponsMoney[0] == '-') g_order.realCouponsMoney = "0";
-        self->m_pRealMoneyL->setText(TCPayMoney::toPay(self->m_nPayStyle, g_order.realCouponsMoney));
-    });
+    picker->setMoney(m_kOrder.money);
+    picker->setCouponsBlock(
+        omsa::whileAlive(weak_from_this(), [this](const std::shared_ptr<TCCouponsModel>& model) { useCoupon(model); }));
     picker->setModalPresentationStyle(oskit::ViewController::PresentationStyle::OverFullScreen);
     presentViewController(picker, true);
+}
+
+void TCPayVC::useCoupon(const std::shared_ptr<TCCouponsModel>& model) {
+    if (!model) return;
+    m_kOrder.couponsId = model->cid;
+    m_pCouponBtn->setTitle("满" + model->pay_money + "减" + model->coupon_money, oskit::ControlState::Normal);
+    m_kOrder.couponsMoney = TCPayMoney::minus(m_kOrder.money, model->coupon_money);
+    m_kOrder.realCouponsMoney = TCPayMoney::times(m_kOrder.couponsMoney, m_dFinalDiscount);
+    if (!m_kOrder.realCouponsMoney.empty() && m_kOrder.realCouponsMoney[0] == '-') m_kOrder.realCouponsMoney = "0";
+    m_pRealMoneyL->setText(TCPayMoney::toPay(m_nPayStyle, m_kOrder.realCouponsMoney));
 }
 
 // ---- paying
 
 void TCPayVC::doPay() {
-    const uint64_t type = m_nPayStyle;
-    const bool known = type == 1 || type == 4 || type == 10 || type == 8 || type == 5 || type == 31 || type == 6 ||
-                       type == 32;
+    const TCPayWay way = m_nPayStyle;
     // A tap that cannot pay says why: no way is chosen (the list has not come, or the
     // server offered none), or the way chosen is one this cashier cannot pay with.
     if (selectedWay() == nullptr) {
@@ -462,136 +445,135 @@ void TCPayVC::doPay() {
         message(kChooseWay);
         return;
     }
-    if (!known) {
-        SDKLOG("TCPayVC: pay tapped with the pay way %llu, which pays nothing here", static_cast<unsigned long long>(type));
+    if (!TCPayWays::isKnown(way)) {
+        SDKLOG("TCPayVC: pay tapped with the pay way %llu, which pays nothing here",
+               static_cast<unsigned long long>(way));
         message(kWayUnavailable);
         return;
     }
     m_pPayBtn->setEnabled(false);
+    if (TCPayWays::isAlipay(way)) {
+        payByAlipay(way);
+    } else if (TCPayWays::isWeChat(way)) {
+        payByWeChat(way);
+    } else {
+        payFromBalance(way);
+    }
+}
+
+TCPayAPI::Order TCPayVC::orderFor(TCPayWay way) const {
     TCPayAPI::Order order;
-    order.money = TCPayMoney::orderMoney(type, g_order.money);
-    order.realMoney = TCPayMoney::orderRealMoney(type, g_order.realCouponsMoney);
-    order.cid = g_order.couponsId;
+    order.money = TCPayMoney::orderMoney(way, m_kOrder.money);
+    order.realMoney = TCPayMoney::orderRealMoney(way, m_kOrder.realCouponsMoney);
+    order.cid = m_kOrder.couponsId;
     order.discount = TCPayMoney::orderDiscount(m_dFinalDiscount);
     order.sb = m_pBillionBtn->isSelected() ? "1" : "0";
-    order.roleId = g_order.roleId;
-    order.serverId = g_order.serviceId;
-    order.productName = g_order.productName;
-    order.productDesc = g_order.productDesc;
-    order.cpExtend = g_order.cpExtend;
-    if (type != 4 && type != 10) order.orderNumber = URLEncode::getOrderNumber();
+    order.roleId = m_kOrder.roleId;
+    order.serverId = m_kOrder.serviceId;
+    order.productName = m_kOrder.productName;
+    order.productDesc = m_kOrder.productDesc;
+    order.cpExtend = m_kOrder.cpExtend;
+    if (way != TCPayWay::Vouchers && way != TCPayWay::Stars) order.orderNumber = URLEncode::getOrderNumber();
+    return order;
+}
 
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto paid = [weak](const nlohmann::json& message) {
-        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-        if (!self) return;
-        const std::string text = textOf(message);
-        reportSuccess(text);
-        self->popAction();
-    };
-    auto refused = [weak](const nlohmann::json& message, const std::string& code) {
-        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-        if (!self) return;
-        std::string text = textOf(message);
-        if (text.empty()) {
-            SDKLOG("TCPayVC: the payment was refused without a message (code \"%s\")", code.c_str());
-            text = kUnreadableReply;
-        }
-        self->message(text);
-        self->m_pPayBtn->setEnabled(true);
-        reportFailure(text, code);
-    };
-    auto refusedWithCode = [refused](const nlohmann::json& message, const nlohmann::json& code) {
-        refused(message, textOf(code));
-    };
+void TCPayVC::paid(const nlohmann::json& message) {
+    reportSuccess(textOf(message));
+    popAction();
+}
 
-    switch (type) {
-        case 1:
-            TCPayAPI::doPtbPayWithMoney(
-                order, [paid](const std::shared_ptr<PtbPay>& r) { paid(r->mesage); }, refusedWithCode);
-            break;
-        case 4:
-            TCPayAPI::doDjqPayWithMoney(
-                order, [paid](const std::shared_ptr<DiscountPayWay>& r) { paid(r->mesage); }, refusedWithCode);
-            break;
-        case 10:
-            TCPayAPI::doStarsPayWithMoney(
-                order, [paid](const std::shared_ptr<DiscountPayWay>& r) { paid(r->mesage); }, refusedWithCode);
-            break;
-        case 8:
-            order.sb.reset();
-            TCPayAPI::doWalletPayWithMoney(
-                order, [paid](const std::shared_ptr<DiscountPayWay>& r) { paid(r->mesage); },
-                [refused](const nlohmann::json& message) { refused(message, "3"); });
-            break;
-        case 5:
-        case 31: {
-            order.url = type == 5 ? AlipayURL : AlipayTwoURL;
-            const std::string number = *order.orderNumber;
-            TCPayAPI::doAlipayAppPayWithMoney(
-                order,
-                [weak, number](const std::shared_ptr<AlipayInfo>& info) {
-                    auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-                    if (!self) return;
-                    self->m_sPollOrder = number;
-                    TCPayPlug& plug = TCPayPlug::sharedInstance();
-                    plug.setAlipayInfo(info);
-                    plug.setPayWay(0);
-                    plug.doPay([weak](uint64_t, const std::string& status, const std::optional<TCPayError>& error) {
-                        auto cashier = std::static_pointer_cast<TCPayVC>(weak.lock());
-                        if (!cashier) return;
-                        if (!error) {
-                            // The app's word is no payment: the server confirms it.
-                            cashier->awaitConfirmation(status);
-                            return;
-                        }
-                        cashier->noticeView()->statusL().setText(status);
-                        cashier->noticeView()->setPayStatus(status);
-                        cashier->noticeView()->setPayError(error);
-                        cashier->showNotice();
-                    });
-                },
-                [weak](const nlohmann::json& message) {
-                    if (auto self = std::static_pointer_cast<TCPayVC>(weak.lock())) self->orderNotCreated(message);
-                });
-            break;
-        }
-        case 6:
-        case 32: {
-            order.url = type == 6 ? GFWXH5URL : GFWXH5TwoURL;
-            const std::string number = *order.orderNumber;
-            TCPayAPI::doWxPayWithMoney(
-                order,
-                [weak, number](const std::shared_ptr<NotifyServer>& page) {
-                    auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-                    if (!self) return;
-                    oskit::NavigationController* nav = self->navigationController();
-                    if (nav == nullptr) return;
-                    auto pay = std::make_shared<TCWebPayVC>();
-                    pay->setUrl(textOf(page->url));
-                    pay->setIsGFWXH5(true);
-                    pay->setTitle("微信支付");
-                    pay->setWebViewCallBack([weak, number](TCWebPayVC& shown) {
-                        auto cashier = std::static_pointer_cast<TCPayVC>(weak.lock());
-                        if (!cashier) return;
-                        oskit::NavigationController* n = cashier->navigationController();
-                        // Only the page on top counts: one that is already going is done.
-                        if (n == nullptr || n->topViewController() != &shown) return;
-                        cashier->m_pPayBtn->setEnabled(true);
-                        n->popViewController(true);
-                        cashier->m_sPollOrder = number;
-                        cashier->awaitConfirmation("支付成功");
-                    });
-                    nav->pushViewController(pay, true);
-                },
-                [weak](const nlohmann::json& message) {
-                    if (auto self = std::static_pointer_cast<TCPayVC>(weak.lock())) self->orderNotCreated(message);
-                });
-            break;
-        }
-        default:
-            break;
+void TCPayVC::refused(const nlohmann::json& message, const std::string& code) {
+    std::string text = textOf(message);
+    if (text.empty()) {
+        SDKLOG("TCPayVC: the payment was refused without a message (code \"%s\")", code.c_str());
+        text = kUnreadableReply;
     }
+    this->message(text);
+    m_pPayBtn->setEnabled(true);
+    reportFailure(text, code);
+}
+
+void TCPayVC::payFromBalance(TCPayWay way) {
+    TCPayAPI::Order order = orderFor(way);
+    std::weak_ptr<oskit::ViewController> owner = weak_from_this();
+    auto paid = omsa::whileAlive(owner, [this](const auto& reply) { this->paid(reply->mesage); });
+    auto refused = omsa::whileAlive(owner, [this](const nlohmann::json& message, const nlohmann::json& code) {
+        this->refused(message, textOf(code));
+    });
+    switch (way) {
+        case TCPayWay::Coins: TCPayAPI::doPtbPayWithMoney(order, paid, refused); break;
+        case TCPayWay::Vouchers: TCPayAPI::doDjqPayWithMoney(order, paid, refused); break;
+        case TCPayWay::Stars: TCPayAPI::doStarsPayWithMoney(order, paid, refused); break;
+        case TCPayWay::Wallet:
+            order.sb.reset();
+            TCPayAPI::doWalletPayWithMoney(order, paid, omsa::whileAlive(owner, [this](const nlohmann::json& message) {
+                                               this->refused(message, "3");
+                                           }));
+            break;
+        default: break;
+    }
+}
+
+void TCPayVC::payByAlipay(TCPayWay way) {
+    TCPayAPI::Order order = orderFor(way);
+    order.url = way == TCPayWay::Alipay ? AlipayURL : AlipayTwoURL;
+    std::weak_ptr<oskit::ViewController> owner = weak_from_this();
+    TCPayAPI::doAlipayAppPayWithMoney(
+        order,
+        omsa::whileAlive(owner, [this, number = *order.orderNumber](
+                                    const std::shared_ptr<AlipayInfo>& info) { openAlipay(info, number); }),
+        omsa::whileAlive(owner, [this](const nlohmann::json& message) { orderNotCreated(message); }));
+}
+
+void TCPayVC::openAlipay(const std::shared_ptr<AlipayInfo>& info, const std::string& number) {
+    m_sPollOrder = number;
+    TCPayPlug& plug = TCPayPlug::sharedInstance();
+    plug.setAlipayInfo(info);
+    plug.setPayWay(0);
+    plug.doPay(omsa::whileAlive(weak_from_this(),
+                                [this](uint64_t, const std::string& status, const std::optional<TCPayError>& error) {
+                                    if (!error) {
+                                        // The app's word is no payment: the server confirms it.
+                                        awaitConfirmation(status);
+                                        return;
+                                    }
+                                    noticeView()->statusL().setText(status);
+                                    noticeView()->setPayStatus(status);
+                                    noticeView()->setPayError(error);
+                                    showNotice();
+                                }));
+}
+
+void TCPayVC::payByWeChat(TCPayWay way) {
+    TCPayAPI::Order order = orderFor(way);
+    order.url = way == TCPayWay::WeChat ? GFWXH5URL : GFWXH5TwoURL;
+    std::weak_ptr<oskit::ViewController> owner = weak_from_this();
+    TCPayAPI::doWxPayWithMoney(
+        order,
+        omsa::whileAlive(owner,
+                         [this, number = *order.orderNumber](const std::shared_ptr<NotifyServer>& page) {
+                             openWeChatPage(textOf(page->url), number);
+                         }),
+        omsa::whileAlive(owner, [this](const nlohmann::json& message) { orderNotCreated(message); }));
+}
+
+void TCPayVC::openWeChatPage(const std::string& url, const std::string& number) {
+    oskit::NavigationController* nav = navigationController();
+    if (nav == nullptr) return;
+    auto pay = std::make_shared<TCWebPayVC>();
+    pay->setUrl(url);
+    pay->setIsGFWXH5(true);
+    pay->setTitle("微信支付");
+    pay->setWebViewCallBack(omsa::whileAlive(weak_from_this(), [this, number](TCWebPayVC& shown) {
+        oskit::NavigationController* n = navigationController();
+        // Only the page on top counts: one that is already going is done.
+        if (n == nullptr || n->topViewController() != &shown) return;
+        m_pPayBtn->setEnabled(true);
+        n->popViewController(true);
+        m_sPollOrder = number;
+        awaitConfirmation("支付成功");
+    }));
+    nav->pushViewController(pay, true);
 }
 
 void TCPayVC::orderNotCreated(const nlohmann::json& message) {
@@ -635,26 +617,27 @@ const std::shared_ptr<TCPayNoticeView>& TCPayVC::noticeView() {
     if (!m_pNotice) {
         m_pNotice = TCPayNoticeView::ViewFromXib();
         m_pNotice->setCenter(view()->center());
-        std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-        auto close = [weak](const std::optional<TCPayError>& error, const std::string& status) {
-            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-            if (!self) return false;
-            self->coverView()->removeFromSuperview();
-            self->popAction();
-            if (error) {
-                reportFailure(status, "1");
-            } else {
-                reportSuccess(status);
-            }
-            return true;
-        };
-        m_pNotice->setGoToGameBlock(close);
-        m_pNotice->setGoToApplyBlock([weak, close](const std::optional<TCPayError>& error, const std::string& status) {
-            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-            if (self && close(error, status)) self->openRebatePage();
-        });
+        std::weak_ptr<oskit::ViewController> owner = weak_from_this();
+        m_pNotice->setGoToGameBlock(omsa::whileAlive(
+            owner,
+            [this](const std::optional<TCPayError>& error, const std::string& status) { closeNotice(error, status); }));
+        m_pNotice->setGoToApplyBlock(
+            omsa::whileAlive(owner, [this](const std::optional<TCPayError>& error, const std::string& status) {
+                closeNotice(error, status);
+                openRebatePage();
+            }));
     }
     return m_pNotice;
+}
+
+void TCPayVC::closeNotice(const std::optional<TCPayError>& error, const std::string& status) {
+    coverView()->removeFromSuperview();
+    popAction();
+    if (error) {
+        reportFailure(status, "1");
+    } else {
+        reportSuccess(status);
+    }
 }
 
 void TCPayVC::showNotice() {
@@ -679,19 +662,17 @@ void TCPayVC::loadTimer() {
     std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
     if (!loop) return;
     auto counter = std::make_shared<int>(kPollCount);
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto tick = [weak, counter] {
-        auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-        if (!self) return;
+    auto tick = omsa::whileAlive(weak_from_this(), [this, counter] {
         if (*counter < 0) {
-            self->pause();
+            pause();
             return;
         }
-        self->pollOnce();
+        pollOnce();
         --*counter;
-    };
-    m_pTimer = loop->addTimer(std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(kPollSeconds)),
-                              true, [tick](oskit::Timer&) { tick(); });
+    });
+    m_pTimer =
+        loop->addTimer(std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(kPollSeconds)),
+                       true, [tick](oskit::Timer&) mutable { tick(); });
     tick();  // the first at once
 }
 
@@ -705,20 +686,19 @@ void TCPayVC::pollOnce() {
     HTTPDictionary::put(p, "z", ShareVale::sharedInstance().userName());
     p["x"] = m_sPollOrder;
     const std::string number = m_sPollOrder;
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     NetWorkManager::sharedInstance().PostCouponURL(
         PayResultURL, p,
-        [weak, number](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
-            if (!self || self->m_sPollOrder != number) return;
-            if (!JSONValue::isCode(JSONValue::at(reply, "z"), 1)) return;
-            // A reply that names another order confirms nothing of this one.
-            const nlohmann::json x = JSONValue::at(reply, "x");
-            if (!x.is_null() && textOf(x) != number) return;
-            self->noticeView()->setPayError(std::nullopt);
-            self->noticeView()->setPayStatus(self->m_sConfirmedStatus);
-            self->noticeView()->statusL().setText(self->m_sConfirmedStatus);
-            self->pause();
-        },
+        omsa::whileAlive(weak_from_this(),
+                         [this, number](const nlohmann::json& reply) {
+                             if (m_sPollOrder != number) return;
+                             if (!JSONValue::isCode(JSONValue::at(reply, "z"), 1)) return;
+                             // A reply that names another order confirms nothing of this one.
+                             const nlohmann::json x = JSONValue::at(reply, "x");
+                             if (!x.is_null() && textOf(x) != number) return;
+                             noticeView()->setPayError(std::nullopt);
+                             noticeView()->setPayStatus(m_sConfirmedStatus);
+                             noticeView()->statusL().setText(m_sConfirmedStatus);
+                             pause();
+                         }),
         [](const std::string& error) { SDKLOG("error = %s", error.c_str()); });
 }

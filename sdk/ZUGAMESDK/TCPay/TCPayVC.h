@@ -1,12 +1,11 @@
 #pragma once
 // The cashier: the platform's payment screen for one game order, in a window of its own
 // above the game and the status bar (level status bar + 1, the key window until it
-// closes), the helper button hidden while it shows. It lists the pay ways the server offers (PayBillionv2/getPayWayios),
-// shows the list price struck through, the amount to pay after the player's discount,
-// the billion subsidy or a voucher, and pays with platform coins (1), cash coupons (4),
-// star coins (10) or the wallet (8) on the platform server, or through the Alipay app
-// (5, 31) or the WeChat pay page (6, 32). Other types are listed and pay nothing: a tap
-// on one says so ("暂不支持该支付方式"), as does a tap with no way selected
+// closes), the helper button hidden while it shows. It lists the pay ways the server offers
+// (PayBillionv2/getPayWayios), shows the list price struck through, the amount to pay after the player's discount, the
+// billion subsidy or a voucher, and pays with platform coins, cash coupons, star coins or the wallet on the platform
+// server, or through the Alipay app or the WeChat pay page (TCPayWay). Other ways are listed and pay nothing: a tap on
+// one says so ("暂不支持该支付方式"), as does a tap with no way selected
 // ("请选择支付方式"), each with a log line.
 //
 // Outcomes reach the opener on the main thread; money is always the order's amount:
@@ -26,6 +25,7 @@
 // - the back button closes the cashier and reports nothing;
 // - an amount that is not digits with at most one "." shows "金额格式异常" on the top
 //   window; the cashier does not open and nothing is reported.
+// The cashier holds its order; one opening's outcomes reach that opening's callbacks.
 // Main thread; callbacks of requests, of the payment clients, of the pay page and of
 // the notice hold the cashier weakly.
 #include <nlohmann/json.hpp>
@@ -42,8 +42,11 @@
 #include "oskit/RunLoop.h"
 #include "oskit/TableView.h"
 #include "oskit/Window.h"
+#include "sdk/ZUGAMESDK/API/TCPayAPI.h"
+#include "sdk/ZUGAMESDK/TCPay/TCCouponsModel.h"
 #include "sdk/ZUGAMESDK/TCPay/TCPayError.h"
 #include "sdk/ZUGAMESDK/TCPay/TCPayNoticeView.h"
+#include "sdk/ZUGAMESDK/TCPay/TCPayWay.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCBaseVC.h"
 
 class TCPayVC : public TCBaseVC, public oskit::TableViewDataSource, public oskit::TableViewDelegate {
@@ -88,7 +91,7 @@ public:
 
     const nlohmann::json& dataSource() const { return m_kData; }
     int64_t selectedIndex() const { return m_nSelected; }
-    uint64_t payStyle() const { return m_nPayStyle; }
+    TCPayWay payStyle() const { return m_nPayStyle; }
     double finalDiscount() const { return m_dFinalDiscount; }
     bool isShowCoupon() const { return m_bShowCoupon; }
     const std::shared_ptr<oskit::Window>& keyWindow() const { return m_pKeyWindow; }
@@ -103,10 +106,19 @@ public:
     const std::shared_ptr<oskit::View>& coverView();
 
 private:
+    // The order the cashier was opened for; amounts are texts in yuan.
+    struct Order {
+        std::string roleId, serviceId, money, couponsMoney, realCouponsMoney, cpExtend, productName, productDesc;
+        std::optional<std::string> couponsId;
+        Success success;
+        Failed failed;
+    };
+
     void initUI();
     void loadData();
     void layOut();
-    void setPayViewWithPayStyle(uint64_t type, bool supportsBillion);
+    void takePayWays(const nlohmann::json& reply);
+    void setPayViewWithPayStyle(TCPayWay way, bool supportsBillion);
     void setLinePrice(const std::string& price);
     void applySelectedWay();
     const nlohmann::json* selectedWay() const;
@@ -119,14 +131,27 @@ private:
     void awaitConfirmation(const std::string& confirmed);
     void pollOnce();
     void destoryWindow();
-    void payByAlipay(uint64_t type);
-    void payByWeChat(uint64_t type);
+    void useCoupon(const std::shared_ptr<TCCouponsModel>& model);
+    void reportSuccess(const std::string& message);
+    void reportFailure(const std::string& message, const std::string& code);
+    // Paying, one way at a time: the order's values for the way, the platform server's
+    // ways, the Alipay app and the WeChat page, and the outcomes.
+    TCPayAPI::Order orderFor(TCPayWay way) const;
+    void payFromBalance(TCPayWay way);
+    void payByAlipay(TCPayWay way);
+    void openAlipay(const std::shared_ptr<AlipayInfo>& info, const std::string& number);
+    void payByWeChat(TCPayWay way);
+    void openWeChatPage(const std::string& url, const std::string& number);
+    void paid(const nlohmann::json& message);
+    void refused(const nlohmann::json& message, const std::string& code);
     void orderNotCreated(const nlohmann::json& message);
+    void closeNotice(const std::optional<TCPayError>& error, const std::string& status);
     void openRebatePage();
 
     nlohmann::json m_kData = nlohmann::json::array();
     int64_t m_nSelected = -1;
-    uint64_t m_nPayStyle = 0;
+    Order m_kOrder;
+    TCPayWay m_nPayStyle{};
     double m_dPtb = 0, m_dDjq = 0, m_dXin = 0, m_dWallet = 0;
     double m_dDiscount = 1, m_dBillionDiscount = 1, m_dFinalDiscount = 1;
     bool m_bBillionSupportCoupon = false;

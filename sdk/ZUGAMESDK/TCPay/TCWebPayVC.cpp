@@ -1,4 +1,5 @@
 // The WeChat pay page; see TCWebPayVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCPay/TCWebPayVC.h"
 
 #include "oskit/Application.h"
@@ -19,9 +20,8 @@ void TCWebPayVC::viewDidLoad() {
     TCBaseVC::viewDidLoad();
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     m_nActiveObserver = oskit::NotificationCenter::defaultCenter().addObserver(
-        oskit::Application::kDidBecomeActiveNotification, [weak](const oskit::Notification&) {
-            if (auto self = std::static_pointer_cast<TCWebPayVC>(weak.lock())) self->cancelBtnClick();
-        });
+        oskit::Application::kDidBecomeActiveNotification,
+        omsa::whileAlive(weak, [self = this](const oskit::Notification&) { self->cancelBtnClick(); }));
     view()->setBackgroundColor({1, 1, 1, 1});
     view()->addSubview(webView());
     loadUrl();

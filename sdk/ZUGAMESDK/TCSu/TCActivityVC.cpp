@@ -33,16 +33,14 @@ void TCActivityVC::load(bool first) {
                                  {"cpsId", store.chanelid().value_or("")},
                                  {"appid", store.appID().value_or("")},
                                  {"type", "ios"}};
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    loadPage(SuActivityURL, keys, first, [weak](const nlohmann::json& reply, bool isFirst, Page& page) {
+    loadPage(SuActivityURL, keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
         readListsPage(reply, page, [](const nlohmann::json& dict) { return std::make_shared<nlohmann::json>(dict); });
         // A first page replaces the list: the note shows exactly while it brings nothing.
-        auto self = std::static_pointer_cast<TCActivityVC>(weak.lock());
-        if (isFirst && self) {
-            const std::shared_ptr<oskit::View>& note = self->tempView();
+        if (isFirst) {
+            const std::shared_ptr<oskit::View>& note = tempView();
             if (page.items.empty()) {
-                note->setCenter(self->tableView()->frame().center());
-                self->view()->addSubview(note);
+                note->setCenter(tableView()->frame().center());
+                view()->addSubview(note);
             } else {
                 note->removeFromSuperview();
             }

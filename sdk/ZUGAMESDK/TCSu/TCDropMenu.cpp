@@ -1,4 +1,5 @@
 // The drop-down menu; see TCDropMenu.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCDropMenu.h"
 
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
@@ -15,15 +16,13 @@ constexpr double kSeparator = 1;
 std::shared_ptr<TCDropMenu> TCDropMenu::make(const oskit::Rect& frame) {
     std::shared_ptr<TCDropMenu> menu(new TCDropMenu(frame));
     std::weak_ptr<TCDropMenu> weak = menu;
-    menu->m_pTitleBtn->addTouchUpInsideAction([weak](oskit::Button&) {
-        auto self = weak.lock();
-        if (!self) return;
+    menu->m_pTitleBtn->addTouchUpInsideAction(omsa::whileAlive(weak, [self = menu.get()](oskit::Button&) {
         if (self->isOpen()) {
             self->close();
         } else {
             self->open();
         }
-    });
+    }));
     return menu;
 }
 
@@ -76,9 +75,7 @@ void TCDropMenu::open() {
         option->setTitleFont({12, false}, oskit::ControlState::Normal);
         option->setTitleColor(kDarkGrey, oskit::ControlState::Normal);
         option->setBackgroundColor(kOptionGrey);
-        option->addTouchUpInsideAction([weak, i](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCDropMenu>(weak.lock())) self->choose(i);
-        });
+        option->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this, i](oskit::Button&) { self->choose(i); }));
         m_pList->addSubview(option);
     }
     root->addSubview(m_pList);

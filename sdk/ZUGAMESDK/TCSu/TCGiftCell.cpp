@@ -1,4 +1,5 @@
 // A gift of the gift packs page; see TCGiftCell.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCGiftCell.h"
 
 #include "oskit/Pasteboard.h"
@@ -63,14 +64,14 @@ void TCGiftCell::doBtnClick() {
     ShareVale& store = ShareVale::sharedInstance();
     nlohmann::json keys = {{"cardid", JSONValue::textAt(m_kDic, "id")}, {"username", store.userName().value_or("")}};
     TCSuRequest::putXiaohaoId(keys, store.xiaohao_id());
-    std::weak_ptr<oskit::View> weak = weak_from_this();
+    auto refresh = omsa::whileAlive(weak_from_this(), [this] {
+        if (std::function<void()> refresh = m_fnRefresh) refresh();
+    });
     NetWorkManager::sharedInstance().PostCouponURL(
         SuGiftGetCodeURL, keys,
-        [weak](const nlohmann::json& reply) {
+        [refresh](const nlohmann::json& reply) mutable {
             QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")));
-            auto self = std::static_pointer_cast<TCGiftCell>(weak.lock());
-            if (!self || JSONValue::intValue(JSONValue::at(reply, "a")) == 0) return;
-            if (std::function<void()> refresh = self->m_fnRefresh) refresh();
+            if (JSONValue::intValue(JSONValue::at(reply, "a")) != 0) refresh();
         },
         [](const std::string&) { QDLMessage::showMessage(std::string("服务器错误")); });
 }

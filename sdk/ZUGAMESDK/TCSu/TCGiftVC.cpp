@@ -1,4 +1,5 @@
 // The gift packs page; see TCGiftVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCGiftVC.h"
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
@@ -45,9 +46,8 @@ void TCGiftVC::viewDidLoad() {
         b->setTitleColor({1, 1, 1, 1}, oskit::ControlState::Selected);
         b->setCornerRadius(15);
         b->setAccessibilityIdentifier("giftType" + std::to_string(i));
-        b->addTouchUpInsideAction([weak](oskit::Button& sender) {
-            if (auto self = std::static_pointer_cast<TCGiftVC>(weak.lock())) self->doBtnClick(sender);
-        });
+        b->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this](oskit::Button& sender) { self->doBtnClick(sender); }));
         if (i == 0) {
             // The first type starts chosen.
             b->setSelected(true);
@@ -104,20 +104,19 @@ void TCGiftVC::loadData() {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     QDLVkrNetTool::sharedTool().PostWithURLString(
         SuGiftURL, keys,
-        [weak](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCGiftVC>(weak.lock());
-            if (!self) return;
-            if (!reply.is_array()) {
-                SDKLOG("the gift list reply is no list: the list stays as it was");
-                return;
-            }
-            self->m_kDataSource = reply;
-            self->setTableViewH(kRowHeight * double(reply.size()));
-            self->m_pTableView->reloadData();
-        },
-        [weak](const std::string&) {
-            if (auto self = weak.lock()) QDLMessage::showMessage(std::string("服务器错误"), self->view().get());
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             if (!reply.is_array()) {
+                                 SDKLOG("the gift list reply is no list: the list stays as it was");
+                                 return;
+                             }
+                             self->m_kDataSource = reply;
+                             self->setTableViewH(kRowHeight * double(reply.size()));
+                             self->m_pTableView->reloadData();
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string&) {
+            QDLMessage::showMessage(std::string("服务器错误"), self->view().get());
+        }));
 }
 
 std::shared_ptr<oskit::TableViewCell> TCGiftVC::cellForRowAtIndexPath(oskit::TableView& table, oskit::IndexPath path) {
@@ -127,8 +126,6 @@ std::shared_ptr<oskit::TableViewCell> TCGiftVC::cellForRowAtIndexPath(oskit::Tab
     if (path.row < m_kDataSource.size()) cell->setDic(m_kDataSource[path.row]);
     // Held weakly: the page holds its rows, which would otherwise hold it for ever.
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    cell->setDoRefrsh([weak] {
-        if (auto self = std::static_pointer_cast<TCGiftVC>(weak.lock())) self->loadData();
-    });
+    cell->setDoRefrsh(omsa::whileAlive(weak, [self = this] { self->loadData(); }));
     return cell;
 }

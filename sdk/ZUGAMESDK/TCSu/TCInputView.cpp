@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/Keyboard.h"
 #include "sdk/ZUGAMESDK/TCSu/TCEmojiScanner.h"
@@ -34,12 +35,12 @@ std::shared_ptr<TCInputView> TCInputView::create() {
     bar->textView()->setDelegate(bar);
     std::weak_ptr<TCInputView> weak = bar;
     oskit::NotificationCenter& center = oskit::NotificationCenter::defaultCenter();
-    bar->m_nShowToken = center.addObserver(oskit::Keyboard::kWillShowNotification, [weak](const oskit::Notification& n) {
-        if (auto self = weak.lock()) self->keyboardWillShow(n);
-    });
-    bar->m_nHideToken = center.addObserver(oskit::Keyboard::kWillHideNotification, [weak](const oskit::Notification& n) {
-        if (auto self = weak.lock()) self->keyboardWillHide(n);
-    });
+    bar->m_nShowToken = center.addObserver(
+        oskit::Keyboard::kWillShowNotification,
+        omsa::whileAlive(weak, [self = bar.get()](const oskit::Notification& n) { self->keyboardWillShow(n); }));
+    bar->m_nHideToken = center.addObserver(
+        oskit::Keyboard::kWillHideNotification,
+        omsa::whileAlive(weak, [self = bar.get()](const oskit::Notification& n) { self->keyboardWillHide(n); }));
     return bar;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/GestureRecognizer.h"
 #include "oskit/NavigationController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
@@ -183,13 +184,13 @@ void TCPingFill::like(const std::shared_ptr<TCPingModel>& model, const std::shar
                                  {"comments_id", model->Id}};
     QDLVkrNetTool::sharedTool().PostWithURLString(
         SuPingGoodURL, keys,
-        [model, weak = std::weak_ptr<oskit::View>(owner), outlets](const nlohmann::json& reply) {
-            // The outlets live as long as their owner.
-            std::shared_ptr<oskit::View> alive = weak.lock();
-            if (!alive || JSONValue::intValue(JSONValue::at(reply, "a")) != 1) return;
-            model->isgood = 1;
-            ++model->good;
-            fillLike(*outlets, *model);
-        },
+        // The outlets live as long as their owner.
+        omsa::whileAlive(std::weak_ptr<oskit::View>(owner),
+                         [model, outlets](const nlohmann::json& reply) {
+                             if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) return;
+                             model->isgood = 1;
+                             ++model->good;
+                             fillLike(*outlets, *model);
+                         }),
         [](const std::string&) {});
 }

@@ -3,6 +3,7 @@
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
@@ -42,13 +43,9 @@ void TCPingListVC::inputViewDidClickSendButton(TCInputView& bar) {
 void TCPingListVC::load(bool first) {
     nlohmann::json keys = playerKeys();
     keys.update(listKeys());
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    loadPage(listPath(), keys, first, [weak](const nlohmann::json& reply, bool isFirst, Page& page) {
-        if (isFirst && JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-            if (auto self = std::static_pointer_cast<TCPingListVC>(weak.lock())) {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
-                self->tableViewDidFinishTriggerHeader(true, false);
-            }
+    loadPage(listPath(), keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
+        if (isFirst && TCSuRequest::refused(reply, view().get())) {
+            tableViewDidFinishTriggerHeader(true, false);
             return false;
         }
         const nlohmann::json data = JSONValue::at(reply, "c");

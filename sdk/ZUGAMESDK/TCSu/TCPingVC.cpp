@@ -1,4 +1,5 @@
 // The comment list; see TCPingVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingVC.h"
 
 #include "oskit/Device.h"
@@ -37,9 +38,7 @@ void TCPingVC::viewDidLoad() {
     m_pMenu->setTitle(m_vMenuArr[1]);
     m_pMenu->setOptions(m_vMenuArr, kMenuRowHeight);
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    m_pMenu->setSelectBlock([weak](size_t index) {
-        if (auto self = std::static_pointer_cast<TCPingVC>(weak.lock())) self->didSelectMenuIndex(index);
-    });
+    m_pMenu->setSelectBlock(omsa::whileAlive(weak, [self = this](size_t index) { self->didSelectMenuIndex(index); }));
     m_pTopView->addSubview(m_pMenu);
     view()->addSubview(m_pTopView);
     tableView()->setBackgroundColor({0, 0, 0, 0});

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/ImageView.h"
 #include "oskit/RunLoop.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
@@ -57,15 +58,13 @@ std::shared_ptr<oskit::TableViewCell> TCRefreshViewController::cellForRowAtIndex
 
 std::shared_ptr<oskit::RefreshControl> TCRefreshViewController::makeControl(oskit::RefreshControl::Kind kind) {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    return std::make_shared<oskit::RefreshControl>(kind, [weak, kind] {
-        auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock());
-        if (!self) return;
-        if (kind == oskit::RefreshControl::Kind::Header) {
-            self->tableViewDidTriggerHeaderRefresh();
-        } else {
-            self->tableViewDidTriggerFooterRefresh();
-        }
-    });
+    return std::make_shared<oskit::RefreshControl>(kind, omsa::whileAlive(weak, [self = this, kind] {
+                                                       if (kind == oskit::RefreshControl::Kind::Header) {
+                                                           self->tableViewDidTriggerHeaderRefresh();
+                                                       } else {
+                                                           self->tableViewDidTriggerFooterRefresh();
+                                                       }
+                                                   }));
 }
 
 void TCRefreshViewController::setShowRefreshHeader(bool show) {
@@ -110,9 +109,7 @@ void TCRefreshViewController::tableViewDidFinishTriggerHeader(bool isHeader, boo
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
     if (!loop) return;
-    loop->post([weak, isHeader, reload] {
-        auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock());
-        if (!self) return;
+    loop->post(omsa::whileAlive(weak, [self = this, isHeader, reload] {
         const std::shared_ptr<oskit::TableView>& table = self->tableView();
         if (reload) table->reloadData();
         const bool more = self->m_nPage < self->m_nTotalPage;
@@ -133,7 +130,7 @@ void TCRefreshViewController::tableViewDidFinishTriggerHeader(bool isHeader, boo
                 footer->endRefreshingWithNoMoreData();
             }
         }
-    });
+    }));
 }
 
 int32_t TCRefreshViewController::int32Of(const nlohmann::json& value) {
@@ -155,25 +152,22 @@ void TCRefreshViewController::loadPage(const std::string& path, nlohmann::json k
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     QDLVkrNetTool::sharedTool().PostWithURLString(
         path, keys,
-        [weak, first, read](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock());
-            if (!self) return;
-            Page page;
-            if (!read(reply, first, page)) return;
-            if (first) self->m_vDataSource.clear();
-            self->m_vDataSource.insert(self->m_vDataSource.end(), page.items.begin(), page.items.end());
-            self->m_nPage = page.page;
-            if (first) {
-                self->m_nTotalPage = page.totalPage;
-                self->setShowRefreshFooter(true);
-            }
-            self->tableViewDidFinishTriggerHeader(first, true);
-        },
-        [weak, first](const std::string&) {
-            if (auto self = std::static_pointer_cast<TCRefreshViewController>(weak.lock())) {
-                self->tableViewDidFinishTriggerHeader(first, false);
-            }
-        });
+        omsa::whileAlive(weak,
+                         [self = this, first, read](const nlohmann::json& reply) {
+                             Page page;
+                             if (!read(reply, first, page)) return;
+                             if (first) self->m_vDataSource.clear();
+                             self->m_vDataSource.insert(self->m_vDataSource.end(), page.items.begin(),
+                                                        page.items.end());
+                             self->m_nPage = page.page;
+                             if (first) {
+                                 self->m_nTotalPage = page.totalPage;
+                                 self->setShowRefreshFooter(true);
+                             }
+                             self->tableViewDidFinishTriggerHeader(first, true);
+                         }),
+        omsa::whileAlive(
+            weak, [self = this, first](const std::string&) { self->tableViewDidFinishTriggerHeader(first, false); }));
 }
 
 std::shared_ptr<oskit::View> TCRefreshViewController::makeEmptyNote(const std::string& text) {

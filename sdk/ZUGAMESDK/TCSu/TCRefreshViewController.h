@@ -77,6 +77,7 @@ protected:
         int32_t totalPage = 0;
     };
     // Reads the page of a reply; false drops the reply (the screen told the player why).
+    // It runs only while the screen lives.
     using PageReader = std::function<bool(const nlohmann::json& reply, bool first, Page& page)>;
     // Asks the plain transport for the first page (pagecode 1) or the next one (`page`
     // raised first), with the screen's keys, and takes the reply in as a page.

@@ -37,12 +37,10 @@ const std::shared_ptr<oskit::View>& TCServerVC::headView() {
 
 void TCServerVC::load(bool first) {
     const nlohmann::json keys = {{"gid", ShareVale::sharedInstance().gameID().value_or("")}};
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    loadPage(SuServerURL, keys, first, [weak](const nlohmann::json& reply, bool isFirst, Page& page) {
-        auto self = std::static_pointer_cast<TCServerVC>(weak.lock());
-        if (isFirst && self) {
+    loadPage(SuServerURL, keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
+        if (isFirst) {
             const bool dynamic = JSONValue::boolValue(JSONValue::at(reply, "auto"));
-            self->tableView()->setTableHeaderView(dynamic ? self->headView() : nullptr);
+            tableView()->setTableHeaderView(dynamic ? headView() : nullptr);
         }
         readListsPage(reply, page, [](const nlohmann::json& dict) { return std::make_shared<nlohmann::json>(dict); });
         return true;

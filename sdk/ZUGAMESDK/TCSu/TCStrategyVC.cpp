@@ -40,22 +40,20 @@ void TCStrategyVC::load(bool first) {
                                  {"cpsId", store.chanelid().value_or("")},
                                  {"type", "ios"},
                                  {"appid", store.appID().value_or("")}};
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    loadPage(SuStrategyURL, keys, first, [weak](const nlohmann::json& reply, bool isFirst, Page& page) {
+    loadPage(SuStrategyURL, keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
         // Any reply is a page; one without "lists" has no guides.
         for (const nlohmann::json& dict : arrayAt(reply, "lists")) {
             page.items.push_back(std::make_shared<nlohmann::json>(dict));
         }
         page.page = int32Of(JSONValue::at(reply, "now_page"));
         page.totalPage = int32Of(JSONValue::at(reply, "total_page"));
-        auto self = std::static_pointer_cast<TCStrategyVC>(weak.lock());
         // A first page replaces the whole list, so its guides are the list's.
-        if (self && isFirst) {
+        if (isFirst) {
             if (page.items.empty()) {
-                self->view()->addSubview(self->tempView());
-                self->layOut();
-            } else if (self->m_pTempView) {
-                self->m_pTempView->removeFromSuperview();
+                view()->addSubview(tempView());
+                layOut();
+            } else if (m_pTempView) {
+                m_pTempView->removeFromSuperview();
             }
         }
         return true;

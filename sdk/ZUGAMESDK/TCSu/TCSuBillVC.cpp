@@ -1,9 +1,11 @@
 // The records; see TCSuBillVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
@@ -43,9 +45,8 @@ void TCSuBillVC::viewDidLoad() {
         b->setAccessibilityIdentifier(name);
         b->setTitle(title, oskit::ControlState::Normal);
         b->setTitleColor(UIColorXTExtention::colorWithHexString("#333333"), oskit::ControlState::Normal);
-        b->addTouchUpInsideAction([weak](oskit::Button& sender) {
-            if (auto self = std::static_pointer_cast<TCSuBillVC>(weak.lock())) self->doTypeBtnClick(sender);
-        });
+        b->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this](oskit::Button& sender) { self->doTypeBtnClick(sender); }));
         m_pBgView->addSubview(b);
         return b;
     };
@@ -113,19 +114,16 @@ void TCSuBillVC::load(bool first) {
                                  {"appid", store.appID().value_or("")},
                                  {"type", "ios"},
                                  {"screen", m_nFlag}};
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    loadPage(m_sUrl, keys, first, [weak](const nlohmann::json& reply, bool isFirst, Page& page) {
-        auto self = std::static_pointer_cast<TCSuBillVC>(weak.lock());
-        if (!self) return false;
-        if (isFirst && JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-            QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
+    loadPage(m_sUrl, keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
+        if (isFirst && TCSuRequest::refused(reply, view().get())) {
             return false;
         }
         const nlohmann::json c = JSONValue::at(reply, "c");
-        for (const nlohmann::json& entry : arrayAt(c, "lists")) page.items.push_back(std::make_shared<nlohmann::json>(entry));
+        for (const nlohmann::json& entry : arrayAt(c, "lists"))
+            page.items.push_back(std::make_shared<nlohmann::json>(entry));
         // A page without its number keeps the one asked for.
         const nlohmann::json now = JSONValue::at(c, "now_page");
-        page.page = now.is_null() ? self->page() : int32Of(now);
+        page.page = now.is_null() ? this->page() : int32Of(now);
         page.totalPage = int32Of(JSONValue::at(c, "total_page"));
         return true;
     });

@@ -1,4 +1,5 @@
 // The user centre's phone forms' common part; see TCSuCodeForm.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCodeForm.h"
 
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
@@ -23,10 +24,8 @@ TCSuCodeForm::TCSuCodeForm(const std::string& title, double codeTop, const char*
 
 void TCSuCodeForm::connect(const std::shared_ptr<TCSuCodeForm>& form) {
     std::weak_ptr<TCSuCodeForm> weak = form;
-    auto on = [weak](void (TCSuCodeForm::*fn)()) {
-        return [weak, fn](oskit::Button&) {
-            if (std::shared_ptr<TCSuCodeForm> self = weak.lock()) ((*self).*fn)();
-        };
+    auto on = [weak, raw = form.get()](void (TCSuCodeForm::*fn)()) {
+        return omsa::whileAlive(weak, [self = raw, fn](oskit::Button&) { ((*self).*fn)(); });
     };
     form->m_pCodeBtn->addTouchUpInsideAction(on(&TCSuCodeForm::doSendCode));
     form->m_pCommit->addTouchUpInsideAction(on(&TCSuCodeForm::doCommit));
@@ -46,18 +45,15 @@ void TCSuCodeForm::post(const char* path, const nlohmann::json& keys, std::funct
     std::weak_ptr<TCSuCodeForm> weak = std::static_pointer_cast<TCSuCodeForm>(shared_from_this());
     NetWorkManager::sharedInstance().PostCouponURL(
         path, keys,
-        [weak, accepted](const nlohmann::json& reply) {
-            std::shared_ptr<TCSuCodeForm> self = weak.lock();
-            if (!self) return;
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) == 1) {
-                accepted(*self);
-            } else {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self.get());
-            }
-        },
-        [weak](const std::string&) {
-            if (std::shared_ptr<TCSuCodeForm> self = weak.lock()) self->refuse("服务器错误");
-        });
+        omsa::whileAlive(weak,
+                         [self = this, accepted](const nlohmann::json& reply) {
+                             if (JSONValue::intValue(JSONValue::at(reply, "a")) == 1) {
+                                 accepted(*self);
+                             } else {
+                                 QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self);
+                             }
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string&) { self->refuse("服务器错误"); }));
 }
 
 void TCSuCodeForm::leave() {

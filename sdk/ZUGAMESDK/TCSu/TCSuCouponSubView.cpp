@@ -1,9 +1,11 @@
 // The sub-account claim picker; see TCSuCouponSubView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponSubView.h"
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
@@ -43,9 +45,7 @@ void TCSuCouponSubView::build() {
         b->setTitle(text, oskit::ControlState::Normal);
         b->setTitleFont({15, false}, oskit::ControlState::Normal);
         b->setAccessibilityIdentifier(id);
-        b->addTouchUpInsideAction([weak, fn](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCSuCouponSubView>(weak.lock())) (self.get()->*fn)();
-        });
+        b->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this, fn](oskit::Button&) { (self->*fn)(); }));
         addSubview(b);
         return b;
     };
@@ -69,10 +69,7 @@ void TCSuCouponSubView::loadData() {
     QDLVkrNetTool::sharedTool().PostWithURLString(
         forAll() ? SuUserCouponXiaoStatusAllURL : SuUserCouponXiaoStatusURL, keys,
         [self](const nlohmann::json& reply) {
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self.get());
-                return;
-            }
+            if (TCSuRequest::refused(reply, self.get())) return;
             const nlohmann::json list = JSONValue::at(reply, "c");
             self->m_kDataSource = list.is_array() ? list : nlohmann::json::array();
             self->reloadData();
@@ -95,9 +92,8 @@ void TCSuCouponSubView::reloadData() {
         item->setFrame({x, y, TCSuCouponSubViewCol::kWidth, TCSuCouponSubViewCol::kHeight});
         item->setDic(m_kDataSource[i]);
         item->setSelected(m_kSelectDic && *m_kSelectDic == m_kDataSource[i]);
-        item->setOnTap([weak, i](TCSuCouponSubViewCol&) {
-            if (auto self = std::static_pointer_cast<TCSuCouponSubView>(weak.lock())) self->didSelectItemAtIndex(i);
-        });
+        item->setOnTap(
+            omsa::whileAlive(weak, [self = this, i](TCSuCouponSubViewCol&) { self->didSelectItemAtIndex(i); }));
         m_pCollectionView->addSubview(item);
         m_vItems.push_back(item);
         bottom = y + TCSuCouponSubViewCol::kHeight;

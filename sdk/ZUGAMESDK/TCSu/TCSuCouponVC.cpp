@@ -1,4 +1,5 @@
 // The vouchers to claim; see TCSuCouponVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
 
 #include "oskit/Application.h"
@@ -47,10 +48,8 @@ void TCSuCouponVC::viewDidLoad() {
     tableView()->setBackgroundColor(oskit::Color{245 / 255.0, 245 / 255.0, 245 / 255.0, 1});
     // The open-the-box button in the band above the list, claim-all in the one below.
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto with = [weak](void (TCSuCouponVC::*fn)()) {
-        return [weak, fn] {
-            if (auto self = std::static_pointer_cast<TCSuCouponVC>(weak.lock())) (self.get()->*fn)();
-        };
+    auto with = [this, weak](void (TCSuCouponVC::*fn)()) {
+        return omsa::whileAlive(weak, [self = this, fn] { (self->*fn)(); });
     };
     m_pBoxBtn = actionButton({bounds.width - 135, top - 50, 120, 36}, "前往游戏盒", "goToBox", with(&TCSuCouponVC::goToBox));
     m_pGetAllBtn = actionButton({30, bounds.height - bottom + (bottom - 44) / 2, bounds.width - 60, 44}, "一键领取",
@@ -68,9 +67,8 @@ const std::shared_ptr<oskit::Button>& TCSuCouponVC::navBtn() {
         m_pNavBtn->setTitleColor(UIColorXTExtention::colorWithHexString("#555555"), oskit::ControlState::Normal);
         m_pNavBtn->setAccessibilityIdentifier("navBtn");
         std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-        m_pNavBtn->addTouchUpInsideAction([weak](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCSuCouponVC>(weak.lock())) self->goToMyCouponVC();
-        });
+        m_pNavBtn->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this](oskit::Button&) { self->goToMyCouponVC(); }));
     }
     return m_pNavBtn;
 }
@@ -85,29 +83,22 @@ void TCSuCouponVC::tableViewDidTriggerHeaderRefresh() {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     QDLVkrNetTool::sharedTool().PostWithURLString(
         SuUserCouponURL, keys,
-        [weak](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCSuCouponVC>(weak.lock());
-            if (!self) return;
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
-                return;
-            }
-            // Every voucher comes at once: the list is one page, and at its end.
-            self->dataSource().clear();
-            const nlohmann::json data = JSONValue::at(reply, "c");
-            for (const nlohmann::json& dict : arrayAt(data, "data")) {
-                self->dataSource().push_back(TCSuCouponModel::fromJSON(dict));
-            }
-            self->setPage(1);
-            self->setTotalPage(1);
-            self->setShowRefreshFooter(true);
-            self->tableViewDidFinishTriggerHeader(true, true);
-        },
-        [weak](const std::string&) {
-            if (auto self = std::static_pointer_cast<TCSuCouponVC>(weak.lock())) {
-                self->tableViewDidFinishTriggerHeader(true, false);
-            }
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             if (TCSuRequest::refused(reply, self->view().get())) return;
+                             // Every voucher comes at once: the list is one page, and at its end.
+                             self->dataSource().clear();
+                             const nlohmann::json data = JSONValue::at(reply, "c");
+                             for (const nlohmann::json& dict : arrayAt(data, "data")) {
+                                 self->dataSource().push_back(TCSuCouponModel::fromJSON(dict));
+                             }
+                             self->setPage(1);
+                             self->setTotalPage(1);
+                             self->setShowRefreshFooter(true);
+                             self->tableViewDidFinishTriggerHeader(true, true);
+                         }),
+        omsa::whileAlive(weak,
+                         [self = this](const std::string&) { self->tableViewDidFinishTriggerHeader(true, false); }));
 }
 
 std::shared_ptr<oskit::TableViewCell> TCSuCouponVC::cellForRowAtIndexPath(oskit::TableView& table,
@@ -153,19 +144,18 @@ void TCSuCouponVC::claim(bool all, const std::optional<std::string>& cid, const 
 
 void TCSuCouponVC::claimHere(bool all, const std::optional<std::string>& cid) {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    claim(
-        all, cid, ShareVale::sharedInstance().xiaohao_id(),
-        [weak](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCSuCouponVC>(weak.lock());
-            if (!self) return;
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) == 1) {
-                QDLMessage::showMessage(std::string("领取成功"), self->view().get());
-                self->tableViewDidTriggerHeaderRefresh();
-            } else {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
-            }
-        },
-        [weak](const std::string&) {
-            if (auto self = weak.lock()) QDLMessage::showMessage(std::string("服务器错误"), self->view().get());
-        });
+    claim(all, cid, ShareVale::sharedInstance().xiaohao_id(),
+          omsa::whileAlive(weak,
+                           [self = this](const nlohmann::json& reply) {
+                               if (JSONValue::intValue(JSONValue::at(reply, "a")) == 1) {
+                                   QDLMessage::showMessage(std::string("领取成功"), self->view().get());
+                                   self->tableViewDidTriggerHeaderRefresh();
+                               } else {
+                                   QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")),
+                                                           self->view().get());
+                               }
+                           }),
+          omsa::whileAlive(weak, [self = this](const std::string&) {
+              QDLMessage::showMessage(std::string("服务器错误"), self->view().get());
+          }));
 }

@@ -1,4 +1,5 @@
 // The drop-down filter; see TCSuDropMenu.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuDropMenu.h"
 
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
@@ -18,9 +19,8 @@ std::shared_ptr<TCSuDropMenu> TCSuDropMenu::create(const oskit::Rect& frame) {
     menu->m_pTitleBtn->setTitleColor(kText, oskit::ControlState::Normal);
     menu->m_pTitleBtn->setTitleEdgeInsets({0, 15, 0, 0});
     std::weak_ptr<TCSuDropMenu> weak = menu;
-    menu->m_pTitleBtn->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = weak.lock()) self->toggle();
-    });
+    menu->m_pTitleBtn->addTouchUpInsideAction(
+        omsa::whileAlive(weak, [self = menu.get()](oskit::Button&) { self->toggle(); }));
     menu->addSubview(menu->m_pTitleBtn);
     menu->m_pArrow = std::make_shared<oskit::ImageView>(UIImageTCColor::sdkImageNamed("tc_tab_autoArrow.png"));
     menu->m_pArrow->setFrame({frame.width - 20, (frame.height - 15) / 2, 15, 15});
@@ -66,9 +66,8 @@ void TCSuDropMenu::toggle() {
         option->setTitleFont({12, false}, oskit::ControlState::Normal);
         option->setTitleColor(kText, oskit::ControlState::Normal);
         option->setBackgroundColor({1, 1, 1, 1});
-        option->addTouchUpInsideAction([weak, row](oskit::Button&) {
-            if (auto self = weak.lock()) self->select(row);
-        });
+        option->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this, row](oskit::Button&) { self->select(row); }));
         m_pList->addSubview(option);
         y += height;
         if (row + 1 < rows) {

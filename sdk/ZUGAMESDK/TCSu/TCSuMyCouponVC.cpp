@@ -1,4 +1,5 @@
 // The vouchers held; see TCSuMyCouponVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponVC.h"
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
@@ -48,9 +49,8 @@ const std::shared_ptr<oskit::View>& TCSuMyCouponVC::topView() {
         b->setTitleColor(UIColorXTExtention::colorWithHexString("#959697"), oskit::ControlState::Normal);
         b->setTitleColor(UIColorXTExtention::colorWithHexString(kBlue), oskit::ControlState::Disabled);
         b->setTitleFont({i == 0 ? 16.0 : 15.0, false}, oskit::ControlState::Normal);
-        b->addTouchUpInsideAction([weak](oskit::Button& sender) {
-            if (auto self = std::static_pointer_cast<TCSuMyCouponVC>(weak.lock())) self->btnClick(sender);
-        });
+        b->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this](oskit::Button& sender) { self->btnClick(sender); }));
         if (i == 0) {
             b->setEnabled(false);
             m_pNowBtn = b;

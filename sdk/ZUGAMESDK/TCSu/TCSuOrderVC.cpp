@@ -1,4 +1,5 @@
 // The games to reserve; see TCSuOrderVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuOrderVC.h"
 
 #include "oskit/NavigationController.h"
@@ -22,9 +23,8 @@ const std::shared_ptr<oskit::Button>& TCSuOrderVC::navBtn() {
         m_pNavBtn->setTitleColor(UIColorXTExtention::colorWithHexString("#333333"), oskit::ControlState::Normal);
         m_pNavBtn->setAccessibilityIdentifier("navBtn");
         std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-        m_pNavBtn->addTouchUpInsideAction([weak](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCSuOrderVC>(weak.lock())) self->goToMyOrderVc();
-        });
+        m_pNavBtn->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this](oskit::Button&) { self->goToMyOrderVc(); }));
     }
     return m_pNavBtn;
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/NavigationController.h"
 #include "oskit/TabBarController.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
@@ -42,9 +43,7 @@ const std::shared_ptr<oskit::Button>& TCSuPageContainerVC::backBtn() {
         m_pBackBtn->setImage(UIImageTCColor::sdkImageNamed("TC_nav_back.png"), oskit::ControlState::Normal);
         m_pBackBtn->setAccessibilityIdentifier("backBtn");
         std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-        m_pBackBtn->addTouchUpInsideAction([weak](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCSuPageContainerVC>(weak.lock())) self->goBack();
-        });
+        m_pBackBtn->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->goBack(); }));
     }
     return m_pBackBtn;
 }
@@ -72,9 +71,8 @@ const std::shared_ptr<oskit::View>& TCSuPageContainerVC::topView() {
         b->setBackgroundImage(UIImageTCColor::imageWithColor({1, 1, 1, 1}), oskit::ControlState::Normal);
         b->setBackgroundImage(UIImageTCColor::imageWithColor(UIColorXTExtention::colorWithHexString(kPurple)),
                               oskit::ControlState::Selected);
-        b->addTouchUpInsideAction([weak](oskit::Button& sender) {
-            if (auto self = std::static_pointer_cast<TCSuPageContainerVC>(weak.lock())) self->doBtnClick(sender);
-        });
+        b->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this](oskit::Button& sender) { self->doBtnClick(sender); }));
         if (i == 0) {
             b->setSelected(true);
             m_pNowBtn = b;
@@ -164,9 +162,7 @@ void TCSuPageContainerVC::goBack() {
     }
     oskit::NavigationController* nav = navigationController();
     if (nav == nullptr) return;
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    nav->dismissViewController(true, [weak] {
-        if (!weak.lock()) return;
-        if (!ShareVale::sharedInstance().isHideSuspend()) QDLHelperBtnShow::show();
-    });
+    nav->dismissViewController(true, omsa::whileAlive(weak_from_this(), [] {
+                                   if (!ShareVale::sharedInstance().isHideSuspend()) QDLHelperBtnShow::show();
+                               }));
 }

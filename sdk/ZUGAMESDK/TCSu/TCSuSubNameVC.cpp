@@ -1,4 +1,5 @@
 // The sub-account screen; see TCSuSubNameVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
 
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
@@ -77,14 +78,10 @@ void TCSuSubNameVC::initUI() {
     const double w = (bounds.width - 45) / 2;
     const double y = bounds.height - buttons + 10;
     std::shared_ptr<oskit::Button> add = actionButton({15, y, w, 44}, "addSubName", "添加小号", "#6137E7");
-    add->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = weak.lock()) self->addSubName();
-    });
+    add->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->addSubName(); }));
     v->addSubview(add);
     std::shared_ptr<oskit::Button> logout = actionButton({30 + w, y, w, 44}, "doLogout", "注销", "#999999");
-    logout->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = weak.lock()) self->doLogout();
-    });
+    logout->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->doLogout(); }));
     v->addSubview(logout);
 }
 
@@ -97,22 +94,22 @@ void TCSuSubNameVC::loadData() {
     std::weak_ptr<TCSuSubNameVC> weak = weakSelf();
     NetWorkManager::sharedInstance().PostCouponURL(
         GetMySubNameListURL, keys,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<TCSuSubNameVC> self = weak.lock();
-            if (!self || JSONValue::intValue(JSONValue::at(reply, "a")) != 1) return;
-            self->m_vDataSource = TCSuSubNameModel::modelsWithArray(JSONValue::at(reply, "c"));
-            self->m_pTableView->reloadData();
-        },
-        [weak](const std::string&) {
-            if (auto self = weak.lock()) QDLMessage::showMessage(std::string(kServerError), self->view().get());
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) return;
+                             self->m_vDataSource = TCSuSubNameModel::modelsWithArray(JSONValue::at(reply, "c"));
+                             self->m_pTableView->reloadData();
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string&) {
+            QDLMessage::showMessage(std::string(kServerError), self->view().get());
+        }));
 }
 
 void TCSuSubNameVC::addSubName() {
     std::weak_ptr<TCSuSubNameVC> weak = weakSelf();
-    TCSubNameAlert::present(*this, "添加新小号", view(), [weak](const std::string& name) {
-        if (auto self = weak.lock()) self->addSubNameWithName(name);
-    });
+    TCSubNameAlert::present(*this, "添加新小号", view(), omsa::whileAlive(weak, [self = this](const std::string& name) {
+        self->addSubNameWithName(name);
+    }));
 }
 
 void TCSuSubNameVC::addSubNameWithName(const std::string& name) {
@@ -150,11 +147,9 @@ std::shared_ptr<oskit::TableViewCell> TCSuSubNameVC::cellForRowAtIndexPath(oskit
     if (!cell) cell = std::make_shared<TCSuSuNameCell>();
     cell->setModel(path.row < m_vDataSource.size() ? m_vDataSource[path.row] : nullptr);
     cell->setIndexPath(path);
-    std::weak_ptr<TCSuSubNameVC> weak = weakSelf();
-    cell->setDoRefreshBlock([weak](oskit::IndexPath at) {
-        // The row takes its new height at once (nothing is animated here).
-        if (auto self = weak.lock()) self->m_pTableView->reloadRowsAtIndexPaths({at});
-    });
+    // The row takes its new height at once (nothing is animated here).
+    cell->setDoRefreshBlock(
+        omsa::whileAlive(weakSelf(), [this](oskit::IndexPath at) { m_pTableView->reloadRowsAtIndexPaths({at}); }));
     return cell;
 }
 
@@ -167,9 +162,9 @@ void TCSuSubNameVC::didSelectRowAtIndexPath(oskit::TableView&, oskit::IndexPath 
     if (path.row >= m_vDataSource.size()) return;
     std::shared_ptr<TCSuSubNameModel> model = m_vDataSource[path.row];
     std::weak_ptr<TCSuSubNameVC> weak = weakSelf();
-    TCSubNameAlert::present(*this, "修改小号昵称", view(), [weak, model](const std::string& name) {
-        if (auto self = weak.lock()) self->editSubName(model, name);
-    });
+    TCSubNameAlert::present(
+        *this, "修改小号昵称", view(),
+        omsa::whileAlive(weak, [self = this, model](const std::string& name) { self->editSubName(model, name); }));
 }
 
 void TCSuSubNameVC::editSubName(const std::shared_ptr<TCSuSubNameModel>& model, const std::string& nickname) {
@@ -182,16 +177,15 @@ void TCSuSubNameVC::editSubName(const std::shared_ptr<TCSuSubNameModel>& model, 
     std::weak_ptr<TCSuSubNameVC> weak = weakSelf();
     NetWorkManager::sharedInstance().PostCouponURL(
         SuUserEditSubNameURL, keys,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<TCSuSubNameVC> self = weak.lock();
-            if (!self) return;
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) == 1) {
-                self->loadData();
-                return;
-            }
-            QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
-        },
-        [weak](const std::string&) {
-            if (auto self = weak.lock()) QDLMessage::showMessage(std::string(kServerError), self->view().get());
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             if (JSONValue::intValue(JSONValue::at(reply, "a")) == 1) {
+                                 self->loadData();
+                                 return;
+                             }
+                             QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string&) {
+            QDLMessage::showMessage(std::string(kServerError), self->view().get());
+        }));
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/AdvertisingIdentifier.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuStrategyVC.h"
@@ -70,16 +71,10 @@ void TCSuTabBarVC::viewDidLoad() {
 void TCSuTabBarVC::addChildVcs() {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     auto account = std::make_shared<TCSuUserVC>();
-    account->setLogoutBlock([weak] {
-        if (auto self = std::static_pointer_cast<TCSuTabBarVC>(weak.lock())) self->logout();
-    });
-    account->setBackBlock([weak] {
-        if (auto self = std::static_pointer_cast<TCSuTabBarVC>(weak.lock())) self->leave();
-    });
+    account->setLogoutBlock(omsa::whileAlive(weak, [self = this] { self->logout(); }));
+    account->setBackBlock(omsa::whileAlive(weak, [self = this] { self->leave(); }));
     // The web tabs leave as the account tab does: their own dismissal would be dropped.
-    auto leaveFromWeb = [weak] {
-        if (auto self = std::static_pointer_cast<TCSuTabBarVC>(weak.lock())) self->leave();
-    };
+    auto leaveFromWeb = omsa::whileAlive(weak, [self = this] { self->leave(); });
     auto task = std::make_shared<TCSuWebVC>();
     task->setName("任务");
     task->setUrl(allowedPage(taskPageURL()));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/NavigationController.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCLoadingHUD.h"
 #include "sdk/ZUGAMESDK/TCPay/TCPayPlug.h"
@@ -56,10 +57,8 @@ void TCSuTopUpVC::viewDidLoad() {
     const double width = v->frame().width;
     double y = TCSuLayout::navigationBarBottom() + 10;
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto on = [weak](void (TCSuTopUpVC::*fn)(oskit::Button&)) {
-        return [weak, fn](oskit::Button& sender) {
-            if (auto self = std::static_pointer_cast<TCSuTopUpVC>(weak.lock())) ((*self).*fn)(sender);
-        };
+    auto on = [this, weak](void (TCSuTopUpVC::*fn)(oskit::Button&)) {
+        return omsa::whileAlive(weak, [self = this, fn](oskit::Button& sender) { ((*self).*fn)(sender); });
     };
 
     // The account: avatar, name and (on the coin screen) the balance.
@@ -143,9 +142,7 @@ void TCSuTopUpVC::viewDidLoad() {
     pay->setTitleColor({1, 1, 1, 1}, oskit::ControlState::Normal);
     pay->setBackgroundColor(chosenColor());
     pay->setCornerRadius(23);
-    pay->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = std::static_pointer_cast<TCSuTopUpVC>(weak.lock())) self->doPay();
-    });
+    pay->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->doPay(); }));
     v->addSubview(pay);
 }
 
@@ -199,26 +196,18 @@ void TCSuTopUpVC::doPay() {
     }
     TCLoadingHUD::showHUDAddedTo(*view());
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto failed = [weak](const nlohmann::json& text) {
-        auto self = std::static_pointer_cast<TCSuTopUpVC>(weak.lock());
-        if (!self) return;
+    auto failed = omsa::whileAlive(weak, [self = this](const nlohmann::json& text) {
         TCLoadingHUD::hideHUDForView(*self->view());
         self->message(text);
-    };
+    });
     if (m_pNowBtn == m_pAlipayBtn.get()) {
         sendAlipayOrder(
             m_sMoney,
-            [weak](const std::shared_ptr<AlipayInfo>& order) {
-                if (auto self = std::static_pointer_cast<TCSuTopUpVC>(weak.lock())) self->paid(order);
-            },
+            omsa::whileAlive(weak, [self = this](const std::shared_ptr<AlipayInfo>& order) { self->paid(order); }),
             failed);
     } else {
-        sendWxOrder(
-            m_sMoney,
-            [weak](const std::string& url) {
-                if (auto self = std::static_pointer_cast<TCSuTopUpVC>(weak.lock())) self->openWxPage(url);
-            },
-            failed);
+        sendWxOrder(m_sMoney, omsa::whileAlive(weak, [self = this](const std::string& url) { self->openWxPage(url); }),
+                    failed);
     }
 }
 
@@ -228,12 +217,11 @@ void TCSuTopUpVC::paid(const std::shared_ptr<AlipayInfo>& order) {
     plug.setPayWay(0);
     plug.setAlipayInfo(order);
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    plug.doPay([weak](uint64_t, const std::string& status, const std::optional<TCPayError>& error) {
-        auto self = std::static_pointer_cast<TCSuTopUpVC>(weak.lock());
-        if (!self) return;
-        self->message(status);
-        if (!error) self->paySuccess();
-    });
+    plug.doPay(omsa::whileAlive(
+        weak, [self = this](uint64_t, const std::string& status, const std::optional<TCPayError>& error) {
+            self->message(status);
+            if (!error) self->paySuccess();
+        }));
 }
 
 void TCSuTopUpVC::openWxPage(const std::string& url) {
@@ -245,14 +233,12 @@ void TCSuTopUpVC::openWxPage(const std::string& url) {
     page->setIsGFWXH5(true);
     page->setTitle("微信支付");
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    page->setWebViewCallBack([weak](TCWebPayVC& shown) {
-        auto self = std::static_pointer_cast<TCSuTopUpVC>(weak.lock());
-        if (!self) return;
+    page->setWebViewCallBack(omsa::whileAlive(weak, [self = this](TCWebPayVC& shown) {
         oskit::NavigationController* n = self->navigationController();
         // Only the page on top counts: one that is already going is done.
         if (n == nullptr || n->topViewController() != &shown) return;
         n->popViewController(true);
         self->paySuccess();
-    });
+    }));
     nav->pushViewController(page, true);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/AlertController.h"
 #include "oskit/Application.h"
 #include "oskit/GestureRecognizer.h"
@@ -21,6 +22,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuOrderVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCUserMsgVC.h"
@@ -80,9 +82,8 @@ std::shared_ptr<oskit::Button> TCSuUserVC::button(const oskit::Rect& frame, cons
     b->setTitleFont({14, false}, oskit::ControlState::Normal);
     // The button belongs to this screen: its action must not keep the screen.
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    b->addTouchUpInsideAction([weak, action](oskit::Button& sender) {
-        if (auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock())) action(*self, sender);
-    });
+    b->addTouchUpInsideAction(
+        omsa::whileAlive(weak, [self = this, action](oskit::Button& sender) { action(*self, sender); }));
     return b;
 }
 
@@ -344,19 +345,15 @@ void TCSuUserVC::loadData() {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     NetWorkManager::sharedInstance().PostCouponURL(
         SuUserHomeURL, keys,
-        [weak](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock());
-            if (!self) return;
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
-                return;
-            }
-            self->m_kDic = objectAt(reply, "c");
-            self->setUpUI();
-        },
-        [weak](const std::string&) {
-            if (auto self = weak.lock()) QDLMessage::showMessage(std::string("服务器错误"), self->view().get());
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             if (TCSuRequest::refused(reply, self->view().get())) return;
+                             self->m_kDic = objectAt(reply, "c");
+                             self->setUpUI();
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string&) {
+            QDLMessage::showMessage(std::string("服务器错误"), self->view().get());
+        }));
 }
 
 void TCSuUserVC::setUpUI() {
@@ -429,9 +426,9 @@ void TCSuUserVC::doCopy() {
     std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
     if (!loop) return;
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    loop->addTimer(std::chrono::milliseconds(100), false, [weak](oskit::Timer&) {
-        if (auto self = weak.lock()) QDLMessage::showMessage(std::string("账号复制成功"), self->view().get());
-    });
+    loop->addTimer(std::chrono::milliseconds(100), false, omsa::whileAlive(weak, [self = this](oskit::Timer&) {
+                       QDLMessage::showMessage(std::string("账号复制成功"), self->view().get());
+                   }));
 }
 
 void TCSuUserVC::doAutoLoginBtnClick(oskit::Button& sender) {
@@ -448,13 +445,11 @@ void TCSuUserVC::doShowOrHideSuspenBtn(oskit::Button& sender) {
     }
     std::shared_ptr<oskit::AlertController> alert =
         oskit::AlertController::create("温馨提示", "确定关闭悬浮窗？关闭后需要重新启动游戏才能显示悬浮窗");
-    std::weak_ptr<oskit::View> weakButton = sender.weak_from_this();
-    alert->addAction({"确定", oskit::AlertAction::Style::Default, [weakButton](const oskit::AlertAction&) {
-                          auto b = std::static_pointer_cast<oskit::Button>(weakButton.lock());
-                          if (!b) return;
-                          b->setSelected(false);
+    alert->addAction({"确定", oskit::AlertAction::Style::Default,
+                      omsa::whileAlive(sender.weak_from_this(), [button = &sender](const oskit::AlertAction&) {
+                          button->setSelected(false);
                           ShareVale::sharedInstance().setIsHideSuspend(true);
-                      }});
+                      })});
     alert->addAction({"取消", oskit::AlertAction::Style::Cancel, {}});
     presentViewController(alert, true);
 }
@@ -471,9 +466,7 @@ void TCSuUserVC::goToOtherVC(const oskit::Button& sender) {
             if (nav == nullptr) return;
             auto messages = std::make_shared<TCUserMsgVC>();
             std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-            messages->setRefreshBlock([weak] {
-                if (auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock())) self->countUnreadDown();
-            });
+            messages->setRefreshBlock(omsa::whileAlive(weak, [self = this] { self->countUnreadDown(); }));
             nav->pushViewController(messages, true);
             return;
         }
@@ -505,9 +498,7 @@ void TCSuUserVC::goToSubNameVC() {
     auto subs = std::make_shared<TCSuSubNameVC>();
     subs->setIconUrl(urlAt(objectAt(m_kDic, "uinfo"), "avatar"));
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    subs->setLogoutBlock([weak] {
-        if (auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock())) self->doLogout();
-    });
+    subs->setLogoutBlock(omsa::whileAlive(weak, [self = this] { self->doLogout(); }));
     nav->pushViewController(subs, true);
 }
 
@@ -574,25 +565,21 @@ void TCSuUserVC::showBangView() {
     if (m_bBang) {
         if (!m_pJieView) {
             m_pJieView = TCSuJieView::ViewFromXib();
-            m_pJieView->setBackBlock([weak] {
-                auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock());
-                if (!self) return;
+            m_pJieView->setBackBlock(omsa::whileAlive(weak, [self = this] {
                 QDLMessage::showMessage(std::string("解绑成功"), self->view().get());
                 self->setIsBang(false);
-            });
+            }));
         }
         showInCover(m_pJieView);
         return;
     }
     if (!m_pBangView) {
         m_pBangView = TCSuBangView::ViewFromXib();
-        m_pBangView->setBackBlock([weak](const std::string& masked) {
-            auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock());
-            if (!self) return;
+        m_pBangView->setBackBlock(omsa::whileAlive(weak, [self = this](const std::string& masked) {
             QDLMessage::showMessage(std::string("绑定成功"), self->view().get());
             self->setIsBang(true);
             self->m_pMobileL->setText(masked);
-        });
+        }));
     }
     showInCover(m_pBangView);
 }
@@ -615,15 +602,12 @@ void TCSuUserVC::goToRz() {
         m_pRzView = TCLoginRzView::ViewFromXib();
         m_pRzView->setIsShowCover(true);
         std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-        m_pRzView->setRzBlock([weak] {
-            auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock());
-            if (!self) return;
+        m_pRzView->setRzBlock(omsa::whileAlive(weak, [self = this] {
             QDLMessage::showMessage(std::string("认证成功"), self->view().get());
             self->setIsRz(true);
-        });
-        m_pRzView->setGoToDetail([weak] {
-            auto self = std::static_pointer_cast<TCSuUserVC>(weak.lock());
-            if (!self || !self->m_pRzView) return;
+        }));
+        m_pRzView->setGoToDetail(omsa::whileAlive(weak, [self = this] {
+            if (!self->m_pRzView) return;
             if (!self->m_pWebView) {
                 self->m_pWebView = TCLoginWebView::ViewFromXib();
                 self->m_pWebView->setName("防沉迷系统详情");
@@ -631,7 +615,7 @@ void TCSuUserVC::goToRz() {
                 self->m_pWebView->setIsShowMore(false);
             }
             self->m_pRzView->addSubview(self->m_pWebView);
-        });
+        }));
     }
     showInCover(m_pRzView);
 }

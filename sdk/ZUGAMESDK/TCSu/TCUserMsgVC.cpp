@@ -1,10 +1,12 @@
 // The message centre; see TCUserMsgVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCUserMsgVC.h"
 
 #include "oskit/NavigationController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TCSu/TCUserMsgCell.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
@@ -30,10 +32,8 @@ void TCUserMsgVC::load(bool first) {
     ShareVale& store = ShareVale::sharedInstance();
     const nlohmann::json keys = {{"username", store.userName().value_or("")},
                                  {"channel", store.chanelid().value_or("")}};
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    loadPage(SuUserMsgURL, keys, first, [weak](const nlohmann::json& reply, bool isFirst, Page& page) {
-        if (isFirst && JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-            if (auto self = weak.lock()) QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
+    loadPage(SuUserMsgURL, keys, first, [this](const nlohmann::json& reply, bool isFirst, Page& page) {
+        if (isFirst && TCSuRequest::refused(reply, view().get())) {
             return false;
         }
         for (const nlohmann::json& dict : arrayAt(reply, "c")) page.items.push_back(TCUserMsgModel::fromJSON(dict));
@@ -66,12 +66,12 @@ void TCUserMsgVC::readNewsWithModel(const std::shared_ptr<TCUserMsgModel>& model
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     QDLVkrNetTool::sharedTool().PostWithURLString(
         SuUserReadNewsURL, keys,
-        [weak, model, indexPath](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCUserMsgVC>(weak.lock());
-            if (!self || JSONValue::intValue(JSONValue::at(reply, "a")) != 1) return;
-            model->status = "1";
-            self->tableView()->reloadRowsAtIndexPaths({indexPath});
-            if (std::function<void()> fn = self->m_fnRefresh) fn();
-        },
+        omsa::whileAlive(weak,
+                         [self = this, model, indexPath](const nlohmann::json& reply) {
+                             if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) return;
+                             model->status = "1";
+                             self->tableView()->reloadRowsAtIndexPaths({indexPath});
+                             if (std::function<void()> fn = self->m_fnRefresh) fn();
+                         }),
         [](const std::string&) {});
 }

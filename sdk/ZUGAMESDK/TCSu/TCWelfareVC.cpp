@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/TabBarController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/QDLVkrNetTool.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRequest.h"
 #include "sdk/ZUGAMESDK/TCSu/TCWelfareVipCell.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
@@ -53,10 +55,8 @@ void TCWelfareVC::initUI() {
     m_pScrollView->setAccessibilityIdentifier("welfareScroll");
     view()->addSubview(m_pScrollView);
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    auto action = [weak](void (TCWelfareVC::*fn)()) {
-        return [weak, fn](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCWelfareVC>(weak.lock())) (self.get()->*fn)();
-        };
+    auto action = [this, weak](void (TCWelfareVC::*fn)()) {
+        return omsa::whileAlive(weak, [self = this, fn](oskit::Button&) { (self->*fn)(); });
     };
     const double inner = bounds.width - 4 * kMargin;
 
@@ -138,18 +138,14 @@ void TCWelfareVC::loadData() {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     QDLVkrNetTool::sharedTool().PostWithURLString(
         SuWelfareURL, keys,
-        [weak](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<TCWelfareVC>(weak.lock());
-            if (!self) return;
-            if (JSONValue::intValue(JSONValue::at(reply, "a")) != 1) {
-                QDLMessage::showMessage(JSONValue::text(JSONValue::at(reply, "b")), self->view().get());
-                return;
-            }
-            self->showReply(JSONValue::at(reply, "c"));
-        },
-        [weak](const std::string&) {
-            if (auto self = weak.lock()) QDLMessage::showMessage(std::string("服务器错误"), self->view().get());
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const nlohmann::json& reply) {
+                             if (TCSuRequest::refused(reply, self->view().get())) return;
+                             self->showReply(JSONValue::at(reply, "c"));
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string&) {
+            QDLMessage::showMessage(std::string("服务器错误"), self->view().get());
+        }));
 }
 
 double TCWelfareVC::foldedFuliHeight() const { return std::ceil(m_pFuliL->lineHeight() * 3); }

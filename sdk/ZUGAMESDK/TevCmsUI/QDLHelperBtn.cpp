@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuTabBarVC.h"
@@ -49,9 +50,7 @@ std::shared_ptr<QDLHelperBtn> QDLHelperBtn::create() {
     if (top) top->addSubview(button);
     button->setStatus(0);
     std::weak_ptr<QDLHelperBtn> weak = button;
-    button->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<QDLHelperBtn> self = weak.lock()) self->endDo();
-    });
+    button->addTouchUpInsideAction(omsa::whileAlive(weak, [self = button.get()](oskit::Button&) { self->endDo(); }));
     button->recordScreenStatus();
     return button;
 }
@@ -119,9 +118,8 @@ void QDLHelperBtn::starMoveToCenter(oskit::Point point) {
     const oskit::Point from = center();
     const double distance = std::hypot(point.x - from.x, point.y - from.y);
     std::weak_ptr<oskit::View> weak = weak_from_this();
-    oskit::View::animate(distance / kPointsPerSecond, [weak, point] {
-        if (std::shared_ptr<oskit::View> self = weak.lock()) self->setCenter(point);
-    });
+    oskit::View::animate(distance / kPointsPerSecond,
+                         omsa::whileAlive(weak, [self = this, point] { self->setCenter(point); }));
 }
 
 void QDLHelperBtn::touchesMoved(const oskit::TouchSet& touches, const oskit::TouchEvent& event) {
@@ -182,39 +180,36 @@ void QDLHelperBtn::startAnimation(int32_t edge) {
     }
     setStatus(0);
     std::weak_ptr<QDLHelperBtn> weak = std::static_pointer_cast<QDLHelperBtn>(shared_from_this());
-    oskit::View::animate(0.1, [weak, edge] {
-        std::shared_ptr<QDLHelperBtn> self = weak.lock();
-        if (!self) return;
-        const oskit::Point c = self->center();
-        switch (edge) {
-            case kLeft:
-                // A landscape screen with a home indicator keeps the button clear of the edge.
-                if (hasSafeAreas() && oskit::Screen::main().safeAreaInsetBottom() > 0 && self->m_nScreenFlag == 0) {
-                    self->setCenter({kInset, c.y});
-                    self->setStatus(1);
-                } else {
-                    self->setCenter({0, c.y});
-                    self->setLook("tc_suIcon_left.png", 0.5, {0, kHalf, 0, 0});
-                }
-                break;
-            case kTop:
-                if (self->m_nScreenFlag == 1) {
-                    self->setCenter({c.x, kInset});
-                    self->m_nBtnAnimations = kNone;
-                    self->setStatus(1);
-                } else {
-                    self->setCenter({c.x, 0});
-                }
-                break;
-            case kRight:
-                self->setCenter({self->m_dWidth, c.y});
-                self->setLook("tc_suIcon_right.png", 0.5, {0, 0, 0, kHalf});
-                break;
-            default:
-                self->setCenter({c.x, self->m_dHeight});
-                break;
-        }
-    });
+    oskit::View::animate(
+        0.1, omsa::whileAlive(weak, [self = this, edge] {
+            const oskit::Point c = self->center();
+            switch (edge) {
+                case kLeft:
+                    // A landscape screen with a home indicator keeps the button clear of the edge.
+                    if (hasSafeAreas() && oskit::Screen::main().safeAreaInsetBottom() > 0 && self->m_nScreenFlag == 0) {
+                        self->setCenter({kInset, c.y});
+                        self->setStatus(1);
+                    } else {
+                        self->setCenter({0, c.y});
+                        self->setLook("tc_suIcon_left.png", 0.5, {0, kHalf, 0, 0});
+                    }
+                    break;
+                case kTop:
+                    if (self->m_nScreenFlag == 1) {
+                        self->setCenter({c.x, kInset});
+                        self->m_nBtnAnimations = kNone;
+                        self->setStatus(1);
+                    } else {
+                        self->setCenter({c.x, 0});
+                    }
+                    break;
+                case kRight:
+                    self->setCenter({self->m_dWidth, c.y});
+                    self->setLook("tc_suIcon_right.png", 0.5, {0, 0, 0, kHalf});
+                    break;
+                default: self->setCenter({c.x, self->m_dHeight}); break;
+            }
+        }));
 }
 
 void QDLHelperBtn::doShowHelperVC() {
@@ -228,22 +223,18 @@ void QDLHelperBtn::doShowHelperVC() {
     setHidden(true);
 
     std::weak_ptr<QDLHelperBtn> weak = std::static_pointer_cast<QDLHelperBtn>(shared_from_this());
-    auto logoutBlock = [weak] {
-        std::shared_ptr<QDLHelperBtn> self = weak.lock();
-        if (!self) return;
+    auto logoutBlock = omsa::whileAlive(weak, [self = this] {
         if (self->m_fnFailed) self->m_fnFailed("注销", "-9");
         if (self->m_pTimer) {
             self->m_pTimer->invalidate();
             self->m_pTimer.reset();
         }
         self->destoryWindow();
-    };
-    auto backBlock = [weak] {
-        std::shared_ptr<QDLHelperBtn> self = weak.lock();
-        if (!self) return;
+    });
+    auto backBlock = omsa::whileAlive(weak, [self = this] {
         self->destoryWindow();
         if (!ShareVale::sharedInstance().isHideSuspend()) show();
-    };
+    });
     std::shared_ptr<oskit::ViewController> centre =
         g_userCentre ? g_userCentre(logoutBlock, backBlock) : TCSuTabBarVC::make(logoutBlock, backBlock);
     if (!centre) {
@@ -257,11 +248,9 @@ void QDLHelperBtn::doShowHelperVC() {
 
 void QDLHelperBtn::destoryWindow() {
     std::shared_ptr<oskit::Window> window = m_pKeyWindow;
-    std::weak_ptr<QDLHelperBtn> weak = std::static_pointer_cast<QDLHelperBtn>(shared_from_this());
-    QDLWindowManager::destroyWindow(window, [window, weak] {
-        std::shared_ptr<QDLHelperBtn> self = weak.lock();
-        if (self && self->m_pKeyWindow == window) self->m_pKeyWindow.reset();
-    });
+    QDLWindowManager::destroyWindow(window, omsa::whileAlive(weak_from_this(), [this, window] {
+                                        if (m_pKeyWindow == window) m_pKeyWindow.reset();
+                                    }));
 }
 
 void QDLHelperBtn::startTimer() {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/EventLog.h"
 #include "oskit/Label.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -67,21 +68,16 @@ void QDLMessage::showMessage(const std::optional<std::string>& text, oskit::View
 
     // The box is held by its view alone: once that is gone, so is the toast.
     std::weak_ptr<oskit::View> weak = box;
-    oskit::View::afterDelay(kHoldSeconds, [weak, message = *text] {
-        std::shared_ptr<oskit::View> shown = weak.lock();
-        if (!shown) return;
-        // A fading toast lets touches through to what lies under it.
-        shown->setUserInteractionEnabled(false);
-        // Animations show no frames in between: the box stays fully shown until the
-        // fade's end, rather than vanishing as it begins.
-        oskit::View::animate(
-            kFadeSeconds, [] {},
-            [weak, message](bool) {
-                std::shared_ptr<oskit::View> faded = weak.lock();
-                if (!faded) return;
-                faded->setAlpha(0);
-                faded->removeFromSuperview();
-                oskit::EventLog::shared().record("toast-hide", {{"text", message}});
-            });
-    });
+    oskit::View::afterDelay(kHoldSeconds, omsa::whileAlive(weak, [shown = box.get(), weak, message = *text] {
+                                // A fading toast lets touches through to what lies under it.
+                                shown->setUserInteractionEnabled(false);
+                                // Animations show no frames in between: the box stays fully shown until the
+                                // fade's end, rather than vanishing as it begins.
+                                oskit::View::animate(
+                                    kFadeSeconds, [] {}, omsa::whileAlive(weak, [faded = shown, message](bool) {
+                                        faded->setAlpha(0);
+                                        faded->removeFromSuperview();
+                                        oskit::EventLog::shared().record("toast-hide", {{"text", message}});
+                                    }));
+                            }));
 }

@@ -1,4 +1,5 @@
 // The base of the platform's screens; see TCBaseVC.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCBaseVC.h"
 
 #include "oskit/Button.h"
@@ -51,9 +52,7 @@ void TCBaseVC::createLeftItem() {
     back->setAccessibilityIdentifier("popAction");
     // The item belongs to this screen: the action must not keep it.
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    back->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = std::static_pointer_cast<TCBaseVC>(weak.lock())) self->popAction();
-    });
+    back->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->popAction(); }));
     container->addSubview(back);
     oskit::BarButtonItem item;
     item.customView = container;

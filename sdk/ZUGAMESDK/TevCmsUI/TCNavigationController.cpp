@@ -1,4 +1,5 @@
 // The SDK's navigation controller; see TCNavigationController.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 
 #include "oskit/Button.h"
@@ -9,11 +10,8 @@ void TCNavigationController::viewDidLoad() {
     navigationBar()->setBackgroundColor({1, 1, 1, 1});
     // The controller decides whether the edge swipe begins, so that it keeps working
     // under the custom back buttons: whenever a screen is over the root.
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    interactivePopGestureRecognizer()->setShouldBegin([weak](oskit::GestureRecognizer&) {
-        auto self = std::static_pointer_cast<TCNavigationController>(weak.lock());
-        return self && self->viewControllers().size() > 1;
-    });
+    interactivePopGestureRecognizer()->setShouldBegin(
+        omsa::whileAlive(weak_from_this(), [this](oskit::GestureRecognizer&) { return viewControllers().size() > 1; }));
 }
 
 void TCNavigationController::pushViewController(const std::shared_ptr<oskit::ViewController>& controller, bool) {
@@ -23,9 +21,7 @@ void TCNavigationController::pushViewController(const std::shared_ptr<oskit::Vie
         back->setAccessibilityIdentifier("backBtnClick");
         // The button lives in the pushed controller's item: it must not keep this one.
         std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-        back->addTouchUpInsideAction([weak](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<TCNavigationController>(weak.lock())) self->backBtnClick();
-        });
+        back->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->backBtnClick(); }));
         oskit::BarButtonItem item;
         item.customView = back;
         item.identifier = "backBtnClick";

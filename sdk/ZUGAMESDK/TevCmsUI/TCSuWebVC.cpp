@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/util/JCMaskCredentials.h"
+#include "common/util/WhileAlive.h"
 #include "oskit/Application.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
@@ -53,9 +54,7 @@ std::shared_ptr<oskit::Button> TCSuWebVC::barButton(const std::string& identifie
     button->setAccessibilityIdentifier(identifier);
     // The button belongs to this screen: the action must not keep it.
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    button->addTouchUpInsideAction([weak, fn](oskit::Button&) {
-        if (auto self = std::static_pointer_cast<TCSuWebVC>(weak.lock())) (self.get()->*fn)();
-    });
+    button->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this, fn](oskit::Button&) { (self->*fn)(); }));
     return button;
 }
 
@@ -88,11 +87,9 @@ void TCSuWebVC::goBack() {
     }
     // The helper button comes back only while this screen still exists once the
     // navigation controller has gone.
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
-    nav->dismissViewController(true, [weak] {
-        if (!weak.lock()) return;
-        if (!ShareVale::sharedInstance().isHideSuspend()) QDLHelperBtnShow::show();
-    });
+    nav->dismissViewController(true, omsa::whileAlive(weak_from_this(), [] {
+                                   if (!ShareVale::sharedInstance().isHideSuspend()) QDLHelperBtnShow::show();
+                               }));
 }
 
 void TCSuWebVC::goToSafari() { oskit::Application::shared().openURL(m_sUrl); }

@@ -1,4 +1,5 @@
 // The segmented bar; see TCTab.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCTab.h"
 
 TCTab::TCTab(const oskit::Rect& frame, double lineWidth, const oskit::Color& lineColor)
@@ -31,9 +32,8 @@ void TCTab::setItemsWithTitle(const std::vector<std::string>& titles, const oski
         const bool selected = static_cast<int>(i) == selectItemNumber;
         item->setTitleColor(selected ? selectTitleColor : normalTitleColor, oskit::ControlState::Normal);
         item->setBackgroundColor(selected ? selectItemColor : normalItemColor);
-        item->addTouchUpInsideAction([weak](oskit::Button& sender) {
-            if (auto self = std::static_pointer_cast<TCTab>(weak.lock())) self->clickedButton(sender);
-        });
+        item->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this](oskit::Button& sender) { self->clickedButton(sender); }));
         addSubview(item);
     }
     for (size_t i = 0; i + 1 < titles.size(); ++i) {

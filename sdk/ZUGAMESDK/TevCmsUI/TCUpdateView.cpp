@@ -1,4 +1,5 @@
 // The forced-update notice; see TCUpdateView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
 
 #include "oskit/Application.h"
@@ -29,9 +30,8 @@ std::shared_ptr<TCUpdateView> TCUpdateView::ViewFromXib() {
     std::shared_ptr<TCUpdateView> view(new TCUpdateView());
     view->setScreenName(view->className());
     std::weak_ptr<TCUpdateView> weak = view;
-    view->m_pButton->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (std::shared_ptr<TCUpdateView> self = weak.lock()) self->goToUrl();
-    });
+    view->m_pButton->addTouchUpInsideAction(
+        omsa::whileAlive(weak, [self = view.get()](oskit::Button&) { self->goToUrl(); }));
     return view;
 }
 

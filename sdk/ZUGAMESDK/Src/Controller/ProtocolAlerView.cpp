@@ -1,4 +1,5 @@
 // The agreement alert; see ProtocolAlerView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ProtocolAlerView.h"
 
 #include "oskit/Device.h"
@@ -52,9 +53,8 @@ void ProtocolAlerView::build() {
     m_pAgreeBtn->setCornerRadius(5);
     m_pAgreeBtn->setTag(1);
     std::weak_ptr<oskit::View> weak = weak_from_this();
-    m_pAgreeBtn->addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = std::static_pointer_cast<ProtocolAlerView>(weak.lock())) self->dismissAlertView();
-    });
+    m_pAgreeBtn->addTouchUpInsideAction(
+        omsa::whileAlive(weak, [self = this](oskit::Button&) { self->dismissAlertView(); }));
     m_pContentView->addSubview(m_pAgreeBtn);
 }
 

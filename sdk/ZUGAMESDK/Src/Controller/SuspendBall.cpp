@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
@@ -104,17 +105,14 @@ void SuspendBall::setUp() {
     setImage(getImage("sdk_floatpoint_logo"), oskit::ControlState::Normal);
     setAccessibilityIdentifier("SuspendBall");
     std::weak_ptr<oskit::View> weak = weak_from_this();
-    addTouchUpInsideAction([weak](oskit::Button&) {
-        if (auto self = std::static_pointer_cast<SuspendBall>(weak.lock())) self->suspendBallShow();
-    });
-    m_pPan = std::make_shared<oskit::PanGestureRecognizer>([weak](oskit::GestureRecognizer& pan) {
-        if (auto self = std::static_pointer_cast<SuspendBall>(weak.lock())) self->moveSuspend(pan);
-    });
+    addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->suspendBallShow(); }));
+    m_pPan = std::make_shared<oskit::PanGestureRecognizer>(
+        omsa::whileAlive(weak, [self = this](oskit::GestureRecognizer& pan) { self->moveSuspend(pan); }));
     addGestureRecognizer(m_pPan);
     m_nOrientationObserver = oskit::NotificationCenter::defaultCenter().addObserver(
-        oskit::Device::kOrientationDidChangeNotification, [weak](const oskit::Notification&) {
-            if (auto self = std::static_pointer_cast<SuspendBall>(weak.lock())) self->handleDeviceOrientationDidChange();
-        });
+        oskit::Device::kOrientationDidChangeNotification,
+        omsa::whileAlive(weak,
+                         [self = this](const oskit::Notification&) { self->handleDeviceOrientationDidChange(); }));
     buildMenu();
     suspendBallShow();
     timerEnd();
@@ -152,9 +150,8 @@ void SuspendBall::buildMenu() {
         title->setAlpha(0.5);
         title->setUserInteractionEnabled(false);
         item->addSubview(title);
-        item->addTouchUpInsideAction([weak, tag](oskit::Button&) {
-            if (auto self = std::static_pointer_cast<SuspendBall>(weak.lock())) self->menuBtnClicked(tag);
-        });
+        item->addTouchUpInsideAction(
+            omsa::whileAlive(weak, [self = this, tag](oskit::Button&) { self->menuBtnClicked(tag); }));
         m_pFunctionMenu->addSubview(item);
     }
 }
@@ -228,12 +225,10 @@ void SuspendBall::menuBtnClicked(int tag) {
 
 void SuspendBall::slideTo(double x, double y, double seconds) {
     std::weak_ptr<oskit::View> weak = weak_from_this();
-    oskit::View::animate(seconds, [weak, x, y] {
-        if (auto self = std::static_pointer_cast<SuspendBall>(weak.lock())) {
-            self->setLhz_x(x);
-            self->setLhz_y(y);
-        }
-    });
+    oskit::View::animate(seconds, omsa::whileAlive(weak, [self = this, x, y] {
+                             self->setLhz_x(x);
+                             self->setLhz_y(y);
+                         }));
 }
 
 void SuspendBall::moveSuspend(oskit::GestureRecognizer& pan) {
@@ -294,10 +289,9 @@ void SuspendBall::timerEnd() {
     std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
     if (!loop) return;
     std::weak_ptr<oskit::View> weak = weak_from_this();
-    m_pTimer = loop->addTimer(std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(kHideSeconds)),
-                              false, [weak](oskit::Timer&) {
-                                  if (auto self = std::static_pointer_cast<SuspendBall>(weak.lock())) self->timerAction();
-                              });
+    m_pTimer =
+        loop->addTimer(std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(kHideSeconds)),
+                       false, omsa::whileAlive(weak, [self = this](oskit::Timer&) { self->timerAction(); }));
 }
 
 void SuspendBall::timerAction() {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/util/Log.h"
+#include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/Home.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
@@ -112,28 +113,25 @@ void ZUGameSDK::initWithConfig(const ZUGameSDKInitConfigure& config, ZUGameSDKDe
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
     PublisherForm::post(
         "/api/packageConfig/getConfigInfo", form, PublisherForm::Handling::Raw,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<ZUGameSDK> self = weak.lock();
-            if (!self) return;
-            if (codeIsOne(reply)) {
-                TCmsSDK::didFinishLaunching();
-                self->send(self->m_pDelegate, &ZUGameSDKDelegate::onInitSuccess, "onInitSuccess:", {{"code", "1"}});
-                oskit::View::afterDelay(kSplashSeconds, [weak] {
-                    if (std::shared_ptr<ZUGameSDK> later = weak.lock()) later->delayDo();
-                });
-                return;
-            }
-            self->toast(message(reply));
-            self->send(self->m_pDelegate, &ZUGameSDKDelegate::onInitFailure, "onInitFailure:",
-                       replyDictionary(reply));
-        },
-        [weak](const std::string& error) {
+        omsa::whileAlive(
+            weak,
+            [self = this, weak](const nlohmann::json& reply) {
+                if (codeIsOne(reply)) {
+                    TCmsSDK::didFinishLaunching();
+                    self->send(self->m_pDelegate, &ZUGameSDKDelegate::onInitSuccess, "onInitSuccess:", {{"code", "1"}});
+                    oskit::View::afterDelay(kSplashSeconds,
+                                            omsa::whileAlive(weak, [later = self] { later->delayDo(); }));
+                    return;
+                }
+                self->toast(message(reply));
+                self->send(self->m_pDelegate, &ZUGameSDKDelegate::onInitFailure,
+                           "onInitFailure:", replyDictionary(reply));
+            }),
+        omsa::whileAlive(weak, [self = this](const std::string& error) {
             SDKLOG("ZUGameSDK getConfigInfo failed: %s", error.c_str());
-            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) {
-                self->send(self->m_pDelegate, &ZUGameSDKDelegate::onInitFailure, "onInitFailure:",
-                           {{"code", "0"}, {"msg", kServerError}});
-            }
-        });
+            self->send(self->m_pDelegate, &ZUGameSDKDelegate::onInitFailure,
+                       "onInitFailure:", {{"code", "0"}, {"msg", kServerError}});
+        }));
 }
 
 void ZUGameSDK::delayDo() {
@@ -150,9 +148,7 @@ void ZUGameSDK::delayDo() {
     m_pSplashView->setFrame(window->bounds());
     window->addSubview(m_pSplashView);
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
-    oskit::View::afterDelay(kSplashSeconds, [weak] {
-        if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->delayDo();
-    });
+    oskit::View::afterDelay(kSplashSeconds, omsa::whileAlive(weak, [self = this] { self->delayDo(); }));
 }
 
 // ---- Login.
@@ -163,15 +159,14 @@ void ZUGameSDK::logonWithController(oskit::View* controllerView, bool, ZUGameSDK
     m_pViewController = controllerView != nullptr ? controllerView->weak_from_this() : std::weak_ptr<oskit::View>();
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
     TCmsSDK::loadLoginViewResultSuccess(
-        [weak](const std::string& loginTime, const std::string& userName, const std::string& sign,
-               const std::string& rzStatus) {
-            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) {
-                self->platformLoginSucceeded(loginTime, userName, sign, rzStatus);
-            }
-        },
-        [weak](int64_t code, const std::string& messageText) {
-            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->platformLoginFailed(code, messageText);
-        });
+        omsa::whileAlive(weak,
+                         [self = this](const std::string& loginTime, const std::string& userName,
+                                       const std::string& sign, const std::string& rzStatus) {
+                             self->platformLoginSucceeded(loginTime, userName, sign, rzStatus);
+                         }),
+        omsa::whileAlive(weak, [self = this](int64_t code, const std::string& messageText) {
+            self->platformLoginFailed(code, messageText);
+        }));
 }
 
 void ZUGameSDK::platformLoginSucceeded(const std::string& loginTime, const std::string& userName,
@@ -203,54 +198,51 @@ void ZUGameSDK::zumaraLogonWithLogonParameter(const Pairs& form) {
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
     PublisherForm::post(
         "/api/mix/userInfoV2", form, PublisherForm::Handling::JSON,
-        [weak, form](const nlohmann::json& reply) {
-            std::shared_ptr<ZUGameSDK> self = weak.lock();
-            if (!self) return;
-            self->m_kLogonModel = ZUGameSDKLogonModel::fromJSON(reply);
-            if (self->m_kLogonModel.token) {
-                TCKeyChain::save(ZUGameSDKRealNameView::kTokenKey, *self->m_kLogonModel.token);
-            } else {
-                TCKeyChain::deleteKeyData(ZUGameSDKRealNameView::kTokenKey);
-            }
-            if (codeIsOne(reply)) {
-                // A login with no token to show for it is no login.
-                if (self->m_kLogonModel.token.value_or(std::string()).empty()) {
-                    SDKLOG("ZUGameSDK userInfoV2: code 1 without a token: the login fails");
-                    self->toast(Text("登录失败"));
-                    self->sendLoginFailure(oskit::Value{{"code", "0"}, {"msg", "登录失败"}});
-                    return;
-                }
-                self->checkWithVerifiedParam(form);
-                return;
-            }
-            self->toast(self->m_kLogonModel.msg);
-            self->sendLoginFailure(replyDictionary(reply));
-        },
-        [weak](const std::string& error) {
+        omsa::whileAlive(weak,
+                         [self = this, form](const nlohmann::json& reply) {
+                             self->m_kLogonModel = ZUGameSDKLogonModel::fromJSON(reply);
+                             if (self->m_kLogonModel.token) {
+                                 TCKeyChain::save(ZUGameSDKRealNameView::kTokenKey, *self->m_kLogonModel.token);
+                             } else {
+                                 TCKeyChain::deleteKeyData(ZUGameSDKRealNameView::kTokenKey);
+                             }
+                             if (codeIsOne(reply)) {
+                                 // A login with no token to show for it is no login.
+                                 if (self->m_kLogonModel.token.value_or(std::string()).empty()) {
+                                     SDKLOG("ZUGameSDK userInfoV2: code 1 without a token: the login fails");
+                                     self->toast(Text("登录失败"));
+                                     self->sendLoginFailure(oskit::Value{{"code", "0"}, {"msg", "登录失败"}});
+                                     return;
+                                 }
+                                 self->checkWithVerifiedParam(form);
+                                 return;
+                             }
+                             self->toast(self->m_kLogonModel.msg);
+                             self->sendLoginFailure(replyDictionary(reply));
+                         }),
+        omsa::whileAlive(weak, [self = this](const std::string& error) {
             SDKLOG("ZUGameSDK userInfoV2 failed: %s", error.c_str());
-            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->loginUnreached();
-        });
+            self->loginUnreached();
+        }));
 }
 
 void ZUGameSDK::checkWithVerifiedParam(const Pairs& form) {
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
-    PublisherForm::post(
-        "/api/mix/zuSecondRealName", form, PublisherForm::Handling::JSON,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<ZUGameSDK> self = weak.lock();
-            if (!self) return;
-            // Verified only on the code 0 itself, the number or its text.
-            if (JSONValue::isCode(JSONValue::at(reply, "code"), 0)) {
-                self->sendLoginSuccess();
-                return;
-            }
-            self->toast(message(reply));
-            self->openRealNameForm();
-        },
-        [weak](const std::string& error) {
-            SDKLOG("ZUGameSDK zuSecondRealName failed: %s", error.c_str());
-            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->loginUnreached();
-        });
+    PublisherForm::post("/api/mix/zuSecondRealName", form, PublisherForm::Handling::JSON,
+                        omsa::whileAlive(weak,
+                                         [self = this](const nlohmann::json& reply) {
+                                             // Verified only on the code 0 itself, the number or its text.
+                                             if (JSONValue::isCode(JSONValue::at(reply, "code"), 0)) {
+                                                 self->sendLoginSuccess();
+                                                 return;
+                                             }
+                                             self->toast(message(reply));
+                                             self->openRealNameForm();
+                                         }),
+                        [weak](const std::string& error) {
+                            SDKLOG("ZUGameSDK zuSecondRealName failed: %s", error.c_str());
+                            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->loginUnreached();
+                        });
 }
 
 void ZUGameSDK::openRealNameForm() {
@@ -262,15 +254,11 @@ void ZUGameSDK::openRealNameForm() {
     }
     std::shared_ptr<ZUGameSDKRealNameView> form = ZUGameSDKRealNameView::create();
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
-    form->setSuccess([weak](const nlohmann::json&) {
-        if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->sendLoginSuccess();
-    });
-    form->setFailure([weak](const nlohmann::json& failure) {
-        std::shared_ptr<ZUGameSDK> self = weak.lock();
-        if (!self) return;
+    form->setSuccess(omsa::whileAlive(weak, [self = this](const nlohmann::json&) { self->sendLoginSuccess(); }));
+    form->setFailure(omsa::whileAlive(weak, [self = this](const nlohmann::json& failure) {
         self->toast(message(failure));
         self->sendLoginFailure(replyDictionary(failure));
-    });
+    }));
     form->initWithView(*over);
 }
 
@@ -343,27 +331,25 @@ void ZUGameSDK::zumaraLogoutWithLogoutParamDict(const Pairs& form) {
         return;
     }
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
-    PublisherForm::post(
-        "/api/member/loginOut", form, PublisherForm::Handling::JSON,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<ZUGameSDK> self = weak.lock();
-            if (!self) return;
-            if (codeIsOne(reply)) {
-                ZUGameSDKLogonModel& model = self->m_kLogonModel;
-                model.token.reset();
-                model.code.reset();
-                model.data.reset();
-                model.msg.reset();
-                model.thirdData.reset();
-                self->send(self->m_pDelegate, &ZUGameSDKDelegate::onLogoutLoginSuccess, "onLogoutLoginSuccess:",
-                           replyDictionary(reply));
-                return;
-            }
-            self->toast(message(reply));
-            self->send(self->m_pDelegate, &ZUGameSDKDelegate::onLogoutLoginFailure, "onLogoutLoginFailure:",
-                       replyDictionary(reply));
-        },
-        [](const std::string& error) { SDKLOG("ZUGameSDK loginOut failed: %s", error.c_str()); });
+    PublisherForm::post("/api/member/loginOut", form, PublisherForm::Handling::JSON,
+                        omsa::whileAlive(weak,
+                                         [self = this](const nlohmann::json& reply) {
+                                             if (codeIsOne(reply)) {
+                                                 ZUGameSDKLogonModel& model = self->m_kLogonModel;
+                                                 model.token.reset();
+                                                 model.code.reset();
+                                                 model.data.reset();
+                                                 model.msg.reset();
+                                                 model.thirdData.reset();
+                                                 self->send(self->m_pDelegate, &ZUGameSDKDelegate::onLogoutLoginSuccess,
+                                                            "onLogoutLoginSuccess:", replyDictionary(reply));
+                                                 return;
+                                             }
+                                             self->toast(message(reply));
+                                             self->send(self->m_pDelegate, &ZUGameSDKDelegate::onLogoutLoginFailure,
+                                                        "onLogoutLoginFailure:", replyDictionary(reply));
+                                         }),
+                        [](const std::string& error) { SDKLOG("ZUGameSDK loginOut failed: %s", error.c_str()); });
 }
 
 void ZUGameSDK::onLogoutLoginSuccess(const oskit::Value&) {
@@ -414,18 +400,16 @@ void ZUGameSDK::zumaraRoleWithRoleParam(const ZUGameSDKGameRoleInfo& role) {
                                     {"thirdMemId", m_kUserId},
                                     {"level", given(role.gameUserLevel)}};
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
-    PublisherForm::post(
-        "/api/mix/memRoleInfo", form, PublisherForm::Handling::Raw,
-        [weak](const nlohmann::json& reply) {
-            std::shared_ptr<ZUGameSDK> self = weak.lock();
-            if (!self) return;
-            if (codeIsOne(reply)) {
-                SDKLOG("ZUGameSDK memRoleInfo: accepted");
-            } else {
-                self->toast(message(reply));
-            }
-        },
-        [](const std::string& error) { SDKLOG("ZUGameSDK memRoleInfo failed: %s", error.c_str()); });
+    PublisherForm::post("/api/mix/memRoleInfo", form, PublisherForm::Handling::Raw,
+                        omsa::whileAlive(weak,
+                                         [self = this](const nlohmann::json& reply) {
+                                             if (codeIsOne(reply)) {
+                                                 SDKLOG("ZUGameSDK memRoleInfo: accepted");
+                                             } else {
+                                                 self->toast(message(reply));
+                                             }
+                                         }),
+                        [](const std::string& error) { SDKLOG("ZUGameSDK memRoleInfo failed: %s", error.c_str()); });
 }
 
 // ---- Pay.
@@ -455,44 +439,43 @@ void ZUGameSDK::channelPaymentWithOrderInfo(const ZUGameSDKPayOrderInfo& order, 
     std::weak_ptr<ZUGameSDK> weak = weak_from_this();
     PublisherForm::post(
         "/api/mix/orderInfoV2", form, PublisherForm::Handling::JSON,
-        [weak, order, role](const nlohmann::json& reply) {
-            std::shared_ptr<ZUGameSDK> self = weak.lock();
-            if (!self) return;
-            if (!codeIsOne(reply)) {
-                self->toast(message(reply));
-                self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderFailure, "onCreatedOrderFailure:",
-                           replyDictionary(reply));
-                return;
-            }
-            const nlohmann::json data = JSONValue::at(reply, "data");
-            // An order the server names no id for is no order: nothing can be paid for it.
-            if (!(data.is_string() || data.is_number()) || JSONValue::describe(data).empty()) {
-                SDKLOG("ZUGameSDK orderInfoV2: code 1 without an order id: the order fails");
-                self->toast(Text("下单失败"));
-                self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderFailure, "onCreatedOrderFailure:",
-                           oskit::Value{{"code", "0"}, {"msg", "下单失败"}});
-                return;
-            }
-            self->m_kOrderId = JSONValue::text(data);
-            self->m_kGameRole = given(role.gameRoleID);
-            self->m_kGameArea = given(role.gameAreaId);
-            self->m_kProductName = given(order.productName);
-            self->m_kProductDesc = given(order.productDesc);
-            self->m_kRemark = given(order.remarkInfo);
-            self->m_kCpOrderId = given(order.cpOrderID);
-            self->m_kCreatSuccesscallBack = dictionary({{"code", "1"},
-                                                        {"msg", "success"},
-                                                        {"orderId", self->m_kOrderId},
-                                                        {"gameRole", self->m_kGameRole},
-                                                        {"gameArea", self->m_kGameArea},
-                                                        {"productName", self->m_kProductName},
-                                                        {"productDesc", self->m_kProductDesc},
-                                                        {"remark", self->m_kRemark},
-                                                        {"cpOrderId", self->m_kCpOrderId}});
-            self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderSuccess, "onCreatedOrderSuccess:",
-                       self->m_kCreatSuccesscallBack);
-            self->openCashier(order, role);
-        },
+        omsa::whileAlive(weak,
+                         [self = this, order, role](const nlohmann::json& reply) {
+                             if (!codeIsOne(reply)) {
+                                 self->toast(message(reply));
+                                 self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderFailure,
+                                            "onCreatedOrderFailure:", replyDictionary(reply));
+                                 return;
+                             }
+                             const nlohmann::json data = JSONValue::at(reply, "data");
+                             // An order the server names no id for is no order: nothing can be paid for it.
+                             if (!(data.is_string() || data.is_number()) || JSONValue::describe(data).empty()) {
+                                 SDKLOG("ZUGameSDK orderInfoV2: code 1 without an order id: the order fails");
+                                 self->toast(Text("下单失败"));
+                                 self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderFailure,
+                                            "onCreatedOrderFailure:", oskit::Value{{"code", "0"}, {"msg", "下单失败"}});
+                                 return;
+                             }
+                             self->m_kOrderId = JSONValue::text(data);
+                             self->m_kGameRole = given(role.gameRoleID);
+                             self->m_kGameArea = given(role.gameAreaId);
+                             self->m_kProductName = given(order.productName);
+                             self->m_kProductDesc = given(order.productDesc);
+                             self->m_kRemark = given(order.remarkInfo);
+                             self->m_kCpOrderId = given(order.cpOrderID);
+                             self->m_kCreatSuccesscallBack = dictionary({{"code", "1"},
+                                                                         {"msg", "success"},
+                                                                         {"orderId", self->m_kOrderId},
+                                                                         {"gameRole", self->m_kGameRole},
+                                                                         {"gameArea", self->m_kGameArea},
+                                                                         {"productName", self->m_kProductName},
+                                                                         {"productDesc", self->m_kProductDesc},
+                                                                         {"remark", self->m_kRemark},
+                                                                         {"cpOrderId", self->m_kCpOrderId}});
+                             self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderSuccess,
+                                        "onCreatedOrderSuccess:", self->m_kCreatSuccesscallBack);
+                             self->openCashier(order, role);
+                         }),
         [](const std::string& error) { SDKLOG("ZUGameSDK orderInfoV2 failed: %s", error.c_str()); });
 }
 
@@ -504,12 +487,11 @@ void ZUGameSDK::openCashier(const ZUGameSDKPayOrderInfo& order, const ZUGameSDKG
     TCmsSDK::loadToPayVCWithroleid(
         given(role.gameRoleID), given(order.amount), given(role.serverId), given(order.productName),
         given(order.productDesc), attach,
-        [weak](const std::string&, const std::string&) {
-            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->channelPaymentSucccessWithCallbackParam();
-        },
-        [weak](const std::string&, int64_t, const std::string&) {
-            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->channelPaymentFailureWithCallbackParam();
-        });
+        omsa::whileAlive(weak, [self = this](const std::string&,
+                                             const std::string&) { self->channelPaymentSucccessWithCallbackParam(); }),
+        omsa::whileAlive(weak, [self = this](const std::string&, int64_t, const std::string&) {
+            self->channelPaymentFailureWithCallbackParam();
+        }));
 }
 
 void ZUGameSDK::channelPaymentSucccessWithCallbackParam() {

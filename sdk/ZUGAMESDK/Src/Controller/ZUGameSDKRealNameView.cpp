@@ -1,4 +1,5 @@
 // The publisher's identity form; see ZUGameSDKRealNameView.h.
+#include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 
 #include "oskit/Device.h"
@@ -195,19 +196,15 @@ void ZUGameSDKRealNameView::GetRealName() {
                                  {"timestamp", CharacterTools::getCurrentTime()},
                                  {"cardId", card}};
     std::weak_ptr<oskit::View> weak = shared_from_this();
-    HTTPTools::getdata(
-        PublisherForm::url(kPath), form,
-        [weak](const nlohmann::json& reply) {
-            auto self = std::static_pointer_cast<ZUGameSDKRealNameView>(weak.lock());
-            if (!self) return;
-            self->toast("实名认证成功");
-            self->removeFromSuperview();
-            if (self->m_fnSuccess) self->m_fnSuccess(reply);
-        },
-        [weak](const nlohmann::json& failure) {
-            auto self = std::static_pointer_cast<ZUGameSDKRealNameView>(weak.lock());
-            if (!self) return;
-            SDKLOG("ZUGameSDKRealNameView: refused: %s", JSONValue::keyNames(failure).c_str());
-            if (self->m_fnFailure) self->m_fnFailure(failure);
-        });
+    HTTPTools::getdata(PublisherForm::url(kPath), form,
+                       omsa::whileAlive(weak,
+                                        [this](const nlohmann::json& reply) {
+                                            toast("实名认证成功");
+                                            removeFromSuperview();
+                                            if (m_fnSuccess) m_fnSuccess(reply);
+                                        }),
+                       omsa::whileAlive(weak, [this](const nlohmann::json& failure) {
+                           SDKLOG("ZUGameSDKRealNameView: refused: %s", JSONValue::keyNames(failure).c_str());
+                           if (m_fnFailure) m_fnFailure(failure);
+                       }));
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/util/JCMaskCredentials.h"
+#include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/Pasteboard.h"
 #include "oskit/RunLoop.h"
@@ -52,11 +53,12 @@ void ZUGameSDKWebView::configUI() {
     m_pWebView->setNavigationDelegate(std::static_pointer_cast<ZUGameSDKWebView>(shared_from_this()));
     // The page engine names its user agent later; the first load goes out before.
     std::weak_ptr<oskit::WebView> web = m_pWebView;
-    m_pWebView->evaluateJavaScript("navigator.userAgent", [web](const std::string& result, const std::string& error) {
-        std::shared_ptr<oskit::WebView> view = web.lock();
-        if (!view || !error.empty()) return;
-        view->setCustomUserAgent(result + kUserAgentSuffix);
-    });
+    m_pWebView->evaluateJavaScript(
+        "navigator.userAgent",
+        omsa::whileAlive(web, [view = m_pWebView.get()](const std::string& result, const std::string& error) {
+            if (!error.empty()) return;
+            view->setCustomUserAgent(result + kUserAgentSuffix);
+        }));
     addSubview(m_pWebView);
     m_pProgress = std::make_shared<oskit::ActivityIndicator>(
         oskit::Rect{screen.width() / 2 - 18, screen.height() / 2 - 18, 37, 37});
@@ -141,12 +143,11 @@ void ZUGameSDKWebView::didFailNavigation(oskit::WebView&, const std::string& url
     // took its place, which a reload would cancel in turn, and so on for ever.
     const bool fromArgument = m_bLoadFromArgument;
     std::weak_ptr<oskit::View> weak = weak_from_this();
-    oskit::View::afterDelay(0, [weak, url, fromArgument] {
-        auto self = std::static_pointer_cast<ZUGameSDKWebView>(weak.lock());
-        if (!self || self->m_pWebView->isLoading()) return;
-        self->m_bNextFromArgument = fromArgument;
-        self->webViewRequest(url);
-    });
+    oskit::View::afterDelay(0, omsa::whileAlive(weak, [self = this, url, fromArgument] {
+                                if (self->m_pWebView->isLoading()) return;
+                                self->m_bNextFromArgument = fromArgument;
+                                self->webViewRequest(url);
+                            }));
 }
 
 void ZUGameSDKWebView::showProgress(bool on) {

@@ -3,10 +3,11 @@
 // parsers, edit boxes). The object owns the token from its construction; every closure
 // that it posts to another thread, or that comes back to the script thread on its behalf,
 // carries a weak reference with the raw object pointer and runs its work only while the
-// token lives. When the object is gone first, the closure drops its work, and what it
+// token lives (whileAlive). When the object is gone first, the closure drops its work, and what it
 // captured is freed with the closure.
 #include <memory>
-#include <utility>
+
+#include "common/util/WhileAlive.h"
 
 namespace omsa {
 
@@ -21,15 +22,5 @@ public:
 private:
     std::shared_ptr<int> m_pToken;
 };
-
-// A closure that runs work only when token still locks (its object lives).
-template <class Work>
-auto whileAlive(std::weak_ptr<int> token, Work work) {
-    return [token = std::move(token), work = std::move(work)]() mutable {
-        std::shared_ptr<int> alive = token.lock();
-        if (!alive) return;
-        work();
-    };
-}
 
 }  // namespace omsa
