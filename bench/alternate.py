@@ -2,7 +2,8 @@
 """Times one benchmark program of two builds in alternation, for a change measured on a
 shared, loaded machine: round after round each build runs every benchmark the filter
 names once (which build goes first alternates), and the table gives each build's median
-over the rounds, their ratio and the load average before and after.
+over the rounds of the real and of the CPU time, their ratios and the load average
+before and after.
 
     bench/alternate.py BEFORE_PROGRAM AFTER_PROGRAM FILTER [ROUNDS]
 
@@ -18,16 +19,18 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def run(program, pattern):
-    """One run of program's benchmarks that pattern names: name -> real time in ns."""
+    """One run of program's benchmarks that pattern names: name -> (real, CPU) time in ns."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run([program, f"--benchmark_filter={pattern}", f"--benchmark_out={out.name}",
-                        "--benchmark_out_format=json"], check=True, stdout=subprocess.DEVNULL)
+                        "--benchmark_out_format=json"], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         data = json.load(open(out.name))
     times = {}
     for b in data.get("benchmarks", []):
         if b.get("run_type") == "aggregate":
             continue
-        times[b["name"]] = b["real_time"] * UNIT_NS.get(b.get("time_unit", "ns"), 1.0)
+        unit = UNIT_NS.get(b.get("time_unit", "ns"), 1.0)
+        times.setdefault(b["name"], []).append((b["real_time"] * unit, b["cpu_time"] * unit))
     return times
 
 
@@ -44,17 +47,20 @@ def main():
         if r % 2:
             order.reverse()
         for side, program in order:
-            for name, t in run(program, pattern).items():
-                samples[side].setdefault(name, []).append(t)
+            for name, runs in run(program, pattern).items():
+                samples[side].setdefault(name, []).extend(runs)
     load_end = os.getloadavg()
     print(f"{rounds} alternating rounds; load average {load_start[0]:.1f} before, {load_end[0]:.1f} after")
-    print(f"{'benchmark':60} {'before':>12} {'after':>12} {'after/before':>13}")
+    print(f"{'benchmark':52} {'real before':>12} {'after':>10} {'ratio':>6}   {'CPU before':>11} {'after':>10} {'ratio':>6}")
     for name in samples["before"]:
         if name not in samples["after"]:
             continue
-        b = statistics.median(samples["before"][name])
-        a = statistics.median(samples["after"][name])
-        print(f"{name:60} {b / 1e6:10.3f}ms {a / 1e6:10.3f}ms {a / b:13.3f}")
+        row = f"{name:52}"
+        for k in (0, 1):
+            b = statistics.median(t[k] for t in samples["before"][name])
+            a = statistics.median(t[k] for t in samples["after"][name])
+            row += f" {b / 1e6:10.3f}ms {a / 1e6:8.3f}ms {a / b:6.3f}  "
+        print(row)
     return 0
 
 

@@ -15,7 +15,7 @@
 
 #include "support/Fonts.h"
 #include "render/drawing/DrawingParts.h"
-#include "render/gl/Mesh2DFixture.h"
+#include "render/gl/TextFixture.h"
 #include "common/JCSystemConfig.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCMaterial.h"
@@ -44,13 +44,11 @@ using omsa_test::kSans;
 using omsa_test::kBlack;
 const uint32_t kWhite = 0xFFFFFFFFu;
 
-class CanvasGlTest : public Mesh2DTest {
+class CanvasGlTest : public TextGlTest {
 protected:
     void SetUp() override {
-        Mesh2DTest::SetUp();
+        TextGlTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(m_kFreeType.initDefaultFont(kSans));
-        m_kText.setFreeTypeRender(&m_kFreeType);
         m_nSavedInnerHeight = omsa::g_nInnerHeight.load();
         omsa::g_nInnerHeight = kSide;
         m_pCanvas = std::make_unique<JCHtml5Render>(1, &m_kResManager, &m_kImages, &m_kPrograms, nullptr, &m_kText,
@@ -65,12 +63,9 @@ protected:
     void TearDown() override {
         if (m_pCanvas) m_pCanvas->invalidGLRes();
         m_pCanvas.reset();
-        m_kText.clearAll();
-        for (int i = 0; i < m_kAtlases.getPageCount(); ++i) watch(m_kAtlases.getPage(i)->getTexture()->getGpuTexture());
-        m_kAtlases.freeGLResource();
         m_kImages.resetRenderThread();
         omsa::g_nInnerHeight = m_nSavedInnerHeight;
-        Mesh2DTest::TearDown();
+        TextGlTest::TearDown();
     }
 
     JCHtml5Context& ctx() { return *m_pCanvas->getContext(); }
@@ -97,10 +92,6 @@ protected:
     }
 
     omsa::JCImageManager m_kImages;
-    omsa::JCFreeTypeFontRender m_kFreeType;
-    omsa::JCFontManager m_kFonts;
-    omsa::JCAtlasManager m_kAtlases{256, 256, 16, 2};
-    omsa::JCTextManager m_kText{&m_kAtlases};
     std::unique_ptr<JCHtml5Render> m_pCanvas;
     int m_nSavedInnerHeight = 0;
 };

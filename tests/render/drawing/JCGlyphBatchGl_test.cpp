@@ -12,36 +12,24 @@
 #include <vector>
 
 #include "render/drawing/DrawingParts.h"
-#include "render/gl/Mesh2DFixture.h"
-#include "render/images/JCAtlas.h"
-#include "render/images/JCAtlasManager.h"
-#include "render/text/JCFontInfo.h"
-#include "render/text/JCFontManager.h"
-#include "render/text/JCFreeTypeFontRender.h"
-#include "render/text/JCTextManager.h"
+#include "render/gl/TextFixture.h"
 #include "render/text/JCWordRes.h"
-#include "support/Fonts.h"
 
 namespace omsa_test {
 namespace {
 
-class JCGlyphBatchGl : public Mesh2DTest {
+class JCGlyphBatchGl : public TextGlTest {
 protected:
     void SetUp() override {
-        Mesh2DTest::SetUp();
+        TextGlTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(m_kFreeType.initDefaultFont(kSans));
-        m_kText.setFreeTypeRender(&m_kFreeType);
         m_pParts = std::make_unique<DrawingParts>(kSide, kSide, &m_kPrograms, &m_kText, &m_kFonts);
     }
 
     void TearDown() override {
         if (m_pParts) m_pParts->mesh()->freeGLResource();
         m_pParts.reset();
-        m_kText.clearAll();
-        for (int i = 0; i < m_kAtlases.getPageCount(); ++i) watch(m_kAtlases.getPage(i)->getTexture()->getGpuTexture());
-        m_kAtlases.freeGLResource();
-        Mesh2DTest::TearDown();
+        TextGlTest::TearDown();
     }
 
     DrawingParts& parts() { return *m_pParts; }
@@ -61,10 +49,6 @@ protected:
     void drawWholeCells() { state()->m_nBlendType = 9; }
     omsa::JCWordRes* glyph(const char* font, const char* ch) { return glyphOf(m_kText, m_kFonts, font, ch); }
 
-    omsa::JCFreeTypeFontRender m_kFreeType;
-    omsa::JCFontManager m_kFonts;
-    omsa::JCAtlasManager m_kAtlases{256, 256, 16, 2};
-    omsa::JCTextManager m_kText{&m_kAtlases};
     std::unique_ptr<DrawingParts> m_pParts;
 };
 
