@@ -51,6 +51,8 @@ def main():
                 order.reverse()
             for side, program in order:
                 samples[p][side].append(run(program, p, repetitions))
+            b, a = samples[p]["before"][-1], samples[p]["after"][-1]
+            print(f"round {r + 1} {p}: real {a[0] / b[0]:.3f}, CPU {a[1] / b[1]:.3f}", file=sys.stderr, flush=True)
     load_end = os.getloadavg()
     print(f"{rounds} alternating rounds, the fastest of {repetitions} repetitions a run; "
           f"load average {load_start[0]:.1f} before, {load_end[0]:.1f} after")

@@ -23,8 +23,8 @@
 #include "render/gpu/JCDepthStencilDetach.h"
 #include "render/gpu/JCDisplayRes.h"
 #include "render/gpu/JCMaterial.h"
-#include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCRenderTarget.h"
+#include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCTexture.h"
 #include "render/images/JCAtlas.h"
 #include "render/images/JCImage.h"
@@ -452,8 +452,8 @@ bool JCHtml5Context::prepareRenderTarget(JCHtml5Context* source) {
     return true;
 }
 
-void JCHtml5Context::drawTargetQuad(JCHtml5Context* source, int slot, float sx, float sy, float sw, float sh,
-                                    float dx, float dy, float dw, float dh) {
+void JCHtml5Context::drawTargetQuad(JCHtml5Context* source, int slot, float sx, float sy, float sw, float sh, float dx,
+                                    float dy, float dw, float dh) {
     JCRenderTarget* target = source->m_pRenderTarget.get();
     const float tw = target->getTextureWidth(), th = target->getTextureHeight();
     m_kQuads.drawRenderTarget(target, slot, {dx, dy, dw, dh, sx / tw, sy / th, (sx + sw) / tw, (sy + sh) / th});
@@ -838,8 +838,7 @@ void JCHtml5Context::drawStateText(const char* text, float x, float y, uint32_t 
                        static_cast<TEXT_ALIGN_TYPE>(s->m_nTextAlignType));
 }
 
-void JCHtml5Context::fillText(const char* text, const char* font, float x, float y, int colour,
-                              TEXT_ALIGN_TYPE align) {
+void JCHtml5Context::fillText(const char* text, const char* font, float x, float y, int colour, TEXT_ALIGN_TYPE align) {
     ContextDataInfo* s = state();
     s->setFont(font);
     setFillStyle(static_cast<uint32_t>(colour));

@@ -27,9 +27,9 @@
 #include "render/drawing/JCDrawSurface.h"
 #include "render/drawing/JCGlyphBatch.h"
 #include "render/drawing/JCQuadEmitter.h"
-#include "render/gpu/JCNamedData.h"
 #include "render/geometry/Matrix32.h"
 #include "render/geometry/Rectangle.h"
+#include "render/gpu/JCNamedData.h"
 
 namespace omsa {
 

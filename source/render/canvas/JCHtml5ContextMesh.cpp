@@ -108,7 +108,7 @@ void JCHtml5Context::drawScriptMesh(const char* who, int ib, int vb, int layout,
     matrix32ToMatrix44(six, world);
 
     mesh->pushIBVB(layout, vertices->m_pData.get(), vertexOffset, indices->m_pData.get(), indexOffset, indexCount,
-                      world, material, uv, static_cast<int>(vertexCount));
+                   world, material, uv, static_cast<int>(vertexCount));
 }
 
 void setCtxParticleData(JCHtml5Context* canvas, const JCParticleDrawValues& values) {
@@ -155,10 +155,9 @@ void JCHtml5Context::drawParticle(int templateId, float x, float y) {
         const JCParticleDrawValues values = particles->getDrawValues();
         JCBrennMesh2D* mesh = m_kQuads.getMesh();
         mesh->pushCmd([this, values] { setCtxParticleData(drawTarget(), values); });
-        mesh->pushParticle2D(particles->getCapacity(), particles->m_nFirstNewElement,
-                                particles->m_nFirstActiveElement, particles->m_nFirstFreeElement,
-                                reinterpret_cast<const char*>(particles->getVertices()),
-                                reinterpret_cast<const char*>(particles->getIndices()), world, material);
+        mesh->pushParticle2D(particles->getCapacity(), particles->m_nFirstNewElement, particles->m_nFirstActiveElement,
+                             particles->m_nFirstFreeElement, reinterpret_cast<const char*>(particles->getVertices()),
+                             reinterpret_cast<const char*>(particles->getIndices()), world, material);
     }
     restore();
 }

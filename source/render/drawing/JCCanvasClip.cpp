@@ -50,8 +50,8 @@ void JCCanvasClip::glDisableScissor() {
 
 void JCCanvasClip::glScissor(float x, float y, float w, float h) {
     Rectangle r;
-    r.setTo(static_cast<float>(floatToInt(x)), static_cast<float>(floatToInt(y)),
-            static_cast<float>(floatToInt(w)), static_cast<float>(floatToInt(h)));
+    r.setTo(static_cast<float>(floatToInt(x)), static_cast<float>(floatToInt(y)), static_cast<float>(floatToInt(w)),
+            static_cast<float>(floatToInt(h)));
     Rectangle out;
     m_pSurface->placeScissor(r, out);
     m_kLastScissorRect = r;

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "common/util/Log.h"
+#include "render/KelVG/KelVGContext.h"
 #include "render/drawing/JCContextSaveData.h"
 #include "render/drawing/JCQuadEmitter.h"
-#include "render/KelVG/KelVGContext.h"
 
 namespace omsa {
 
@@ -133,8 +133,8 @@ void JCCanvasPath::setLineWidth(int32_t width) {
 }
 
 void JCCanvasPath::startNewPath() {
-    m_nCurrentPath = m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0,
-                                                VG_PATH_CAPABILITY_ALL);
+    m_nCurrentPath =
+        m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0, VG_PATH_CAPABILITY_ALL);
     m_vPaths.push_back(m_nCurrentPath);
 }
 
@@ -344,8 +344,8 @@ void JCCanvasPath::stroke() { drawPaths(VG_STROKE_PATH); }
 void JCCanvasPath::strokeRect(float x, float y, float w, float h) {
     float p[8];
     rectCorners(matrix(), x, y, w, h, p);
-    const VGPath path = m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0,
-                                                   VG_PATH_CAPABILITY_ALL);
+    const VGPath path =
+        m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0, VG_PATH_CAPABILITY_ALL);
     static const VGubyte segments[5] = {kMove, kLine, kLine, kLine, kClose};
     vgAppendPathData(path, 5, segments, p);
     loadSurfaceMatrix();

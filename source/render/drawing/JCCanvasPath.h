@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "render/drawing/JCContextSaveData.h"
 #include "render/KelVG/src/kvTypes.h"
+#include "render/drawing/JCContextSaveData.h"
 
 namespace omsa {
 

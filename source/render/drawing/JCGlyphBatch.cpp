@@ -69,7 +69,9 @@ bool isWhole(float v) { return v > -8388608.f && v < 8388608.f && static_cast<fl
 // Whether v is a whole number small enough that a sum of three such numbers is exact.
 constexpr int kSmallWholeInt = 1 << 21;
 constexpr float kSmallWhole = static_cast<float>(kSmallWholeInt);
-bool isSmallWhole(float v) { return v > -kSmallWhole && v < kSmallWhole && static_cast<float>(static_cast<int>(v)) == v; }
+bool isSmallWhole(float v) {
+    return v > -kSmallWhole && v < kSmallWhole && static_cast<float>(static_cast<int>(v)) == v;
+}
 
 // The glyph's cut for a quad of its logical size whose top-left corner is a small whole
 // number, drawn under a matrix that moves by small whole numbers only. Each pixel then
@@ -110,8 +112,7 @@ const JCWordRes::WholePixelCut& wholePixelCut(JCWordRes& glyph, float textureWid
 
 }  // namespace
 
-JCGlyphBatch::JCGlyphBatch(JCContextSaveData* states, JCQuadEmitter* quads, JCTextManager* text,
-                           JCFontManager* fonts)
+JCGlyphBatch::JCGlyphBatch(JCContextSaveData* states, JCQuadEmitter* quads, JCTextManager* text, JCFontManager* fonts)
     : m_pStates(states), m_pQuads(quads), m_pText(text), m_pFonts(fonts) {
     m_vWordRes.reserve(128);
 }
@@ -129,15 +130,14 @@ bool JCGlyphBatch::cutToInk(const JCWordRes& glyph, float textureWidth, float te
     const Rectangle& cell = glyph.m_kRect;
     // Whole-number corners under a matrix that moves nothing are where they are: nothing
     // rounds them, and the cut's whole-number corners stay exact too.
-    const bool unmoved = m.m_nOnlyTrans != 0 && m.tx == 0.f && m.ty == 0.f && isWhole(quad.x) &&
-                         isWhole(quad.y) && isWhole(quad.x + quad.w) && isWhole(quad.y + quad.h);
+    const bool unmoved = m.m_nOnlyTrans != 0 && m.tx == 0.f && m.ty == 0.f && isWhole(quad.x) && isWhole(quad.y) &&
+                         isWhole(quad.x + quad.w) && isWhole(quad.y + quad.h);
     float x0 = quad.x, y0 = quad.y, x1 = quad.x + quad.w, y1 = quad.y + quad.h;
     if (!unmoved) m_pQuads->snappedCorners(quad.x, quad.y, quad.w, quad.h, x0, y0, x1, y1);
     if (!(x1 > x0) || !(y1 > y0) || !(cell.width > 0.f) || !(cell.height > 0.f)) return false;
     float cx0 = 0.f, cx1 = 0.f, tx0 = 0.f, tx1 = 0.f, cy0 = 0.f, cy1 = 0.f, ty0 = 0.f, ty1 = 0.f;
     if (!cutAxis(x0, x1, cell.width, ink.x, ink.x + ink.width, exact.x, exact.x + exact.width, cx0, cx1, tx0, tx1) ||
-        !cutAxis(y0, y1, cell.height, ink.y, ink.y + ink.height, exact.y, exact.y + exact.height, cy0, cy1, ty0,
-                 ty1)) {
+        !cutAxis(y0, y1, cell.height, ink.y, ink.y + ink.height, exact.y, exact.y + exact.height, cy0, cy1, ty0, ty1)) {
         return false;
     }
     if (cx0 == x0 && cx1 == x1 && cy0 == y0 && cy1 == y1) return true;
@@ -297,11 +297,11 @@ void JCGlyphBatch::drawGlyphs(std::vector<JCWordRes*>& glyphs, int totalWidth, i
                 if (cut.m_bUsable) {
                     const float qx = static_cast<float>(gx), qy = static_cast<float>(gy);
                     const float left = qx + cut.m_fLeft, top = qy + cut.m_fTop;
-                    pushWholePixelGlyph(texture,
-                                        JCTexturedRect{left, top, (qx + cut.m_fRight) - left,
-                                                       (qy + cut.m_fBottom) - top, cut.m_fUL, cut.m_fVT, cut.m_fUR,
-                                                       cut.m_fVB},
-                                        run);
+                    pushWholePixelGlyph(
+                        texture,
+                        JCTexturedRect{left, top, (qx + cut.m_fRight) - left, (qy + cut.m_fBottom) - top, cut.m_fUL,
+                                       cut.m_fVT, cut.m_fUR, cut.m_fVB},
+                        run);
                     advance = floatToInt(static_cast<float>(advance) + w);
                     continue;
                 }
@@ -310,7 +310,7 @@ void JCGlyphBatch::drawGlyphs(std::vector<JCWordRes*>& glyphs, int totalWidth, i
             flushGlyphRun(run);
             const Rectangle& r = glyph->m_kRect;
             JCTexturedRect q{static_cast<float>(gx), static_cast<float>(gy), w, h, r.x / tw, r.y / th,
-                             (r.x + r.width) / tw, (r.y + r.height) / th};
+                             (r.x + r.width) / tw,   (r.y + r.height) / th};
             if (inkOnly) cutToInk(*glyph, tw, th, q);
             // Glyphs honour the state's colour filter the way images do.
             m_pQuads->drawTexture(texture, q, true);

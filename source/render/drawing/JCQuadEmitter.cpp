@@ -67,23 +67,16 @@ void JCQuadEmitter::setQuad(float x, float y, float w, float h, float uL, float 
     q->y = y;
     q->width = w;
     q->height = h;
-    RectGeometry::VertexInfo* v = q->vertex;
-    v[0].x = x;
-    v[0].y = y;
-    v[0].u = uL;
-    v[0].v = vT;
-    v[1].x = x + w;
-    v[1].y = y;
-    v[1].u = uR;
-    v[1].v = vT;
-    v[2].x = x + w;
-    v[2].y = y + h;
-    v[2].u = uR;
-    v[2].v = vB;
-    v[3].x = x;
-    v[3].y = y + h;
-    v[3].u = uL;
-    v[3].v = vB;
+    const auto corner = [](RectGeometry::VertexInfo& v, float px, float py, float u, float tv) {
+        v.x = px;
+        v.y = py;
+        v.u = u;
+        v.v = tv;
+    };
+    corner(q->vertex[0], x, y, uL, vT);
+    corner(q->vertex[1], x + w, y, uR, vT);
+    corner(q->vertex[2], x + w, y + h, uR, vB);
+    corner(q->vertex[3], x, y + h, uL, vB);
 }
 
 void JCQuadEmitter::snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1,

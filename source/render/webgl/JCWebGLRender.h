@@ -36,11 +36,11 @@
 
 #include "render/JCCmdReader.h"
 #include "render/JCICmdDispatch.h"
-#include "render/webgl/JCIDGenerator.h"
 #include "render/JCIGLRender.h"
-#include "render/webgl/JCWebGLCmd.h"
-#include "render/webgl/JCProgramLocationTable.h"
 #include "render/geometry/Rectangle.h"
+#include "render/webgl/JCIDGenerator.h"
+#include "render/webgl/JCProgramLocationTable.h"
+#include "render/webgl/JCWebGLCmd.h"
 
 namespace omsa {
 

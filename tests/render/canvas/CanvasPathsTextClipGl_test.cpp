@@ -13,31 +13,31 @@
 #include <utility>
 #include <vector>
 
-#include "support/Fonts.h"
-#include "render/drawing/DrawingParts.h"
-#include "render/gl/TextFixture.h"
 #include "common/JCSystemConfig.h"
-#include "render/gpu/JCBrennMesh2D.h"
-#include "render/gpu/JCMaterial.h"
+#include "render/KelVG/KelVGContext.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
+#include "render/drawing/DrawingParts.h"
+#include "render/gl/TextFixture.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/gpu/JCTexture.h"
 #include "render/images/JCAtlas.h"
 #include "render/images/JCAtlasManager.h"
+#include "render/images/JCImageManager.h"
 #include "render/text/JCFontInfo.h"
 #include "render/text/JCFontManager.h"
 #include "render/text/JCFreeTypeFontRender.h"
-#include "render/images/JCImageManager.h"
 #include "render/text/JCTextManager.h"
-#include "render/gpu/JCTexture.h"
 #include "render/text/JCWordRes.h"
-#include "render/KelVG/KelVGContext.h"
+#include "support/Fonts.h"
 
 namespace omsa_test {
 namespace {
 
 using omsa::JCHtml5Context;
-using omsa::JCQuadEmitter;
 using omsa::JCHtml5Render;
+using omsa::JCQuadEmitter;
 using Vertex = omsa::RectGeometry::VertexInfo;
 
 using omsa_test::kSans;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/CmdRecords.h"
 #include "common/JCSystemConfig.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/drawing/DrawingParts.h"
+#include "support/CmdRecords.h"
 #include "support/LogCapture.h"
 
 using omsa::JCHtml5Cmd;
@@ -59,7 +59,14 @@ TEST(CanvasText, FillBorderTextLeavesItsSettingsInTheState) {
     Canvas canvas;
     const std::string font(70, 'f');
     omsa_test::CmdRecords records;
-    records.cmd(JCHtml5Cmd::fillBorderText).fs({1, 2}).i(3).i(static_cast<int32_t>(0xFF102030u)).i(0).i(2).text(font).bytes("hi");
+    records.cmd(JCHtml5Cmd::fillBorderText)
+        .fs({1, 2})
+        .i(3)
+        .i(static_cast<int32_t>(0xFF102030u))
+        .i(0)
+        .i(2)
+        .text(font)
+        .bytes("hi");
     canvas.render.runRenderCmd(records.stream());
     EXPECT_EQ(records.stream().m_nReadPos, records.stream().m_nDataSize);
     const omsa::ContextDataInfo* s = canvas.ctx().state();

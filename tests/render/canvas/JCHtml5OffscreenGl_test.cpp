@@ -38,8 +38,8 @@ namespace {
 
 using omsa::CANVAS_TYPE;
 using omsa::JCHtml5Context;
-using omsa::JCQuadEmitter;
 using omsa::JCHtml5Render;
+using omsa::JCQuadEmitter;
 
 using omsa_test::kBlack;
 constexpr int kMainID = 1;
@@ -810,7 +810,7 @@ TEST_F(Html5OffscreenGlTest, TheColourMatrixComesBeforeEveryImage) {
         auto* mat = dynamic_cast<omsa::JCMaterial*>(mesh->getGroup(g + 1)->m_pMaterial);
         ASSERT_NE(mat, nullptr);
         EXPECT_EQ(mat->getShaderProgram(), m_kPrograms.getProgram(g == 6 ? JCQuadEmitter::kProgramFillImageMatFilter
-                                                                           : JCQuadEmitter::kProgramMatFilterImage));
+                                                                         : JCQuadEmitter::kProgramMatFilterImage));
     }
     flush();
     for (int x0 = 0; x0 < 16; x0 += 4)

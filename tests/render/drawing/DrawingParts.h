@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/KelVG/src/kvPath.h"
 #include "render/drawing/JCCanvasClip.h"
 #include "render/drawing/JCCanvasPath.h"
 #include "render/drawing/JCContextSaveData.h"
@@ -18,7 +19,6 @@
 #include "render/geometry/Rectangle.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCRenderGroupData.h"
-#include "render/KelVG/src/kvPath.h"
 #include "render/text/JCFontManager.h"
 #include "render/text/JCTextManager.h"
 #include "render/text/JCWordRes.h"
@@ -104,8 +104,8 @@ inline std::vector<float> quadCorners(const omsa::JCBrennMesh2D* mesh, int axis)
 }
 
 // The glyph of one character in the font and colour, at scale 1, made for drawing.
-inline omsa::JCWordRes* glyphOf(omsa::JCTextManager& text, omsa::JCFontManager& fonts, const char* font,
-                                const char* ch, int colour = 0xFFFFFF) {
+inline omsa::JCWordRes* glyphOf(omsa::JCTextManager& text, omsa::JCFontManager& fonts, const char* font, const char* ch,
+                                int colour = 0xFFFFFF) {
     omsa::JCWordRes* g = text.getWordRes(fonts.getFontInfoFromText(font), colour, ch, 1, 1);
     EXPECT_NE(g, nullptr);
     EXPECT_NE(g->enable(), 0);

@@ -20,7 +20,7 @@ TEST(JCCanvasClip, TheMatrixAngleChoosesScissorOrStencil) {
     };
     const float toRadians = 3.14159265f / 180.f;
     const Case cases[] = {
-        {"identity", 0.f, 2},      {"quarter turn", 90.f, 2}, {"half turn", 180.f, 2},
+        {"identity", 0.f, 2},         {"quarter turn", 90.f, 2},      {"half turn", 180.f, 2},
         {"0.5 radians", 28.6479f, 1}, {"0.05 degrees off", 0.05f, 2}, {"0.15 degrees off", 0.15f, 1},
     };
     for (const Case& c : cases) {
@@ -47,13 +47,11 @@ TEST(JCCanvasClip, NestedScissorClipsIntersectAndRestoreOuterOnes) {
     p.states.save();
     p.clipRect(50, 50, 100, 100);
     const omsa::Rectangle& inner = p.state()->m_kClipRect;
-    EXPECT_EQ(std::vector<float>({inner.x, inner.y, inner.width, inner.height}),
-              std::vector<float>({50, 50, 50, 50}));
+    EXPECT_EQ(std::vector<float>({inner.x, inner.y, inner.width, inner.height}), std::vector<float>({50, 50, 50, 50}));
     EXPECT_EQ(p.clip.getScissorCount(), 2);
     p.restore();
     const omsa::Rectangle& outer = p.state()->m_kClipRect;
-    EXPECT_EQ(std::vector<float>({outer.x, outer.y, outer.width, outer.height}),
-              std::vector<float>({0, 0, 100, 100}));
+    EXPECT_EQ(std::vector<float>({outer.x, outer.y, outer.width, outer.height}), std::vector<float>({0, 0, 100, 100}));
     EXPECT_TRUE(p.clip.isScissorOn());
     p.restore();
     EXPECT_FALSE(p.clip.isScissorOn());

@@ -75,12 +75,12 @@ TEST_F(JCGlyphBatchGl, AlignAndBaselinePlaceTheGlyphs) {
     };
     drawWholeCells();
     const Case cases[] = {
-        {2, 1, 10.f - 3.f, 20.f},                                     // centred on a width of 7
-        {3, 1, 10.f - 7.f, 20.f},                                     // ends at x
+        {2, 1, 10.f - 3.f, 20.f},  // centred on a width of 7
+        {3, 1, 10.f - 7.f, 20.f},  // ends at x
         {4, 1, 10.f - 7.f, 20.f},
         {0, 0, 10.f, static_cast<float>(static_cast<int>(20.f - 0.85f * h))},
         {0, 5, 10.f, static_cast<float>(static_cast<int>(20.f - h))},
-        {0, 9, 10.f, 20.f},                                           // unknown codes: the top
+        {0, 9, 10.f, 20.f},  // unknown codes: the top
     };
     for (const Case& c : cases) {
         parts().mesh()->resetData();
@@ -113,11 +113,17 @@ TEST_F(JCGlyphBatchGl, AGlyphWithoutInkAdvancesAndDrawsNothing) {
     ASSERT_EQ(space->m_kInkRect.width, 0.f);
     ASSERT_GT(space->m_kLogicRect.width, 0.f);
     state()->setFont("20px Arial 1 #0000ff");
-    fillText("a\xC2\xA0" "a", 1, 0);
+    fillText(
+        "a\xC2\xA0"
+        "a",
+        1, 0);
     EXPECT_EQ(quadLefts().size(), 2u);
     parts().mesh()->resetData();
     state()->m_nBlendType = 9;
-    fillText("a\xC2\xA0" "a", 1, 0);
+    fillText(
+        "a\xC2\xA0"
+        "a",
+        1, 0);
     const std::vector<float> xs = quadLefts();
     ASSERT_EQ(xs.size(), 3u);
     EXPECT_FLOAT_EQ(xs[2], 1.f + a->m_kLogicRect.width + space->m_kLogicRect.width);
@@ -163,8 +169,7 @@ TEST_F(JCGlyphBatchGl, TextAtWholePixelsMeetsTheMeshAsRoundedTextDoes) {
         const char* v = mesh->getVertexStream()->getBuffer();
         const char* i = mesh->getIndexStream()->getBuffer();
         return std::make_tuple(std::string(v, v + mesh->getVertexStream()->getDataSize()),
-                               std::string(i, i + mesh->getIndexStream()->getDataSize()),
-                               mesh->getCurrentGroupPos());
+                               std::string(i, i + mesh->getIndexStream()->getDataSize()), mesh->getCurrentGroupPos());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
