@@ -3,6 +3,8 @@
 # make tsan   build with ThreadSanitizer and run the threaded and GL tests
 # make bench  build (Release) and run the benchmarks, then print each pair's ratio
 #             against its goal
+# make screens  build the tests (clang, ASan) and write a picture of every SDK screen at
+#             390 x 844 and 844 x 390 points, scale 2, into build/screens/, with index.html
 # make fuzz   build the libFuzzer binaries (clang, AddressSanitizer and UBSan) and run
 #             each for FUZZ_SECONDS (default 60)
 GENERATOR := -G Ninja
@@ -10,7 +12,7 @@ JOBS ?= $(shell nproc)
 CTEST_FLAGS := --output-on-failure -j $(JOBS) --timeout 600
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps run test tsan bench fuzz build-release build-asan build-tsan build-fuzz clean
+.PHONY: deps run test tsan bench fuzz screens build-release build-asan build-tsan build-fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -62,6 +64,13 @@ tsan: build-tsan
 		ctest $(CTEST_FLAGS) -L threads
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest $(CTEST_FLAGS) -L gl
+
+# The screen tour of the SDK tests (tests/sdk/ScreenTour_test.cpp), keeping its pictures.
+screens: build-asan
+	rm -rf build/screens
+	cd build/asan-clang && OMSA_SCREENS_DIR=$(CURDIR)/build/screens OMSA_SCREENS_SIZES="390x844@2 844x390@2" \
+		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) ./tests/sdk_tests --gtest_filter='ScreenTour*'; \
+		status=$$?; /usr/bin/python3 $(CURDIR)/scripts/screens-index.py $(CURDIR)/build/screens; exit $$status
 
 fuzz: build-fuzz
 	ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)

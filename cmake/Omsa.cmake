@@ -52,8 +52,12 @@ function(omsa_test name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Most of a test file's compile went to parsing GoogleTest, nlohmann-json and the
   # standard library, and to instantiating the same templates again: the program's files
-  # compile in batches of 8, over one precompiled header of those libraries.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # compile in batches of 8, over one precompiled header of those libraries. Each file
+  # keeps its names in a namespace of its own, OMSA_UNITY_ID (unique per file), so that
+  # none reaches the files batched after it; an anonymous namespace would be shared by
+  # the whole batch.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+                                           UNITY_BUILD_UNIQUE_ID OMSA_UNITY_ID)
   omsa_precompile(${name} <gtest/gtest.h> <future>)
   # One ctest test per Google Test suite, listed after each build (cmake/GTestSuites.cmake).
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)

@@ -21,15 +21,6 @@ namespace oskit {
 
 enum class ControlState { Normal, Highlighted, Disabled, Selected };
 
-// UIEdgeInsets: how far each edge of a rectangle moves inwards (negative: outwards).
-struct EdgeInsets {
-    double top = 0;
-    double left = 0;
-    double bottom = 0;
-    double right = 0;
-    bool operator==(const EdgeInsets&) const = default;
-};
-
 class Button : public View {
 public:
     using Action = std::function<void(Button& sender)>;

@@ -16,7 +16,7 @@ int ClassRegistry::argumentCountOf(const std::string& selector) {
 }
 
 void ClassRegistry::registerClass(const std::string& name, const std::string& superclass, Initializer init) {
-    Class cls;
+    Entry cls;
     cls.superclass = superclass;
     cls.init = std::move(init);
     std::lock_guard<std::mutex> lock(m_kLock);
@@ -42,7 +42,7 @@ bool ClassRegistry::addInstanceMethod(const std::string& cls, const std::string&
 }
 
 void ClassRegistry::unregisterClass(const std::string& name) {
-    Class removed;  // its functions are destroyed outside the lock
+    Entry removed;  // its functions are destroyed outside the lock
     std::lock_guard<std::mutex> lock(m_kLock);
     auto it = m_vClasses.find(name);
     if (it == m_vClasses.end()) return;
@@ -55,8 +55,13 @@ bool ClassRegistry::hasClass(const std::string& name) const {
     return m_vClasses.count(name) != 0;
 }
 
-std::vector<const ClassRegistry::Class*> ClassRegistry::chainLocked(const std::string& name) const {
-    std::vector<const Class*> chain;
+std::optional<Class> ClassRegistry::classNamed(const std::string& name) const {
+    if (!hasClass(name)) return std::nullopt;
+    return Class(name);
+}
+
+std::vector<const ClassRegistry::Entry*> ClassRegistry::chainLocked(const std::string& name) const {
+    std::vector<const Entry*> chain;
     std::string next = name;
     while (!next.empty()) {
         auto it = m_vClasses.find(next);
@@ -70,7 +75,7 @@ std::vector<const ClassRegistry::Class*> ClassRegistry::chainLocked(const std::s
 
 ClassRegistry::ClassMethod ClassRegistry::findClassMethod(const std::string& cls, const std::string& selector) const {
     std::lock_guard<std::mutex> lock(m_kLock);
-    for (const Class* c : chainLocked(cls)) {
+    for (const Entry* c : chainLocked(cls)) {
         auto it = c->classMethods.find(selector);
         if (it != c->classMethods.end()) return it->second;
     }
@@ -80,7 +85,7 @@ ClassRegistry::ClassMethod ClassRegistry::findClassMethod(const std::string& cls
 ClassRegistry::InstanceMethod ClassRegistry::findInstanceMethod(const std::string& cls,
                                                                 const std::string& selector) const {
     std::lock_guard<std::mutex> lock(m_kLock);
-    for (const Class* c : chainLocked(cls)) {
+    for (const Entry* c : chainLocked(cls)) {
         auto it = c->instanceMethods.find(selector);
         if (it != c->instanceMethods.end()) return it->second;
     }
@@ -128,7 +133,7 @@ bool ClassRegistry::isKindOfClass(const Object& object, const std::string& cls) 
     std::lock_guard<std::mutex> lock(m_kLock);
     auto target = m_vClasses.find(cls);
     if (target == m_vClasses.end()) return false;
-    for (const Class* c : chainLocked(object.className())) {
+    for (const Entry* c : chainLocked(object.className())) {
         if (c == &target->second) return true;
     }
     return false;

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ public:
 private:
     friend class ClassRegistry;
     std::string m_sClassName;
+};
+
+// A registered class as a value, as Objective-C hands a class over (NSClassFromString
+// gives one, NSStringFromClass reads its name): made only by ClassRegistry::classNamed.
+class Class {
+public:
+    const std::string& name() const { return m_sName; }
+
+private:
+    friend class ClassRegistry;
+    explicit Class(std::string name) : m_sName(std::move(name)) {}
+    std::string m_sName;
 };
 
 class ClassRegistry {
@@ -58,6 +71,8 @@ public:
     void unregisterClass(const std::string& name);
 
     bool hasClass(const std::string& name) const;
+    // The registered class of that name; nullopt when there is none.
+    std::optional<Class> classNamed(const std::string& name) const;
     // The selector's argument count when the class or a superclass files it as a class
     // (or instance) method; -1 when it does not respond to it.
     int classMethodArgumentCount(const std::string& cls, const std::string& selector) const;
@@ -78,7 +93,7 @@ public:
     static int argumentCountOf(const std::string& selector);
 
 private:
-    struct Class {
+    struct Entry {
         std::string superclass;
         Initializer init;
         std::map<std::string, ClassMethod> classMethods;
@@ -87,12 +102,12 @@ private:
 
     // The class and its superclasses, nearest first; stops at an unregistered name or a
     // loop. Called with m_kLock held.
-    std::vector<const Class*> chainLocked(const std::string& name) const;
+    std::vector<const Entry*> chainLocked(const std::string& name) const;
     ClassMethod findClassMethod(const std::string& cls, const std::string& selector) const;
     InstanceMethod findInstanceMethod(const std::string& cls, const std::string& selector) const;
 
     mutable std::mutex m_kLock;
-    std::map<std::string, Class> m_vClasses;  // guarded by m_kLock
+    std::map<std::string, Entry> m_vClasses;  // guarded by m_kLock
 };
 
 }  // namespace oskit

@@ -8,8 +8,10 @@
 namespace oskit {
 
 EventLog& EventLog::shared() {
-    static EventLog log;
-    return log;
+    // Never destroyed: a screen that ends at the process's exit (one a singleton kept)
+    // may still record that it went; the program closes the log before it returns.
+    static EventLog* const log = new EventLog;
+    return *log;
 }
 
 EventLog::~EventLog() { close(); }

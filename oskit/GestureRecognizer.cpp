@@ -20,6 +20,15 @@ void GestureRecognizer::report(State state) {
     }
 }
 
+bool GestureRecognizer::begin() {
+    if (m_fnShouldBegin && !m_fnShouldBegin(*this)) {
+        m_pTouch.reset();
+        return false;
+    }
+    report(State::Began);
+    return true;
+}
+
 bool GestureRecognizer::follows(const TouchSet& touches) const {
     return m_pTouch && std::find(touches.begin(), touches.end(), m_pTouch) != touches.end();
 }
@@ -35,7 +44,7 @@ void PanGestureRecognizer::touchesMoved(const TouchSet& touches) {
     if (isRecognized()) {
         report(State::Changed);
     } else if (std::hypot(m_pTouch->x() - m_kStart.x, m_pTouch->y() - m_kStart.y) >= kMinimumDistance) {
-        report(State::Began);
+        begin();
     }
 }
 
@@ -55,6 +64,29 @@ void PanGestureRecognizer::touchesCancelled(const TouchSet& touches) {
     } else {
         m_pTouch.reset();
     }
+}
+
+void ScreenEdgePanGestureRecognizer::touchesBegan(const TouchSet& touches) {
+    if (m_pTouch || touches.empty() || touches.front()->x() >= kEdgeWidth) return;
+    PanGestureRecognizer::touchesBegan(touches);
+}
+
+void ScreenEdgePanGestureRecognizer::touchesMoved(const TouchSet& touches) {
+    if (!follows(touches)) return;
+    if (!isRecognized()) {
+        const Point moved = translation();
+        if (std::hypot(moved.x, moved.y) < kMinimumDistance) return;
+        if (moved.x <= 0 || moved.x < std::abs(moved.y)) {
+            m_pTouch.reset();  // not away from the edge: no edge swipe
+            return;
+        }
+    }
+    PanGestureRecognizer::touchesMoved(touches);
+}
+
+Point ScreenEdgePanGestureRecognizer::translation() const {
+    if (!m_pTouch) return {};
+    return {m_pTouch->x() - m_kStart.x, m_pTouch->y() - m_kStart.y};
 }
 
 bool TapGestureRecognizer::wandered() const {

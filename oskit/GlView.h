@@ -73,6 +73,8 @@ public:
     // in its tree), at the view's scale: its drawable's width over its frame's, in
     // points. This is what a snapshot saves and what the window shows every frame.
     std::vector<uint8_t> screenRGBA();
+    // What the last screen read could not draw (ViewPainter.h); empty before the first.
+    PaintReport lastPaintReport() const { return m_pPainter ? m_pPainter->lastReport() : PaintReport{}; }
 
     // Whether the view is shown in a window.
     bool isWindowed() const;

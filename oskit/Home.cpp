@@ -2,7 +2,9 @@
 // see Home.h.
 #include "oskit/Home.h"
 
-#include <fstream>
+#include "oskit/JsonFile.h"
+#include "oskit/JsonText.h"
+
 #include <map>
 #include <mutex>
 
@@ -52,10 +54,12 @@ void Bundle::setInfoValue(const std::string& key, const std::string& value) {
 }
 
 nlohmann::json Bundle::infoDictionary() const {
-    std::ifstream in(resourcePath() + "/Info.json", std::ios::binary);
-    if (!in) return nlohmann::json::object();
-    nlohmann::json info = nlohmann::json::parse(in, nullptr, false);
-    return info.is_object() ? info : nlohmann::json::object();
+    const std::string path = resourcePath() + "/Info.json";
+    JsonFile::Read info = JsonFile::readObject(path);
+    if (info.status == JsonFile::Read::Unreadable || info.status == JsonFile::Read::Damaged) {
+        writeStderrLine("Info.json: " + path + " cannot be used (" + info.error + "): its values are not read");
+    }
+    return std::move(info.object);
 }
 
 }  // namespace oskit

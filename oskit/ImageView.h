@@ -18,9 +18,13 @@ public:
     const std::shared_ptr<const Image>& image() const { return m_pImage; }
     // Changes the picture; the frame stays.
     void setImage(std::shared_ptr<const Image> image) { m_pImage = std::move(image); }
+    // The colour a template image is painted in (the system's blue unless set).
+    const Color& tintColor() const { return m_kTint; }
+    void setTintColor(const Color& color) { m_kTint = color; }
 
 private:
     std::shared_ptr<const Image> m_pImage;
+    Color m_kTint{0, 122.0 / 255, 1, 1};
 };
 
 }  // namespace oskit

@@ -4,11 +4,14 @@
 // lies outside <home>/Library, so it is kept when the application is removed and
 // installed again, as the device's keychain keeps its items. Items are named by their
 // service and hold a JSON value (the stand-in of an archived property list). Any
-// thread. There is no access control beyond the file modes.
+// thread. There is no access control beyond the file modes. The file is read once and
+// kept (see JsonFile).
 #include <nlohmann/json.hpp>
 
 #include <mutex>
 #include <string>
+
+#include "oskit/JsonFile.h"
 
 namespace oskit {
 
@@ -27,9 +30,10 @@ public:
 
 private:
     Keychain() = default;
-    nlohmann::json readLocked() const;
-    bool writeLocked(const nlohmann::json& all);
+    const nlohmann::json& readLocked() const;
+    bool writeLocked(nlohmann::json all);
     mutable std::mutex m_kLock;
+    mutable JsonFile m_kFile{"keychain"};  // guarded by m_kLock
 };
 
 }  // namespace oskit

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "oskit/Home.h"
+#include "oskit/JsonText.h"
 
 namespace oskit {
 
@@ -45,16 +46,6 @@ T wholeNumber(const json& j) {
         }
     }
     throw json::type_error::create(302, "not a whole number in range", &j);
-}
-
-void writeStderr(const std::string& text) {
-    const std::string line = text + "\n";
-    size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t w = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-        if (w <= 0) return;
-        done += static_cast<size_t>(w);
-    }
 }
 
 json toJson(const LocalNotification& n) {
@@ -125,7 +116,7 @@ LocalNotificationStore::State LocalNotificationStore::loadLocked() const {
         // Kept for whoever wants to look: the schedule starts over.
         std::error_code error;
         std::filesystem::rename(file, file + ".corrupt", error);
-        writeStderr("LocalNotificationStore: " + file + " is not a notification store (" + e.what() +
+        writeStderrLine("LocalNotificationStore: " + file + " is not a notification store (" + e.what() +
                     "); moved to " + file + ".corrupt");
         return State{};
     }
@@ -147,12 +138,12 @@ void LocalNotificationStore::saveLocked(const State& state) const {
         // Texts that are not UTF-8 are stored with replacement characters.
         out << j.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
         if (!out) {
-            writeStderr("LocalNotificationStore: cannot write " + temporary);
+            writeStderrLine("LocalNotificationStore: cannot write " + temporary);
             return;
         }
     }
     std::filesystem::rename(temporary, file, error);
-    if (error) writeStderr("LocalNotificationStore: cannot replace " + file + ": " + error.message());
+    if (error) writeStderrLine("LocalNotificationStore: cannot replace " + file + ": " + error.message());
 }
 
 void LocalNotificationStore::scheduleLocalNotification(const LocalNotification& notification) {

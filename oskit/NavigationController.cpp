@@ -1,6 +1,8 @@
 // Navigation controllers (stands in for UINavigationController); see NavigationController.h.
 #include "oskit/NavigationController.h"
 
+#include <algorithm>
+
 #include "oskit/Button.h"
 #include "oskit/Label.h"
 #include "oskit/TabBarController.h"
@@ -19,6 +21,46 @@ void NavigationController::viewDidLoad() {
     }
     view()->addSubview(navigationBar());
     updateNavigationBar();
+    view()->addGestureRecognizer(interactivePopGestureRecognizer());
+}
+
+const std::shared_ptr<ScreenEdgePanGestureRecognizer>& NavigationController::interactivePopGestureRecognizer() {
+    if (!m_pPopGesture) {
+        // The controller holds its view, which holds the gesture: the steps may not hold it.
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        m_pPopGesture = std::make_shared<ScreenEdgePanGestureRecognizer>([weak](GestureRecognizer& g) {
+            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->interactivePop(g);
+        });
+        m_pPopGesture->setShouldBegin([weak](GestureRecognizer&) {
+            auto self = std::static_pointer_cast<NavigationController>(weak.lock());
+            if (!self || self->viewControllers().size() < 2) return false;
+            // A custom back button takes the swipe away, as in UIKit.
+            return self->topViewController()->navigationItem().leftBarButtonItems.empty();
+        });
+    }
+    return m_pPopGesture;
+}
+
+void NavigationController::interactivePop(GestureRecognizer& g) {
+    ViewController* top = topViewController();
+    if (top == nullptr || viewControllers().size() < 2 || !top->isViewLoaded()) return;
+    const std::shared_ptr<View>& page = top->view();
+    const Rect bounds = view()->bounds();
+    const double moved = std::max(0.0, static_cast<ScreenEdgePanGestureRecognizer&>(g).translation().x);
+    switch (g.state()) {
+        case GestureRecognizer::State::Began:
+        case GestureRecognizer::State::Changed:
+            page->setFrame({moved, bounds.y, bounds.width, bounds.height});
+            break;
+        case GestureRecognizer::State::Ended:
+            page->setFrame(bounds);
+            if (moved > bounds.width / 2) popViewController(true);
+            break;
+        case GestureRecognizer::State::Cancelled:
+        case GestureRecognizer::State::Possible:
+            page->setFrame(bounds);
+            break;
+    }
 }
 
 ViewController* NavigationController::topViewController() const {

@@ -3,10 +3,15 @@
 // under a navigation bar that shows the top's navigation item (its title, or its title
 // view, and its bar button items as buttons). Pushing and popping move the appearance
 // callbacks between the old top and the new one; animated, the did-callbacks come after
-// kTransitionSeconds on the main run loop. Main thread only.
+// kTransitionSeconds on the main run loop. A swipe from the screen's left edge pops the
+// top: its page follows the finger and, let go past half the width, leaves as a pop
+// does (animated); let go before, it goes back. As in UIKit the swipe works over a
+// top that keeps the system's back button (no left bar items) unless the swipe's
+// should-begin is set otherwise. Main thread only.
 #include <memory>
 #include <vector>
 
+#include "oskit/GestureRecognizer.h"
 #include "oskit/ViewController.h"
 
 namespace oskit {
@@ -36,6 +41,8 @@ public:
     const std::shared_ptr<View>& navigationBar();
     // Builds the bar again from the top's navigation item (after it changed).
     void updateNavigationBar();
+    // The edge swipe (interactivePopGestureRecognizer), on the controller's view.
+    const std::shared_ptr<ScreenEdgePanGestureRecognizer>& interactivePopGestureRecognizer();
 
 protected:
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
@@ -45,7 +52,11 @@ private:
     void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
                     bool animated);
 
+    // The edge swipe's steps: the top's page follows the finger, then leaves or goes back.
+    void interactivePop(GestureRecognizer& g);
+
     std::shared_ptr<View> m_pBar;
+    std::shared_ptr<ScreenEdgePanGestureRecognizer> m_pPopGesture;
     bool m_bBarHidden = false;
 };
 

@@ -6,8 +6,10 @@
 namespace oskit {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: observers held by objects that end at the process's exit (views
+    // kept by other singletons) take themselves off it whatever the order of the ends.
+    static NotificationCenter* const center = new NotificationCenter;
+    return *center;
 }
 
 uint64_t NotificationCenter::addObserver(const std::string& name, Observer fn) {

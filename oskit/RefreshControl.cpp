@@ -5,6 +5,12 @@
 
 namespace oskit {
 
+namespace {
+constexpr double kIndicatorSize = 20;
+// From the title's left edge to the spinner's centre.
+constexpr double kIndicatorGap = 20;
+}  // namespace
+
 RefreshControl::RefreshControl(Kind kind, std::function<void()> refreshingBlock)
     : View(Rect{0, 0, 0, kHeight}), m_eKind(kind), m_fnRefreshing(std::move(refreshingBlock)) {
     m_pStateLabel = std::make_shared<Label>();
@@ -12,6 +18,10 @@ RefreshControl::RefreshControl(Kind kind, std::function<void()> refreshingBlock)
     m_pStateLabel->setTextAlignment(TextAlignment::Center);
     m_pStateLabel->setTextColor({0.35, 0.35, 0.35, 1});
     addSubview(m_pStateLabel);
+    m_pIndicator = std::make_shared<ActivityIndicator>(Rect{0, (kHeight - kIndicatorSize) / 2, kIndicatorSize,
+                                                             kIndicatorSize});
+    m_pIndicator->setColor({0.35, 0.35, 0.35, 1});
+    addSubview(m_pIndicator);
     if (kind == Kind::Header) {
         setTitle("下拉刷新", State::Idle);
         setTitle("正在刷新", State::Refreshing);
@@ -34,6 +44,17 @@ const char* RefreshControl::stateName(State state) {
 void RefreshControl::setState(State state) {
     m_eState = state;
     m_pStateLabel->setText(currentTitle());
+    if (state == State::Refreshing) {
+        m_pIndicator->startAnimating();
+    } else {
+        m_pIndicator->stopAnimating();
+    }
+    placeIndicator();
+}
+
+ScrollView* RefreshControl::scrollView() const {
+    View* content = superview();
+    return content != nullptr ? dynamic_cast<ScrollView*>(content->superview()) : nullptr;
 }
 
 void RefreshControl::setTitle(std::string title, State state) {
@@ -50,7 +71,12 @@ void RefreshControl::beginRefreshing() {
 }
 
 void RefreshControl::endRefreshing() {
-    if (m_eState == State::Refreshing) setState(State::Idle);
+    if (m_eState != State::Refreshing) return;
+    setState(State::Idle);
+    // The content no longer rests below the header.
+    if (ScrollView* scroll = scrollView(); scroll != nullptr && m_eKind == Kind::Header) {
+        scroll->setContentOffset(scroll->contentOffset());
+    }
 }
 
 void RefreshControl::endRefreshingWithNoMoreData() {
@@ -70,6 +96,16 @@ void RefreshControl::placeIn(const ScrollView& scroll) {
     const double y = m_eKind == Kind::Header ? -kHeight : scroll.contentSize().height;
     setFrame({0, y, width, kHeight});
     m_pStateLabel->setFrame({0, 0, width, kHeight});
+    placeIndicator();
+}
+
+void RefreshControl::placeIndicator() {
+    const double width = frame().width;
+    const double text = Label::boundingSize(m_pStateLabel->text(), m_pStateLabel->font(), width).width;
+    const double centre = m_pStateLabel->isHidden() ? width / 2 : width / 2 - text / 2 - kIndicatorGap;
+    Rect f = m_pIndicator->frame();
+    f.x = centre - f.width / 2;
+    m_pIndicator->setFrame(f);
 }
 
 }  // namespace oskit

@@ -1,16 +1,18 @@
 #pragma once
 // Stands in for the pull-to-refresh controls that lists put above and below their rows:
-// a header that a pull down past the top starts, and a footer that starts by itself once
-// the list is scrolled to its end (or when it is tapped). Each runs its refreshing
-// callback as it starts and stays refreshing until told to end; a footer can also say
-// that no more data is there, and then starts no more until reset. On Linux a scroll view
-// cannot be pulled past its top, so a header starts only through beginRefreshing(). The
-// control keeps a title per state and shows the current one in its state label. Main
-// thread only.
+// a header that a pull down past the top starts (its scroll view lets go of the drag with
+// the header wholly in view, ScrollView.h), and a footer that starts by itself once the
+// list is scrolled to its end (or when it is tapped). Each runs its refreshing callback
+// as it starts and stays refreshing until told to end; a footer can also say that no more
+// data is there, and then starts no more until reset. The control keeps a title per
+// state and shows the current one in its state label, with a spinner beside it (in the
+// middle while the label is hidden) while it refreshes. A header that ends its refresh
+// lets its scroll view's content go back up to the top. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "oskit/ActivityIndicator.h"
 #include "oskit/Label.h"
 #include "oskit/View.h"
 
@@ -46,6 +48,7 @@ public:
     // The title of the state the control is in.
     const std::string& currentTitle() const { return title(m_eState); }
     const std::shared_ptr<Label>& stateLabel() const { return m_pStateLabel; }
+    const std::shared_ptr<ActivityIndicator>& indicator() const { return m_pIndicator; }
 
     // A footer that is idle starts when tapped.
     void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
@@ -55,12 +58,17 @@ private:
     void setState(State state);
     // Placed by its scroll view: the header above the content, the footer below it.
     void placeIn(const ScrollView& scroll);
+    // The spinner beside the title, or in the middle while the label is hidden.
+    void placeIndicator();
+    // The scroll view the control sits in (in its content view); null outside one.
+    ScrollView* scrollView() const;
 
     Kind m_eKind;
     State m_eState = State::Idle;
     std::function<void()> m_fnRefreshing;
     std::string m_sTitles[3];
     std::shared_ptr<Label> m_pStateLabel;
+    std::shared_ptr<ActivityIndicator> m_pIndicator;
 };
 
 }  // namespace oskit

@@ -118,6 +118,17 @@ size_t RunLoop::pendingCount() {
     return m_vSchedule.size();
 }
 
+size_t RunLoop::dueCount() {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    const Clock::time_point now = m_pClock->now();
+    size_t n = 0;
+    for (const auto& [key, timer] : m_vSchedule) {
+        if (key.first > now) break;
+        n += !timer->m_bSkippedByAdvance.load();
+    }
+    return n;
+}
+
 void RunLoop::stop() {
     {
         std::lock_guard<std::mutex> lock(m_kLock);

@@ -100,6 +100,10 @@ public:
     Clock& clock() { return *m_pClock; }
     // Number of scheduled timers, posted closures included.
     size_t pendingCount();
+    // Number of those due now (posted closures among them), not counting the timers that
+    // advance passes over (the display refresh): the work the loop has yet to do before
+    // its clock moves.
+    size_t dueCount();
 
 private:
     explicit RunLoop(std::shared_ptr<Clock> clock) : m_pClock(std::move(clock)) {}

@@ -16,6 +16,7 @@
 #include "oskit/Label.h"
 #include "oskit/NavigationController.h"
 #include "oskit/RefreshControl.h"
+#include "oskit/ScrollView.h"
 #include "oskit/TableView.h"
 #include "oskit/TextField.h"
 #include "oskit/ViewController.h"
@@ -259,6 +260,7 @@ nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
         node["color"] = hexString(text->textColor());
         const TextRange sel = text->selectedRange();
         node["selection"] = {sel.location, sel.length};
+        node["contentOffset"] = {text->contentOffset().x, text->contentOffset().y};
     } else if (const auto* image = dynamic_cast<const ImageView*>(&view)) {
         if (image->image()) node["image"] = image->image()->name();
     } else if (const auto* web = dynamic_cast<const WebView*>(&view)) {
@@ -270,6 +272,9 @@ nlohmann::ordered_json ScreenDriver::dumpView(const View& view) {
         node["text"] = refresh->currentTitle();
     } else if (view.backgroundColor().alpha > 0) {
         node["color"] = hexString(view.backgroundColor());
+    }
+    if (const auto* scroll = dynamic_cast<const ScrollView*>(&view)) {
+        node["contentOffset"] = {scroll->contentOffset().x, scroll->contentOffset().y};
     }
     if (const auto* own = dynamic_cast<const DumpFields*>(&view)) own->dumpFields(node);
     nlohmann::ordered_json children = nlohmann::ordered_json::array();

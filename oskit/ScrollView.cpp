@@ -70,15 +70,25 @@ void ScrollView::setRefreshFooter(std::shared_ptr<RefreshControl> footer) {
     placeRefreshControls();
 }
 
-Point ScrollView::clamped(Point offset) const {
+Point ScrollView::clamped(Point offset, double top) const {
     const double maxX = std::max(0.0, m_kContentSize.width - frame().width);
     // A footer below the content can be scrolled into view.
     const double maxY = std::max(0.0, m_kContentSize.height + footerHeight() - frame().height);
-    return {std::clamp(offset.x, 0.0, maxX), std::clamp(offset.y, 0.0, maxY)};
+    return {std::clamp(offset.x, 0.0, maxX), std::clamp(offset.y, -top, maxY)};
 }
 
-void ScrollView::setContentOffset(Point offset, bool animated) {
-    offset = clamped(offset);
+double ScrollView::restingTop() const {
+    return m_pRefreshHeader && !m_pRefreshHeader->isHidden() && m_pRefreshHeader->isRefreshing()
+               ? m_pRefreshHeader->frame().height
+               : 0;
+}
+
+bool ScrollView::canPull() const { return m_pRefreshHeader && !m_pRefreshHeader->isHidden(); }
+
+void ScrollView::setContentOffset(Point offset, bool animated) { moveTo(offset, restingTop(), animated); }
+
+void ScrollView::moveTo(Point offset, double top, bool animated) {
+    offset = clamped(offset, top);
     if (offset == m_kOffset) return;
     m_kOffset = offset;
     placeRefreshControls();
@@ -114,10 +124,23 @@ void ScrollView::pan(GestureRecognizer& g) {
             if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
             break;
         case GestureRecognizer::State::Changed:
-            setContentOffset({m_kPanStartOffset.x - (at.x - m_kPanStart.x), m_kPanStartOffset.y - (at.y - m_kPanStart.y)});
+            // With a header, the content follows the finger down past its top, as far as
+            // the view is high.
+            moveTo({m_kPanStartOffset.x - (at.x - m_kPanStart.x), m_kPanStartOffset.y - (at.y - m_kPanStart.y)},
+                   canPull() ? frame().height : restingTop(), false);
             break;
         case GestureRecognizer::State::Ended:
         case GestureRecognizer::State::Cancelled: {
+            if (m_kOffset.y < -restingTop()) {
+                // Let go above the top: a header wholly in view starts; the content goes
+                // back to where it rests.
+                std::shared_ptr<RefreshControl> header = m_pRefreshHeader;  // the callback may drop it
+                if (g.state() == GestureRecognizer::State::Ended && canPull() &&
+                    m_kOffset.y <= -header->frame().height) {
+                    header->beginRefreshing();
+                }
+                setContentOffset(m_kOffset);
+            }
             const bool settle = m_bPaging && frame().width > 0 && frame().height > 0;
             if (auto d = delegate()) d->scrollViewDidEndDragging(*this, settle);
             if (settle) {

@@ -6,8 +6,11 @@
 // the offset then settles on a whole page. There is no deceleration, bouncing or
 // zooming: the offset changes at once and the delegate hears of it; an animated change
 // also tells it that the scrolling animation ended. A refresh header and footer
-// (RefreshControl) sit above and below the content; the footer can be scrolled to, and
-// starts by itself when it comes into view after a scroll. Main thread only.
+// (RefreshControl) sit above and below the content. A drag may pull the content down
+// past its top while there is a header: let go with the header wholly in view, the
+// header starts, and the content rests below it while it refreshes; otherwise it goes
+// back to the top. The footer can be scrolled to, and starts by itself when it comes
+// into view after a scroll. Main thread only.
 #include <memory>
 
 #include "oskit/GestureRecognizer.h"
@@ -43,8 +46,9 @@ public:
     Size contentSize() const { return m_kContentSize; }
     void setContentSize(Size size);
     Point contentOffset() const { return m_kOffset; }
-    // Kept within the content (0 up to the content size less the bounds); the delegate
-    // hears of a change. Animated or not, the offset is there at once.
+    // Kept within the content (0, or minus the header's height while the header
+    // refreshes, up to the content size less the bounds); the delegate hears of a
+    // change. Animated or not, the offset is there at once.
     void setContentOffset(Point offset, bool animated = false);
     bool isPagingEnabled() const { return m_bPaging; }
     void setPagingEnabled(bool on) { m_bPaging = on; }
@@ -71,7 +75,14 @@ protected:
 
 private:
     void pan(GestureRecognizer& g);
-    Point clamped(Point offset) const;
+    // The offset within the content, no higher than top above it.
+    Point clamped(Point offset, double top) const;
+    // How far above the content the offset may rest: the header's height while it
+    // refreshes, else 0.
+    double restingTop() const;
+    // A header in view that a drag may pull down.
+    bool canPull() const;
+    void moveTo(Point offset, double top, bool animated);
     void placeRefreshControls();
     double footerHeight() const;
 

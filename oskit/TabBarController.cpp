@@ -95,6 +95,11 @@ void TabBarController::layOutBar() {
         button->setImage(item.selectedImage ? item.selectedImage : item.image, ControlState::Selected);
         button->setTitleColor({0.56, 0.56, 0.58, 1}, ControlState::Normal);
         button->setTitleColor(m_kTint, ControlState::Selected);
+        // As a tab bar lays its items out: the picture in the upper part, the title of 10
+        // points along the bottom.
+        button->setTitleFont({10, false}, ControlState::Normal);
+        button->setImageEdgeInsets({0, 0, kBarHeight - 32, 0});
+        button->setTitleEdgeInsets({32, 0, 2, 0});
         button->setSelected(i == m_nSelected);
         std::weak_ptr<ViewController> self = weak_from_this();
         button->addTouchUpInsideAction([self, i](Button&) {

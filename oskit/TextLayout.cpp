@@ -25,6 +25,16 @@ std::u32string codePoints(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// Ideographs, kana, hangul, CJK punctuation and full-width forms.
+bool breaksAround(char32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+}  // namespace
+
 std::vector<TextLine> breakLines(const std::u32string& cps, const std::vector<double>& advance, double maxWidth) {
     std::vector<TextLine> lines(1);
     double lineWidth = 0;  // the line so far, spaces after its last word included
@@ -50,7 +60,13 @@ std::vector<TextLine> breakLines(const std::u32string& cps, const std::vector<do
         }
         size_t end = i;
         double word = 0;
-        while (end < cps.size() && cps[end] != U' ' && cps[end] != U'\n') word += advance[end++];
+        if (breaksAround(cps[i])) {
+            word = advance[end++];
+        } else {
+            while (end < cps.size() && cps[end] != U' ' && cps[end] != U'\n' && !breaksAround(cps[end])) {
+                word += advance[end++];
+            }
+        }
         if (lineWidth > 0 && lineWidth + word > maxWidth) newLine(i);
         for (; i < end; ++i) {
             if (lineWidth > 0 && lineWidth + advance[i] > maxWidth) {

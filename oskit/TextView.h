@@ -6,13 +6,16 @@
 // keyboard model (Keyboard.h) types into the first responder as a user would, asking the
 // delegate first, as UIKit does. The text is kept in UTF-16 code units, the units that
 // the delegate's ranges count. The selection (a caret where its length is 0) follows
-// typing: it ends up after what was typed. There is no scrolling, undo or input method
-// composition. Main thread only.
+// typing: it ends up after what was typed. The text scrolls inside the view by its
+// content offset, which the painter draws it moved up by; the view itself does not lay
+// its text out, so a subclass that does says where the offset goes. There is no undo or
+// input method composition. Main thread only.
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "oskit/Color.h"
+#include "oskit/TextLayout.h"
 #include "oskit/View.h"
 
 namespace oskit {
@@ -65,6 +68,11 @@ public:
     virtual void editingBegan();
     virtual void editingEnded();
 
+    // How far the text is scrolled up inside the view (UITextView's content offset, in
+    // points); 0 at first. Kept as set, as a scroll view keeps it.
+    Point contentOffset() const { return m_kContentOffset; }
+    void setContentOffset(Point offset) { m_kContentOffset = offset; }
+
     // In UTF-16 units, within the text; setText puts a caret at the end.
     TextRange selectedRange() const { return m_kSelection; }
     void setSelectedRange(TextRange range);
@@ -77,6 +85,11 @@ public:
     }
     const Color& textColor() const { return m_kTextColor; }
     void setTextColor(const Color& color) { m_kTextColor = color; }
+    // The attributed text's runs (links drawn in their colour) and line spacing; an edit
+    // keeps them as they are.
+    const TextStyle& textStyle() const { return m_kStyle; }
+    void setTextRuns(std::vector<TextRun> runs) { m_kStyle.runs = std::move(runs); }
+    void setLineSpacing(double spacing) { m_kStyle.lineSpacing = spacing; }
     bool isSecureTextEntry() const { return m_bSecure; }
     void setSecureTextEntry(bool secure) { m_bSecure = secure; }
     Autocapitalization autocapitalizationType() const { return m_eCapitalization; }
@@ -118,10 +131,12 @@ private:
     std::string m_sFontName = "Helvetica";
     double m_dFontSize = 12;
     Color m_kTextColor{0, 0, 0, 1};
+    TextStyle m_kStyle;
     bool m_bSecure = false;
     Autocapitalization m_eCapitalization = Autocapitalization::Sentences;
     std::weak_ptr<TextViewDelegate> m_pDelegate;
     std::shared_ptr<View> m_pInputView;
+    Point m_kContentOffset;
 };
 
 }  // namespace oskit

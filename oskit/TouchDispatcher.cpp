@@ -118,6 +118,14 @@ void TouchDispatcher::deliver(TouchPhase phase, Target& target, const TouchSet& 
         feed(*g, phase, touches);
         recognized = recognized || g->isRecognized();
     }
+    // A gesture that excludes the others (a screen-edge pan) ends them once it is under way.
+    auto winner = std::find_if(recognizers.begin(), recognizers.end(),
+                               [](const auto& g) { return g->isRecognized() && g->excludesOthers(); });
+    if (winner != recognizers.end()) {
+        for (const auto& g : recognizers) {
+            if (g != *winner) g->touchesCancelled(touches);
+        }
+    }
     if (target.taken) return;
     if (recognized) {
         target.taken = true;

@@ -12,7 +12,8 @@
 //   - to any other view: first to the gesture recognisers of that view and its
 //     ancestors below the root; once one of them recognises its gesture, the view gets
 //     touchesCancelled for those touches and no more of them; otherwise to the view's
-//     own touch callbacks (a button's tap, for one).
+//     own touch callbacks (a button's tap, for one). A recogniser that excludes the
+//     others (the navigation's edge swipe) cancels theirs once it has begun.
 // The root stands for the whole screen: a touch that went down where the root's hitTest
 // answers no view (off its edge, or while it takes no touches) is the root's too.
 // Main thread only.

@@ -1,14 +1,17 @@
 #pragma once
 // Stands in for NSUserDefaults' standard defaults: a JSON object in
 // <home>/Library/Preferences/defaults.json. Every set writes the whole file at once (the
-// system's synchronize), every get reads it afresh, so a value survives a restart and
-// goes with <home>/Library (an uninstall). Values are JSON values as they were set.
+// system's synchronize), so a value survives a restart and goes with <home>/Library (an
+// uninstall); the file is read once and kept, and read again when it changed on disk
+// (see JsonFile). Values are JSON values as they were set.
 // Any thread; one process writes the file.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <mutex>
 #include <string>
+
+#include "oskit/JsonFile.h"
 
 namespace oskit {
 
@@ -33,8 +36,9 @@ public:
 
 private:
     UserDefaults() = default;
-    nlohmann::json readLocked() const;
+    const nlohmann::json& readLocked() const;
     mutable std::mutex m_kLock;
+    mutable JsonFile m_kFile{"defaults"};  // guarded by m_kLock
 };
 
 }  // namespace oskit

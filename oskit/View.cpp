@@ -4,13 +4,37 @@
 
 #include "oskit/GestureRecognizer.h"
 #include "oskit/RunLoop.h"
+#include "oskit/ViewController.h"
 
 namespace oskit {
 
 View::~View() {
     // Subviews that outlive their parent (held elsewhere) no longer point at it.
-    for (const auto& view : m_vSubviews) view->m_pSuperview = nullptr;
+    for (const auto& view : m_vSubviews) {
+        view->m_pSuperview = nullptr;
+        view->screenChanged();
+    }
     for (const auto& g : m_vGestures) g->m_pView = nullptr;
+    if (m_bScreenShown) ViewController::recordScreen(m_sScreen, false);
+}
+
+void View::setHidden(bool hidden) {
+    m_bHidden = hidden;
+    screenChanged();
+}
+
+void View::setScreenName(std::string name) {
+    if (m_bScreenShown) ViewController::recordScreen(m_sScreen, false);
+    m_bScreenShown = false;
+    m_sScreen = std::move(name);
+    screenChanged();
+}
+
+void View::screenChanged() {
+    const bool shown = !m_sScreen.empty() && m_pSuperview != nullptr && !m_bHidden;
+    if (shown == m_bScreenShown) return;
+    m_bScreenShown = shown;
+    ViewController::recordScreen(m_sScreen, shown);
 }
 
 void View::setCenter(Point p) {
@@ -30,13 +54,15 @@ void View::addSubview(const std::shared_ptr<View>& view) {
     std::shared_ptr<View> keep = view;  // removeFromSuperview may drop the last reference
     keep->removeFromSuperview();
     keep->m_pSuperview = this;
-    m_vSubviews.push_back(std::move(keep));
+    m_vSubviews.push_back(keep);
+    keep->screenChanged();
 }
 
 void View::removeFromSuperview() {
     View* parent = m_pSuperview;
     if (parent == nullptr) return;
     m_pSuperview = nullptr;
+    screenChanged();
     auto& list = parent->m_vSubviews;
     auto it = std::find_if(list.begin(), list.end(), [this](const auto& v) { return v.get() == this; });
     if (it != list.end()) list.erase(it);  // may destroy this view: touch nothing after

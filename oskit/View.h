@@ -36,6 +36,25 @@ struct Rect {
     Point center() const { return {x + width / 2, y + height / 2}; }
 };
 
+// The corners of a view's layer that its corner radius rounds.
+enum Corner : unsigned {
+    kCornerTopLeft = 1,
+    kCornerTopRight = 2,
+    kCornerBottomLeft = 4,
+    kCornerBottomRight = 8,
+    kAllCorners = 15,
+};
+
+// A layer's shadow: the shape of the view's rounded box in the colour at the opacity,
+// blurred by the radius and moved by the offset (points), drawn behind the view and not
+// cut by its bounds. None while the opacity is 0.
+struct Shadow {
+    Color color{0, 0, 0, 1};
+    double opacity = 0;
+    double radius = 3;
+    Point offset{0, -3};
+};
+
 class View : public std::enable_shared_from_this<View> {
 public:
     explicit View(const Rect& frame = {}) : m_kFrame(frame) {}
@@ -52,7 +71,7 @@ public:
     void setCenter(Point p);
 
     bool isHidden() const { return m_bHidden; }
-    virtual void setHidden(bool hidden) { m_bHidden = hidden; }
+    virtual void setHidden(bool hidden);
     double alpha() const { return m_dAlpha; }
     void setAlpha(double alpha) { m_dAlpha = alpha; }
     bool isUserInteractionEnabled() const { return m_bUserInteraction; }
@@ -68,6 +87,15 @@ public:
     void setBackgroundColor(const Color& color) { m_kBackground = color; }
     double cornerRadius() const { return m_dCornerRadius; }
     void setCornerRadius(double radius) { m_dCornerRadius = radius; }
+    // Which corners the radius rounds (a mask of Corner; all unless set).
+    unsigned roundedCorners() const { return m_nCorners; }
+    void setRoundedCorners(unsigned corners) { m_nCorners = corners & kAllCorners; }
+    const Shadow& shadow() const { return m_kShadow; }
+    void setShadow(const Shadow& shadow) { m_kShadow = shadow; }
+    // The view turned about its centre by the angle (radians, clockwise on the screen),
+    // as a rotation transform does; the frame stays where it was, touches are not turned.
+    double rotation() const { return m_dRotation; }
+    void setRotation(double radians) { m_dRotation = radians; }
     const Color& borderColor() const { return m_kBorderColor; }
     void setBorderColor(const Color& color) { m_kBorderColor = color; }
     double borderWidth() const { return m_dBorderWidth; }
@@ -94,6 +122,12 @@ public:
     // The controller whose view this is (set by the controller), or null.
     ViewController* viewController() const { return m_pController; }
     void setViewController(ViewController* controller) { m_pController = controller; }
+    // A view that stands for a screen of its own (a form, a panel shown over others)
+    // writes the event "screen" {"name", "action"} as a controller's view does: "show"
+    // once it lies in a parent and is not hidden, "hide" once it leaves, is hidden, or
+    // ends while shown (with its parent, its window).
+    void setScreenName(std::string name);
+    const std::string& screenName() const { return m_sScreen; }
 
     // Adds the view on top of the subviews; a view that has a parent leaves it first.
     // Adding a view to itself or to one of its own subviews does nothing.
@@ -146,6 +180,9 @@ public:
     static void afterDelay(double seconds, std::function<void()> fn);
 
 private:
+    // Writes the screen's "show" or "hide" when it comes or goes.
+    void screenChanged();
+
     Rect m_kFrame;
     bool m_bHidden = false;
     double m_dAlpha = 1.0;
@@ -153,6 +190,9 @@ private:
     bool m_bEnabled = true;
     Color m_kBackground{0, 0, 0, 0};
     double m_dCornerRadius = 0;
+    unsigned m_nCorners = kAllCorners;
+    Shadow m_kShadow;
+    double m_dRotation = 0;
     Color m_kBorderColor{0, 0, 0, 1};
     double m_dBorderWidth = 0;
     bool m_bClips = false;
@@ -160,6 +200,8 @@ private:
     int m_nTag = 0;
     std::string m_sIdentifier;
     ViewController* m_pController = nullptr;  // the controller holds this view
+    std::string m_sScreen;
+    bool m_bScreenShown = false;
     View* m_pSuperview = nullptr;
     std::vector<std::shared_ptr<View>> m_vSubviews;
     std::vector<std::shared_ptr<GestureRecognizer>> m_vGestures;

@@ -21,11 +21,24 @@
 // Main thread (the views' thread).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "oskit/Clock.h"
 #include "oskit/View.h"
 
 namespace oskit {
+
+// What a paint could not draw as asked: the characters of its texts that no font of the
+// system chain has (each drew as the Latin font's missing-glyph box), the pictures its
+// views named that were not found (the empty image that carries the name), and the
+// texts of labels and button titles that their boxes cut (wider than the box, or more
+// than half a line taller when they wrap).
+struct PaintReport {
+    std::u32string missingCharacters;
+    std::vector<std::string> missingImages;
+    std::vector<std::string> cutTexts;
+};
 
 class ViewPainter {
 public:
@@ -42,11 +55,20 @@ public:
     void paint(const std::vector<const View*>& roots, const View* base, uint8_t* rgba, int width, int height,
                double scale);
 
+    // The clock whose time turns the activity spinners: the main run loop's unless set
+    // (the steady clock without a main loop).
+    void setClock(std::shared_ptr<Clock> clock) { m_pClock = std::move(clock); }
+
+    // What the last paint could not draw.
+    const PaintReport& lastReport() const { return m_kReport; }
+
     // What the painter keeps between frames (ViewPainter.cpp).
     struct Caches;
 
 private:
     std::unique_ptr<Caches> m_pCaches;
+    PaintReport m_kReport;
+    std::shared_ptr<Clock> m_pClock;
 };
 
 }  // namespace oskit

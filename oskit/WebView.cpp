@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "oskit/Device.h"
+#include "oskit/JsonText.h"
+#include "oskit/WebURL.h"
 #include "oskit/RunLoop.h"
 
 namespace oskit {
@@ -28,7 +30,14 @@ size_t g_nLoading = 0;
 std::vector<std::function<void()>> g_vIdleWaiters;
 
 size_t appendBody(char* data, size_t size, size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
+    std::string& text = *static_cast<std::string*>(body);
+    if (!WebView::pageFits(text.size() + size * count)) {
+        // One byte past the bound is kept, so that the end can say why; the rest ends the
+        // transfer.
+        text.append(data, WebView::kMaxPageBytes + 1 - text.size());
+        return 0;
+    }
+    text.append(data, size * count);
     return size * count;
 }
 
@@ -126,9 +135,7 @@ struct WebView::Loader {
         }
         if (headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         if (!request.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
-        if (request.timeoutSeconds > 0) {
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(request.timeoutSeconds * 1000)));
-        }
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, WebView::pageTimeoutMs(request.timeoutSeconds));
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -179,7 +186,10 @@ struct WebView::Loader {
                 curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
                 reply.url = effective ? effective : url;
             } else {
-                reply.error = curl_easy_strerror(result);
+                const bool tooLarge = result == CURLE_WRITE_ERROR && !WebView::pageFits(reply.body.size());
+                reply.error = tooLarge ? "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"
+                                       : curl_easy_strerror(result);
+                if (tooLarge) writeStderrLine("WebView: " + url.substr(0, url.find_first_of("?#")) + ": " + reply.error);
                 reply.body.clear();
             }
         }
@@ -316,8 +326,23 @@ void WebView::navigate(URLRequest request, NavigationType type) {
                                        });
 }
 
+bool WebView::pageFits(size_t bytes) { return bytes <= kMaxPageBytes; }
+
+long WebView::pageTimeoutMs(double requestSeconds) {
+    const double seconds = requestSeconds > 0 && requestSeconds < kPageTimeoutSeconds ? requestSeconds : kPageTimeoutSeconds;
+    return static_cast<long>(std::ceil(seconds * 1000));
+}
+
 void WebView::start(URLRequest request, NavigationType type) {
     cancelLoading();
+    if (!WebURL::isWebPage(request.url)) {
+        writeStderrLine("WebView: only http and https pages load: " + request.url.substr(0, std::min<size_t>(60, request.url.find_first_of("?#"))) +
+                        " is refused");
+        Navigation& nav = record(request.url);
+        nav.error = "only http and https pages load";
+        finish(nav);
+        return;
+    }
     if (request.userAgent.empty()) request.userAgent = userAgent();
     const uint64_t id = record(request.url).id;
     setLoadingId(id);

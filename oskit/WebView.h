@@ -14,7 +14,10 @@
 // As WKWebView does, a new load replaces one still in flight: the older one is recorded
 // as cancelled and its reply, should it still come, is dropped. A transfer that fails
 // leaves the page as it was. TLS certificates and host names are verified; at most 20
-// redirects are followed, over http and https only.
+// redirects are followed, over http and https only. Only http and https URLs load (a
+// "javascript:", "file:" or "data:" URL, or a bare word, fails with a line on standard
+// error); a page larger than kMaxPageBytes fails, and every load ends within
+// kPageTimeoutSeconds (or the request's own shorter timeout).
 //
 // The view belongs to the main thread: every member is called there, and the navigation
 // handler runs there. Replies come back only while a main run loop is named.
@@ -36,7 +39,7 @@ struct WebViewConfiguration {
 };
 
 // NSURLRequest: the URL, extra header fields and a timeout in seconds (0: the view's
-// usual limits: 30 s to connect, 60 s without data).
+// usual limits: 30 s to connect, 60 s without data, 120 s in all).
 struct URLRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -70,6 +73,12 @@ public:
 class WebView : public View {
 public:
     const char* className() const override { return "WebView"; }
+    static constexpr size_t kMaxPageBytes = 16u << 20;
+    static constexpr double kPageTimeoutSeconds = 120;
+    // Whether a page of that many bytes is kept.
+    static bool pageFits(size_t bytes);
+    // A load's whole time: the request's timeout when it has a shorter one.
+    static long pageTimeoutMs(double requestSeconds);
     // One navigation, in the order they were asked for.
     struct Navigation {
         uint64_t id = 0;

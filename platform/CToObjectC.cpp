@@ -121,6 +121,14 @@ void CToObjectCScriptException(const char* line) {
     if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->scriptException(line != nullptr ? line : "");
 }
 
+void CToObjectCScriptExceptionRepeated() {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->scriptExceptionRepeated();
+}
+
+void CToObjectCScriptEnded() {
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->scriptEnded();
+}
+
 void CToObjectCStartScriptFailed() {
     if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->startScriptFailed();
 }
@@ -312,8 +320,8 @@ void CToObjectCSetRepeatNotify(int id, long startTime, int repeatType, const cha
 }
 
 void CToObjectCSetOnceNotify(int id, long startTime, const char* tickerText, const char* titleText, const char* desc) {
-    // Any repeat type outside 0 to 5 repeats never.
-    CToObjectCSetRepeatNotify(id, startTime, -1, tickerText, titleText, desc);
+    auto param = std::make_shared<const postCmdToNotifyParam>(id, startTime, std::nullopt, tickerText, titleText, desc);
+    onMainThread([param] { CToObjectCIOS::setNotify(*param); });
 }
 
 void CToObjectCDeleteOnceNotify(int id) {

@@ -47,6 +47,12 @@ void CToObjectCRunJS(const char* text);
 // TEXT"). While a host exists the host logs the line, whatever the debug level, and
 // counts the exception; without one nothing happens.
 void CToObjectCScriptException(const char* line);
+// Any thread: an uncaught script exception the same as one reported before, which is
+// counted and not logged again.
+void CToObjectCScriptExceptionRepeated();
+// Script thread: a script that did not return at a stop was ended (after its log line).
+// While a host exists the host counts it; without one nothing happens.
+void CToObjectCScriptEnded();
 // Script thread: a start script (runtimeInit.js or apploader.js) threw or did not
 // parse; its exception was reported before. The host tells the program that plays the
 // bundle on the main thread; without a host nothing happens.
@@ -66,8 +72,8 @@ void CToObjectCAlert(const char* text);
 // count as empty.
 void CToObjectCCallMethod(int objId, bool isSync, const char* className, const char* methodName, const char* param);
 // Posts a capture of the GL view to the main thread; its RGBA pixels (rows from the top,
-// width x height x 4 bytes) go to the script's capture callback (JSInput). Nothing is
-// captured while the host has no GL view.
+// width x height x 4 bytes, alpha premultiplied) go to the script's capture callback
+// (JSInput). Nothing is captured while the host has no GL view.
 void CToObjectCCaptureScreen();
 
 // --- Web page overlay, posted to the main thread -----------------------------------

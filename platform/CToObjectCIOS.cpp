@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +19,12 @@
 #include "oskit/EventLog.h"
 #include "oskit/Font.h"
 #include "oskit/GlView.h"
-#include "oskit/LocalNotification.h"
 #include "oskit/NotificationCenter.h"
 #include "platform/OmsaDeviceSensor.h"
 #include "platform/OmsaEditBox.h"
+#include "platform/OmsaNotifyManager.h"
 #include "platform/OmsaPlatformInterface.h"
+#include "platform/OmsaScreenShotter.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "render/geometry/JCColor.h"
@@ -53,14 +53,11 @@ void CToObjectCIOS::captureScreen() {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
     if (host == nullptr || host->m_pGLKView == nullptr) return;
     oskit::GlView& view = *host->m_pGLKView;
-    const std::vector<uint8_t> pixels = view.snapshotRGBA();
+    const oskit::Image snapshot(view.drawableWidth(), view.drawableHeight(), view.snapshotRGBA());
     // A failed read still answers the script: no block, length 0.
-    char* bytes = nullptr;
-    if (!pixels.empty()) {
-        bytes = new char[pixels.size()];
-        std::memcpy(bytes, pixels.data(), pixels.size());
-    }
-    omsa::JSInput::getInstance()->captureScreenCallBack(bytes, static_cast<int>(pixels.size()), view.drawableWidth(),
+    int length = 0;
+    std::unique_ptr<char[]> bytes = OmsaScreenShotter::convertUIImageToBitmapRGBA8(snapshot, length);
+    omsa::JSInput::getInstance()->captureScreenCallBack(bytes.release(), length, view.drawableWidth(),
                                                         view.drawableHeight());
 }
 
@@ -362,78 +359,24 @@ void CToObjectCIOS::setSensorAble(const postCmdParam& param) {
 // --- Local notifications ------------------------------------------------------------
 
 namespace {
-
 bool notificationsEnabled() { return brennConfig::GetInstance()->m_bNotification; }
-
-std::string notificationKey(int id) { return std::to_string(id); }
-
-oskit::CalendarUnit repeatUnitOf(int repeatType) {
-    switch (repeatType) {
-        case 0: return oskit::CalendarUnit::Year;
-        case 1: return oskit::CalendarUnit::Month;
-        case 2: return oskit::CalendarUnit::Day;
-        case 3: return oskit::CalendarUnit::Hour;
-        case 4: return oskit::CalendarUnit::Minute;
-        case 5: return oskit::CalendarUnit::Second;
-        default: return oskit::CalendarUnit::None;
-    }
-}
-
-// Cancels the first scheduled notification of the id; false when there is none.
-bool cancelNotification(int id) {
-    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
-    const std::string key = notificationKey(id);
-    for (const oskit::LocalNotification& n : store.scheduledLocalNotifications()) {
-        auto it = n.userInfo.find("key");
-        if (it != n.userInfo.end() && it->second == key) return store.cancelLocalNotification(n);
-    }
-    return false;
-}
-
 }  // namespace
 
 void CToObjectCIOS::setNotify(const postCmdToNotifyParam& param) {
     if (!notificationsEnabled()) return;
-    cancelNotification(param.id);
-    // The delay counts in whole seconds.
-    const long fireAfter = param.startTime / 1000;
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    oskit::LocalNotification n;
-    n.fireDate = now + static_cast<double>(fireAfter);
-    n.timeZone = oskit::defaultTimeZoneName();
-    n.repeatInterval = repeatUnitOf(param.repeatType);
-    n.soundName = oskit::kDefaultSoundName;
-    n.alertBody = param.descText.value_or("");
-    n.applicationIconBadgeNumber = 1;
-    // Only the texts that are absent are left out: a notification without a ticker keeps
-    // its title.
-    n.userInfo["key"] = notificationKey(param.id);
-    if (param.tickerText) n.userInfo["ticker"] = *param.tickerText;
-    if (param.titleText) n.userInfo["title"] = *param.titleText;
-    oskit::LocalNotificationStore::shared().scheduleLocalNotification(n);
-
-    const char* repeat = oskit::calendarUnitName(n.repeatInterval);
-    oskit::EventLog::shared().record(
-        "notification", {{"action", "schedule"},
-                         {"id", notificationKey(param.id)},
-                         {"fireAfter", fireAfter},
-                         {"repeat", repeat != nullptr ? nlohmann::ordered_json(repeat) : nlohmann::ordered_json()},
-                         {"body", n.alertBody},
-                         {"badge", n.applicationIconBadgeNumber},
-                         {"userInfo", n.userInfo}});
+    OmsaNotifyManager* manager = OmsaNotifyManager::GetInstance();
+    if (param.repeatType) {
+        manager->setRepeatNotify(param.id, param.startTime, *param.repeatType, param.tickerText, param.titleText,
+                                 param.descText);
+    } else {
+        manager->setOnceNotify(param.id, param.startTime, param.tickerText, param.titleText, param.descText);
+    }
 }
 
 void CToObjectCIOS::deleteOnceNotify(int id) {
-    if (!notificationsEnabled() || !cancelNotification(id)) return;
-    oskit::EventLog::shared().record("notification", {{"action", "cancel"}, {"id", notificationKey(id)}});
+    if (notificationsEnabled()) OmsaNotifyManager::GetInstance()->deleteOnceNotify(id);
 }
 
 void CToObjectCIOS::deleteAllNotify() {
-    if (!notificationsEnabled()) return;
-    oskit::LocalNotificationStore& store = oskit::LocalNotificationStore::shared();
-    store.registerUserNotificationSettings(oskit::LocalNotificationStore::TypeBadge);
-    store.cancelAllLocalNotifications();
-    store.setApplicationIconBadgeNumber(0);
-    oskit::EventLog::shared().record("notification", {{"action", "cancel-all"}});
-    oskit::EventLog::shared().record("badge", {{"value", 0}});
+    if (notificationsEnabled()) OmsaNotifyManager::GetInstance()->deleteAllNotify();
 }

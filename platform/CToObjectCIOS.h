@@ -85,12 +85,14 @@ struct postCmdToEditBoxParam {
 // --- Local notifications ------------------------------------------------------
 struct postCmdToNotifyParam {
     // A null text stays absent (nullopt), which the notification's user info leaves out.
-    postCmdToNotifyParam(int i, long start, int repeat, const char* ticker, const char* title, const char* desc)
+    postCmdToNotifyParam(int i, long start, std::optional<int> repeat, const char* ticker, const char* title,
+                         const char* desc)
         : id(i), startTime(start), repeatType(repeat), tickerText(textOf(ticker)), titleText(textOf(title)),
           descText(textOf(desc)) {}
     const int id;
     const long startTime;  // milliseconds from now
-    const int repeatType;  // 0 to 5 year ... second; anything else: no repeat
+    // 0 to 5 year ... second, anything else no repeat; nullopt for a one-time notification.
+    const std::optional<int> repeatType;
     const std::optional<std::string> tickerText;
     const std::optional<std::string> titleText;
     const std::optional<std::string> descText;
@@ -140,7 +142,8 @@ public:
     static void postCmdToAlert(const postCmdStringParam& param);
     // Main thread: hands the call to the host's reflection.
     static void callMethod(const postCmdToReflectionParam& param);
-    // Main thread: snapshots the host's GL view and hands the pixels to the script input.
+    // Main thread: snapshots the host's GL view, draws it into a premultiplied RGBA
+    // bitmap (OmsaScreenShotter) and hands the bytes to the script input.
     static void captureScreen();
     // Main thread: hands the operation to ObjectCOperateMarket.
     static void postCmdToMarket(const postCmdToMarketParam& param);
@@ -178,12 +181,9 @@ public:
 
     // --- Local notifications ---
     // Main thread, each nothing while config.ini's "notification" is off (see the
-    // notification calls of CToObjectC.h). Schedules the notification, replacing the one
-    // of the same id.
+    // notification calls of CToObjectC.h); otherwise the shared OmsaNotifyManager's
+    // operation of the same name. Schedules the notification, repeating or once.
     static void setNotify(const postCmdToNotifyParam& param);
-    // Main thread: cancels the notification of the id.
     static void deleteOnceNotify(int id);
-    // Main thread: allows the badge only, cancels every notification and sets the badge
-    // to 0. The host calls it at start, so that what earlier runs left is cleared.
     static void deleteAllNotify();
 };

@@ -4,11 +4,18 @@
 
 #include "brenn/JCProcessPaths.h"
 #include "common/util/Log.h"
+#include "oskit/Font.h"
 #include "platform/CToObjectC.h"
 
 namespace omsa {
 
 std::string JCIOSFreeType::getIOSFontTTFPath() { return gRedistPath + "ios.ttf"; }
+
+std::vector<std::string> JCIOSFreeType::getFallbackFontPaths() {
+    std::vector<std::string> files = oskit::Font::systemFontFiles();
+    files.erase(files.begin());
+    return files;
+}
 
 std::unique_ptr<char[]> JCIOSFreeType::getFontBuffer(int64_t& size) { return CToObjectCGetFontBuffer(size); }
 

@@ -1,5 +1,6 @@
 #include "platform/OmsaPlatformFactory.h"
 
+#include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "oskit/ClassRegistry.h"
 
@@ -15,3 +16,17 @@ std::shared_ptr<OmsaPlatformInterface> OmsaPlatformFactory::CreateInterface(cons
 }
 
 void OmsaPlatformFactory::setCacheDir(const char* dir) { omsa::JSMarket::setCacheDir(dir != nullptr ? dir : ""); }
+
+std::string OmsaPlatformFactory::getLocalInfoFromCache() {
+    std::string text;
+    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {
+        runtime->withMarket([&text](omsa::JSMarket& market) { text = market.getLocalInfo(); });
+    }
+    return text;
+}
+
+void OmsaPlatformFactory::writeLocalInfoToCache(const char* text) {
+    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {
+        runtime->withMarket([text](omsa::JSMarket& market) { market.writeLocalInfo(text != nullptr ? text : ""); });
+    }
+}

@@ -18,6 +18,13 @@ public:
     std::shared_ptr<OmsaPlatformInterface> CreateInterface(const std::string& className);
     // Sets the directory of the platform channel's data files, for the whole process.
     void setCacheDir(const char* dir);
+    // Any thread: the text of the platform channel's local-information file ("cpinfo")
+    // for the running game, and writing it, through the running script generation's
+    // market object (the script's brennMarket.getLocalInfo and writeLocalInfo). Empty,
+    // and nothing written, while no script runs or the game has no place yet (no page
+    // URL or no data directory). A null text writes the empty text.
+    std::string getLocalInfoFromCache();
+    void writeLocalInfoToCache(const char* text);
 
 private:
     OmsaPlatformFactory() = default;

@@ -92,11 +92,11 @@ void OmsaToast::showAnimation() {
 void OmsaToast::hideAnimation() {
     if (!m_bShown || m_bHiding) return;
     m_bHiding = true;
+    // The fade's end keeps the toast: once its timer has fired nothing else may, and the
+    // box must still leave the view.
     oskit::View::animate(
         kAnimationSeconds, [this] { m_pContentView->setAlpha(0); },
-        [weak = weak_from_this()](bool) {
-            if (auto self = weak.lock()) self->dismisToast();
-        });
+        [self = shared_from_this()](bool) { self->dismisToast(); });
 }
 
 void OmsaToast::dismisToast() {

@@ -6,6 +6,7 @@
 #include "brenn/JCScriptRuntime.h"
 #include "common/IBrennThreadCmdMgr.h"
 #include "common/util/Log.h"
+#include "oskit/JsonText.h"
 #include "platform/CToObjectC.h"
 
 Reflection::Reflection(oskit::ClassRegistry& registry) : m_kRegistry(registry) {}
@@ -61,6 +62,11 @@ bool Reflection::invoke(const std::string& className, bool isStatic, oskit::Obje
         LOGE("reflection error: can not find method signature");
         return false;
     }
+    // Arguments are copied by recursive code: deep nesting is refused before it is a value.
+    if (oskit::jsonNesting(param) > oskit::kMaxJsonDepth) {
+        LOGE("reflection error: the arguments nest deeper than %zu levels", oskit::kMaxJsonDepth);
+        return false;
+    }
     const oskit::Value args = oskit::Value::parse(param, nullptr, false);
     LOGI("%s   [%zu bytes]", args.is_discarded() ? "nil" : args.type_name(), param.size());
     if (!args.is_array()) {
@@ -104,6 +110,11 @@ std::string Reflection::resultJson(int objId, const std::string& className, cons
 void Reflection::callbackToJSWithClassName(const std::string& className, const std::string& methodName,
                                            const oskit::Value& ret) {
     deliver(resultJson(-1, className, methodName, ret));
+}
+
+void Reflection::callbackToJSWithClass(const oskit::Class& cls, const std::string& methodName,
+                                       const oskit::Value& ret) {
+    callbackToJSWithClassName(cls.name(), methodName, ret);
 }
 
 void Reflection::callbackToJSWithObject(const oskit::Object* object, const std::string& methodName,

@@ -38,6 +38,8 @@ public:
     // result carries the id its object was created under. A null value is sent as "".
     void callbackToJSWithClassName(const std::string& className, const std::string& methodName,
                                    const oskit::Value& ret);
+    // The class stands for its name.
+    void callbackToJSWithClass(const oskit::Class& cls, const std::string& methodName, const oskit::Value& ret);
     void callbackToJSWithObject(const oskit::Object* object, const std::string& methodName, const oskit::Value& ret);
 
     // The instance filed under the id, or null.

@@ -24,9 +24,9 @@
 #include "oskit/Keyboard.h"
 #include "oskit/NotificationCenter.h"
 #include "platform/CToObjectC.h"
-#include "platform/CToObjectCIOS.h"
 #include "platform/JCIOSFreeType.h"
 #include "platform/OmsaDeviceSensor.h"
+#include "platform/OmsaNotifyManager.h"
 #include "platform/OmsaPlatformFactory.h"
 #include "platform/OmsaToast.h"
 #include "platform/Reflection.h"
@@ -81,7 +81,7 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     // Every start clears the notifications and the badge that earlier runs left (nothing
     // while config.ini's "notification" is off), on this, the main thread, before the
     // script can schedule any.
-    CToObjectCIOS::deleteAllNotify();
+    if (config->m_bNotification) OmsaNotifyManager::GetInstance()->deleteAllNotify();
     m_pTouchFilter = std::make_unique<omsa::JCTouchFilter>();
     m_nTouchCount = 0;
     m_fIOSVersion = version;
@@ -660,3 +660,14 @@ void brennRuntime::callbackToJSWithObject(const oskit::Object* object, const std
                                           const oskit::Value& ret) {
     m_pReflection->callbackToJSWithObject(object, methodName, ret);
 }
+
+void brennRuntime::callbackToJSWithClass(const oskit::Class& cls, const std::string& methodName,
+                                         const oskit::Value& ret) {
+    m_pReflection->callbackToJSWithClass(cls, methodName, ret);
+}
+
+void brennRuntime::onVsync(double time) {
+    if (omsa::JCScriptRuntime* runtime = scriptRuntime()) runtime->onVSyncEvent(time);
+}
+
+void brennRuntime::setFileDataHandler(omsa::FileDataHandler handler) { omsa::setFileDataHandler(handler); }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/JCFileRes.h"
 #include "common/util/JCLocked.h"
 #include "oskit/ClassRegistry.h"
 #include "oskit/NotificationCenter.h"
@@ -154,7 +155,17 @@ public:
     // Main thread: the application hands a result of a reflective call to the script.
     void callbackToJSWithClassName(const std::string& className, const std::string& methodName,
                                    const oskit::Value& ret);
+    void callbackToJSWithClass(const oskit::Class& cls, const std::string& methodName, const oskit::Value& ret);
     void callbackToJSWithObject(const oskit::Object* object, const std::string& methodName, const oskit::Value& ret);
+
+    // Main thread: the display's vertical sync at time (milliseconds) for the script
+    // runtime, which runs one extra frame update for it (at most one waits at a time);
+    // nothing while no script runtime exists.
+    void onVsync(double time);
+    // Any thread: the hook every file the engine loads is offered to, with its length:
+    // a block it returns (allocated with new[]) replaces the bytes, and the hook writes
+    // the block's length; null keeps them. Null removes the hook.
+    static void setFileDataHandler(omsa::FileDataHandler handler);
 
     // The script thread's recorded run loop; any thread.
     std::shared_ptr<oskit::RunLoop> jsRunLoop() const;
@@ -173,8 +184,14 @@ public:
     // Any thread: an uncaught script exception, as the line that names it. The line is
     // logged whatever the debug level, and counted.
     void scriptException(const std::string& line);
+    // Any thread: the same exception again, counted and not logged.
+    void scriptExceptionRepeated() { ++m_nScriptExceptions; }
     // Any thread: the uncaught script exceptions so far.
     int scriptExceptionCount() const { return m_nScriptExceptions.load(); }
+    // Any thread: a script that did not return at a stop was ended.
+    void scriptEnded() { ++m_nScriptsEnded; }
+    // Any thread: how many times scripts were ended so far (once a generation at most).
+    int scriptsEndedCount() const { return m_nScriptsEnded.load(); }
     // Any thread: what the main run loop runs each time a start script fails (none at
     // first). A failure that came while there was none is handed to the first handler
     // set after it: the start scripts run beside the rest of the launch.
@@ -287,6 +304,7 @@ private:
     // The edit box delegate's keyboard observers, removed with the host.
     std::vector<uint64_t> m_vKeyboardObservers;
     std::atomic<int> m_nScriptExceptions{0};
+    std::atomic<int> m_nScriptsEnded{0};
     std::mutex m_kStartFailedLock;
     std::function<void()> m_fnStartScriptFailed;  // guarded by m_kStartFailedLock
     bool m_bStartScriptFailedUnhandled = false;     // guarded by m_kStartFailedLock

@@ -16,7 +16,7 @@ PACKAGES=(
   # engine core: TLS, transfers, compression, hashing
   libssl-dev openssl libcurl4-openssl-dev curl zlib1g-dev
   # images, fonts, sound
-  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei fonts-symbola
   libogg-dev libvorbis-dev libopenal-dev libmpg123-dev
   # archives, XML, JSON, WebSockets
   libzip-dev librapidxml-dev nlohmann-json3-dev libwebsockets-dev

@@ -8,6 +8,7 @@
 #include "common/util/Log.h"
 #include "oskit/Application.h"
 #include "oskit/Home.h"
+#include "oskit/JsonFile.h"
 #include "oskit/NotificationCenter.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKInitConfigure.h"
@@ -60,18 +61,16 @@ void AppDelegate::showWindow(const oskit::Rect& screen, const std::shared_ptr<os
 // The app id and key the publisher gave are the bundle's, in Info.json.
 void AppDelegate::readInfo() {
     const std::string path = oskit::Bundle::main().resourcePath() + "/Info.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const oskit::JsonFile::Read file = oskit::JsonFile::readObject(path);
+    if (file.status == oskit::JsonFile::Read::Missing) {
         LOGW("Info.json: the bundle has none: the SDK gets no app id or key");
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const nlohmann::json info = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!info.is_object()) {
-        LOGE("Info.json: not a JSON object: the SDK gets no app id or key");
+    if (file.status != oskit::JsonFile::Read::Object) {
+        LOGE("Info.json: %s cannot be used (%s): the SDK gets no app id or key", path.c_str(), file.error.c_str());
         return;
     }
+    const nlohmann::json& info = file.object;
     const auto read = [&info](const char* key, std::string& into) {
         const auto it = info.find(key);
         if (it == info.end()) return;

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "oskit/Font.h"
+
 const char* const kUsageLine =
     "usage: tarkoBT [--bundle DIR] [--home DIR] [--size WxH[@S]] [--os-version V] [--gles 2|3]\n"
     "               [--seconds S] [--frames N] [--sim FILE] [--events FILE] [--window]\n"
-    "               [-h|--help] [--version]\n";
+    "               [--fonts FILE|FILE...] [-h|--help] [--version]\n";
 
 const char* const kUsage =
     "usage: tarkoBT [OPTION...]\n"
@@ -49,6 +51,10 @@ const char* const kUsage =
     "  --window          show the screen in an X11 window on $DISPLAY: the left mouse\n"
     "                    button is touch 0, the keys typed go to the focused edit box,\n"
     "                    closing the window stops the program\n"
+    "  --fonts FILES     the system fonts, files separated by |: the first for Latin\n"
+    "                    text, the others in order for the characters it lacks (default\n"
+    "                    DejaVu Sans, then WenQuanYi Micro Hei or else Noto Sans CJK,\n"
+    "                    then Symbola)\n"
     "  -h, --help        print this and exit\n"
     "  --version         print the version line and exit\n"
     "An option's value follows it as --option value or --option=value.\n"
@@ -145,17 +151,30 @@ const char* const kUsage =
     "                                      or off\n"
     "  quit                                the program ends, once the script thread has\n"
     "                                      run what it was handed\n"
+    "A command refused as it runs (a tap on a view that is not there, a snapshot not\n"
+    "written, ...) ends the run with status 2 after its line, unless the line begins with\n"
+    "expect-refusal: then the refusal is expected and the script goes on.\n"
     "\n"
     "Exit status: 0 after a clean stop; 1 when the bundle cannot be played (the reason\n"
-    "is the last line); 2 for a bad command line or simulation script, or a snapshot\n"
-    "that cannot be written; 3 when a script exception was not caught (each printed as\n"
+    "is the last line); 2 for a bad command line or simulation script, or a simulation\n"
+    "command refused; 3 when a script exception was not caught (each printed as\n"
     "FILE:LINE: TEXT; headless, a start script that throws or does not parse ends the\n"
-    "run); 130 after SIGINT and 143 after SIGTERM.\n";
+    "run); 4 when a script did not return and had to be ended; 130 after SIGINT and\n"
+    "143 after SIGTERM.\n";
 
 namespace {
 
 // The options that take no value.
 bool isFlag(const std::string& name) { return name == "--help" || name == "--version" || name == "--window"; }
+
+// The options that take one.
+bool takesValue(const std::string& name) {
+    for (const char* known : {"--bundle", "--home", "--os-version", "--size", "--gles", "--sim", "--events", "--seconds", "--frames",
+                              "--fonts"}) {
+        if (name == known) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -170,6 +189,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
         if (name.rfind("--", 0) != 0) {
             error = "unknown argument " + name;
+            return false;
+        }
+        if (!isFlag(name) && !takesValue(name)) {
+            error = "unknown option " + name;
             return false;
         }
         if (isFlag(name)) {
@@ -212,6 +235,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.gles = value[0] - '0';
+        } else if (name == "--fonts") {
+            for (std::string file : oskit::Font::splitFileList(value)) o.fonts.push_back(std::move(file));
+            if (o.fonts.empty()) {
+                error = "--fonts takes font files separated by |";
+                return false;
+            }
         } else if (name == "--sim") {
             o.sim = value;
         } else if (name == "--events") {
@@ -230,9 +259,6 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.frames = n;
-        } else {
-            error = "unknown option " + name;
-            return false;
         }
     }
     return true;

@@ -2,6 +2,7 @@
 // The command line of tarkoBT: its options, their defaults and the usage text.
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options {
     std::string bundle = "examples/hello";
@@ -16,6 +17,7 @@ struct Options {
     std::string sim;
     std::string events;  // the event log's file; empty: none
     bool window = false;  // shown in an X11 window instead of headless
+    std::vector<std::string> fonts;  // the system font chain; empty: the machine's default
     bool help = false;
     bool version = false;
 };

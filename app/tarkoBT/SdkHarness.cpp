@@ -623,23 +623,14 @@ bool SdkHarness::activity(const std::string& json, std::string& error) {
 }
 
 void SdkHarness::idle(std::function<void()> done) {
-    std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::main();
     // Replies come from loopback servers; the bound only keeps a silent one from holding
     // the run for good.
-    if (!loop || !SDKHttp::shared().waitForIdle(std::chrono::seconds(30))) {
-        if (loop) std::fprintf(stderr, "tarkoBT: sdk idle: the SDK's requests did not end within 30 seconds\n");
-        done();
-        return;
-    }
-    // The completions are on the loop now; behind them, see whether they sent more.
-    loop->post([this, done = std::move(done)]() mutable {
-        if (!SDKHttp::shared().waitForIdle(std::chrono::milliseconds(0))) {
-            idle(std::move(done));
-            return;
-        }
-        std::shared_ptr<oskit::RunLoop> main = oskit::RunLoop::main();
-        if (main) main->post(std::move(done));
-    });
+    SDKHttp::shared().whenIdle(
+        [done = std::move(done)](bool settled) {
+            if (!settled) std::fprintf(stderr, "tarkoBT: sdk idle: the SDK's requests did not end within 30 seconds\n");
+            done();
+        },
+        std::chrono::seconds(30));
 }
 
 std::string SdkHarness::alipayURL(const std::string& status, const std::string& memo) {

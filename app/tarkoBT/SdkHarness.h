@@ -70,9 +70,12 @@ public:
     // are the events "sdk" {"source": "ZUGameSDKWebView", ...}. False with the reason
     // when the JSON is no object or a value is no text.
     bool activity(const std::string& json, std::string& error);
-    // Calls done on the main loop once every SDK request sent so far, and those their
-    // callbacks sent in turn, have been answered, their callbacks have run and what
-    // those posted to the main loop has run.
+    // Calls done on the main loop once nothing can start an SDK request by itself any
+    // more (SDKHttp::whenIdle): every request sent so far, and those their callbacks sent
+    // in turn, has been answered and its callbacks have run, and so has whatever else the
+    // main loop had due (bridge calls the script posted, what callbacks and screens that
+    // appeared posted). A server silent for 30 seconds lets it go on with a line on
+    // standard error.
     void idle(std::function<void()> done);
     // The URL the Alipay app returns with: "TevCmsAliPayScheme<game id>://safepay?
     // resultStatus=STATUS&memo=MEMO".

@@ -160,6 +160,29 @@ bool parseKeyboard(const std::string& rest, SimScript::Command& c, std::string& 
     return true;
 }
 
+// The commands that can be refused as they run: those acting on what is on screen or on
+// the SDK, which the script may have got wrong.
+bool canBeRefused(const SimScript::Command& c) {
+    using Command = SimScript::Command;
+    switch (c.kind) {
+        case Command::SNAPSHOT:
+        case Command::ALERT_OK:
+        case Command::TOAST_TAP:
+        case Command::SDK_SET:
+        case Command::SDK_SHOW:
+        case Command::SDK_PUSH:
+        case Command::SDK_ROLE:
+        case Command::SDK_PAY:
+        case Command::SDK_ACTIVITY:
+        case Command::SCREEN:
+            return true;
+        case Command::KEYBOARD:
+            return c.keyboard == Command::TYPE;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 bool SimScript::parse(const std::string& text, std::vector<Command>& commands, std::string& error) {
@@ -177,11 +200,17 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
         ++lineNo;
         const std::string line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
-        const size_t space = line.find_first_of(" \t");
-        const std::string word = line.substr(0, space);
-        const std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space));
+        size_t space = line.find_first_of(" \t");
+        std::string word = line.substr(0, space);
+        std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space));
         Command c;
         c.line = lineNo;
+        if (word == kExpectRefusal) {
+            c.refusalExpected = true;
+            space = rest.find_first_of(" \t");
+            word = rest.substr(0, space);
+            rest = space == std::string::npos ? std::string() : trim(rest.substr(space));
+        }
         if (word == "wait") {
             c.kind = Command::WAIT;
             if (!toNumber(rest, c.seconds) || c.seconds < 0) return fail("wait takes a number of seconds");
@@ -413,6 +442,7 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
         } else {
             return fail("unknown command " + line);
         }
+        if (c.refusalExpected && !canBeRefused(c)) return fail(std::string(kExpectRefusal) + ": " + word + " is never refused");
         commands.push_back(std::move(c));
     }
     return true;
@@ -467,6 +497,7 @@ void SimScript::runFrom(size_t index) {
     if (!more) return;
     const Command& c = m_vCommands[m_nNext++];
     const size_t next = m_nNext;
+    m_bRefused = false;
     switch (c.kind) {
         case Command::WAIT: {
             loop->clock().setHeld(false);
@@ -510,13 +541,7 @@ void SimScript::runFrom(size_t index) {
             break;
         case Command::SNAPSHOT: {
             std::string error;
-            if (m_kTarget.snapshot && !m_kTarget.snapshot(c.text, error)) {
-                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
-                // What comes after would be checked against a picture that is not there.
-                m_nNext = m_vCommands.size();
-                if (m_kTarget.fail) m_kTarget.fail();
-                return;
-            }
+            if (m_kTarget.snapshot && !m_kTarget.snapshot(c.text, error)) refuse(c, error);
             break;
         }
         case Command::ALERTS:
@@ -525,14 +550,14 @@ void SimScript::runFrom(size_t index) {
         case Command::ALERT_OK: {
             std::string error;
             if (m_kTarget.pressAlert && !m_kTarget.pressAlert(error)) {
-                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
+                refuse(c, error);
             }
             break;
         }
         case Command::TOAST_TAP: {
             std::string error;
             if (m_kTarget.tapToast && !m_kTarget.tapToast(error)) {
-                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, error.c_str());
+                refuse(c, error);
             }
             break;
         }
@@ -579,14 +604,14 @@ void SimScript::runFrom(size_t index) {
                               : c.kind == Command::SDK_SHOW ? m_kTarget.sdkShow
                                                             : m_kTarget.sdkPush;
             if (run && !run(c.name, c.value, why)) {
-                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+                refuse(c, why);
             }
             break;
         }
         case Command::SDK_ROLE: {
             std::string why;
             if (m_kTarget.sdkRole && !m_kTarget.sdkRole(c.value, why)) {
-                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+                refuse(c, why);
             }
             break;
         }
@@ -611,14 +636,14 @@ void SimScript::runFrom(size_t index) {
         case Command::SDK_PAY: {
             std::string why;
             if (m_kTarget.sdkPay && !m_kTarget.sdkPay(c.value, why)) {
-                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+                refuse(c, why);
             }
             break;
         }
         case Command::SDK_ACTIVITY: {
             std::string why;
             if (m_kTarget.sdkActivity && !m_kTarget.sdkActivity(c.value, why)) {
-                std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+                refuse(c, why);
             }
             break;
         }
@@ -653,9 +678,26 @@ void SimScript::runFrom(size_t index) {
             if (m_kTarget.quit) m_kTarget.quit();
             return;
     }
+    if (c.refusalExpected != m_bRefused) {
+        if (!m_bRefused) {
+            std::fprintf(stderr, "tarkoBT: --sim line %d: the command was expected to be refused and was carried out\n",
+                         c.line);
+        } else {
+            std::fprintf(stderr, "tarkoBT: --sim line %d: a refused command ends the run (status 2); %s before it says "
+                         "the refusal is expected\n", c.line, kExpectRefusal);
+        }
+        m_nNext = m_vCommands.size();
+        if (m_kTarget.fail) m_kTarget.fail();
+        return;
+    }
     // The next command gets a turn of its own, after what this one posted to the loop
     // (the network notification, for one).
     loop->post([this, next] { runFrom(next); });
+}
+
+void SimScript::refuse(const Command& c, const std::string& why) {
+    std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, why.c_str());
+    m_bRefused = true;
 }
 
 void SimScript::runTouch(const Command& c) {
@@ -697,8 +739,8 @@ void SimScript::runKeyboard(const Command& c) {
         case Command::LANG: keyboard.setPrimaryLanguage(c.text); break;
         case Command::TYPE:
             if (keyboard.type(c.location, c.length, c.text) == oskit::Keyboard::TypeResult::OutOfRange) {
-                std::fprintf(stderr, "tarkoBT: --sim line %d: the range %zu+%zu lies outside the focused text\n",
-                             c.line, c.location, c.length);
+                refuse(c, "the range " + std::to_string(c.location) + "+" + std::to_string(c.length) +
+                              " lies outside the focused text");
             }
             break;
     }
@@ -764,9 +806,7 @@ bool SimScript::parseScreen(const std::string& word, const std::string& rest, Co
 }
 
 void SimScript::runScreen(const Command& c, oskit::RunLoop& loop) {
-    const auto report = [&c](const std::string& what) {
-        std::fprintf(stderr, "tarkoBT: --sim line %d: %s\n", c.line, what.c_str());
-    };
+    const auto report = [this, &c](const std::string& what) { refuse(c, what); };
     switch (c.screen) {
         case Command::TAP:
         case Command::DRAG:

@@ -105,6 +105,15 @@
 //   quit                              the program ends (the harness lets the script
 //                                     thread run what it was handed first)
 // Blank lines and lines starting with '#' are skipped.
+//
+// A command that is refused as it runs (a tap on a view that is not there, an alert ok
+// with no alert, an SDK screen of no such name, a snapshot not written: each says why in
+// a line "tarkoBT: --sim line N: ...") ends the script there, and the run with status 2
+// (Target::fail), unless its line begins with "expect-refusal ": then the refusal is
+// what the line checks, and the script goes on; were the command carried out, the run
+// ends as a refusal does. Only the commands that can be refused take the word (tap, drag,
+// press, release, row, dump, advance, webview link, snapshot, alert ok, alert-dismiss,
+// toast-tap, keyboard type, sdk set, show, push, role, pay, activity).
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -123,6 +132,8 @@
 
 class SimScript {
 public:
+    // The word before a command whose refusal is expected.
+    static constexpr const char* kExpectRefusal = "expect-refusal";
     struct TouchPoint {
         int id = 0;  // the harness's touch id: one finger from down to up or cancel
         double x = 0;
@@ -174,6 +185,7 @@ public:
         double dx = 0, dy = 0;                                    // SCREEN drag
         size_t row = 0;                                           // SCREEN row
         bool inside = true;                                       // SCREEN release
+        bool refusalExpected = false;                             // the line began with expect-refusal
     };
 
     // What the commands act on.
@@ -191,8 +203,8 @@ public:
         std::function<void(long n, std::function<void()> done)> ticks;
         // False, with the reason, when the file cannot be written.
         std::function<bool(const std::string& path, std::string& error)> snapshot;
-        // A command could not do its work (a snapshot not written), after its line: the
-        // script ends there.
+        // A command was refused (or not refused where the script expected it), after its
+        // line: the script ends there.
         std::function<void()> fail;
         std::function<void(bool hostPresses)> alerts;
         // False, with the reason, when no alert is on screen.
@@ -255,12 +267,16 @@ private:
     // tap, drag, press, release, row, dump, advance and webview link.
     static bool parseScreen(const std::string& word, const std::string& rest, Command& c, std::string& why);
     void runScreen(const Command& c, oskit::RunLoop& loop);
+    // The command c could not do its work: the reason on standard error; the script
+    // goes on only if the refusal was expected.
+    void refuse(const Command& c, const std::string& why);
 
     const std::vector<Command> m_vCommands;
     const Target m_kTarget;
     std::weak_ptr<oskit::RunLoop> m_pLoop;
     std::shared_ptr<oskit::Timer> m_pWaitTimer;
     size_t m_nNext = 0;
+    bool m_bRefused = false;  // the command running now was refused
     // Lives as long as the script: a done of an eval that comes later does nothing.
     std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
     // The fingers that are down, in the order they went down.

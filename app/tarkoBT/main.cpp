@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "oskit/Device.h"
 #include "oskit/DisplayLink.h"
 #include "oskit/EventLog.h"
+#include "oskit/Font.h"
 #include "oskit/GlView.h"
 #include "oskit/Home.h"
 #include "oskit/Keyboard.h"
@@ -46,6 +48,35 @@
 #include "tarkoBT/iap/IAPManager.h"
 
 namespace {
+
+// A snapshot that shows a missing-glyph box, lacks a picture its views name or cuts a
+// label's text says so on standard error, once a kind: "tarkoBT: snapshot FILE: no font
+// has U+4E00 ...", "tarkoBT: snapshot FILE: pictures not found: NAME ..." and
+// "tarkoBT: snapshot FILE: texts cut by their boxes: "TEXT" ...".
+void reportUndrawn(const std::string& path, const oskit::PaintReport& report) {
+    if (!report.missingCharacters.empty()) {
+        std::set<char32_t> seen(report.missingCharacters.begin(), report.missingCharacters.end());
+        std::string line = "tarkoBT: snapshot " + path + ": no font has";
+        for (const char32_t cp : seen) {
+            char code[16];
+            std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(cp));
+            line += code;
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (!report.missingImages.empty()) {
+        std::set<std::string> seen(report.missingImages.begin(), report.missingImages.end());
+        std::string line = "tarkoBT: snapshot " + path + ": pictures not found:";
+        for (const std::string& name : seen) line += " " + name;
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (!report.cutTexts.empty()) {
+        std::set<std::string> seen(report.cutTexts.begin(), report.cutTexts.end());
+        std::string line = "tarkoBT: snapshot " + path + ": texts cut by their boxes:";
+        for (const std::string& text : seen) line += " \"" + text + "\"";
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
 
 // A bundle can be played when its directory can be listed and its start script read.
 // One without a readable config.ini plays with the defaults, and says so.
@@ -173,6 +204,7 @@ SimScript::Target simTarget(AppDelegate& app, oskit::RunLoop& mainLoop, SdkHarne
             error = "cannot write the snapshot " + path;
             return false;
         }
+        reportUndrawn(path, view->lastPaintReport());
         return true;
     };
     // The program ends once the script thread has run what was handed to it before: the
@@ -224,6 +256,7 @@ int main(int argc, char** argv) {
     // Headless nothing is heard: OpenAL Soft plays into its null device, unless the
     // environment names its drivers. A window plays on the system's sound device.
     if (!options.window) setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!options.fonts.empty()) oskit::Font::setSystemFontFiles(options.fonts);
     std::error_code ec;
     const std::filesystem::path bundle = std::filesystem::absolute(options.bundle, ec);
     if (!checkBundle(bundle.string(), error)) {
@@ -389,6 +422,7 @@ int main(int argc, char** argv) {
     host->destory();
     IAPManager::delInstance();
     const int exceptions = host->scriptExceptionCount();
+    const bool scriptEnded = host->scriptsEndedCount() > 0;
     // The facade goes before the delegates it reports to.
     ZUGameSDK::install(nullptr);
     app.reset();
@@ -400,5 +434,8 @@ int main(int argc, char** argv) {
     }
     if (const int signal = stopSignals.received(); signal != 0) return 128 + signal;
     if (simFailed) return 2;
+    // A script that had to be ended at the stop hung its thread: the run is not clean,
+    // whatever the exceptions.
+    if (scriptEnded) return 4;
     return exceptions > 0 ? 3 : 0;
 }

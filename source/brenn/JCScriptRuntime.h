@@ -33,6 +33,7 @@
 #include "common/JCEventEmitter.h"
 #include "common/JCMemClass.h"
 #include "common/JCUrl.h"
+#include "common/util/JCLocked.h"
 #include "render/JCPublicCmd.h"
 
 namespace omsa {
@@ -248,6 +249,10 @@ public:
 
     int m_nFrameCount = 0;
     std::unique_ptr<JCUrl> m_pUrl;
+    // The page URL's path, copied for the threads that name files after it (the platform
+    // channel's data files are read and written from the main thread too); written with
+    // the page URL, on the script thread.
+    JCLocked<std::string> m_kPagePath;
     int m_nGroupCount = 0;
     int m_nVertexCount = 0;
     int m_nNodeCount = 0;

@@ -66,6 +66,7 @@ bool endRunawayScript(JSContextRef ctx, void* thread) {
         }
         LOGE("JSThread: a script did not return at the stop and was ended: %s",
              where.empty() ? "(no script frame)" : where.c_str());
+        CToObjectCScriptEnded();
     }
     return true;
 }
@@ -104,6 +105,7 @@ void JSThread::_runLoop() {
     if (!isSupportTypedArrayAPI()) JSContextPrepareTypedArrayAPI(ctx);
     defineGc(ctx);
     _defRunLoop();
+    __JSRun::ReportRepeats();
     // The context is the only one of its group: releasing it finalises every script
     // object of this generation, and with it the native objects behind them.
     __TlsData::SetCurContext(nullptr);

@@ -17,10 +17,10 @@
 
 namespace omsa {
 
-FileDataHandler gHandleDataFunc = nullptr;
+std::atomic<FileDataHandler> gHandleDataFunc{nullptr};
 std::string JCFileRes::s_strExtVersion;
 
-void setFileDataHandler(FileDataHandler func) { gHandleDataFunc = func; }
+void setFileDataHandler(FileDataHandler func) { gHandleDataFunc.store(func); }
 
 char* _brenn_mallocData(int len) { return new char[len > 0 ? len : 1]; }
 
@@ -36,9 +36,10 @@ namespace {
 // file-data handler replace it.
 void unpack(std::shared_ptr<char[]>& data, int& len) {
     if (len > 0 && JCEncrypt::decrypt(data.get(), len)) len -= JCEncrypt::s_nPreLen;
-    if (gHandleDataFunc && len > 0) {
+    const FileDataHandler handler = gHandleDataFunc.load();
+    if (handler != nullptr && len > 0) {
         int newLen = len;
-        if (char* replaced = gHandleDataFunc(data.get(), newLen)) {
+        if (char* replaced = handler(data.get(), newLen)) {
             data.reset(replaced);
             len = newLen;
         }

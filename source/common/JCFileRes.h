@@ -17,9 +17,10 @@ class JCFileResManager;
 class JCServerFileCache;
 
 // The file-data handler: may replace loaded bytes. Returns a new block (array new; the
-// resource then owns it) with len set to its length, or null to keep the bytes.
+// resource then owns it) with len set to its length, or null to keep the bytes. It is
+// set on one thread and called on the threads that load files.
 using FileDataHandler = char* (*)(char* data, int& len);
-extern FileDataHandler gHandleDataFunc;
+extern std::atomic<FileDataHandler> gHandleDataFunc;
 void setFileDataHandler(FileDataHandler func);
 // A fresh block of len bytes (array new), for handlers that return replacement blocks.
 char* _brenn_mallocData(int len);

@@ -13,7 +13,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 
@@ -132,4 +132,4 @@ TEST(AppShellBundle, ChannelAndVisibility) {
     EXPECT_EQ(r.output.find("key-not-for-logs"), std::string::npos) << r.output;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -16,7 +16,7 @@
 #include "support/SceneCompare.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::Picture;
 using omsa_test::readPng;
@@ -168,4 +168,4 @@ TEST(CanvasScenes, TheSampleBundleDrawsItsRectanglesAndSprites) {
     EXPECT_GE(spritePixels, 600);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -11,7 +11,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 
@@ -193,4 +193,4 @@ TEST(EditBoxBundle, TheInputFilterDecidesWhatTheUserTypes) {
         << r.output;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -19,7 +19,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 const char* const kPrelude =
     "var ab=new ArrayBuffer(1<<22),I=new Int32Array(ab),F=new Float32Array(ab);I[0]=4;brenn.setCmdBuffer(ab);\n"
@@ -79,15 +79,15 @@ const HostileBundle kBundles[] = {
      "for(var i=1;i<N;i++)rec(1000+i,0,\"ii\",[1001+i,-1]);",
      kPlayOn, "", "", 0, "lies more than 1000 nodes deep and is not drawn"},
     // Scripts that never return: the time limit and the first SIGTERM still end the
-    // program, with its usual status, naming where the script was.
-    {"StartScriptNeverReturns", "for(;;){}", "", "--seconds 1", "", 0,
+    // program, naming where the script was; a run whose script had to be ended is no
+    // clean one (status 4, a signal's own status after a signal).
+    {"StartScriptNeverReturns", "for(;;){}", "", "--seconds 1", "", 4,
      "JSThread: a script did not return at the stop and was ended: "},
-    {"FrameNeverReturnsAtTheTimeLimit", "brenn.setOnFrame(function(){for(;;){}});", "", "--seconds 1", "", 0,
+    {"FrameNeverReturnsAtTheTimeLimit", "brenn.setOnFrame(function(){for(;;){}});", "", "--seconds 1", "", 4,
      "JSThread: a script did not return at the stop and was ended: "},
     {"FrameNeverReturnsAtSIGTERM", "brenn.setOnFrame(function(){print(\"looping\");for(;;){}});", "", "",
      "looping", 143, "JSThread: a script did not return at the stop and was ended: "},
 };
-
 
 // The program timeout started: its only child. The stop signal goes to it and not to
 // timeout, which would also arm its own SIGKILL five seconds later and so make the row
@@ -143,4 +143,4 @@ TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
 INSTANTIATE_TEST_SUITE_P(Rows, HostileBundles, ::testing::ValuesIn(kBundles),
                          [](const ::testing::TestParamInfo<HostileBundle>& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -15,7 +15,7 @@
 #include "support/SceneCompare.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 const std::string kNodeBundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/nodescenes";
 const std::string kNodeReferences = std::string(OMSA_SOURCE_DIR) + "/tests/render/node_references";
@@ -52,4 +52,4 @@ TEST(NodeScenes, EverySceneMatchesTheReferenceRenderer) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -13,7 +13,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 
@@ -122,8 +122,8 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
 }
 
 // Three alerts raised at once show one after another, each once the one before is
-// dismissed with "OK"; toasts show near the bottom of the screen and go when tapped or
-// when the device turns, once faded out.
+// dismissed with "OK"; toasts show near the bottom of the screen and go when tapped, when
+// the device turns or when their time is up, once faded out.
 TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
     omsa_test::TempDir dir;
     const RunResult r = play(dir, "overlays",
@@ -138,6 +138,8 @@ TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
                              "eval toast(\"Turn me\")\n"
                              "rotate 4\n"
                              "advance 0.3\n"
+                             "eval toast(\"Left alone\")\n"
+                             "advance 2.3\n"  // two seconds on screen, then the fade
                              "quit\n");
     ASSERT_EQ(r.status, 0) << r.output;
     auto alert = [](const char* message) {
@@ -151,7 +153,7 @@ TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
               (std::vector<std::string>{"[ALERT] one", "[ALERT] two", "[ALERT] three"}));
 
     const std::vector<json> toasts = events(dir, {"toast", "toast-hide"});
-    ASSERT_EQ(toasts.size(), 4u) << r.output;
+    ASSERT_EQ(toasts.size(), 6u) << r.output;
     EXPECT_EQ(toasts[0]["text"], "Saved");
     // Centred at half the width and 80 points above the bottom of the 1024 x 768 screen.
     EXPECT_EQ(toasts[0]["x"], 512.0);
@@ -160,6 +162,9 @@ TEST(PlatformBundles, AlertsOneAtATimeAndToastsThatGo) {
     EXPECT_EQ(toasts[1], (json{{"event", "toast-hide"}, {"text", "Saved"}}));
     EXPECT_EQ(toasts[2]["text"], "Turn me");
     EXPECT_EQ(toasts[3], (json{{"event", "toast-hide"}, {"text", "Turn me"}}));
+    // A toast left alone goes by itself once its fade is over.
+    EXPECT_EQ(toasts[4]["text"], "Left alone");
+    EXPECT_EQ(toasts[5], (json{{"event", "toast-hide"}, {"text", "Left alone"}}));
     EXPECT_EQ(r.output.find("tarkoBT: --sim"), std::string::npos) << "every press and tap found its target\n" << r.output;
 }
 
@@ -235,10 +240,11 @@ TEST(PlatformBundles, NotificationsScheduledThenClearedByTheNextStart) {
     EXPECT_EQ(after["badge"], 0);
 }
 
-// Nothing to press: the harness says so and goes on.
+// Nothing to press: the harness says so, and goes on where the script expects it.
 TEST(PlatformBundles, PressingWhatIsNotThereIsReported) {
     omsa_test::TempDir dir;
-    const RunResult r = play(dir, "overlays", "alerts manual\nalert-dismiss\ntoast-tap\nquit\n");
+    const RunResult r =
+        play(dir, "overlays", "alerts manual\nexpect-refusal alert-dismiss\nexpect-refusal toast-tap\nquit\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("tarkoBT: --sim line 2: no alert on screen to press OK on\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("tarkoBT: --sim line 3: no toast on screen to tap\n"), std::string::npos) << r.output;
@@ -290,4 +296,4 @@ TEST(PlatformBundles, TheBackgroundStopsTheSensorAndAnInterruptionWaitsForActive
     EXPECT_GT(failed, r.output.find("later motions ")) << r.output;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

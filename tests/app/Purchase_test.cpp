@@ -16,7 +16,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 constexpr std::chrono::seconds kBound{30};
 
@@ -211,4 +211,4 @@ TEST_F(PurchaseTest, APlatformClassThatIsNotThereLeavesTheChannelEmpty) {
     EXPECT_TRUE(bodies().empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

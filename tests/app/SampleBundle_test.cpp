@@ -9,7 +9,7 @@
 #include "support/SceneCompare.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::Picture;
 using omsa_test::readPng;
@@ -81,4 +81,4 @@ TEST_F(SampleBundle, ItsConsoleWritesLinesOnStandardError) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

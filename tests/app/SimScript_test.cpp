@@ -20,7 +20,7 @@
 #include "oskit/NotificationCenter.h"
 #include "oskit/Window.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Command = SimScript::Command;
 
@@ -336,10 +336,6 @@ TEST(SimScript, MotionLinesSetTheSimulatedDevice) {
     oskit::MotionManager::resetSimulation();
 }
 
-}  // namespace
-
-namespace {
-
 // The system's lines: what each accepts and refuses.
 TEST(SimScript, SystemLinesParseAndRefuseWithTheirReason) {
     const struct {
@@ -490,10 +486,6 @@ TEST(SimScript, StoreLinesScriptTheStore) {
     oskit::PaymentQueue::setCanMakePayments(true);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
     const struct {
         std::string text;
@@ -523,6 +515,11 @@ TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
         {"webview open http://127.0.0.1/a", "line 1: webview takes link URL or idle", ""},
         {"webview idle", "", ""},
         {"webview idle now", "line 1: webview takes link URL or idle", ""},
+        {"expect-refusal tap payBtn", "", "payBtn"},
+        {"expect-refusal  row orders 3", "", "orders"},
+        {"expect-refusal wait 1", "line 1: expect-refusal: wait is never refused", ""},
+        {"expect-refusal keyboard show 200", "line 1: expect-refusal: keyboard is never refused", ""},
+        {"expect-refusal", "line 1: unknown command expect-refusal", ""},
     };
     for (const auto& c : cases) {
         std::vector<Command> cmds;
@@ -535,39 +532,47 @@ TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
     }
 }
 
+// A 320 x 480 screen whose window shows one button, payBtn, with its taps counted, and
+// the dispatcher the screen lines send their touches through.
+struct PayScreen {
+    PayScreen() {
+        oskit::Screen::main().setSize(320, 480);
+        window->addSubview(root);
+        window->makeKeyAndVisible();
+        pay->setAccessibilityIdentifier("payBtn");
+        pay->addTouchUpInsideAction([this](oskit::Button&) { ++paid; });
+        root->addSubview(pay);
+    }
+    std::shared_ptr<oskit::View> root = std::make_shared<oskit::View>(oskit::Rect{0, 0, 320, 480});
+    std::shared_ptr<oskit::Window> window = oskit::Window::create({0, 0, 320, 480});
+    std::shared_ptr<oskit::Button> pay = std::make_shared<oskit::Button>(oskit::Rect{10, 10, 100, 40});
+    int paid = 0;
+    oskit::TouchDispatcher dispatcher{*root, nullptr};
+};
+
 // Played on a loop whose clock jumps: a tap reaches the button through the dispatcher, a
 // refused one says why, advance fires a repeating timer at each tick, and dump writes the
 // windows.
 TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
-    oskit::Screen::main().setSize(320, 480);
-    auto root = std::make_shared<oskit::View>(oskit::Rect{0, 0, 320, 480});
-    auto window = oskit::Window::create({0, 0, 320, 480});
-    window->addSubview(root);
-    window->makeKeyAndVisible();
-    auto pay = std::make_shared<oskit::Button>(oskit::Rect{10, 10, 100, 40});
-    pay->setAccessibilityIdentifier("payBtn");
-    int paid = 0;
-    pay->addTouchUpInsideAction([&](oskit::Button&) { ++paid; });
-    root->addSubview(pay);
-    oskit::TouchDispatcher dispatcher(*root, nullptr);
+    PayScreen screen;
 
     const std::string dumpPath = ::testing::TempDir() + "/simscript-dump.json";
     std::vector<Command> cmds;
     std::string error;
-    ASSERT_TRUE(SimScript::parse("tap payBtn\ntap nowhere\nadvance 60\ndump " + dumpPath + "\nquit\n", cmds, error))
+    ASSERT_TRUE(SimScript::parse("tap payBtn\nexpect-refusal tap nowhere\nadvance 60\ndump " + dumpPath + "\nquit\n", cmds, error))
         << error;
     auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
     int ticks = 0;
     auto every2s = loop->addTimer(std::chrono::seconds(2), true, [&](oskit::Timer&) { ++ticks; });
     SimScript::Target target;
-    target.dispatcher = &dispatcher;
+    target.dispatcher = &screen.dispatcher;
     target.quit = [&loop] { loop->stop(); };
     SimScript sim(std::move(cmds), target);
     loop->post([&] { sim.start(loop); });
     ::testing::internal::CaptureStderr();
     loop->run();
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(screen.paid, 1);
     EXPECT_NE(said.find("tarkoBT: --sim line 2: tap nowhere refused: missing"), std::string::npos) << said;
     EXPECT_EQ(ticks, 30);
     std::ifstream in(dumpPath);
@@ -578,13 +583,63 @@ TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
     every2s->invalidate();
 }
 
+// A refused command ends the script there and tells the target, unless its line expects
+// the refusal; a line that expects one and is carried out ends it too.
+TEST(SimScript, ARefusalEndsTheScriptUnlessItIsExpected) {
+    PayScreen screen;
+    const struct {
+        const char* script;
+        bool fails;
+        int paid;
+        const char* said;  // a line of standard error
+    } cases[] = {
+        {"tap nowhere\ntap payBtn\nquit\n", true, 0,
+         "tarkoBT: --sim line 1: tap nowhere refused: missing\n"
+         "tarkoBT: --sim line 1: a refused command ends the run (status 2); expect-refusal before it says the "
+         "refusal is expected\n"},
+        {"tap payBtn\nalert ok\ntap payBtn\nquit\n", true, 1, "tarkoBT: --sim line 2: no alert on screen"},
+        {"expect-refusal tap nowhere\nexpect-refusal alert ok\ntap payBtn\nquit\n", false, 1,
+         "tarkoBT: --sim line 2: no alert on screen"},
+        {"expect-refusal tap payBtn\ntap payBtn\nquit\n", true, 1,
+         "tarkoBT: --sim line 1: the command was expected to be refused and was carried out\n"},
+    };
+    for (const auto& c : cases) {
+        screen.paid = 0;
+        std::vector<Command> cmds;
+        std::string error;
+        ASSERT_TRUE(SimScript::parse(c.script, cmds, error)) << error;
+        auto loop = oskit::RunLoop::create(std::make_shared<oskit::test::VirtualClock>());
+        bool failed = false;
+        SimScript::Target target;
+        target.dispatcher = &screen.dispatcher;
+        target.pressAlert = [](std::string& why) {
+            why = "no alert on screen to press OK on";
+            return false;
+        };
+        target.quit = [&loop] { loop->stop(); };
+        target.fail = [&] {
+            failed = true;
+            loop->stop();
+        };
+        SimScript sim(std::move(cmds), target);
+        loop->post([&] { sim.start(loop); });
+        ::testing::internal::CaptureStderr();
+        loop->run();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failed, c.fails) << c.script << said;
+        EXPECT_EQ(screen.paid, c.paid) << c.script;
+        EXPECT_TRUE(sim.finished()) << c.script;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.script << said;
+    }
+}
+
 // The SDK lines reach their target with the rest of the line as written; a device idfa
 // line sets the advertising identifier.
 TEST(SimScript, SdkAndDeviceLines) {
     std::vector<Command> cmds;
     std::string error;
     ASSERT_TRUE(SimScript::parse("sdk init\nsdk set userName  a b \nsdk show TCUpdateView {\"updateUrl\": \"u\"}\n"
-                                 "sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
+                                 "expect-refusal sdk show Other\nsdk push TCSuWebVC {\"url\": \"u\"}\nsdk toast  hello there \n"
                                  "sdk role {\"roleId\": \"r\"}\nsdk url  a://b c \nsdk orientation\nsdk logout\n"
                                  "sdk pay {\"money\": \"6\"}\nsdk activity {\"entryId\": \"7\"}\nsdk idle\nalipay 6001  user  cancelled \nalipay 9000\n"
                                  "sdk switch-account\ndevice idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\nquit\n",
@@ -688,4 +743,4 @@ TEST(SimScript, SdkAndDeviceLines) {
     oskit::AdvertisingIdentifier::shared().disableTracking();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -26,7 +26,7 @@
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::RunResult;
 
@@ -128,8 +128,6 @@ int countLines(const std::string& s) { return static_cast<int>(std::count(s.begi
 
 using omsa_test::readPng;
 
-}  // namespace
-
 TEST(tarkoBT, PlaysABundleUntilTheTimeIsUpAndExitsCleanly) {
     omsa_test::TempDir dir;
     makeBundle(dir);
@@ -193,6 +191,8 @@ TEST(tarkoBT, ABundleThatCannotBePlayedEndsWithOneLineAndAFailure) {
         {"--seconds", 2, "tarkoBT: the option --seconds needs a value"},
         {"--frames=-1", 2, "tarkoBT: --frames takes a number of frames"},
         {"--help=yes", 2, "tarkoBT: the option --help takes no value"},
+        {"--windw", 2, "tarkoBT: unknown option --windw\n"},
+        {"--sizes=10x10", 2, "tarkoBT: unknown option --sizes\n"},
     };
     for (const auto& c : cases) {
         RunResult r = runTarkoBT("--home " + (dir / "home") + " " + c.args);
@@ -366,6 +366,7 @@ TEST(tarkoBT, UncaughtScriptExceptionsNameTheirFileAndLineAndEndInStatus3) {
         std::string frames;
         std::vector<std::string> reports;  // the file:line lines, in order
         std::string hookLine;              // the line the hook and the alert got first
+        bool repeats = false;              // the last report comes again every frame
     } cases[] = {
         {"syntax error", "var a = 1;\nvar b = 2;\nvar = ;\n", "3",
          {"scripts/apploader.js:3: SyntaxError: "}, "3"},
@@ -378,6 +379,10 @@ TEST(tarkoBT, UncaughtScriptExceptionsNameTheirFileAndLineAndEndInStatus3) {
          {"scripts/apploader.js:4: Error: frame 20\n", "scripts/apploader.js:4: Error: frame 40\n",
           "scripts/apploader.js:4: Error: frame 60\n"},
          "4"},
+        // The same exception every frame: printed, alerted and counted once, the hook
+        // called each time, the repeats said in one line at the end.
+        {"throw every frame", "var a = 1;\nbrenn.setOnFrame(function () { null.f(); });\n", "60",
+         {"scripts/apploader.js:2: TypeError: null is not an object (evaluating 'null.f')\n"}, "2", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,14 +405,26 @@ TEST(tarkoBT, UncaughtScriptExceptionsNameTheirFileAndLineAndEndInStatus3) {
         const size_t n = c.reports.size();
         EXPECT_EQ(r.count("[ALERT] exception info: ["), n) << r.output;
         EXPECT_NE(r.output.find("] at line " + c.hookLine + "\n"), std::string::npos) << r.output;
-        EXPECT_EQ(lastLine(r.output), "tarkoBT: " + std::to_string(n) + " uncaught script exception" + (n == 1 ? "" : "s"));
+        if (!c.repeats) {
+            EXPECT_EQ(lastLine(r.output), "tarkoBT: " + std::to_string(n) + " uncaught script exception" + (n == 1 ? "" : "s"));
+            continue;
+        }
+        long thrown = 0;
+        ASSERT_EQ(std::sscanf(lastLine(r.output).c_str(), "tarkoBT: %ld uncaught script exceptions", &thrown), 1) << r.output;
+        EXPECT_GE(thrown, 59) << r.output;
+        EXPECT_EQ(r.count(c.reports.back()), 1u) << r.output;
+        EXPECT_EQ(r.count("hook: line 2\n"), static_cast<size_t>(thrown)) << r.output;
+        EXPECT_EQ(r.count(c.reports.back().substr(0, c.reports.back().size() - 1) + " (thrown " +
+                          std::to_string(thrown - 1) + " more times)\n"),
+                  1u)
+            << r.output;
     }
 }
 
 // Headless, a game whose start script throws or does not parse ends after its report
-// with status 3, and a snapshot that cannot be written ends the run after its line with
-// status 2, running no command after it; nothing else limits their time but a bound of
-// a minute.
+// with status 3, and a simulation command refused (a snapshot that cannot be written, a
+// tap where no view is) ends the run after its line with status 2, running no command
+// after it; nothing else limits their time but a bound of a minute.
 TEST(tarkoBT, AFailedStartScriptOrSnapshotEndsTheRun) {
     omsa_test::TempDir dir;
     const std::string unwritable = dir / "no/such/dir/shot.png";
@@ -431,6 +448,10 @@ TEST(tarkoBT, AFailedStartScriptOrSnapshotEndsTheRun) {
         {"snapshot cannot be written", "var window = this;\n", "brenn.setOnDraw(function () {});\n",
          "ticks 1\nsnapshot " + unwritable + "\neval print('after the snapshot')\nquit\n", 2,
          {"tarkoBT: --sim line 2: cannot write the snapshot " + unwritable + "\n"}},
+        {"tap beside every view", "var window = this;\n", "brenn.setOnDraw(function () {});\n",
+         "ticks 1\ntap 200,600\neval print('after the snapshot')\nquit\n", 2,
+         {"tarkoBT: --sim line 2: tap 200,600 refused: missing\n",
+          "tarkoBT: --sim line 2: a refused command ends the run (status 2)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -618,8 +639,6 @@ TEST(tarkoBT, TheImageBundleLoadsPicturesAndReadsTheirPixelsBack) {
     EXPECT_EQ(omsa_test::readFile(restore), std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8));
 }
 
-namespace {
-
 const std::string kWebGLBundle = std::string(OMSA_SOURCE_DIR) + "/tests/bundles/webgl";
 
 // Plays the WebGL bundle on a 128 x 128 screen through the sim script `sim`.
@@ -628,8 +647,6 @@ RunResult playWebGLBundle(const omsa_test::TempDir& dir, const std::string& sim)
     return runTarkoBT("--bundle " + kWebGLBundle + " --home " + (dir / "home") +
                       " --size 128x128 --seconds 60 --sim " + (dir / "webgl.sim"));
 }
-
-}  // namespace
 
 // Small WebGL programs played by the runtime look as headless Chromium's WebGL draws the
 // same programs (tests/bundles/webgl/expected, made by make_references.py there): every
@@ -777,3 +794,5 @@ TEST(tarkoBT, TheSoundBundleIsHeardInTheCapturedOutput) {
     EXPECT_GE(musicTenths, 5);
     EXPECT_LT(lastEffect, firstMusic);
 }
+
+}  // namespace OMSA_UNITY_ID

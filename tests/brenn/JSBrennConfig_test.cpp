@@ -31,7 +31,7 @@
 #include "support/TempDir.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 // Every setting these tests change, taken before and put back after each test: they are
 // process-wide and outlive the script context.
@@ -142,7 +142,10 @@ TEST_F(BrennConfigTest, ExposesNinePropertiesAndFiftyFiveMethodsOfOneArgumentCou
         if (m.args > 0) {
             std::string args;
             for (int i = 0; i + 1 < m.args; ++i) args += i ? ",0" : "0";
-            EXPECT_EQ(thrownBy(fn + "(" + args + ")"), jscerr::kNoOverload) << m.name;
+            EXPECT_EQ(thrownBy(fn + "(" + args + ")"),
+                      std::string("Error: ") + jscerr::kNoOverload + ": " + fn + " takes " + std::to_string(m.args) +
+                          (m.args == 1 ? " argument, not " : " arguments, not ") + std::to_string(m.args - 1))
+                << m.name;
         }
     }
 }
@@ -380,5 +383,5 @@ TEST_F(BrennConfigTest, OrientationTurnsTheCanvasAndAsksForAResize) {
     g_bGLCanvasSizeChanged = false;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

@@ -13,7 +13,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 std::vector<char> pattern(size_t n) {
     std::vector<char> bytes(n);
@@ -254,5 +254,5 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, TypedArrays, testing::Values(Path::Interface
                              return info.param == Path::Interface ? std::string("Interface") : std::string("Emulation");
                          });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

@@ -15,7 +15,7 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JsStrBuff.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 // What the native functions below last received.
 int g_int;
@@ -230,8 +230,10 @@ TEST_F(Conversions, GlobalFunctionsNeedTheirArgumentCount) {
     defineFunction("bigResult", fn(&bigResult));
     g_calls = 0;
 
-    EXPECT_EQ(thrownBy("concatText('a')"), kTooFewArgumentsText);
-    EXPECT_EQ(thrownBy("concatText()"), kTooFewArgumentsText);
+    // Bound without the registry, a function has no name of its own.
+    const std::string prefix = std::string("Error: ") + kTooFewArgumentsText + ": the function takes 2 arguments, not ";
+    EXPECT_EQ(thrownBy("concatText('a')"), prefix + "1");
+    EXPECT_EQ(thrownBy("concatText()"), prefix + "0");
     EXPECT_EQ(g_calls, 0);
     EXPECT_EQ(evalString("concatText('a', 2)"), "a:2");
     EXPECT_EQ(evalString("concatText('a', 2, 'ignored')"), "a:2");
@@ -299,5 +301,5 @@ TEST_F(Conversions, NestedNativeCallsKeepTheOuterCallsStrings) {
     EXPECT_EQ(JsStrBuff::curIdx, 0);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

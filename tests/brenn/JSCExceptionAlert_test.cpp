@@ -12,7 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 class ExceptionAlerts : public HostTest {
 protected:
@@ -97,5 +97,5 @@ TEST_F(ExceptionAlerts, EveryExceptionIsLoggedWithItsPlaceAndCounted) {
     EXPECT_EQ(m_host->scriptExceptionCount() - before, 3);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

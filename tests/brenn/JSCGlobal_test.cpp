@@ -9,7 +9,7 @@
 #include "JSCTestContext.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 int g_nCalls = 0;
 std::string g_sLastText;
@@ -56,8 +56,10 @@ TEST_F(GlobalRegistry, AFunctionRunsThroughAnyReferenceToItAndIgnoresThis) {
 }
 
 TEST_F(GlobalRegistry, TooFewArgumentsThrowAndTheFunctionDoesNotRun) {
-    EXPECT_EQ(thrownBy("keepText()"), kTooFewArgumentsText);
-    EXPECT_EQ(thrownBy("joinTexts('only')"), kTooFewArgumentsText);
+    const std::string prefix = std::string("Error: ") + kTooFewArgumentsText + ": ";
+    EXPECT_EQ(thrownBy("keepText()"), prefix + "keepText takes 1 argument, not 0");
+    EXPECT_EQ(thrownBy("joinTexts('only')"), prefix + "joinTexts takes 2 arguments, not 1");
+    EXPECT_EQ(evalString("var e;\n\ntry { joinTexts(); } catch (x) { e = x; }\ne.line"), "3");
     EXPECT_EQ(g_nCalls, 0);
     EXPECT_EQ(thrownBy("keepText(undefined)"), "");
     EXPECT_EQ(g_sLastText, "undefined");
@@ -93,5 +95,5 @@ TEST_F(GlobalRegistry, AfterAResetAKeptFunctionObjectThrows) {
     EXPECT_EQ(evalNumber("countCallAgain()"), 1);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

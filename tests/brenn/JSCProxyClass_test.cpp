@@ -15,7 +15,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 int g_widgetsMade;
 int g_widgetsDeleted;
@@ -156,8 +156,13 @@ TEST_F(Bindings, OverloadsAreChosenByArgumentCount) {
         SCOPED_TRACE(c.call);
         EXPECT_EQ(evalString(c.call), c.result);
     }
-    EXPECT_EQ(thrownBy("w.over()"), jscerr::kNoOverload);
-    EXPECT_EQ(thrownBy("w.sum12(1, 2, 3)"), jscerr::kNoOverload);
+    // Too few arguments: an Error that names the call and its counts, thrown at the
+    // caller's line.
+    const std::string prefix = std::string("Error: ") + jscerr::kNoOverload + ": ";
+    EXPECT_EQ(thrownBy("w.over()"), prefix + "Widget.over takes 1 or 3 arguments, not 0");
+    EXPECT_EQ(thrownBy("w.sum12(1, 2, 3)"), prefix + "Widget.sum12 takes 12 arguments, not 3");
+    EXPECT_EQ(evalString("var e;\ntry {\n    w.over();\n} catch (x) { e = x; }\n(e instanceof Error) + ':' + e.line"),
+              "true:3");
 }
 
 TEST_F(Bindings, PropertiesReadThroughGettersAndWriteThroughSetters) {
@@ -269,7 +274,8 @@ TEST_F(Bindings, NewMakesInstancesThroughTheFittingConstructor) {
         EXPECT_EQ(evalString(c.script), c.text);
     }
     // No constructor takes so few arguments and the class has no default one.
-    EXPECT_EQ(thrownBy("new Document()"), jscerr::kNoConstructor);
+    EXPECT_EQ(thrownBy("new Document()"),
+              std::string("Error: ") + jscerr::kNoConstructor + ": new Document takes 1 or 2 arguments, not 0");
     // Without constructor callbacks the default constructor serves; a wrapped instance
     // makes fresh instances too.
     EXPECT_TRUE(evalBool("var w3 = new w(); w3 instanceof Widget && w3 !== w"));
@@ -381,5 +387,5 @@ TEST_F(BindingsDeathTest, RegistrationErrorsStopTheProcess) {
     EXPECT_DEATH(JSCClass<Singleton>::getInstance()->transferObjPtrToJS(new Singleton()), "!m_bIsGlobal");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

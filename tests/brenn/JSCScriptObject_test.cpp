@@ -17,7 +17,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 class Owner : public JsObjBase {};
 
@@ -196,11 +196,12 @@ TEST_F(ScriptObjects, ExceptionsReachTheHookEncodedThenTheLog) {
         {"throw new Error(\"it's \\u00e9 here\")",
          "[\"Error:+it%27s+%C3%A9+here\",\"undefined\",\"1\",\"16\",\"Error:+it%27s+%C3%A9+here\"]",
          "==JSERROR:\nexception info: [Error: it's \xC3\xA9 here] at line 1\n"},
-        // A native exception is a plain string: no line and no column.
+        // Too few arguments for a native function: an Error at the call's line and column.
         {"needsTwo(1)",
-         "[\"too+few+arguments+for+a+native+function\",\"undefined\",\"undefined\",\"undefined\","
-         "\"too+few+arguments+for+a+native+function\"]",
-         "==JSERROR:\nexception info: [too few arguments for a native function] at line undefined\n"},
+         "[\"Error:+too+few+arguments+for+a+native+function:+the+function+takes+2+arguments%2C+not+1\",\"undefined\","
+         "\"1\",\"9\",\"Error:+too+few+arguments+for+a+native+function:+the+function+takes+2+arguments%2C+not+1\"]",
+         "==JSERROR:\nexception info: [Error: too few arguments for a native function: the function takes 2 arguments, "
+         "not 1] at line 1\n"},
         // An exception whose own text conversion throws is reported with a stand-in.
         {"throw {toString() { throw 1; }, line: 4}",
          "[\"unknown+error\",\"undefined\",\"4\",\"undefined\",\"unknown+error\"]",
@@ -225,14 +226,17 @@ TEST_F(ScriptObjects, ReportFollowsTheAlertFlagAndDebugLevel) {
     };
     const Case cases[] = {{false, 3, true}, {false, 1, true}, {false, 0, false}, {true, 3, false}};
     for (const Case& c : cases) {
+        // Each case throws a text of its own: a repeat of the same exception is not
+        // reported again.
+        const std::string text = "x" + std::to_string(&c - cases);
         SCOPED_TRACE(testing::Message() << "alert " << c.alert << " level " << c.level);
         showAlertOnJsException(c.alert);
         g_nDebugLevel = c.level;
         eval("errors = [];");
         omsa_test::LogCapture captured;
-        __JSRun::Run("throw 'x'");
+        __JSRun::Run(("throw '" + text + "'").c_str());
         const std::string log = captured.text();
-        EXPECT_EQ(log, c.logged ? "==JSERROR:\nexception info: [x] at line undefined\n" : "");
+        EXPECT_EQ(log, c.logged ? "==JSERROR:\nexception info: [" + text + "] at line undefined\n" : "");
         EXPECT_EQ(evalNumber("errors.length"), 1);  // the hook runs in every case
     }
 }
@@ -291,5 +295,5 @@ TEST_F(ScriptObjects, CallJsFuncReportsWhatCannotBeCalled) {
     EXPECT_EQ(text(owner.callJsFunc(eval("(function(a, b) { return a + b; })"), 2, 3)), "5");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

@@ -17,7 +17,7 @@
 #include "support/TempDir.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 class ConsoleAndNotify : public JSCContextTest {
 protected:
@@ -94,5 +94,5 @@ TEST_F(ConsoleAndNotify, WithNotificationsOffTheCallsOnlyLog) {
     EXPECT_FALSE(std::filesystem::exists(oskit::LocalNotificationStore::shared().path()));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

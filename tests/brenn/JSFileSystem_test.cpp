@@ -13,7 +13,7 @@
 #include "support/TempDir.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -230,5 +230,5 @@ TEST_P(FileBytes, ReadGivesTheFileAsAnArrayBufferOrNull) {
 INSTANTIATE_TEST_SUITE_P(Paths, FileBytes, testing::Values(Path::Interface, Path::Emulation),
                          [](const auto& info) { return info.param == Path::Interface ? "Interface" : "Emulation"; });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

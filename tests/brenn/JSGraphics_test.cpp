@@ -20,7 +20,7 @@
 #include "support/RecordLog.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -108,5 +108,5 @@ TEST_F(GraphicsScript, ACollectedListIsDeletedThroughTheDeleteBuffer) {
     EXPECT_EQ(stats->count, 1);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

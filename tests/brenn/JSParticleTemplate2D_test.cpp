@@ -19,7 +19,7 @@
 #include "support/RecordLog.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -109,5 +109,5 @@ TEST_F(ParticleTemplateScript, ACollectedTemplateIsDeletedThroughTheDeleteBuffer
     EXPECT_EQ(evalNumber("kept.brennID"), 1);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

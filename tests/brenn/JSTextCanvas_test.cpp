@@ -22,7 +22,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kNoFontWarning = "JSMemoryCanvas::measureText 没有设置FontInfo";
@@ -263,5 +263,5 @@ TEST_F(TextCanvasWithoutCanvas, ReadsEmptyTextsAndMeasuresNothing) {
     EXPECT_TRUE(handOver().empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

@@ -17,7 +17,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 // "<n><n>...</n></n>" nested depth levels.
 std::string nested(int depth) {
@@ -277,5 +277,5 @@ TEST_F(XmlTest, TextConvertsFromScriptStringsWhole) {
               "|o=");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

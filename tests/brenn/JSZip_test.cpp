@@ -15,7 +15,7 @@
 #include "support/ZipFixtures.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 class ZipFileTest : public JSCContextTest {
 protected:
@@ -199,5 +199,5 @@ TEST_F(ZipFileTest, MalformedArchivesFailCleanly) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

@@ -9,7 +9,7 @@
 #include "JSCTestContext.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(JsFileName, TakesPathsAndUrlsApart) {
     struct Case {
@@ -81,5 +81,5 @@ TEST_F(FileClass, AFreshFileHasNoDataAndTheCurrentTime) {
     EXPECT_EQ(evalString("new File().name"), "");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

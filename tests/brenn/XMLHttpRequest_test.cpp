@@ -12,7 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 class Requests : public JSCContextTest {
 protected:
@@ -93,5 +93,5 @@ TEST_F(Requests, APostDataBodyOfAnotherKindIsRefusedWithItsLog) {
     EXPECT_EQ(evalNumber("heard"), 0);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace OMSA_UNITY_ID {
+
 TEST(ImageSignature, IsPvrV3NeedsTheVersionWordAndAFullHeader) {
     std::string pvr(52, '\0');
     pvr[0] = 0x50, pvr[1] = 0x56, pvr[2] = 0x52, pvr[3] = 0x03;
@@ -14,3 +16,5 @@ TEST(ImageSignature, IsPvrV3NeedsTheVersionWordAndAFullHeader) {
     EXPECT_FALSE(omsa::isPvrV3(bigEndian.data(), 52));
     EXPECT_FALSE(omsa::isPvrV3(nullptr, 60));
 }
+
+}  // namespace OMSA_UNITY_ID

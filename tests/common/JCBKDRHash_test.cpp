@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCBKDRHash;
 
 TEST(JCBKDRHash, KnownValuesAndEdges) {
@@ -16,3 +18,5 @@ TEST(JCBKDRHash, KnownValuesAndEdges) {
     const auto* longText = reinterpret_cast<const unsigned char*>("a fairly long text that overflows 32 bits many times");
     EXPECT_EQ(JCBKDRHash::hashStr(longText) & 0x80000000u, 0u);
 }
+
+}  // namespace OMSA_UNITY_ID

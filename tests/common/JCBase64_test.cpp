@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 std::string encode(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '#');
@@ -21,8 +21,6 @@ std::string decode(const std::string& text) {
     out.resize(static_cast<size_t>(n));
     return out;
 }
-
-}  // namespace
 
 TEST(Base64, Rfc4648Vectors) {
     const std::pair<const char*, const char*> vectors[] = {
@@ -57,3 +55,5 @@ TEST(Base64, DecodeStopsAGroupAtPaddingAndIgnoresAPartialGroup) {
     EXPECT_EQ(omsa::decodeGetByte('='), 64);
     EXPECT_EQ(omsa::decodeGetByte('*'), 64);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -7,6 +7,8 @@
 #include "common/JCBuffer.h"
 #include "common/JCMemClass.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCBuffer;
 using omsa::JCMemClass;
 
@@ -197,3 +199,5 @@ TEST(JCMemClass, AppendEmptyReservesUnroundedBytes) {
     EXPECT_EQ(m.m_nBufSize, 21u);
     EXPECT_EQ(std::memcmp(m.m_pBuffer, "hello", 5), 0);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -10,9 +10,9 @@
 
 #include "support/LogCapture.h"
 
-using namespace omsa;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using namespace omsa;
 
 int decode(const std::vector<unsigned char>& bytes, int* cp) {
     // An exact-size heap copy, so the sanitizer sees any read past the given bytes.
@@ -20,8 +20,6 @@ int decode(const std::vector<unsigned char>& bytes, int* cp) {
     std::memcpy(copy.get(), bytes.data(), bytes.size());
     return UTF8ToUnicode(copy.get(), cp);
 }
-
-}  // namespace
 
 TEST(Numbers, PowerOfTwoAndParsing) {
     struct { int n, want; } pow2[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {16, 16}, {1025, 2048}};
@@ -265,3 +263,5 @@ TEST(UrlCoding, ShortEscapesAndBadDigitsAreLogged) {
     EXPECT_NE(log.find("UrlDecode length error:5%a"), std::string::npos) << log;
     EXPECT_NE(log.find("_FromHex error:35"), std::string::npos) << log;
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -10,7 +10,7 @@
 
 #include "common/util/JCCrc32.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -32,8 +32,6 @@ Bytes uncompress(const Bytes& in, bool& ok) {
     if (!ok) return {};
     return Bytes(out.get(), out.get() + n);
 }
-
-}  // namespace
 
 TEST(Crc32, StandardCheckValues) {
     const auto crc = [](const std::string& s) {
@@ -124,3 +122,5 @@ TEST(KelvradCompress, HeaderIsRecognisedOnlyWhole) {
         EXPECT_EQ(header, -1);
     }
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -7,6 +7,8 @@
 #include <future>
 #include <mutex>
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCDataThread;
 
 // Two items a round, the next round sent as soon as the last item ran: the sends race
@@ -71,3 +73,5 @@ TEST(JCDataThread, ItemsLeftAtAStopAreTakenByTheNextStart) {
     EXPECT_EQ(second.get_future().get(), 2);
     EXPECT_TRUE(thread.Stop());
 }
+
+}  // namespace OMSA_UNITY_ID

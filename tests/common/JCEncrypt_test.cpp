@@ -10,9 +10,9 @@
 
 #include "support/LogCapture.h"
 
-using omsa::JCEncrypt;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCEncrypt;
 
 // The key of a host, from the MD5 text of the host and the pass code, computed here
 // independently of the cipher.
@@ -30,8 +30,6 @@ std::string encipher(const std::string& plain, const std::string& key) {
 }
 
 const std::string kExampleMd5 = "5ababd603b22780302dd8d83498e5172";  // MD5 of "example.com"
-
-}  // namespace
 
 // Runs first in this program: no location has been set yet.
 TEST(JCEncrypt, MarkedDataBeforeAnyKeyStaysAsItIs) {
@@ -125,3 +123,5 @@ TEST(JCEncrypt, KeyChangesWhileOtherThreadsDecipher) {
     for (auto& t : readers) t.join();
     for (int m : mixed) EXPECT_EQ(m, 0);
 }
+
+}  // namespace OMSA_UNITY_ID

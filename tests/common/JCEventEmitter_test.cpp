@@ -9,10 +9,10 @@
 #include "common/JCLogicError.h"
 #include "common/JCWorkerThread.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCEventBase;
 using omsa::JCEventEmitter;
-
-namespace {
 
 class TwoEventEmitter : public JCEventEmitter {
 public:
@@ -20,8 +20,6 @@ public:
 };
 
 std::shared_ptr<JCEventBase> event(int id) { return std::make_shared<JCEventBase>(id); }
-
-}  // namespace
 
 TEST(JCEventEmitter, IdsOutsideTheRangeAreALogicError) {
     TwoEventEmitter e;
@@ -114,3 +112,5 @@ TEST(JCEventEmitter, ThreadBoundListenerRunsLaterOnItsThreadWithTheSameEvent) {
     EXPECT_NE(ranOn, std::this_thread::get_id());
     worker.stop();
 }
+
+}  // namespace OMSA_UNITY_ID

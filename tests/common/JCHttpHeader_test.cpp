@@ -10,10 +10,10 @@
 
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCHttpHeader;
 using omsa::RequestHeader;
-
-namespace {
 
 // A heap copy of exactly the text and its terminator, so that a read past the end is
 // caught by the address sanitizer.
@@ -38,8 +38,6 @@ Parsed parseHeader(const std::string& text) {
     parsed.result = omsa::request_header_parse(&parsed.header, parsed.text.get(), 0);
     return parsed;
 }
-
-}  // namespace
 
 TEST(JCHttpHeader, StatusLineHeaderLinesAndCacheControl) {
     const std::string text =
@@ -193,3 +191,5 @@ TEST(JCHttpHeader, TokenHelpers) {
     omsa::_getSplit(p);
     EXPECT_EQ(*p, 'x');
 }
+
+}  // namespace OMSA_UNITY_ID

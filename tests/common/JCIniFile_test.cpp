@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-using omsa::JCIniFile;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCIniFile;
 
 // Builds a parser over a heap copy of text, as loadFile does.
 std::unique_ptr<JCIniFile> parse(const std::string& text) {
@@ -23,8 +23,6 @@ std::string valueOf(const JCIniFile& ini, const char* name) {
     const char* v = ini.GetValue(name);
     return v == nullptr ? "<null>" : v;
 }
-
-}  // namespace
 
 TEST(JCIniFile, PairsAreTrimmedAndLookupIsExact) {
     auto ini = parse("gameID=abc\n\n   orientation = landscape \t\nflag\n");
@@ -113,3 +111,5 @@ TEST(JCIniFile, LoadFile) {
     EXPECT_EQ(JCIniFile::loadFile(dir.c_str()), nullptr);  // a directory is no text file
     std::filesystem::remove_all(dir);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 struct LockedPair {
     int first = 0;
@@ -55,4 +55,4 @@ TEST(JCLocked, RefreshNeverSeesHalfAChangeMadeOnAnotherThread) {
     EXPECT_TRUE(whole) << copy.first << " " << copy.second << " after " << seen;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

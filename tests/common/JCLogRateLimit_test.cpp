@@ -8,7 +8,7 @@
 
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCLogRateLimit;
 using std::chrono::milliseconds;
@@ -49,4 +49,4 @@ TEST(LogRateLimit, TheCountGoesBeforeATrailingNewline) {
     EXPECT_EQ(log.lines()[0].text, "failed! (1 more not logged)\n");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

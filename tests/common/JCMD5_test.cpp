@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-using omsa::JCMD5;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCMD5;
 
 std::string md5Hex(const std::string& text) {
     JCMD5 digest;
@@ -31,8 +31,6 @@ std::string referenceMd5Hex(const unsigned char* data, size_t n) {
     }
     return hex;
 }
-
-}  // namespace
 
 TEST(JCMD5, Rfc1321TestSuite) {
     const std::pair<const char*, const char*> vectors[] = {
@@ -96,3 +94,5 @@ TEST(JCMD5, XorAndEquality) {
     EXPECT_FALSE(a == b);
     EXPECT_EQ((a + b) + b, a);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace OMSA_UNITY_ID {
+
 using omsa::maskCredentials;
 
 TEST(MaskCredentials, HidesUserAndPasswordAndKeepsTheRest) {
@@ -28,3 +30,5 @@ TEST(MaskCredentials, HidesUserAndPasswordAndKeepsTheRest) {
         EXPECT_EQ(got.find("secret"), std::string::npos);
     }
 }
+
+}  // namespace OMSA_UNITY_ID

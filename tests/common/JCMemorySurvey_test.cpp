@@ -11,9 +11,9 @@
 
 #include "support/LogCapture.h"
 
-using omsa::JCMemorySurvey;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCMemorySurvey;
 
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,8 +47,6 @@ protected:
 
 const char kNoExtras[] =
     "Reserve texture manager size= 0.00MB,Reserve atlas size= 0.00MB,Sound size= 0.00MB,Image no release yet=0\r\n";
-
-}  // namespace
 
 TEST_F(MemorySurvey, ObjectsCreatedWhileOffAreNeverCounted) {
     std::vector<char> early(100);
@@ -156,3 +154,5 @@ TEST_F(MemorySurvey, SingletonLivesUntilDeleted) {
     JCMemorySurvey* fresh = JCMemorySurvey::GetInstance();
     EXPECT_FALSE(fresh->isEnabled());
 }
+
+}  // namespace OMSA_UNITY_ID

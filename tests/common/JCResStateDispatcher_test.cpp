@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
+namespace OMSA_UNITY_ID {
 
 using omsa::JCResStateDispatcher;
-
-namespace {
 
 // A resource that records its restores and lets tests drive its state.
 class Res : public JCResStateDispatcher {
@@ -23,8 +22,6 @@ public:
     }
     int restores = 0;
 };
-
-}  // namespace
 
 TEST(JCResStateDispatcher, ReadyRunsReadyCallbacksInOrderAndDropsErrorCallbacks) {
     Res r;
@@ -142,3 +139,5 @@ TEST(JCResStateDispatcher, CallbackRegisteredDuringDeliveryWaitsForTheNextChange
     e.setState(JCResStateDispatcher::STATE_FREED);
     EXPECT_EQ(freed, 1);
 }
+
+}  // namespace OMSA_UNITY_ID

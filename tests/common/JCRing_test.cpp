@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 // Pushes that go round the ring more than once, with capacity changes between them,
 // against the newest values kept in a plain queue.
@@ -37,4 +37,4 @@ TEST(JCRing, KeepsTheNewestValuesOldestFirst) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(ScriptLiteral, EscapesWhatWouldEndOrBreakTheLiteral) {
     const struct {
@@ -30,4 +30,4 @@ TEST(ScriptLiteral, EscapesWhatWouldEndOrBreakTheLiteral) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -8,10 +8,10 @@
 #include "common/util/JCCommonMethod.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCUrl;
 using Segments = std::vector<std::string>;
-
-namespace {
 
 struct ParseCase {
     const char* url;
@@ -27,8 +27,6 @@ struct ParseCase {
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
 
 class JCUrlParse : public testing::TestWithParam<ParseCase> {};
-
-}  // namespace
 
 TEST_P(JCUrlParse, Fields) {
     const ParseCase& c = GetParam();
@@ -194,3 +192,5 @@ TEST(NormalizePath, CanonicalKeys) {
         EXPECT_EQ(protocol, c.protocol) << (c.url ? c.url : "null");
     }
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -6,16 +6,14 @@
 #include <future>
 #include <thread>
 
-using omsa::JCWorkSemaphore;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCWorkSemaphore;
 
 // A wait that has not finished within a short bound is taken as blocked.
 bool stillBlocked(std::future<bool>& f) {
     return f.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
 }
-
-}  // namespace
 
 TEST(JCWorkSemaphore, HasDataReturnsAtOnceOrWhenDataArrives) {
     JCWorkSemaphore sem;
@@ -127,3 +125,5 @@ TEST(JCWorkSemaphore, BoundedWaitEndsAtTheDeadlineOrOnData) {
     sem.notifyAllWait();
     EXPECT_TRUE(released.get());
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -12,11 +12,11 @@
 #include "common/JCThreadCmdMgr.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCEventBase;
 using omsa::JCThreadCmdMgr;
 using omsa::JCWorkerThread;
-
-namespace {
 
 // Runs a closure on the worker and waits until it has run: everything posted before
 // it has run too.
@@ -26,8 +26,6 @@ void drain(JCWorkerThread& t) {
     t.post([&p] { p.set_value(); });
     f.get();
 }
-
-}  // namespace
 
 TEST(JCWorkerThread, PostsBeforeStartRunAfterStartInPostingOrder) {
     JCWorkerThread t;
@@ -183,3 +181,5 @@ TEST(JCThreadCmdMgr, PostsFromManyThreadsAllArrive) {
     mgr.stop();
     script.stop();
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -10,23 +10,23 @@
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "download/DownloadTestSupport.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 std::atomic<bool> g_failCurlInit{false};
 std::atomic<int> g_curlInits{0};
-}
+}  // namespace OMSA_UNITY_ID
 
 extern "C" CURL* curl_easy_init(void) {
-    ++g_curlInits;
-    if (g_failCurlInit.load()) return nullptr;
+    ++OMSA_UNITY_ID::g_curlInits;
+    if (OMSA_UNITY_ID::g_failCurlInit.load()) return nullptr;
     using Init = CURL* (*)(void);
     static Init real = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "curl_easy_init"));
     return real ? real() : nullptr;
 }
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCDownloadMgr;
 using namespace omsa_test;
-
-namespace {
 
 TEST(DownloadThreadWithoutHandle, CompletesEachTaskWithFailedInit) {
     resetDownloadSettings();
@@ -84,4 +84,4 @@ TEST(DownloadThreadHandle, ComesWithTheFirstTransferOnly) {
     resetDownloadSettings();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

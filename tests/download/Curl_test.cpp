@@ -10,12 +10,12 @@
 #include "download/DownloadTestSupport.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::__Buffer;
 using omsa::Curl;
 using omsa::JCDownloadMgr;
 using namespace omsa_test;
-
-namespace {
 
 struct EncodeCase {
     const char* in;
@@ -354,4 +354,4 @@ TEST_F(CurlTransferTest, CookiesLiveInAPrivateJarAndAreSentBack) {
     EXPECT_EQ(readFile(jar).find("\tkeep\t"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -15,12 +15,12 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::_addsplitchar;
 using omsa::JCBuffer;
 using omsa::JCDownloadMgr;
 using namespace omsa_test;
-
-namespace {
 
 JCDownloadMgr::ProgressFunc noProgress() { return {}; }
 
@@ -525,4 +525,4 @@ TEST_F(DownloadMgrTest, ProxyReachesNewAndRunningThreads) {
     JCDownloadMgr::delInstance();  // closes the connections to the proxy before it stops
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -8,12 +8,12 @@
 #include "servers/TestPki.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::__Buffer;
 using omsa::Curl;
 using omsa::JCDownloadMgr;
 using namespace omsa_test;
-
-namespace {
 
 class TlsTest : public ::testing::Test {
 protected:
@@ -68,4 +68,4 @@ TEST_F(TlsTest, VerificationCanBeSwitchedOffForDevelopment) {
     EXPECT_EQ(fetch(good->url("/body")), std::make_pair(0, std::string("secret body")));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

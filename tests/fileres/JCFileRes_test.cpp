@@ -26,6 +26,8 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCCachedFileSys;
 using omsa::JCDownloadMgr;
 using omsa::JCFileRes;
@@ -34,8 +36,6 @@ using omsa::JCResStateDispatcher;
 using omsa::JCServerFileCache;
 using omsa::JCThreadCmdMgr;
 using omsa_test::TempDir;
-
-namespace {
 
 constexpr auto kWait = std::chrono::seconds(20);
 
@@ -195,8 +195,6 @@ protected:
 };
 
 uint32_t chk(const std::string& s) { return JCCachedFileSys::getChkSum(s.data(), static_cast<int>(s.size())); }
-
-}  // namespace
 
 TEST_F(FileRes, CachedUrlIsLoadedOnceFromTheServer) {
     const std::string png = "\x89PNG\r\n\x1a\n image bytes";
@@ -492,7 +490,9 @@ TEST_F(FileRes, LoadFromCacheReadsSynchronously) {
         EXPECT_EQ(intoShared, c.bytes != nullptr);
         const std::string want = c.bytes != nullptr ? c.bytes : "?";
         EXPECT_EQ(std::string(shared.m_pPtr.get(), shared.m_nLen), want);
-        if (c.bytes != nullptr) EXPECT_EQ(std::string(buf.m_pPtr, buf.length()), want);
+        if (c.bytes != nullptr) {
+            EXPECT_EQ(std::string(buf.m_pPtr, buf.length()), want);
+        }
     }
 }
 
@@ -580,3 +580,5 @@ TEST(FileResWithoutDownloads, ARemoteLoadFailsAndTheIgnoreSettingHoldsFromTheSta
         EXPECT_EQ(log.contains("JCFileRes::onDownloadError file error"), c.logged) << log.text();
     }
 }
+
+}  // namespace OMSA_UNITY_ID

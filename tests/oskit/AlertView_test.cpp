@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+namespace OMSA_UNITY_ID {
+
 using oskit::AlertView;
 
-namespace {
 struct Recorder : oskit::AlertViewDelegate {
     std::vector<std::string> calls;
     void willPresentAlertView(AlertView& a) override { calls.push_back("present " + a.message()); }
@@ -12,7 +13,6 @@ struct Recorder : oskit::AlertViewDelegate {
         calls.push_back("dismiss " + a.message() + " " + std::to_string(i));
     }
 };
-}  // namespace
 
 TEST(AlertView, ShowPrintsTheAlertLineAndAButtonPressDismisses) {
     AlertView::clearShownMessages();
@@ -29,3 +29,5 @@ TEST(AlertView, ShowPrintsTheAlertLineAndAButtonPressDismisses) {
     EXPECT_EQ(r.calls, (std::vector<std::string>{"present disk full", "dismiss disk full 0"}));
     EXPECT_EQ(AlertView::shownMessages(), (std::vector<std::string>{"disk full"}));
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -12,7 +12,7 @@
 #include "oskit/NotificationCenter.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Application;
 
@@ -68,4 +68,4 @@ TEST(Application, OnlyWebURLsCanBeOpened) {
     for (const auto& c : cases) EXPECT_EQ(Application::shared().canOpenURL(c.url), c.can) << c.url;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

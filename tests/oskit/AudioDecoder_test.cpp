@@ -12,7 +12,7 @@
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::AudioDecoder;
 
@@ -169,4 +169,4 @@ TEST(AudioDecoder, DamagedVorbisDataIsADecodeError) {
     EXPECT_EQ(decoder->error(), "a gap in the data");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

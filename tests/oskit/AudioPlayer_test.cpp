@@ -22,7 +22,7 @@
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::AudioPlayer;
 
@@ -176,4 +176,4 @@ TEST_F(AudioPlayerTest, AFileThatCannotBeDecodedMakesNoPlayer) {
     EXPECT_EQ(error, "cannot open " + (m_dir / "none.mp3") + ": No such file or directory");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

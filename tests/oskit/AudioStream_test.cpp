@@ -13,7 +13,7 @@
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 constexpr int kRate = 44100;
 constexpr int kChunk = 1024;
@@ -118,4 +118,4 @@ TEST_F(AudioStreamTest, ADecodeErrorFailsTheStream) {
     EXPECT_FALSE(decoder->error().empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -9,11 +9,11 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+namespace OMSA_UNITY_ID {
+
 using oskit::ClassRegistry;
 using oskit::Object;
 using oskit::Value;
-
-namespace {
 
 class Counter : public Object {
 public:
@@ -39,8 +39,6 @@ protected:
     std::vector<std::string> log;
 };
 
-}  // namespace
-
 TEST(ClassRegistry, ArgumentCountIsTheNumberOfColons) {
     EXPECT_EQ(ClassRegistry::argumentCountOf("version"), 0);
     EXPECT_EQ(ClassRegistry::argumentCountOf("pay:"), 1);
@@ -50,6 +48,9 @@ TEST(ClassRegistry, ArgumentCountIsTheNumberOfColons) {
 TEST_F(ClassRegistryTest, ClassMethodsAreFoundByNameAndThroughTheSuperclass) {
     EXPECT_TRUE(reg.hasClass("Derived"));
     EXPECT_FALSE(reg.hasClass("NSObject"));
+    ASSERT_TRUE(reg.classNamed("Derived"));
+    EXPECT_EQ(reg.classNamed("Derived")->name(), "Derived");
+    EXPECT_FALSE(reg.classNamed("NSObject"));
     EXPECT_EQ(reg.classMethodArgumentCount("Derived", "pay:role:"), 2);
     EXPECT_EQ(reg.classMethodArgumentCount("Plain", "pay:role:"), -1);
     EXPECT_EQ(reg.classMethodArgumentCount("Base", "note:"), -1);  // an instance method
@@ -92,3 +93,5 @@ TEST_F(ClassRegistryTest, ASuperclassLoopEndsTheLookup) {
     reg.unregisterClass("Base");
     EXPECT_EQ(reg.classMethodArgumentCount("Derived", "version"), -1);
 }
+
+}  // namespace OMSA_UNITY_ID

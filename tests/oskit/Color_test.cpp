@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace oskit {
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(Color, ColorWithHexString) {
     const Color clear{0, 0, 0, 0};
@@ -26,5 +26,5 @@ TEST(Color, HexStringRoundsAndClampsItsChannels) {
     EXPECT_EQ(hexString({1.5, -0.2, 0.5, 1}), "#FF0080");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace oskit

@@ -20,9 +20,9 @@
 #include "oskit/View.h"
 #include "support/SolidPng.h"
 
-using namespace oskit;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using namespace oskit;
 
 class TempDir {
 public:
@@ -56,8 +56,6 @@ struct Finger {
     void up(Point p) { move(p, TouchPhase::Ended); }
     void cancel() { move({touch->x(), touch->y()}, TouchPhase::Cancelled); }
 };
-
-}  // namespace
 
 TEST(Image, ReadsAPngWithItsSizeInPointsAndGivesNullForMissingOrBrokenFiles) {
     TempDir dir;
@@ -258,3 +256,5 @@ TEST(View, AnAnimationTakesEffectAndCompletesBeforeAnimateReturns) {
     EXPECT_EQ(v.center(), (Point{50, 60}));
     EXPECT_EQ(order, (std::vector<std::string>{"animations", "finished", "returned"}));
 }
+
+}  // namespace OMSA_UNITY_ID

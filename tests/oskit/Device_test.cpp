@@ -5,6 +5,8 @@
 #include "oskit/Home.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using oskit::Device;
 
 TEST(Device, VendorIdentifierIsCreatedOnceAndKeptInTheHome) {
@@ -38,3 +40,5 @@ TEST(Device, SystemVersionIs12Point0UntilTold) {
     EXPECT_FALSE(Device::current().model().empty());
     EXPECT_FALSE(Device::current().machine().empty());
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -4,6 +4,8 @@
 
 #include "oskit/VirtualClock.h"
 
+namespace OMSA_UNITY_ID {
+
 using namespace std::chrono_literals;
 using oskit::DisplayLink;
 using oskit::RunLoop;
@@ -40,3 +42,5 @@ TEST(DisplayLink, InvalidateStopsTheFrames) {
     loop->run();
     EXPECT_EQ(frames, 3);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -12,7 +12,7 @@
 #include "oskit/TextView.h"
 #include "oskit/Window.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Keyboard;
 
@@ -139,4 +139,4 @@ TEST_F(KeyboardKeys, AnInputViewTakesTheSystemKeyboardsPlaceWhileItsViewIsFocuse
     EXPECT_EQ(keyboard.shownInputView(), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -9,21 +9,21 @@
 
 extern "C" int lazyLibraryTestMissing(int value);
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 oskit::LazyLibrary& missingLibrary() {
     static oskit::LazyLibrary library("libomsa-no-such-library.so.9", "the test library");
     return library;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 
 // A stand-in whose library cannot be loaded: the fallback.
 extern "C" int lazyLibraryTestMissing(int value) {
-    OSKIT_LAZY_CALL(missingLibrary(), lazyLibraryTestMissing, -value, value);
+    OSKIT_LAZY_CALL(OMSA_UNITY_ID::missingLibrary(), lazyLibraryTestMissing, -value, value);
 }
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(LazyLibrary, PresentLibraryGivesItsFunctions) {
     oskit::LazyLibrary zlib("libz.so.1", "zlib");
@@ -47,4 +47,4 @@ TEST(LazyLibrary, MissingLibraryIsSaidOnceAndGivesTheFallback) {
     EXPECT_FALSE(missingLibrary().loaded());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -10,7 +10,7 @@
 #include "oskit/Home.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::CalendarUnit;
 using oskit::LocalNotification;
@@ -100,4 +100,4 @@ TEST(CalendarUnits, HaveTheirNames) {
     EXPECT_STREQ(oskit::calendarUnitName(CalendarUnit::Second), "second");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OMSA_UNITY_ID {
+
 using oskit::AttitudeReferenceFrame;
 using oskit::DeviceMotion;
 using oskit::MotionManager;
@@ -54,3 +56,5 @@ TEST_F(MotionManagerTest, SamplesFollowTheSimulatedDevice) {
     other.startDeviceMotionUpdates(AttitudeReferenceFrame::XTrueNorthZVertical);
     EXPECT_FALSE(other.isDeviceMotionActive());
 }
+
+}  // namespace OMSA_UNITY_ID

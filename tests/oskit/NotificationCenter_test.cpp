@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace OMSA_UNITY_ID {
+
 using oskit::Notification;
 using oskit::NotificationCenter;
 
@@ -40,3 +42,5 @@ TEST(NotificationCenter, OnlyTheLatestPostsAreKept) {
     center.clearPostedNotifications();
     EXPECT_TRUE(center.postedNotifications().empty());
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -86,7 +86,7 @@ TEST(Reachability, AHostIsReachableWhenItTakesAConnection) {
     }
 }
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 // What a monitor's notifier heard on the main thread, for the test thread to wait on.
 class Heard {
@@ -110,8 +110,6 @@ private:
     std::condition_variable m_kChanged;
     std::vector<NetworkStatus> m_vStatuses;
 };
-
-}  // namespace
 
 // A host monitor probes when its notifier starts and after every change of the network,
 // and its notifier hears each result that differs from the last: the listening host
@@ -148,3 +146,5 @@ TEST(Reachability, AHostMonitorProbesAtStartAndAfterEachNetworkChange) {
         refusedMonitor.reset();
     });
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -9,21 +9,19 @@
 
 #include "oskit/VirtualClock.h"
 
+namespace OMSA_UNITY_ID {
+
 using namespace std::chrono_literals;
 using oskit::Clock;
 using oskit::RunLoop;
 using oskit::Timer;
 using oskit::test::VirtualClock;
 
-namespace {
-
 struct VirtualLoop {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<RunLoop> loop = RunLoop::create(clock);
     long long ms() const { return std::chrono::duration_cast<std::chrono::milliseconds>(clock->now().time_since_epoch()).count(); }
 };
-
-}  // namespace
 
 TEST(RunLoop, RepeatingTimerTicksOnItsGridAndSkipsMissedTicks) {
     // Each row: how long the tick callback takes (per tick number), expected tick times.
@@ -279,3 +277,5 @@ TEST(RunLoop, HeldClockCountsOnlyWhatAdvanceLetsPassWhileTheDisplayRefreshGoesOn
     countDown->invalidate();
     display->invalidate();
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -17,7 +17,7 @@
 #include "oskit/Window.h"
 
 namespace oskit {
-namespace {
+namespace OMSA_UNITY_ID {
 
 // A 320x480 screen: the game's window with its root, and a form window above it.
 struct Screenful : ::testing::Test {
@@ -210,5 +210,5 @@ TEST_F(Screenful, AnAlertIsAViewThatIsTappedByItsButtonTitles) {
     RunLoop::setMain(nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace oskit

@@ -17,7 +17,7 @@
 #include "oskit/RunLoop.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Payment;
 using oskit::PaymentQueue;
@@ -170,7 +170,6 @@ struct OutcomeCase {
 
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
-
 class PaymentOutcome : public StoreKitTest, public testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(PaymentOutcome, ObserversSeeThePaymentPurchasingThenItsOutcome) {
@@ -291,4 +290,4 @@ TEST(StoreReceipt, TheSameCatalogueProductQuantityAndNumberGiveTheSameBytes) {
     EXPECT_EQ(receipt[receipt.size() - 17], '\n');
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -11,7 +11,7 @@
 #include "oskit/Window.h"
 
 namespace oskit {
-namespace {
+namespace OMSA_UNITY_ID {
 
 class FieldLog : public TextFieldDelegate {
 public:
@@ -130,5 +130,5 @@ TEST(ScrollView, PagesTakeTouchesWhereTheContentSizeDoesNotReach) {
     EXPECT_EQ(pages.hitTest({310, 30}), nullptr);  // outside the scroll view
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace oskit

@@ -11,10 +11,11 @@
 #include "oskit/NavigationController.h"
 #include "oskit/RunLoop.h"
 #include "oskit/TabBarController.h"
+#include "oskit/TouchDispatcher.h"
 #include "oskit/Window.h"
 
 namespace oskit {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -176,5 +177,54 @@ TEST_F(Lifecycle, PresentingRefusesAControllerThatIsAlreadyShown) {
     EXPECT_FALSE(a->dismissViewController(false));
 }
 
-}  // namespace
+// A finger swipes from (x0, y) to (x1, y + dy) on the screen in ten steps; mid, when
+// given, runs after the fifth.
+void swipe(TouchDispatcher& d, double x0, double y, double x1, double dy, const std::function<void()>& mid = {}) {
+    auto touch = std::make_shared<Touch>(x0, y);
+    const TouchEvent event{{touch}};
+    d.dispatch(TouchPhase::Began, {touch}, event);
+    for (int i = 1; i <= 10; ++i) {
+        touch->moveTo(x0 + (x1 - x0) * i / 10, y + dy * i / 10, TouchPhase::Moved);
+        d.dispatch(TouchPhase::Moved, {touch}, event);
+        if (i == 5 && mid) mid();
+    }
+    touch->moveTo(x1, y + dy, TouchPhase::Ended);
+    d.dispatch(TouchPhase::Ended, {touch}, event);
+}
+
+// The edge swipe of a navigation: the page follows the finger from the screen's left
+// edge and leaves once let go past half the width; a shorter swipe, one that starts off
+// the edge or goes mostly up or down, and the root alone are left as they are. A top
+// with its own back button keeps the swipe from beginning unless the navigation lets it.
+TEST_F(Lifecycle, AnEdgeSwipePopsTheTopWhenLetGoPastHalfTheWidth) {
+    auto game = Window::create({0, 0, 320, 480});
+    game->makeKeyAndVisible();
+    TouchDispatcher touches(*game, [](TouchPhase, const TouchSet&, const TouchEvent&) {});
+    auto nav = std::make_shared<NavigationController>(a);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    swipe(touches, 5, 200, 300, 0);  // only the root: nothing to pop
+    nav->pushViewController(b, false);
+    log.clear();
+    double midway = -1;
+    swipe(touches, 5, 200, 150, 0, [&] { midway = b->view()->frame().x; });
+    EXPECT_EQ(midway, 72.5);  // halfway to 150 from 5
+    swipe(touches, 40, 200, 300, 0);  // off the edge
+    swipe(touches, 5, 200, 50, 120);  // mostly down
+    EXPECT_EQ(nav->topViewController(), b.get());
+    EXPECT_EQ(b->view()->frame().x, 0);
+    EXPECT_TRUE(log.empty()) << log.front();
+
+    b->navigationItem().leftBarButtonItems = {BarButtonItem{}};
+    swipe(touches, 5, 200, 300, 0);
+    EXPECT_EQ(nav->topViewController(), b.get());
+    nav->interactivePopGestureRecognizer()->setShouldBegin([](GestureRecognizer&) { return true; });
+    swipe(touches, 5, 200, 300, 0);
+    EXPECT_EQ(nav->topViewController(), a.get());
+    wait();
+    EXPECT_EQ(log, (std::vector<std::string>{"B willDisappear", "A willAppear", "|", "B didDisappear", "A didAppear"}));
+    EXPECT_EQ(a->view()->frame().x, 0);
+}
+
+}  // namespace OMSA_UNITY_ID
 }  // namespace oskit

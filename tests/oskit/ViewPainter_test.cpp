@@ -1,10 +1,14 @@
 // Drawing the view tree over a frame: boxes at the scale with alpha multiplied down the
 // tree, hidden views left out, only what lies in front of the base drawn, images scaled
 // to their frames, text aligned, wrapped and hidden behind bullets, button titles, field
-// placeholders, borders, rounded corners and clipping, a web view's page.
+// placeholders, borders, rounded corners and clipping, a web view's page; Chinese text,
+// the report of what could not be drawn, shadows, masked corners, turned views, styled
+// text, stretched and tinted images, JPEG pictures and the pulsing indicator.
 #include "oskit/ViewPainter.h"
 
 #include <gtest/gtest.h>
+
+#include <jpeglib.h>
 
 #include <array>
 #include <cmath>
@@ -14,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "VirtualClock.h"
+#include "oskit/ActivityIndicator.h"
 #include "oskit/Button.h"
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
@@ -21,7 +27,7 @@
 #include "oskit/TextView.h"
 #include "oskit/WebView.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Color;
 using oskit::Label;
@@ -338,4 +344,293 @@ TEST(ViewPainter, AWebViewIsAWhitePage) {
     EXPECT_EQ(canvas.ink(), (std::array<int, 4>{10, 10, 30, 30}));
 }
 
-}  // namespace
+
+// ---- Chinese text and what a paint reports ----
+
+TEST(ViewPainter, ChineseTextDrawsAndWhatCannotBeDrawnIsReported) {
+    oskit::ViewPainter painter;
+    const auto paint = [&painter](const std::shared_ptr<View>& view) {
+        View root(Rect{0, 0, 200, 60});
+        root.addSubview(view);
+        Canvas canvas(200, 60, {255, 255, 255, 255});
+        canvas.paint(painter, {&root}, 1);
+        return canvas.ink();
+    };
+    const auto label = [](const std::string& text, double width) {
+        auto l = std::make_shared<Label>(Rect{0, 0, width, 30});
+        l->setText(text);
+        l->setFont({14, false});
+        return l;
+    };
+    // Seven ideographs from the CJK font, each about a font size wide.
+    const std::array<int, 4> ink = paint(label("我已阅读并同意", 200));
+    EXPECT_GT(ink[2] - ink[0], 7 * 12);
+    EXPECT_LT(ink[2] - ink[0], 7 * 16);
+    EXPECT_TRUE(painter.lastReport().missingCharacters.empty());
+    EXPECT_TRUE(painter.lastReport().cutTexts.empty());
+
+    // A character no font has (a private-use one) is counted; so is a text its box cuts.
+    paint(label("a\xEE\x80\x80" "b", 200));
+    EXPECT_EQ(painter.lastReport().missingCharacters, U"\uE000");
+    paint(label("我已阅读并同意", 60));
+    EXPECT_EQ(painter.lastReport().cutTexts, std::vector<std::string>{"我已阅读并同意"});
+
+    // A picture asked for by name and not found.
+    auto missing = std::make_shared<oskit::ImageView>(oskit::Image::named("no_such_picture"));
+    missing->setFrame({0, 0, 20, 20});
+    paint(missing);
+    EXPECT_EQ(painter.lastReport().missingImages, std::vector<std::string>{"no_such_picture.png"});
+    EXPECT_TRUE(painter.lastReport().missingCharacters.empty());
+}
+
+// ---- Shadows, corners and turned views ----
+
+TEST(ViewPainter, ShadowsFallByTheirOffsetAndFadeWithDistance) {
+    oskit::ViewPainter painter;
+    const auto paint = [&painter](double opacity) {
+        View root(Rect{0, 0, 80, 80});
+        auto card = box({20, 20, 40, 40}, {1, 0, 0, 1});
+        card->setCornerRadius(5);
+        card->setShadow({{1, 1, 1, 1}, opacity, 3, {0, 4}});
+        root.addSubview(card);
+        Canvas canvas(80, 80);
+        canvas.paint(painter, {&root}, 1);
+        return canvas;
+    };
+    const Canvas none = paint(0);
+    const Canvas shadowed = paint(0.9);
+    EXPECT_EQ(none.at(40, 62), kBlack);
+    // Below the card (the offset's side) the shadow shows; above it, at the same distance,
+    // much less; far away nothing. The card itself covers its shadow.
+    const int below = shadowed.at(40, 62)[0], above = shadowed.at(40, 17)[0];
+    EXPECT_GT(below, 100);
+    EXPECT_LT(above, below / 4);
+    EXPECT_GT(shadowed.at(40, 62)[0], shadowed.at(40, 66)[0]);
+    EXPECT_EQ(shadowed.at(40, 75), kBlack);
+    EXPECT_EQ(shadowed.at(40, 40), kRed);
+}
+
+TEST(ViewPainter, OnlyTheMaskedCornersAreRoundedAndTheyCutTheSubviews) {
+    View root(Rect{0, 0, 40, 40});
+    auto tag = box({0, 0, 40, 40}, {1, 0, 0, 1});
+    tag->setCornerRadius(12);
+    tag->setRoundedCorners(oskit::kCornerTopRight | oskit::kCornerBottomLeft);
+    tag->setClipsToBounds(true);
+    auto inside = box({0, 0, 40, 20}, {0, 1, 0, 1});
+    tag->addSubview(inside);
+    root.addSubview(tag);
+    Canvas canvas(40, 40);
+    oskit::ViewPainter painter;
+    canvas.paint(painter, {&root}, 1);
+    EXPECT_EQ(canvas.at(0, 0), kGreen);   // square: the subview shows to the corner
+    EXPECT_EQ(canvas.at(39, 0), kBlack);  // rounded: cut
+    EXPECT_EQ(canvas.at(0, 39), kBlack);
+    EXPECT_EQ(canvas.at(39, 39), kRed);
+    EXPECT_EQ(canvas.at(20, 30), kRed);
+}
+
+TEST(ViewPainter, ATurnedViewTurnsAboutItsCentreWithItsSubviews) {
+    oskit::ViewPainter painter;
+    const auto inkOf = [&painter](double angle) {
+        View root(Rect{0, 0, 100, 100});
+        auto bar = box({30, 45, 40, 10}, {1, 0, 0, 1});
+        bar->addSubview(box({0, 0, 10, 10}, {0, 1, 0, 1}));  // its left end green
+        bar->setRotation(angle);
+        root.addSubview(bar);
+        Canvas canvas(100, 100);
+        canvas.paint(painter, {&root}, 1);
+        return std::make_pair(canvas.ink(), canvas);
+    };
+    const auto [upright, uprightCanvas] = inkOf(0);
+    EXPECT_EQ(upright, (std::array<int, 4>{30, 45, 70, 55}));
+    // A quarter turn clockwise: standing, the left end now on top.
+    const auto [standing, standingCanvas] = inkOf(M_PI / 2);
+    EXPECT_NEAR(standing[0], 45, 1);
+    EXPECT_NEAR(standing[2], 55, 1);
+    EXPECT_NEAR(standing[1], 30, 1);
+    EXPECT_NEAR(standing[3], 70, 1);
+    EXPECT_EQ(standingCanvas.at(50, 34), kGreen);
+    EXPECT_EQ(standingCanvas.at(50, 60), kRed);
+    // Minus 45 degrees: across the diagonal that rises to the right, green at the bottom left.
+    const auto [slanted, slantedCanvas] = inkOf(-M_PI / 4);
+    EXPECT_NEAR(slanted[2] - slanted[0], (40 + 10) / std::sqrt(2.0), 2);
+    EXPECT_EQ(slantedCanvas.at(50, 50), kRed);
+    EXPECT_EQ(slantedCanvas.at(39, 61), kGreen);
+    EXPECT_EQ(slantedCanvas.at(61, 61), kBlack);
+}
+
+// ---- Styled text ----
+
+TEST(ViewPainter, StyledTextHasItsRunsFontsAndColoursItsStrikeAndItsLineSpacing) {
+    oskit::ViewPainter painter;
+    const auto paint = [&painter](const std::shared_ptr<View>& view) {
+        View root(Rect{0, 0, 200, 100});
+        root.addSubview(view);
+        Canvas canvas(200, 100, {255, 255, 255, 255});
+        canvas.paint(painter, {&root}, 1);
+        return canvas;
+    };
+    const auto label = [](const std::string& text, oskit::TextStyle style) {
+        auto l = std::make_shared<Label>(Rect{0, 0, 200, 100});
+        l->setText(text);
+        l->setFont({30, false});
+        l->setNumberOfLines(0);
+        l->setTextRuns(style.runs);
+        l->setLineSpacing(style.lineSpacing);
+        l->setStrikethrough(style.strikethrough);
+        return l;
+    };
+    // The first character in a smaller font: the text is narrower and its first glyph lower.
+    const std::array<int, 4> plain = paint(label("￥88", {})).ink();
+    const std::array<int, 4> price = paint(label("￥88", {{{0, 1, oskit::SystemFont{12, false}, std::nullopt}}})).ink();
+    EXPECT_LT(price[2] - price[0], plain[2] - plain[0] - 10);
+
+    // The strike: one dark row across the whole text, which the plain text lacks.
+    const auto longestDarkRun = [](const Canvas& c) {
+        int best = 0;
+        for (int y = 0; y < c.height; ++y) {
+            int run = 0;
+            for (int x = 0; x < c.width; ++x) {
+                run = c.at(x, y)[0] < 128 ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        }
+        return best;
+    };
+    const Canvas struck = paint(label("1111", {{}, 0, true}));
+    const std::array<int, 4> struckInk = struck.ink();
+    EXPECT_GE(longestDarkRun(struck), struckInk[2] - struckInk[0] - 2);
+    EXPECT_LT(longestDarkRun(paint(label("1111", {}))), (struckInk[2] - struckInk[0]) / 2);
+
+    // Line spacing puts the second line further from the first by it.
+    const std::array<int, 4> tight = paint(label("a\nb", {})).ink();
+    const std::array<int, 4> spaced = paint(label("a\nb", {{}, 12, false})).ink();
+    EXPECT_NEAR((spaced[3] - spaced[1]) - (tight[3] - tight[1]), 12, 1);
+
+    // A link's run in its own colour in a text view; the rest in the text's colour.
+    auto text = std::make_shared<oskit::TextView>(Rect{0, 0, 200, 100});
+    text->setFont("Helvetica", 30);
+    text->setText("ab");
+    text->setTextRuns({{1, 1, std::nullopt, Color{0, 0.5, 0, 1}}});
+    const Canvas linked = paint(text);
+    int green = 0, black = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const RGB p = linked.at(x, y);
+            green += p[1] > 60 && p[0] < 40 && p[2] < 40;
+            black += p[0] < 40 && p[1] < 40 && p[2] < 40;
+        }
+    EXPECT_GT(green, 20);
+    EXPECT_GT(black, 20);
+}
+
+// ---- Images: stretched, tinted, JPEG ----
+
+TEST(ViewPainter, StretchableImagesKeepTheirCapsAndTemplatesTakeTheTint) {
+    // Two pixels each of red, green and blue.
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 2; ++y)
+        for (const RGB& c : {kRed, kRed, kGreen, kGreen, kWhite, kWhite}) pixels.insert(pixels.end(), {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), 255});
+    const auto strip = std::make_shared<oskit::Image>(6, 2, pixels);
+    oskit::ViewPainter painter;
+    const auto paint = [&painter](std::shared_ptr<const oskit::Image> image, const Color* tint = nullptr) {
+        View root(Rect{0, 0, 30, 10});
+        auto view = std::make_shared<oskit::ImageView>(std::move(image));
+        view->setFrame({0, 0, 30, 10});
+        if (tint != nullptr) view->setTintColor(*tint);
+        root.addSubview(view);
+        Canvas canvas(30, 10);
+        canvas.paint(painter, {&root}, 1);
+        return canvas;
+    };
+    // Stretched evenly, the colours blend where the middle meets the ends; with caps of
+    // two pixels, the ends stay two pixels wide and the middle is green throughout.
+    const Canvas even = paint(strip);
+    EXPECT_EQ(even.at(4, 5), kRed);
+    EXPECT_NE(even.at(10, 5), kGreen);
+    const Canvas stretched = paint(strip->resizableImage({0, 2, 0, 2}));
+    EXPECT_EQ(stretched.at(0, 5), kRed);
+    for (int x : {8, 10, 20}) EXPECT_EQ(stretched.at(x, 5), kGreen) << x;
+    EXPECT_EQ(stretched.at(29, 5), kWhite);
+
+    const Color blue{0, 0, 1, 1};
+    EXPECT_EQ(paint(strip, &blue).at(4, 5), kRed);
+    EXPECT_EQ(paint(strip->templateImage(), &blue).at(8, 5), (RGB{0, 0, 255}));
+}
+
+// A JPEG of the size, all one colour, as a server sends pictures.
+std::string jpegOf(int width, int height, RGB color) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row;
+    for (int x = 0; x < width; ++x) row.insert(row.end(), {uint8_t(color[0]), uint8_t(color[1]), uint8_t(color[2])});
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    free(out);
+    return bytes;
+}
+
+TEST(ViewPainter, JpegPicturesDrawLikePngOnes) {
+    const auto image = oskit::Image::withData(jpegOf(16, 8, {0, 0, 255}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (oskit::Size{16, 8}));
+    View root(Rect{0, 0, 20, 20});
+    auto view = std::make_shared<oskit::ImageView>(image);
+    view->setFrame({2, 2, 16, 8});
+    root.addSubview(view);
+    Canvas canvas(20, 20);
+    oskit::ViewPainter painter;
+    canvas.paint(painter, {&root}, 1);
+    const RGB p = canvas.at(10, 6);
+    EXPECT_LT(p[0], 8);
+    EXPECT_GT(p[2], 245);
+    // Bytes that are neither PNG nor JPEG, or a JPEG cut short, give no picture.
+    EXPECT_FALSE(oskit::Image::withData("GIF89a...."));
+    EXPECT_FALSE(oskit::Image::withData(jpegOf(16, 8, {0, 0, 255}).substr(0, 20)));
+}
+
+// ---- The activity indicator ----
+
+TEST(ViewPainter, AnAnimatingIndicatorPulsesAndAStoppedOneIsGone) {
+    auto clock = std::make_shared<oskit::test::VirtualClock>();
+    oskit::ViewPainter painter;
+    painter.setClock(clock);
+    View root(Rect{0, 0, 40, 40});
+    auto indicator = std::make_shared<oskit::ActivityIndicator>(Rect{0, 0, 40, 40});
+    root.addSubview(indicator);
+    const auto paint = [&] {
+        Canvas canvas(40, 40);
+        canvas.paint(painter, {&root}, 1);
+        return canvas;
+    };
+    indicator->startAnimating();
+    const Canvas first = paint();
+    EXPECT_NE(first.ink()[0], -1);
+    EXPECT_EQ(paint().rgba, first.rgba);  // the same moment looks the same
+    clock->advance(std::chrono::milliseconds(250));
+    const Canvas later = paint();
+    EXPECT_NE(later.rgba, first.rgba);
+    clock->advance(std::chrono::milliseconds(750));
+    EXPECT_EQ(paint().rgba, first.rgba);  // once round in a second
+    indicator->stopAnimating();
+    EXPECT_EQ(paint().ink()[0], -1);
+}
+
+}  // namespace OMSA_UNITY_ID

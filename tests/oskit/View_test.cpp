@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace OMSA_UNITY_ID {
+
 using oskit::Point;
 using oskit::Rect;
 using oskit::View;
@@ -75,3 +77,5 @@ TEST(View, MovingAViewBetweenParentsKeepsOneParentAndCyclesAreRefused) {
     centred.setCenter({100, 100});
     EXPECT_EQ(centred.frame(), (Rect{80, 90, 40, 20}));
 }
+
+}  // namespace OMSA_UNITY_ID

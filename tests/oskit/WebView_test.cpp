@@ -12,10 +12,10 @@
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
 
+namespace OMSA_UNITY_ID {
+
 using oskit::WebView;
 using Navigation = oskit::WebView::Navigation;
-
-namespace {
 
 class WebViewTest : public testing::Test {
 protected:
@@ -29,6 +29,9 @@ protected:
         });
         m_server.http().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/page");
+        });
+        m_server.http().Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(WebView::kMaxPageBytes + 1, 'x'), "text/html");
         });
         omsa_test::addStallingRoute(m_server, "/stall", 100, 10);
         ASSERT_TRUE(m_server.start());
@@ -52,8 +55,6 @@ protected:
     omsa_test::NavigationLog m_log;
     std::shared_ptr<WebView> m_view;
 };
-
-}  // namespace
 
 TEST_F(WebViewTest, APageLoadsOverHTTPAndEveryNavigationIsRecorded) {
     struct Case {
@@ -123,8 +124,6 @@ TEST_F(WebViewTest, ANewLoadReplacesOneInFlight) {
     });
 }
 
-namespace {
-
 // Asks, and records, what the view tells a navigation delegate; refuses URLs with
 // "blocked" in them.
 class Policy : public oskit::WebViewNavigationDelegate {
@@ -145,8 +144,6 @@ public:
     static std::string path(const std::string& url) { return url.substr(url.find('/', url.find("//") + 2)); }
     std::vector<std::string> calls;
 };
-
-}  // namespace
 
 TEST_F(WebViewTest, ThePolicyDecidesEveryLoadAndThePagesMakeAHistory) {
     m_server.http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
@@ -198,3 +195,25 @@ TEST_F(WebViewTest, TheUserAgentIsAnsweredLaterAndNotToAViewThatWent) {
     m_main.run([] {});
     EXPECT_EQ(answer, "none");
 }
+
+// Only http and https URLs are loaded: anything else fails at once, with its reason,
+// and nothing is fetched; a page past the bound fails and the page stays as it was.
+TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
+    const std::string refused[] = {"javascript:alert(document.cookie)", "file:///etc/hostname",
+                                   "data:text/html,<p>x</p>", "zusdk://closeView", "hello"};
+    size_t ended = 0;
+    for (const std::string& url : refused) {
+        m_main.run([&] { m_view->loadRequest(url); });
+        const Navigation nav = m_log.waitFor(++ended).back();
+        EXPECT_EQ(nav.error, "only http and https pages load") << url;
+        EXPECT_EQ(nav.html, "") << url;
+    }
+    m_main.run([&] { m_view->loadRequest(m_server.url("/page")); });
+    m_log.waitFor(++ended);
+    m_main.run([&] { m_view->loadRequest(m_server.url("/huge")); });
+    const Navigation nav = m_log.waitFor(++ended).back();
+    EXPECT_EQ(nav.error, "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes");
+    EXPECT_EQ(page(), std::make_pair(m_server.url("/page"), std::string("<p>page</p>")));
+}
+
+}  // namespace OMSA_UNITY_ID

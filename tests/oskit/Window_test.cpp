@@ -10,7 +10,7 @@
 #include "oskit/ViewController.h"
 
 namespace oskit {
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(Window, ListOrdersByLevelThenByWhenShownAndForgetsGoneWindows) {
     auto game = Window::create({0, 0, 320, 480});
@@ -112,5 +112,5 @@ TEST(Button, StateValuesFallBackToNormal) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace oskit

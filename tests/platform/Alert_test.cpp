@@ -15,7 +15,7 @@
 #include "oskit/AlertView.h"
 #include "platform/CToObjectC.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 // The messages shown while fn and the main loop ran.
 template <typename Fn>
 std::vector<std::string> shownBy(HostTest*, Fn fn, std::string* log = nullptr) {
@@ -26,7 +26,6 @@ std::vector<std::string> shownBy(HostTest*, Fn fn, std::string* log = nullptr) {
     if (log) *log = err;
     return oskit::AlertView::shownMessages();
 }
-}  // namespace
 
 class AlertTest : public HostTest {
 protected:
@@ -141,3 +140,5 @@ TEST_F(AlertTest, ErrorsAlertFromLevel4AndWarningsFromLevel5) {
         EXPECT_EQ(log, lines) << "level " << c.level;
     }
 }
+
+}  // namespace OMSA_UNITY_ID

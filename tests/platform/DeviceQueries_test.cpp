@@ -9,6 +9,8 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 TEST(DeviceQueries, MemoryComesFromProc) {
     const int64_t total = CToObjectCGetTotalMem();
     const int64_t used = CToObjectCGetUsedMem();
@@ -100,3 +102,5 @@ TEST(DeviceQueries, VersionsComeFromTheConfiguration) {
     EXPECT_EQ(CToObjectCGetAppVersion(), config->m_sAppVersion);
     EXPECT_EQ(CToObjectCGetAppLocalVersion(), config->m_sAppLocalVersion);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -19,7 +19,7 @@
 #include "platform/OmsaDeviceSensor.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 constexpr char kNoMotionLine[] = "This device do not support deviceMotion\n";
 
@@ -151,4 +151,4 @@ TEST_F(DeviceSensorTest, TheWakeLockSwitchReachesTheIdleTimerOnTheMainLoop) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

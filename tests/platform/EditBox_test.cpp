@@ -23,7 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/NothingLeftBehind.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 constexpr const char* kStop = "objectC setEditBoxStyle error1";
 constexpr const char* kBadPair = "editBox paserStyle error";
@@ -172,4 +172,4 @@ TEST_F(ScriptEditBox, EndOfEditingKeepsTheSizeAnOrientationRequestGaveTheView) {
     EXPECT_EQ(m_host->m_nGLViewOffset, 0);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -21,7 +21,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::readFile;
 using omsa_test::TempDir;
@@ -205,4 +205,4 @@ TEST_F(SystemFontTest, TheFontRendererWritesTheCopyOnceAndOpensItLater) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -14,7 +14,7 @@
 #include "platform/OmsaDeviceSensor.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Application;
 using oskit::AudioSession;
@@ -106,4 +106,4 @@ TEST_F(LifecycleTest, TheBackgroundStopsTheMotionSensorAndTheForegroundStartsIt)
     EXPECT_FALSE(sensor->updateTimer());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -1,6 +1,7 @@
-// The notification bridge over the application's notification store: what a schedule
-// carries, replacing and cancelling by id, clearing everything, and the config.ini
-// switch that turns it all off, and the host's clearing at start.
+// The notification bridge and its manager over the application's notification store:
+// what a schedule carries, replacing and cancelling by id, clearing everything, the
+// config.ini switch that turns it all off, the host's clearing at start, and a
+// notification shown as it arrives.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -17,12 +18,13 @@
 #include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectC.h"
+#include "platform/OmsaNotifyManager.h"
 #include "platform/brennConfig.h"
 #include "platform/brennRuntime.h"
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::CalendarUnit;
 using oskit::LocalNotificationStore;
@@ -217,4 +219,42 @@ TEST_F(NotifyBridge, AHostStartClearsWhatEarlierRunsLeft) {
     oskit::RunLoop::setMain(nullptr);
 }
 
-}  // namespace
+// A notification that arrives while the game runs: the manager shows it as an alert of
+// its title, body and ticker until the button is pressed, and counts the badge down,
+// never below none. Each shown notification has its own alert.
+TEST_F(NotifyBridge, AnArrivedNotificationShowsAnAlertAndCountsTheBadgeDown) {
+    std::string error;
+    ASSERT_TRUE(oskit::EventLog::shared().open(m_home / "events.jsonl", error)) << error;
+    CToObjectCSetOnceNotify(7, 60000, "去看看", "活动开始", "限时活动已经开始");
+    CToObjectCSetOnceNotify(8, 60000, nullptr, nullptr, "no texts");
+    ASSERT_EQ(scheduled().size(), 2u);
+    LocalNotificationStore& application = LocalNotificationStore::shared();
+    application.setApplicationIconBadgeNumber(1);
+    OmsaNotifyManager manager;
+    manager.showNotification(scheduled()[0], application);
+    manager.showNotification(scheduled()[1], application);
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
+    const std::vector<oskit::AlertView*> alerts = manager.shownAlerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0]->title(), "活动开始");
+    EXPECT_EQ(alerts[0]->message(), "限时活动已经开始");
+    EXPECT_EQ(alerts[0]->buttonTitle(), "去看看");
+    EXPECT_EQ(alerts[1]->title(), "");
+    EXPECT_EQ(alerts[1]->buttonTitle(), "");
+    alerts[0]->dismissWithClickedButtonIndex(0);
+    EXPECT_EQ(manager.shownAlerts(), std::vector<oskit::AlertView*>{alerts[1]});
+    // Showing it does not cancel it: it stays scheduled, as the system keeps it.
+    EXPECT_EQ(scheduled().size(), 2u);
+    oskit::EventLog::shared().close();
+    std::vector<std::string> seen;
+    std::istringstream in(omsa_test::readFile(m_home / "events.jsonl"));
+    for (std::string line; std::getline(in, line);) {
+        const nlohmann::json j = nlohmann::json::parse(line);
+        if (j["event"] != "notification") seen.push_back(j["event"].get<std::string>() + " " + j.value("message", "") +
+                                                         (j.contains("value") ? j["value"].dump() : ""));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"alert 限时活动已经开始", "badge 0", "alert no texts", "badge 0",
+                                              "alert-dismiss 限时活动已经开始"}));
+}
+
+}  // namespace OMSA_UNITY_ID

@@ -7,6 +7,8 @@
 
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 TEST(OmsaAlert, ShowsOneMessageAtATimeInArrivalOrder) {
     OmsaAlert queue;
     testing::internal::CaptureStderr();
@@ -55,3 +57,5 @@ TEST(OmsaAlert, ResetForgetsTheWaitingMessages) {
     EXPECT_EQ(queue.alertView()->message(), "c");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ALERT] a\n[ALERT] c\n");
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -27,7 +27,7 @@
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -114,16 +114,19 @@ protected:
         return kinds;
     }
     // Shown and not yet gone. (The host has no GL view here; on one, the box sits on it.)
-    static bool onScreen(const std::shared_ptr<OmsaToast>& toast) {
+    // The test holds its toasts weakly: what keeps one on screen is the toast's own doing.
+    static bool onScreen(const std::weak_ptr<OmsaToast>& weak) {
+        const std::shared_ptr<OmsaToast> toast = weak.lock();
+        if (!toast) return false;
         const auto shown = OmsaToast::shownToasts();
         return toast->m_pContentView->alpha() == 1 && std::find(shown.begin(), shown.end(), toast) != shown.end();
     }
-    std::shared_ptr<OmsaToast> show(const std::string& text) {
-        std::shared_ptr<OmsaToast> toast;
+    std::weak_ptr<OmsaToast> show(const std::string& text) {
+        std::weak_ptr<OmsaToast> toast;
         onMain([&] { toast = OmsaToast::showWithText(text); });
         return toast;
     }
-    bool shown(const std::shared_ptr<OmsaToast>& toast) {
+    bool shown(const std::weak_ptr<OmsaToast>& toast) {
         bool on = false;
         onMain([&] { on = onScreen(toast); });
         return on;
@@ -144,10 +147,12 @@ protected:
 
 TEST_F(ToastTest, TheBoxFitsTheTextAndSitsNearTheBottomOfTheScreen) {
     const std::string text = "A toast says something short, and a longer one wraps within its measure of 320 points";
-    auto toast = show(text);
+    const std::weak_ptr<OmsaToast> weak = show(text);
     const oskit::Size measured = oskit::Label::boundingSize(text, {16, true}, 320);
     ASSERT_GT(measured.height, 20) << "two lines at least";
     onMain([&] {
+        const std::shared_ptr<OmsaToast> toast = weak.lock();
+        ASSERT_TRUE(toast);
         const oskit::Rect frame = toast->m_pContentView->frame();
         EXPECT_EQ(frame.width, measured.width + 12);
         EXPECT_EQ(frame.height, measured.height + 12);
@@ -156,7 +161,7 @@ TEST_F(ToastTest, TheBoxFitsTheTextAndSitsNearTheBottomOfTheScreen) {
         EXPECT_EQ(toast->m_pLabel->text(), text);
         EXPECT_EQ(toast->m_nDuration, 2.0);
     });
-    EXPECT_TRUE(shown(toast));
+    EXPECT_TRUE(shown(weak));
 }
 
 TEST_F(ToastTest, AToastGoesAfterTwoSecondsOrAtOnceWhenTappedOrTheDeviceTurns) {
@@ -169,7 +174,7 @@ TEST_F(ToastTest, AToastGoesAfterTwoSecondsOrAtOnceWhenTappedOrTheDeviceTurns) {
         auto finger = std::make_shared<oskit::Touch>(512, 688);
         oskit::TouchEvent event;
         event.allTouches = {finger};
-        tapped->m_pContentView->touchesBegan({finger}, event);
+        tapped.lock()->m_pContentView->touchesBegan({finger}, event);
     });
     EXPECT_FALSE(shown(tapped));
     EXPECT_TRUE(shown(timed));
@@ -193,6 +198,9 @@ TEST_F(ToastTest, AToastGoesAfterTwoSecondsOrAtOnceWhenTappedOrTheDeviceTurns) {
     EXPECT_EQ(events(), (std::vector<std::string>{"toast timed", "toast tapped", "toast-hide tapped", "toast turned",
                                                   "toast-hide timed", "toast last", "toast-hide turned",
                                                   "toast-hide last"}));
+    // Once their timers are done too, nothing keeps them.
+    advance(2s);
+    for (const auto& toast : {timed, tapped, turned, last}) EXPECT_TRUE(toast.expired());
 }
 
 TEST_F(ToastTest, ACallOffTheMainThreadIsCarriedThere) {
@@ -215,4 +223,4 @@ TEST_F(ToastTest, AScriptReachesTheToastByItsClassName) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -25,9 +25,9 @@
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
-using oskit::Rect;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using oskit::Rect;
 
 // A close icon of 32 by 32 points in the resources' "libbrennRuntime.bundle".
 void writeCloseIcon(const std::string& resources) {
@@ -90,8 +90,6 @@ protected:
     std::unique_ptr<brennRuntime> m_host;
     Rect m_resolution;
 };
-
-}  // namespace
 
 TEST_F(OmsaWebViewTest, APageOpensAtItsRectangleInPointsOrOverTheWholeScreen) {
     ASSERT_TRUE(hidden());  // the overlay starts hidden, over the whole resolution
@@ -223,3 +221,5 @@ TEST_F(OmsaWebViewTest, ACallIntoThePageIsANotificationWhileTheOverlayIsHidden) 
     EXPECT_EQ(navigationCount(), 1u);
     EXPECT_EQ(html(), "<p>a</p>");
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -12,7 +12,7 @@
 #include "platform/CToObjectC.h"
 #include "platform/brennConfig.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class OrientationTest : public HostTest {
 protected:
@@ -140,4 +140,4 @@ TEST_F(OrientationTest, WithoutLandscapeOrPortraitBitsTheResolutionIsNothing) {
     EXPECT_EQ(m_host->resolution(), (brennRuntime::Point{0, 0}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -15,10 +15,10 @@
 #include "platform/CToObjectC.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using oskit::ClassRegistry;
 using oskit::Value;
-
-namespace {
 
 class Wallet : public oskit::Object {
 public:
@@ -50,8 +50,6 @@ protected:
     Reflection reflection{registry};
     std::vector<std::string> calls;
 };
-
-}  // namespace
 
 TEST_F(ReflectionTest, AClassMethodGetsTheArrayElementsAndTheArgumentsStayOutOfTheLog) {
     const std::string log = call(-1, "Bridge", "pay:", R"([{"order":"secret-order-77"}])");
@@ -87,6 +85,10 @@ TEST_F(ReflectionTest, RefusedCallsAreLoggedAndSendNothing) {
         SCOPED_TRACE(std::string(c.method) + " " + c.param);
         EXPECT_NE(call(c.id, c.cls, c.method, c.param).find(c.line), std::string::npos);
     }
+    // Arguments nested past any a call needs are refused before they become a value.
+    const std::string deep = "[" + std::string(100000, '[') + std::string(100000, ']') + "]";
+    EXPECT_NE(call(-1, "Bridge", "pay:", deep).find("reflection error: the arguments nest deeper than 512 levels"),
+              std::string::npos);
     EXPECT_TRUE(calls.empty());
 }
 
@@ -138,3 +140,5 @@ TEST_F(HostTest, CallMethodPostsToTheHostsReflectionWithoutLoggingTheArguments) 
     EXPECT_NE(log.find("1 [-1] [1] [HostBridgeProbe] [login:] [13 bytes]"), std::string::npos) << log;
     EXPECT_EQ(log.find("token-123"), std::string::npos) << log;
 }
+
+}  // namespace OMSA_UNITY_ID

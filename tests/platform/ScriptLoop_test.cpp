@@ -9,6 +9,8 @@
 #include "HostFixture.h"
 #include "platform/CToObjectC.h"
 
+namespace OMSA_UNITY_ID {
+
 TEST_F(HostTest, ScriptLoopRunsPostsInOrderAndEndsAtTheTickAfterTheStopFlag) {
     std::vector<int> ran;
     std::atomic<bool> wrongThread{false}, skippedRan{false};
@@ -94,3 +96,5 @@ TEST_F(HostTest, AStartScriptFailureBeforeTheHandlerReachesTheHandlerSetAfterIt)
     drainMain();
     EXPECT_EQ(calls, 11);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -23,7 +23,7 @@ void PrintTo(const TouchEventInfo& t, std::ostream* os) {
 }
 }  // namespace omsa
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::TouchEventInfo;
 using oskit::TouchPhase;
@@ -199,4 +199,4 @@ TEST_F(TouchInputTest, AnEleventhFingerGetsNoSlot) {
     EXPECT_EQ(m_host->m_nTouchCount, 10);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -4,7 +4,6 @@
 // the bridge.
 #include "platform/UIAssistantTouch.h"
 
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,10 +21,10 @@
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using oskit::Point;
 using oskit::Rect;
-
-namespace {
 
 void writePng(const std::string& path, int width, int height) {
     ASSERT_TRUE(omsa_test::writeSolidPng(path, width, height));
@@ -74,8 +73,6 @@ protected:
                                                       const oskit::TouchEvent&) { m_vGame.push_back(phase); }};
     std::shared_ptr<UIAssistantTouch> m_pAssistant;
 };
-
-}  // namespace
 
 TEST_F(AssistantTest, CoversTheScreenWithTheButtonAtTheLeftAndThePanelsButtonsSpreadEvenly) {
     EXPECT_EQ(m_pAssistant->superview(), &m_kRoot);
@@ -230,3 +227,5 @@ TEST_F(AssistantTest, TheBridgeShowsAndHidesTheHostsAssistantOnTheMainThread) {
     EXPECT_FALSE(isOpen());
     EXPECT_EQ(button().center(), (Point{30, 100}));
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -6,7 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 struct Fields {
     std::string gameID, platformClassName, backgroundColor, omsa8Url;
@@ -26,8 +26,6 @@ const Fields kDefaults{"", "", "#FFFFFF", "", true, false, false, 30, 0, 0};
 const char* const kAllKeys =
     "gameID=g1\nplatformClassName=MarketAppStore\nbackgroundColor=#000000\ncheckNetwork=1\n"
     "orientation=24\nloginType=2\nenterPlatformType=3\nOmsa8Url=http://x/\nnotification=1\nassistantTouch=1\n";
-
-}  // namespace
 
 TEST(brennConfig, ReadsTheTenKeysAndLogsEachMissingOne) {
     struct Case {
@@ -84,3 +82,5 @@ TEST(brennConfig, VersionsComeFromTheBundleInformation) {
     oskit::Bundle::main().setInfoValue("CFBundleShortVersionString", "");
     oskit::Bundle::main().setInfoValue("CFBundleVersion", "");
 }
+
+}  // namespace OMSA_UNITY_ID

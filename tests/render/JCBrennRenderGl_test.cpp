@@ -10,7 +10,7 @@
 #include "oskit/GlView.h"
 #include "render/JCBrennRender.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 bool allPixels(const std::vector<uint8_t>& rgba, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     for (size_t i = 0; i < rgba.size(); i += 4)
@@ -51,4 +51,4 @@ TEST(JCBrennRenderGl, FrameClearsToOpaqueBlackAndAnUndrawnFrameKeepsThePicture) 
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

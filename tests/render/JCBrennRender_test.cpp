@@ -19,13 +19,13 @@
 #include "render/gpu/JCTexture.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCBrennRender;
 using omsa::JCMemClass;
 using omsa::test::putWords;
 using omsa::test::RecordingDispatch;
 using Log = std::vector<std::string>;
-
-namespace {
 
 // A call that has not returned within this bound is taken as blocked.
 template <class T>
@@ -270,8 +270,6 @@ TEST(FrameLimiter, SleepsToTheIntervalByMode) {
     }
 }
 
-}  // namespace
-
 TEST(JCBrennRenderResources, TheResourceManagerTakesTheConfiguredTextureLimit) {
     const int saved = omsa::g_kSystemConfig.m_nMaxTextureMemSize;
     omsa::g_kSystemConfig.m_nMaxTextureMemSize = 12345;
@@ -308,3 +306,5 @@ TEST(JCBrennRenderResources, AtlasPagesFollowTheConfigurationAndTextUsesThem) {
     omsa::g_kSystemConfig.m_nAtlasWidth = savedWidth;
     omsa::g_kSystemConfig.m_nAtlasNum = savedNum;
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -10,14 +10,14 @@
 #include "RecordingDispatch.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCCmdDispathManager;
 using omsa::JCMemClass;
 using omsa::test::putText;
 using omsa::test::putWords;
 using omsa::test::RecordingDispatch;
 using Log = std::vector<std::string>;
-
-namespace {
 
 constexpr const char* kIdError = "JCCmdDispathManager::dispatchRenderCmd dispatchRenderCmd id error";
 
@@ -249,4 +249,4 @@ TEST_F(DispatchTable, NothingIsReadBeyondTheWritePosition) {
     EXPECT_EQ(tight.m_nReadPos, 4u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

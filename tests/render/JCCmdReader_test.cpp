@@ -10,7 +10,7 @@
 
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCCmdInfo;
 using omsa::JCCmdReader;
@@ -105,4 +105,4 @@ TEST(CmdReader, HandsArgumentsOutInOrder) {
     EXPECT_EQ(r.f(), 2.5f);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -32,13 +32,13 @@
 #include "render/hud/PerfData.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCBrennRender;
 using omsa::JCMemClass;
 using omsa::JCPublicCmdDispath;
 using omsa::test::putWords;
 using omsa::test::RecordingDispatch;
-
-namespace {
 
 // Appends raw bytes, then pads to 4 as an aligned stream's writer does.
 void putBytes(JCMemClass& s, const std::string& bytes, char pad = 'X') {
@@ -664,4 +664,4 @@ TEST_F(BuiltInPrograms, MissingFilesGiveEmptyPrograms) {
     EXPECT_NE(bare.get2DShaderManager()->getProgram(0), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -6,7 +6,7 @@
 #include "render/canvas/JCHtml5RenderManager.h"
 #include "render/gpu/JCShaderManager.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(JCHtml5RenderManager, FindsReplacesAndForgetsCanvasesById) {
     omsa::JCHtml5RenderManager canvases;
@@ -49,4 +49,4 @@ TEST(JCShaderManager, TheFirstUseBuildsFromTheTextsOfThatTimeAndKeepsIt) {
     EXPECT_EQ(shaders.getShaderById(1), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

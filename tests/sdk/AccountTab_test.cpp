@@ -16,8 +16,9 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -69,7 +70,7 @@ json account(json uinfo) {
 }
 
 TEST_F(AccountTabTest, TheAccountIsAskedForAtSetUpAndAtEachLaterAppearance) {
-    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
+    const omsa_test::Watched<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
     ASSERT_TRUE(tab);
     ASSERT_EQ(sent("sdkhomexiaov2/index").size(), 1u);
     EXPECT_EQ(sent("sdkhomexiaov2/index")[0].fields,
@@ -105,7 +106,7 @@ TEST_F(AccountTabTest, TheAccountIsAskedForAtSetUpAndAtEachLaterAppearance) {
 }
 
 TEST_F(AccountTabTest, TheReplyFillsTheScreenAndABadReplyKeepsIt) {
-    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
+    const omsa_test::Watched<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
     ASSERT_TRUE(tab);
     struct Case {
         const char* name;
@@ -164,7 +165,7 @@ TEST_F(AccountTabTest, TheReplyFillsTheScreenAndABadReplyKeepsIt) {
 
 TEST_F(AccountTabTest, CopySwitchesAndShortcuts) {
     m_kMain.run([] { ShareVale::sharedInstance().setIosWapBoxUrl(std::string("https://box.test/get")); });
-    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
+    const omsa_test::Watched<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
     ASSERT_TRUE(tab);
     // The copy: the toast comes a tenth of a second later.
     tap("doCopy");
@@ -205,7 +206,7 @@ TEST_F(AccountTabTest, CopySwitchesAndShortcuts) {
     EXPECT_EQ(oskit::Application::shared().openedURLs().back(), "https://box.test/get");
     tap("@12");
     settle();
-    const std::shared_ptr<TCSuWebVC> chat = topOf<TCSuWebVC>(0);
+    const omsa_test::Watched<TCSuWebVC> chat = topOf<TCSuWebVC>(0);
     ASSERT_TRUE(chat);
     m_kMain.run([&] {
         EXPECT_EQ(chat->name(), "智能客服");
@@ -217,7 +218,7 @@ TEST_F(AccountTabTest, CopySwitchesAndShortcuts) {
     // The sub-accounts.
     tap("goToSubNameVC");
     settle();
-    const std::shared_ptr<TCSuSubNameVC> subs = topOf<TCSuSubNameVC>(0);
+    const omsa_test::Watched<TCSuSubNameVC> subs = topOf<TCSuSubNameVC>(0);
     ASSERT_TRUE(subs);
 }
 
@@ -227,7 +228,7 @@ TEST_F(AccountTabTest, CopySwitchesAndShortcuts) {
 TEST_F(AccountTabTest, BalancesAndVouchersPushTheirScreensAndComeBack) {
     const json reply = account({{"avatar", "https://pic.test/a.png"}});
     m_kMock.serve("sdkhomexiaov2/index", PlatformMock::coded(reply));
-    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(reply));
+    const omsa_test::Watched<TCSuUserVC> tab = openAccount(PlatformMock::coded(reply));
     ASSERT_TRUE(tab);
     struct Push {
         const char* tap;
@@ -279,7 +280,7 @@ TEST_F(AccountTabTest, BalancesAndVouchersPushTheirScreensAndComeBack) {
 // it closes. A refused binding keeps the panel and the row; an accepted one says
 // "绑定成功" and shows the masked number; an accepted unbinding says "解绑成功".
 TEST_F(AccountTabTest, ThePhoneRowBindsAndUnbindsInItsPanels) {
-    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
+    const omsa_test::Watched<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
     ASSERT_TRUE(tab);
     auto row = [&] {
         return m_kMain.run([&] { return std::make_pair(tab->mobileTitleL()->text(), tab->mobileL()->text()); });
@@ -340,7 +341,7 @@ TEST_F(AccountTabTest, ThePhoneRowBindsAndUnbindsInItsPanels) {
 // The real-name row opens the check over the cover; its details page opens on the form;
 // a passed check says "认证成功", marks the row and leaves nothing to open again.
 TEST_F(AccountTabTest, TheRealNameCheckPassesOnceInItsPanel) {
-    const std::shared_ptr<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
+    const omsa_test::Watched<TCSuUserVC> tab = openAccount(PlatformMock::coded(account(json::object())));
     ASSERT_TRUE(tab);
     tap("goToRz");
     EXPECT_TRUE(shows("cover"));
@@ -366,4 +367,4 @@ TEST_F(AccountTabTest, TheRealNameCheckPassesOnceInItsPanel) {
     EXPECT_FALSE(shows("cover"));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

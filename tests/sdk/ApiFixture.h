@@ -45,7 +45,7 @@ protected:
     nlohmann::json reports(const std::function<void(Report)>& send) {
         auto seen = std::make_shared<nlohmann::json>(nlohmann::json::array());  // main thread only
         m_kMain.run([&send, seen] { send([seen](nlohmann::json r) { seen->push_back(std::move(r)); }); });
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+        EXPECT_TRUE(sdkIdle());
         return m_kMain.run([seen] { return *seen; });
     }
     // The fields of the last request the mock received.

@@ -4,11 +4,13 @@
 // process, against pages of the platform mock, the back button walking the page's
 // history before it leaves the screen.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <nlohmann/json.hpp>
 
 #include "ProgramOutput.h"
 #include "SdkFixture.h"
+#include "SdkProgram.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
@@ -18,7 +20,7 @@
 #include "support/ReadPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 
@@ -46,6 +48,66 @@ omsa_test::RunResult runSim(const omsa_test::TempDir& dir, const std::string& sc
     return omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " +
                                (dir / "home") + " --size 480x320 --seconds 120 --sim " + (dir / "run.sim") +
                                " --events " + (dir / "events.jsonl") + extra);
+}
+
+// The user centre with each of its tabs shown, then every screen the harness shows, each
+// on a window of its own, all left open (their requests answered by the platform mock):
+// however the program is told to stop (the script's quit, SIGTERM), it ends the clean way
+// with them open, and the sanitizers find nothing as the screens go after the program's
+// end.
+class EveryScreenLeftOpen : public omsa_test::SdkProgram {};
+
+TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
+    const char* const screens[] = {
+        "TCUpdateView",       "TCSuWebVC",        "TCPhoneLoginView", "TCPwdLoginView",  "TCRandomLoginView",
+        "TCQuickLoginView",   "TCLoginRzView",    "TCSuForgetView",   "TCLoginWebView",  "TCNoticeVC",
+        "ZUGameSDKRealNameView", "ZUGameSDKWebView", "SuspendBall",   "ProtocolAlerView", "TCCouponsVC",
+        "TCSuBangView",       "TCSuJieView",      "TCSuRzView",       "TCSuWalletVC",    "TCSuPtbVC",
+        "TCSuBillVC",         "TCSuSubNameVC",    "TCInputView",      "TCSuCouponVC",    "TCSuMyCouponVC",
+        "TCSuCouponSubView",  "TCStrategyVC",     "TCPingVC",         "TCPingTwoVC",     "TCGameOverView"};
+    std::string script = "sdk show QDLHelperBtn\ntap QDLHelperBtn\n";
+    for (const char* tab : {"tab1", "tab2", "tab3", "tab4", "tab0"}) script += std::string("tap ") + tab + "\n";
+    // The strategy tab's comment page, with its input bar.
+    script += "tap tab3\ntap @11\n";
+    for (const char* screen : screens) script += std::string("sdk show ") + screen + "\n";
+    // A line that is refused (and expected to be) marks the end of the script in the output.
+    script += "sdk idle\nexpect-refusal tap all-shown\n";
+    for (const bool terminate : {false, true}) {
+        SCOPED_TRACE(terminate ? "SIGTERM" : "quit");
+        omsa_test::writeFile(m_kDir / "run.sim", script + (terminate ? "" : "quit\n"));
+        omsa_test::ChildProcess program(TARKOBT_BIN, {"--bundle", bundle(), "--home", m_kDir / "home", "--size",
+                                                      "390x844", "--seconds", "600", "--sim", m_kDir / "run.sim"});
+        ASSERT_TRUE(program.waitFor("tap all-shown refused: missing\n")) << program.output();
+        if (terminate) ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+        EXPECT_EQ(program.finish(), terminate ? 143 : 0) << program.output();
+        // Every line before the marker found its target.
+        const std::string& out = program.output();
+        EXPECT_EQ(out.find(" refused: "), out.find("tap all-shown refused: ") + std::string("tap all-shown").size())
+            << out;
+    }
+}
+
+// Screens that are views (a form, the agreement alert, the identity form) write their
+// "screen" events as they show and as they go, as controllers do.
+TEST(BaseScreensProgram, ScreensThatAreViewsWriteScreenEvents) {
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult r = runSim(dir,
+                                          "sdk show TCSuBangView\n"
+                                          "tap doClose\n"
+                                          "sdk show ProtocolAlerView {\"text\": \"条款\"}\n"
+                                          "tap 确定\n"
+                                          "sdk show ZUGameSDKRealNameView\n"
+                                          "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> seen;
+    for (const json& e : eventsOf(dir / "events.jsonl", "screen")) {
+        seen.push_back(e["name"].get<std::string>() + " " + e["action"].get<std::string>());
+    }
+    ASSERT_GE(seen.size(), 5u) << r.output;
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 5),
+              (std::vector<std::string>{"TCSuBangView show", "TCSuBangView hide", "ProtocolAlerView show",
+                                        "ProtocolAlerView hide", "ZUGameSDKRealNameView show"}));
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
 }
 
 TEST(BaseScreensProgram, ToastShowsAtOnceAndGoesWhenItsTimeIsUp) {
@@ -196,4 +258,4 @@ TEST_F(WebPageHistory, BackWalksThePageHistoryBeforeLeaving) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -40,7 +40,7 @@
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::Color;
 using oskit::Rect;
@@ -243,7 +243,12 @@ TEST_F(BaseScreens, ToastBoxFitsItsTextAndGoesAfterItsTime) {
     EXPECT_EQ(label.font().bold, true);
     ASSERT_EQ(events("toast").size(), 1u);
 
-    advance(QDLMessage::kHoldSeconds + QDLMessage::kFadeSeconds - 0.01);
+    // It takes a touch on it while it holds, and lets it through from its fade's start.
+    const oskit::Point inside = box.center();
+    EXPECT_NE(view->hitTest(inside), view.get());
+    advance(QDLMessage::kHoldSeconds);
+    EXPECT_EQ(view->hitTest(inside), view.get());
+    advance(QDLMessage::kFadeSeconds - 0.01);
     EXPECT_EQ(view->subviews().size(), 1u);
     advance(0.01);
     EXPECT_TRUE(view->subviews().empty());
@@ -514,4 +519,4 @@ TEST_F(IconLoader, UrlIconsComeThroughTheCacheAndNamesFromTheBundle) {
     EXPECT_EQ(served.load(), 1);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

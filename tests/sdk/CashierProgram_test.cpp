@@ -8,7 +8,7 @@
 
 #include "SdkProgram.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
@@ -45,7 +45,7 @@ TEST_F(CashierProgram, CoinPaymentAtTheDiscountReachesTheGame) {
                                        "\ntap payBtn\nsdk idle\nadvance 1\ndump " + (m_kDir / "closed.json") + "\n");
     ASSERT_EQ(r.status, 0) << r.output;
     const json list = nodeOf(m_kDir / "shown.json", "id", "moneyL");
-    EXPECT_EQ(list.value("text", ""), "60平台币");
+    EXPECT_EQ(list.value("text", ""), "60平台币") << r.output;
     EXPECT_EQ(list.value("strikethrough", false), true);
     EXPECT_EQ(nodeOf(m_kDir / "shown.json", "id", "realMoneyL").value("text", ""), "30平台币");
     EXPECT_EQ(nodeOf(m_kDir / "shown.json", "id", "discountL").value("text", ""), "（5.0折）");
@@ -61,6 +61,40 @@ TEST_F(CashierProgram, CoinPaymentAtTheDiscountReachesTheGame) {
     EXPECT_EQ(events[0]["callback"], "success");
     EXPECT_EQ(events[0]["args"], json::array({"ok", "6"}));
     EXPECT_TRUE(nodeOf(m_kDir / "closed.json", "id", "payBtn").is_null());
+}
+
+// A negative discount from the server shows no negative price and pays nothing: the
+// player reads that the data is wrong.
+TEST_F(CashierProgram, ANegativeDiscountPaysNothing) {
+    queueWays({{"discount", -2}});
+    const omsa_test::RunResult r =
+        run("sdk pay " + kOrder + "\nsdk idle\ndump " + (m_kDir / "shown.json") + "\ntap payBtn\nsdk idle\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(nodeOf(m_kDir / "shown.json", "text", "数据格式错误").is_null());
+    EXPECT_TRUE(nodeOf(m_kDir / "shown.json", "text", "-120平台币").is_null());
+    EXPECT_TRUE(sentTo("TtbpayBillion/ttbnew").empty());
+    EXPECT_TRUE(sdkEvents().empty());
+}
+
+// A pay tap never does nothing in silence: with no way offered it asks for one, on a
+// way this cashier cannot pay with it says so, and a coin payment whose reply does not
+// decode shows a message (and the game hears it), each with a log line.
+TEST_F(CashierProgram, APayTapThatCannotPaySaysWhy) {
+    m_kMock.queue("PayBillionv2/getPayWayios", PlatformMock::coded({{"code", 1}, {"data", json::array()}}));
+    m_kMock.queue("PayBillionv2/getPayWayios",
+                  PlatformMock::coded({{"code", 1}, {"data", json::array({{{"z", 7}, {"b", "其他"}, {"c", 0}}})}}));
+    queueWays(json::object());
+    m_kMock.queue("TtbpayBillion/ttbnew", PlatformMock::raw(200, "no coded reply"));
+    const std::string pay = "sdk pay " + kOrder + "\nsdk idle\ntap payBtn\nsdk idle\n";
+    const omsa_test::RunResult r = run(pay + pay + pay);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(seen(), (std::vector<std::string>{"toast 请选择支付方式", "toast 暂不支持该支付方式",
+                                                "toast 数据格式错误", R"(TCmsSDK failed ["数据格式错误",0,"6"])"}))
+        << r.output;
+    EXPECT_EQ(r.count("TCPayVC: pay tapped with no pay way selected (0 offered)"), 1u) << r.output;
+    EXPECT_EQ(r.count("TCPayVC: pay tapped with the pay way 7, which pays nothing here"), 1u) << r.output;
+    EXPECT_EQ(r.count("TCPayVC: the payment was refused without a message"), 1u) << r.output;
+    EXPECT_EQ(sentTo("TtbpayBillion/ttbnew").size(), 1u);
 }
 
 TEST_F(CashierProgram, AForgedSafepayIsNoSuccess) {
@@ -104,4 +138,4 @@ TEST_F(CashierProgram, VoucherPickerRows) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

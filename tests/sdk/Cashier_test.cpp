@@ -20,8 +20,9 @@
 #include "sdk/ZUGAMESDK/TCPay/TCWebPayVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "support/LogCapture.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -239,12 +240,7 @@ protected:
         ApiFixture::TearDown();
     }
     // Every reply handled, and what the handlers posted run.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(SDKHttp::shared().waitForIdle(20s));
-            m_kMain.run([] {});
-        }
-    }
+    void settle() { EXPECT_TRUE(sdkIdle()); }
     void advance(std::chrono::seconds s) {
         m_kMain.run([this, s] { ASSERT_TRUE(m_kMain.loop().advance(s)); });
         settle();
@@ -339,6 +335,28 @@ TEST_F(CashierTest, BadAmountsOpenNothing) {
     }
     EXPECT_TRUE(sentTo("PayBillionv2/getPayWayios").empty());
     EXPECT_TRUE(m_kReports.empty());
+}
+
+// A balance or discount that is negative, endless or no number is no amount: the
+// cashier says so and nothing can be paid with it.
+TEST_F(CashierTest, BalancesAndDiscountsThatAreNoAmountsPayNothing) {
+    const json bad[] = {
+        {{"discount", -2}},        {{"discount", 1e300}},   {{"discount", "0.5x"}}, {{"discount", "abc"}},
+        {{"b_discount", -0.5}},    {{"ttb", -120}},         {{"wallet", "NaN"}},    {{"djq", "inf"}},
+        {{"starcoin", json::object()}}, {{"ttb", 1e300}},
+    };
+    for (const json& extra : bad) {
+        SCOPED_TRACE(extra.dump());
+        openWith("6", kWays, extra);
+        EXPECT_TRUE(anyWindowShows("数据格式错误"));
+        EXPECT_EQ(onCashier([](TCPayVC& c) { return c.realMoneyL().text(); }).find('-'), std::string::npos);
+        selectRow(0);
+        pay();
+        m_kMain.run([] { TCPayVC::current()->popAction(); });
+        settle();
+        m_kMain.run([this] { ASSERT_TRUE(m_kMain.loop().advance(3s)); });
+    }
+    for (const auto& r : m_kMock.requests()) EXPECT_EQ(r.path, "PayBillionv2/getPayWayios");
 }
 
 TEST_F(CashierTest, OpensOnItsOwnWindowAndPaysWithCoinsAtTheDiscount) {
@@ -483,7 +501,7 @@ TEST_F(CashierTest, WeChatPageThenThePollConfirmsThisOrder) {
     m_kMock.queue("/wxpay.html", PlatformMock::raw(200, "<html>pay</html>"));
     m_kMock.queue("Wxh5Billion/h5pay", PlatformMock::coded({{"code", 1}, {"data", page + "?prepay=abc"}}));
     pay();
-    std::shared_ptr<TCWebPayVC> web = m_kMain.run([] {
+    const omsa_test::Watched<TCWebPayVC> web = m_kMain.run([] {
         auto* nav = TCPayVC::current()->navigationController();
         return std::dynamic_pointer_cast<TCWebPayVC>(nav->viewControllers().back());
     });
@@ -506,11 +524,17 @@ TEST_F(CashierTest, WeChatPageThenThePollConfirmsThisOrder) {
     m_kMock.queue("Pay/getUserSuccess", PlatformMock::coded({{"z", 1}, {"x", "other"}}));
     advance(2s);
     EXPECT_EQ(noticeStatus(), "支付中...");
-    m_kMock.queue("Pay/getUserSuccess", PlatformMock::coded({{"z", 1}}));
+    // A status that only reads as 1 is no payment.
+    for (const json& z : {json("1abc"), json(true), json(" 1")}) {
+        m_kMock.queue("Pay/getUserSuccess", PlatformMock::coded({{"z", z}}));
+        advance(2s);
+        EXPECT_EQ(noticeStatus(), "支付中...") << z.dump();
+    }
+    m_kMock.queue("Pay/getUserSuccess", PlatformMock::coded({{"z", "1"}}));
     advance(2s);
     EXPECT_EQ(noticeStatus(), "支付成功");
     advance(10s);
-    EXPECT_EQ(sentTo("Pay/getUserSuccess").size(), 3u);  // stopped
+    EXPECT_EQ(sentTo("Pay/getUserSuccess").size(), 6u);  // stopped
     m_kMain.run([] { TCPayVC::current()->noticeView()->doCancel(); });
     EXPECT_EQ(m_kReports, (std::vector<json>{{"success", "支付成功", "6"}}));
     EXPECT_FALSE(cashier());
@@ -647,4 +671,4 @@ TEST_F(CashierTest, OrdersTheServerWouldNotCreateAndTheBackButton) {
     EXPECT_TRUE(sentTo("Pay/getUserSuccess").empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -28,6 +28,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "support/TempDir.h"
+#include "support/Watched.h"
 #include "tarkoBT/SdkHarness.h"
 
 namespace omsa_test {
@@ -60,7 +61,7 @@ protected:
         m_kMain.run([this] {
             if (m_pHost && m_pHost->presentedViewController()) m_pHost->dismissViewController(false);
             QDLHelperBtn::distroyShared();
-            m_pTabs.reset();
+            m_pTabs = {};
             m_pHost.reset();
             m_pHosts.clear();
             m_pHarness.reset();
@@ -76,14 +77,16 @@ protected:
     }
 
     // A tap on the helper button: the user centre opens on its account tab.
-    std::shared_ptr<TCSuTabBarVC> open() {
+    omsa_test::Watched<TCSuTabBarVC> open() {
         m_kMain.run([this] {
             QDLHelperBtn::show();
             ASSERT_EQ(m_pDriver->tap("QDLHelperBtn"), Refusal::None);
             const std::shared_ptr<oskit::Window>& window = QDLHelperBtn::shared()->keyWindow();
             ASSERT_TRUE(window);
-            m_pTabs = std::dynamic_pointer_cast<TCSuTabBarVC>(window->rootViewController()->presentedViewController());
-            ASSERT_TRUE(m_pTabs);
+            const auto tabs =
+                std::dynamic_pointer_cast<TCSuTabBarVC>(window->rootViewController()->presentedViewController());
+            ASSERT_TRUE(tabs);
+            m_pTabs = tabs;
         });
         return m_pTabs;
     }
@@ -174,12 +177,17 @@ protected:
     void tapRow(size_t row) {
         m_kMain.run([&] { EXPECT_EQ(m_pDriver->tapRow("TableView", row), Refusal::None) << row; });
     }
+    // Whether the target is on screen: there and not hidden, whether or not it takes a
+    // touch (a fading toast shows and lets touches through).
     bool shows(const std::string& target) {
-        return m_kMain.run([&] { return m_pDriver->find(target).refusal == Refusal::None; });
+        return m_kMain.run([&] {
+            const Refusal refusal = m_pDriver->find(target).refusal;
+            return refusal != Refusal::Missing && refusal != Refusal::Hidden;
+        });
     }
     // The cell of the row of the screen's table.
     template <class Cell, class Screen>
-    std::shared_ptr<Cell> cell(const std::shared_ptr<Screen>& screen, size_t row) {
+    std::shared_ptr<Cell> cell(const Screen& screen, size_t row) {
         return m_kMain.run(
             [&] { return std::dynamic_pointer_cast<Cell>(screen->tableView()->cellForRowAtIndexPath({0, row})); });
     }
@@ -193,13 +201,7 @@ protected:
 
     // Lets every reply in flight be handled and what their handlers posted run, again
     // while that sent more requests (a list loaded again after a claim); the clock stays.
-    void handleReplies() {
-        do {
-            EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
-            m_kMain.run([] {});
-            m_kMain.run([] {});
-        } while (!SDKHttp::shared().waitForIdle(std::chrono::milliseconds(0)));
-    }
+    void handleReplies() { EXPECT_TRUE(sdkIdle()); }
     // The replies handled, then a second of the clock for the animations to end.
     void settle() {
         handleReplies();
@@ -253,7 +255,7 @@ protected:
     std::shared_ptr<oskit::Window> m_pGame;                 // main thread
     std::unique_ptr<oskit::TouchDispatcher> m_pDispatcher;  // main thread
     std::unique_ptr<oskit::ScreenDriver> m_pDriver;         // main thread
-    std::shared_ptr<TCSuTabBarVC> m_pTabs;                  // main thread
+    omsa_test::Watched<TCSuTabBarVC> m_pTabs;               // main thread: the helper's window keeps it
     std::unique_ptr<SdkHarness> m_pHarness;                 // main thread, made by show()
     std::vector<std::shared_ptr<oskit::Window>> m_pHosts;   // main thread, by host()
     std::shared_ptr<Host> m_pHost;                          // main thread, by present()

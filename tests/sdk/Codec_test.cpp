@@ -13,7 +13,7 @@
 #include "servers/PlatformMock.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::kTestTable;
 using omsa_test::PlatformMock;
@@ -238,4 +238,4 @@ TEST(Gzip, ACutStreamGivesNothing) {
     EXPECT_FALSE(qdlLFCGzipUtillity::uncompressZippedData(packed.substr(0, packed.size() / 2)).has_value());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -21,10 +21,11 @@
 #include "support/ChildProcess.h"
 #include "support/DumpNodes.h"
 #include "support/LogCapture.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 #include "tarkoBT/SdkHarness.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using Refusal = oskit::ScreenDriver::Refusal;
@@ -393,4 +394,42 @@ TEST(EmojiInputProgram, TheHarnessShowsTheBarAndDumpsItsKeyboardAndText) {
     }
 }
 
-}  // namespace
+// tarkoBT plays the bar as a player types six lines into it: the bar stops growing at
+// four lines and its text scrolls, by two lines, so that the last line, where the caret
+// is, shows; the player sees its wide run of letters where single letters were before.
+TEST(EmojiInputProgram, PastFourLinesTheTextScrollsToShowTheCaretsLine) {
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "run.sim", "sdk show TCInputView\n"
+                                          "tap textView\n"
+                                          "keyboard type 0 0 a\\nb\\nc\\nd\\ne\\nWWWWWWWWWWWW\n"
+                                          "dump " + (dir / "typed.json") + "\n"
+                                          "snapshot " + (dir / "typed.png") + "\n"
+                                          "quit\n");
+    const omsa_test::RunResult r = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR +
+                                                       "/examples/hello --home " + (dir / "home") +
+                                                       " --size 375x667 --seconds 120 --sim " + (dir / "run.sim"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    json text;
+    for (const json& n : omsa_test::dumpNodes(dir / "typed.json")) {
+        if (n.value("id", "") == "textView") text = n;
+    }
+    ASSERT_TRUE(text.is_object());
+    ASSERT_EQ(text["selection"], json::array({22, 0}));
+    // Four lines show: 4·L + 3·5 high; six lines are 2·(L + 5) more.
+    const double x = text["frame"][0], y = text["frame"][1], height = text["frame"][3];
+    const double line = (height - 15) / 4;
+    EXPECT_NEAR(text["contentOffset"][1].get<double>(), 2 * (line + 5), 1e-9);
+    int width = 0, rows = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(omsa_test::readPng(dir / "typed.png", width, rows, rgba));
+    // Dark text right of where a single letter ends, inside the text view.
+    int dark = 0;
+    for (int py = static_cast<int>(y); py < static_cast<int>(y + height) && py < rows; ++py) {
+        for (int px = static_cast<int>(x) + 60; px < static_cast<int>(x) + 150 && px < width; ++px) {
+            dark += rgba[(static_cast<size_t>(py) * width + px) * 4] < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 0);
+}
+
+}  // namespace OMSA_UNITY_ID

@@ -5,15 +5,18 @@
 #include <memory>
 
 #include "PublisherFixture.h"
+#include "oskit/UserDefaults.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
+#include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "support/NavigationLog.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 #include "support/SolidPng.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PublisherMock;
@@ -120,6 +123,10 @@ TEST_F(Facade, InitRepliesReachTheDelegate) {
          {"停服"}},
         {PublisherMock::raw(200, "oops"), json::array({entry("onInitFailure:", {{"code", "0"}, {"msg", ""}})}), {}},
         {PublisherMock::raw(502, ""), json::array({entry("onInitFailure:", {{"code", "0"}, {"msg", "服务器错误"}})}), {}},
+        // A message that is a dictionary shows as its JSON text, not the log's form.
+        {PublisherMock::json({{"code", 0}, {"msg", {{"why", "维护"}}}}),
+         json::array({entry("onInitFailure:", {{"code", 0}, {"msg", {{"why", "维护"}}}})}),
+         {R"({"why":"维护"})"}},
     };
     size_t toastsBefore = 0;
     for (const Case& c : cases) {
@@ -190,12 +197,91 @@ TEST_F(Facade, LoginSyncAndRealNameCheck) {
     EXPECT_EQ(m_kPublisher.requests("/api/mix/zuSecondRealName").size(), 2u);
 }
 
+// The real-name check passes on the code 0 alone, as a number or its text; any other
+// code, one that merely reads as 0 and none at all open the form.
+TEST_F(Facade, TheRealNameCheckPassesOnlyOnTheCodeZero) {
+    const json sync = {{"code", 1}, {"data", "P7"}, {"token", "TOK"}};
+    struct Case {
+        json reply;
+        bool verified;
+    };
+    const Case cases[] = {
+        {{{"code", 0}}, true},     {{{"code", "0"}}, true},     {{{"code", 0.0}}, true},
+        {{{"code", "abc"}}, false}, {{{"code", ""}}, false},     {{{"code", false}}, false},
+        {{{"code", json::object()}}, false}, {json::object(), false}, {{{"code", 1e30}}, false},
+        {{{"code", " 0"}}, false},
+    };
+    for (const Case& c : cases) {
+        const PublisherMock::Reply check = PublisherMock::json(c.reply);
+        const json heard = login(PublisherMock::json(sync), &check);
+        EXPECT_EQ(heard.size(), c.verified ? 1u : 0u) << c.reply.dump();
+        if (c.verified && !heard.empty()) EXPECT_EQ(heard[0][0], "onLoginSuccess:");
+        EXPECT_EQ(form() != nullptr, !c.verified) << c.reply.dump();
+        if (std::shared_ptr<ZUGameSDKRealNameView> f = form()) m_kMain.run([f] { f->removeFromSuperview(); });
+    }
+}
+
+// A sync that says 1 without a token is a failed login, never one with an empty token;
+// an order reply without its id is a failed order, the cashier never opened.
+TEST_F(Facade, RepliesWithoutTheirTokenOrOrderIdFail) {
+    const json failed = {{"code", "0"}, {"msg", "登录失败"}};
+    for (const json& sync : {json{{"code", 1}, {"data", "P7"}}, json{{"code", 1}, {"data", "P7"}, {"token", ""}},
+                             json{{"code", 1}, {"data", "P7"}, {"token", nullptr}}}) {
+        const PublisherMock::Reply verified = PublisherMock::json({{"code", 0}});
+        EXPECT_EQ(login(PublisherMock::json(sync), &verified), json::array({entry("onLoginFailure:", failed)}))
+            << sync.dump();
+        EXPECT_EQ(toasts().back(), "登录失败");
+    }
+    EXPECT_TRUE(m_kPublisher.requests("/api/mix/zuSecondRealName").empty());
+
+    const PublisherMock::Reply verified = PublisherMock::json({{"code", 0}});
+    ASSERT_EQ(login(PublisherMock::json({{"code", 1}, {"data", "P7"}, {"token", "TOK"}}), &verified).size(), 1u);
+    ZUGameSDKPayOrderInfo order;
+    order.cpOrderID = "cp1";
+    order.amount = "6";
+    ZUGameSDKGameRoleInfo role;
+    const json noOrder = {{"code", "0"}, {"msg", "下单失败"}};
+    const size_t windows = m_kMain.run([] { return oskit::Window::windows().size(); });
+    for (const json& reply : {json{{"code", 1}}, json{{"code", 1}, {"data", ""}}, json{{"code", 1}, {"data", nullptr}},
+                              json{{"code", 1}, {"data", json::object()}}}) {
+        m_kPublisher.queue("/api/mix/orderInfoV2", PublisherMock::json(reply));
+        EXPECT_EQ(messages([&](ZUGameSDK& sdk) { sdk.payWithOrderInfo(order, role, &m_kDelegate); }),
+                  json::array({entry("onCreatedOrderFailure:", noOrder)}))
+            << reply.dump();
+        EXPECT_EQ(toasts().back(), "下单失败");
+    }
+    // A code that only reads as 1 is no order either.
+    m_kPublisher.queue("/api/mix/orderInfoV2", PublisherMock::json({{"code", "1abc"}, {"data", "O9"}}));
+    const json odd = messages([&](ZUGameSDK& sdk) { sdk.payWithOrderInfo(order, role, &m_kDelegate); });
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_EQ(odd[0][0], "onCreatedOrderFailure:");
+    EXPECT_EQ(m_kMain.run([] { return oskit::Window::windows().size(); }), windows) << "no cashier opened";
+}
+
+// The menu ball's pages carry the token of the player's login and the facade's app id,
+// not user-default keys that nothing writes.
+TEST_F(Facade, TheMenuBallsPagesCarryTheLoginToken) {
+    const PublisherMock::Reply verified = PublisherMock::json({{"code", 0}});
+    ASSERT_EQ(login(PublisherMock::json({{"code", 1}, {"data", "P7"}, {"token", "TOK"}}), &verified).size(), 1u);
+    const std::string url = m_kMain.run([this] {
+        oskit::UserDefaults::standard().setObject("token", "planted");
+        ZUGameSDK::install(m_pSDK);
+        std::shared_ptr<SuspendBall> ball = SuspendBall::createBall();
+        ball->menuBtnClicked(61);
+        const std::string opened = ball->page() ? ball->page()->webUrl() : std::string();
+        SuspendBall::removeSuspendBall();
+        ZUGameSDK::install(nullptr);
+        return opened;
+    });
+    EXPECT_EQ(url, m_kPublisher.server() + "/view/html/giftCenter.html?appType=ios&token=TOK&appInfo=A1_654_1");
+}
+
 TEST_F(Facade, AnUnverifiedPlayerGetsTheRealNameForm) {
     const PublisherMock::Reply unverified = PublisherMock::json({{"code", 1}, {"msg", "请实名认证"}});
     EXPECT_EQ(login(PublisherMock::json({{"code", 1}, {"data", "P7"}, {"token", "TOK"}}), &unverified),
               json::array());
     EXPECT_EQ(toasts().back(), "请实名认证");
-    std::shared_ptr<ZUGameSDKRealNameView> f = form();
+    const omsa_test::Watched<ZUGameSDKRealNameView> f = form();
     ASSERT_TRUE(f);
 
     // Refused: the failure reaches the game and the form keeps what was typed.
@@ -395,4 +481,4 @@ TEST_F(Facade, ActivityPageCarriesTheLoginTokenAndHasItsOwnDelegate) {
     EXPECT_NE(m_kMain.run([this] { return m_pSDK->zuGameSDKWebView(); }), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -17,7 +17,7 @@
 #include "servers/PublisherMock.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
@@ -63,13 +63,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_kPlatform.start());
         ASSERT_TRUE(m_kPublisher.start());
-        std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/gamesdk", bundle(),
-                              std::filesystem::copy_options::recursive);
-        omsa_test::writeFile(bundle() + "/ZUGameSDK.json", json{{"platformServer", m_kPlatform.server()},
-                                                                {"scrambleTable", omsa_test::kTestTable},
-                                                                {"publisherServer", m_kPublisher.server()},
-                                                                {"publisherSignKey", kSignKey}}
-                                                               .dump());
+        omsa_test::copyGameBundle(bundle(), m_kPlatform.server(), omsa_test::kTestTable, m_kPublisher.server(),
+                                  kSignKey);
     }
 
     std::string bundle() const { return m_kDir / "bundle"; }
@@ -128,6 +123,29 @@ protected:
             EXPECT_EQ(omsa_test::readFile(entry.path().string()).find(secret), std::string::npos)
                 << secret << " in " << entry.path();
         }
+    }
+
+    // The login through the platform window, whose sync (or, afterCheck, whose identity
+    // check after a good sync) the publisher's server fails with status 500.
+    void expectLoginFailsAtThePublisher(bool afterCheck) {
+        m_kPublisher.queue("/api/packageConfig/getConfigInfo", PublisherMock::json({{"code", 1}}));
+        m_kPlatform.queue("login/dologin", PlatformMock::coded(kAccepted));
+        m_kPlatform.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
+        m_kPlatform.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kSubAccounts}}));
+        m_kPlatform.queue("Index/adddllog", PlatformMock::plain({{"a", 1}}));
+        if (afterCheck) {
+            m_kPublisher.queue("/api/mix/userInfoV2",
+                               PublisherMock::json({{"code", 1}, {"data", "P77"}, {"token", kPublisherToken}}));
+        }
+        m_kPublisher.queue(afterCheck ? "/api/mix/zuSecondRealName" : "/api/mix/userInfoV2",
+                           PublisherMock::raw(500, "down"));
+        run("probe up\nsdk idle\n" + kLogin);
+        EXPECT_EQ(facade(), json::array({json::array({"onInitSuccess:", {{"code", "1"}}}),
+                                         json::array({"onLoginFailure:", {{"code", "0"}, {"msg", "服务器错误"}}})}))
+            << m_kRun.output;
+        ASSERT_FALSE(toasts().empty());
+        EXPECT_EQ(toasts().back(), "服务器错误");
+        EXPECT_EQ(heard(), json::array()) << "no login reached the game";
     }
 
     PlatformMock m_kPlatform{omsa_test::kTestTable};
@@ -202,6 +220,17 @@ TEST_F(GameProgram, AnUnverifiedPlayerCompletesTheLoginInTheIdentityForm) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].keys(), (std::vector<std::string>{"cardId", "realName", "timestamp", "token", "sign"}));
     for (const std::string& secret : {kPublisherToken, std::string("11010119900101123X")}) expectKeptSecret(secret);
+}
+
+// A check with the publisher after the platform login that does not reach its server
+// (here a status 500) still ends the login for the game: it hears onLoginFailure:, and
+// the player sees why.
+TEST_F(GameProgram, ALoginWhosePublisherSyncFailsEndsInTheGamesFailureCallback) {
+    expectLoginFailsAtThePublisher(false);
+}
+
+TEST_F(GameProgram, ALoginWhosePublisherCheckFailsEndsInTheGamesFailureCallback) {
+    expectLoginFailsAtThePublisher(true);
 }
 
 // After the login the game pays: the order goes to the publisher, the cashier opens and
@@ -405,7 +434,7 @@ TEST_F(GameProgram, TheUserCentreFromLoginToLogout) {
         screens.push_back(e["name"].get<std::string>() + " " + e["action"].get<std::string>());
     }
     const std::vector<std::string> expected = {
-        "TCLoginVC show", "TCLoginVC hide",
+        "TCLoginVC show", "TCSubView show", "TCLoginVC hide", "TCSubView hide",     // the sub-account
         "TCSuUserVC show",                                                           // the opening
         "TCSuUserVC hide", "TCWelfareVC show", "TCSuWelfareVC show",                 // tab 1
         "TCWelfareVC hide", "TCSuWelfareVC hide", "TCSuWebVC show",                  // tab 2
@@ -417,7 +446,7 @@ TEST_F(GameProgram, TheUserCentreFromLoginToLogout) {
         "TCSuUserVC hide", "TCSuWebVC show", "TCSuWebVC hide", "TCSuUserVC show",    // the chat page
         "TCSuUserVC hide", "TCSuOrderVC show", "TCSuOrderVC hide", "TCSuUserVC show",  // reservations
         "TCSuUserVC hide",                                                           // the logout
-        "TCLoginVC show", "TCLoginVC hide",
+        "TCLoginVC show", "TCSubView show", "TCLoginVC hide", "TCSubView hide",
         "TCSuUserVC show", "TCSuUserVC hide",                                        // opened and left
     };
     EXPECT_EQ(screens, expected);
@@ -471,4 +500,4 @@ TEST_F(GameProgram, TheUserCentreFromLoginToLogout) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

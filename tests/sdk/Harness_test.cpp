@@ -13,7 +13,7 @@
 #include "support/ChildProcess.h"
 #include "tarkoBT/SdkHarness.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 std::vector<nlohmann::json> eventsOf(const std::string& path, const std::string& kind) {
     std::vector<nlohmann::json> out;
@@ -34,9 +34,9 @@ TEST(SdkHarnessProgram, ScreensAndSettingsOfTheSdkLibraryReachTheProgram) {
                          "device idfa 6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9\n"
                          "sdk set userName player-1\n"
                          "sdk set loginStyle 1\n"
-                         "sdk set nothingOfThatName 1\n"
+                         "expect-refusal sdk set nothingOfThatName 1\n"
                          "sdk show TCUpdateView {\"updateUrl\": \"https://update.test/x?t=1\"}\n"
-                         "sdk show NoSuchScreen\n"
+                         "expect-refusal sdk show NoSuchScreen\n"
                          "tap goToUrl\n"
                          "quit\n");
     const omsa_test::RunResult r = omsa_test::runToEnd(
@@ -70,7 +70,7 @@ TEST(SdkHarnessProgram, RoleUrlAndOrientationCommands) {
     omsa_test::writeFile(bundle + "/Info.json", R"({"UISupportedInterfaceOrientations": ["UIInterfaceOrientationPortrait"]})");
     omsa_test::writeFile(dir / "run.sim",
                          "sdk role {\"roleId\": \"1\", \"roleName\": \"n\", \"roleLevel\": \"1\", \"zoneId\": \"1\"}\n"
-                         "sdk role {\"roleId\": 5}\n"
+                         "expect-refusal sdk role {\"roleId\": 5}\n"
                          "sdk url TevCmsAliPayScheme77://TEV_QUICK&player-2&pw-secret\n"
                          "sdk orientation\n"
                          "quit\n");
@@ -125,7 +125,7 @@ TEST(SdkHarnessProgram, HelperButtonNoticeAndLogout) {
                          "drag QDLHelperBtn -300,300\n"
                          "dump " + (dir / "dragged.json") + "\n"
                          "sdk show TCGameOverView\n"
-                         "tap QDLHelperBtn\n"
+                         "expect-refusal tap QDLHelperBtn\n"
                          "sdk logout\n"
                          "dump " + (dir / "out.json") + "\n"
                          "quit\n");
@@ -141,9 +141,13 @@ TEST(SdkHarnessProgram, HelperButtonNoticeAndLogout) {
     EXPECT_EQ(dragged["image"], "tc_suIcon_center.png");
     // The notice covers it; the logout hides it.
     EXPECT_EQ(r.count("--sim line 5: tap QDLHelperBtn refused: covered"), 1u) << r.output;
+    // The notice shows; it goes only with the game's window, at the program's end.
     const std::vector<nlohmann::json> screens = eventsOf(dir / "events.jsonl", "screen");
-    ASSERT_EQ(screens.size(), 1u);
-    EXPECT_EQ(screens[0]["name"], "TCGameOverView");
+    ASSERT_EQ(screens.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(screens[i]["name"], "TCGameOverView");
+        EXPECT_EQ(screens[i]["action"], i == 0 ? "show" : "hide");
+    }
     const nlohmann::json out = findKind(nlohmann::json::parse(omsa_test::readFile(dir / "out.json")), "QDLHelperBtn");
     EXPECT_EQ(out["hidden"], true);
     const nlohmann::json defaults =
@@ -193,4 +197,4 @@ TEST_F(SdkHarnessTest, CallbackEventsHideSecrets) {
     EXPECT_EQ(omsa_test::readFile(file).find("pw-123"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

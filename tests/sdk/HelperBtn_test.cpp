@@ -14,7 +14,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using Report = omsa_test::ApiFixture::Report;
@@ -79,8 +79,7 @@ protected:
     }
     // Requests the mock received for the path.
     size_t sent(const std::string& path) {
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
-        m_kMain.run([] {});  // the replies' callbacks
+        EXPECT_TRUE(sdkIdle());  // the replies' callbacks
         size_t n = 0;
         for (const auto& r : m_kMock.requests()) n += r.path == path;
         return n;
@@ -301,4 +300,4 @@ TEST_F(HelperBtnTest, LoginOutHidesTheButtonStopsTheTimerAndLogsOut) {
     EXPECT_EQ(m_kMain.run([] { return ShareVale::sharedInstance().userName(); }), "");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -7,7 +7,7 @@
 #include "sdk/ZUGAMESDK/API/TCLoginAPI.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::kAdvertisingId;
 using omsa_test::PlatformMock;
@@ -244,4 +244,4 @@ TEST_F(LoginAPITest, SavedAccountsKeepOnePairPerUserInTheKeychain) {
     EXPECT_TRUE(oskit::UserDefaults::standard().objectForKey("TC_accounts").is_null());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

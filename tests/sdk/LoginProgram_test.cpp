@@ -15,9 +15,10 @@
 #include "SdkFixture.h"
 #include "servers/PlatformMock.h"
 #include "support/ChildProcess.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
@@ -359,7 +360,9 @@ TEST_F(LoginProgram, NoticeAndWebPageForms) {
     EXPECT_EQ(seen(), (std::vector<std::string>{"TCNoticeVC noticeHiddenBlock []"}));
     EXPECT_EQ(node("web.json", "doMoreBtnClick")["hidden"], true);
     EXPECT_TRUE(events({"openURL"}).empty());  // not a URL: nothing opens
-    EXPECT_EQ(m_kRun.count("开始加载"), 2u) << m_kRun.output;
+    // Nor does it load: only http and https addresses do.
+    EXPECT_EQ(m_kRun.count("开始加载"), 0u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("TCLoginWebView: only http and https pages load"), 2u) << m_kRun.output;
     size_t pages = 0;
     for (const json& n : nodes("back.json")) pages += n.value("kind", "") == "TCLoginWebView";
     EXPECT_EQ(pages, 1u);  // the second page's back button removed it
@@ -536,6 +539,20 @@ TEST_F(LoginProgram, ChooserAddsSubAccountsAndARefusedOneSendsTheUserBack) {
     EXPECT_TRUE(shows("back.json", "TCPwdLoginView"));
 }
 
+// A sub-account the server lists without its user name cannot be played: the player is
+// told, nothing is checked with the server and the game hears of no login.
+TEST_F(LoginProgram, ASubAccountWithoutAUserNameIsNoLogin) {
+    m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
+    m_kMock.queue("Sdkmsg/getmsg", PlatformMock::closed());
+    json rows = kLoginSubAccounts;
+    rows[1].erase("username");
+    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", rows}}));
+    run(std::string(kToChooser) + "row tableView 1\nsdk idle\nadvance 0.6\n" + dumpTo("after.json"));
+    EXPECT_EQ(seen(), (std::vector<std::string>{"toast 小号信息有误，请重新登录"}));
+    EXPECT_TRUE(sent("Index/adddllog").empty());
+    EXPECT_TRUE(shows("after.json", "TCSubView"));
+}
+
 // ---- The announcement's rules.
 
 struct NoticeCase {
@@ -551,7 +568,9 @@ TEST_P(NoticeRules, ShownWhenForcedOrNewAndNeverWithoutContent) {
     m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
     m_kMock.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 1}, {"data", c.data}}));
     m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kLoginSubAccounts}}));
-    run(std::string(kToChooser) + dumpTo("after.json") + "tap doCloseBtnClick\nsdk idle\n" + dumpTo("closed.json"));
+    // Without the notice its close button is not there to tap.
+    run(std::string(kToChooser) + dumpTo("after.json") + (c.shown ? "" : "expect-refusal ") +
+        "tap doCloseBtnClick\nsdk idle\n" + dumpTo("closed.json"));
     EXPECT_EQ(shows("after.json", "TCNoticeVC"), c.shown);
     EXPECT_EQ(shows("after.json", "TCSubView"), !c.shown);
     EXPECT_TRUE(shows("closed.json", "TCSubView"));
@@ -572,20 +591,21 @@ TEST_F(LoginProgram, RegistrationSavesAScreenshotIntoAPrivateAlbumThenLogsIn) {
     m_kMock.queue("login/register", PlatformMock::coded({{"z", 0}, {"d", "名字已存在"}}));
     m_kMock.queue("login/register", PlatformMock::coded({{"z", 1}, {"b", "newname1"}}));
     m_kMock.queue("login/register", PlatformMock::coded({{"z", 1}, {"b", "newname1"}}));
-    // Each toast lies over the button until it has gone.
+    // Each toast lies over the button; from the start of its fade (0.3 s) it lets taps
+    // through.
     Script script;
     script("sdk login\ntap 一键注册\n")
         .type("nameF", "newname1")
         .type("pwdF", "reg-pw1")(
             "tap loginBtnClick\n"
             "sdk idle\n"
-            "advance 2.5\n"
+            "advance 0.8\n"
             "tap loginBtnClick\n"
             "sdk idle\n"
             "sdk idle\n")(dumpTo("saved.json"))(
             "advance 1\n"
             "sdk idle\n"
-            "advance 2.5\n"
+            "advance 0.8\n"
             "photos deny\n"
             "tap loginBtnClick\n"
             "sdk idle\n"
@@ -608,14 +628,35 @@ TEST_F(LoginProgram, RegistrationSavesAScreenshotIntoAPrivateAlbumThenLogsIn) {
     struct stat folder {};
     ASSERT_EQ(stat(photos.c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    size_t pictures = 0;
+    std::vector<std::string> pictures;
     for (const auto& entry : std::filesystem::directory_iterator(photos)) {
         struct stat file {};
         ASSERT_EQ(stat(entry.path().c_str(), &file), 0);
         EXPECT_EQ(file.st_mode & 0777, 0600u);
-        ++pictures;
+        pictures.push_back(entry.path());
     }
-    EXPECT_EQ(pictures, 1u);
+    ASSERT_EQ(pictures.size(), 1u);
+    // The picture is the screen with the login panel on it: white in the middle of the
+    // 480 x 320 screen, its typed name and password dark on it, the rest dimmed black.
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(omsa_test::readPng(pictures[0], width, height, rgba));
+    ASSERT_EQ(width, 480);
+    ASSERT_EQ(height, 320);
+    const auto pixel = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; };
+    EXPECT_EQ(pixel(5, 5)[0], 0) << "outside the panel";
+    size_t white = 0, dark = 0;
+    const json panel = node("saved.json", "loginView")["frame"];
+    ASSERT_TRUE(panel.is_array()) << panel;
+    for (int y = panel[1].get<int>() + 1; y < panel[1].get<int>() + panel[3].get<int>() - 1; ++y) {
+        for (int x = panel[0].get<int>() + 1; x < panel[0].get<int>() + panel[2].get<int>() - 1; ++x) {
+            white += pixel(x, y)[0] > 240 && pixel(x, y)[1] > 240 && pixel(x, y)[2] > 240;
+            dark += pixel(x, y)[0] < 120;
+        }
+    }
+    const size_t area = static_cast<size_t>(panel[2].get<int>() - 2) * static_cast<size_t>(panel[3].get<int>() - 2);
+    EXPECT_GT(white, area / 2) << "the panel";
+    EXPECT_GT(dark, 50u) << "its texts";
     expectNoSecret("reg-pw1");
 }
 
@@ -631,4 +672,4 @@ TEST_F(LoginProgram, PendingUpdateRefusesEveryLoginWithAnotherNotice) {
     EXPECT_TRUE(m_kMock.requests().empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -6,7 +6,7 @@
 #include "sdk/ZUGAMESDK/API/TCPayAPI.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::kAdvertisingId;
 using omsa_test::PlatformMock;
@@ -239,4 +239,4 @@ TEST_F(PayAPITest, TheWalletOrderLogsTheReplyByItsKeyNames) {
     EXPECT_FALSE(log.contains("secret-c"));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

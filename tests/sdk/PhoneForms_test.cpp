@@ -10,8 +10,9 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuJieView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuRzView.h"
 #include "support/LogCapture.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PlatformMock;
@@ -175,7 +176,7 @@ TEST_F(PhoneForms, ClosingTakesTheCoverAndSendsNothing) {
     jie();
     tap("doClose");
     EXPECT_FALSE(covered());
-    auto rz = cover(m_kMain.run([] {
+    const omsa_test::Watched rz = cover(m_kMain.run([] {
         auto f = TCSuRzView::ViewFromXib();
         f->setIsShowCover(true);
         return f;
@@ -194,7 +195,7 @@ TEST_F(PhoneForms, RealNameFormChecksVerifiesAndLeaves) {
     m_kMock.queue("login/idcheck", PlatformMock::coded({{"z", 1}, {"nrz", "1"}, {"frz", "0"}}));
     auto data = std::make_shared<LoginResult>();
     int runs = 0;
-    auto form = cover(m_kMain.run([&] {
+    const omsa_test::Watched form = cover(m_kMain.run([&] {
         auto f = TCSuRzView::ViewFromXib();
         f->setIsShowCover(true);
         f->setLoginData(data);
@@ -231,4 +232,4 @@ TEST_F(PhoneForms, RealNameFormChecksVerifiesAndLeaves) {
     EXPECT_EQ(sent("login/idcheck").at(1).fields["r"], "张三");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -1,8 +1,10 @@
 #pragma once
 // Playing a simulation script in tarkoBT, and reading what the run wrote: the events of
-// one kind from its --events file, and every node of a "dump" file, depth first.
+// one kind from its --events file, and every node of a "dump" file, depth first; the
+// game bundle of the SDK's program tests, set up for the two mocks.
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,19 @@
 #include "support/TempDir.h"
 
 namespace omsa_test {
+
+// The gamesdk test bundle copied to dir, its SDK settings naming the platform and the
+// publisher servers (the platform's codec with the table) and the publisher's sign key.
+inline void copyGameBundle(const std::string& dir, const std::string& platform, const std::string& table,
+                           const std::string& publisher, const std::string& signKey) {
+    std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/gamesdk", dir,
+                          std::filesystem::copy_options::recursive);
+    writeFile(dir + "/ZUGameSDK.json", nlohmann::json{{"platformServer", platform},
+                                                      {"scrambleTable", table},
+                                                      {"publisherServer", publisher},
+                                                      {"publisherSignKey", signKey}}
+                                           .dump());
+}
 
 // Plays the script (quit added) from dir/run.sim on the bundle and home at the screen
 // size, with the events written to dir/events.jsonl.

@@ -60,10 +60,7 @@ protected:
         return out;
     }
     // Waits until every transfer has been handled on the main thread.
-    void settle() {
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(30)));
-        m_kMain.run([] {});
-    }
+    void settle() { EXPECT_TRUE(sdkIdle()); }
 
     PublisherMock m_kPublisher;
     std::shared_ptr<oskit::Window> m_pWindow;  // main thread

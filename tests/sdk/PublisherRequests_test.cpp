@@ -1,11 +1,13 @@
 // The publisher's requests: the signed form and its request object, the plain form's
-// reply handling, the facade's text checks, the error table, the age calculation and the
-// reply models.
+// reply handling, the facade's text checks and device orientation, the error table, the
+// age calculation and the reply models.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "PublisherFixture.h"
+#include "oskit/Device.h"
+#include "oskit/NotificationCenter.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/HTTPTools.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/MQRequest.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/PublisherForm.h"
@@ -14,8 +16,9 @@
 #include "sdk/ZUGAMESDK/Src/Tools/CharacterTools.h"
 #include "sdk/ZUGAMESDK/Src/Tools/ErrorManage.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+#include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PublisherMock;
@@ -183,6 +186,23 @@ TEST(CharacterTools, TextChecks) {
     EXPECT_EQ(CharacterTools::deviceVersion("x86_64"), "x86_64");
 }
 
+// The device turns as asked, and says so as a turned device does; what is no interface
+// orientation leaves it where it is.
+TEST(CharacterTools, InterfaceOrientationTurnsTheDevice) {
+    omsa_test::LogCapture log;
+    std::vector<int> heard;
+    oskit::NotificationCenter& center = oskit::NotificationCenter::defaultCenter();
+    const uint64_t token = center.addObserver(oskit::Device::kOrientationDidChangeNotification, [&heard](const auto&) {
+        heard.push_back(oskit::Device::current().orientation());
+    });
+    const int before = oskit::Device::current().orientation();
+    for (int asked : {3, 3, 0, 5, 1}) CharacterTools::interfaceOrientation(asked);
+    center.removeObserver(token);
+    EXPECT_EQ(heard, (std::vector<int>{3, 1}));
+    EXPECT_EQ(log.count("is no interface orientation"), 2u);
+    oskit::Device::current().setOrientation(before);
+}
+
 TEST(ZUGameSDKLogonModel, MissingKeysAreEmptyAndNullsAbsent) {
     const auto model = ZUGameSDKLogonModel::fromJSON(
         {{"code", 1}, {"data", 42}, {"token", nullptr}, {"realNameInfo", {{"age", 19}, {"isAdult", nullptr}}}});
@@ -228,4 +248,4 @@ TEST(Calculate, AgeIsThisYearInShanghaiMinusTheLeadingNumber) {
     EXPECT_EQ(Calculate::calculateUserCardIdByAge("2000"), std::to_string(year - 2000));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -9,8 +9,9 @@
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "support/NavigationLog.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PublisherMock;
 
@@ -63,7 +64,7 @@ TEST_F(PublisherWebView, AStoppedLoadIsLoadedAgain) {
     m_kPublisher.queue("/slow.html", PublisherMock::stall());
     omsa_test::NavigationLog log;
     const std::string url = m_kPublisher.loopback().url("/slow.html") + "?token=T";
-    auto page = open(url, log);
+    const omsa_test::Watched page = open(url, log);
     ASSERT_TRUE(m_kPublisher.waitForPages(1));
     m_kMain.run([&] { page->webView()->stopLoading(); });
     const auto ended = log.waitFor(2);
@@ -78,7 +79,7 @@ TEST_F(PublisherWebView, AStoppedLoadIsLoadedAgain) {
 
 TEST_F(PublisherWebView, PaymentTestAlertsOnlyWithoutAUser) {
     omsa_test::NavigationLog log;
-    auto page = open(m_kPublisher.loopback().url("/pay.html"), log);
+    const omsa_test::Watched page = open(m_kPublisher.loopback().url("/pay.html"), log);
     log.waitFor(1);
     m_kMain.run([] { oskit::AlertView::clearShownMessages(); });
     for (const char* userId : {"u1", ""}) {
@@ -95,6 +96,16 @@ TEST_F(PublisherWebView, PaymentTestAlertsOnlyWithoutAUser) {
         EXPECT_TRUE(page->payAlert()->isVisible());
         EXPECT_EQ(oskit::AlertView::shownMessages().size(), 1u);
     });
+}
+
+// A command's arguments are the page's text, whatever its bytes: the payment notice is
+// posted and the view closes, without fault.
+TEST_F(PublisherWebView, ArgumentsThatAreNoUTF8AreTakenWithoutFault) {
+    omsa_test::NavigationLog log;
+    auto page = open(m_kPublisher.loopback().url("/pay.html"), log);
+    log.waitFor(1);
+    m_kMain.run([&] { page->webView()->followLink("zusdk://wxpaySuccess?\xff\xfe?r"); });
+    EXPECT_EQ(m_kMain.run([&] { return page->superview(); }), nullptr);
 }
 
 TEST_F(PublisherWebView, AgreementLinksAreTheFirstOfEachMark) {
@@ -114,13 +125,26 @@ TEST_F(PublisherWebView, AgreementLinksAreTheFirstOfEachMark) {
 }
 
 // A turn of the device brings a ball that sits far right or low back in; the hide timer
-// starts again. (One ball per process: this is the only test here that makes it.)
+// starts again. The ball's frame accessors each move one component. (One ball per
+// process: this is the only test here that makes it.)
 TEST_F(PublisherWebView, MenuBallComesBackInWhenTheDeviceTurns) {
     m_kMain.run([this] {
         oskit::Screen::main().setSize(1024, 768);
         oskit::Device::current().setOrientation(3);
         std::shared_ptr<SuspendBall> ball = SuspendBall::createBall();
         EXPECT_EQ(SuspendBall::suspendBallWithFrame({1, 2, 3, 4}, nullptr), ball);
+        ball->setLhz_x(30);
+        ball->setLhz_y(40);
+        ball->setLhz_width(70);
+        ball->setLhz_height(50);
+        EXPECT_EQ(ball->frame(), (oskit::Rect{30, 40, 70, 50}));
+        ball->setLhz_centerX(100);
+        ball->setLhz_centerY(200);
+        EXPECT_EQ(ball->frame(), (oskit::Rect{65, 175, 70, 50}));
+        EXPECT_EQ((std::vector<double>{ball->lhz_x(), ball->lhz_y(), ball->lhz_width(), ball->lhz_height(),
+                                       ball->lhz_centerX(), ball->lhz_centerY()}),
+                  (std::vector<double>{65, 175, 70, 50, 100, 200}));
+        ball->setFrame({0, 150, 60, 60});
         ball->addToView(*m_pWindow);
         ball->suspendBallShow();  // the menu closes: the timer runs
         struct Case {
@@ -149,4 +173,4 @@ TEST_F(PublisherWebView, MenuBallComesBackInWhenTheDeviceTurns) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -5,8 +5,9 @@
 #include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(RealNameView, ChecksRunInOrderAndSendNothing) {
     m_kMain.run([] { TCKeyChain::save("ZUTOKEN", "TOK"); });
-    auto form = show();
+    const omsa_test::Watched form = show();
     struct Case {
         std::string name, card, toast;
     };
@@ -58,7 +59,7 @@ TEST_F(RealNameView, ChecksRunInOrderAndSendNothing) {
 
 TEST_F(RealNameView, SendsTheSignedFormWithTheStoredToken) {
     m_kMain.run([] { TCKeyChain::save("ZUTOKEN", "TOK"); });
-    auto form = show();
+    const omsa_test::Watched form = show();
     m_kPublisher.queue("/api/member/realName", omsa_test::PublisherMock::json({{"code", "1"}, {"msg", "ok"}}));
     EXPECT_EQ(submit(form, "张三", "11010519491231002X"), json::array({{"success", {{"code", "1"}, {"msg", "ok"}}}}));
     const auto sent = m_kPublisher.requests("/api/member/realName");
@@ -67,12 +68,13 @@ TEST_F(RealNameView, SendsTheSignedFormWithTheStoredToken) {
     EXPECT_EQ(sent[0].field("realName"), "5byg5LiJ");
     EXPECT_EQ(sent[0].field("token"), "VE9L");
     EXPECT_EQ(toasts(), std::vector<std::string>{"实名认证成功"});
-    EXPECT_EQ(m_kMain.run([form] { return form->superview(); }), nullptr);
+    // It left the window, and nothing keeps it any more.
+    EXPECT_TRUE(m_kMain.run([form] { return form.expired(); }));
 }
 
 TEST_F(RealNameView, WithoutATokenNothingIsSent) {
     m_kMain.run([] { TCKeyChain::deleteKeyData("ZUTOKEN"); });
-    auto form = show();
+    const omsa_test::Watched form = show();
     const json out = submit(form, "张三", "11010519491231002X");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0][0], "failure");
@@ -82,10 +84,11 @@ TEST_F(RealNameView, WithoutATokenNothingIsSent) {
 }
 
 TEST_F(RealNameView, CloseCallsNeither) {
-    auto form = show();
+    const omsa_test::Watched form = show();
     m_kMain.run([form] { form->closeBtn().sendTouchUpInside(); });
     settle();
-    EXPECT_EQ(m_kMain.run([form] { return form->superview(); }), nullptr);
+    // It left the window, and nothing keeps it any more.
+    EXPECT_TRUE(m_kMain.run([form] { return form.expired(); }));
     EXPECT_EQ(m_kMain.run([this] { return m_kOutcome; }), json::array());
 }
 
@@ -115,4 +118,4 @@ TEST_F(RealNameView, RowsAreLowerOnTheSmallScreens) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -6,8 +6,9 @@
 #include "CentreFixture.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PlatformMock;
@@ -54,7 +55,7 @@ class EachBalance : public Records, public ::testing::WithParamInterface<Balance
 
 TEST_P(EachBalance, ListsTabsAndFilters) {
     const Balance& b = GetParam();
-    auto screen = open(b.ptb, b.stars);
+    const omsa_test::Watched screen = open(b.ptb, b.stars);
     m_kMain.run([&] {
         EXPECT_EQ(screen->navTitleL()->text(), b.title);
         EXPECT_EQ(screen->showL()->text(), b.shown);
@@ -110,7 +111,7 @@ json page(const json& lists, int now, int total) {
 TEST_F(Records, RowsPagesAndARefusedFirstPage) {
     const json entry = {{"time", "2026-12-01 10:00"}, {"remark", "充值"}, {"money", 50}};
     m_kMock.queue("Userexpand/getptblog", PlatformMock::plain(page(json::array({entry}), 1, 2)));
-    auto screen = open(true, false);
+    const omsa_test::Watched screen = open(true, false);
     const auto rows = [&] {
         return m_kMain.run([&] {
             Strings out;
@@ -149,4 +150,4 @@ TEST_F(Records, RowsPagesAndARefusedFirstPage) {
     EXPECT_EQ(toasts(), Strings{"请稍后再试"});
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -1,8 +1,8 @@
 #pragma once
 // A fresh application for one SDK test: a home and a bundle in a temporary directory,
 // the bundle's ZUGameSDK.json naming the platform server and the scramble table, a main
-// thread for the SDK's callbacks (whose clock the test may move forward), and the
-// settings store made anew.
+// thread for the SDK's callbacks (whose clock stands still but as the test moves it
+// forward), and the settings store made anew.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +16,7 @@
 
 #include "oskit/AdvertisingIdentifier.h"
 #include "oskit/Home.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "support/MainThread.h"
@@ -29,6 +30,9 @@ inline const std::string kTestTable = "Zq0Wx1Ec2Rv3Tb4Yn5Um6Il7Ok8Pj9Ah-Sg_Df.Fs
 class SdkFixture : public ::testing::Test {
 protected:
     SdkFixture() {
+        // The main loop's time moves only as the test advances it, as in a --sim run:
+        // a toast, a count-down or an animation lasts the same however loaded the machine.
+        m_kMain.loop().clock().setHeld(true);
         std::filesystem::create_directories(bundle());
         std::filesystem::create_directories(home());
         oskit::setHomeDirectory(home());
@@ -64,8 +68,19 @@ protected:
         writeBundleFile("TC.plist", xml + "</dict>\n</plist>\n");
     }
 
+    // Waits (bounded) until the SDK is idle on the main thread, as the harness's "sdk
+    // idle" does: every reply handled, and whatever that left due on the main loop run.
+    bool sdkIdle() {
+        auto settled = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = settled->get_future();
+        m_kMain.loop().post([settled] {
+            SDKHttp::shared().whenIdle([settled](bool ok) { settled->set_value(ok); }, std::chrono::seconds(20));
+        });
+        return result.wait_for(MainThread::kBound) == std::future_status::ready && result.get();
+    }
+
     TempDir m_kDir;
-    MainThread m_kMain{std::make_shared<oskit::ShiftedClock>()};  // "advance" moves its time
+    MainThread m_kMain{std::make_shared<oskit::ShiftedClock>()};  // held: "advance" moves its time
 };
 
 // One callback's outcome, waited for with a bound.

@@ -35,11 +35,12 @@ protected:
                   "\t<key>TEVCMS_AGENT</key>\n\t<string>agent7</string>\n</dict>\n</plist>\n");
     }
     std::string bundle() const { return m_kDir / "bundle"; }
-    // Plays the script as user u1 (quit added) on a 390 by 844 screen.
-    RunResult run(const std::string& script) {
+    // Plays the script as user u1 (quit added) on a screen of that size (a 390 by 844
+    // phone by default).
+    RunResult run(const std::string& script, const std::string& size = "390x844") {
         writeFile(m_kDir / "run.sim", "sdk set userName u1\n" + script + "quit\n");
         return runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + (m_kDir / "home") +
-                        " --size 390x844 --seconds 120 --sim " + (m_kDir / "run.sim") + " --events " +
+                        " --size " + size + " --seconds 120 --sim " + (m_kDir / "run.sim") + " --events " +
                         (m_kDir / "events.jsonl"));
     }
     std::string events() const { return readFile(m_kDir / "events.jsonl"); }

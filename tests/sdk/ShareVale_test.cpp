@@ -11,8 +11,9 @@
 #include "oskit/Keychain.h"
 #include "oskit/UserDefaults.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+#include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class ShareValeTest : public omsa_test::SdkFixture {
 protected:
@@ -178,4 +179,45 @@ TEST_F(ShareValeTest, SetByName) {
     EXPECT_FALSE(store.setByName("noSuchThing", "1"));
 }
 
-}  // namespace
+
+
+// The bundle's files, written by whoever built the bundle: one that cannot be used is
+// named in a line and its values are not read, whatever it holds, and the program goes on.
+TEST_F(ShareValeTest, BundleFilesThatCannotBeUsedAreNamedAndSkipped) {
+    std::string plist = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">";
+    for (int i = 0; i < 35000; ++i) plist += "<array>";
+    writeBundleFile("TC.plist", plist);
+    omsa_test::LogCapture log;
+    EXPECT_FALSE(relaunch().appID().has_value());
+    EXPECT_TRUE(log.contains("TC.plist cannot be used (elements nested deeper than 256 levels)"));
+    // Its texts go on into requests and stores: bytes that are no UTF-8 refuse the file.
+    writeTCPlist({{"TEVCMS_APPID", "11"}, {"TEV\xbd\xb2", "x"}});
+    EXPECT_FALSE(relaunch().appID().has_value());
+    EXPECT_TRUE(log.contains("TC.plist cannot be used (a text that is not UTF-8)"));
+
+    // Info.json: cut short, too deep, a folder.
+    const std::string infos[] = {"{\"channel\": \"c", std::string(100000, '[') + std::string(100000, ']')};
+    for (const std::string& text : infos) {
+        writeBundleFile("Info.json", text);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(relaunch().chanelid().has_value());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Info.json: " + bundle() + "/Info.json cannot be used ("), std::string::npos) << said;
+    }
+    std::filesystem::remove(bundle() + "/Info.json");
+    std::filesystem::create_directories(bundle() + "/Info.json");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(relaunch().chanelid().has_value());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be used (Is a directory)"), std::string::npos);
+
+    // ZUGameSDK.json: the built-in settings, with a line naming the file.
+    for (const std::string& text : {std::string("{\"platformServer\": "), std::string(100000, '{')}) {
+        writeBundleFile("ZUGameSDK.json", text);
+        SDKSettings::shared().reload();
+        omsa_test::LogCapture settingsLog;
+        EXPECT_EQ(SDKSettings::shared().platformServer(), "https://platform.zugame.invalid");
+        EXPECT_TRUE(settingsLog.contains("ZUGameSDK.json: " + bundle() + "/ZUGameSDK.json cannot be used ("));
+    }
+}
+
+}  // namespace OMSA_UNITY_ID

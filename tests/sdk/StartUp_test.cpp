@@ -14,7 +14,7 @@
 #include "servers/PlatformMock.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::kTestTable;
 using omsa_test::PlatformMock;
@@ -41,8 +41,7 @@ protected:
     // Runs the start-up and waits until its reply has been handled on the main thread.
     void startUp() {
         m_kMain.run([] { VURizInitUtil::sharedInstance().initDidFinishLaunchingWithOptions(); });
-        ASSERT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
-        m_kMain.run([] {});
+        ASSERT_TRUE(sdkIdle());
     }
     size_t notices() {
         return m_kMain.run([this] {
@@ -131,4 +130,4 @@ TEST_F(StartUpTest, RunsOncePerProcess) {
     EXPECT_EQ(m_kMock.requests().size(), 1u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

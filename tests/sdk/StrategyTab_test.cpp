@@ -9,6 +9,7 @@
 #include <set>
 
 #include "CentreFixture.h"
+#include "SdkProgram.h"
 #include "oskit/Device.h"
 #include "oskit/NavigationController.h"
 #include "oskit/ScreenDriver.h"
@@ -25,8 +26,9 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuTabBarVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -94,7 +96,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].fields, json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"type", "ios"},
                                      {"appid", "101"}, {"pagecode", "1"}}));
-    const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
+    const omsa_test::Watched<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
     m_kMain.run([&] {
         auto* nav = dynamic_cast<oskit::NavigationController*>(m_pTabs->viewControllers()[3].get());
@@ -123,7 +125,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
     // A guide opens as a page without a title, and its back button comes back.
     tapRow(2);
     settle();
-    const std::shared_ptr<TCSuWebVC> web = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> web = top<TCSuWebVC>();
     ASSERT_TRUE(web);
     m_kMain.run([&] {
         EXPECT_EQ(web->name(), "");
@@ -141,7 +143,7 @@ TEST_F(StrategyTabTest, TheTabAsksForGuidesAloneUntilItsCommentPageShows) {
 
 TEST_F(StrategyTabTest, AnEmptyFirstPageShowsTheEmptyStateUntilAFirstPageBringsGuides) {
     openStrategyTab({{"lists", json::array()}, {"now_page", 1}, {"total_page", 1}});
-    const std::shared_ptr<TCStrategyVC> guides = page<TCStrategyVC>(0);
+    const omsa_test::Watched<TCStrategyVC> guides = page<TCStrategyVC>(0);
     ASSERT_TRUE(guides);
     EXPECT_TRUE(shows(TCStrategyVC::kEmptyText));
     m_kMain.run([&] {
@@ -177,7 +179,7 @@ TEST_F(StrategyTabTest, AnEmptyFirstPageShowsTheEmptyStateUntilAFirstPageBringsG
 
 TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFirstPageAgain) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments =
+    const omsa_test::Watched<TCPingVC> comments =
         openComments(commentPage(json::array({comment(1, "hot one"), comment(2, "hot two")}), 1, 3));
     ASSERT_TRUE(comments);
     const auto first = sent("Sdkcomments/get");
@@ -223,7 +225,7 @@ TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFir
     // The banner opens the comment rules.
     tap("picView");
     settle();
-    const std::shared_ptr<TCSuWebVC> rules = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> rules = top<TCSuWebVC>();
     ASSERT_TRUE(rules);
     m_kMain.run([&] {
         EXPECT_EQ(rules->name(), "评论规则");
@@ -232,9 +234,49 @@ TEST_F(StrategyTabTest, CommentsComeByPopularityAndEitherSortChoiceAsksForTheFir
     });
 }
 
+// The player pulls the comment list down: a short pull springs back; a pull past the
+// header starts it, the list rests below it with its spinner turning until the first
+// page is in, and then goes back up with the new rows. Neither pull opens a comment.
+TEST_F(StrategyTabTest, PullingTheCommentListPastItsHeaderLoadsTheFirstPageAgain) {
+    openStrategyTab({{"lists", json::array()}});
+    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "old")}), 1, 1));
+    ASSERT_TRUE(comments);
+    m_kMock.queue("Sdkcomments/get",
+                  PlatformMock::plain(commentPage(json::array({comment(2, "fresh"), comment(3, "fresher")}), 1, 2)));
+    m_kMain.run([&] {
+        const std::shared_ptr<oskit::TableView>& table = comments->tableView();
+        const std::shared_ptr<oskit::RefreshControl>& header = table->refreshHeader();
+        ASSERT_EQ(m_pDriver->drag("TableView", 0, 30), Refusal::None);
+        EXPECT_FALSE(header->isRefreshing());
+        EXPECT_EQ(table->contentOffset().y, 0);
+        // In the same turn of the main loop as the check: the reply cannot come between.
+        ASSERT_EQ(m_pDriver->drag("TableView", 0, 150), Refusal::None);
+        EXPECT_TRUE(header->isRefreshing());
+        EXPECT_EQ(table->contentOffset().y, -oskit::RefreshControl::kHeight);
+        EXPECT_TRUE(header->indicator()->isAnimating());
+        EXPECT_EQ(m_pDriver->find("refresh_header").refusal, Refusal::None);  // in view
+    });
+    handleReplies();
+    const auto pulls = sent("Sdkcomments/get");
+    ASSERT_EQ(pulls.size(), 2u);
+    EXPECT_EQ(pulls[1].fields["pagecode"], "1");
+    EXPECT_EQ(pulls[1].fields["px"], "1");
+    m_kMain.run([&] {
+        const std::shared_ptr<oskit::TableView>& table = comments->tableView();
+        EXPECT_FALSE(table->refreshHeader()->isRefreshing());
+        EXPECT_TRUE(table->refreshHeader()->indicator()->isHidden());
+        EXPECT_EQ(table->contentOffset().y, 0);
+        ASSERT_EQ(table->numberOfRows(), 2u);
+        auto cell = std::dynamic_pointer_cast<TCPingCell>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->showL()->text(), "fresh");
+    });
+    EXPECT_TRUE(sent("Sdkcomments/listscomments").empty());
+}
+
 TEST_F(StrategyTabTest, CommentPagesRefusedFailedOrWithoutDataKeepTheRows) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "a"), comment(2, "b")}), 1, 4));
+    const omsa_test::Watched<TCPingVC> comments = openComments(commentPage(json::array({comment(1, "a"), comment(2, "b")}), 1, 4));
     ASSERT_TRUE(comments);
     struct Step {
         const char* name;
@@ -279,7 +321,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
     openStrategyTab({{"lists", json::array()}});
     const std::string text = "A comment long enough to wrap onto a second line and a third one in the thread's head, "
                              "which is as high as the text needs.";
-    const std::shared_ptr<TCPingVC> comments =
+    const omsa_test::Watched<TCPingVC> comments =
         openComments(commentPage(json::array({comment(77, text, {{"paypic", {{"pic", "https://pic.test/t.png"}}}})}), 1, 1));
     ASSERT_TRUE(comments);
     auto row = [&] {
@@ -313,7 +355,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
                   PlatformMock::plain(commentPage(json::array({comment(80, "a reply"), comment(81, "another")}), 1, 1)));
     tapRow(0);
     settle();
-    const std::shared_ptr<TCPingTwoVC> thread = top<TCPingTwoVC>();
+    const omsa_test::Watched<TCPingTwoVC> thread = top<TCPingTwoVC>();
     ASSERT_TRUE(thread);
     EXPECT_EQ(sent("Sdkcomments/listscomments").at(0).fields,
               json({{"appid", "101"}, {"gid", "202"}, {"username", "u1"}, {"cpsId", "agent7"},
@@ -348,7 +390,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
     // The head's paid-title badge opens the page on user titles over the thread.
     tap("payPic");
     settle();
-    const std::shared_ptr<TCSuWebVC> titles = top<TCSuWebVC>();
+    const omsa_test::Watched<TCSuWebVC> titles = top<TCSuWebVC>();
     ASSERT_TRUE(titles);
     m_kMain.run([&] {
         EXPECT_EQ(titles->name(), "用户头衔等级说明");
@@ -358,7 +400,7 @@ TEST_F(StrategyTabTest, ALikeCountsOnceTheServerAgreesAndTheThreadSharesTheLists
 
 TEST_F(StrategyTabTest, TheInputBarPostsItsTextAsItIsAndShowsWhatTheServerSays) {
     openStrategyTab({{"lists", json::array()}});
-    const std::shared_ptr<TCPingVC> comments = openComments(commentPage(json::array({comment(77, "x")}), 1, 1));
+    const omsa_test::Watched<TCPingVC> comments = openComments(commentPage(json::array({comment(77, "x")}), 1, 1));
     ASSERT_TRUE(comments);
     m_kMain.run([&] {
         // The bar along the bottom, the table down to it.
@@ -379,7 +421,7 @@ TEST_F(StrategyTabTest, TheInputBarPostsItsTextAsItIsAndShowsWhatTheServerSays) 
     m_kMock.queue("Sdkcomments/listscomments", PlatformMock::plain(commentPage(json::array(), 1, 1)));
     tapRow(0);
     settle();
-    const std::shared_ptr<TCPingTwoVC> thread = top<TCPingTwoVC>();
+    const omsa_test::Watched<TCPingTwoVC> thread = top<TCPingTwoVC>();
     ASSERT_TRUE(thread);
     m_kMain.run([&] {
         const oskit::Rect bar = thread->inputView()->frame();
@@ -473,4 +515,51 @@ TEST(CommentRows, RewardAndBadgesFollowTheComment) {
     oskit::Screen::main().setSize(1024, 768);
 }
 
-}  // namespace
+using StrategyTabPlayer = omsa_test::SdkProgram;
+
+// In tarkoBT the player opens a comment's thread, then swipes from the screen's left
+// edge: the thread follows the finger; let go short of half the screen it slides back,
+// let go past it the list is back.
+TEST_F(StrategyTabPlayer, AnEdgeSwipeTakesThePlayerFromAThreadBackToTheComments) {
+    m_kMock.serve("Sdkcomments/get", PlatformMock::plain(commentPage(json::array({comment(1, "hot one")}), 1, 1)));
+    m_kMock.serve("Sdkcomments/listscomments", PlatformMock::plain(commentPage(json::array({comment(2, "a reply")}), 1, 1)));
+    const omsa_test::RunResult r = run("sdk show TCPingVC\n"
+                                       "sdk idle\n"
+                                       "row TableView 0\n"
+                                       "sdk idle\n"
+                                       "advance 1\n" +
+                                       dumpTo("thread.json") +
+                                       "touch down 0:4,500\n"
+                                       "touch move 0:60,500\n"
+                                       "touch move 0:150,500\n" +
+                                       dumpTo("swiping.json") +
+                                       "touch up 0:150,500\n" +
+                                       dumpTo("back.json") +
+                                       "touch down 0:4,500\n"
+                                       "touch move 0:100,500\n"
+                                       "touch move 0:300,500\n"
+                                       "touch up 0:300,500\n"
+                                       "advance 1\n" +
+                                       dumpTo("popped.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+    // Where the thread's page is on the screen; null once it is gone.
+    const auto threadAt = [this](const std::string& dump) -> json {
+        for (const json& n : omsa_test::nodesOf(m_kDir / dump)) {
+            if (n.value("screen", "") == "TCPingTwoVC") return n["frame"];
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(threadAt("thread.json"), json::array({0, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("swiping.json"), json::array({146, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("back.json"), json::array({0, 0, kScreenWidth, 844}));
+    EXPECT_EQ(threadAt("popped.json"), nullptr);
+    EXPECT_NE(node("popped.json", "refresh_header"), nullptr);  // the list, back
+    std::vector<std::string> screens;
+    for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "screen")) {
+        if (e["name"] == "TCPingTwoVC") screens.push_back(e["action"].get<std::string>());
+    }
+    EXPECT_EQ(screens, (std::vector<std::string>{"show", "hide"}));
+}
+
+}  // namespace OMSA_UNITY_ID

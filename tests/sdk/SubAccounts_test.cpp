@@ -17,9 +17,10 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuSuNameCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
 #include "support/TempDir.h"
+#include "support/Watched.h"
 #include "tarkoBT/SdkHarness.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -82,12 +83,7 @@ protected:
         m_kMain.run([this, t] { ASSERT_TRUE(m_kMain.loop().advance(t)); });
     }
     // Lets every reply in flight be handled, and a request a handler sent in turn too.
-    void settle() {
-        for (int round = 0; round < 2; ++round) {
-            EXPECT_TRUE(SDKHttp::shared().waitForIdle(20s));
-            m_kMain.run([] {});
-        }
-    }
+    void settle() { EXPECT_TRUE(sdkIdle()); }
     // Opens the name alert with opener, types the name and confirms.
     void nameAlert(const std::function<void()>& opener, const std::string& name) {
         m_kMain.run(opener);
@@ -123,7 +119,7 @@ protected:
 };
 
 TEST_F(SubAccountsTest, TheListShowsFoldedRowsThatUnfoldAndAReloadFoldsThemAgain) {
-    const std::shared_ptr<TCSuSubNameVC> screen = open(kList);
+    const omsa_test::Watched<TCSuSubNameVC> screen = open(kList);
     ASSERT_TRUE(screen);
     ASSERT_EQ(sent(GetMySubNameListURL).size(), 1u);
     EXPECT_EQ(sent(GetMySubNameListURL)[0].fields,
@@ -206,7 +202,7 @@ TEST_F(SubAccountsTest, AddingSendsOnlyNamesOfOneToEightUnitsAndReloadsOnceWhenA
         ASSERT_TRUE(oskit::EventLog::shared().open(m_kDir / "events.jsonl", error)) << error;
         const size_t addsBefore = sent(AddSubNameURL).size();
         const size_t listsBefore = sent(GetMySubNameListURL).size();
-        const std::shared_ptr<TCSuSubNameVC> screen = open(kList);
+        const omsa_test::Watched<TCSuSubNameVC> screen = open(kList);
         ASSERT_TRUE(screen);
         if (!c.reply.is_null()) m_kMock.queue(AddSubNameURL, PlatformMock::coded(c.reply));
         m_kMock.queue(GetMySubNameListURL, PlatformMock::coded(kList));
@@ -246,7 +242,7 @@ TEST_F(SubAccountsTest, RenamingARowSendsItsUserNameAndReloadsOnlyWhenAccepted) 
         ASSERT_TRUE(oskit::EventLog::shared().open(m_kDir / "events.jsonl", error)) << error;
         const size_t editsBefore = sent(SuUserEditSubNameURL).size();
         const size_t listsBefore = sent(GetMySubNameListURL).size();
-        const std::shared_ptr<TCSuSubNameVC> screen = open(kList);
+        const omsa_test::Watched<TCSuSubNameVC> screen = open(kList);
         ASSERT_TRUE(screen);
         m_kMock.queue(SuUserEditSubNameURL, c.reply);
         m_kMock.queue(GetMySubNameListURL, PlatformMock::coded(kList));
@@ -265,7 +261,7 @@ TEST_F(SubAccountsTest, RenamingARowSendsItsUserNameAndReloadsOnlyWhenAccepted) 
 }
 
 TEST_F(SubAccountsTest, LogoutRunsTheCallbackOnce) {
-    const std::shared_ptr<TCSuSubNameVC> screen = open(kList);
+    const omsa_test::Watched<TCSuSubNameVC> screen = open(kList);
     ASSERT_TRUE(screen);
     tap("doLogout");
     const std::vector<json> logouts = events("sdk");
@@ -274,4 +270,4 @@ TEST_F(SubAccountsTest, LogoutRunsTheCallbackOnce) {
     EXPECT_EQ(logouts[0]["callback"], "logoutBlock");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -10,7 +10,7 @@
 #include "sdk/ZUGAMESDK/TCPay/TCPayPlug.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using Report = omsa_test::ApiFixture::Report;
@@ -152,4 +152,4 @@ TEST_F(TCmsSDKTest, Orientation) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

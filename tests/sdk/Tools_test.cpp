@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "SdkFixture.h"
+#include "oskit/Device.h"
+#include "oskit/Home.h"
 #include "oskit/Label.h"
 #include "sdk/ZUGAMESDK/Model/GetNotice.h"
 #include "sdk/ZUGAMESDK/Model/LoginResult.h"
@@ -11,9 +14,10 @@
 #include "sdk/ZUGAMESDK/Tool/DeveicePlatform.h"
 #include "sdk/ZUGAMESDK/Tool/HTTPDictionary.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(URLEncode, OrderNumberEndsInTheRandomPartWithoutPadding) {
     struct Case {
@@ -112,6 +116,36 @@ TEST(URLEncode, DigestsAndEscapes) {
     EXPECT_EQ(URLEncode::trimmedWhitespaceString("\n a \n"), "\n a \n");
 }
 
+TEST(URLEncode, APriceHasItsFirstCharacterInItsOwnFont) {
+    const std::vector<oskit::TextRun> runs = URLEncode::getPriceAttribute("￥12", {14, false});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].location, 0u);
+    EXPECT_EQ(runs[0].length, 1u);
+    EXPECT_EQ(runs[0].font, (oskit::SystemFont{14, false}));
+    EXPECT_FALSE(runs[0].color);
+    // A character beyond the basic plane is two UTF-16 units; an empty text has no run.
+    EXPECT_EQ(URLEncode::getPriceAttribute("\xF0\x9F\x92\xB0" "5", {14, false})[0].length, 2u);
+    EXPECT_TRUE(URLEncode::getPriceAttribute("", {14, false}).empty());
+}
+
+TEST(UIImageTCColor, TheSdksPicturesComeFromItsBundleInTheScreensScale) {
+    const std::string resources = oskit::Bundle::main().resourcePath();
+    const double scale = oskit::Screen::main().scale();
+    oskit::Bundle::main().setResourcePath(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
+    for (const double screen : {2.0, 3.0}) {
+        oskit::Screen::main().setScale(screen);
+        EXPECT_EQ(URLEncode::getImagePath("TC_nav_back.png"), "VURIZ.bundle/TC_nav_back.png");
+        for (const char* name : {"TC_nav_back", "TC_nav_back.png"}) {
+            const auto back = UIImageTCColor::sdkImageNamed(name);
+            EXPECT_EQ(back->pixelWidth(), 24 * screen);
+            EXPECT_EQ(back->size(), (oskit::Size{24, 24}));
+            EXPECT_EQ(back->name(), "TC_nav_back.png");
+        }
+    }
+    oskit::Screen::main().setScale(scale);
+    oskit::Bundle::main().setResourcePath(resources);
+}
+
 TEST(JSONValue, IntegerAndBooleanValues) {
     struct Case {
         nlohmann::json value;
@@ -129,12 +163,44 @@ TEST(JSONValue, IntegerAndBooleanValues) {
     }
 }
 
+// A number past the integer range reads as the range's end (no undefined cast), and a
+// code is the number or its exact text only.
+TEST(JSONValue, OutOfRangeNumbersAndExactCodes) {
+    EXPECT_EQ(JSONValue::intValue(1e30), INT64_MAX);
+    EXPECT_EQ(JSONValue::intValue(-1e30), INT64_MIN);
+    EXPECT_EQ(JSONValue::intValue(9.3e18), INT64_MAX);
+    EXPECT_EQ(JSONValue::intValue(nlohmann::json::parse("{\"code\":1e30}")["code"]), INT64_MAX);
+    struct Case {
+        nlohmann::json value;
+        bool isOne;
+    };
+    const Case cases[] = {
+        {1, true},        {"1", true},  {1.0, true},          {18446744073709551615u, false}, {"1abc", false},
+        {" 1", false},    {"01", false}, {true, false},       {1e30, false},  {nullptr, false},
+        {nlohmann::json::object(), false}, {nlohmann::json::array({1}), false}, {1.5, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JSONValue::isCode(c.value, 1), c.isOne) << c.value.dump();
+    EXPECT_TRUE(JSONValue::isCode("-9", -9));
+    EXPECT_TRUE(JSONValue::isCode(0u, 0));
+}
+
 TEST(JSONValue, LogDescription) {
     EXPECT_EQ(JSONValue::logDescription(nlohmann::json::object()), "{\n}");
     EXPECT_EQ(JSONValue::logDescription({{"a", 1}, {"b", "x"}}), "{\n\ta : 1,\n\tb : x\n}");
     EXPECT_EQ(JSONValue::logDescription(nlohmann::json::array({1, 2})), "[\n\t1,\n\t2\n]");
     // The last comma of the whole text goes, wherever it is.
     EXPECT_EQ(JSONValue::logDescription({{"a", "x,y"}}), "{\n\ta : x,y\n}");
+}
+
+// What the player sees and the game gets: texts and numbers as the log prints them,
+// dictionaries and arrays as JSON text, null as nothing.
+TEST(JSONValue, TextForPeopleAndTheGame) {
+    EXPECT_EQ(JSONValue::text({{"a", 1}, {"b", "名"}}), R"({"a":1,"b":"名"})");
+    EXPECT_EQ(JSONValue::text(nlohmann::json::array({1, "x"})), R"([1,"x"])");
+    EXPECT_EQ(JSONValue::text("x"), "x");
+    EXPECT_EQ(JSONValue::text(2.5), "2.5");
+    EXPECT_EQ(JSONValue::text(nullptr), std::nullopt);
+    EXPECT_EQ(JSONValue::textOrEmpty(nullptr), "");
 }
 
 TEST(Models, FillFromTheirEnvelopes) {
@@ -179,4 +245,4 @@ TEST(DeveicePlatform, NamesModels) {
     for (const auto& [machine, name] : cases) EXPECT_EQ(DeveicePlatform::platformName(machine), name);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -14,8 +14,9 @@
 #include "sdk/ZUGAMESDK/TCPay/TCWebPayVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using json = nlohmann::json;
 using omsa_test::PlatformMock;
@@ -62,7 +63,7 @@ protected:
 };
 
 TEST_F(TopUp, AmountsChosenOrTypedAndWhatIsSent) {
-    auto screen = open<TCSuWalletVC>();
+    const omsa_test::Watched screen = open<TCSuWalletVC>();
     m_kMain.run([&] {
         EXPECT_EQ(screen->title(), "钱包充值");
         EXPECT_EQ(screen->pricesArr(), (std::vector<std::string>{"10", "30", "50", "100", "500", "1000"}));
@@ -120,7 +121,7 @@ TEST_F(TopUp, AmountsChosenOrTypedAndWhatIsSent) {
 }
 
 TEST_F(TopUp, WalletWeChatPageIsTheSignedStringAndPopsOnReturn) {
-    auto screen = open<TCSuWalletVC>();
+    const omsa_test::Watched screen = open<TCSuWalletVC>();
     tap("wxBtn");
     tap("wxBtn");
     m_kMain.run([&] {
@@ -135,7 +136,7 @@ TEST_F(TopUp, WalletWeChatPageIsTheSignedStringAndPopsOnReturn) {
     m_kMock.queue("Wallet/pay", PlatformMock::coded({{"z", 1}, {"c", page + "?prepay=1"}}));
     pay();
     EXPECT_EQ(sent("Wallet/pay").at(0).fields["z"], "wx");
-    std::shared_ptr<TCWebPayVC> web = wxPage();
+    const omsa_test::Watched<TCWebPayVC> web = wxPage();
     ASSERT_TRUE(web);
     EXPECT_EQ(m_kMain.run([&] { return web->title(); }), "微信支付");
     EXPECT_EQ(m_kMain.run([&] { return web->url(); }), page + "?prepay=1");
@@ -206,7 +207,7 @@ TEST_F(TopUp, CoinBalanceAtOpeningAndAfterEachPayment) {
     handleReplies();
     pay();
     EXPECT_EQ(sent("Wxh5ptb/wxpay").at(0).fields["z"], "wx");
-    std::shared_ptr<TCWebPayVC> web = wxPage();
+    const omsa_test::Watched<TCWebPayVC> web = wxPage();
     ASSERT_TRUE(web);
     EXPECT_EQ(m_kMain.run([&] { return web->url(); }), page);
     m_kMain.run([&] { web->popAction(); });
@@ -219,4 +220,4 @@ TEST_F(TopUp, CoinBalanceAtOpeningAndAfterEachPayment) {
     EXPECT_EQ(toasts(), (std::vector<std::string>{"取消充值", "充值成功"}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

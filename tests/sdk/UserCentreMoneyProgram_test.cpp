@@ -6,13 +6,31 @@
 
 #include "SdkProgram.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::PlatformMock;
 using Strings = std::vector<std::string>;
 
 class UserCentreMoneyProgram : public omsa_test::SdkProgram {};
+
+// The account tab's logout lies above the tab bar once scrolled to the end, on a small
+// phone upright and on its side: the tap reaches it and the user centre goes.
+TEST_F(UserCentreMoneyProgram, TheAccountTabsLogoutIsReachableOnSmallScreens) {
+    for (const char* size : {"375x667", "667x375", "320x480"}) {
+        SCOPED_TRACE(size);
+        const omsa_test::RunResult r = run("sdk show QDLHelperBtn\ntap QDLHelperBtn\nsdk idle\n"
+                                           "drag scrollView 0,-2000\ntap doLogout\nadvance 1\n",
+                                           size);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+        std::vector<std::string> screens;
+        for (const json& e : omsa_test::eventsOf(m_kDir / "events.jsonl", "screen")) {
+            screens.push_back(e["name"].get<std::string>() + " " + e["action"].get<std::string>());
+        }
+        EXPECT_EQ(std::count(screens.begin(), screens.end(), "TCSuUserVC hide"), 1) << r.output;
+    }
+}
 
 TEST_F(UserCentreMoneyProgram, FormsReportThroughTheHarnessAndKeepNumbersOut) {
     m_kMock.queue("Sdkhome/bdtel", PlatformMock::coded({{"a", 1}}));
@@ -74,4 +92,4 @@ TEST_F(UserCentreMoneyProgram, RecordsFilterIsTappedByItsText) {
     EXPECT_EQ(node("expense.json", "menu")["text"], "游戏充值");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -29,8 +29,9 @@
 #include "support/DumpNodes.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -56,8 +57,7 @@ protected:
 
     // The centre opened and held by nothing of the test's: it goes with its window.
     std::weak_ptr<TCSuTabBarVC> openUnheld() {
-        open();
-        return m_kMain.run([this] { return std::weak_ptr<TCSuTabBarVC>(std::exchange(m_pTabs, nullptr)); });
+        return open().weak();
     }
     // "name show" / "name hide" for the screens that came and went so far.
     std::vector<std::string> screenEvents() {
@@ -90,7 +90,7 @@ json message(int id, bool read, const std::string& title) {
 TEST_F(UserCentreTest, ATapOpensFiveTabsOverTheGame) {
     omsa_test::LogCapture log;
     m_kMain.run([] { ShareVale::sharedInstance().setUserName(std::string("u&d#1 名")); });
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    const omsa_test::Watched<TCSuTabBarVC> tabs = open();
     ASSERT_TRUE(tabs);
     m_kMain.run([&] {
         const std::shared_ptr<QDLHelperBtn> helper = QDLHelperBtn::shared();
@@ -155,7 +155,7 @@ TEST_F(UserCentreTest, ATapOpensFiveTabsOverTheGame) {
 TEST_F(UserCentreTest, WebTabsLoadNothingFromAPlainHttpServerElsewhere) {
     omsa_test::LogCapture log;
     writeSettings({{"platformServer", "http://platform.example"}, {"pageSignKey", kPageKey}});
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    const omsa_test::Watched<TCSuTabBarVC> tabs = open();
     ASSERT_TRUE(tabs);
     m_kMain.run([&] {
         for (size_t tab : {2u, 4u}) {
@@ -212,7 +212,7 @@ TEST_F(UserCentreTest, EveryWayOutClosesTheCentreAndOnlyLogoutReports) {
 }
 
 TEST_F(UserCentreTest, TheTabBarDismissesItselfOnlyOverAPresentedScreenOrInALogout) {
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    const omsa_test::Watched<TCSuTabBarVC> tabs = open();
     ASSERT_TRUE(tabs);
     m_kMain.run([&] {
         bool completed = false;
@@ -262,7 +262,7 @@ TEST_F(UserCentreTest, TabsAndPagesComeAndGoInOrder) {
         SCOPED_TRACE(c.name);
         std::string error;
         ASSERT_TRUE(oskit::EventLog::shared().open(m_kDir / "events.jsonl", error)) << error;
-        const std::shared_ptr<TCSuTabBarVC> tabs = open();
+        const omsa_test::Watched<TCSuTabBarVC> tabs = open();
         ASSERT_TRUE(tabs);
         for (const std::string& t : c.taps) {
             if (t == "swipe") {
@@ -295,7 +295,7 @@ TEST_F(UserCentreTest, TabsAndPagesComeAndGoInOrder) {
 
 TEST_F(UserCentreTest, OneMessagePageInAllEndsTheListAtOnce) {
     open();
-    const std::shared_ptr<TCUserMsgVC> messages =
+    const omsa_test::Watched<TCUserMsgVC> messages =
         openMessages({{"a", 1}, {"c", {message(7, false, "New"), message(8, true, "Old")}}, {"nowpage", 1}, {"allnum", "1"}});
     ASSERT_TRUE(messages);
     const auto requests = sent("Mynews/listnews");
@@ -324,11 +324,11 @@ TEST_F(UserCentreTest, OneMessagePageInAllEndsTheListAtOnce) {
 
 TEST_F(UserCentreTest, ARefusedFirstPageToastsAndInstallsNoFooter) {
     open();
-    const std::shared_ptr<TCUserMsgVC> messages =
+    const omsa_test::Watched<TCUserMsgVC> messages =
         openMessages({{"a", 0}, {"b", "请先登录"}, {"c", {message(1, false, "x")}}, {"nowpage", 1}, {"allnum", 3}});
     ASSERT_TRUE(messages);
+    EXPECT_TRUE(shows("请先登录"));
     m_kMain.run([&] {
-        EXPECT_EQ(m_pDriver->find("请先登录").refusal, Refusal::None);
         EXPECT_EQ(messages->tableView()->numberOfRows(), 0u);
         EXPECT_EQ(messages->tableView()->refreshFooter(), nullptr);
         EXPECT_FALSE(messages->showRefreshFooter());
@@ -337,7 +337,7 @@ TEST_F(UserCentreTest, ARefusedFirstPageToastsAndInstallsNoFooter) {
 
 TEST_F(UserCentreTest, AFailedFooterLoadKeepsTheRowsAndTheNextOneCarriesOn) {
     open();
-    const std::shared_ptr<TCUserMsgVC> messages =
+    const omsa_test::Watched<TCUserMsgVC> messages =
         openMessages({{"a", 1}, {"c", {message(1, true, "a"), message(2, true, "b")}}, {"nowpage", "1"}, {"allnum", 4}});
     ASSERT_TRUE(messages);
     struct Step {
@@ -356,8 +356,11 @@ TEST_F(UserCentreTest, AFailedFooterLoadKeepsTheRowsAndTheNextOneCarriesOn) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         m_kMock.queue("Mynews/listnews", s.reply);
-        tap("refresh_footer");
-        EXPECT_TRUE(m_kMain.run([&] { return messages->isFooterRefreshing(); }));
+        // Looked at in the tap's own turn: the reply may be on the main loop by the next.
+        m_kMain.run([&] {
+            EXPECT_EQ(m_pDriver->tap("refresh_footer"), Refusal::None);
+            EXPECT_TRUE(messages->isFooterRefreshing());
+        });
         handleReplies();
         EXPECT_EQ(sent("Mynews/listnews").back().fields["pagecode"], s.pagecode);
         m_kMain.run([&] {
@@ -375,14 +378,14 @@ TEST_F(UserCentreTest, AFailedFooterLoadKeepsTheRowsAndTheNextOneCarriesOn) {
 }
 
 TEST_F(UserCentreTest, ReadingAMessageMarksItOnceTheServerAgrees) {
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    const omsa_test::Watched<TCSuTabBarVC> tabs = open();
     m_kMain.run([&] {
         auto* nav = dynamic_cast<oskit::NavigationController*>(tabs->viewControllers()[0].get());
         auto* account = dynamic_cast<TCSuUserVC*>(nav->viewControllers()[0].get());
         account->msgNumL()->setText("1");
         account->msgNumL()->setHidden(false);
     });
-    const std::shared_ptr<TCUserMsgVC> messages = openMessages(
+    const omsa_test::Watched<TCUserMsgVC> messages = openMessages(
         {{"a", 1}, {"c", {message(5, false, "Unread"), message(6, true, "Read")}}, {"nowpage", 1}, {"allnum", 1}});
     ASSERT_TRUE(messages);
     auto dotHidden = [&](size_t row) {
@@ -394,7 +397,7 @@ TEST_F(UserCentreTest, ReadingAMessageMarksItOnceTheServerAgrees) {
     auto openRowAndComeBack = [&](size_t row, const std::string& title) {
         tapRow(row);
         advance(1s);
-        const std::shared_ptr<TCSuWebVC> page = topOfSelected<TCSuWebVC>();
+        const omsa_test::Watched<TCSuWebVC> page = topOfSelected<TCSuWebVC>();
         ASSERT_TRUE(page);
         m_kMain.run([&] {
             EXPECT_EQ(page->name(), title);
@@ -593,4 +596,4 @@ TEST_F(UserCentreTest, TheSubAccountScreensLogoutIsTheCentresLogout) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -9,8 +9,9 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponVC.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -48,7 +49,7 @@ json claimList(const json& vouchers) { return {{"a", 1}, {"b", "ok"}, {"c", {{"d
 TEST_F(VouchersTest, TheClaimListShowsWhatCanBeClaimedOnOnePage) {
     m_kMock.queue("Sdkdetailxiaov2/couponlists",
                   PlatformMock::plain(claimList({voucher(12, "0"), voucher(13, "1"), voucher(14, nullptr, nullptr, 12.5)})));
-    const std::shared_ptr<TCSuCouponVC> list = showClaimList();
+    const omsa_test::Watched<TCSuCouponVC> list = showClaimList();
     ASSERT_TRUE(list);
     EXPECT_EQ(sent("Sdkdetailxiaov2/couponlists").at(0).fields,
               json({{"username", "u1"}, {"type", "ios"}, {"cpsId", "agent7"}, {"gid", "202"}, {"xiaohao_id", "42"}}));
@@ -92,7 +93,7 @@ TEST_F(VouchersTest, ARefusedOrMalformedListShowsNothing) {
         SCOPED_TRACE(c.name);
         const size_t before = toasts().size();
         m_kMock.queue("Sdkdetailxiaov2/couponlists", c.reply);
-        const std::shared_ptr<TCSuCouponVC> list = showClaimList();
+        const omsa_test::Watched<TCSuCouponVC> list = showClaimList();
         ASSERT_TRUE(list);
         m_kMain.run([&] { EXPECT_EQ(list->tableView()->numberOfRows(), 0u); });
         const std::vector<std::string> shown = toasts();
@@ -102,7 +103,7 @@ TEST_F(VouchersTest, ARefusedOrMalformedListShowsNothing) {
 
 TEST_F(VouchersTest, AClaimThatIsGrantedLoadsTheListAgain) {
     m_kMock.queue("Sdkdetailxiaov2/couponlists", PlatformMock::plain(claimList({voucher(12, "0"), voucher(13, 0)})));
-    const std::shared_ptr<TCSuCouponVC> list = showClaimList();
+    const omsa_test::Watched<TCSuCouponVC> list = showClaimList();
     ASSERT_TRUE(list);
     struct Step {
         const char* name;
@@ -154,7 +155,7 @@ json held(const std::string& money) {
 
 TEST_F(VouchersTest, HeldVouchersComeUnderThreeTabs) {
     m_kMock.queue("Sdkdetailxiaov2/couponlists", PlatformMock::plain(claimList(json::array())));
-    const std::shared_ptr<TCSuCouponVC> list = showClaimList();
+    const omsa_test::Watched<TCSuCouponVC> list = showClaimList();
     ASSERT_TRUE(list);
     m_kMock.queue("Sdkhomexiao/mycoupon",
                   PlatformMock::plain({{"lists", {held("5"), held("8")}}, {"now_page", 1}, {"total_page", 3}}));
@@ -176,7 +177,7 @@ TEST_F(VouchersTest, HeldVouchersComeUnderThreeTabs) {
             return std::dynamic_pointer_cast<TCSuMyCouponVC>(nav->topViewController()->shared_from_this());
         });
     };
-    const std::shared_ptr<TCSuMyCouponVC> mine = heldList();
+    const omsa_test::Watched<TCSuMyCouponVC> mine = heldList();
     ASSERT_TRUE(mine);
     auto usable = cell<TCSuMyCouponCell>(mine, 0);
     ASSERT_TRUE(usable);
@@ -279,4 +280,4 @@ TEST_F(VouchersTest, APickerWhoseListIsRefusedShowsWhy) {
     EXPECT_EQ(sent("Sdkdetailxiao/allRecord").size(), 2u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

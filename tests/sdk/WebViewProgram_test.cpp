@@ -21,7 +21,7 @@
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 using omsa_test::eventsOf;
@@ -275,6 +275,8 @@ TEST_F(WebViewProgram, ActivityPageAndForumItem) {
 // kept inside the screen and snapped to the nearer side after a drag; items open their
 // pages.
 TEST_F(WebViewProgram, MenuBallHidesSnapsAndOpensPages) {
+    // Keys of the defaults that nothing writes are not read: the pages carry what the
+    // facade keeps (no token before a login, no app id before its start).
     writeDefaults({{"token", "tk9"}, {"ZUGAMEappId", "app3"}});
     std::filesystem::create_directories(bundle() + "/ZUGAMESDK.bundle");
     ASSERT_TRUE(omsa_test::writeSolidPng(bundle() + "/ZUGAMESDK.bundle/sdk_floatpoint_logo.png", 4, 4, {0, 0, 255, 255}));
@@ -304,7 +306,7 @@ TEST_F(WebViewProgram, MenuBallHidesSnapsAndOpensPages) {
     const std::vector<PublisherMock::Page> pages = m_kMock.pages();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].path, "/view/html/giftCenter.html");
-    EXPECT_EQ(pages[0].query, "appType=ios&token=tk9&appInfo=app3_654_1");
+    EXPECT_EQ(pages[0].query, "appType=ios&token=&appInfo=_654_1");
 }
 
 TEST_F(WebViewProgram, AgreementAlertClosesWithoutCallbacks) {
@@ -317,4 +319,4 @@ TEST_F(WebViewProgram, AgreementAlertClosesWithoutCallbacks) {
     EXPECT_EQ(heard(), std::vector<std::string>{});
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

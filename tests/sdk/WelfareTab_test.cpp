@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "CentreFixture.h"
+#include "SdkProgram.h"
 #include "oskit/Pasteboard.h"
 #include "sdk/ZUGAMESDK/TCSu/TCActivityCell.h"
 #include "sdk/ZUGAMESDK/TCSu/TCActivityVC.h"
@@ -20,8 +22,9 @@
 #include "support/ChildProcess.h"
 #include "support/DumpNodes.h"
 #include "support/LogCapture.h"
+#include "support/Watched.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PlatformMock;
 using json = nlohmann::json;
@@ -43,7 +46,7 @@ TEST_F(WelfareTabTest, TheTabAsksForTheWelfarePageOnceAndItsPagesOnFirstShow) {
     m_kMock.serve("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(2), "一")));
     m_kMock.serve("Sdkdetail1/card", PlatformMock::plain(json::array()));
     m_kMock.serve("Server/lists2", PlatformMock::plain({{"lists", json::array()}}));
-    const std::shared_ptr<TCSuTabBarVC> tabs = open();
+    const omsa_test::Watched<TCSuTabBarVC> tabs = open();
     ASSERT_TRUE(tabs);
     tap("tab1");
     handleReplies();
@@ -80,7 +83,7 @@ TEST_F(WelfareTabTest, TheWelfarePageFoldsLongTextAndLongVipTables) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_kMock.queue("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(c.vips), c.text)));
-        const std::shared_ptr<TCWelfareVC> page = host<TCWelfareVC>();
+        const omsa_test::Watched<TCWelfareVC> page = host<TCWelfareVC>();
         handleReplies();
         m_kMain.run([&] {
             EXPECT_EQ(page->tableView()->numberOfRows(), c.vips + 1);
@@ -144,7 +147,7 @@ TEST_F(WelfareTabTest, AWelfareReplyThatIsNoSuccessOnlyToasts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_kMock.queue("Sdkdetail/fuli", c.reply);
-        const std::shared_ptr<TCWelfareVC> page = host<TCWelfareVC>();
+        const omsa_test::Watched<TCWelfareVC> page = host<TCWelfareVC>();
         handleReplies();
         EXPECT_EQ(toasts().back(), c.toast);
         m_kMain.run([&] { EXPECT_EQ(page->tableView()->numberOfRows(), 0u); });
@@ -158,7 +161,7 @@ json activity(const std::string& title, const std::string& color) {
 
 TEST_F(WelfareTabTest, ActivitiesShowANoteWhileThereAreNone) {
     m_kMock.queue("Sdkdetail/gameActivity", PlatformMock::plain({{"lists", json::array()}, {"now_page", 1}, {"total_page", 1}}));
-    const std::shared_ptr<TCActivityVC> page = host<TCActivityVC>();
+    const omsa_test::Watched<TCActivityVC> page = host<TCActivityVC>();
     handleReplies();
     EXPECT_EQ(sent("Sdkdetail/gameActivity").at(0).fields,
               json({{"username", "u1"}, {"gid", "202"}, {"cpsId", "agent7"}, {"appid", "101"}, {"type", "ios"}, {"pagecode", "1"}}));
@@ -218,7 +221,7 @@ json gift(int id, bool claimed) {
 TEST_F(WelfareTabTest, GiftsAreClaimedAndTheirCodesCopied) {
     omsa_test::LogCapture log;
     m_kMock.queue("Sdkdetail1/card", PlatformMock::plain({gift(5, false), gift(6, true), gift(7, false)}));
-    const std::shared_ptr<TCGiftVC> page = host<TCGiftVC>();
+    const omsa_test::Watched<TCGiftVC> page = host<TCGiftVC>();
     handleReplies();
     const json listFields = {{"appid", "101"}, {"gid", "202"}, {"username", "u1"}, {"xiaohao_id", "42"}, {"lx", "0"}};
     EXPECT_EQ(sent("Sdkdetail1/card").at(0).fields, listFields);
@@ -279,7 +282,7 @@ TEST_F(WelfareTabTest, GiftsAreClaimedAndTheirCodesCopied) {
 
 TEST_F(WelfareTabTest, GiftTypesAndRepliesThatAreNoList) {
     m_kMock.queue("Sdkdetail1/card", PlatformMock::plain({gift(1, false), gift(2, false)}));
-    const std::shared_ptr<TCGiftVC> page = host<TCGiftVC>();
+    const omsa_test::Watched<TCGiftVC> page = host<TCGiftVC>();
     handleReplies();
     // The selected type sends nothing; another asks for its own list.
     tap("giftType0");
@@ -316,7 +319,7 @@ json server(const std::string& name, bool open) {
 TEST_F(WelfareTabTest, ServerOpeningsPageByPageUnderTheDynamicNote) {
     m_kMock.queue("Server/lists2",
                   PlatformMock::plain({{"auto", true}, {"lists", {server("S1", true), server("S2", false)}}, {"now_page", 1}, {"total_page", 2}}));
-    const std::shared_ptr<TCServerVC> page = host<TCServerVC>();
+    const omsa_test::Watched<TCServerVC> page = host<TCServerVC>();
     handleReplies();
     EXPECT_EQ(sent("Server/lists2").at(0).fields, json({{"gid", "202"}, {"pagecode", "1"}}));
     EXPECT_TRUE(shows(TCServerVC::kHeadTitle));
@@ -423,4 +426,51 @@ TEST(WelfareTabProgram, AFoldedTextAndAPickerAsThePlayerSeesThem) {
     EXPECT_TRUE(claimed);
 }
 
-}  // namespace
+using WelfareTabPlayer = omsa_test::SdkProgram;
+
+// The player opens the activities, pulls the list down past its top and lets go: the
+// first page comes again and its posts take the old ones' place; the list is back at
+// its top, its header idle.
+TEST_F(WelfareTabPlayer, ThePlayerPullsTheActivitiesDownForTheirFirstPageAgain) {
+    m_kMock.serve("sdkhomexiaov2/index", PlatformMock::coded({{"a", 1}, {"c", {{"uinfo", json::object()}}}}));
+    m_kMock.serve("Sdkdetail/fuli", PlatformMock::plain(welfare(vipList(1), "一")));
+    const auto page = [](const json& lists) { return PlatformMock::plain({{"lists", lists}, {"now_page", 1}, {"total_page", 1}}); };
+    m_kMock.queue("Sdkdetail/gameActivity", page(json::array({activity("Old", "#FF0000")})));
+    m_kMock.queue("Sdkdetail/gameActivity", page(json::array({activity("New", "#FF0000"), activity("Newer", "#FF0000")})));
+    const omsa_test::RunResult r = run("sdk show QDLHelperBtn\n"
+                                       "tap QDLHelperBtn\n"
+                                       "tap tab1\n"
+                                       "tap 活动\n"
+                                       "sdk idle\n"
+                                       "advance 1\n" +
+                                       dumpTo("before.json") +
+                                       "drag TableView 0,150\n"
+                                       "sdk idle\n" +
+                                       dumpTo("after.json"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+    std::vector<std::string> pages;
+    for (const PlatformMock::Request& request : sentTo("Sdkdetail/gameActivity")) {
+        pages.push_back(request.fields.value("pagecode", ""));
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "1"}));
+    const auto texts = [](const std::string& file) {
+        std::set<std::string> out;
+        for (const json& n : omsa_test::dumpNodes(file)) {
+            if (n.contains("text") && n["text"].is_string() && !n.value("hidden", false)) {
+                out.insert(n["text"].get<std::string>());
+            }
+        }
+        return out;
+    };
+    EXPECT_TRUE(texts(m_kDir / "before.json").count("Old"));
+    EXPECT_FALSE(texts(m_kDir / "after.json").count("Old"));
+    EXPECT_TRUE(texts(m_kDir / "after.json").count("New"));
+    EXPECT_TRUE(texts(m_kDir / "after.json").count("Newer"));
+    for (const json& n : omsa_test::dumpNodes(m_kDir / "after.json")) {
+        if (n.value("id", "") == "refresh_header") EXPECT_EQ(n["state"], "idle");
+        if (n.value("kind", "") == "TableView") EXPECT_EQ(n["contentOffset"], json::array({0, 0}));
+    }
+}
+
+}  // namespace OMSA_UNITY_ID

@@ -46,16 +46,17 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 
 }  // namespace
 
-RawHttpServer::RawHttpServer(Handler handler) : m_kHandler(std::move(handler)) {}
+RawHttpServer::RawHttpServer(Handler handler, std::string host)
+    : m_kHandler(std::move(handler)), m_sHost(std::move(host)) {}
 
 RawHttpServer::~RawHttpServer() { stop(); }
 
 bool RawHttpServer::start() {
-    m_nListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_nListenFd < 0) return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, m_sHost.c_str(), &addr.sin_addr) != 1) return false;
+    m_nListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_nListenFd < 0) return false;
     socklen_t len = sizeof addr;
     if (::bind(m_nListenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::getsockname(m_nListenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::listen(m_nListenFd, 64) != 0) {
@@ -88,7 +89,7 @@ void RawHttpServer::stop() {
 }
 
 std::string RawHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_nPort) + path;
+    return "http://" + m_sHost + ":" + std::to_string(m_nPort) + path;
 }
 
 void RawHttpServer::acceptLoop() {

@@ -1,5 +1,5 @@
 #pragma once
-// An HTTP/1.1 server on 127.0.0.1 that shows requests as they were sent and can end a
+// An HTTP/1.1 server on 127.0.0.1 (or another loopback address) that shows requests as they were sent and can end a
 // reply in ways a library server will not. cpp-httplib files request headers in a map
 // sorted without regard to letter case, so the order and the case of header lines are
 // lost; this server keeps every request line for line. Its handler writes the reply
@@ -30,7 +30,8 @@ public:
     // Writes the reply for a request on the connection fd (see reply() and reset()).
     using Handler = std::function<void(const Request& request, int fd)>;
 
-    explicit RawHttpServer(Handler handler);
+    // host: the loopback address it listens on (127.0.0.2 stands for another machine).
+    explicit RawHttpServer(Handler handler, std::string host = "127.0.0.1");
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -63,6 +64,7 @@ private:
     void serve(int fd);
 
     Handler m_kHandler;
+    const std::string m_sHost;
     int m_nListenFd = -1;
     int m_nPort = -1;
     std::thread m_kAcceptThread;

@@ -18,6 +18,8 @@ const char* const kServerError = "服务器错误";
 std::string advertisingIdentifier() { return oskit::AdvertisingIdentifier::shared().advertisingIdentifier(); }
 
 int64_t status(const nlohmann::json& reply, const char* key) { return JSONValue::intValue(JSONValue::at(reply, key)); }
+// A pay reply's success: the number 1 or the text "1", nothing that merely reads as 1.
+bool isOne(const nlohmann::json& reply, const char* key) { return JSONValue::isCode(JSONValue::at(reply, key), 1); }
 
 // The pay ways of an order. The game's shop orders (wallet, coins, vouchers, star coins)
 // share one key layout, the Alipay and WeChat orders another.
@@ -101,7 +103,7 @@ std::function<void()> failWith(const TCPayAPI::FailedCode& failed) {
 template <class Model>
 std::function<void(const nlohmann::json&)> shopJudge(TCPayAPI::Success<Model> success, TCPayAPI::FailedCode failed) {
     return [success, failed](const nlohmann::json& reply) {
-        if (status(reply, "z") == 1) {
+        if (isOne(reply, "z")) {
             if (success) success(Model::responseWithDic(reply));
         } else if (failed) {
             failed(JSONValue::at(reply, "c"), JSONValue::at(reply, "z"));
@@ -115,7 +117,7 @@ std::function<void(const nlohmann::json&)> wxPageJudge(TCPayAPI::Success<NotifyS
                                                        TCPayAPI::Failed failed, bool noPaymentIs11) {
     return [success, failed, noPaymentIs11](const nlohmann::json& reply) {
         const int64_t z = status(reply, "z");
-        if (z == 1) {
+        if (isOne(reply, "z")) {
             auto page = std::make_shared<NotifyServer>();
             page->url = JSONValue::at(reply, "c");
             page->messge = JSONValue::at(reply, "b");
@@ -147,7 +149,7 @@ nlohmann::json field(const Text& v) { return v ? nlohmann::json(*v) : nlohmann::
 void TCPayAPI::doBuyWalletWithMoney(const Text& money, const Text& type, Success<AlipayInfo> success, Failed failed) {
     post(SuUserWalletURL, topUpKeys(type, money),
          [success, failed](const nlohmann::json& reply) {
-             if (status(reply, "z") == 1) {
+             if (isOne(reply, "z")) {
                  auto info = std::make_shared<AlipayInfo>();
                  info->signStr = JSONValue::at(reply, "c");
                  if (success) success(info);
@@ -161,7 +163,7 @@ void TCPayAPI::doBuyWalletWithMoney(const Text& money, const Text& type, Success
 void TCPayAPI::doBuyPtbByAlipayWithMoney(const Text& money, Success<AlipayInfo> success, Failed failed) {
     post(SuUserPtbAlipayURL, topUpKeys("zfb", money),
          [success, failed](const nlohmann::json& reply) {
-             if (status(reply, "z") == 1) {
+             if (isOne(reply, "z")) {
                  if (success) success(AlipayInfo::responseWithDic(reply));
              } else if (failed) {
                  failed(JSONValue::at(reply, "b"));
@@ -178,7 +180,7 @@ void TCPayAPI::doWalletPayWithMoney(const Order& order, Success<DiscountPayWay> 
     post(WalletPayURL, orderKeys(Way::Wallet, order),
          [success, failed](const nlohmann::json& reply) {
              SDKLOG("结果 = %s", JSONValue::keyNames(reply).c_str());
-             if (status(reply, "z") == 1) {
+             if (isOne(reply, "z")) {
                  if (success) success(DiscountPayWay::responseWithDic(reply));
              } else if (failed) {
                  failed(JSONValue::at(reply, "c"));
@@ -191,7 +193,7 @@ void TCPayAPI::doAlipayAppPayWithMoney(const Order& order, Success<AlipayInfo> s
     post(order.url.value_or(""), orderKeys(Way::Alipay, order),
          [success, failed](const nlohmann::json& reply) {
              const int64_t z = status(reply, "z");
-             if (z == 1) {
+             if (isOne(reply, "z")) {
                  if (success) success(AlipayInfo::responseWithDic(reply));
              } else if (failed) {
                  failed(z == 11 ? nlohmann::json("11") : JSONValue::at(reply, "b"));
@@ -204,7 +206,7 @@ void TCPayAPI::doWxPayWithMoney(const Order& order, Success<NotifyServer> succes
     post(order.url.value_or(""), orderKeys(Way::WeChat, order),
          [success, failed](const nlohmann::json& reply) {
              const int64_t code = status(reply, "code");
-             if (code == 1) {
+             if (isOne(reply, "code")) {
                  auto page = std::make_shared<NotifyServer>();
                  page->url = JSONValue::at(reply, "data");
                  if (success) success(page);
@@ -264,7 +266,7 @@ void TCPayAPI::doGetSdkInfo(std::function<void(const nlohmann::json& data)> succ
     HTTPDictionary::put(parameters, "f", store.chanelid());
     post(ServiceQQAndPhoneUrl, parameters,
          [success](const nlohmann::json& reply) {
-             if (status(reply, "code") == 1 && success) success(JSONValue::at(reply, "data"));
+             if (isOne(reply, "code") && success) success(JSONValue::at(reply, "data"));
          },
          failWith(failed, kServerError));
 }

@@ -17,7 +17,7 @@ void VURizInitUtil::initDidFinishLaunchingWithOptions() {
         [](const nlohmann::json& data) {
             VURizInitUtil& util = sharedInstance();
             const nlohmann::json url = JSONValue::at(data, "url");
-            util.setUpdateUrl(url.is_null() ? std::nullopt : std::optional<std::string>(JSONValue::describe(url)));
+            util.setUpdateUrl(JSONValue::text(url));
             if (util.updateUrl() && URLEncode::isURL(*util.updateUrl())) util.showAlterView();
         },
         [](const nlohmann::json& message) { SDKLOG("errorStr = %s", JSONValue::describe(message).c_str()); });

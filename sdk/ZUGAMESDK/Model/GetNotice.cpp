@@ -10,7 +10,7 @@ std::shared_ptr<GetNotice> GetNotice::responseWithDic(const nlohmann::json& dic)
     r->content = JSONValue::at(JSONValue::at(dic, "data"), "content");
     {
         const nlohmann::json v = JSONValue::at(JSONValue::at(dic, "data"), "status");
-        if (!v.is_null()) r->status = JSONValue::describe(v);
+        if (!v.is_null()) r->status = *JSONValue::text(v);
     }
     r->noticeId = JSONValue::at(JSONValue::at(dic, "data"), "id");
     return r;

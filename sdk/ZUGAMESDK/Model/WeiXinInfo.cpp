@@ -13,7 +13,7 @@ std::shared_ptr<WeiXinInfo> WeiXinInfo::responseWithDic(const nlohmann::json& di
     r->sign = JSONValue::at(JSONValue::at(dic, "data"), "sign");
     {
         const nlohmann::json v = JSONValue::at(JSONValue::at(dic, "data"), "timestamp");
-        if (!v.is_null()) r->timestamp = JSONValue::describe(v);
+        if (!v.is_null()) r->timestamp = *JSONValue::text(v);
     }
     return r;
 }

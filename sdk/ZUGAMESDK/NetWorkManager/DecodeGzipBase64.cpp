@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sdk/ZUGAMESDK/NetWorkManager/qdlLFCGzipUtillity.h"
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 
@@ -68,11 +69,9 @@ bool validUtf8(const std::string& s) {
 
 // A reply is a dictionary or an array; anything else fails as a parse error does.
 nlohmann::json parseLogged(const std::string& text) {
-    nlohmann::json value;
-    try {
-        value = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        SDKLOG("JSON序列化失败----%s", e.what());
+    const nlohmann::json value = JSONValue::parse(text);
+    if (value.is_discarded()) {
+        SDKLOG("JSON序列化失败----%s", "the text is no JSON");
         return nullptr;
     }
     if (value.is_object() || value.is_array()) return value;

@@ -2,6 +2,7 @@
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 
 #include "oskit/RunLoop.h"
+#include "oskit/WebURL.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/DecodeGzipBase64.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
@@ -17,6 +18,12 @@ bool sdkServerAllowed(const std::string& url, const std::function<void(const std
             if (failure) failure(why);
         });
     }
+    return false;
+}
+
+bool sdkWebPageAllowed(const std::string& url, const char* who) {
+    if (oskit::WebURL::isWebPage(url)) return true;
+    SDKLOG("%s: only http and https pages load: an address of %zu bytes is refused", who, url.size());
     return false;
 }
 

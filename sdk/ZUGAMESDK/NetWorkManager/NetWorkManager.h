@@ -29,5 +29,8 @@ private:
 // Fails the request at once (on the main thread, as a reply would) when url may not be
 // used; true when it may.
 bool sdkServerAllowed(const std::string& url, const std::function<void(const std::string&)>& failure);
+// Whether a web view of the SDK may load the address (a server's or a page's): an http or
+// https URL only; false, with a log line that names who, for anything else.
+bool sdkWebPageAllowed(const std::string& url, const char* who);
 // The path part of a URL (from the first "/" after the host, without the query) for the log.
 std::string sdkLoggedPath(const std::string& url);

@@ -76,7 +76,7 @@ void QDLVkrNetTool::requestWithURLString(const std::string& url, const nlohmann:
         if (error.empty() && !acceptedType(response.contentType)) {
             error = "Request failed: unacceptable content-type: " + response.contentType;
         } else if (error.empty() && response.body.find_first_not_of(" \t\r\n") != std::string::npos) {
-            reply = nlohmann::json::parse(response.body, nullptr, false);
+            reply = JSONValue::parse(response.body);
             // A reply is a dictionary or an array, as the JSON reader takes them.
             if (reply.is_discarded() || !(reply.is_object() || reply.is_array())) {
                 reply = nullptr;

@@ -41,13 +41,24 @@ void TCLoginPage::build(const char* firstName, const char* firstPlaceholder, con
     m_pProtocol->setTitleColor(TCFormKit::kAccent, oskit::ControlState::Selected);
     m_pProtocol->setSelected(true);
     addSubview(m_pProtocol);
-    auto agree = std::make_shared<oskit::Label>(oskit::Rect{44, 185, 80, 20});
+    // The agreement line: the text, then the two links, each as wide as its text in the
+    // system fonts so that the whole line shows (Chinese takes a font size a character).
+    const oskit::SystemFont small{12, false};
+    auto agree = std::make_shared<oskit::Label>();
     agree->setText("我已阅读并同意");
-    agree->setFont({12, false});
+    agree->setFont(small);
     agree->setTextColor({0.4, 0.4, 0.4, 1});
+    agree->setFrame({44, 185, oskit::Label::boundingSize(agree->text(), small, 1e6).width, 20});
     addSubview(agree);
-    m_pUserLink = makeLink("userAgreement", "《用户协议》", kUserAgreementTag, {126, 185, 76, 20});
-    m_pPrivacyLink = makeLink("privacyAgreement", "《隐私协议》", kUserAgreementTag + 1, {204, 185, 76, 20});
+    double x = agree->frame().x + agree->frame().width;
+    const auto link = [&](const char* name, const char* title, int tag) {
+        const double width = oskit::Label::boundingSize(title, small, 1e6).width;
+        std::shared_ptr<oskit::Button> b = makeLink(name, title, tag, {x, 185, width, 20});
+        x += width;
+        return b;
+    };
+    m_pUserLink = link("userAgreement", "《用户协议》", kUserAgreementTag);
+    m_pPrivacyLink = link("privacyAgreement", "《隐私协议》", kUserAgreementTag + 1);
     addSubview(m_pUserLink);
     addSubview(m_pPrivacyLink);
 }

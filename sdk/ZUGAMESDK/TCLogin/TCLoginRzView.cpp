@@ -54,6 +54,7 @@ void TCLoginRzView::connect(const std::shared_ptr<TCLoginRzView>& form) {
 
 std::shared_ptr<TCLoginRzView> TCLoginRzView::ViewFromXib() {
     std::shared_ptr<TCLoginRzView> form(new TCLoginRzView(true));
+    form->setScreenName(form->className());
     connect(form);
     std::weak_ptr<TCLoginRzView> weak = form;
     auto on = [weak](void (TCLoginRzView::*fn)()) {

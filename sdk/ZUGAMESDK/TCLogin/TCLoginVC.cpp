@@ -22,7 +22,6 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCSubView.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
-#include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
@@ -308,20 +307,22 @@ void TCLoginVC::doRegisterWithName(const std::string& name, const std::string& p
         });
 }
 
-// The top window drawn into an opaque picture of the key window's size at the screen's
-// scale, saved to the photo album; the album's answer decides how the login goes on.
+// The login window (the panel with the new name and password) drawn into an opaque
+// picture of the screen's size at its scale, saved to the photo album; the album's answer
+// decides how the login goes on. The game's window under it is GL pixels, which no
+// view painter draws: the picture shows the panel over black.
 void TCLoginVC::saveScreenshot() {
     const oskit::Screen& screen = oskit::Screen::main();
-    std::shared_ptr<oskit::Window> key = oskit::Window::keyWindow();
-    const oskit::Rect area = key ? key->frame() : oskit::Rect{0, 0, screen.width(), screen.height()};
     const double scale = screen.scale();
-    const int width = static_cast<int>(std::lround(area.width * scale));
-    const int height = static_cast<int>(std::lround(area.height * scale));
+    const int width = static_cast<int>(std::lround(screen.width() * scale));
+    const int height = static_cast<int>(std::lround(screen.height() * scale));
     std::vector<uint8_t> rgba(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4, 0);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    if (std::shared_ptr<oskit::Window> top = QDLWindowManager::topWindow(); top && !rgba.empty()) {
+    const oskit::View* window = m_pKeyWindow.get();
+    if (window == nullptr && isViewLoaded()) window = oskit::Window::windowOf(*view());
+    if (window != nullptr && !rgba.empty()) {
         oskit::ViewPainter painter;
-        painter.paint({top.get()}, nullptr, rgba.data(), width, height, scale);
+        painter.paint({window}, nullptr, rgba.data(), width, height, scale);
         for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     }
     // The completion keeps the controller until it has run.

@@ -2,6 +2,7 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCLoginWebView.h"
 
 #include "oskit/Application.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCFormKit.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
@@ -19,6 +20,7 @@ TCLoginWebView::TCLoginWebView() : oskit::View({0, 0, 300, 310}) {
 
 std::shared_ptr<TCLoginWebView> TCLoginWebView::ViewFromXib() {
     std::shared_ptr<TCLoginWebView> page(new TCLoginWebView());
+    page->setScreenName(page->className());
     std::weak_ptr<TCLoginWebView> weak = page;
     auto back = TCFormKit::button("goBack", "返回", {5, 10, 50, 30}, false);
     back->addTouchUpInsideAction([weak](oskit::Button&) {
@@ -39,7 +41,7 @@ void TCLoginWebView::setName(const std::string& name) {
 
 void TCLoginWebView::setUrl(const std::string& url) {
     m_sUrl = url;
-    m_pWebView->loadRequest(url);
+    if (sdkWebPageAllowed(url, "TCLoginWebView")) m_pWebView->loadRequest(url);
 }
 
 void TCLoginWebView::setIsShowMore(bool on) {

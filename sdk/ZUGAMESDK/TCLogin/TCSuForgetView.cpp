@@ -22,6 +22,7 @@ TCSuForgetView::TCSuForgetView() : oskit::View({0, 0, 300, 310}) {
 
 std::shared_ptr<TCSuForgetView> TCSuForgetView::ViewFromXib() {
     std::shared_ptr<TCSuForgetView> form(new TCSuForgetView());
+    form->setScreenName(form->className());
     std::weak_ptr<TCSuForgetView> weak = form;
     auto on = [weak](void (TCSuForgetView::*fn)(oskit::Button&)) {
         return [weak, fn](oskit::Button& sender) {

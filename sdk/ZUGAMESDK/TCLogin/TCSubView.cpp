@@ -60,6 +60,7 @@ TCSubView::TCSubView() : oskit::View({0, 0, 300, 310}) {
 
 std::shared_ptr<TCSubView> TCSubView::ViewFromXib() {
     std::shared_ptr<TCSubView> chooser(new TCSubView());
+    chooser->setScreenName(chooser->className());
     chooser->m_pTable->setDataSource(chooser);
     chooser->m_pTable->setTableDelegate(chooser);
     auto add = TCFormKit::button("addSub", "添加小号", {20, 264, 260, 38}, true);
@@ -162,6 +163,12 @@ void TCSubView::didSelectRowAtIndexPath(oskit::TableView&, oskit::IndexPath path
 }
 
 void TCSubView::checkLoginDataWithModel(const std::shared_ptr<TCSubViewModel>& model) {
+    // A row the server sent without its user name cannot be logged in with.
+    if (!model || model->username.value_or(std::string()).empty()) {
+        SDKLOG("TCSubView: the sub-account has no user name: no login");
+        QDLMessage::showMessage(std::string("小号信息有误，请重新登录"), this);
+        return;
+    }
     TCLoadingHUD::showHUDAddedTo(*this);
     ShareVale& store = ShareVale::sharedInstance();
     nlohmann::json parameters = nlohmann::json::object();

@@ -6,8 +6,7 @@
 namespace {
 
 std::string field(const nlohmann::json& dictionary, const char* key) {
-    const nlohmann::json v = JSONValue::at(dictionary, key);
-    return v.is_null() ? std::string() : JSONValue::describe(v);
+    return JSONValue::textAt(dictionary, key);
 }
 
 }  // namespace

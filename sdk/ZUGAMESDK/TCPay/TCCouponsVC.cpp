@@ -74,7 +74,7 @@ void TCCouponsVC::loadData() {
     HTTPDictionary::put(p, "e", store.gameID());
     HTTPDictionary::put(p, "f", store.chanelid());
     p["mm"] = m_sMoney;
-    if (!store.xiaohao_id().is_null()) p["xiaohao_id"] = JSONValue::describe(store.xiaohao_id());
+    if (!store.xiaohao_id().is_null()) p["xiaohao_id"] = JSONValue::textOrEmpty(store.xiaohao_id());
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     NetWorkManager::sharedInstance().PostCouponURL(
         CouponsListURL, p,

@@ -43,7 +43,7 @@ std::string TCPayCell::iconName(int64_t type) {
 void TCPayCell::setDic(const nlohmann::json& dic) {
     m_kDic = dic;
     const nlohmann::json name = JSONValue::at(dic, "b");
-    m_pName->setText(name.is_null() ? std::string() : JSONValue::describe(name));
+    m_pName->setText(JSONValue::textOrEmpty(name));
     const int64_t type = JSONValue::intValue(JSONValue::at(dic, "z"));
     m_pMoney->setHidden(!(type == 1 || type == 4 || type == 8 || type == 10));
     const std::string icon = iconName(type);

@@ -33,6 +33,7 @@ TCPayNoticeView::TCPayNoticeView() : oskit::View({0, 0, kWidth, kHeight}) {
 
 std::shared_ptr<TCPayNoticeView> TCPayNoticeView::ViewFromXib() {
     std::shared_ptr<TCPayNoticeView> view(new TCPayNoticeView());
+    view->setScreenName(view->className());
     std::weak_ptr<TCPayNoticeView> weak = view;
     view->m_pCancel->addTouchUpInsideAction([weak](oskit::Button&) {
         if (auto self = weak.lock()) self->doCancel();

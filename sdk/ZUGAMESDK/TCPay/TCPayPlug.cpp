@@ -19,8 +19,7 @@ void TCPayPlug::Alipay() {
     const std::string scheme = "TevCmsAliPayScheme" + ShareVale::sharedInstance().gameID().value_or("");
     std::string order;
     if (m_pAlipayInfo && !m_pAlipayInfo->signStr.is_null()) {
-        order = m_pAlipayInfo->signStr.is_string() ? m_pAlipayInfo->signStr.get<std::string>()
-                                                   : JSONValue::describe(m_pAlipayInfo->signStr);
+        order = JSONValue::textOrEmpty(m_pAlipayInfo->signStr);
     }
     oskit::AlipayClient::shared().payOrder(order, scheme, [](const oskit::AlipayClient::Result& result) {
         // The client's own answer is a payment payload: only its keys are logged.

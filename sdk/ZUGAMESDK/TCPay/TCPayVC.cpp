@@ -2,6 +2,7 @@
 #include "sdk/ZUGAMESDK/TCPay/TCPayVC.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,16 +44,36 @@ std::weak_ptr<TCPayVC> g_current;
 const char* const kNoVoucher = "不可使用";
 const char* const kChooseVoucher = "选择抵扣券";
 const char* const kPaying = "支付中...";
+const char* const kChooseWay = "请选择支付方式";
+const char* const kWayUnavailable = "暂不支持该支付方式";
+// A refusal without a readable message (a reply that does not decode).
+const char* const kUnreadableReply = "数据格式错误";
 const TCPayError kUnconfirmed{"支付失败", 1, ""};
 
-double numberOf(const nlohmann::json& v) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) return std::strtod(v.get_ref<const std::string&>().c_str(), nullptr);
-    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    return 0;
+// The largest balance taken from the server; a discount factor lies in [0, 1].
+constexpr double kMaxBalance = 1e12;
+
+// A money value of the server's reply: a number, or a text that is a number and nothing
+// more, from 0 to most. Absent leaves out as it was; anything else is refused (false).
+bool moneyOf(const nlohmann::json& v, double most, double& out) {
+    if (v.is_null()) return true;
+    double d = 0;
+    if (v.is_number()) {
+        d = v.get<double>();
+    } else if (v.is_string()) {
+        const std::string& text = v.get_ref<const std::string&>();
+        char* end = nullptr;
+        d = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size()) return false;
+    } else {
+        return false;
+    }
+    if (!std::isfinite(d) || d < 0 || d > most) return false;
+    out = d;
+    return true;
 }
 
-std::string textOf(const nlohmann::json& v) { return v.is_null() ? std::string() : JSONValue::describe(v); }
+std::string textOf(const nlohmann::json& v) { return JSONValue::textOrEmpty(v); }
 
 int64_t typeOf(const nlohmann::json& way) { return JSONValue::intValue(JSONValue::at(way, "z")); }
 
@@ -274,16 +295,30 @@ void TCPayVC::loadData() {
                 self->message("数据格式错误");
                 return;
             }
-            self->m_kData = data;
-            self->m_dDjq = numberOf(JSONValue::at(reply, "djq"));
-            self->m_dPtb = numberOf(JSONValue::at(reply, "ttb"));
-            self->m_dXin = numberOf(JSONValue::at(reply, "starcoin"));
-            self->m_dWallet = numberOf(JSONValue::at(reply, "wallet"));
+            // Balances and discounts are the server's to say, but a negative, endless or
+            // unreadable one is no amount: the cashier shows nothing to pay with.
+            double djq = 0, ptb = 0, xin = 0, wallet = 0;
             // A factor the server does not send stays 1: a missing key is no discount.
-            if (reply.contains("discount")) self->m_dDiscount = numberOf(reply["discount"]);
+            double discount = self->m_dDiscount, billionDiscount = self->m_dBillionDiscount;
+            if (!moneyOf(JSONValue::at(reply, "djq"), kMaxBalance, djq) ||
+                !moneyOf(JSONValue::at(reply, "ttb"), kMaxBalance, ptb) ||
+                !moneyOf(JSONValue::at(reply, "starcoin"), kMaxBalance, xin) ||
+                !moneyOf(JSONValue::at(reply, "wallet"), kMaxBalance, wallet) ||
+                !moneyOf(JSONValue::at(reply, "discount"), 1, discount) ||
+                !moneyOf(JSONValue::at(reply, "b_discount"), 1, billionDiscount)) {
+                SDKLOG("TCPayVC: a balance or discount of the reply is no amount: nothing can be paid");
+                self->message("数据格式错误");
+                return;
+            }
+            self->m_kData = data;
+            self->m_dDjq = djq;
+            self->m_dPtb = ptb;
+            self->m_dXin = xin;
+            self->m_dWallet = wallet;
+            self->m_dDiscount = discount;
             const bool billion = JSONValue::boolValue(JSONValue::at(reply, "billion"));
             self->m_dBillionViewH = billion ? 42 : 0;
-            if (reply.contains("b_discount")) self->m_dBillionDiscount = numberOf(reply["b_discount"]);
+            self->m_dBillionDiscount = billionDiscount;
             self->m_bBillionSupportCoupon = JSONValue::boolValue(JSONValue::at(reply, "coupon"));
             self->m_pBillionShowL->setText(TCPayMoney::billionText(self->m_dBillionDiscount));
             // The table takes its rows' height first, so that its cells come into view.
@@ -420,7 +455,18 @@ void TCPayVC::doPay() {
     const uint64_t type = m_nPayStyle;
     const bool known = type == 1 || type == 4 || type == 10 || type == 8 || type == 5 || type == 31 || type == 6 ||
                        type == 32;
-    if (!known || selectedWay() == nullptr) return;
+    // A tap that cannot pay says why: no way is chosen (the list has not come, or the
+    // server offered none), or the way chosen is one this cashier cannot pay with.
+    if (selectedWay() == nullptr) {
+        SDKLOG("TCPayVC: pay tapped with no pay way selected (%zu offered)", m_kData.size());
+        message(kChooseWay);
+        return;
+    }
+    if (!known) {
+        SDKLOG("TCPayVC: pay tapped with the pay way %llu, which pays nothing here", static_cast<unsigned long long>(type));
+        message(kWayUnavailable);
+        return;
+    }
     m_pPayBtn->setEnabled(false);
     TCPayAPI::Order order;
     order.money = TCPayMoney::orderMoney(type, g_order.money);
@@ -446,7 +492,11 @@ void TCPayVC::doPay() {
     auto refused = [weak](const nlohmann::json& message, const std::string& code) {
         auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
         if (!self) return;
-        const std::string text = textOf(message);
+        std::string text = textOf(message);
+        if (text.empty()) {
+            SDKLOG("TCPayVC: the payment was refused without a message (code \"%s\")", code.c_str());
+            text = kUnreadableReply;
+        }
         self->message(text);
         self->m_pPayBtn->setEnabled(true);
         reportFailure(text, code);
@@ -661,7 +711,7 @@ void TCPayVC::pollOnce() {
         [weak, number](const nlohmann::json& reply) {
             auto self = std::static_pointer_cast<TCPayVC>(weak.lock());
             if (!self || self->m_sPollOrder != number) return;
-            if (JSONValue::intValue(JSONValue::at(reply, "z")) != 1) return;
+            if (!JSONValue::isCode(JSONValue::at(reply, "z"), 1)) return;
             // A reply that names another order confirms nothing of this one.
             const nlohmann::json x = JSONValue::at(reply, "x");
             if (!x.is_null() && textOf(x) != number) return;

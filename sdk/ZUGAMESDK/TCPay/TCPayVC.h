@@ -5,13 +5,16 @@
 // shows the list price struck through, the amount to pay after the player's discount,
 // the billion subsidy or a voucher, and pays with platform coins (1), cash coupons (4),
 // star coins (10) or the wallet (8) on the platform server, or through the Alipay app
-// (5, 31) or the WeChat pay page (6, 32). Other types are listed and pay nothing.
+// (5, 31) or the WeChat pay page (6, 32). Other types are listed and pay nothing: a tap
+// on one says so ("暂不支持该支付方式"), as does a tap with no way selected
+// ("请选择支付方式"), each with a log line.
 //
 // Outcomes reach the opener on the main thread; money is always the order's amount:
 // - coins, cash coupons, star coins, wallet: success(the reply's "c") when the server
 //   took the order, and the cashier closes; a refusal shows its message and reports
 //   failure(message, the reply's "z"), "501" when the server was not reached, "3" for
-//   the wallet; the cashier stays open for another try;
+//   the wallet ("数据格式错误" for a refusal without a readable message); the cashier
+//   stays open for another try;
 // - Alipay and WeChat: an order the server would not create reports
 //   failure("无法通知服务器", "3"), an order that needs no payment ("11") shows the
 //   notice as paid; otherwise the result notice shows. What the Alipay app or the

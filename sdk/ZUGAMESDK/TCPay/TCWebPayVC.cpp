@@ -5,6 +5,7 @@
 #include "oskit/Device.h"
 #include "oskit/NotificationCenter.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
@@ -48,6 +49,7 @@ const std::shared_ptr<oskit::ActivityIndicator>& TCWebPayVC::avi() {
 }
 
 void TCWebPayVC::loadUrl() {
+    if (!sdkWebPageAllowed(m_sUrl, "TCWebPayVC")) return;
     view()->addSubview(avi());
     avi()->startAnimating();
     oskit::URLRequest request;

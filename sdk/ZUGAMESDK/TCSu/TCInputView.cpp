@@ -59,6 +59,7 @@ const std::shared_ptr<TCStickerTextView>& TCInputView::textView() {
         m_pTextView->setPlaceholder("请输入评论内容");
         m_pTextView->setPlaceholderColor(UIColorXTExtention::colorWithHexString("#B4B4B4"));
         m_pTextView->setTextContainerInset({});
+        m_pTextView->setLineSpacing(kLineSpacing);
     }
     return m_pTextView;
 }
@@ -125,7 +126,7 @@ double TCInputView::linesHeight(int lines) {
 
 double TCInputView::heightThatFits() {
     if (m_bKeepsPreMode) return kIdleHeight;
-    const double used = textView()->usedHeight(kLineSpacing);
+    const double used = textView()->usedHeight(textView()->lineSpacing());
     return std::clamp(used, linesHeight(1), linesHeight(kMaxLines)) + kTextMargins;
 }
 
@@ -157,6 +158,7 @@ void TCInputView::toggleKeyboard() {
 
 void TCInputView::setFrame(const oskit::Rect& rect, bool animated) {
     if (rect == frame()) return;
+    textView()->scrollRangeToVisible(textView()->selectedRange());
     const auto apply = [this, rect] {
         oskit::View::setFrame(rect);
         placeBottomBG();
@@ -198,6 +200,7 @@ void TCInputView::refreshTextUI() {
     // The text is drawn in the bar's font, colour and line spacing; its characters stay
     // as they are, so the caret keeps its place.
     text->setTextColor(UIColorXTExtention::colorWithHexString("#3B3B3B"));
+    text->setLineSpacing(kLineSpacing);
     text->setSelectedRange({text->selectedRange().location, 0});
 }
 
@@ -236,7 +239,11 @@ void TCInputView::textViewDidChange(oskit::TextView&) {
     const double h = heightThatFits();
     const oskit::Rect f = frame();
     setFrame({f.x, f.y + f.height - h, f.width, h}, true);
-    if (isFirstResponder()) layoutSubviews();
+    if (isFirstResponder()) {
+        layoutSubviews();
+        // As a text view being edited does when its selection moves: the caret shows.
+        textView()->scrollRangeToVisible(textView()->selectedRange());
+    }
     if (auto delegate = m_pDelegate.lock()) delegate->inputViewDidChange(*this);
 }
 

@@ -1,6 +1,8 @@
 // The comment views' common filling; see TCPingFill.h.
 #include "sdk/ZUGAMESDK/TCSu/TCPingFill.h"
 
+#include <cmath>
+
 #include "oskit/GestureRecognizer.h"
 #include "oskit/NavigationController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
@@ -74,11 +76,14 @@ void TCPingFill::addGoldViews(Outlets& o, oskit::View& parent, double right, dou
     // The ribbon only shows: a tap on it is the row's.
     o.goldView->setUserInteractionEnabled(false);
     o.goldView->setHidden(true);
+    // The picture and its text lie across the corner, turned by -45 degrees.
     o.goldPic = picture({0, 0, 60, 60});
+    o.goldPic->setRotation(-M_PI / 4);
     o.goldView->addSubview(o.goldPic);
     o.goldL = label({4, 16, 56, 14}, 10, true, UIColorXTExtention::colorWithHexString(kLevelOneColor));
     o.goldL->setAccessibilityIdentifier("goldL");
     o.goldL->setTextAlignment(oskit::TextAlignment::Center);
+    o.goldL->setRotation(-M_PI / 4);
     o.goldView->addSubview(o.goldL);
 }
 
@@ -106,7 +111,7 @@ void TCPingFill::fill(const Outlets& o, const TCPingModel& model) {
                     UIImageTCColor::sdkImageNamed("tc_tab_ping_gold" + std::to_string(model.level) + ".png"));
             }
             if (o.goldL) {
-                o.goldL->setText("奖励" + JSONValue::describe(model.goldcoin) + "金币");
+                o.goldL->setText("奖励" + JSONValue::textOrEmpty(model.goldcoin) + "金币");
                 o.goldL->setTextColor(
                     UIColorXTExtention::colorWithHexString(model.level == 1 ? kLevelOneColor : kLevelOtherColor));
             }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 
 namespace {
@@ -20,6 +21,9 @@ TCStickerPageView::TCStickerPageView(const std::string& reuseIdentifier, const o
         auto key = std::make_shared<TCEnlargedButton>();
         key->setTag(static_cast<int>(tag));
         key->setTitleFont({16, false}, oskit::ControlState::Normal);
+        // The system's emoji font draws outlines in the title's colour: the bar's text colour
+        // keeps them legible on the keyboard's light grey.
+        key->setTitleColor(UIColorXTExtention::colorWithHexString("#3B3B3B"), oskit::ControlState::Normal);
         key->addTouchUpInsideAction([this](oskit::Button& sender) { emojiButtonClicked(sender); });
         m_vEmojiButtons.push_back(key);
         addSubview(key);

@@ -54,12 +54,63 @@ void TCStickerTextView::cut() {
     if (auto d = delegate()) d->textViewDidChange(*this);
 }
 
+bool TCStickerTextView::layOutText(oskit::LaidOutText& laid) const {
+    const double width = std::max(1.0, frame().width - m_kInset.left - m_kInset.right - 2 * kLineFragmentPadding);
+    return oskit::Label::layOut(text(), {fontSize(), false}, width, laid);
+}
+
 double TCStickerTextView::usedHeight(double lineSpacing) const {
     oskit::LaidOutText laid;
-    const double width = std::max(1.0, frame().width - m_kInset.left - m_kInset.right - 2 * kLineFragmentPadding);
-    if (!oskit::Label::layOut(text(), {fontSize(), false}, width, laid)) return 0;
+    if (!layOutText(laid)) return 0;
     const double lines = double(std::max<size_t>(1, laid.lines.size()));
     return lines * laid.lineHeight + (lines - 1) * lineSpacing;
+}
+
+TCStickerTextView::CaretLine TCStickerTextView::caretLine(size_t location) const {
+    oskit::LaidOutText laid;
+    if (!layOutText(laid)) return {m_kInset.top, m_kInset.top};
+    // The caret's code point: every unit but the second of a surrogate pair counts one.
+    const std::u16string& units = text16();
+    size_t cp = 0;
+    for (size_t i = 0; i < std::min(location, units.size()); ++i) {
+        if (units[i] < 0xDC00 || units[i] > 0xDFFF) ++cp;
+    }
+    // The last line that starts at or before it: after a line break, the next line.
+    size_t line = 0;
+    while (line + 1 < laid.lines.size() && laid.lines[line + 1].begin <= cp) ++line;
+    const double top = m_kInset.top + double(line) * (laid.lineHeight + m_dLineSpacing);
+    return {top, top + laid.lineHeight};
+}
+
+double TCStickerTextView::maxContentOffsetY() const {
+    return std::max(0.0, m_kInset.top + usedHeight(m_dLineSpacing) + m_kInset.bottom - frame().height);
+}
+
+void TCStickerTextView::keepOffsetWithinText() {
+    const double y = std::clamp(contentOffset().y, 0.0, maxContentOffsetY());
+    if (y != contentOffset().y) setContentOffset({0, y});
+}
+
+void TCStickerTextView::scrollRangeToVisible(oskit::TextRange range) {
+    const CaretLine caret = caretLine(range.location);
+    double y = contentOffset().y;
+    if (caret.bottom > y + frame().height) y = caret.bottom - frame().height;
+    if (caret.top < y) y = caret.top;
+    setContentOffset({0, std::clamp(y, 0.0, maxContentOffsetY())});
+}
+
+bool TCStickerTextView::userReplace(oskit::TextRange range, const std::u16string& text) {
+    if (!oskit::TextView::userReplace(range, text)) return false;
+    // After the text changed: a caret below what shows brings the text's end into view.
+    if (caretLine(selectedRange().location).bottom > contentOffset().y + frame().height) {
+        setContentOffset({0, maxContentOffsetY()});
+    }
+    return true;
+}
+
+void TCStickerTextView::textChanged() {
+    refreshPlaceholder();
+    keepOffsetWithinText();
 }
 
 void TCStickerTextView::layoutSubviews() {
@@ -75,6 +126,8 @@ void TCStickerTextView::layoutSubviews() {
     }
     label->setFrame({m_kInset.left + kLineFragmentPadding, y, size.width, size.height});
     refreshPlaceholder();
+    // The view may have grown or shrunk around its text.
+    keepOffsetWithinText();
 }
 
 void TCStickerTextView::refreshPlaceholder() {

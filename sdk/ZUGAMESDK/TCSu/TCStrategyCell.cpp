@@ -5,13 +5,14 @@
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageViewTCExtension.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 
 TCStrategyCell::TCStrategyCell() : oskit::TableViewCell(kIdentifier) {
     // A white card with a margin of 15 inside the 240-point row, rows spanning the screen.
     const double width = oskit::Screen::main().width() - 30;
     m_pBgView = std::make_shared<oskit::View>(oskit::Rect{15, 10, width, 220});
     m_pBgView->setBackgroundColor({1, 1, 1, 1});
-    m_pBgView->setCornerRadius(10);
+    UIViewExtension::setShadowWithRadius(*m_pBgView, 10);
     m_pBgView->setAccessibilityIdentifier("bgView");
     // A tap anywhere on the card is the row's.
     m_pBgView->setUserInteractionEnabled(false);

@@ -13,6 +13,7 @@ TCSuBangView::TCSuBangView() : TCSuCodeForm("绑定手机", 100, "doSendCode", "
 
 std::shared_ptr<TCSuBangView> TCSuBangView::ViewFromXib() {
     std::shared_ptr<TCSuBangView> form(new TCSuBangView());
+    form->setScreenName(form->className());
     connect(form);
     return form;
 }

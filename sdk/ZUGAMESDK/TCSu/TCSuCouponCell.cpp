@@ -5,9 +5,9 @@
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 
 TCSuCouponCell::TCSuCouponCell() : oskit::TableViewCell(kIdentifier) {
-    // The background stretches between its rounded left end and its claim stub on the
-    // right (the stand-in shows the picture as it is).
-    m_pBgPic = std::make_shared<oskit::ImageView>(UIImageTCColor::sdkImageNamed("tc_su_couponCellBg.png"));
+    // The background stretches between its rounded left end and its claim stub on the right.
+    m_pBgPic = std::make_shared<oskit::ImageView>(
+        UIImageTCColor::sdkImageNamed("tc_su_couponCellBg.png")->resizableImage({0, 36, 0, 179}));
     m_pBgPic->setFrame({15, 10, 345, 95});
     m_pBgPic->setAccessibilityIdentifier("bgPic");
     m_pMoneyL = TCSuCellLabel::make({25, 25, 80, 30}, 26, "#FF5A3C", "moneyL");

@@ -20,6 +20,7 @@ TCSuCouponSubView::TCSuCouponSubView() : oskit::View({0, 0, kWidth, kHeight}) {}
 
 std::shared_ptr<TCSuCouponSubView> TCSuCouponSubView::create() {
     std::shared_ptr<TCSuCouponSubView> picker(new TCSuCouponSubView());
+    picker->setScreenName(picker->className());
     picker->build();
     return picker;
 }

@@ -17,6 +17,7 @@ TCSuJieView::TCSuJieView() : TCSuCodeForm("解绑手机", 80, "doGetCode", "确�
 
 std::shared_ptr<TCSuJieView> TCSuJieView::ViewFromXib() {
     std::shared_ptr<TCSuJieView> form(new TCSuJieView());
+    form->setScreenName(form->className());
     connect(form);
     return form;
 }

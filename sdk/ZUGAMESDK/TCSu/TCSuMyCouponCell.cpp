@@ -4,16 +4,16 @@
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuCellLabel.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
+#include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 TCSuMyCouponCell::TCSuMyCouponCell() : oskit::TableViewCell(kIdentifier) {
-    // Both backgrounds stretch in their middle (the stand-in shows the pictures as they are).
-    m_pImage0 = UIImageTCColor::sdkImageNamed("tc_tab_myCouponBg0.png");
-    m_pImage1 = UIImageTCColor::sdkImageNamed("tc_tab_myCouponBg1.png");
+    // Both backgrounds stretch in their middle.
+    m_pImage0 = UIImageTCColor::sdkImageNamed("tc_tab_myCouponBg0.png")->resizableImage({0, 226, 0, 18});
+    m_pImage1 = UIImageTCColor::sdkImageNamed("tc_tab_myCouponBg1.png")->resizableImage({0, 226, 0, 18});
     m_pBgPic = std::make_shared<oskit::ImageView>(m_pImage0);
     m_pBgPic->setFrame({15, 8, 345, 86});
     m_pBgPic->setAccessibilityIdentifier("bgPic");
-    // The amount's currency sign is drawn in the same size as its digits here.
-    m_pMoneyL = TCSuCellLabel::make({25, 18, 90, 30}, 20, "#FFFFFF", "moneyL");
+    m_pMoneyL = TCSuCellLabel::make({25, 18, 90, 30}, 26, "#FFFFFF", "moneyL");
     m_pMoneyL->setTextAlignment(oskit::TextAlignment::Center);
     m_pManL = TCSuCellLabel::make({25, 52, 90, 16}, 11, "#FFFFFF", "manL");
     m_pManL->setTextAlignment(oskit::TextAlignment::Center);
@@ -30,6 +30,7 @@ void TCSuMyCouponCell::setModel(std::shared_ptr<TCSuCouponModel> model) {
     m_pModel = std::move(model);
     if (!m_pModel) return;
     m_pMoneyL->setText("¥" + m_pModel->coupon_money);
+    m_pMoneyL->setTextRuns(URLEncode::getPriceAttribute(m_pMoneyL->text(), {20, false}));
     m_pManL->setText("满" + m_pModel->pay_money + "可用");
     m_pShowL->setText("满" + m_pModel->pay_money + "减" + m_pModel->coupon_money);
     m_pNameL->setText(m_pModel->gamename + "可用");

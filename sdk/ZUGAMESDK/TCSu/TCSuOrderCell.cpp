@@ -5,6 +5,7 @@
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageViewTCExtension.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 
 TCSuOrderCell::TCSuOrderCell() : oskit::TableViewCell(kIdentifier) {
     m_pIconView = std::make_shared<oskit::ImageView>(nullptr);
@@ -46,7 +47,7 @@ void TCSuOrderCell::setModel(std::shared_ptr<TCSuOrderModel> model) {
     if (!m_pModel) return;
     UIImageViewTCExtension::setGameIconWithUrlStr(m_pIconView, m_pModel->pic1, "tc_tab_gamePlace.png");
     m_pNameL->setText(m_pModel->gamename);
-    m_pShowL->setText(m_pModel->welfare + " " + m_pModel->gamesize + " " + JSONValue::describe(m_pModel->downloadnum) +
+    m_pShowL->setText(m_pModel->welfare + " " + m_pModel->gamesize + " " + JSONValue::textOrEmpty(m_pModel->downloadnum) +
                       "人在玩");
     for (size_t i = 0; i < 3; ++i) {
         auto* tag = dynamic_cast<oskit::Label*>(contentView()->viewWithTag(10 + static_cast<int>(i)));
@@ -62,9 +63,9 @@ void TCSuOrderCell::setModel(std::shared_ptr<TCSuOrderModel> model) {
     }
     m_pTagL->setText("  " + m_pModel->box_discount + "  ");
     // Laid out at once, at the row's top right (rows span the screen), with rounded top-right and bottom-left
-    // corners (the stand-in rounds all four).
+    // corners.
     const oskit::Size size = oskit::Label::boundingSize(m_pTagL->text(), m_pTagL->font(), 1e6);
     m_pTagL->setFrame({oskit::Screen::main().width() - size.width, 0, size.width, 20});
-    m_pTagL->setCornerRadius(7);
+    UIViewExtension::setCornerRadius(*m_pTagL, 7, oskit::kCornerTopRight | oskit::kCornerBottomLeft);
     m_pTagL->setHidden(false);
 }

@@ -13,10 +13,10 @@ std::shared_ptr<TCSuOrderModel> TCSuOrderModel::fromJSON(const nlohmann::json& d
     model->downloadnum = JSONValue::at(dict, "downloadnum");
     model->gamesize = JSONValue::textAt(dict, "gamesize");
     model->gamename = JSONValue::textAt(dict, "gamename");
-    // Tags that are no list are none; a tag that is no text reads as it prints.
+    // Tags that are no list are none; a tag that is no text reads as its text for people.
     const nlohmann::json fuli = JSONValue::at(dict, "fuli");
     if (fuli.is_array()) {
-        for (const nlohmann::json& tag : fuli) model->fuli.push_back(JSONValue::describe(tag));
+        for (const nlohmann::json& tag : fuli) model->fuli.push_back(JSONValue::textOrEmpty(tag));
     }
     return model;
 }

@@ -3,6 +3,7 @@
 
 std::shared_ptr<TCSuRzView> TCSuRzView::ViewFromXib() {
     std::shared_ptr<TCSuRzView> form(new TCSuRzView());
+    form->setScreenName(form->className());
     connect(form);
     return form;
 }

@@ -1,6 +1,7 @@
 // The user centre's account tab; see TCSuUserVC.h.
 #include "sdk/ZUGAMESDK/TCSu/TCSuUserVC.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "oskit/NavigationController.h"
 #include "oskit/Pasteboard.h"
 #include "oskit/RunLoop.h"
+#include "oskit/TabBarController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingFill.h"
@@ -30,6 +32,7 @@
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageViewTCExtension.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
@@ -128,6 +131,9 @@ void TCSuUserVC::viewDidLoad() {
     buildBtnsView(width, top + 285);
     buildInfoView(width, top + 375);
     buildSetView(width, top + 519);
+    // The cards stand off the page on their shadows.
+    UIViewExtension::setShadowWithCornerRadius(*m_pUserView, 10, 3, {0, 2});
+    for (const auto& v : {m_pCouponView, m_pBtnsView, m_pInfoView, m_pSetView}) UIViewExtension::setShadowWithRadius(*v, 10);
     std::shared_ptr<oskit::Button> logout = button({15, top + 663, width - 30, 44}, "退出登录",
                                                    [](TCSuUserVC& self, oskit::Button&) { self.doLogout(); });
     logout->setBackgroundColor({1, 1, 1, 1});
@@ -307,9 +313,15 @@ void TCSuUserVC::buildSetView(double width, double top) {
 
 void TCSuUserVC::viewWillAppear(bool animated) {
     if (oskit::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true, animated);
-    // The view has its final size now (above the tab bar): so has the scroll view, so that
-    // its end scrolls into sight.
-    m_pScrollView->setFrame(view()->bounds());
+    // The scroll view ends where the tab bar begins (the bar lies over the bottom of this
+    // view, which starts at the top of the tab bar controller's), so that its end, the
+    // logout button, scrolls into sight above the bar.
+    oskit::Rect frame = view()->bounds();
+    if (oskit::TabBarController* tabs = tabBarController(); tabs != nullptr && !tabs->tabBar()->isHidden()) {
+        const double above = tabs->view()->bounds().height - oskit::TabBarController::kBarHeight;
+        frame.height = std::max(0.0, std::min(frame.height, above));
+    }
+    m_pScrollView->setFrame(frame);
     // The set-up asked already: only later appearances ask again.
     if (!m_bFirst) {
         m_bFirst = true;
@@ -375,6 +387,7 @@ void TCSuUserVC::setUpUI() {
     setIsRz(JSONValue::boolValue(JSONValue::at(u, "id_card")));
     const nlohmann::json coupon = objectAt(m_kDic, "coupon");
     m_pCouponMoneyL->setText("￥" + JSONValue::textAt(coupon, "money"));
+    m_pCouponMoneyL->setTextRuns(URLEncode::getPriceAttribute(m_pCouponMoneyL->text(), {14, false}));
     m_pCouponNumL->setText("共" + JSONValue::textAt(coupon, "count") + "张");
     const bool unread = JSONValue::intValue(JSONValue::at(u, "weidu")) > 0;
     m_pMsgNumL->setHidden(!unread);

@@ -12,6 +12,7 @@
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr size_t kTabService = 4;  // the customer-service tab
 std::shared_ptr<oskit::View> card(const char* id) {
     auto v = std::make_shared<oskit::View>();
     v->setBackgroundColor({1, 1, 1, 1});
-    // Rounded; the card's shadow is not drawn here.
     v->setCornerRadius(10);
     v->setAccessibilityIdentifier(id);
     return v;
@@ -61,6 +61,7 @@ void TCWelfareVC::initUI() {
     const double inner = bounds.width - 4 * kMargin;
 
     m_pFanliView = card("fanliView");
+    UIViewExtension::setShadowWithRadius(*m_pFanliView, 10);
     m_pFanliL = std::make_shared<oskit::Label>(oskit::Rect{kMargin, kMargin, inner - 100, kFanliHeight - 2 * kMargin});
     m_pFanliL->setFont({14, false});
     m_pFanliL->setNumberOfLines(0);
@@ -89,6 +90,7 @@ void TCWelfareVC::initUI() {
     m_pVipView->addSubview(m_pVipBtn);
 
     m_pFuliView = card("fuliView");
+    UIViewExtension::setShadowWithRadius(*m_pFuliView, 10);
     m_pFuliL = std::make_shared<TCShowLabel>();
     m_pFuliL->setFont({14, false});
     m_pFuliL->setTextColor(UIColorXTExtention::colorWithHexString("#666666"));

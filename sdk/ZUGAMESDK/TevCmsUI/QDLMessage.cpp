@@ -70,6 +70,8 @@ void QDLMessage::showMessage(const std::optional<std::string>& text, oskit::View
     oskit::View::afterDelay(kHoldSeconds, [weak, message = *text] {
         std::shared_ptr<oskit::View> shown = weak.lock();
         if (!shown) return;
+        // A fading toast lets touches through to what lies under it.
+        shown->setUserInteractionEnabled(false);
         // Animations show no frames in between: the box stays fully shown until the
         // fade's end, rather than vanishing as it begins.
         oskit::View::animate(

@@ -1,7 +1,9 @@
 #pragma once
 // The SDK's toast: a black rounded box with a white bold text, two thirds down the view
 // it is put on. It shows at once; after kHoldSeconds it fades out over kFadeSeconds and
-// is removed (no frames of the fade are drawn: it shows whole until it goes). The event log gets "toast" {text, x, y, width, height} (the box's centre
+// is removed (no frames of the fade are drawn: it shows whole until it goes). From the
+// start of its fade it takes no touches: they reach the views under it. The event log
+// gets "toast" {text, x, y, width, height} (the box's centre
 // and size on the screen) when it shows and "toast-hide" {text} when it is removed. A
 // toast whose view went before its time was up goes with it, silently. Main thread.
 #include <optional>

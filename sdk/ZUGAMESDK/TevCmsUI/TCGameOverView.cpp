@@ -36,7 +36,7 @@ void TCGameOverView::initUI() {
 std::shared_ptr<TCGameOverView> TCGameOverView::showIn(oskit::View& window) {
     const oskit::Screen& screen = oskit::Screen::main();
     auto view = std::make_shared<TCGameOverView>(oskit::Rect{0, 0, screen.width(), screen.height()});
+    view->setScreenName(view->className());
     window.addSubview(view);
-    oskit::ViewController::recordScreen("TCGameOverView", true);
     return view;
 }

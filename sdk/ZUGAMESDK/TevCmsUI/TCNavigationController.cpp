@@ -7,6 +7,13 @@
 void TCNavigationController::viewDidLoad() {
     oskit::NavigationController::viewDidLoad();
     navigationBar()->setBackgroundColor({1, 1, 1, 1});
+    // The controller decides whether the edge swipe begins, so that it keeps working
+    // under the custom back buttons: whenever a screen is over the root.
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    interactivePopGestureRecognizer()->setShouldBegin([weak](oskit::GestureRecognizer&) {
+        auto self = std::static_pointer_cast<TCNavigationController>(weak.lock());
+        return self && self->viewControllers().size() > 1;
+    });
 }
 
 void TCNavigationController::pushViewController(const std::shared_ptr<oskit::ViewController>& controller, bool) {

@@ -2,7 +2,7 @@
 // The navigation controller of the login window and of the user centre's tabs: black
 // titles on a white bar; every controller pushed over the root gets a back button
 // ("backBtnClick", 25 by 25, "TC_nav_back.png") that pops, and hides the tab bar. A
-// push is always animated. Main thread.
+// push is always animated. The edge swipe pops too, back buttons and all. Main thread.
 #include <memory>
 
 #include "oskit/NavigationController.h"

@@ -8,6 +8,7 @@
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
 #include "oskit/NavigationController.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtnShow.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
@@ -33,7 +34,7 @@ void TCSuWebVC::viewDidLoad() {
     navigationItem().title = m_sName;
     setTitle(m_sName);
     m_pWebView->setNavigationDelegate(std::static_pointer_cast<TCSuWebVC>(shared_from_this()));
-    m_pWebView->loadRequest(m_sUrl);
+    if (sdkWebPageAllowed(m_sUrl, "TCSuWebVC")) m_pWebView->loadRequest(m_sUrl);
     if (m_bShowMore) {
         oskit::BarButtonItem more;
         more.customView = moreBtn();

@@ -27,6 +27,7 @@ TCUpdateView::TCUpdateView() : oskit::View({0, 0, kWidth, kHeight}) {
 
 std::shared_ptr<TCUpdateView> TCUpdateView::ViewFromXib() {
     std::shared_ptr<TCUpdateView> view(new TCUpdateView());
+    view->setScreenName(view->className());
     std::weak_ptr<TCUpdateView> weak = view;
     view->m_pButton->addTouchUpInsideAction([weak](oskit::Button&) {
         if (std::shared_ptr<TCUpdateView> self = weak.lock()) self->goToUrl();
@@ -38,7 +39,6 @@ void TCUpdateView::showIn(oskit::View& window, const std::shared_ptr<TCUpdateVie
     const oskit::Screen& screen = oskit::Screen::main();
     view->setCenter({screen.width() / 2, screen.height() / 2});
     window.addSubview(view);
-    oskit::ViewController::recordScreen("TCUpdateView", true);
 }
 
 std::shared_ptr<TCUpdateView> TCUpdateView::showOnKeyWindow() {

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "oskit/JsonText.h"
+#include "sdk/ZUGAMESDK/Tool/SDKLog.h"
+
 namespace {
 
 // The text's integer value: white space, an optional sign, digits.
@@ -50,10 +53,30 @@ int64_t JSONValue::intValue(const nlohmann::json& v) {
     if (v.is_number_unsigned()) return static_cast<int64_t>(v.get<uint64_t>());
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        return std::isfinite(d) ? static_cast<int64_t>(d) : 0;
+        if (std::isnan(d)) return 0;
+        // 2^63 is the first value past the range; the cast of a value outside it is undefined.
+        if (d >= 9223372036854775808.0) return INT64_MAX;
+        if (d < -9223372036854775808.0) return INT64_MIN;
+        return static_cast<int64_t>(d);
     }
     if (v.is_string()) return textInteger(v.get_ref<const std::string&>());
     return 0;
+}
+
+bool JSONValue::isCode(const nlohmann::json& v, int64_t code) {
+    if (v.is_number_integer()) return v.get<int64_t>() == code;
+    if (v.is_number_unsigned()) return code >= 0 && v.get<uint64_t>() == static_cast<uint64_t>(code);
+    if (v.is_number_float()) return v.get<double>() == static_cast<double>(code);
+    if (v.is_string()) return v.get_ref<const std::string&>() == std::to_string(code);
+    return false;
+}
+
+nlohmann::json JSONValue::parse(std::string_view text) {
+    if (oskit::jsonNesting(text) > oskit::kMaxJsonDepth) {
+        SDKLOG("a reply nested deeper than %zu levels is refused", oskit::kMaxJsonDepth);
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+    return nlohmann::json::parse(text, nullptr, false);
 }
 
 bool JSONValue::boolValue(const nlohmann::json& v) {
@@ -105,6 +128,7 @@ std::string JSONValue::describe(const nlohmann::json& v) {
 
 std::optional<std::string> JSONValue::text(const nlohmann::json& v) {
     if (v.is_null()) return std::nullopt;
+    if (v.is_object() || v.is_array()) return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return describe(v);
 }
 

@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-
 #include "oskit/Home.h"
+#include "oskit/JsonFile.h"
+#include "oskit/WebURL.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 
 namespace {
@@ -74,15 +74,13 @@ void SDKSettings::reload() {
 const SDKSettings::Values& SDKSettings::valuesLocked() const {
     if (m_bLoaded) return m_kValues;
     m_bLoaded = true;
-    nlohmann::json file = nlohmann::json::object();
-    std::ifstream in(oskit::Bundle::main().resourcePath() + "/ZUGameSDK.json", std::ios::binary);
-    if (in) {
-        file = nlohmann::json::parse(in, nullptr, false);
-        if (!file.is_object()) {
-            SDKLOG("ZUGameSDK.json: not a JSON object: the built-in settings are used");
-            file = nlohmann::json::object();
-        }
+    const std::string path = oskit::Bundle::main().resourcePath() + "/ZUGameSDK.json";
+    oskit::JsonFile::Read read = oskit::JsonFile::readObject(path);
+    if (read.status == oskit::JsonFile::Read::Unreadable || read.status == oskit::JsonFile::Read::Damaged) {
+        SDKLOG("ZUGameSDK.json: %s cannot be used (%s): the built-in settings are used", path.c_str(),
+               read.error.c_str());
     }
+    const nlohmann::json file = std::move(read.object);
     Values v;
     v.platformServer = textSetting(file, "platformServer", kDefaultPlatformServer, server);
     while (!v.platformServer.empty() && v.platformServer.back() == '/') v.platformServer.pop_back();
@@ -125,20 +123,18 @@ SDK_SETTING(std::string, publisherName)
 #undef SDK_SETTING
 
 bool SDKSettings::isAllowedServer(const std::string& url, std::string& why) {
-    if (url.rfind("https://", 0) == 0) return true;
-    if (url.rfind("http://", 0) == 0) {
-        std::string rest = url.substr(7);
-        std::string host;
-        if (!rest.empty() && rest[0] == '[') {
-            const size_t end = rest.find(']');
-            host = end == std::string::npos ? rest : rest.substr(1, end - 1);
-        } else {
-            host = rest.substr(0, rest.find_first_of(":/?#"));
-        }
-        if (host == "127.0.0.1" || host == "::1" || host == "localhost") return true;
-        why = "the platform server " + host + " is plain http: only loopback may be, the request is not sent";
+    oskit::WebURL parsed;
+    if (!oskit::WebURL::parse(url, parsed)) {
+        why = "the platform server is neither https nor http: the request is not sent";
         return false;
     }
-    why = "the platform server is neither https nor http: the request is not sent";
+    if (parsed.scheme == "https" || parsed.isLoopback()) return true;
+    why = "the platform server " + parsed.host + " is plain http: only loopback may be, the request is not sent";
     return false;
+}
+
+bool SDKSettings::isPlatformServer(const std::string& url) {
+    oskit::WebURL target, platform;
+    return oskit::WebURL::parse(url, target) && oskit::WebURL::parse(shared().platformServer(), platform) &&
+           target.sameOrigin(platform);
 }

@@ -5,7 +5,8 @@
 //   "platformServer"      the platform server, "https://host[:port]" (http only for
 //                         127.0.0.1, ::1 and localhost)
 //   "platformCAFile"      a CA bundle to verify it with (empty: the system's)
-//   "platformVerifyTLS"   false turns certificate and host checks off (development only)
+//   "platformVerifyTLS"   false turns certificate and host checks off for the platform
+//                         server only (development only)
 //   "scrambleTable"       64 printable ASCII characters: the wire codec's table
 //   "webViewURLKey"       the 9-character key of the web-view URL sign
 //   "publisherServer"     the publisher's server, as "platformServer"
@@ -42,9 +43,12 @@ public:
     std::string forumPage() const;
     std::string publisherName() const;
 
-    // Whether requests may go to the platform server: https, or http to a loopback host.
-    // False, with the log line's text in why, for any other server.
+    // Whether requests may go to the server: https, or http to a loopback host, the host
+    // read as libcurl reads it. False, with the log line's text in why, for any other.
     static bool isAllowedServer(const std::string& url, std::string& why);
+    // Whether the URL's scheme, host and port are the platform server's (the only server
+    // "platformVerifyTLS" applies to).
+    static bool isPlatformServer(const std::string& url);
 
 private:
     struct Values {

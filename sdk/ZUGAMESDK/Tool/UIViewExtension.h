@@ -1,7 +1,8 @@
 #pragma once
 // The SDK's view helpers: frame accessors (origin, size, centre, right and bottom
-// edges) and the layer's border and rounded corners. The right and bottom setters move
-// the view and keep its size. Main thread.
+// edges), the layer's border and rounded corners, the cards' grey shadow and a mask that
+// rounds some corners only. The right and bottom setters move the view and keep its
+// size. Main thread.
 #include "oskit/Color.h"
 #include "oskit/Image.h"
 #include "oskit/View.h"
@@ -50,7 +51,27 @@ public:
         v.setClipsToBounds(true);
     }
 
+    // The cards' shadow: grey (230/255, opaque) at opacity 0.9, the corners rounded by
+    // cornerRadius, blurred by shadowRadius and moved by the offset; the subviews are not
+    // cut to the bounds.
+    static void setShadowWithCornerRadius(oskit::View& v, double cornerRadius, double shadowRadius, oskit::Point offset) {
+        v.setClipsToBounds(false);
+        v.setCornerRadius(cornerRadius);
+        v.setShadow({kShadowGrey, 0.9, shadowRadius, offset});
+    }
+    static void setShadowWithRadius(oskit::View& v, double radius) { setShadowWithCornerRadius(v, radius, 3, {0, 0}); }
+    static void setShadow(oskit::View& v) { setShadowWithCornerRadius(v, 5, 3, {0, 0}); }
+    // The view masked by its bounds with only the corners named (oskit::Corner) rounded
+    // to the radius: its content and subviews are cut to that shape.
+    static void setCornerRadius(oskit::View& v, double radius, unsigned corners) {
+        v.setCornerRadius(radius);
+        v.setRoundedCorners(corners);
+        v.setClipsToBounds(true);
+    }
+
 private:
+    static constexpr oskit::Color kShadowGrey{230 / 255.0, 230 / 255.0, 230 / 255.0, 1};
+
     template <class Change>
     static oskit::Rect with(const oskit::View& v, Change change) {
         oskit::Rect f = v.frame();

@@ -109,6 +109,12 @@ std::string URLEncode::getBundlePath() {
     return std::filesystem::is_directory(sdk, ec) ? sdk : main;
 }
 
+std::vector<oskit::TextRun> URLEncode::getPriceAttribute(const std::string& text, const oskit::SystemFont& firstFont) {
+    const std::u32string cps = oskit::codePoints(text);
+    if (cps.empty()) return {};
+    return {{0, cps[0] > 0xFFFF ? 2u : 1u, firstFont, std::nullopt}};
+}
+
 std::string URLEncode::getImagePath(const std::string& name) {
     std::error_code ec;
     if (std::filesystem::is_directory(oskit::Bundle::main().resourcePath() + "/VURIZ.bundle", ec)) {

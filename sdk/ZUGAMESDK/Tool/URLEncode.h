@@ -6,6 +6,9 @@
 // main bundle, which any thread may read too.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "oskit/TextLayout.h"
 
 class URLEncode {
 public:
@@ -38,6 +41,9 @@ public:
     // a − b ("-") or a × b ("*") exactly, rounded up at two decimal places; any other
     // way gives "(null)".
     static std::string calculateMoney(const std::string& a, const std::string& b, const std::string& way);
+    // The runs of an attributed copy of the text whose first character carries the font
+    // (none for an empty text).
+    static std::vector<oskit::TextRun> getPriceAttribute(const std::string& text, const oskit::SystemFont& firstFont);
     // The device identifier, kept in the keychain across reinstalls.
     static std::string createUUID();
 

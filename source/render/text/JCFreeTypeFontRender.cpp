@@ -3,10 +3,15 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include <unistd.h>
 
 #include "render/codecs/BitmapData.h"
 
@@ -35,6 +40,20 @@ int drawSize(int size, float scale) {
     if (!(scaled > 0.f)) return 0;
     return scaled >= JCFreeTypeFontRender::kMaxDrawSize ? JCFreeTypeFontRender::kMaxDrawSize
                                                         : static_cast<int>(scaled);
+}
+
+// Why FreeType could not open a face, in words.
+const char* faceErrorText(FT_Error error) {
+    switch (error) {
+        case FT_Err_Unknown_File_Format: return "not a format FreeType reads";
+        case FT_Err_Invalid_File_Format: return "a damaged font";
+        case FT_Err_Invalid_Stream_Operation:
+        case FT_Err_Invalid_Stream_Read:
+        case FT_Err_Invalid_Stream_Seek: return "too short to be a font, or cut short";
+        case FT_Err_Cannot_Open_Resource: return "it cannot be opened";
+        case FT_Err_Out_Of_Memory: return "out of memory";
+        default: return "FreeType could not open it";
+    }
 }
 
 // floor(x + 0.5)
@@ -73,18 +92,35 @@ void JCFreeTypeFontRender::setIOSFTInterface(JCIOSFTInterface* platform) {
 // ---- Opening faces ----
 
 std::unique_ptr<JCFreeTypeFontRender::FTFaceRecord> JCFreeTypeFontRender::openFace(const char* path) {
+    if (m_pLibrary == nullptr || path == nullptr) return nullptr;
+    // FreeType says "cannot open" and "not a font" alike with an error code: the file is
+    // tried first, so that the line says which.
+    if (FILE* file = std::fopen(path, "rb")) {
+        std::fclose(file);
+    } else {
+        LOGE("JCFreeTypeFontRender: cannot open the font file %s: %s", path, std::strerror(errno));
+        return nullptr;
+    }
     FT_Face face = nullptr;
-    if (m_pLibrary == nullptr || path == nullptr || FT_New_Face(m_pLibrary, path, 0, &face) != 0) return nullptr;
+    if (const FT_Error error = FT_New_Face(m_pLibrary, path, 0, &face); error != 0) {
+        LOGE("JCFreeTypeFontRender: the file %s is not a font (%s)", path, faceErrorText(error));
+        return nullptr;
+    }
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     return std::make_unique<FTFaceRecord>(face, nullptr);
 }
 
 std::unique_ptr<JCFreeTypeFontRender::FTFaceRecord> JCFreeTypeFontRender::openFace(const char* bytes, int length) {
-    if (m_pLibrary == nullptr || bytes == nullptr || length <= 0) return nullptr;
+    if (m_pLibrary == nullptr || bytes == nullptr || length <= 0) {
+        LOGE("JCFreeTypeFontRender: no font bytes (an empty buffer)");
+        return nullptr;
+    }
     auto copy = std::make_unique<char[]>(static_cast<size_t>(length));
     std::memcpy(copy.get(), bytes, static_cast<size_t>(length));
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(m_pLibrary, reinterpret_cast<const FT_Byte*>(copy.get()), length, 0, &face) != 0) {
+    if (const FT_Error error = FT_New_Memory_Face(m_pLibrary, reinterpret_cast<const FT_Byte*>(copy.get()), length, 0, &face);
+        error != 0) {
+        LOGE("JCFreeTypeFontRender: the %d bytes given are not a font (%s)", length, faceErrorText(error));
         return nullptr;
     }
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
@@ -103,7 +139,9 @@ bool JCFreeTypeFontRender::initDefaultFont(const char* paths) {
     if (!m_vDefaultFaces.empty()) return true;
     if (paths == nullptr || paths[0] == '\0') {
         if (m_pIOSFTInterface == nullptr) return false;
-        std::unique_ptr<FTFaceRecord> face = openFace(m_pIOSFTInterface->getIOSFontTTFPath().c_str());
+        // The copy is written on first use: one not there yet is no error.
+        const std::string copy = m_pIOSFTInterface->getIOSFontTTFPath();
+        std::unique_ptr<FTFaceRecord> face = access(copy.c_str(), F_OK) == 0 ? openFace(copy.c_str()) : nullptr;
         if (!face) {
             const std::string written = m_pIOSFTInterface->writeIOSFontTTF();
             if (!written.empty()) face = openFace(written.c_str());
@@ -111,6 +149,15 @@ bool JCFreeTypeFontRender::initDefaultFont(const char* paths) {
         if (!face) return false;
         applyCurrentSize(*face);
         m_vDefaultFaces.push_back(std::move(face));
+        // The system's fallback fonts draw what the system font lacks; one that cannot be
+        // opened is left out.
+        for (const std::string& file : m_pIOSFTInterface->getFallbackFontPaths()) {
+            std::unique_ptr<FTFaceRecord> fallback = openFace(file.c_str());
+            if (!fallback) continue;
+            applyCurrentSize(*fallback);
+            m_vDefaultFaces.push_back(std::move(fallback));
+        }
+        ++m_nFaceGeneration;
         return true;
     }
     std::string list(paths);
@@ -121,6 +168,7 @@ bool JCFreeTypeFontRender::initDefaultFont(const char* paths) {
         if (!face) return false;
         applyCurrentSize(*face);
         m_vDefaultFaces.push_back(std::move(face));
+        ++m_nFaceGeneration;
     }
     return true;
 }
@@ -133,6 +181,7 @@ bool JCFreeTypeFontRender::initDefaultFont(char* bytes, int length) {
     applyCurrentSize(*face);
     m_vDefaultFaces.clear();
     m_vDefaultFaces.push_back(std::move(face));
+    ++m_nFaceGeneration;
     return true;
 }
 
@@ -146,6 +195,7 @@ void JCFreeTypeFontRender::registerCustomFace(const std::string& name, std::uniq
     std::unique_ptr<FTFaceRecord>& slot = m_kCustomFaces[name];
     forgetIfCurrent(slot.get());
     slot = std::move(record);
+    ++m_nFaceGeneration;
 }
 
 bool JCFreeTypeFontRender::setFontFaceFromUrl(const char* name, const char* path) {
@@ -173,6 +223,7 @@ bool JCFreeTypeFontRender::removeFont(const char* name) {
     if (it == m_kCustomFaces.end()) return false;
     forgetIfCurrent(it->second.get());
     m_kCustomFaces.erase(it);
+    ++m_nFaceGeneration;
     return true;
 }
 
@@ -180,6 +231,7 @@ void JCFreeTypeFontRender::clearCustomFont() {
     std::lock_guard<std::mutex> hold(m_kLock);
     m_pCurrentFace = nullptr;
     m_kCustomFaces.clear();
+    ++m_nFaceGeneration;
 }
 
 // ---- Selection and size ----
@@ -217,6 +269,16 @@ FT_Face JCFreeTypeFontRender::faceFor(int code) const {
 
 FT_Face JCFreeTypeFontRender::loadGlyph(int code, const char* caller) {
     FT_Face face = faceFor(code);
+    if (face == nullptr && m_pCurrentFace == nullptr && m_vDefaultFaces.empty()) {
+        // Every character of every text would say the same: once is enough.
+        if (!std::exchange(m_bToldNoFont, true)) {
+            LOGE("JCFreeTypeFontRender: no font is named yet: text is neither measured nor drawn until the script "
+                 "names its default font, with brenn.initFreeTypeDefaultFontFromFile(\"\") (the system font), "
+                 "brenn.initFreeTypeDefaultFontFromFile(\"/path/font.ttf\") or "
+                 "brenn.initFreeTypeDefaultFontFromBuffer(bytes)");
+        }
+        return nullptr;
+    }
     if (face == nullptr) {
         LOGW("JCFreeTypeFontRender::%s Cannot find the specified character in all fonts:%x", caller, code);
         return nullptr;

@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,9 @@ public:
     bool removeFont(const char* name);
     // Releases every registered face (the renderer's data reset).
     void clearCustomFont();
+    // Counts the changes of the faces above: a size measured before a change may differ
+    // after it (a character no face had until the default font came).
+    uint32_t faceGeneration() const { return m_nFaceGeneration.load(); }
 
     // ---- Measuring; any thread ----
     // The size of one character of the text in the font: its advance by the line height,
@@ -131,7 +135,8 @@ private:
     // face has the character.
     void getBitmapData(int code, GlyphBitmap& glyph);
 
-    // Opens a face; null, with nothing kept, when the file or bytes are no font.
+    // Opens a face; null, with nothing kept and a log line saying why, when the file is
+    // missing or unreadable or the file or bytes are no font.
     std::unique_ptr<FTFaceRecord> openFace(const char* path);
     std::unique_ptr<FTFaceRecord> openFace(const char* bytes, int length);
     // Puts a newly opened default face into the current size, so that it measures at once.
@@ -154,6 +159,9 @@ private:
     FTFaceRecord* m_pCurrentFace = nullptr;  // a custom face, not owned
     std::unordered_map<std::string, std::unique_ptr<FTFaceRecord>> m_kCustomFaces;
     JCIOSFTInterface* m_pIOSFTInterface = nullptr;
+    // Whether the line saying that no font is named yet was written.
+    bool m_bToldNoFont = false;
+    std::atomic<uint32_t> m_nFaceGeneration{0};
 
     // The summed coverage of an outlined glyph's shifted copies; render thread only.
     static uint16_t m_pWordBmpBorder[kWordBuffSize * kWordBuffSize];

@@ -54,6 +54,10 @@ JCMeasureTextManager::WordSize JCMeasureTextManager::getWordSize(const JCFontInf
         return WordSize{w, h};
     };
     if (font->m_nFontId < 0) return measure();
+    if (const uint32_t generation = m_pFreeTypeRender->faceGeneration(); generation != m_nFaceGeneration) {
+        clearAll();
+        m_nFaceGeneration = generation;
+    }
     const auto id = static_cast<size_t>(font->m_nFontId);
     if (id >= m_vFontTables.size()) m_vFontTables.resize(id + 1);
     std::unique_ptr<Table>& table = m_vFontTables[id];

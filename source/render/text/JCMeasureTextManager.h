@@ -3,7 +3,9 @@
 // per-font cache of character sizes, each character measured by the font renderer once.
 // A space is not measured: it is floor((size + 1) x 0.25) wide and floor(size x 0.5)
 // high. All characters outside ASCII share one entry per font, filed under "国": the
-// size of the first of them that was measured in that font.
+// size of the first of them that was measured in that font. The sizes are forgotten
+// when the renderer's fonts change: a character measured before the default font was
+// named (0 wide) measures anew once it is.
 //
 // Script thread only; the font renderer it borrows serialises its own FreeType work.
 #include <cstdint>
@@ -46,6 +48,8 @@ private:
     JCFreeTypeFontRender* m_pFreeTypeRender = nullptr;
     // By font id; grown to the largest id seen plus one.
     std::vector<std::unique_ptr<Table>> m_vFontTables;
+    // The renderer's face generation the tables were measured in.
+    uint32_t m_nFaceGeneration = 0;
 };
 
 }  // namespace omsa

@@ -3,10 +3,14 @@
 // locations. A script location below kSlotBase is a GL location already and passes
 // unchanged; kSlotBase + k names slot k, which the location commands fill with the GL
 // location they looked up; anything else (negative numbers among them) maps to -1,
-// which GL ignores. Render thread only.
+// which GL ignores. A location command that names a location outside the slots, and a
+// use of a location past them, is a script's mistake that would pass unseen: the first
+// one of a context is logged. Render thread only.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "common/util/Log.h"
 
 namespace omsa {
 
@@ -31,16 +35,30 @@ public:
         const uint32_t u = static_cast<uint32_t>(location);
         if (u < kSlotBase) return location;
         const uint32_t k = u - kSlotBase;
-        return k < static_cast<uint32_t>(m_nCount) ? m_vEntries[k].m_nRealLocation : -1;
+        if (k < static_cast<uint32_t>(m_nCount)) return m_vEntries[k].m_nRealLocation;
+        if (location != -1) tellRange(location, "is used");
+        return -1;
     }
     // Stores the GL location in the slot of kSlotBase + k; any other location is ignored.
     void setRealLocation(int32_t location, int32_t realLocation) {
         const uint32_t u = static_cast<uint32_t>(location);
-        if (u < kSlotBase || u - kSlotBase >= static_cast<uint32_t>(m_nCount)) return;
+        if (u < kSlotBase || u - kSlotBase >= static_cast<uint32_t>(m_nCount)) {
+            tellRange(location, "is asked for");
+            return;
+        }
         m_vEntries[u - kSlotBase].m_nRealLocation = realLocation;
     }
 
 private:
+    void tellRange(int32_t location, const char* how) const {
+        if (m_bToldRange) return;
+        m_bToldRange = true;
+        LOGE("JCProgramLocationTable: the uniform or attribute location %d %s, which lies outside %u to %u where "
+             "a script's locations are kept: it stands for no location (said once per WebGL context)",
+             location, how, kSlotBase, kSlotBase + kSlotCount - 1);
+    }
+
+    mutable bool m_bToldRange = false;
     int32_t m_nCount = kSlotCount;
     std::vector<LocEnterValue> m_vEntries;
 };

@@ -29,7 +29,7 @@
 #include "tarkoBT/LaunchView.h"
 #include "tarkoBT/ViewController.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using nlohmann::json;
 
@@ -451,4 +451,4 @@ TEST(LaunchViewScreen, ParseScreen) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

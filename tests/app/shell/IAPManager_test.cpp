@@ -27,7 +27,7 @@
 #include "support/MainThread.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using oskit::PaymentQueue;
 
@@ -199,7 +199,6 @@ struct VerdictCase {
 };
 
 void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
-
 
 class Verdict : public IAPManagerTest, public testing::WithParamInterface<VerdictCase> {};
 
@@ -436,4 +435,4 @@ TEST(IAPOrder, TheAmountIsReadAsAnIntegerFromANumberOrAText) {
     EXPECT_EQ(order.orderId, "o");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -15,7 +15,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(MarketAppStore, ThePurchaseResultNamesTheOutcomeTheProductTheAmountAndTheOrder) {
     const std::string product = "gold", orderId = "o-9";
@@ -103,4 +103,4 @@ TEST(MarketAppStore, IsCreatedByNameChoosesItsDataDirectoryAndAnswersFromTheConf
     oskit::setHomeDirectory("");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

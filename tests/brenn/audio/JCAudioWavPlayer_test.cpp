@@ -19,7 +19,7 @@
 #include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCAudioWavPlayer;
 using omsa::OpenALSourceInfo;
@@ -250,4 +250,4 @@ TEST(WavPlayerWithoutDevice, DoesNothing) {
     EXPECT_TRUE(player.sources().empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -14,7 +14,7 @@
 #include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCOggParser;
 using omsa::JCWaveInfo;
@@ -235,4 +235,4 @@ TEST(OggParser, TheBufferGrowsGeometricallyAndKeepsTheBytes) {
     EXPECT_EQ(parser->m_pBuffer[used - 1], static_cast<char>((used - 1) % 251));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

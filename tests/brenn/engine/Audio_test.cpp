@@ -24,10 +24,9 @@
 #include "servers/LoopbackServer.h"
 #include "support/SoundFiles.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCAudioManager;
-
 
 class AudioTest : public EngineTest {
 protected:
@@ -215,4 +214,4 @@ TEST_F(AudioTest, FrameHooksCollectAndPollInTurns) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

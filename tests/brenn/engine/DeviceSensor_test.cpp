@@ -18,7 +18,7 @@
 #include "platform/CToObjectCIOS.h"
 #include "platform/OmsaDeviceSensor.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kG = 9.80665;
@@ -150,4 +150,4 @@ TEST_F(DeviceSensorScriptTest, TheScriptsWakeLockReachesTheIdleTimer) {
     EXPECT_FALSE(app.isIdleTimerDisabled());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 // The engine's compressed form: tag, the size it announces (little-endian), zlib stream.
 std::string compressed(const std::string& text, int32_t announced) {
@@ -173,6 +174,31 @@ TEST_F(FileReaderTest, ReadsOverHttp) {
     EXPECT_EQ(eval("lastFile.name"), "text.txt");
 }
 
+// The application's file-data hook, installed through the host, sees every file the
+// engine loads, local or served, and what it returns is what the script reads; without
+// it the bytes stay as they are.
+TEST_F(FileReaderTest, TheHostsFileDataHookReplacesWhatALoadBrings) {
+    struct Hook {
+        Hook() {
+            brennRuntime::setFileDataHandler([](char* data, int& len) -> char* {
+                const std::string replaced = std::string(data, static_cast<size_t>(len)) + ", hooked";
+                char* block = omsa::_brenn_mallocData(static_cast<int>(replaced.size()));
+                std::copy(replaced.begin(), replaced.end(), block);
+                len = static_cast<int>(replaced.size());
+                return block;
+            });
+        }
+        ~Hook() { brennRuntime::setFileDataHandler(nullptr); }
+    };
+    const std::string path = file("plain.txt", "as written");
+    {
+        Hook hook;
+        EXPECT_EQ(read(path), "loadstart:1|load:2:\"as written, hooked\":|loadend:2:");
+        EXPECT_EQ(read(m_server.url("/text.txt")), "loadstart:1|load:2:\"served text, hooked\":|loadend:2:");
+    }
+    EXPECT_EQ(read(path), "loadstart:1|load:2:\"as written\":|loadend:2:");
+}
+
 // A synchronous read takes the local copy and ends before the call returns.
 TEST_F(FileReaderTest, SynchronousReadsEndBeforeTheCallReturns) {
     const std::string path = file("sync.txt", "now");
@@ -250,4 +276,4 @@ TEST_F(DomParserLoadTest, LoadsAndParsesFilesAndUrls) {
     EXPECT_FALSE(log.contains("<open>"));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -19,7 +19,7 @@
 #include "servers/LoopbackServer.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -273,4 +273,4 @@ TEST_F(DownloadGlobalsTest, ADownloadStartedBeforeAReloadNeverCallsBack) {
     EXPECT_FALSE(fs::exists(marker)) << omsa_test::readFile(marker);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -6,7 +6,7 @@
 
 #include "EngineFixture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class HistoryTest : public EngineTest {
 protected:
@@ -58,4 +58,4 @@ TEST_F(HistoryTest, TheThreeGlobalsCannotBeConstructed) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -11,7 +11,7 @@
 #include "brenn/JCProcessPaths.h"
 #include "common/JCSystemConfig.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 // One step of a history scenario: a push of a URL, or a move by n entries.
 struct Step {
@@ -32,8 +32,6 @@ struct HistoryCase {
 void PrintTo(const HistoryCase& c, std::ostream* os) { *os << c.name; }
 
 class UrlHistoryTest : public EngineTest, public testing::WithParamInterface<HistoryCase> {};
-
-}  // namespace
 
 TEST_P(UrlHistoryTest, MovesPushesAndReloads) {
     const HistoryCase& c = GetParam();
@@ -128,3 +126,5 @@ TEST_F(EngineTest, PathsAndCanvasSizeComeFromTheHostOnce) {
     EXPECT_EQ(engine(), first);
     EXPECT_EQ(omsa::g_nInnerWidth.load(), 800);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -26,7 +26,7 @@
 #include "render/text/JCMeasureTextManager.h"
 #include "support/RecordLog.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -39,8 +39,6 @@ JSValueRef global(const char* name) {
 
 // Drops the frame argument of a recorded note ("1:note 7 @12" -> "1:note 7").
 std::string withoutFrame(const std::string& entry) { return entry.substr(0, entry.find(" @")); }
-
-}  // namespace
 
 TEST_F(EngineTest, AGenerationRunsThePreludeThenTheStartScriptInStrictModeOverWindow) {
     startEngine("frameloop");
@@ -337,3 +335,5 @@ TEST_F(EngineTest, MeasuredSizesAreForgottenWhenTheScriptThreadEnds) {
     reload();
     EXPECT_NE(measure("\u0416"), first);
 }
+
+}  // namespace OMSA_UNITY_ID

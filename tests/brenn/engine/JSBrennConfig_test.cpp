@@ -32,7 +32,7 @@
 #include "support/RecordLog.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -43,8 +43,6 @@ struct DownloadResult {
     int status = -1;
     std::string body;
 };
-
-}  // namespace
 
 class BrennConfigEngineTest : public EngineTest {
 protected:
@@ -300,3 +298,5 @@ TEST_F(BrennConfigEngineTest, StorageAndReportsUseTheEnginesDirectories) {
     eval("brennConfig.enableMemorySurvey(true); brennConfig.printAllMemorySurvey('')");
     EXPECT_TRUE(std::filesystem::is_regular_file(engine()->m_sAppCachePath + "/memoryStatis.txt"));
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -34,10 +34,9 @@
 // Exported by the engine library for tests: a full, synchronous collection.
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
-
 
 std::string listOf(const Bytes& bytes) {
     std::string out = "[";
@@ -245,6 +244,7 @@ TEST_F(ImageEngineTest, AFailedLoadGivesOnerrorWithItsCode) {
                   "[{\"error\":[" + std::to_string(c.code) + "],\"self\":true}]");
         EXPECT_EQ(eval("images['" + std::string(c.name) + "'].complete"), "false");
         EXPECT_TRUE(engineLog().contains("download image file error! " + url));
+        EXPECT_EQ(engineLog().contains("JSImage: the image " + url + " was read and does not decode"), c.code == 500);
     }
     // Nothing reached the render side.
     const int seen = std::stoi(eval("window.frames"));
@@ -467,10 +467,6 @@ TEST_F(ImageEngineTest, RecordsAreWrittenWordForWord) {
                                                            "release 0", "delete 0"}));
 }
 
-}  // namespace
-
-namespace {
-
 // With the renderer's own public dispatcher: the image the script image hands over is
 // registered under its id, while create records a script writes itself, naming an
 // address never handed over or a real image under another id, are refused.
@@ -532,4 +528,4 @@ TEST_F(ImageEngineTest, AnImageHandedOverButNeverTakenIsFreedWhenTheEngineEnds) 
     EXPECT_EQ(registered, nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -21,7 +21,7 @@
 // JavaScriptCore's collection that runs at once (JSGarbageCollect only schedules one).
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -104,4 +104,4 @@ TEST_F(NodeObjectTest, ACollectedNodeIsDeletedAfterTheRestOfItsFrame) {
         << testing::PrintToString(log);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -22,7 +22,7 @@
 
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -143,4 +143,4 @@ TEST_F(ContextObjectTest, ReadBackResultsReachOnlyLiveContexts) {
     EXPECT_EQ(eval("got"), "px:8:2:2x1;b64:data:image/png;base64,AA==;");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -28,7 +28,7 @@
 #include "render/codecs/PngCodec.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCScriptRuntime;
 
@@ -94,8 +94,6 @@ std::string decipher(std::string data) {
     if (!omsa::JCEncrypt::decrypt(data.data(), static_cast<int>(data.size()))) return "<not deciphered>";
     return data.substr(0, data.size() - omsa::JCEncrypt::s_nPreLen);
 }
-
-}  // namespace
 
 TEST_F(BrennTest, HasItsMembersAndAReadOnlyPresetUrlAndCannotBeNewed) {
     const char* methods[] = {
@@ -336,18 +334,18 @@ TEST_P(BrennBufferTest, ImagesFromScriptMatchTheEncodersAndShortBuffersAreRefuse
     EXPECT_FALSE(std::filesystem::exists(dir + "/c"));
 }
 
-namespace {
-
 // The width of "W" at size 16 in a face: the engine's font renderer with the family
 // name, or a fresh renderer over a font file.
-int engineWidthOfW(omsa::JCFreeTypeFontRender& fonts, const char* family) {
+int engineWidthOf(omsa::JCFreeTypeFontRender& fonts, const char* family, const char* text) {
     omsa::JCFontInfo font;
     font.m_nFontSize = 16;
     std::strncpy(font.m_sFamily, family, omsa::JCFontInfo::kFamilyCapacity - 1);
     int width = 0, height = 0;
-    fonts.measureText("W", &font, width, height);
+    fonts.measureText(text, &font, width, height);
     return width;
 }
+
+int engineWidthOfW(omsa::JCFreeTypeFontRender& fonts, const char* family) { return engineWidthOf(fonts, family, "W"); }
 
 int fileWidthOfW(const std::string& file) {
     omsa::JCFreeTypeFontRender fonts;
@@ -355,8 +353,6 @@ int fileWidthOfW(const std::string& file) {
 }
 
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
-
-}  // namespace
 
 TEST_F(BrennTest, AnEmptyDefaultFontListWritesTheSystemFontCopyAndOpensIt) {
     // The script runtime reaches the renderer's font renderer.
@@ -369,6 +365,8 @@ TEST_F(BrennTest, AnEmptyDefaultFontListWritesTheSystemFontCopyAndOpensIt) {
     EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('')"), "true");
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(engineWidthOfW(*fonts, ""), fileWidthOfW(kDejaVu + "DejaVuSans.ttf"));
+    // The system's CJK font follows it: Chinese has its glyphs, about a font size each.
+    EXPECT_NEAR(engineWidthOf(*fonts, "", "\xE4\xB8\xAD\xE6\x96\x87"), 2 * 16, 4);  // 中文
     // The default faces are loaded once.
     EXPECT_EQ(eval("brenn.initFreeTypeDefaultFontFromFile('/no/such/font.ttf')"), "true");
 }
@@ -416,15 +414,22 @@ TEST_F(BrennTest, CallMethodAnswersAtOnceAndTheResultComesBackThroughPlatCallBac
     oskit::ClassRegistry::shared().addClassMethod("BrennProbe", "echo:", [](const oskit::ClassRegistry::Args& a) {
         brennRuntime::GetIOSBrennRuntime()->callbackToJSWithClassName("BrennProbe", "echo:", a[0]);
     });
+    // The application may hand the class itself: it stands for its name.
+    oskit::ClassRegistry::shared().addClassMethod("BrennProbe", "count", [](const oskit::ClassRegistry::Args&) {
+        brennRuntime::GetIOSBrennRuntime()->callbackToJSWithClass(
+            *oskit::ClassRegistry::shared().classNamed("BrennProbe"), "count", 3);
+    });
     eval("window.got = []; brenn.platCallBack = function (r) { window.got.push(r); }");
     // An unknown class: "" at once, and nothing comes back.
     EXPECT_EQ(eval("JSON.stringify(brenn.callMethod(-1, false, 'NoSuchClass', 'x', '[]'))"), "\"\"");
     // Text that would end the call expression if it were pasted stays a string.
     EXPECT_EQ(eval("brenn.callMethod(-1, true, 'BrennProbe', 'echo:', JSON.stringify(['a\")+(window.hacked=1)+(\"b']))"),
               "");
-    ASSERT_TRUE(evalUntil("window.got.length >= 1"));
+    EXPECT_EQ(eval("brenn.callMethod(-1, false, 'BrennProbe', 'count', '[]')"), "");
+    ASSERT_TRUE(evalUntil("window.got.length >= 2"));
     EXPECT_EQ(eval("JSON.stringify(window.got)"),
-              R"([{"objId":-1,"cName":"BrennProbe","mName":"echo:","v":"a\")+(window.hacked=1)+(\"b"}])");
+              R"([{"objId":-1,"cName":"BrennProbe","mName":"echo:","v":"a\")+(window.hacked=1)+(\"b"},)"
+              R"({"objId":-1,"cName":"BrennProbe","mName":"count","v":3}])");
     EXPECT_EQ(eval("typeof window.hacked"), "undefined");
     oskit::ClassRegistry::shared().unregisterClass("BrennProbe");
 }
@@ -460,3 +465,5 @@ TEST_F(BrennTest, PrintCorpseImagesReportsTheRenderersImagesThatStillHoldPixels)
     EXPECT_TRUE(engineLog().contains("image id=7,memorySize=24,url=http://game.test/a.png"));
     onMain([this] { render()->getImageManager()->deleteImage(7); });
 }
+
+}  // namespace OMSA_UNITY_ID

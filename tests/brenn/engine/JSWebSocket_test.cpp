@@ -25,7 +25,7 @@
 // JavaScriptCore's collection that runs at once (JSGarbageCollect only schedules one).
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::WsPeer;
 
@@ -281,4 +281,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, JSWebSocketTlsTest,
                                                  "can not find ca file in ["}),
                          [](const testing::TestParamInfo<TlsCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -23,10 +23,9 @@
 // Exported by the engine library for tests: a full, synchronous collection.
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 namespace fs = std::filesystem;
-
 
 std::string hex(uint32_t v) {
     char text[16];
@@ -298,4 +297,4 @@ TEST_F(AppCacheTest, TheTranslationHookServesItsAppCacheAndNeverOneThatWasCollec
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

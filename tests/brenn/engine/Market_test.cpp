@@ -34,7 +34,7 @@
 #include "platform/OmsaPlatformInterface.h"
 #include "platform/brennConfig.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JSMarket;
 
@@ -379,7 +379,6 @@ struct LengthCase {
 
 void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
-
 class MarketDataLength : public MarketTest, public testing::WithParamInterface<LengthCase> {};
 
 TEST_P(MarketDataLength, AReaderTakesZeroTo1023Bytes) {
@@ -416,6 +415,21 @@ TEST_F(MarketTest, EachGameLocationHasItsOwnDataFiles) {
     eval("brennMarket.writeLocalInfo('two')");
     EXPECT_TRUE(std::filesystem::exists(m_dataDir / "http___game.example_play_v2.cpinfo"));
     EXPECT_EQ(omsa_test::readFile(file), std::string("\x05\0\0\0hello", 9));
+}
+
+// The application reads and writes the game's local information from the main thread,
+// through the running script's market object: the same file the script uses.
+TEST_F(MarketTest, ThePlatformFactorySharesTheLocalInformationWithTheScript) {
+    std::string read;
+    onMain([&] { read = OmsaPlatformFactory::GetInstance()->getLocalInfoFromCache(); });
+    EXPECT_EQ(read, "");  // no page yet: no place for the file
+    setPage("http://game.example/play/index.html");
+    onMain([] { OmsaPlatformFactory::GetInstance()->writeLocalInfoToCache("from the application"); });
+    EXPECT_EQ(eval("brennMarket.getLocalInfo()"), "from the application");
+    eval("brennMarket.writeLocalInfo('from the game')");
+    onMain([&] { read = OmsaPlatformFactory::GetInstance()->getLocalInfoFromCache(); });
+    EXPECT_EQ(read, "from the game");
+    EXPECT_EQ(omsa_test::readFile(m_dataDir / "http___game.example_play.cpinfo"), std::string("\x0d\0\0\0from the game", 17));
 }
 
 TEST_F(MarketTest, WithoutADirectoryOrAPageTheDataFilesAreNotUsed) {
@@ -499,4 +513,4 @@ TEST_F(MarketTest, ALoginNeedsBothTheOpenidAndTheTokenWhichOnlyTheUserMayRead) {
     EXPECT_FALSE(engineLog().contains("tk-secret-9"));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

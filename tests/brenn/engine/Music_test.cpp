@@ -24,7 +24,7 @@
 #include "oskit/EventLog.h"
 #include "support/SoundFiles.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCAudioManager;
 
@@ -313,4 +313,4 @@ TEST_F(MusicTest, TheScriptThreadsEndStopsTheMusic) {
     EXPECT_FALSE(onScript<bool>([] { return JCAudioManager::GetInstance()->getMp3Mute(); }));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -16,7 +16,7 @@
 #include "brenn/JCInputEvent.h"
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCScriptRuntime;
 
@@ -134,6 +134,7 @@ TEST_F(NotifyTest, TheAssistantsRefreshReloadsTheScript) {
     EXPECT_EQ(eval("typeof window.marker"), "undefined");
 }
 
+// The application's vertical syncs reach the runtime through the host.
 TEST_F(NotifyTest, VSyncEventsLeaveAtMostOneExtraFrameUpdateWaiting) {
     // Hold the script thread so that nothing posted to it runs meanwhile.
     std::latch held(1), release(1);
@@ -145,8 +146,10 @@ TEST_F(NotifyTest, VSyncEventsLeaveAtMostOneExtraFrameUpdateWaiting) {
     std::shared_ptr<oskit::RunLoop> loop = m_host->jsRunLoop();
     ASSERT_TRUE(loop);
     const size_t before = loop->pendingCount();
-    runtime()->onVSyncEvent(1000.0);
-    runtime()->onVSyncEvent(1016.5);
+    onMain([this] {
+        m_host->onVsync(1000.0);
+        m_host->onVsync(1016.5);
+    });
     EXPECT_EQ(loop->pendingCount(), before + 1);
     EXPECT_EQ(runtime()->m_dVSyncTime.load(), 1016.5);
     release.count_down();
@@ -300,4 +303,4 @@ INSTANTIATE_TEST_SUITE_P(TypedArrayPaths, MotionTest, testing::Values(12.0f, 9.0
                              return info.param >= 10.0f ? std::string("Interface") : std::string("Emulation");
                          });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

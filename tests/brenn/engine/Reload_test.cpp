@@ -23,7 +23,7 @@
 // what the address sanitizer holds back from reuse.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4"; }
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 // The names of the process's threads, as the OS keeps them (15 characters at most).
 std::vector<std::string> threadNames() {
@@ -66,8 +66,6 @@ double residentMB() {
     }
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
-
-}  // namespace
 
 TEST_F(EngineTest, AHundredReloadsKeepThreadsAndMemoryFlat) {
     startEngine("frameloop");
@@ -161,3 +159,5 @@ TEST_F(EngineTest, ReloadRequestsOfAStartScriptRestartItOncePerStart) {
         EXPECT_EQ(starts, (std::vector<int>{1, 2, 3, 4, 5}));
     }
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -26,7 +26,7 @@
 
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -173,4 +173,4 @@ TEST_F(TextCanvasEngineTest, ThePublicDispatcherDeletesTheSlotOfACollectedTempla
     EXPECT_TRUE(gone);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -15,7 +15,7 @@
 #include "common/JCMemorySurvey.h"
 #include "support/RecordLog.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -85,4 +85,4 @@ TEST_F(WebGLContextEngineTest, TheMemorySurveyNamesBothClasses) {
     EXPECT_EQ(sizes, "1x1024000,1x64");
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

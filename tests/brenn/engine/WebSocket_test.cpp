@@ -18,7 +18,7 @@
 #include "servers/WsPeer.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::WebSocket;
 using omsa_test::WsPeer;
@@ -271,4 +271,4 @@ TEST_F(WebSocketTest, AClearedDelegateHearsNothingMore) {
     EXPECT_EQ(m_kDelegate.events(), std::vector<std::string>{"open"});
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

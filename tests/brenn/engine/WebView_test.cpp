@@ -11,7 +11,7 @@
 #include "servers/LoopbackServer.h"
 #include "support/NavigationLog.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class WebViewScriptTest : public EngineTest {
 protected:
@@ -58,8 +58,6 @@ protected:
     omsa_test::LoopbackServer m_server;
     omsa_test::NavigationLog m_log;
 };
-
-}  // namespace
 
 TEST_F(WebViewScriptTest, TheScriptOpensHidesShowsAndClosesThePage) {
     const std::string url = m_server.url("/page");
@@ -112,3 +110,5 @@ TEST_F(WebViewScriptTest, CallsIntoThePageAreNotificationsWhileItIsHidden) {
     run("brenn.hideWebview(); brenn.callWebviewJS('f', 'x', 'cb')");
     EXPECT_EQ(center.postedNotifications(), (std::vector<oskit::Notification>{{"brennCallOmsaBroswerJS", "f(\"x\");"}}));
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -19,12 +19,11 @@
 // Exported by the engine library for tests: a full, synchronous collection.
 extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::RawHttpServer;
 
 constexpr std::chrono::seconds kWait{30};
-
 
 // The header lines a script set: those libcurl adds of its own are left out.
 std::vector<std::string> scriptHeaders(const RawHttpServer::Request& request) {
@@ -306,4 +305,4 @@ TEST_F(XhrTest, ARequestCollectedWhileItsAnswerIsOnTheWayIsNeverHeard) {
     });
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

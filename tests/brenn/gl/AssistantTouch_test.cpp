@@ -10,7 +10,7 @@
 #include "platform/UIAssistantTouch.h"
 #include "platform/UIAssistantTouchMainButton.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class AssistantTouchTest : public EngineTest {
 protected:
@@ -39,8 +39,6 @@ protected:
 
     std::unique_ptr<oskit::TouchDispatcher> m_pTouches;  // main thread only
 };
-
-}  // namespace
 
 TEST_F(AssistantTouchTest, TheScriptShowsItAndItsBackAndReloadReachTheScript) {
     bool hidden = false;
@@ -77,3 +75,5 @@ TEST_F(AssistantTouchTest, TheScriptShowsItAndItsBackAndReloadReachTheScript) {
     onMain([&] { m_pTouches->tap({600, 600}); });
     EXPECT_TRUE(evalUntil("window.touches === 'touchstart,touchend'"));
 }
+
+}  // namespace OMSA_UNITY_ID

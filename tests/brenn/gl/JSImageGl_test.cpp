@@ -21,7 +21,7 @@
 #include "render/gpu/JCTexture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class ImageGlTest : public EngineTest {
 protected:
@@ -77,8 +77,6 @@ protected:
     omsa::test::ImageRecords m_kRecords;
 };
 
-}  // namespace
-
 TEST_F(ImageGlTest, ALostTextureIsRebuiltFromTheRestoreFileAndNewPixelsReplaceIt) {
     // Opaque pixels: the upload's premultiplying leaves them as they are.
     std::string pixels;
@@ -118,3 +116,5 @@ TEST_F(ImageGlTest, ALostTextureIsRebuiltFromTheRestoreFileAndNewPixelsReplaceIt
     for (int i = 0; i < 12; ++i) opaqueGrey += "\xC8\xC8\xC8\xFF";
     EXPECT_EQ(renewed.texels, opaqueGrey);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -9,7 +9,7 @@
 
 #include "EngineFixture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -55,8 +55,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(PerfHUDTest, ShownItDrawsItsGridAndAScriptSeriesAndHiddenNothing) {
     // A series at 150: HUD row 500 - 150. The grid line at graph height 100 lies on row
     // 400, across HUD columns 100 to 799 (the graph's right part is beyond the screen).
@@ -78,3 +76,5 @@ TEST_F(PerfHUDTest, ShownItDrawsItsGridAndAScriptSeriesAndHiddenNothing) {
         ASSERT_EQ(hidden[i + 3], 255);
     }
 }
+
+}  // namespace OMSA_UNITY_ID

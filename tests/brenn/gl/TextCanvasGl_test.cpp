@@ -24,7 +24,7 @@
 #include "render/text/JCTextUnitInfo.h"
 
 namespace omsa::test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kSide = 64;
@@ -171,5 +171,5 @@ TEST_F(TextCanvasGl, AUnitQueuedForTwoTexturesIsUploadedTwice) {
     EXPECT_EQ(uploadQueuedUnits(), 0);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa::test

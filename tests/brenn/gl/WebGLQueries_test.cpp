@@ -9,7 +9,7 @@
 #include "EngineFixture.h"
 #include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class WebGLQueriesTest : public EngineTest {
 protected:
@@ -31,8 +31,6 @@ protected:
         });
     }
 };
-
-}  // namespace
 
 TEST_F(WebGLQueriesTest, AnswersFromTheRenderThreadAndKeepsTheProgramWhileTheTextsStay) {
     // GL_ACTIVE_ATTRIBUTES, GL_LINK_STATUS
@@ -64,3 +62,5 @@ TEST_F(WebGLQueriesTest, AnIndexBeyondTheProgramLeavesTheRecordAsItWas) {
     EXPECT_EQ(eval("var u = gl.getActiveUniformEx(vs, fs, '', 5); u.name + ',' + u.type"), "u_color,35666")
         << "what GL left in the record";
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -5,7 +5,7 @@
 #include "EngineFixture.h"
 #include "platform/OmsaWebView.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 class WebViewOverlayTest : public EngineTest {
 protected:
@@ -14,8 +14,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startEngineWithGLView("brenn", 64, 48));
     }
 };
-
-}  // namespace
 
 TEST_F(WebViewOverlayTest, TheOverlaySitsOverTheGLViewAndTakesTouchesOnceShown) {
     onMain([this] {
@@ -34,3 +32,5 @@ TEST_F(WebViewOverlayTest, TheOverlaySitsOverTheGLViewAndTakesTouchesOnceShown) 
         EXPECT_EQ(m_pView->hitTest({5, 5}), m_pView.get());
     });
 }
+
+}  // namespace OMSA_UNITY_ID

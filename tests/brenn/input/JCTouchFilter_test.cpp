@@ -20,7 +20,7 @@ void PrintTo(const TouchEventInfo& t, std::ostream* os) {
     *os << "{code " << t.code << ", id " << t.id << ", " << t.x << "," << t.y << "}";
 }
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 struct Pt {
     int id, x, y;
@@ -204,5 +204,5 @@ TEST(TouchFilter, SlotOperationsFollowTheFilterRules) {
     EXPECT_EQ(filter.GetTouchPt(8), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa

@@ -8,7 +8,7 @@
 #include "brenn/webSocket/WebSocket.h"
 #include "brenn/webSocket/WsMessageJoiner.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::WebSocket;
 using omsa::WsMessageJoiner;
@@ -148,4 +148,4 @@ INSTANTIATE_TEST_SUITE_P(
                     UrlCase{"AtInThePathOnly", "ws://h/a@b", "h", 80, "/a@b", false}),
     [](const testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -13,14 +13,14 @@
 
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::fileShell;
 using omsa::JCCachedFileSys;
 using omsa::JCSharedBuffer;
 using omsa_test::readFile;
 using omsa_test::TempDir;
 using omsa_test::writeFile;
-
-namespace {
 
 std::string bytes(std::initializer_list<int> list) {
     std::string s;
@@ -54,8 +54,6 @@ protected:
     TempDir dir;
     JCCachedFileSys fs;
 };
-
-}  // namespace
 
 TEST_F(CachedFileSys, IdsNameATwoDigitDirectoryAndASixDigitFile) {
     const std::string root = dir.path() + "/files/";
@@ -305,3 +303,5 @@ TEST_F(CachedFileSys, LoadByIdReadsAFileThatChangedBehindTheCacheAsItIsNow) {
     ASSERT_TRUE(fs.load(21, pathOf(21).c_str(), buf, h, nullptr));
     EXPECT_EQ(std::string(buf.m_pPtr.get(), buf.m_nLen), "again");
 }
+
+}  // namespace OMSA_UNITY_ID

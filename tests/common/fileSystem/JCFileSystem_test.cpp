@@ -10,10 +10,10 @@
 #include "common/util/JCTime.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 namespace fs = std::filesystem;
 using omsa::JCBuffer;
-
-namespace {
 
 class WholeFiles : public testing::Test {
 protected:
@@ -42,8 +42,6 @@ public:
     static inline int s_nCalls = 0;
     static inline int s_nLastCode = 0;
 };
-
-}  // namespace
 
 TEST_F(WholeFiles, ReadWithAndWithoutTerminator) {
     put("ten", "0123456789");
@@ -128,3 +126,5 @@ TEST(Clock, MillisecondsOfTheMonotonicClock) {
     EXPECT_LE(before, reference + 1e-6);
     EXPECT_LE(reference, after + 1e-6);
 }
+
+}  // namespace OMSA_UNITY_ID

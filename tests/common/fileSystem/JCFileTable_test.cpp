@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCFileTable;
 
 TEST(JCFileTable, ParsesFileTableText) {
@@ -53,3 +55,5 @@ TEST(JCFileTable, IdsSharingATopByteAreKeptApart) {
     EXPECT_FALSE(table.find(0x80000005u, sum));
     EXPECT_EQ(sum, 0u);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -7,6 +7,8 @@
 
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCIosFileSource;
 using omsa_test::TempDir;
 
@@ -65,3 +67,5 @@ TEST(JCIosFileSource, NamesThatClimbOutOfTheBundleFindNothing) {
     // Dots inside a name are no climbing.
     EXPECT_TRUE(src.isFileExist("a/ok..name"));
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
 
 using omsa::fileShell;
 using omsa::JCBuffer;
@@ -22,8 +23,6 @@ using omsa::JCSharedBuffer;
 using omsa_test::readFile;
 using omsa_test::TempDir;
 using omsa_test::writeFile;
-
-namespace {
 
 constexpr const char* kAppUrl = "http://game.test:8080/g1/";
 constexpr const char* kAssetFolder = "game.test.8080_g1";
@@ -103,8 +102,6 @@ protected:
     TempDir tmp;
     JCServerFileCache cache{tmp / "assets"};
 };
-
-}  // namespace
 
 TEST_F(ServerFileCache, SwitchToAppLaysOutTheApplicationDirectory) {
     cache.switchToApp(kAppUrl);
@@ -441,3 +438,5 @@ TEST_F(ServerFileCache, EncipheredDataIsDecipheredOnLoad) {
     ASSERT_TRUE(load(71, 0, &got));
     EXPECT_EQ(got, plain);
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-using oskit::GlView;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using oskit::GlView;
 
 // Top half green, bottom half red, drawn with a scissor in GL's bottom-up coordinates.
 void drawHalves(int width, int height) {
@@ -29,8 +29,6 @@ std::string pixel(const std::vector<uint8_t>& rgba, int width, int x, int y) {
     const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
 }
-
-}  // namespace
 
 class GlViewVersions : public testing::TestWithParam<int> {};
 
@@ -128,3 +126,5 @@ TEST(GlView, LeavesNoDriverThreadBehindWhenTheLastViewGoes) {
         EXPECT_EQ(threadCount(), before) << "round " << round;
     }
 }
+
+}  // namespace OMSA_UNITY_ID

@@ -19,7 +19,7 @@
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 constexpr int kTolerance = 2;  // per channel
 
@@ -116,4 +116,4 @@ TEST(Screen, ViewsAreDrawnOverTheGameAtTheScale) {
     EXPECT_EQ(game[(20 * 240 + 20) * 4], 38);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

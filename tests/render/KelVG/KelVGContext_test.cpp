@@ -13,10 +13,10 @@
 #include "render/KelVG/src/kvPath.h"
 #include "render/KelVG/src/omsa/omsaPath.h"
 
+namespace OMSA_UNITY_ID {
+
 using namespace kelvg_test;
 using namespace KelVG;
-
-namespace {
 
 TEST(KelVGCreation, PrintsTheContextAndStartsFromTheDefaults) {
     Recorder rec;
@@ -480,4 +480,4 @@ TEST(KelVGOwnership, CurrentPaintsAreDeletedOnceWithTheContext) {
     testing::internal::GetCapturedStdout();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

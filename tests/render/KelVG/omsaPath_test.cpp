@@ -19,10 +19,10 @@
 
 #include "render/KelVGRecorder.h"
 
+namespace OMSA_UNITY_ID {
+
 using namespace kelvg_test;
 using namespace KelVG;
-
-namespace {
 
 constexpr VGint kBoth = VG_FILL_PATH | VG_STROKE_PATH;
 
@@ -692,4 +692,4 @@ TEST_F(OmsaPath, PointRunsFillAsTheirLines) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

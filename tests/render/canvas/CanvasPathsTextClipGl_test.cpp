@@ -33,7 +33,7 @@
 #include "support/Fonts.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
@@ -677,5 +677,5 @@ TEST_F(CanvasGlTest, AGlyphPlacedAgainDrawsFromItsNewCell) {
     EXPECT_EQ(after, before);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

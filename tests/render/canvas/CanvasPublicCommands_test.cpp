@@ -12,7 +12,7 @@
 #include "render/canvas/JCHtml5RenderManager.h"
 #include "support/CmdRecords.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCHtml5Render;
 using omsa_test::CmdRecords;
@@ -75,4 +75,4 @@ TEST_F(CanvasPublicCommands, ACanvasMadeAgainInItsSlotReplacesItEverywhere) {
     EXPECT_EQ(m_kRender.getHtml5RenderManager()->size(), 0u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -20,7 +20,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCHtml5Cmd;
 using omsa::JCHtml5Context;
@@ -314,5 +314,5 @@ TEST_F(Html5ContextGlTest, RecordsThroughTheDispatcherDrawTheSame) {
     expectPixel(12, 12, kBlack);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

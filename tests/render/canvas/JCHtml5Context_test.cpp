@@ -14,9 +14,9 @@
 #include "support/CmdRecords.h"
 #include "support/LogCapture.h"
 
-using omsa::JCHtml5Cmd;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCHtml5Cmd;
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
@@ -99,4 +99,4 @@ TEST(CanvasClip, ScissorRectanglesCountRowsFromTheBottom) {
     EXPECT_EQ(std::vector<float>({out.x, out.y, out.width, out.height}), std::vector<float>({10, 30, 100, 50}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -34,7 +34,7 @@
 using omsa::JCHtml5Cmd;
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::CANVAS_TYPE;
 using omsa::JCHtml5Context;
@@ -894,5 +894,5 @@ TEST(BlurParam, ComputesTheThreeUniforms) {
     EXPECT_EQ(std::vector<float>(m, m + 16), (std::vector<float>{2, 3, 0, 0, 4, 5, 0, 0, 0, 0, 1, 0, 6, 7, 0, 1}));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

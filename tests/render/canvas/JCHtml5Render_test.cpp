@@ -10,13 +10,13 @@
 #include "render/canvas/JCHtml5Context.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::CANVAS_TYPE;
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
 using omsa_test::CmdRecords;
 using omsa::JCHtml5Cmd;
-
-namespace {
 
 // A canvas with no managers: records are read and state kept; images and programs are
 // absent, so draws of images find none.
@@ -58,8 +58,6 @@ void writeRecord(CmdRecords& out, const RecordCase& c) {
     for (int at = 4; at < fixed; at += 4) out.i(at == c.countAt ? 5 : 0);
     if (c.countAt >= 0) out.stream().append("abcd", 5);
 }
-
-}  // namespace
 
 // Every record is consumed whole by both tables, and the save table copies it as it is.
 TEST(JCHtml5Render, EachCommandConsumesExactlyItsRecord) {
@@ -400,3 +398,5 @@ TEST(JCHtml5Render, OnlyAMemoryCanvasTakesTheMemoryCanvasClip) {
         EXPECT_EQ(canvas.render.getMemoryCanvasClip(), type == omsa::CANVAS_TYPE_MEMORY) << type;
     }
 }
+
+}  // namespace OMSA_UNITY_ID

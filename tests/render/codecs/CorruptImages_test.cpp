@@ -21,7 +21,7 @@
 #include "support/LogCapture.h"
 #include "support/PvrWriter.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -163,4 +163,4 @@ TEST(CorruptImages, HeadersAskingForHugeImagesFailBeforeAllocating) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -12,7 +12,7 @@
 #include "render/codecs/GifLoader.h"
 #include "support/GifWriter.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::GifBytes;
 using omsa_test::GifFrame;
@@ -288,4 +288,4 @@ TEST(GifLoader, ALargeFrameOfManyColoursRoundTrips) {
     for (int i = 0; i < 300 * 200; ++i) ASSERT_EQ(d.at(i % 300, i / 300), colourOf(frame.indices[i], palette)) << i;
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -19,7 +19,7 @@
 #include "render/codecs/PngCodec.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using CharBytes = std::vector<char>;
 
@@ -97,8 +97,6 @@ CharBytes flat(int width, int height, unsigned char r, unsigned char g, unsigned
     for (int i = 0; i < width * height; ++i) px.insert(px.end(), {char(r), char(g), char(b), char(a)});
     return px;
 }
-
-}  // namespace
 
 TEST(PngWriter, FileAndMemoryHoldTheSameLosslessRgbaImage) {
     omsa_test::TempDir dir;
@@ -182,3 +180,5 @@ TEST(ImageWriters, BadSizesPathsAndLibraryErrorsFailTheCall) {
     const CharBytes wider(size_t(1000001) * 4, char(1));
     EXPECT_TRUE(omsa::convertBitmapToPng(wider.data(), 1000001, 1, 8).empty());
 }
+
+}  // namespace OMSA_UNITY_ID

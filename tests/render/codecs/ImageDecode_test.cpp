@@ -19,7 +19,7 @@
 #include "support/GifWriter.h"
 #include "support/PvrWriter.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::BitmapData;
 using CharBytes = std::vector<char>;
@@ -293,4 +293,4 @@ TEST(ImageDecodeAsync, ATaskDroppedUnrunCallsBackOnceWithoutPixels) {
     EXPECT_EQ(done.thread, std::this_thread::get_id());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -19,7 +19,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -245,4 +245,4 @@ TEST(JpegReader, ACorruptFileFailsWithLibjpegsMessage) {
     out.releaseData();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

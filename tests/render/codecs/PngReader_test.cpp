@@ -14,10 +14,10 @@
 #include "render/codecs/BitmapData.h"
 #include "render/codecs/PngCodec.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
-using RgbaRows = std::vector<uint8_t>;
+using Rgba = std::vector<uint8_t>;
 
 // What a test PNG holds: raw rows as libpng takes them for the colour type and depth.
 struct PngPicture {
@@ -86,18 +86,18 @@ Bytes writePng(const PngPicture& picture) {
 }
 
 // Decodes and takes the pixels out of the record.
-RgbaRows read(const Bytes& file, omsa::BitmapData& out, bool& ok) {
+Rgba read(const Bytes& file, omsa::BitmapData& out, bool& ok) {
     char* pixels = omsa::ReadPNGFromMem(&out, file.data(), static_cast<int>(file.size()));
     ok = pixels != nullptr;
     if (!ok) return {};
     out.m_pImageData = pixels;
-    return RgbaRows(pixels, pixels + static_cast<size_t>(out.m_nWidth) * out.m_nHeight * 4);
+    return Rgba(pixels, pixels + static_cast<size_t>(out.m_nWidth) * out.m_nHeight * 4);
 }
 
 struct FormatCase {
     const char* name;
     PngPicture picture;
-    RgbaRows expected;
+    Rgba expected;
 };
 
 std::vector<FormatCase> formatCases() {
@@ -172,7 +172,7 @@ TEST(PngReader, EveryColourTypeComesOutAsEightBitRgba) {
         const Bytes file = writePng(c.picture);
         omsa::BitmapData out;
         bool ok = false;
-        const RgbaRows got = read(file, out, ok);
+        const Rgba got = read(file, out, ok);
         ASSERT_TRUE(ok);
         EXPECT_EQ(out.m_nWidth, c.picture.width);
         EXPECT_EQ(out.m_nHeight, c.picture.height);
@@ -236,4 +236,4 @@ TEST(PngReader, DamagedDataFailsAndLeavesTheRecordEmpty) {
     EXPECT_EQ(omsa::ReadPNGFromMem(&out, nullptr, 10), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -11,7 +11,7 @@
 #include "support/LogCapture.h"
 #include "support/PvrWriter.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa_test::PvrBytes;
 using omsa_test::PvrEntry;
@@ -209,4 +209,4 @@ TEST(PvrLoader, DoubtfulFilesLoadWithAWarning) {
     out.releaseData();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -17,7 +17,7 @@
 #include "render/gpu/JCTexture.h"
 #include "support/PvrWriter.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCTexture;
 
@@ -142,4 +142,4 @@ TEST_F(PvrUploadGl, AnEtc2BlockSamplesAsItsColour) {
     bitmap.releaseData();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -10,7 +10,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(JCCanvasClip, TheMatrixAngleChoosesScissorOrStencil) {
     struct Case {
@@ -106,5 +106,5 @@ TEST(JCCanvasClip, StencilClipsNestAtMost255Deep) {
     EXPECT_FALSE(p.clip.isStencilOn());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

@@ -14,7 +14,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCCanvasPath;
 using Vertex = omsa::RectGeometry::VertexInfo;
@@ -220,5 +220,5 @@ TEST(JCCanvasPath, FillAndStrokePutTheirRecordsInTheMesh) {
     EXPECT_EQ(mesh->getCurrentGroupPos(), groups + 1);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

@@ -6,6 +6,8 @@
 
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::ContextDataInfo;
 using omsa::JCContextSaveData;
 
@@ -104,3 +106,5 @@ TEST(ContextDataInfo, AFontTextIsCutToItsFirst63Characters) {
     s.setFont(nullptr);
     EXPECT_STREQ(s.m_sFont, "");
 }
+
+}  // namespace OMSA_UNITY_ID

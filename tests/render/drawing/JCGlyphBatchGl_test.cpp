@@ -16,7 +16,7 @@
 #include "render/text/JCWordRes.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 class JCGlyphBatchGl : public TextGlTest {
 protected:
@@ -184,5 +184,5 @@ TEST_F(JCGlyphBatchGl, TextAtWholePixelsMeetsTheMeshAsRoundedTextDoes) {
     parts().mesh()->resetData();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

@@ -11,7 +11,7 @@
 #include "render/drawing/DrawingParts.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCTexturedRect;
 
@@ -124,5 +124,5 @@ TEST(JCQuadEmitter, ColourFillsCarryTheirColourInTheVertices) {
     EXPECT_EQ(p.mesh()->getCurrentGroupPos(), 2);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

@@ -12,12 +12,12 @@
 #include "render/geometry/RectGeometry.h"
 #include "render/geometry/Rectangle.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCMatrix44;
 using omsa::Matrix32;
 using omsa::RectGeometry;
 using omsa::Rectangle;
-
-namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -292,4 +292,4 @@ TEST(JCMatrix44, RowMajorProductAndBytewiseEquality) {
     EXPECT_FALSE(negZero == b);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -10,11 +10,11 @@
 #include "render/geometry/JCColorFloat.h"
 #include "render/geometry/JCColorInt.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCColor;
 using omsa::JCColorFloat;
 using omsa::JCColorInt;
-
-namespace {
 
 TEST(JCColor, ColourTexts) {
     const struct {
@@ -75,4 +75,4 @@ TEST(JCColor, ChannelRecords) {
     EXPECT_EQ(wild.argb, 0xFF000000u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

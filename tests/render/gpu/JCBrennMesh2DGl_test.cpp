@@ -15,10 +15,10 @@
 #include "render/gpu/JCShaderDefine.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCMaterial;
 using omsa_test::CanvasBlock;
-
-namespace {
 
 class JCBrennMesh2DGl : public omsa_test::Mesh2DTest {};
 
@@ -420,4 +420,4 @@ TEST_F(JCBrennMesh2DGl, DrawsAgainAfterItsGLObjectsAreFreed) {
     EXPECT_EQ(pixel(8, 8), rgba(0, 255, 0, 255));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -15,11 +15,11 @@
 #include "render/gpu/JCMaterial.h"
 #include "render/gpu/JCVertexDesc.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCBrennMesh;
 using omsa::JCMaterial;
 using omsa::JCRenderGroupData;
-
-namespace {
 
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
@@ -341,4 +341,4 @@ TEST(JCBrennMesh2D, RegistersThe2DLayoutsAndAnUnknownIdGetsAnEmptyOne) {
     EXPECT_EQ(mesh.getVertexDesc(7).m_vDescs.size(), 1u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -12,7 +12,7 @@
 #include "render/gpu/JCDepthStencilDetach.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCDepthStencilDetach;
 
@@ -369,5 +369,5 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

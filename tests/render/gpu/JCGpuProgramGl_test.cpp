@@ -15,10 +15,10 @@
 #include "render/gpu/JCGpuProgramTemplate.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCGpuProgram;
 using omsa::JCGpuProgramTemplate;
-
-namespace {
 
 const char* const kVS = "attribute vec2 position;\nvoid main() { gl_Position = vec4(position, 0.0, 1.0); }\n";
 const char* const kPS = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
@@ -165,4 +165,4 @@ TEST_F(JCGpuProgramGl, EveryBuiltInProgramBuildsFromTheBundlesFiles) {
     EXPECT_EQ(log.count("JCGpuProgram"), 0u) << log.text();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

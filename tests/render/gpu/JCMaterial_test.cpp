@@ -17,10 +17,10 @@
 #include "render/gpu/JCNamedData.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCMaterial;
 using omsa::JCNamedData;
-
-namespace {
 
 struct Factors {
     GLenum srcColor, dstColor, srcAlpha, dstAlpha;
@@ -332,4 +332,4 @@ TEST(JCMaterial, AReusedMaterialsKeyFollowsItsLastSetup) {
     EXPECT_NE(a.getKey(), zero.getKey());  // -0 and 0 are different bytes of the key
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

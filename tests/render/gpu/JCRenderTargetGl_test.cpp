@@ -14,11 +14,11 @@
 #include "render/gpu/JCResManager.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCRenderTarget;
 using omsa::JCResManager;
 using omsa::JCResStateDispatcher;
-
-namespace {
 
 class JCRenderTargetGl : public omsa_test::GlResourceTest {
 protected:
@@ -145,4 +145,4 @@ TEST_F(JCRenderTargetGl, AnIncompleteFramebufferFailsEveryTimeAndIsLoggedOnce) {
     EXPECT_EQ(target.getGpuTexture(), 0u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -16,10 +16,10 @@
 #include "render/gpu/JCGpuProgramTemplate.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCNamedData;
 using omsa::JCRenderer;
-
-namespace {
 
 class RendererInit : public testing::TestWithParam<int> {};
 
@@ -227,4 +227,4 @@ TEST_F(JCRendererGl, AGroupWithoutElementsTouchesNothing) {
     glDeleteBuffers(1, &buffer);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

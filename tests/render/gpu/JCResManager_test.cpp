@@ -13,11 +13,11 @@
 #include "render/gpu/JCResource.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCResManager;
 using omsa::JCResource;
 using omsa::JCResStateDispatcher;
-
-namespace {
 
 // A resource of a given size that records what the manager did to it.
 class FakeRes : public JCResource {
@@ -250,4 +250,4 @@ TEST(simpList, CountsAndOrder) {
     EXPECT_FALSE(a.isLinked());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

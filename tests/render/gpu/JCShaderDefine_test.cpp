@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-using omsa::JCShaderDefine;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCShaderDefine;
 
 // Every test starts and ends with an empty registry.
 class ShaderDefineTest : public testing::Test {
@@ -114,4 +114,4 @@ TEST_F(ShaderDefineTest, MaskOperations) {
     EXPECT_EQ(d.m_bDirty, 1);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

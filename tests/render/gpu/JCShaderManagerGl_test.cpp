@@ -9,7 +9,7 @@
 #include "render/gpu/JCGpuProgram.h"
 #include "render/gpu/JCShaderManager.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 TEST(JCShaderManagerGl, AfterALossTheSameProgramIsBuiltAgain) {
     std::string error;
@@ -29,4 +29,4 @@ TEST(JCShaderManagerGl, AfterALossTheSameProgramIsBuiltAgain) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -14,13 +14,13 @@
 #include "render/gpu/JCResManager.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCDisplayRes;
 using omsa::JCResManager;
 using omsa::JCResStateDispatcher;
 using omsa::JCTexture;
 using omsa_test::TestBitmap;
-
-namespace {
 
 class JCTextureGl : public omsa_test::GlResourceTest {
 protected:
@@ -293,4 +293,4 @@ TEST_F(JCTextureGl, DeletingOffTheCreatingThreadIsReportedAndStillDone) {
     EXPECT_TRUE(t.m_bNeedRestore);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -9,9 +9,9 @@
 
 #include "render/gl/GlResourceFixture.h"
 
-using omsa::JCVertexBuffer;
+namespace OMSA_UNITY_ID {
 
-namespace {
+using omsa::JCVertexBuffer;
 
 class JCVertexBufferGl : public omsa_test::GlResourceTest {
 protected:
@@ -117,4 +117,4 @@ TEST_F(JCVertexBufferGl, SeveralStreamsLieBackToBack) {
     m_kBuffer.upload(GL_ARRAY_BUFFER, false);  // no streams: nothing happens
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -27,7 +27,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
@@ -306,5 +306,5 @@ INSTANTIATE_TEST_SUITE_P(
         MeshCase{"SkinIndexBeyondItsVertices", true, 1, 0, 12, 6, false, 0.f, 0.f, -1, 0.f, 0.f, 0.f}),
     [](const testing::TestParamInfo<MeshCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

@@ -26,6 +26,8 @@
 #include "render/geometry/RectGeometry.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCCmdDispathManager;
 using omsa::JCGraphics;
 using omsa::JCGraphicsCmdDispath;
@@ -34,8 +36,6 @@ using omsa_test::CmdRecords;
 using omsa::JCGraphicsCmd;
 using omsa::JCNode2DCmd;
 using omsa::JCPublicCmd;
-
-namespace {
 
 constexpr int kGraphics = 5;
 
@@ -568,4 +568,4 @@ TEST_F(Replay, ASingleImageNodeTakesTheImagePathAndPutsTheStateBack) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -15,10 +15,10 @@
 #include "render/hud/JCPerfHUD.h"
 #include "render/hud/perfBarData.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCPerfDataRender;
 using omsa::JCPerfHUD;
-
-namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -178,4 +178,4 @@ TEST_F(PerfDisplayGl, AfterALossEverythingIsBuiltAgainAtTheNextDraw) {
     EXPECT_TRUE(lineAt(400, 400, 0x336633));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

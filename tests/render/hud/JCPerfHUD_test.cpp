@@ -13,12 +13,12 @@
 #include "render/hud/perfBarData.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCPerfHUD;
 using omsa::PerfData;
 using omsa::PerfDataBase;
 using omsa::perfBarData;
-
-namespace {
 
 class PerfRegistry : public ::testing::Test {
 protected:
@@ -153,4 +153,4 @@ TEST_F(PerfRegistry, BarsComeAndGoWhileTheyAreFed) {
     EXPECT_EQ(JCPerfHUD::getData(4), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -16,12 +16,12 @@
 #include "render/gpu/JCTexture.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCAtlas;
 using omsa::JCAtlasManager;
 using omsa::JCInAtlasRes;
 using omsa_test::TestBitmap;
-
-namespace {
 
 class JCAtlasManagerGl : public omsa_test::GlResourceTest {
 protected:
@@ -253,4 +253,4 @@ TEST_F(JCAtlasManagerGl, WaitingFramesGoUpBeforeLaterWritesAndGoWithTheTexture) 
     EXPECT_EQ(texel(again, 16, 0), 0u) << "a dropped frame went up";
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -12,12 +12,12 @@
 #include "render/gpu/JCTexture.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCAtlas;
 using omsa::JCAtlasGrid;
 using omsa::JCInAtlasRes;
 using omsa::MergeFillInfo;
-
-namespace {
 
 struct Placed {
     int w, h;
@@ -146,4 +146,4 @@ TEST(JCInAtlasRes, EnableWithoutAPlaceOrARestoreFunction) {
     EXPECT_EQ(tries, 2);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

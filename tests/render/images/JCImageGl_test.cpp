@@ -29,6 +29,8 @@
 #include "support/PvrWriter.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::BitmapData;
 using omsa::JCAtlasManager;
 using omsa::JCDisplayRes;
@@ -37,8 +39,6 @@ using omsa::JCImageManager;
 using omsa::JCResManager;
 using omsa::JCTexture;
 using omsa_test::TestBitmap;
-
-namespace {
 
 constexpr const char* kAppUrl = "http://game.test/";
 
@@ -399,4 +399,4 @@ TEST_F(JCImageGl, PixelsReadBackAfterTheUploadAreThePicturesOwnNotPremultiplied)
     EXPECT_EQ(seen, picture.pixels);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -21,11 +21,11 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::BitmapData;
 using omsa::JCImage;
 using omsa::JCImageManager;
-
-namespace {
 
 // A width x height image of one colour, or of that size without pixels.
 std::unique_ptr<JCImage> imageOf(int width, int height, const std::string& url, bool withPixels = true) {
@@ -208,4 +208,4 @@ TEST(JCImage, TheScriptThreadReplacesAndReadsPixelsWhileTheRenderThreadUploads) 
     EXPECT_EQ(image->getWidth(), kSide);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -16,13 +16,13 @@
 #include "render/nodes/JCNode2D.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCCmdDispathManager;
 using omsa::JCNode2D;
 using omsa_test::CmdRecords;
 using omsa::JCNode2DCmd;
 using omsa::JCPublicCmd;
-
-namespace {
 
 // A table without a renderer, holding node dispatchers made by the public createNode.
 class Nodes : public testing::Test {
@@ -227,4 +227,4 @@ TEST_F(Nodes, DeletingANodeOrACanvasClearsEveryReferenceToIt) {
     EXPECT_EQ(table->getDispath(0)->getNode2D(), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -24,7 +24,7 @@
 #include "support/LogCapture.h"
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
@@ -364,5 +364,5 @@ TEST_F(NodeGlTest, AMaskLoopRefusedOnceLeavesTheCachesAsTheyWere) {
     }
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

@@ -17,14 +17,14 @@
 #include "render/geometry/RectGeometry.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCHtml5Cmd;
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
 using omsa::JCNode2D;
 using omsa::JCNode2DRenderer;
-
-namespace {
 
 struct Quad {
     float x, y, right, bottom;
@@ -236,4 +236,4 @@ TEST_F(Renderer, ACacheFlagWithoutCanvasIsAnErrorAndDrawsUncached) {
     EXPECT_TRUE(log.contains("JCNode2DRenderer::canvas error")) << log.text();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

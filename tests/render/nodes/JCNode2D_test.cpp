@@ -13,12 +13,12 @@
 #include "render/canvas/JCHtml5RenderManager.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCHtml5RenderManager;
 using omsa::JCNode;
 using omsa::JCNode2D;
 using omsa::JCRenderManagers;
-
-namespace {
 
 std::unique_ptr<JCNode2D> makeNode(int id, JCHtml5RenderManager* canvases = nullptr) {
     JCRenderManagers managers;
@@ -372,4 +372,4 @@ TEST(JCNode2D, ADeletedMaskNodeIsForgottenByTheNodesItMasked) {
     m2.reset();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

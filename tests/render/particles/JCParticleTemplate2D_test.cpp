@@ -17,14 +17,14 @@
 #include "render/particles/JCParticleTemplate2DCmdDispath.h"
 #include "support/LogCapture.h"
 
+namespace OMSA_UNITY_ID {
+
 using omsa::JCParticleSetting2D;
 using omsa::JCParticleTemplate2D;
 using omsa_test::CmdRecords;
 using omsa::JCParticleTemplate2DCmd;
 using omsa::JCPublicCmd;
 using omsa_test::LogCapture;
-
-namespace {
 
 constexpr float kUnitUV[4] = {0.f, 0.f, 1.f, 1.f};
 
@@ -365,4 +365,4 @@ TEST_F(ParticleRecords, ThePublicCreateRefusesIdsThatAreNotObjects) {
     EXPECT_EQ(dynamic_cast<omsa::JCParticleTemplate2DCmdDispath*>(table.getDispath(0)), nullptr);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

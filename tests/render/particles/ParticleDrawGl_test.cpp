@@ -38,7 +38,7 @@ using omsa::JCParticleTemplate2DCmd;
 using omsa::JCPublicCmd;
 
 namespace omsa_test {
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
@@ -338,6 +338,6 @@ TEST_F(ParticleDrawGlTest, AGraphicsListDrawsItsTemplateAtTheReplayOffset) {
     expectPixel(10, 6, kBlack);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test
 

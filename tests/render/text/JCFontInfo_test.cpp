@@ -14,7 +14,7 @@
 #include "render/text/JCFontManager.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::FontToken;
 using omsa::JCFontInfo;
@@ -211,4 +211,4 @@ TEST(FontManager, TwoThreadsBuildingFontsGetDistinctIds) {
     EXPECT_EQ(all.size(), 2u * kFonts);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

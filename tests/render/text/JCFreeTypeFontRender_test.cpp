@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +22,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCFontInfo;
 using omsa::JCFreeTypeFontRender;
@@ -131,6 +132,54 @@ TEST(FreeTypeDefaultFont, PathsLoadInOrderUntilOneFailsAndOnlyTheFirstCallLoads)
     EXPECT_TRUE(fonts.initDefaultFont(kSerif.c_str()));
     EXPECT_TRUE(fonts.initDefaultFont("/no/such/font.ttf"));
     EXPECT_EQ(measure(fonts, "W", font(16)), kMonoW);
+}
+
+// Before any font is named every character would miss: one line says so, naming the
+// calls that name a font, however much text is measured and drawn.
+TEST(FreeTypeDefaultFont, WithoutAnyFontOneLineSaysHowToNameOne) {
+    JCFreeTypeFontRender fonts;
+    omsa_test::LogCapture captured;
+    EXPECT_EQ(measure(fonts, "WWWW|", font(16)), (Size{0, 0}));
+    EXPECT_EQ(measure(fonts, "m", font(16)), (Size{0, 0}));
+    std::vector<unsigned char> pixels(64 * 64 * 4);
+    omsa::BitmapData bitmap;
+    bitmap.m_nWidth = bitmap.m_nHeight = 64;
+    bitmap.m_pImageData = reinterpret_cast<char*>(pixels.data());
+    const JCFontInfo f16 = font(16);
+    fonts.getTextBitmapData("m", &bitmap, 0xFFFFFF, &f16, 1.f, 1.f);
+    bitmap.m_pImageData = nullptr;
+    EXPECT_EQ(captured.count("JCFreeTypeFontRender: no font is named yet: text is neither measured nor drawn until "
+                             "the script names its default font, with brenn.initFreeTypeDefaultFontFromFile(\"\")"),
+              1u)
+        << captured.text();
+    EXPECT_EQ(captured.count("Cannot find the specified character"), 0u) << captured.text();
+}
+
+// A font that cannot be had says why: the file is not there, or it is no font.
+TEST(FreeTypeDefaultFont, AMissingFileOrOneThatIsNoFontSaysWhy) {
+    TempDir dir;
+    const std::string notAFont = dir / "notes.ttf";
+    omsa_test::writeFile(notAFont, kGarbage);
+    std::string garbage = kGarbage;
+    const struct {
+        std::function<bool(JCFreeTypeFontRender&)> open;
+        std::string said;
+    } cases[] = {
+        {[](JCFreeTypeFontRender& f) { return f.initDefaultFont("/no/such/font.ttf"); },
+         "JCFreeTypeFontRender: cannot open the font file /no/such/font.ttf: No such file or directory"},
+        {[&](JCFreeTypeFontRender& f) { return f.initDefaultFont(notAFont.c_str()); },
+         "JCFreeTypeFontRender: the file " + notAFont + " is not a font (not a format FreeType reads)"},
+        {[&](JCFreeTypeFontRender& f) { return f.setFontFaceFromUrl("custom", notAFont.c_str()); },
+         "JCFreeTypeFontRender: the file " + notAFont + " is not a font (not a format FreeType reads)"},
+        {[&](JCFreeTypeFontRender& f) { return f.initDefaultFont(garbage.data(), static_cast<int>(garbage.size())); },
+         "JCFreeTypeFontRender: the 15 bytes given are not a font (too short to be a font, or cut short)"},
+    };
+    for (const auto& c : cases) {
+        JCFreeTypeFontRender fonts;
+        omsa_test::LogCapture captured;
+        EXPECT_FALSE(c.open(fonts));
+        EXPECT_EQ(captured.count(c.said), 1u) << captured.text();
+    }
 }
 
 TEST(FreeTypeDefaultFont, ALaterFaceFallsBackForCharactersTheFirstLacks) {
@@ -342,7 +391,6 @@ TEST(FreeTypeThreads, FacesChangeWhileAnotherThreadMeasures) {
 
 // ---- Drawing ----
 
-
 // A 264 x 264 target whose pixels start as 0xAB bytes.
 struct Target {
     Target() : pixels(264 * 264 * 4, 0xAB) {
@@ -493,4 +541,4 @@ TEST_F(FreeTypeDraw, TheScaleSetsTheDrawingSize) {
     EXPECT_EQ(scaled.pixels, big.pixels);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

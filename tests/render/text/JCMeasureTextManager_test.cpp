@@ -17,7 +17,7 @@
 #include "render/text/JCTextMemoryCanvas.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCFontInfo;
 using omsa::JCFontManager;
@@ -92,6 +92,37 @@ TEST_F(MeasureText, EveryNonAsciiCharacterOfAFontSharesTheFirstOnesSize) {
     EXPECT_EQ(measured(font, "íí"), (MeasuredSize{2 * zhe.width, zhe.height}));
 }
 
+// Characters measured before the default font was named measured 0: once it is named,
+// and whenever the renderer's faces change, they are measured anew.
+TEST(MeasureTextBeforeTheFont, IsMeasuredAnewOnceTheFontIsNamed) {
+    JCFreeTypeFontRender fonts;
+    JCMeasureTextManager measure;
+    measure.setFreeTypeFontRender(&fonts);
+    JCFontManager names;
+    const JCFontInfo* font = names.getFontInfoFromText("16px Arial");
+    int width = -1, height = -1;
+    omsa_test::LogCapture quiet;
+    ASSERT_TRUE(measure.measureText(font, "WWWW|", width, height));
+    EXPECT_EQ(width, 0);
+
+    ASSERT_TRUE(fonts.initDefaultFont(kSans));
+    int w = 0, h = 0, bar = 0;
+    fonts.measureText("W", font, w, h);
+    fonts.measureText("|", font, bar, h);
+    ASSERT_GT(w, 0);
+    ASSERT_TRUE(measure.measureText(font, "WWWW|", width, height));
+    EXPECT_EQ(width, 4 * w + bar);
+    EXPECT_EQ(height, h);
+
+    // A face registered under the font's family changes the sizes again.
+    ASSERT_TRUE(fonts.setFontFaceFromUrl("Arial", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    int mono = 0;
+    fonts.measureText("W", font, mono, h);
+    ASSERT_NE(mono, w);
+    ASSERT_TRUE(measure.measureText(font, "W", width, height));
+    EXPECT_EQ(width, mono);
+}
+
 TEST_F(MeasureText, NothingToMeasureWritesNothing) {
     const JCFontInfo* font = m_kFonts.getFontInfoFromText("16px Arial");
     int width = 7, height = 9;
@@ -141,4 +172,4 @@ TEST_F(MeasureText, MeasuringWhileAnotherThreadDrawsGlyphs) {
     render.join();
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -23,7 +23,7 @@
 #include "render/text/JCWordRes.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCAtlasManager;
 using omsa::JCFontInfo;
@@ -271,4 +271,4 @@ TEST_F(TextManagerGl, TheRendererDropsItsAtlasPagesWithItsGLResources) {
     watch(word->getTexture()->getGpuTexture());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

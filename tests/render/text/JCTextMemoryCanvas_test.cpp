@@ -15,7 +15,7 @@
 #include "render/text/JCFreeTypeFontRender.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCFontInfo;
 using omsa::JCTextMemoryCanvas;
@@ -237,4 +237,4 @@ TEST_F(TextMemoryCanvas, AHandOverDropsUnitsOfAFrameThatWasNotEnded) {
     EXPECT_TRUE(handOver().empty());
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -10,7 +10,7 @@
 #include "render/webgl/JCProgramLocationTable.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCBufferManager;
 using omsa::JCIDGenerator;
@@ -69,6 +69,31 @@ TEST(JCProgramLocationTable, MapsScriptLocations) {
     for (const Case& c : cases) EXPECT_EQ(table.getRealLocation(c.location), c.expected) << c.location;
 }
 
+// A location outside the slots is a script's mistake that GL would pass over: the first
+// of a table is said, naming the range; -1 (no location) and GL locations used as they
+// are say nothing.
+TEST(JCProgramLocationTable, TheFirstLocationOutsideTheSlotsIsLoggedOnce) {
+    const std::string said = "lies outside 50000 to 54095 where a script's locations are kept";
+    {
+        omsa_test::LogCapture log;
+        JCProgramLocationTable table;
+        EXPECT_EQ(table.getRealLocation(-1), -1);
+        EXPECT_EQ(table.getRealLocation(17), 17);
+        EXPECT_EQ(log.count(said), 0u);
+        table.setRealLocation(3, 12);
+        table.setRealLocation(60000, 12);
+        EXPECT_EQ(table.getRealLocation(60000), -1);
+        EXPECT_EQ(log.count("JCProgramLocationTable: the uniform or attribute location 3 is asked for, which " + said),
+                  1u)
+            << log.text();
+        EXPECT_EQ(log.count(said), 1u) << log.text();
+    }
+    omsa_test::LogCapture log;
+    JCProgramLocationTable other;
+    EXPECT_EQ(other.getRealLocation(54096), -1);
+    EXPECT_EQ(log.count("the uniform or attribute location 54096 is used, which " + said), 1u) << log.text();
+}
+
 TEST(JCBufferManager, DeletionWaitsForTheEndOfTheFrame) {
     JCBufferManager store;
     const char first[] = "abcdefgh";
@@ -105,4 +130,4 @@ TEST(JCBufferManager, ReplacesDataAndRefusesBadLengths) {
     EXPECT_EQ(store.size(), 0u);
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

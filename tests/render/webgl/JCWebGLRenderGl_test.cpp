@@ -25,7 +25,7 @@
 #include "support/CmdRecords.h"
 #include "support/LogCapture.h"
 
-namespace {
+namespace OMSA_UNITY_ID {
 
 using omsa::JCWebGLRender;
 using omsa::WebGLRenderingContext;
@@ -645,4 +645,4 @@ TEST_F(JCWebGLRenderGl, DeleteAllGPUResDeletesWhatEveryContextMade) {
     EXPECT_FALSE(glIsProgram(program));
 }
 
-}  // namespace
+}  // namespace OMSA_UNITY_ID

@@ -15,6 +15,7 @@ oskit::Color ProtocolAlerView::linkColor() { return {21 / 255.0, 190 / 255.0, 11
 std::shared_ptr<ProtocolAlerView> ProtocolAlerView::create() {
     const oskit::Screen& screen = oskit::Screen::main();
     std::shared_ptr<ProtocolAlerView> alert(new ProtocolAlerView(oskit::Rect{0, 0, screen.width(), screen.height()}));
+    alert->setScreenName(alert->className());
     alert->build();
     return alert;
 }
@@ -71,6 +72,10 @@ void ProtocolAlerView::setStrContent(const std::string& text) {
         const size_t at = shown.find(needle);
         if (at != std::u16string::npos) m_vLinks.push_back({{at, needle.size()}, url});
     }
+    std::vector<oskit::TextRun> runs;
+    for (const Link& link : m_vLinks) runs.push_back({link.range.location, link.range.length, std::nullopt, linkColor()});
+    m_pTextView->setTextRuns(std::move(runs));
+    m_pTextView->setLineSpacing(m_dLineSpacing);
 }
 
 void ProtocolAlerView::showAlert(oskit::View& view, Action cancelAction, Action privateAction, Action delegateAction) {

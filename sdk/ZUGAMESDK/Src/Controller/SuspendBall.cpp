@@ -9,22 +9,22 @@
 #include "oskit/Label.h"
 #include "oskit/NotificationCenter.h"
 #include "oskit/UserDefaults.h"
+#include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/PublisherForm.h"
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 
 namespace {
 
-// The shared ball and its lock. Made after the notification centre, so that at exit
-// the ball goes first and can still take its observer off the centre.
+// The shared ball and its lock.
 struct Shared {
     std::mutex lock;
     std::shared_ptr<SuspendBall> ball;  // guarded by lock
 };
 Shared& sharedBall() {
-    oskit::NotificationCenter::defaultCenter();
     static Shared s_shared;
     return s_shared;
 }
@@ -160,10 +160,9 @@ void SuspendBall::buildMenu() {
 }
 
 void SuspendBall::placeMenu() {
-    const oskit::Rect ball = frame();
     oskit::Rect menu = m_pFunctionMenu->frame();
-    menu.y = ball.y + (ball.height - menu.height) / 2;
-    menu.x = center().x < screenWidth() / 2 ? ball.x + ball.width + 5 : ball.x - 20 - menu.width;
+    menu.y = lhz_y() + (lhz_height() - menu.height) / 2;
+    menu.x = lhz_centerX() < screenWidth() / 2 ? lhz_x() + lhz_width() + 5 : lhz_x() - 20 - menu.width;
     m_pFunctionMenu->setFrame(menu);
 }
 
@@ -184,11 +183,11 @@ void SuspendBall::closeMenu() {
 }
 
 void SuspendBall::suspendBallShow() {
-    const double x = frame().x;
+    const double x = lhz_x();
     const double width = screenWidth();
     if (x == -kHalfHidden || x == width - kHalfHidden) {
         // Half hidden at an edge (x = -25 or width - 25): back on screen.
-        slideTo(x < 0 ? 0 : width - kSize, frame().y, 0.5);
+        slideTo(x < 0 ? 0 : width - kSize, lhz_y(), 0.5);
         timerEnd();
         return;
     }
@@ -215,8 +214,10 @@ void SuspendBall::menuBtnClicked(int tag) {
         SDKLOG("SuspendBall: item %d has no page it may open", tag);
         return;
     }
-    const std::string url = page + "appType=ios&token=" + defaultsText("token") +
-                            "&appInfo=" + defaultsText("ZUGAMEappId") + "_654_1";
+    // The player's token and the app id as the facade keeps them.
+    ZUGameSDK* sdk = ZUGameSDK::shareInstance();
+    const std::string url = page + "appType=ios&token=" + (sdk ? sdk->playerToken() : std::string()) +
+                            "&appInfo=" + (sdk ? sdk->appId() : std::string()) + "_654_1";
     // Kept by the ball so that its load goes on; it is not put on screen.
     m_pPage = std::make_shared<ZUGameSDKWebView>();
     m_pPage->setDelegate(m_pZUDelegate);
@@ -228,7 +229,10 @@ void SuspendBall::menuBtnClicked(int tag) {
 void SuspendBall::slideTo(double x, double y, double seconds) {
     std::weak_ptr<oskit::View> weak = weak_from_this();
     oskit::View::animate(seconds, [weak, x, y] {
-        if (auto self = weak.lock()) self->setFrame({x, y, self->frame().width, self->frame().height});
+        if (auto self = std::static_pointer_cast<SuspendBall>(weak.lock())) {
+            self->setLhz_x(x);
+            self->setLhz_y(y);
+        }
     });
 }
 
@@ -244,8 +248,8 @@ void SuspendBall::moveSuspend(oskit::GestureRecognizer& pan) {
     }
     const double width = screenWidth();
     const double height = screenHeight();
-    double x = frame().x;
-    double y = frame().y;
+    double x = lhz_x();
+    double y = lhz_y();
     if (x < 30) x = 0;
     if (x > width - 30) x = width - kSize;
     if (y > height - 30) y = height - kSize;
@@ -256,11 +260,11 @@ void SuspendBall::moveSuspend(oskit::GestureRecognizer& pan) {
 
 void SuspendBall::judgeLeftOrRight() {
     const double width = screenWidth();
-    const bool left = center().x < width / 2;
+    const bool left = lhz_centerX() < width / 2;
     const double x = left ? 0 : width - kSize;
-    slideTo(x, frame().y, left ? 0.5 : 0.3);
+    slideTo(x, lhz_y(), left ? 0.5 : 0.3);
     m_dEndX = x;
-    m_dEndY = frame().y;
+    m_dEndY = lhz_y();
     timerEnd();
 }
 
@@ -269,18 +273,16 @@ void SuspendBall::handleDeviceOrientationDidChange() {
     const int orientation = oskit::Device::current().orientation();
     const double width = screenWidth();
     const double height = screenHeight();
-    oskit::Rect f = frame();
     if (orientation == 1 || orientation == 2) {
-        if (f.x > width / 2 - 100) {
-            f.x = width - 50;
-            f.y = height / 2 - 100;
+        if (lhz_x() > width / 2 - 100) {
+            setLhz_x(width - 50);
+            setLhz_y(height / 2 - 100);
         }
-        if (f.y > height / 2) f.y = height / 2;
+        if (lhz_y() > height / 2) setLhz_y(height / 2);
     } else if (orientation == 3 || orientation == 4) {
-        if (f.y > height) f.y = height / 2;
-        if (f.x > width / 2 - 100) f.x = width - 50;
+        if (lhz_y() > height) setLhz_y(height / 2);
+        if (lhz_x() > width / 2 - 100) setLhz_x(width - 50);
     }
-    setFrame(f);
     timerEnd();
 }
 
@@ -301,10 +303,25 @@ void SuspendBall::timerEnd() {
 void SuspendBall::timerAction() {
     m_pTimer.reset();
     if (m_dEndX < 0) return;
-    slideTo(m_dEndX == 0 ? -kHalfHidden : screenWidth() - kHalfHidden, frame().y, 0.5);
+    slideTo(m_dEndX == 0 ? -kHalfHidden : screenWidth() - kHalfHidden, lhz_y(), 0.5);
 }
 
 void SuspendBall::stopTimer() {
     if (m_pTimer) m_pTimer->invalidate();
     m_pTimer.reset();
 }
+
+// ---- Frame accessors.
+
+double SuspendBall::lhz_x() const { return UIViewExtension::x(*this); }
+void SuspendBall::setLhz_x(double x) { UIViewExtension::setX(*this, x); }
+double SuspendBall::lhz_y() const { return UIViewExtension::y(*this); }
+void SuspendBall::setLhz_y(double y) { UIViewExtension::setY(*this, y); }
+double SuspendBall::lhz_width() const { return UIViewExtension::width(*this); }
+void SuspendBall::setLhz_width(double width) { UIViewExtension::setWidth(*this, width); }
+double SuspendBall::lhz_height() const { return UIViewExtension::height(*this); }
+void SuspendBall::setLhz_height(double height) { UIViewExtension::setHeight(*this, height); }
+double SuspendBall::lhz_centerX() const { return UIViewExtension::centerX(*this); }
+void SuspendBall::setLhz_centerX(double x) { UIViewExtension::setCenterX(*this, x); }
+double SuspendBall::lhz_centerY() const { return UIViewExtension::centerY(*this); }
+void SuspendBall::setLhz_centerY(double y) { UIViewExtension::setCenterY(*this, y); }

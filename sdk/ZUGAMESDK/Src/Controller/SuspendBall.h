@@ -5,7 +5,7 @@
 // closed hides half of itself after 4 s, and a tap brings it back. A drag moves it,
 // closes the menu and, let go, keeps it inside the screen and snaps it to the nearer
 // side. An item opens its page of the publisher's server (the forum: the settings'
-// "forumPage") in a ZUGameSDKWebView for the player's token of the user defaults.
+// "forumPage") in a ZUGameSDKWebView for the player's token and the app id the facade keeps.
 //
 // Nothing in the SDK shows the ball: a caller makes it (createBall) and adds it with
 // addToView. Main thread only.
@@ -78,6 +78,21 @@ public:
     const std::vector<std::string>& imageNameGroup() const { return m_vImageNameGroup; }
     const std::shared_ptr<oskit::View>& functionMenu() const { return m_pFunctionMenu; }
     const std::shared_ptr<oskit::Timer>& timer() const { return m_pTimer; }
+
+    // The frame accessors the ball is moved with: one component of the frame or of the
+    // centre, read or set, the others kept.
+    double lhz_x() const;
+    void setLhz_x(double x);
+    double lhz_y() const;
+    void setLhz_y(double y);
+    double lhz_width() const;
+    void setLhz_width(double width);
+    double lhz_height() const;
+    void setLhz_height(double height);
+    double lhz_centerX() const;
+    void setLhz_centerX(double x);
+    double lhz_centerY() const;
+    void setLhz_centerY(double y);
     // The page the last item opened.
     const std::shared_ptr<ZUGameSDKWebView>& page() const { return m_pPage; }
 

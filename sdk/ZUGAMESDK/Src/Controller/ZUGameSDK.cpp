@@ -50,11 +50,13 @@ oskit::Value replyDictionary(const nlohmann::json& reply) {
     return {{"code", "0"}, {"msg", ""}};
 }
 
-bool codeIsOne(const nlohmann::json& reply) { return JSONValue::intValue(JSONValue::at(reply, "code")) == 1; }
+// What the game hears when the publisher's server was not reached.
+const char* const kServerError = "服务器错误";
+
+bool codeIsOne(const nlohmann::json& reply) { return JSONValue::isCode(JSONValue::at(reply, "code"), 1); }
 
 Text message(const nlohmann::json& reply) {
-    const nlohmann::json msg = JSONValue::at(reply, "msg");
-    return msg.is_null() ? Text() : Text(JSONValue::describe(msg));
+    return JSONValue::text(JSONValue::at(reply, "msg"));
 }
 
 }  // namespace
@@ -129,7 +131,7 @@ void ZUGameSDK::initWithConfig(const ZUGameSDKInitConfigure& config, ZUGameSDKDe
             SDKLOG("ZUGameSDK getConfigInfo failed: %s", error.c_str());
             if (std::shared_ptr<ZUGameSDK> self = weak.lock()) {
                 self->send(self->m_pDelegate, &ZUGameSDKDelegate::onInitFailure, "onInitFailure:",
-                           {{"code", "0"}, {"msg", "服务器错误"}});
+                           {{"code", "0"}, {"msg", kServerError}});
             }
         });
 }
@@ -210,15 +212,24 @@ void ZUGameSDK::zumaraLogonWithLogonParameter(const Pairs& form) {
             } else {
                 TCKeyChain::deleteKeyData(ZUGameSDKRealNameView::kTokenKey);
             }
-            if (JSONValue::intValue(self->m_kLogonModel.code ? nlohmann::json(*self->m_kLogonModel.code)
-                                                             : nlohmann::json()) == 1) {
+            if (codeIsOne(reply)) {
+                // A login with no token to show for it is no login.
+                if (self->m_kLogonModel.token.value_or(std::string()).empty()) {
+                    SDKLOG("ZUGameSDK userInfoV2: code 1 without a token: the login fails");
+                    self->toast(Text("登录失败"));
+                    self->sendLoginFailure(oskit::Value{{"code", "0"}, {"msg", "登录失败"}});
+                    return;
+                }
                 self->checkWithVerifiedParam(form);
                 return;
             }
             self->toast(self->m_kLogonModel.msg);
             self->sendLoginFailure(replyDictionary(reply));
         },
-        [](const std::string& error) { SDKLOG("ZUGameSDK userInfoV2 failed: %s", error.c_str()); });
+        [weak](const std::string& error) {
+            SDKLOG("ZUGameSDK userInfoV2 failed: %s", error.c_str());
+            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->loginUnreached();
+        });
 }
 
 void ZUGameSDK::checkWithVerifiedParam(const Pairs& form) {
@@ -228,15 +239,18 @@ void ZUGameSDK::checkWithVerifiedParam(const Pairs& form) {
         [weak](const nlohmann::json& reply) {
             std::shared_ptr<ZUGameSDK> self = weak.lock();
             if (!self) return;
-            const nlohmann::json code = JSONValue::at(reply, "code");
-            if (!code.is_null() && JSONValue::intValue(code) == 0) {
+            // Verified only on the code 0 itself, the number or its text.
+            if (JSONValue::isCode(JSONValue::at(reply, "code"), 0)) {
                 self->sendLoginSuccess();
                 return;
             }
             self->toast(message(reply));
             self->openRealNameForm();
         },
-        [](const std::string& error) { SDKLOG("ZUGameSDK zuSecondRealName failed: %s", error.c_str()); });
+        [weak](const std::string& error) {
+            SDKLOG("ZUGameSDK zuSecondRealName failed: %s", error.c_str());
+            if (std::shared_ptr<ZUGameSDK> self = weak.lock()) self->loginUnreached();
+        });
 }
 
 void ZUGameSDK::openRealNameForm() {
@@ -277,6 +291,12 @@ void ZUGameSDK::sendLoginSuccess() {
     } else {
         send(m_pDelegate, &ZUGameSDKDelegate::onLoginSuccess, "onLoginSuccess:", m_kLogonSuccesscallBack);
     }
+}
+
+void ZUGameSDK::loginUnreached() {
+    const Text text = std::string(kServerError);
+    toast(text);
+    sendLoginFailure({{"code", "0"}, {"msg", *text}});
 }
 
 void ZUGameSDK::sendLoginFailure(const oskit::Value& reply) {
@@ -445,7 +465,15 @@ void ZUGameSDK::channelPaymentWithOrderInfo(const ZUGameSDKPayOrderInfo& order, 
                 return;
             }
             const nlohmann::json data = JSONValue::at(reply, "data");
-            self->m_kOrderId = data.is_null() ? Text() : Text(JSONValue::describe(data));
+            // An order the server names no id for is no order: nothing can be paid for it.
+            if (!(data.is_string() || data.is_number()) || JSONValue::describe(data).empty()) {
+                SDKLOG("ZUGameSDK orderInfoV2: code 1 without an order id: the order fails");
+                self->toast(Text("下单失败"));
+                self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderFailure, "onCreatedOrderFailure:",
+                           oskit::Value{{"code", "0"}, {"msg", "下单失败"}});
+                return;
+            }
+            self->m_kOrderId = JSONValue::text(data);
             self->m_kGameRole = given(role.gameRoleID);
             self->m_kGameArea = given(role.gameAreaId);
             self->m_kProductName = given(order.productName);

@@ -85,6 +85,10 @@ public:
                                            const std::string& entryType, const std::string& showScreen,
                                            ZUGameSDKDelegate* delegate);
     const std::shared_ptr<ZUGameSDKWebView>& zuGameSDKWebView() const { return m_pZuGameSDKWebView; }
+    // The logged-in player's token (the login sync's, empty before one) and the game's
+    // app id, as the publisher's pages are opened with them.
+    std::string playerToken() const { return m_kLogonModel.token.value_or(std::string()); }
+    std::string appId() const { return m_kGameId.value_or(std::string()); }
 
     // ---- The platform login's results (the callbacks the login window is opened with).
     // Success: the publisher's login sync, then its real-name check.
@@ -140,6 +144,9 @@ private:
     void openRealNameForm();
     void sendLoginSuccess();
     void sendLoginFailure(const oskit::Value& reply);
+    // The login's check with the publisher did not reach its server: "服务器错误" shows
+    // and the game hears the login failed, {"code": "0", "msg": "服务器错误"}.
+    void loginUnreached();
     Pairs zumaraLogoutParameterConfig() const;
     void zumaraLogoutWithLogoutParamDict(const Pairs& form);
     void zumaraRoleWithRoleParam(const ZUGameSDKGameRoleInfo& role);

@@ -51,6 +51,7 @@ std::shared_ptr<ZUGameSDKRealNameView> ZUGameSDKRealNameView::create() {
     const oskit::Screen& screen = oskit::Screen::main();
     std::shared_ptr<ZUGameSDKRealNameView> view(
         new ZUGameSDKRealNameView({0, 0, screen.width(), screen.height()}));
+    view->setScreenName(view->className());
     view->RealNameAuthentication();
     return view;
 }

@@ -11,6 +11,7 @@
 #include "oskit/RunLoop.h"
 #include "oskit/URLComponents.h"
 #include "oskit/UserDefaults.h"
+#include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
@@ -26,7 +27,9 @@ std::string forLog(const std::string& url) { return omsa::urlForLog(url.c_str())
 }  // namespace
 
 ZUGameSDKWebView::ZUGameSDKWebView()
-    : oskit::View({0, 0, oskit::Screen::main().width(), oskit::Screen::main().height()}) {}
+    : oskit::View({0, 0, oskit::Screen::main().width(), oskit::Screen::main().height()}) {
+    setScreenName("ZUGameSDKWebView");
+}
 
 ZUGameSDKWebView::~ZUGameSDKWebView() {
     // The web view may outlive this view for a moment (a closure holding it): it must not
@@ -63,7 +66,9 @@ void ZUGameSDKWebView::configUI() {
     webViewRequest(m_sWebUrl);
 }
 
-void ZUGameSDKWebView::webViewRequest(const std::string& url) { m_pWebView->loadRequest(url); }
+void ZUGameSDKWebView::webViewRequest(const std::string& url) {
+    if (sdkWebPageAllowed(url, "ZUGameSDKWebView")) m_pWebView->loadRequest(url);
+}
 
 void ZUGameSDKWebView::pasteboard(const std::string& text) {
     oskit::Pasteboard::general().setString(oskit::URLComponents::percentDecoded(text));
@@ -179,7 +184,8 @@ void ZUGameSDKWebView::postPaymentNotice(const oskit::Value& object) {
     for (const char* key : {"orderId", "code", "msg"}) {
         if (object.contains(key)) text[key] = object[key];
     }
-    SDKNotification::post(kPaymentNotice, text.dump());
+    // The arguments are the page's text: bytes that are no UTF-8 are replaced, not thrown on.
+    SDKNotification::post(kPaymentNotice, text.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void ZUGameSDKWebView::runCommand() {

@@ -39,7 +39,7 @@ void HTTPTools::post(const std::string& url, const std::string& body, Success su
     MQRequest::request(
         url, body,
         [success, failure](const std::string& data) {
-            nlohmann::json reply = nlohmann::json::parse(data, nullptr, false);
+            nlohmann::json reply = JSONValue::parse(data);
             if (reply.is_discarded()) reply = nullptr;
             const nlohmann::json code = JSONValue::at(reply, "code");
             SDKLOG("code = %s:%s", JSONValue::describe(code).c_str(),

@@ -4,6 +4,7 @@
 #include "oskit/RunLoop.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
+#include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
@@ -54,21 +55,25 @@ void PublisherForm::post(const std::string& path, const Pairs& pairs, Handling h
     SDKLOG("POST %s (%zu bytes)", path.c_str(), request.body.size());
     SDKHttp::shared().send(std::move(request), [handling, success = std::move(success), failure = std::move(failure)](
                                                    const SDKHttp::Response& response) {
-        std::string error = SDKHttp::failureOf(response);
-        nlohmann::json reply;
-        if (error.empty() && handling == Handling::JSON && !jsonType(response.contentType)) {
-            error = "Request failed: unacceptable content-type: " + response.contentType;
-        } else if (error.empty()) {
-            reply = nlohmann::json::parse(response.body, nullptr, false);
-            if (reply.is_discarded()) {
-                reply = nullptr;
-                if (handling == Handling::JSON) error = "The data couldn't be read because it isn't in the correct format.";
-            }
-        }
+        std::string error;
+        const nlohmann::json reply = read(response, handling, error);
         if (!error.empty()) {
             if (failure) failure(error);
             return;
         }
         if (success) success(reply);
     });
+}
+
+nlohmann::json PublisherForm::read(const SDKHttp::Response& response, Handling handling, std::string& error) {
+    error = SDKHttp::failureOf(response);
+    if (!error.empty()) return nullptr;
+    if (handling == Handling::JSON && !jsonType(response.contentType)) {
+        error = "Request failed: unacceptable content-type: " + response.contentType;
+        return nullptr;
+    }
+    nlohmann::json reply = JSONValue::parse(response.body);
+    if (!reply.is_discarded()) return reply;
+    if (handling == Handling::JSON) error = "The data couldn't be read because it isn't in the correct format.";
+    return nullptr;
 }

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
+
 class PublisherForm {
 public:
     enum class Handling { JSON, Raw };
@@ -29,4 +31,7 @@ public:
     static std::string body(const Pairs& pairs);
     // The publisher's server followed by path.
     static std::string url(const std::string& path);
+    // The reply of a transfer as the handling reads it; error says why it does not count
+    // (empty when it does).
+    static nlohmann::json read(const SDKHttp::Response& response, Handling handling, std::string& error);
 };

@@ -13,6 +13,7 @@
 #include "common/util/JCBase64.h"
 #include "oskit/Device.h"
 #include "oskit/Home.h"
+#include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
@@ -170,4 +171,12 @@ std::string CharacterTools::deviceVersion(const std::string& machine) {
         if (machine == id) return name;
     }
     return machine;
+}
+
+void CharacterTools::interfaceOrientation(int orientation) {
+    if (orientation < 1 || orientation > 4) {
+        SDKLOG("CharacterTools interfaceOrientation: %d is no interface orientation", orientation);
+        return;
+    }
+    oskit::Device::current().setOrientation(orientation);
 }

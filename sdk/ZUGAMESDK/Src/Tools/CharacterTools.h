@@ -37,4 +37,9 @@ public:
     // The model name of an iPhone machine identifier ("iPhone7,2" is "iPhone 6"); any
     // other identifier unchanged.
     static std::string deviceVersion(const std::string& machine);
+    // Main thread: asks the device to take the interface orientation (1 portrait, 2
+    // upside down, 3 and 4 the two landscapes), as setting UIDevice's orientation does;
+    // the device's turn is then posted as its orientation notification. Any other value
+    // is refused with a log line and changes nothing.
+    static void interfaceOrientation(int orientation);
 };

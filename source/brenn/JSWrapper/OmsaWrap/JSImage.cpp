@@ -213,6 +213,9 @@ void JSImage::onLoaded(WeakToken token) {
 void JSImage::onLoadedCallJSFunction(WeakToken token) {
     if (!token.lock() || m_pImage == nullptr) return;
     if (!m_bDecodedOK) {
+        // The decoders' own lines (libjpeg's, for one) cannot name the file: this one does.
+        LOGW("JSImage: the image %s was read and does not decode: it is no PNG, JPEG, GIF or PVR picture, or a "
+             "damaged one", urlForLog(m_sSrc.c_str()).c_str());
         LOGW("download image file error! %s\n", urlForLog(m_sSrc.c_str()).c_str());
         m_kOnErrorHandle.Call(kErrorDecode);
         return;

@@ -138,8 +138,10 @@ public:
     static void setCacheDir(const std::string& dir);
     static std::string getCacheDir();
 
-    // ---- Data files, script thread ----
-    // "token" and "openid", written readable by the user only.
+    // ---- Data files, any thread ----
+    // Named after the page URL's path, which the runtime keeps for every thread, so that
+    // the platform side may read and write them too (writeLocalInfo and getLocalInfo
+    // above included). "token" and "openid", written readable by the user only.
     bool writeLocalToken(const char* text);
     bool writeLocalOpenid(const char* text);
     std::string getLocalToken();

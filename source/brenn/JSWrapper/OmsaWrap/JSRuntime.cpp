@@ -181,6 +181,7 @@ void JSRuntime::setHref(JSValueRef value) {
     JCDownloadMgr* downloads = JCDownloadMgr::getInstance();
     downloads->clearUrlRewriting();
     url.parse(resolved.c_str());
+    m_pScrpitRuntime->m_kPagePath.set(url.m_strPath);
     JCEncrypt::getpassCode(url.m_strHost);
     const std::string cookieFile = cookieFileFor(url.m_strHost);
     downloads->setCookieFile(cookieFile.c_str());

@@ -1,10 +1,13 @@
 #pragma once
 // The callback objects behind global functions: one free-function signature each. No
 // dispatcher guarantees the argument count here, so a call with fewer arguments than the
-// function takes raises a script exception and the function does not run.
+// function takes raises a script exception and the function does not run: an Error that
+// leads with kTooFewArgumentsText, names the function and its count, and carries the
+// calling script's file and line.
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstddef>
+#include <string>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCCallback.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCThrow.h"
@@ -20,6 +23,19 @@ public:
     virtual JSValueRef call(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t argumentCount,
                             const JSValueRef arguments[], JSValueRef* exception) = 0;
     virtual int getNumArgs() const = 0;
+    // The name the function is bound under, for its errors.
+    void setName(const std::string& name) { m_sName = name; }
+
+protected:
+    // Raises the too-few-arguments error for a call with given arguments.
+    void throwTooFew(JSValueRef* exception, size_t given) const {
+        const int takes = getNumArgs();
+        __JsThrow::ThrowAtCaller(exception, std::string(kTooFewArgumentsText) + ": " +
+                                                __JsThrow::DescribeCounts(m_sName.c_str(), &takes, 1, given));
+    }
+
+private:
+    std::string m_sName = "the function";
 };
 
 template <class F>
@@ -33,7 +49,7 @@ public:
     JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argumentCount, const JSValueRef arguments[],
                     JSValueRef* exception) override {
         if (argumentCount < sizeof...(A)) {
-            __JsThrow::Throw(exception, kTooFewArgumentsText);
+            throwTooFew(exception, argumentCount);
             return JSValueMakeUndefined(ctx);
         }
         Function fn = m_pFn;

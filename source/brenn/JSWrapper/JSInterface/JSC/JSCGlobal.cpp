@@ -26,6 +26,7 @@ void JSCGlobal::bindFunction(const std::string& name, std::unique_ptr<IJSCFuncti
     JSStringHolder jsName(name.c_str());
     JSObjectRef function = JSObjectMakeFunctionWithCallback(ctx, jsName.get(), &JSObjectCallAsFunctionCallback);
     setGlobal(name, function);
+    callback->setName(name);
     auto rs = m_mapFunctions.emplace(reinterpret_cast<uint64_t>(function), std::move(callback));
     JSC_ASSERT_MSG(rs.second, "rs.second");
 }

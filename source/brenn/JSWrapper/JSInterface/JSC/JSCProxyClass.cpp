@@ -19,6 +19,19 @@ IJSCCallback* FuncEntry::find(size_t argumentCount) const {
     return nullptr;
 }
 
+void FuncEntry::throwNoFit(JSValueRef* exception, const char* fixed, const std::string& what, size_t given) const {
+    int counts[Max_Arg_Size + 1];
+    size_t n = 0;
+    for (int i = 0; i <= Max_Arg_Size; ++i) {
+        if (m_funcs[i]) counts[n++] = i;
+    }
+    if (n == 0) {
+        __JsThrow::ThrowAtCaller(exception, std::string(fixed) + ": " + what + " takes no call");
+        return;
+    }
+    __JsThrow::ThrowAtCaller(exception, std::string(fixed) + ": " + __JsThrow::DescribeCounts(what.c_str(), counts, n, given));
+}
+
 void FuncEntry::reset() {
     for (auto& fn : m_funcs) fn.reset();
     m_nMaxArgs = -1;

@@ -76,6 +76,10 @@ public:
     // min(highest count, argumentCount) down to 0; null when there is none.
     IJSCCallback* find(size_t argumentCount) const;
     void reset();
+    // When no overload fits: an Error naming what (the class and method) and the
+    // argument counts it takes, raised at the calling script's line; the fixed text
+    // `fixed` leads the message.
+    void throwNoFit(JSValueRef* exception, const char* fixed, const std::string& what, size_t given) const;
 
     std::unique_ptr<IJSCCallback> m_funcs[Max_Arg_Size + 1];
 
@@ -192,6 +196,8 @@ public:
     void _reset();
 
     int getClassID() const { return m_nClassID; }
+    // The name the class is published under (empty before that).
+    const std::string& name() const { return m_sName; }
     // The class of the wrappers (the class object has another).
     JSClassRef getJSClass() const { return m_pClass; }
 
@@ -227,6 +233,7 @@ private:
     JSProtectedValue m_kPrototype;
     jsc_detail::NameMap<JSProtectedValue> m_kOverrides;
     int m_nClassID;
+    std::string m_sName;
     FuncEntry m_kConstructors;
     // The live wrappers of this binding, from transferObjPtrToJS to their finalisation: a
     // method call checks its this object here (without taking the engine's lock) before
@@ -282,6 +289,7 @@ template <class T>
 void JSCClass<T>::finishImpl(const std::string& name, T* pIns) {
     JSC_ASSERT(!name.empty());
     JSContextRef ctx = __TlsData::GetCurContext();
+    m_sName = name;
     releaseClasses();
     m_vStaticValues.clear();
     for (const auto& [memberName, def] : m_kMembers) {
@@ -488,7 +496,7 @@ JSValueRef JSCClass<T>::callAsFunctionCallback(JSContextRef ctx, JSObjectRef fun
     }
     IJSCCallback* overload = def->m_kFuncs.find(argumentCount);
     if (!overload) {
-        __JsThrow::Throw(exception, jscerr::kNoOverload);
+        def->m_kFuncs.throwNoFit(exception, jscerr::kNoOverload, self->m_sName + "." + def->m_sName, argumentCount);
         return JSValueMakeUndefined(ctx);
     }
     try {
@@ -514,7 +522,7 @@ JSObjectRef JSCClass<T>::newWrap(JSContextRef ctx, JSObjectRef constructor, size
         if constexpr (std::is_default_constructible_v<T>) {
             return self->transferObjPtrToJS(new T());
         } else {
-            __JsThrow::Throw(exception, jscerr::kNoConstructor);
+            self->m_kConstructors.throwNoFit(exception, jscerr::kNoConstructor, "new " + self->m_sName, argumentCount);
             return nullptr;
         }
     } catch (const std::bad_alloc&) {

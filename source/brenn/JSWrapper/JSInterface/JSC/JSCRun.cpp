@@ -1,7 +1,9 @@
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
@@ -27,6 +29,17 @@ char s_reportBuffer[10240];
 // Set while a report runs the script's hook: an exception raised by the hook itself is
 // reported without calling the hook again, so a throwing hook cannot recurse.
 bool s_bInErrorHook = false;
+
+// The exceptions reported in full in the context generation s_nSeenGeneration, with how
+// often each came again since. Script thread only. At most kSeenExceptions are
+// remembered: beyond them a new exception is reported in full each time.
+struct SeenException {
+    std::string description;
+    long repeats = 0;
+};
+constexpr size_t kSeenExceptions = 32;
+std::vector<SeenException> s_vSeen;
+uint64_t s_nSeenGeneration = 0;
 
 }  // namespace
 
@@ -90,8 +103,23 @@ void __JSRun::OutputException(JSValueRef exception) {
     std::unique_ptr<char[]> fileText;
     if (fileValue && JSValueIsString(ctx, fileValue)) fileText = __ToCppString(fileValue, ctx);
     const bool hasLine = lineValue && JSValueIsNumber(ctx, lineValue);
-    CToObjectCScriptException(
-        DescribeException(fileText ? fileText.get() : nullptr, hasLine ? line : nullptr, message).c_str());
+    std::string description = DescribeException(fileText ? fileText.get() : nullptr, hasLine ? line : nullptr, message);
+    // Another context: what the last one repeated was its own (the script thread says
+    // it as it ends).
+    if (s_nSeenGeneration != __TlsData::GetContextGeneration()) {
+        s_vSeen.clear();
+        s_nSeenGeneration = __TlsData::GetContextGeneration();
+    }
+    auto seen = std::find_if(s_vSeen.begin(), s_vSeen.end(),
+                             [&](const SeenException& s) { return s.description == description; });
+    const bool repeat = seen != s_vSeen.end();
+    if (repeat) {
+        ++seen->repeats;
+        CToObjectCScriptExceptionRepeated();
+    } else {
+        CToObjectCScriptException(description.c_str());
+        if (s_vSeen.size() < kSeenExceptions) s_vSeen.push_back({std::move(description), 0});
+    }
 
     if (!s_bInErrorHook) {
         std::string encodedMessage = UrlEncode(message);
@@ -101,6 +129,7 @@ void __JSRun::OutputException(JSValueRef exception) {
         Run(hook.c_str());
         s_bInErrorHook = false;
     }
+    if (repeat) return;
 
     std::snprintf(s_reportBuffer, sizeof s_reportBuffer, "exception info: [%s] at line %s\n", message, line);
     if (gbAlertException) {
@@ -109,6 +138,15 @@ void __JSRun::OutputException(JSValueRef exception) {
     }
     // The log line, and at debug level 4 and above the same text in an alert.
     LOGE("==JSERROR:\n%s", s_reportBuffer);
+}
+
+void __JSRun::ReportRepeats() {
+    for (const SeenException& seen : s_vSeen) {
+        if (seen.repeats == 0) continue;
+        logText(LogLevel::Error, seen.description + " (thrown " + std::to_string(seen.repeats) + " more time" +
+                                     (seen.repeats == 1 ? ")" : "s)"));
+    }
+    s_vSeen.clear();
 }
 
 }  // namespace omsa

@@ -3,6 +3,11 @@
 // native code is offered to the script's own hook "brenn.onerror" and then shown in an
 // alert (while gbAlertException is set) or written to the log. Every report also hands
 // the platform one line "FILE:LINE: TEXT" naming where the exception came from.
+//
+// An exception that repeats (a frame function that throws every frame) is reported in
+// full once: its repeats in the same script context are counted, offered to the hook,
+// and said in one line "FILE:LINE: TEXT (thrown N more times)" when the context's script
+// thread ends.
 #include <JavaScriptCore/JavaScript.h>
 
 #include <memory>
@@ -27,6 +32,9 @@ public:
     // Reports a script exception: the platform's line, the hook, then the alert or the
     // log. Nothing for null.
     static void OutputException(JSValueRef exception);
+    // Writes the line of each exception that repeated since the last call, and forgets
+    // them all. The script thread calls it as it ends.
+    static void ReportRepeats();
     // The line that names a script exception: "FILE:LINE: TEXT", with "(script text)"
     // for a text of no file; an exception with no line at all (a thrown string) gives
     // "uncaught exception: TEXT".

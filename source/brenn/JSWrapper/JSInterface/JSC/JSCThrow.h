@@ -3,6 +3,8 @@
 // with the message (no error object, no line or column).
 #include <JavaScriptCore/JavaScript.h>
 
+#include <string>
+
 namespace omsa {
 
 class __JsThrow {
@@ -10,6 +12,13 @@ public:
     // Stores a script string of message ("unknown error" for null) into the callback's
     // exception slot; without a slot nothing happens.
     static void Throw(JSValueRef* exception, const char* message);
+    // Stores an Error object with the message: the engine gives it the file and line of
+    // the script that made the call, which its report then names. For calls a script got
+    // wrong (too few arguments), where that line is what the developer needs.
+    static void ThrowAtCaller(JSValueRef* exception, const std::string& message);
+    // "the call NAME takes K arguments" / "takes 1 or 3 arguments", for such messages;
+    // counts lists the argument counts the call takes, in increasing order.
+    static std::string DescribeCounts(const char* what, const int* counts, size_t n, size_t given);
     // The native side of the binding name could not allocate what the call needed: one
     // log line, and the call throws "out of memory". Every entry from the script engine
     // into the bindings catches std::bad_alloc with it, since an exception must not

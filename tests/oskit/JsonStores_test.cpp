@@ -1,0 +1,114 @@
+// The keychain and the user defaults on their JSON files: a damaged file is moved aside
+// and never overwritten, a path that cannot be read is reported and left alone, and a
+// file is read once and again only when it changed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "oskit/Home.h"
+#include "oskit/Keychain.h"
+#include "oskit/UserDefaults.h"
+#include "support/TempDir.h"
+
+namespace OMSA_UNITY_ID {
+
+using nlohmann::json;
+
+// One of the two stores, reached the same way.
+struct Store {
+    const char* name;
+    std::function<std::string()> path;
+    std::function<bool(const std::string&, const json&)> save;
+    std::function<json(const std::string&)> load;  // null when absent
+};
+
+const Store kStores[] = {
+    {"keychain", [] { return oskit::Keychain::path(); },
+     [](const std::string& k, const json& v) { return oskit::Keychain::shared().save(k, v); },
+     [](const std::string& k) {
+         json v;
+         return oskit::Keychain::shared().load(k, v) ? v : json();
+     }},
+    {"defaults", [] { return oskit::UserDefaults::path(); },
+     [](const std::string& k, const json& v) { return oskit::UserDefaults::standard().setObject(k, v); },
+     [](const std::string& k) { return oskit::UserDefaults::standard().objectForKey(k); }},
+};
+
+class JsonStores : public testing::Test {
+protected:
+    JsonStores() { oskit::setHomeDirectory(m_kDir.path()); }
+    ~JsonStores() override { oskit::setHomeDirectory(""); }
+    omsa_test::TempDir m_kDir;
+};
+
+TEST_F(JsonStores, ADamagedFileIsMovedAsideAndNeverOverwritten) {
+    const std::string damaged[] = {
+        "{\"TC_pwd\": \"pw\", \"TC_accounts\": [",  // cut short
+        "[\"not\", \"an object\"]",
+        "{\"TC_pwd\": \"\xff\xfe\"}",  // not UTF-8
+        std::string(100000, '[') + std::string(100000, ']'),
+    };
+    for (const Store& store : kStores) {
+        for (const std::string& text : damaged) {
+            SCOPED_TRACE(std::string(store.name) + ": " + text.substr(0, 40));
+            const std::string path = store.path();
+            omsa_test::writeFile(path, text);
+            std::filesystem::remove(path + ".corrupt");
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(store.load("TC_pwd").is_null());
+            EXPECT_TRUE(store.save("deviceId", "D1"));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(path + " is damaged ("), std::string::npos) << said;
+            EXPECT_NE(said.find("moved to " + path + ".corrupt"), std::string::npos) << said;
+            EXPECT_EQ(omsa_test::readFile(path + ".corrupt"), text);
+            EXPECT_EQ(json::parse(omsa_test::readFile(path)), json({{"deviceId", "D1"}}));
+        }
+    }
+}
+
+TEST_F(JsonStores, APathThatCannotBeReadIsReportedAndLeftAlone) {
+    for (const Store& store : kStores) {
+        SCOPED_TRACE(store.name);
+        const std::string path = store.path();
+        std::filesystem::create_directories(path);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.load("TC_pwd").is_null());
+        EXPECT_FALSE(store.save("deviceId", "D1"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(path + " cannot be read (Is a directory)"), std::string::npos) << said;
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+        std::filesystem::remove(path);
+        EXPECT_TRUE(store.save("deviceId", "D1")) << "a store that can be read again is used again";
+    }
+}
+
+TEST_F(JsonStores, AFileIsReadOnceAndAgainOnlyWhenItChanges) {
+    for (const Store& store : kStores) {
+        SCOPED_TRACE(store.name);
+        const std::string path = store.path();
+        ASSERT_TRUE(store.save("k", "a"));
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        // The same bytes but one, the file's times put back: what was read is kept.
+        std::string text = omsa_test::readFile(path);
+        const size_t at = text.find("\"a\"");
+        ASSERT_NE(at, std::string::npos);
+        text[at + 1] = 'b';
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::in);
+            out << text;
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        EXPECT_EQ(store.load("k"), "a");
+        // A change another writer made, seen by its size: read again.
+        omsa_test::writeFile(path, json({{"k", "changed"}}).dump());
+        EXPECT_EQ(store.load("k"), "changed");
+    }
+}
+
+}  // namespace OMSA_UNITY_ID

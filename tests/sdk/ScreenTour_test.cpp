@@ -1,0 +1,310 @@
+// Every SDK screen as a player sees it, each in a tarkoBT run of its own against the
+// platform and publisher mocks: each "sdk show" screen, the cashier, and the user centre
+// with every tab, page and panel a tap reaches. Each is snapshotted, and the snapshot's
+// report must be empty: no text drew a missing-glyph box, no picture a view names was
+// missing, no label's text was cut by its box; every tap must reach its target.
+//
+// The pictures are written to a temporary folder, or, when OMSA_SCREENS_DIR names one
+// (make screens), kept there under one folder per size: the sizes OMSA_SCREENS_SIZES
+// lists (separated by spaces), 390x844@2 unless given.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramOutput.h"
+#include "SdkFixture.h"
+#include "servers/PlatformMock.h"
+#include "servers/PublisherMock.h"
+#include "support/TempDir.h"
+
+namespace OMSA_UNITY_ID {
+
+using nlohmann::json;
+using omsa_test::PlatformMock;
+using omsa_test::PublisherMock;
+
+const std::string kTourSignKey = "0123456789abcdef0123456789abcdef";
+
+// What the player's account holds, as the account tab asks for it.
+json tourAccount() {
+    const json uinfo = {{"nicename", "阿七"}, {"user_login", "player01"}, {"money", 100}, {"djq", 5},
+                        {"starcoin", 3},     {"wallet", 12.5},         {"ismobile", 1}, {"mobile", "138****5678"},
+                        {"id_card", 1},      {"weidu", 2},             {"avatar", ""}};
+    return {{"a", 1}, {"c", {{"uinfo", uinfo}, {"coupon", {{"money", 30}, {"count", 3}}}}}};
+}
+
+json tourComment(int id, int level) {
+    return {{"id", id},         {"full_name", "玩家" + std::to_string(id)},
+            {"content", "这个游戏的新版本很好玩，推荐大家试一试。"},
+            {"createtime", "3天前"}, {"avatar", ""}, {"good", 4}, {"isgood", id % 2}, {"level", level},
+            {"goldcoin", 10 * level}, {"vippic", ""}, {"paypic", json::array()}, {"plpic", ""}, {"number_reply", 2}};
+}
+
+json tourVoucher(int cid, const char* isGet) {
+    return {{"cid", cid},        {"gamename", "星辰"}, {"time", "2026-12-01至2026-12-31"}, {"coupon_money", "5"},
+            {"pay_money", "50"}, {"is_get", isGet}, {"end_time", "2026-12-31"},           {"condition", "充值可用"},
+            {"remain_counts", 7}};
+}
+
+json tourPage(const json& lists) { return {{"lists", lists}, {"now_page", 1}, {"total_page", 1}}; }
+
+// The kinds of pay way the cashier knows, each with its icon.
+json tourPayWays() {
+    json ways = json::array();
+    for (const auto& [kind, name] : std::vector<std::pair<int, const char*>>{
+             {1, "平台币"}, {4, "代金券"}, {5, "支付宝"}, {6, "微信"}, {8, "钱包"}, {10, "星币"}}) {
+        ways.push_back({{"z", kind}, {"b", name}, {"c", kind == 1 ? 1 : 0}});
+    }
+    return {{"code", 1}, {"ttb", 100}, {"discount", 0.8}, {"data", ways}};
+}
+
+const std::string kTourPage = "<html><body>page</body></html>";
+
+class ScreenTour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_kPlatform.start());
+        ASSERT_TRUE(m_kPublisher.start());
+        omsa_test::copyGameBundle(bundle(), m_kPlatform.server(), omsa_test::kTestTable, m_kPublisher.server(),
+                                  kTourSignKey);
+        serveEverything();
+        const char* keep = std::getenv("OMSA_SCREENS_DIR");
+        m_sPictures = keep != nullptr && *keep != '\0' ? std::string(keep) : (m_kDir / "screens");
+        const char* sizes = std::getenv("OMSA_SCREENS_SIZES");
+        std::istringstream list(sizes != nullptr && *sizes != '\0' ? sizes : "390x844@2");
+        for (std::string size; list >> size;) m_vSizes.push_back(size);
+    }
+
+    std::string bundle() const { return m_kDir / "bundle"; }
+
+    // Every list a screen asks for, answered the same way each time.
+    void serveEverything() {
+        PlatformMock& p = m_kPlatform;
+        p.serve("login/dologin", PlatformMock::coded({{"z", 1},       {"b", "player01"}, {"c", "pw"}, {"d", "sign"},
+                                                      {"sid", "s-9"}, {"rz", 0},         {"isck", "0"}, {"nrz", "1"}}));
+        p.serve("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
+        p.serve("loginxiao/xiaohao",
+                PlatformMock::coded({{"data", json::array({{{"id", 11}, {"nickname", "小号一"}, {"username", "sub-a"},
+                                                            {"sign", "s"}, {"login_time", "1700000000"},
+                                                            {"lasttime", 1}}})}}));
+        p.serve("Index/adddllog", PlatformMock::plain({{"a", 1}}));
+        p.serve("sdkhomexiaov2/index", PlatformMock::coded(tourAccount()));
+        p.serve("PayBillionv2/getPayWayios", PlatformMock::coded(tourPayWays()));
+        p.serve("payxiao/getcoupons",
+                PlatformMock::coded({{"code", 1},
+                                     {"data", json::array({{{"cid", 1}, {"coupon_name", "通用券"}, {"coupon_money", 5},
+                                                            {"pay_money", 6}, {"av", "1"}, {"gid", 0}},
+                                                           {{"cid", 2}, {"coupon_name", "专用券"}, {"coupon_money", 3},
+                                                            {"pay_money", 50}, {"av", "0"}, {"gid", 202}}})}}));
+        p.serve("Sdkdetailxiaov2/couponlists",
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", {{"data", {tourVoucher(12, "0"), tourVoucher(13, "1")}}}}}));
+        p.serve("Sdkhomexiao/mycoupon", PlatformMock::plain(tourPage({tourVoucher(12, "1"), tourVoucher(13, "1")})));
+        p.serve("Sdkdetail/gonglue",
+                PlatformMock::plain(tourPage({{{"post_title", "新手攻略：从零开始"}, {"post_date", "2026-12-01"},
+                                           {"openurl", m_kPlatform.server() + "/pages/guide"}, {"pic1", ""}}})));
+        p.serve("Sdkcomments/get",
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", tourPage({tourComment(1, 1), tourComment(2, 2), tourComment(3, 0)})}}));
+        p.serve("Sdkcomments/listscomments",
+                PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", tourPage({tourComment(4, 0), tourComment(5, 0)})}}));
+        p.serve("Sdkdetail/fuli", PlatformMock::plain({{"a", 1},
+                                                       {"c",
+                                                        {{"fanli", "充值返利10%，每日最多可领取三次，详情请咨询客服"},
+                                                         {"vipList", json::array({{{"level", "VIP1"}, {"money", "100"}},
+                                                                                  {{"level", "VIP2"}, {"money", "500"}}})},
+                                                         {"box_content", std::string(12, 'x') + "福利说明：每周一更新，"
+                                                                                                "登录即可领取礼包。\n"
+                                                                                                "第二行说明\n第三行说明\n"
+                                                                                                "第四行说明\n第五行说明"}}}}));
+        const json activity = {{"title", "双十二活动"}, {"flag", "热门"}, {"flag_color", "#FF5A3C"},
+                               {"post_date", "2026-12-12"}, {"openurl", m_kPlatform.server() + "/pages/a"}};
+        p.serve("Sdkdetail/gameActivity", PlatformMock::plain(tourPage({activity})));
+        p.serve("Server/lists", PlatformMock::plain(tourPage({{{"servername", "一区"}, {"day", "12-01"}, {"hour", "10:00"},
+                                                           {"status", true}},
+                                                          {{"servername", "二区"}, {"day", "12-20"}, {"hour", "10:00"},
+                                                           {"status", false}}})));
+        p.serve("Mynews/listnews",
+                PlatformMock::plain({{"a", 1},
+                                     {"c", {{{"id", 5}, {"status", false}, {"title", "系统消息"}, {"content", "欢迎"},
+                                             {"addtime", "2026-12-01"}, {"url", m_kPlatform.server() + "/pages/news"}}}},
+                                     {"nowpage", 1},
+                                     {"allnum", 1}}));
+        p.serve("Sdkhome/bookinglist", PlatformMock::plain(tourPage(json::array())));
+        p.serve("Ttbpay/getTTB", PlatformMock::coded({{"z", 1}, {"b", 88}}));
+        for (const char* path : {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
+                                 "sdkservicesdk/sdk_kefu_index", "pages/news", "pages/guide", "pages/a", "pages/update"}) {
+            p.serve(path, PlatformMock::raw(200, kTourPage));
+        }
+        // The publisher is asked once a run at most, and a tour has fewer than 40 runs.
+        for (int i = 0; i < 40; ++i) {
+            m_kPublisher.queue("/api/packageConfig/getConfigInfo", PublisherMock::json({{"code", 1}}));
+            m_kPublisher.queue("/api/mix/userInfoV2", PublisherMock::json({{"code", 1},
+                                                                           {"data", "P77"},
+                                                                           {"token", "PUB"},
+                                                                           {"realNameInfo", {{"age", "20"}}}}));
+        }
+    }
+
+    // One stop of the tour: a name and the script that brings its screen up; the snapshot
+    // is taken after it.
+    struct Stop {
+        std::string name;
+        std::string script;
+    };
+
+    // Plays each stop in a run of its own at each size and checks what its snapshot shows.
+    void tour(const std::vector<Stop>& stops) {
+        for (const std::string& size : m_vSizes) {
+            const std::string dir = m_sPictures + "/" + size;
+            std::filesystem::create_directories(dir);
+            for (const Stop& stop : stops) {
+                SCOPED_TRACE(stop.name + " at " + size);
+                const std::string picture = dir + "/" + stop.name + ".png";
+                const omsa_test::RunResult r =
+                    omsa_test::playScript(m_kDir, bundle(), m_kDir / "home", size,
+                                          "probe up\nsdk set userName player01\n" + stop.script + "snapshot " + picture + "\n");
+                EXPECT_EQ(r.status, 0) << r.output;
+                EXPECT_TRUE(std::filesystem::exists(picture));
+                for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes", " refused"}) {
+                    EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+                }
+            }
+        }
+    }
+
+    omsa_test::TempDir m_kDir;
+    PlatformMock m_kPlatform{omsa_test::kTestTable};
+    PublisherMock m_kPublisher;
+    std::string m_sPictures;
+    std::vector<std::string> m_vSizes;
+};
+
+// One suite a part of the tour, so that the parts run side by side.
+class ScreenTourLogin : public ScreenTour {};
+class ScreenTourOverlays : public ScreenTour {};
+class ScreenTourCashier : public ScreenTour {};
+class ScreenTourForms : public ScreenTour {};
+class ScreenTourLists : public ScreenTour {};
+class ScreenTourCentre : public ScreenTour {};
+class ScreenTourFonts : public ScreenTour {};
+
+// A screen of its own, with its inputs, once its requests are answered.
+std::string tourShow(const std::string& name, const json& inputs = json::object()) {
+    return "sdk show " + name + " " + inputs.dump() + "\nsdk idle\nadvance 1\nsdk idle\n";
+}
+
+TEST_F(ScreenTourLogin, ThePagesAndForms) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
+        {"TCPhoneLoginView", tourShow("TCPhoneLoginView")},
+        {"TCPwdLoginView", tourShow("TCPwdLoginView")},
+        {"TCRandomLoginView", tourShow("TCRandomLoginView")},
+        {"TCQuickLoginView", tourShow("TCQuickLoginView")},
+        {"TCLoginRzView", tourShow("TCLoginRzView", {{"isShowCover", true}})},
+        {"TCSuForgetView", tourShow("TCSuForgetView", {{"isShowCover", true}})},
+        {"TCLoginWebView", tourShow("TCLoginWebView", {{"name", "用户协议"}, {"url", page}}) + "webview idle\n"},
+        {"TCNoticeVC", tourShow("TCNoticeVC", {{"content", "今天十点到十二点维护，请玩家们注意安排时间。"}})},
+        {"TCUpdateView", tourShow("TCUpdateView", {{"updateUrl", m_kPlatform.server() + "/pages/update"}})},
+        {"ZUGameSDKRealNameView", tourShow("ZUGameSDKRealNameView")},
+        {"ProtocolAlerView",
+         tourShow("ProtocolAlerView", {{"text", "欢迎来到游戏。请您阅读《用户协议》和《隐私政策》，同意后开始游戏。"}})},
+    });
+}
+
+TEST_F(ScreenTourOverlays, TheHelperTheMenuBallAndTheCommentBar) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
+        {"QDLHelperBtn", tourShow("QDLHelperBtn")},
+        {"TCGameOverView", tourShow("TCGameOverView")},
+        {"SuspendBall", tourShow("SuspendBall")},
+        {"SuspendBall-open", tourShow("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
+        {"ZUGameSDKWebView", tourShow("ZUGameSDKWebView", {{"url", page}, {"userId", "77"}}) + "webview idle\n"},
+        {"TCSuWebVC", tourShow("TCSuWebVC", {{"url", page}, {"name", "活动"}, {"isShowMore", true}}) + "webview idle\n"},
+        {"TCInputView", tourShow("TCInputView")},
+        {"TCInputView-emoji", tourShow("TCInputView") + "tap emojiBtn\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourCashier, TheCashierAndItsVouchers) {
+    const std::string order = R"({"roleid": "r1", "money": "6", "serverid": "s1", "productName": "六十颗宝石",)"
+                              R"( "productDesc": "60 gems", "attach": "o9_202"})";
+    tour({
+        {"TCPayVC", "sdk pay " + order + "\nsdk idle\nadvance 1\n"},
+        {"TCCouponsVC", tourShow("TCCouponsVC", {{"money", "6"}})},
+    });
+}
+
+TEST_F(ScreenTourForms, TheUserCentresFormsTopUpsAndRecords) {
+    const json dataDic = {{"avatar", ""}, {"money", 100}};
+    tour({
+        {"TCSuBangView", tourShow("TCSuBangView")},
+        {"TCSuJieView", tourShow("TCSuJieView")},
+        {"TCSuRzView", tourShow("TCSuRzView")},
+        {"TCSuWalletVC", tourShow("TCSuWalletVC", {{"dataDic", dataDic}})},
+        {"TCSuPtbVC", tourShow("TCSuPtbVC", {{"dataDic", dataDic}})},
+        {"TCSuBillVC-coins", tourShow("TCSuBillVC", {{"isPtb", true}})},
+        {"TCSuBillVC-stars", tourShow("TCSuBillVC", {{"isStars", true}})},
+        {"TCSuBillVC-coupons", tourShow("TCSuBillVC")},
+        {"TCSuBillVC-menu", tourShow("TCSuBillVC") + "tap menu\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourLists, TheUserCentresSubAccountsVouchersAndComments) {
+    tour({
+        {"TCSuSubNameVC", tourShow("TCSuSubNameVC", {{"iconUrl", ""}})},
+        {"TCSuCouponVC", tourShow("TCSuCouponVC")},
+        {"TCSuMyCouponVC", tourShow("TCSuMyCouponVC")},
+        {"TCSuCouponSubView", tourShow("TCSuCouponSubView", {{"cid", "0"}})},
+        {"TCStrategyVC", tourShow("TCStrategyVC")},
+        {"TCPingVC", tourShow("TCPingVC")},
+        {"TCPingTwoVC", tourShow("TCPingTwoVC", tourComment(9, 1))},
+    });
+}
+
+TEST_F(ScreenTourCentre, TheTabsAndPages) {
+    // The game logs in through its script (the stored account logs in by itself and picks
+    // its only sub-account a second later); the player opens the centre from the helper.
+    const std::string login = "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
+                              "eval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\nsdk idle\n"
+                              "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
+    const std::string centre = login + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
+    tour({
+        {"TCLoginVC", "sdk idle\neval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\n"},
+        {"TCSubView", login.substr(0, login.find("row tableView"))},
+        {"TCSuUserVC", centre},
+        {"TCWelfareVC", centre + "tap tab1\nsdk idle\nadvance 1\n"},
+        {"TCWelfareVC-unfolded", centre + "tap tab1\nsdk idle\nadvance 1\ntap fuliBtn\nadvance 1\n"},
+        {"TCActivityVC", centre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
+        {"TCGiftVC", centre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
+        {"TCServerVC", centre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
+        {"TCSuWebVC-tasks", centre + "tap tab2\nwebview idle\nadvance 1\n"},
+        {"TCStrategyVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\n"},
+        {"TCSuWebVC-service", centre + "tap tab4\nwebview idle\nadvance 1\n"},
+        {"TCUserMsgVC", centre + "tap @11\nsdk idle\nadvance 1\n"},
+        {"TCSuOrderVC", centre + "tap @13\nsdk idle\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourFonts, TheFontsOptionNamesTheChain) {
+    // With the Latin font alone, a screen's Chinese has no glyph, and the snapshot says so.
+    const std::string picture = m_kDir / "latin.png";
+    omsa_test::writeFile(m_kDir / "run.sim", "sdk show TCNoticeVC {\"content\": \"维护\"}\nsdk idle\nsnapshot " +
+                                                 picture + "\nquit\n");
+    const std::string command = std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + (m_kDir / "home") +
+                                " --size 390x844@2 --sim " + (m_kDir / "run.sim") + " --fonts ";
+    const omsa_test::RunResult latin = omsa_test::runToEnd(command + "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_EQ(latin.status, 0) << latin.output;
+    EXPECT_NE(latin.output.find("tarkoBT: snapshot " + picture + ": no font has U+"), std::string::npos) << latin.output;
+    EXPECT_NE(latin.output.find(" U+7EF4"), std::string::npos) << latin.output;  // 维
+    // A list that names no file is a bad command line.
+    const omsa_test::RunResult none = omsa_test::runToEnd(command + "'|'");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.output.find("--fonts takes font files separated by |"), std::string::npos) << none.output;
+}
+
+}  // namespace OMSA_UNITY_ID
