@@ -357,7 +357,7 @@ std::shared_ptr<oskit::ViewController> makeSubNameVC(const nlohmann::json& input
 // {"length": n}}, n the text's length in UTF-16 units (the text itself is the player's).
 class InputViewHost : public oskit::View, public TCInputViewDelegate {
 public:
-    InputViewHost() : oskit::View({0, 0, 375, 667}) { setBackgroundColor({1, 1, 1, 1}); }
+    explicit InputViewHost(const oskit::Rect& frame) : oskit::View(frame) { setBackgroundColor({1, 1, 1, 1}); }
     void inputViewDidClickSendButton(TCInputView& bar) override { report(bar, "send"); }
     void inputViewDidChange(TCInputView& bar) override { report(bar, "change"); }
     void inputViewDidEndEditing(TCInputView& bar) override { report(bar, "endEditing"); }
@@ -369,7 +369,8 @@ private:
 };
 
 bool showInputView(const nlohmann::json&, oskit::View& window, std::string&) {
-    auto host = std::make_shared<InputViewHost>();
+    // The bar sits at the foot of the window, whichever way the screen is turned.
+    auto host = std::make_shared<InputViewHost>(window.bounds());
     std::shared_ptr<TCInputView> bar = TCInputView::create();
     bar->setDelegate(host);
     host->addSubview(bar);

@@ -198,6 +198,10 @@ std::string tourShow(const std::string& name, const json& inputs = json::object(
     return "sdk show " + name + " " + inputs.dump() + "\nsdk idle\nadvance 1\nsdk idle\n";
 }
 
+// The player's swipe up a page, as far as a short (landscape) screen needs to bring its
+// lower controls into sight; on a tall screen the page does not move.
+std::string scrolled(const std::string& scrollView) { return "drag " + scrollView + " 0,-300\nadvance 1\n"; }
+
 TEST_F(ScreenTourLogin, ThePagesAndForms) {
     const std::string page = m_kPlatform.server() + "/pages/news";
     tour({
@@ -278,15 +282,16 @@ TEST_F(ScreenTourCentre, TheTabsAndPages) {
         {"TCSubView", login.substr(0, login.find("row tableView"))},
         {"TCSuUserVC", centre},
         {"TCWelfareVC", centre + "tap tab1\nsdk idle\nadvance 1\n"},
-        {"TCWelfareVC-unfolded", centre + "tap tab1\nsdk idle\nadvance 1\ntap fuliBtn\nadvance 1\n"},
+        {"TCWelfareVC-unfolded",
+         centre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n"},
         {"TCActivityVC", centre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
         {"TCGiftVC", centre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
         {"TCServerVC", centre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
         {"TCSuWebVC-tasks", centre + "tap tab2\nwebview idle\nadvance 1\n"},
         {"TCStrategyVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\n"},
         {"TCSuWebVC-service", centre + "tap tab4\nwebview idle\nadvance 1\n"},
-        {"TCUserMsgVC", centre + "tap @11\nsdk idle\nadvance 1\n"},
-        {"TCSuOrderVC", centre + "tap @13\nsdk idle\nadvance 1\n"},
+        {"TCUserMsgVC", centre + scrolled("scrollView") + "tap @11\nsdk idle\nadvance 1\n"},
+        {"TCSuOrderVC", centre + scrolled("scrollView") + "tap @13\nsdk idle\nadvance 1\n"},
     });
 }
 

@@ -293,6 +293,29 @@ TEST_F(UserCentreTest, TabsAndPagesComeAndGoInOrder) {
     }
 }
 
+// Each welfare page, made at the screen's size before it has its place, fills its place
+// and no more: its scroll view or table ends where the page does, above the tab bar, so
+// that the player can scroll its last rows and buttons into sight.
+TEST_F(UserCentreTest, EachWelfarePageEndsAboveTheTabBar) {
+    const omsa_test::Watched<TCSuTabBarVC> tabs = open();
+    ASSERT_TRUE(tabs);
+    for (const char* page : {"tab1", "@11", "@12", "@13"}) tap(page);
+    m_kMain.run([&] {
+        auto* nav = dynamic_cast<oskit::NavigationController*>(tabs->viewControllers()[1].get());
+        auto* welfare = dynamic_cast<TCSuPageContainerVC*>(nav->viewControllers()[0].get());
+        const double placeHeight = welfare->scrollView()->frame().height;
+        ASSERT_LT(placeHeight, oskit::Screen::main().height() - 100);
+        ASSERT_EQ(welfare->childViewControllers().size(), 4u);
+        for (const auto& child : welfare->childViewControllers()) {
+            SCOPED_TRACE(child->className());
+            ASSERT_TRUE(child->isViewLoaded());
+            EXPECT_EQ(child->view()->frame().height, placeHeight);
+            ASSERT_FALSE(child->view()->subviews().empty());
+            EXPECT_EQ(child->view()->subviews()[0]->frame().height, placeHeight);
+        }
+    });
+}
+
 TEST_F(UserCentreTest, OneMessagePageInAllEndsTheListAtOnce) {
     open();
     const omsa_test::Watched<TCUserMsgVC> messages =

@@ -115,7 +115,17 @@ void TCSuPageContainerVC::loadShownPage(oskit::ScrollView& scroll) {
     const std::shared_ptr<oskit::ViewController> page = childViewControllers()[static_cast<size_t>(at)];
     if (page->isViewLoaded()) return;
     const std::shared_ptr<oskit::View>& pageView = page->view();
+    // The page made its view at the screen's size; the views it made to fill that view
+    // (its scroll view, its table) fill the page's place, so that their ends can be
+    // scrolled into sight above the tab bar.
+    const oskit::Rect made = pageView->bounds();
     pageView->setFrame({scroll.contentOffset().x, 0, width, scroll.frame().height});
+    for (const auto& sub : pageView->subviews()) {
+        const oskit::Rect f = sub->frame();
+        if (f.x == made.x && f.y == made.y && f.width == made.width && f.height == made.height) {
+            sub->setFrame(pageView->bounds());
+        }
+    }
     scroll.addSubview(pageView);
     // A page made while the container shows comes onto the screen with it.
     if (isOnScreen()) {
