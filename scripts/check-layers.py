@@ -44,7 +44,9 @@ ONLY = {
 # Inside render, the resource folders form layers of their own, lowest first; the command
 # side (the frame driver, the dispatcher table, the public dispatcher at the top of
 # source/render/, and the canvas, webgl, nodes, graphics and particles folders) may use
-# them all, and none of them uses the command side.
+# them all, and none of them uses the command side. drawing holds the parts a 2D canvas
+# is made of (state stack, quad emission, paths, clipping, glyph batching): they know
+# the canvas only through the surface interface it gives them.
 RENDER_PARTS = {
     "codecs": 0, "geometry": 0,
     "KelVG": 1,
@@ -52,8 +54,9 @@ RENDER_PARTS = {
     "images": 3,
     "text": 4,
     "hud": 5,
+    "drawing": 6,
 }
-RENDER_COMMANDS = 6
+RENDER_COMMANDS = 7
 
 
 def render_part(path):

@@ -9,6 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # tests and benchmarks; clang and its runtimes for the fuzzers (libFuzzer)
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # the layout the changed lines of a commit are held to (.clang-format)
+  clang-format
   # the profiler the speed work reads (perf)
   linux-perf
   # engine core: TLS, transfers, compression, hashing

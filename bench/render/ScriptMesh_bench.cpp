@@ -65,7 +65,7 @@ struct Scene {
         if (const char* missing = loadSamplePrograms(programs)) state.SkipWithError(missing);
         const std::string vs = bundleText(omsa::JC2DShaderManager::kVertexFile);
         const std::string imageFs =
-            bundleText(omsa::JC2DShaderManager::kFragmentFiles[omsa::JCHtml5Context::kProgramDrawImage]);
+            bundleText(omsa::JC2DShaderManager::kFragmentFiles[omsa::JCQuadEmitter::kProgramDrawImage]);
         shaders.createOrUpdateShader(kShaderId, imageFs.c_str(), vs.c_str());
 
         omsa::BitmapData bitmap;

@@ -11,7 +11,8 @@ bool JCCmdReader::dropRest(JCMemClass& stream, const JCCmdStream& kind, int cmd,
 }
 
 bool JCCmdReader::unknown(const JCCmdStream& kind, uint32_t cmd) {
-    LOGE("%s Wrong %scommand number!,cmd=%d", kind.m_sWho, kind.m_sUnknownKind, static_cast<int>(cmd));
+    LOGE("%s Wrong %scommand number!,cmd=%d%s", kind.m_sWho, kind.m_sUnknownKind, static_cast<int>(cmd),
+         kind.m_sUnknownTail);
     return false;
 }
 

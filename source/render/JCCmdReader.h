@@ -105,6 +105,8 @@ struct JCCmdStream {
     // What a stream asks of a record with counted parts beyond its counts: null, or the
     // reason the measured record cannot be used.
     const char* (*m_fCheck)(uint32_t cmd, const char* record) = nullptr;
+    // What the line of an unknown command says after the command's number.
+    const char* m_sUnknownTail = "";
 };
 
 // Whether each command's id is its index, as the handler tables need.

@@ -15,42 +15,32 @@
 #include "common/util/JCBase64.h"
 #include "common/util/JCFloatToInt.h"
 #include "common/util/Log.h"
-#include "render/gpu/JCBrennMesh2D.h"
-#include "render/gpu/JCMaterial.h"
-#include "render/gpu/JCMaterialManager.h"
 #include "render/canvas/JCHtml5Render.h"
-#include "render/gpu/JC2DShaderManager.h"
-#include "render/images/JCAtlas.h"
+#include "render/canvas/JCHtml5RenderManager.h"
+#include "render/codecs/JpegCodec.h"
+#include "render/codecs/PngCodec.h"
+#include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCDepthStencilDetach.h"
 #include "render/gpu/JCDisplayRes.h"
-#include "render/canvas/JCHtml5RenderManager.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/gpu/JCRenderTarget.h"
+#include "render/gpu/JCRenderer.h"
+#include "render/gpu/JCTexture.h"
+#include "render/images/JCAtlas.h"
 #include "render/images/JCImage.h"
 #include "render/images/JCImageManager.h"
-#include "render/gpu/JCRenderer.h"
-#include "render/gpu/JCRenderTarget.h"
-#include "render/gpu/JCTexture.h"
-#include "render/text/JCWordRes.h"
-#include "render/codecs/JpegCodec.h"
-#include "render/KelVG/KelVGContext.h"
-#include "render/codecs/PngCodec.h"
+#include "render/text/JCFontManager.h"
 
 namespace omsa {
-
-const uint16_t rectIndex[6] = {0, 1, 2, 2, 3, 0};
 
 namespace {
 
 constexpr int kSaveCmdSize = 1024;
-constexpr int kQuadVertexBytes = static_cast<int>(sizeof(RectGeometry::VertexInfo) * 4);
-constexpr int kQuadIndexBytes = static_cast<int>(sizeof rectIndex);
 
 void setIdentity(float* m) {
     std::fill(m, m + 16, 0.f);
     m[0] = m[5] = m[10] = m[15] = 1.f;
 }
-
-// Halves away from zero, as the pixel-perfect draws round.
-float roundPixel(float v) { return std::round(v); }
 
 }  // namespace
 
@@ -61,9 +51,11 @@ JCHtml5Context::JCHtml5Context(JCHtml5Render* owner, JCResManager* resources, JC
       m_pImageManager(images),
       m_pResManager(resources),
       m_pHtml5RenderManager(canvases),
-      m_pTextManager(text),
       m_pFontManager(fonts),
-      m_p2DShaderManager(programs) {
+      m_kQuads(&m_kStates, programs, this),
+      m_kPath(&m_kStates, &m_kQuads),
+      m_kClip(&m_kStates, &m_kQuads, this),
+      m_kGlyphs(&m_kStates, &m_kQuads, text, fonts) {
     // The shader value block, by name. "g_DevInfo" and "size" share the start, and the
     // last two floats of "g_DevInfo" are the first two of "mmat".
     m_kShaderDataTable.add("g_DevInfo", kDevInfo * 4, JCNamedData::kFloat4, 1, 0)
@@ -84,26 +76,10 @@ JCHtml5Context::JCHtml5Context(JCHtml5Render* owner, JCResManager* resources, JC
     setIdentity(m_fShaderValues + kWorldMat);
     m_fShaderValues[kAlpha] = 1.f;
 
-    m_pContextData = std::make_unique<JCContextSaveData>();
-    m_pMaterialManager = std::make_unique<JCMaterialManager>();
-    m_pRectGeometry = std::make_unique<RectGeometry>();
-    m_pRectGeometry->visible = 1;
-    m_pMesh = std::make_unique<JCBrennMesh2D>();
-    m_pMesh->setNamedData(JCMaterial().getNamedData(), &m_kShaderDataTable);
+    m_kQuads.getMesh()->setNamedData(JCMaterial().getNamedData(), &m_kShaderDataTable);
 
     m_pSaveCmd = std::make_unique<JCMemClass>(kSaveCmdSize, kSaveCmdSize);
     m_pSaveCmd->setAlign(true);
-
-    m_pPathContext = std::make_unique<KelVGContext>(1024, 768, KelVG::VG_RENDERING_BACKEND_TYPE_OMSA_MNK,
-                                                    &onVGTriangles, &onVGTriStrips, this);
-    m_pPathContext->SetIndexedTrianglesCallbackMNK(&onVGIndexedTriangles);
-    m_vPaths.reserve(20);
-    startNewPath();
-    m_nFillPaint = m_pPathContext->CreatePaint();
-    m_nStrokePaint = m_pPathContext->CreatePaint();
-    m_pPathContext->SetPaint(m_nFillPaint, KelVG::VG_FILL_PATH);
-    m_pPathContext->SetPaint(m_nStrokePaint, KelVG::VG_STROKE_PATH);
-    m_vWordRes.reserve(128);
 }
 
 JCHtml5Context::~JCHtml5Context() {
@@ -112,13 +88,6 @@ JCHtml5Context::~JCHtml5Context() {
     if (m_pRenderTarget && m_pHtml5RenderManager != nullptr) {
         m_pHtml5RenderManager->retireRenderTarget(std::move(m_pRenderTarget));
     }
-    for (KelVG::VGPath path : m_vPaths) {
-        m_pPathContext->ClearPath(path, 0);
-        m_pPathContext->DestroyPath(path);
-    }
-    m_vPaths.clear();
-    // The library deletes the paints current at its end: both are.
-    m_pPathContext.reset();
     m_pOwner = nullptr;
     m_pTarget = nullptr;
 }
@@ -136,8 +105,9 @@ void JCHtml5Context::setCanvasSize(int width, int height) {
     m_fShaderValues[kDevInfo] = static_cast<float>(width);
     m_fShaderValues[kDevInfo + 1] = static_cast<float>(height);
     m_kMemoryCanvasClipRect.setTo(0.f, 0.f, static_cast<float>(width), static_cast<float>(height));
-    m_pPathContext->ResizeSurfaceMNK(width, height);
-    m_pContextData->reset(width, height);
+    m_kQuads.setSize(width, height);
+    m_kPath.setSize(width, height);
+    m_kStates.reset(width, height);
     if (m_nCanvasType != CANVAS_TYPE_RENDER_TARGET) return;
     if (width <= kMaxRenderTargetSize && height <= kMaxRenderTargetSize) {
         if (m_pRenderTarget) m_pRenderTarget->setSize(width, height);
@@ -179,14 +149,12 @@ void JCHtml5Context::clearSaveCmd() {
     m_bNeedsRedraw = true;
     m_pSaveCmd->m_nDataSize = 0;
     m_pSaveCmd->m_nReadPos = 0;
-    m_pMesh->resetData();
     // A memory canvas is never flushed: its pool rewinds with its mesh.
-    m_pMaterialManager->reset();
-    m_nMaterialsUsed = 0;
+    m_kQuads.clear();
 }
 
 void JCHtml5Context::invalidGLRes() {
-    m_pMesh->freeGLResource();
+    m_kQuads.getMesh()->freeGLResource();
     m_bNeedsRedraw = true;
 }
 
@@ -198,12 +166,11 @@ void JCHtml5Context::setScreenScaleInfo(float scaleX, float scaleY, float offset
 }
 
 void JCHtml5Context::renderToGpu() {
+    JCBrennMesh2D* mesh = m_kQuads.getMesh();
     if (m_nCanvasType == CANVAS_TYPE_MAIN) {
-        m_bGLScissorOn = false;
         glDisable(GL_SCISSOR_TEST);
-        m_bScissorOn = false;
         glDisable(GL_STENCIL_TEST);
-        m_bStencilOn = false;
+        m_kClip.testsOff();
         // Scale and offset come from the script: NaN or huge values map to whole numbers
         // without an undefined cast.
         const int w = floatToInt(m_fScaleX * static_cast<float>(m_nWidth));
@@ -216,12 +183,12 @@ void JCHtml5Context::renderToGpu() {
         // drawing; without one they come back when the mesh is drawn.
         std::optional<JCDepthStencilDetach> ownDepthStencil;
         JCDepthStencilDetach* depthStencil = m_pViewDepthStencil;
-        if (m_pMesh->getCurrentGroupPos() > 0) {
+        if (mesh->getCurrentGroupPos() > 0) {
             if (depthStencil == nullptr) depthStencil = &ownDepthStencil.emplace();
             depthStencil->detach();
         }
         m_pDepthStencilOff = depthStencil;
-        m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
+        mesh->render(reinterpret_cast<char*>(m_fShaderValues));
         m_pDepthStencilOff = nullptr;
         // The main canvas's mesh is the frame's last drawing; the view flushes the frame
         // right after it.
@@ -234,9 +201,7 @@ void JCHtml5Context::renderToGpu() {
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_STENCIL_TEST);
         m_pRenderTarget->beginSampler();
-        m_bGLScissorOn = false;
-        m_bScissorOn = false;
-        m_bStencilOn = false;
+        m_kClip.testsOff();
         m_bDrawing = true;
         // The replay adds to what the mesh holds: a node cache draws into the mesh
         // directly, and rendering the mesh empties it.
@@ -247,48 +212,33 @@ void JCHtml5Context::renderToGpu() {
             m_pOwner->runRenderCmd(list);
             if (list.m_nReadPos == before) break;
         }
-        m_pMesh->render(reinterpret_cast<char*>(m_fShaderValues));
+        mesh->render(reinterpret_cast<char*>(m_fShaderValues));
         m_bDrawing = false;
         m_pRenderTarget->endSampler();
-        glDisable(GL_SCISSOR_TEST);
+        m_kClip.glDisableScissor();
         glDisable(GL_STENCIL_TEST);
-        m_bGLScissorOn = false;
         if (scissor) glEnable(GL_SCISSOR_TEST);
         if (stencil) glEnable(GL_STENCIL_TEST);
     }
     // Memory canvases are never drawn here: whoever draws them renders their mesh.
-    m_pMaterialManager->reset();
-    m_nMaterialsUsed = 0;
+    m_kQuads.rewindMaterials();
     std::vector<std::function<void()>> callbacks;
     callbacks.swap(m_vAfterRender);
     for (auto& fn : callbacks) fn();
 }
 
-void JCHtml5Context::onRenderEnd() { cleareAllPath(); }
-
 void JCHtml5Context::beginFrame() {
-    if (m_pMesh->getCurrentGroupPos() == 0 && m_nMaterialsUsed == 0) return;
-    m_pMesh->resetData();
-    m_pMaterialManager->reset();
-    m_nMaterialsUsed = 0;
+    if (m_kQuads.getMesh()->getCurrentGroupPos() == 0 && m_kQuads.getMaterialsUsed() == 0) return;
+    m_kQuads.clear();
 }
-
-int JCHtml5Context::getMaterialsUsed() const { return m_nMaterialsUsed; }
 
 // ---- State ----
-
-void JCHtml5Context::setGlobalCompositeOperation(int blendType) {
-    state()->m_nBlendType = static_cast<uint16_t>(blendType);
-}
 
 void JCHtml5Context::setFillStyle(uint32_t colour) {
     ContextDataInfo* s = state();
     s->m_nFillStyleType = 0;
     s->m_nFillColor = colour;
-    const float rgba[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.f,
-                           static_cast<float>((colour >> 8) & 0xFF) / 255.f, static_cast<float>(colour & 0xFF) / 255.f,
-                           static_cast<float>(colour >> 24) / 255.f};
-    m_pPathContext->SetParameterfv(m_nFillPaint, KelVG::VG_PAINT_COLOR, 4, rgba);
+    m_kPath.setFillColor(colour);
 }
 
 void JCHtml5Context::setFillStyle(int imageId, int repeat, float x, float y, float w, float h) {
@@ -301,189 +251,51 @@ void JCHtml5Context::setFillStyle(int imageId, int repeat, float x, float y, flo
 
 void JCHtml5Context::setStrokeStyle(uint32_t colour) {
     state()->m_nStrokeColor = colour;
-    const float rgba[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.f,
-                           static_cast<float>((colour >> 8) & 0xFF) / 255.f, static_cast<float>(colour & 0xFF) / 255.f,
-                           static_cast<float>(colour >> 24) / 255.f};
-    m_pPathContext->SetParameterfv(m_nStrokePaint, KelVG::VG_PAINT_COLOR, 4, rgba);
+    m_kPath.setStrokeColor(colour);
 }
 
 void JCHtml5Context::setLineWidth(float width) {
     // Whole units; a value no integer can hold stores 0.
     const int32_t w = std::isfinite(width) && std::fabs(width) < 2147483520.f ? static_cast<int32_t>(width) : 0;
     state()->m_nLineWidth = w;
-    // The library strokes a width of 1 or less 2 pixels wide.
-    m_pPathContext->Setf(KelVG::VG_STROKE_LINE_WIDTH, static_cast<float>(w));
+    m_kPath.setLineWidth(w);
 }
 
 void JCHtml5Context::setLineCap(int cap) { LOGI("setLineCap:%d", cap); }
 
 void JCHtml5Context::setLineJoin(int join) { LOGI("setLineJoin:%d", join); }
 
-void JCHtml5Context::setFont(const char* font) { state()->setFont(font); }
-
-void JCHtml5Context::setTextAlign(int align) { state()->m_nTextAlignType = static_cast<uint16_t>(align); }
-
-void JCHtml5Context::setTextBaseline(int baseline) { state()->m_nTextBaseLineType = static_cast<uint16_t>(baseline); }
-
-// ---- Transforms and the state stack ----
-
-void JCHtml5Context::translate(float x, float y) { state()->m_kMatrix.translate(x, y); }
-
-void JCHtml5Context::scale(float sx, float sy) { state()->m_kMatrix.scale(sx, sy); }
-
-void JCHtml5Context::rotate(float radians) { state()->m_kMatrix.rotate(radians); }
-
-void JCHtml5Context::transform(float a, float b, float c, float d, float tx, float ty) {
-    state()->m_kMatrix.transform(a, b, c, d, tx, ty);
-}
-
-void JCHtml5Context::setTransform(float a, float b, float c, float d, float tx, float ty) {
-    state()->m_kMatrix.setTransform(a, b, c, d, tx, ty);
-}
-
-void JCHtml5Context::save() { m_pContextData->save(); }
-
-// restore() lives with clipping: it undoes the level's clip first.
-
-// ---- The quad path ----
-
-void JCHtml5Context::setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
-    RectGeometry* q = m_pRectGeometry.get();
-    q->visible = 1;
-    q->x = x;
-    q->y = y;
-    q->width = w;
-    q->height = h;
-    RectGeometry::VertexInfo* v = q->vertex;
-    v[0].x = x;
-    v[0].y = y;
-    v[0].u = uL;
-    v[0].v = vT;
-    v[1].x = x + w;
-    v[1].y = y;
-    v[1].u = uR;
-    v[1].v = vT;
-    v[2].x = x + w;
-    v[2].y = y + h;
-    v[2].u = uR;
-    v[2].v = vB;
-    v[3].x = x;
-    v[3].y = y + h;
-    v[3].u = uL;
-    v[3].v = vB;
-}
-
-void JCHtml5Context::snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1,
-                                    float& y1) const {
-    // The arithmetic of setQuad, of RectGeometry's applyTranslate and applyMatrix (the
-    // matrix's transVert, for the two corners only) and the rounding of pushQuad, so that
-    // the corners are the very ones a drawn quad gets.
-    const float right = x + w, bottom = y + h;
-    const Matrix32& m = state()->m_kMatrix;
-    if (m.m_nOnlyTrans) {
-        const bool moved = m.tx != 0.f || m.ty != 0.f;
-        x0 = roundPixel(moved ? x + m.tx : x);
-        y0 = roundPixel(moved ? y + m.ty : y);
-        x1 = roundPixel(moved ? right + m.tx : right);
-        y1 = roundPixel(moved ? bottom + m.ty : bottom);
-        return;
-    }
-    m.transVert(x, y, x0, y0);
-    m.transVert(right, bottom, x1, y1);
-    x0 = roundPixel(x0);
-    y0 = roundPixel(y0);
-    x1 = roundPixel(x1);
-    y1 = roundPixel(y1);
-}
-
-void JCHtml5Context::drawBounds(float& x, float& y, float& w, float& h) const {
-    const ContextDataInfo* s = state();
-    if (s->m_bClipApplied) {
-        x = s->m_kClipRect.x;
-        y = s->m_kClipRect.y;
-        w = s->m_kClipRect.width;
-        h = s->m_kClipRect.height;
-        return;
-    }
-    x = 0.f;
-    y = 0.f;
-    w = static_cast<float>(m_nWidth);
-    h = static_cast<float>(m_nHeight);
-}
-
-void JCHtml5Context::applyMatrix(RectGeometry* quad, int kind) {
-    const ContextDataInfo* s = state();
-    const Matrix32& m = s->m_kMatrix;
-    if (m.m_nOnlyTrans) {
-        quad->applyTranslate(m.tx, m.ty);
-    } else {
-        quad->applyMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
-    }
-    if (kind != kClipTypeBounds) return;
-    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
-    drawBounds(tx, ty, tw, th);
-    const RectGeometry::VertexInfo* v = quad->vertex;
-    const float minX = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
-    const float maxX = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
-    const float minY = std::min(std::min(v[0].y, v[1].y), std::min(v[2].y, v[3].y));
-    const float maxY = std::max(std::max(v[0].y, v[1].y), std::max(v[2].y, v[3].y));
-    quad->visible = minX <= tx + tw && maxX >= tx && maxY >= ty && minY <= ty + th ? 1 : 0;
-}
-
-template <class Setup>
-void JCHtml5Context::pushQuad(Setup&& setup, bool newGroup, bool pixelPerfect) {
-    RectGeometry* q = m_pRectGeometry.get();
-    applyMatrix(q, kClipTypeBounds);
-    if (!q->visible) return;
-    if (pixelPerfect) {
-        for (RectGeometry::VertexInfo& v : q->vertex) {
-            v.x = roundPixel(v.x);
-            v.y = roundPixel(v.y);
-        }
-    }
-    JCMaterial* material = m_pMaterialManager->getMaterial();
-    ++m_nMaterialsUsed;
-    setup(material);
-    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, material, 4, q->vertex, kQuadVertexBytes, rectIndex,
-                          kQuadIndexBytes, newGroup);
-}
-
 // ---- Images ----
 
+JCImage* JCHtml5Context::imageById(int imageId) const {
+    return m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+}
+
 void JCHtml5Context::drawImage(int imageId, float x, float y) {
-    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+    JCImage* image = imageById(imageId);
     if (image == nullptr) return;
-    xDrawImage5(image, x, y, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()));
+    drawWholeImage(image, x, y, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()));
 }
 
 void JCHtml5Context::drawImage(int imageId, float x, float y, float w, float h) {
-    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+    JCImage* image = imageById(imageId);
     if (image == nullptr) return;
-    xDrawImage5(image, x, y, w, h);
+    drawWholeImage(image, x, y, w, h);
 }
 
-void JCHtml5Context::xDrawImage5(JCImage* image, float x, float y, float w, float h) {
+void JCHtml5Context::drawWholeImage(JCImage* image, float x, float y, float w, float h) {
     if (image->enable() == 0) return;
     JCDisplayRes* res = image->getDisplayRes();
     JCTexture* texture = res->getTexture();
     if (texture == nullptr) return;
     const Rectangle& r = res->m_kRect;
     const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
-    const float uL = r.x / tw, vT = r.y / th, uR = (r.x + r.width) / tw, vB = (r.y + r.height) / th;
-    switch (state()->m_nFilterType) {
-        case 2: xDrawFilterMatrixTexture(res, x, y, w, h, uL, vT, uR, vB, JCFilterMatrix{}); break;
-        case 1: {
-            const float* f = state()->m_fFilter;
-            xDrawFilterTexture(res, x, y, w, h, uL, vT, uR, vB, JCFilter{f[0], f[1], f[2], f[3]});
-            break;
-        }
-        default: xDrawTexture(res, x, y, w, h, uL, vT, uR, vB); break;
-    }
+    m_kQuads.drawTexture(texture, {x, y, w, h, r.x / tw, r.y / th, (r.x + r.width) / tw, (r.y + r.height) / th}, false);
 }
 
 void JCHtml5Context::drawImage(int imageId, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
                                float dh) {
-    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+    JCImage* image = imageById(imageId);
     if (image == nullptr) {
         LOGE_LIMITED(m_kImageErrorLog, "JCHtml5Context::drawImage get image error,imgid:%d", imageId);
         return;
@@ -526,53 +338,7 @@ void JCHtml5Context::drawImage(int imageId, float sx, float sy, float sw, float 
     const float usedH = std::min(sh, static_cast<float>(static_cast<int>(r.height)));
     const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
     const float uL = (sx + r.x) / tw, vT = (sy + r.y) / th, uR = (sx + usedW + r.x) / tw, vB = (sy + usedH + r.y) / th;
-    switch (state()->m_nFilterType) {
-        case 2: xDrawFilterMatrixTexture(res, dx, dy, dw, dh, uL, vT, uR, vB, JCFilterMatrix{}); break;
-        case 1: {
-            const float* f = state()->m_fFilter;
-            xDrawFilterTexture(res, dx, dy, dw, dh, uL, vT, uR, vB, JCFilter{f[0], f[1], f[2], f[3]});
-            break;
-        }
-        default: xDrawTexture(res, dx, dy, dw, dh, uL, vT, uR, vB); break;
-    }
-}
-
-void JCHtml5Context::xDrawTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                  float uR, float vB) {
-    drawTextureQuad(res, x, y, w, h, uL, vT, uR, vB, false);
-}
-
-void JCHtml5Context::xDrawTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
-                                              float vT, float uR, float vB) {
-    drawTextureQuad(res, x, y, w, h, uL, vT, uR, vB, true);
-}
-
-void JCHtml5Context::drawTextureQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                     float uR, float vB, bool pixelPerfect) {
-    JCTexture* texture = res->getTexture();
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramDrawImage);
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-        },
-        false, pixelPerfect);
-}
-
-void JCHtml5Context::xFillTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                  float uR, float vB, float uOrigin, float uSize, float vOrigin, float vSize) {
-    JCTexture* texture = res->getTexture();
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    const ContextDataInfo* s = state();
-    JCGpuProgram* program = m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillImage) : nullptr;
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(program);
-            m->setFillImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, uOrigin, uSize, vOrigin, vSize);
-        },
-        true, false);
+    m_kQuads.drawTexture(texture, {dx, dy, dw, dh, uL, vT, uR, vB}, false);
 }
 
 // ---- Rectangles ----
@@ -580,34 +346,14 @@ void JCHtml5Context::xFillTexture(JCDisplayRes* res, float x, float y, float w, 
 void JCHtml5Context::fillRect(float x, float y, float w, float h) {
     const ContextDataInfo* s = state();
     if (s->m_nFillStyleType == 0) {
-        const uint32_t c = s->m_nFillColor;
-        setQuad(x, y, w, h, 0.f, 0.f, 0.f, 0.f);
-        const float r = static_cast<float>((c >> 16) & 0xFF) / 255.f;
-        const float g = static_cast<float>((c >> 8) & 0xFF) / 255.f;
-        const float b = static_cast<float>(c & 0xFF) / 255.f;
-        for (RectGeometry::VertexInfo& v : m_pRectGeometry->vertex) {
-            v.r = r;
-            v.g = g;
-            v.b = b;
-            v.a = 1.f;
-        }
-        const float alpha = static_cast<float>(c >> 24) / 255.f * s->m_fAlpha;
-        JCGpuProgram* program =
-            m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillColor) : nullptr;
-        pushQuad(
-            [&](JCMaterial* m) {
-                m->setShaderProgram(program);
-                m->setFillColorShaderParam(alpha, s->m_nBlendType);
-            },
-            false, false);
+        m_kQuads.fillColor(x, y, w, h, s->m_nFillColor, false);
         return;
     }
     if (s->m_nFillStyleType != 1) {
         LOGW("JCHtml5Context::fillRect can't support fillStyle =%d", static_cast<int>(s->m_nFillStyleType));
         return;
     }
-    JCImage* image =
-        m_pImageManager != nullptr ? m_pImageManager->getImage(static_cast<int>(s->m_nFillColor)) : nullptr;
+    JCImage* image = imageById(static_cast<int>(s->m_nFillColor));
     if (image == nullptr) {
         LOGE("JCHtml5Context::fillRect 图片没有下载成功就开始使用");
         return;
@@ -629,14 +375,8 @@ void JCHtml5Context::fillRect(float x, float y, float w, float h) {
     const float ax = pattern.x + res->m_kRect.x, ay = pattern.y + res->m_kRect.y;
     const float tw = texture->getTextureWidth(), th = texture->getTextureHeight();
     const float uL = (ax + x) / tw, vT = (ay + y) / th;
-    // A pattern honours the colour matrix only; the colour filter leaves it as it is.
-    if (s->m_nFilterType == 2) {
-        xFillFilterMatrixTexture(res, x, y, w, h, uL, vT, uL + w / tw, vT + h / th, ax / tw, pattern.width / tw,
-                                 ay / th, pattern.height / th, JCFilterMatrix{});
-        return;
-    }
-    xFillTexture(res, x, y, w, h, uL, vT, uL + w / tw, vT + h / th, ax / tw, pattern.width / tw, ay / th,
-                 pattern.height / th);
+    m_kQuads.fillTexture(texture, {x, y, w, h, uL, vT, uL + w / tw, vT + h / th}, ax / tw, pattern.width / tw, ay / th,
+                         pattern.height / th);
 }
 
 void JCHtml5Context::clearRect(float, float, float, float) {
@@ -682,10 +422,6 @@ void matrix32ToMatrix44(const float* m6, float* out16) {
     std::memcpy(out16, m, sizeof m);
 }
 
-JCGpuProgram* JCHtml5Context::program(int slot) const {
-    return m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(slot) : nullptr;
-}
-
 void JCHtml5Context::setFilter(float r, float g, float b, float a) {
     ContextDataInfo* s = state();
     s->m_nFilterType = 1;
@@ -702,89 +438,6 @@ void JCHtml5Context::setFilterMatrix(const float* matrix16, const float* offset4
     std::memcpy(s->m_fColorOffset, offset4, sizeof s->m_fColorOffset);
 }
 
-void JCHtml5Context::xDrawFilterTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                        float uR, float vB, const JCFilter& filter) {
-    drawFilterQuad(res, x, y, w, h, uL, vT, uR, vB, filter, false);
-}
-
-void JCHtml5Context::xDrawFilterTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
-                                                    float vT, float uR, float vB, const JCFilter& filter) {
-    drawFilterQuad(res, x, y, w, h, uL, vT, uR, vB, filter, true);
-}
-
-void JCHtml5Context::drawFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                    float uR, float vB, const JCFilter& filter, bool pixelPerfect) {
-    JCTexture* texture = res->getTexture();
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramFilterImage);
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setDrawFilterImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, filter.r, filter.g, filter.b,
-                                             filter.a);
-        },
-        false, pixelPerfect);
-}
-
-void JCHtml5Context::queueMatFilter() {
-    JCFilterMatrix filter;
-    std::memcpy(filter.matrix, state()->m_fColorMatrix, sizeof filter.matrix);
-    std::memcpy(filter.offset, state()->m_fColorOffset, sizeof filter.offset);
-    // The values land in the block of the canvas that renders this mesh: a memory
-    // canvas's target is known only when it is drawn.
-    m_pMesh->pushCmd([this, filter] { setMatFilterParam(drawTarget(), filter); });
-}
-
-void JCHtml5Context::xDrawFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL,
-                                              float vT, float uR, float vB, const JCFilterMatrix&) {
-    drawMatFilterQuad(res, x, y, w, h, uL, vT, uR, vB, false);
-}
-
-void JCHtml5Context::xDrawFilterMatrixTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h,
-                                                          float uL, float vT, float uR, float vB,
-                                                          const JCFilterMatrix&) {
-    drawMatFilterQuad(res, x, y, w, h, uL, vT, uR, vB, true);
-}
-
-void JCHtml5Context::drawMatFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                       float uR, float vB, bool pixelPerfect) {
-    JCTexture* texture = res->getTexture();
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramMatFilterImage);
-    // The command goes in only for a quad that is drawn.
-    applyMatrix(m_pRectGeometry.get(), kClipTypeBounds);
-    if (!m_pRectGeometry->visible) return;
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    queueMatFilter();
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-        },
-        false, pixelPerfect);
-}
-
-void JCHtml5Context::xFillFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL,
-                                              float vT, float uR, float vB, float uOrigin, float uSize,
-                                              float vOrigin, float vSize, const JCFilterMatrix&) {
-    JCTexture* texture = res->getTexture();
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramFillImageMatFilter);
-    applyMatrix(m_pRectGeometry.get(), kClipTypeBounds);
-    if (!m_pRectGeometry->visible) return;
-    setQuad(x, y, w, h, uL, vT, uR, vB);
-    queueMatFilter();
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setFillImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType, uOrigin, uSize, vOrigin, vSize);
-        },
-        true, false);
-}
-
 bool JCHtml5Context::prepareRenderTarget(JCHtml5Context* source) {
     // A canvas being replayed or rendered is not drawn again from within.
     if (source == nullptr || source->m_bDrawing) return false;
@@ -799,15 +452,11 @@ bool JCHtml5Context::prepareRenderTarget(JCHtml5Context* source) {
     return true;
 }
 
-template <class Setup>
-void JCHtml5Context::pushTargetQuad(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
-                                    float dy, float dw, float dh, Setup&& setup) {
-    const JCRenderTarget* target = source->m_pRenderTarget.get();
+void JCHtml5Context::drawTargetQuad(JCHtml5Context* source, int slot, float sx, float sy, float sw, float sh, float dx,
+                                    float dy, float dw, float dh) {
+    JCRenderTarget* target = source->m_pRenderTarget.get();
     const float tw = target->getTextureWidth(), th = target->getTextureHeight();
-    setQuad(dx, dy, dw, dh, sx / tw, sy / th, (sx + sw) / tw, (sy + sh) / th);
-    // Render targets are stored bottom-up.
-    for (RectGeometry::VertexInfo& v : m_pRectGeometry->vertex) v.v = 1.f - v.v;
-    pushQuad(setup, false, false);
+    m_kQuads.drawRenderTarget(target, slot, {dx, dy, dw, dh, sx / tw, sy / th, (sx + sw) / tw, (sy + sh) / th});
 }
 
 void JCHtml5Context::xDrawGlowRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
@@ -816,15 +465,10 @@ void JCHtml5Context::xDrawGlowRenderTarget(JCHtml5Context* source, float sx, flo
     if (!prepareRenderTarget(source)) return;
     JCRenderTarget* target = source->m_pRenderTarget.get();
     const float tw = target->getTextureWidth(), th = target->getTextureHeight();
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramGlow);
-    m_pMesh->pushCmd([this, tw, th, blur, offsetX, offsetY, colour] {
+    m_kQuads.getMesh()->pushCmd([this, tw, th, blur, offsetX, offsetY, colour] {
         setBlurParam(drawTarget(), tw, th, blur, blur, 1.f, offsetX, offsetY, static_cast<unsigned>(colour));
     });
-    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
-        m->setShaderProgram(p);
-        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
-    });
+    drawTargetQuad(source, JCQuadEmitter::kProgramGlow, sx, sy, sw, sh, dx, dy, dw, dh);
 }
 
 void JCHtml5Context::xDrawBlurRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
@@ -832,13 +476,9 @@ void JCHtml5Context::xDrawBlurRenderTarget(JCHtml5Context* source, float sx, flo
     if (!prepareRenderTarget(source)) return;
     JCRenderTarget* target = source->m_pRenderTarget.get();
     const float tw = target->getTextureWidth(), th = target->getTextureHeight();
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramBlur);
-    m_pMesh->pushCmd([this, tw, th, blur] { setBlurParam(drawTarget(), tw, th, blur, blur, 1.f, 0.f, 0.f, 0u); });
-    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
-        m->setShaderProgram(p);
-        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
-    });
+    m_kQuads.getMesh()->pushCmd(
+        [this, tw, th, blur] { setBlurParam(drawTarget(), tw, th, blur, blur, 1.f, 0.f, 0.f, 0u); });
+    drawTargetQuad(source, JCQuadEmitter::kProgramBlur, sx, sy, sw, sh, dx, dy, dw, dh);
 }
 
 // ---- Drawing other canvases ----
@@ -911,13 +551,7 @@ void JCHtml5Context::drawCanvas(int canvasId, float sx, float sy, float sw, floa
 void JCHtml5Context::xDrawRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx,
                                        float dy, float dw, float dh) {
     if (!prepareRenderTarget(source)) return;
-    JCRenderTarget* target = source->m_pRenderTarget.get();
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(kProgramDrawImage);
-    pushTargetQuad(source, sx, sy, sw, sh, dx, dy, dw, dh, [&](JCMaterial* m) {
-        m->setShaderProgram(p);
-        m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
-    });
+    drawTargetQuad(source, JCQuadEmitter::kProgramDrawImage, sx, sy, sw, sh, dx, dy, dw, dh);
 }
 
 void JCHtml5Context::xDrawMemoryCanvas(JCHtml5Context* source, float x, float y, float w, float h, float alpha) {
@@ -930,7 +564,7 @@ void JCHtml5Context::xDrawMemoryCanvas(JCHtml5Context* source, float x, float y,
     JCHtml5RenderManager* registry = m_pHtml5RenderManager;
     // Only draws run here (a replay releases the bindings first), so a run of memory
     // canvas draws keeps the GL bindings from one to the next.
-    m_pMesh->pushDrawCmd([this, registry, id, source, x, y, w, h, a, b, c, d, tx, ty, alpha] {
+    m_kQuads.getMesh()->pushDrawCmd([this, registry, id, source, x, y, w, h, a, b, c, d, tx, ty, alpha] {
         JCHtml5Context* live = source;
         if (registry != nullptr) {
             JCHtml5Render* canvas = registry->getHtml5Render(id);
@@ -956,9 +590,7 @@ void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, flo
         // nothing bound.
         JCRenderer::releaseBindings();
         // The mesh and its materials start again, so the pool never grows.
-        source->m_pMesh->resetData();
-        source->m_pMaterialManager->reset();
-        source->m_nMaterialsUsed = 0;
+        source->m_kQuads.clear();
         JCMemClass& list = *source->m_pSaveCmd;
         list.m_nReadPos = 0;
         while (source->m_pOwner != nullptr && list.m_pBuffer != nullptr && list.m_nReadPos < list.m_nDataSize) {
@@ -966,19 +598,19 @@ void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, flo
             source->m_pOwner->runRenderCmd(list);
             if (list.m_nReadPos == before) break;
         }
-        source->setAtlasCallback(source->m_pMesh.get());
+        source->setAtlasCallback(source->m_kQuads.getMesh());
         source->m_bNeedsRedraw = false;
     }
     const Matrix32 saved = target->m_kMemoryCanvasMatrix;
     const bool clip = source->m_bMemoryCanvasClip;
-    const bool scissorWasOn = target->m_bGLScissorOn;
+    const bool scissorWasOn = target->m_kClip.isGLScissorOn();
     if (clip) {
         Rectangle r(x, y, w, h);
         r.applyMatrix(&saved);
         Rectangle clipRect = m_kMemoryCanvasClipRect;
         clipRect.intersectionThis(&r);
         if (scissorWasOn) {
-            clipRect.intersectionThis(&target->m_kLastScissorRect);
+            clipRect.intersectionThis(&target->m_kClip.getLastScissorRect());
         } else {
             glEnable(GL_SCISSOR_TEST);
         }
@@ -992,14 +624,15 @@ void JCHtml5Context::renderMemoryCanvasMesh(JCHtml5Context* source, float x, flo
     const Matrix32& world = target->m_kMemoryCanvasMatrix;
     const float m6[6] = {world.a, world.b, world.c, world.d, world.tx, world.ty};
     matrix32ToMatrix44(m6, target->m_fShaderValues + kWorldMat);
-    source->m_pMesh->renderToMemoryCanvas(reinterpret_cast<char*>(target->m_fShaderValues), alpha, keepBindings);
+    source->m_kQuads.getMesh()->renderToMemoryCanvas(reinterpret_cast<char*>(target->m_fShaderValues), alpha,
+                                                     keepBindings);
     target->m_kMemoryCanvasMatrix = saved;
     const float s6[6] = {saved.a, saved.b, saved.c, saved.d, saved.tx, saved.ty};
     matrix32ToMatrix44(s6, target->m_fShaderValues + kWorldMat);
     if (clip) {
         if (scissorWasOn) {
             Rectangle out;
-            target->calcScissorRect(target->m_kLastScissorRect, out);
+            target->calcScissorRect(target->m_kClip.getLastScissorRect(), out);
             glScissor(static_cast<int>(out.x), static_cast<int>(out.y), std::max(0, static_cast<int>(out.width)),
                       std::max(0, static_cast<int>(out.height)));
         } else {
@@ -1133,34 +766,86 @@ void JCHtml5Context::toBase64(const char* type, float, std::function<void(const 
     });
 }
 
-}  // namespace omsa
+// ---- The drawing parts' questions ----
 
-namespace omsa {
+void JCHtml5Context::setColorMatrix(const JCFilterMatrix& filter) { setMatFilterParam(drawTarget(), filter); }
 
-// ---- The stencil mask of a clip ----
-
-void JCHtml5Context::drawStencilQuad() {
-    const ContextDataInfo* s = state();
-    const Rectangle& r = s->m_kPathRect;
-    const uint32_t c = s->m_nFillColor;
-    setQuad(r.x, r.y, r.width, r.height, 0.f, 0.f, 0.f, 0.f);
-    const float red = static_cast<float>((c >> 16) & 0xFF) / 255.f;
-    const float green = static_cast<float>((c >> 8) & 0xFF) / 255.f;
-    const float blue = static_cast<float>(c & 0xFF) / 255.f;
-    for (RectGeometry::VertexInfo& v : m_pRectGeometry->vertex) {
-        v.r = red;
-        v.g = green;
-        v.b = blue;
-        v.a = 1.f;
+void JCHtml5Context::placeScissor(Rectangle& r, Rectangle& window) {
+    if (m_nCanvasType == CANVAS_TYPE_MEMORY) {
+        // A memory canvas draws through the matrix its target is drawing it with, so its
+        // scissor rectangle moves with that matrix into the target's pixels.
+        if (m_pTarget != nullptr) r.applyMatrix(&m_pTarget->m_kMemoryCanvasMatrix);
+        if (m_bMemoryCanvasClip) r.intersectionThis(&m_kMemoryCanvasClipRect);
     }
-    const float alpha = static_cast<float>(c >> 24) / 255.f * s->m_fAlpha;
-    JCGpuProgram* program = m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillColor) : nullptr;
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(program);
-            m->setFillColorShaderParam(alpha, s->m_nBlendType);
-        },
-        true, false);
+    calcScissorRect(r, window);
+}
+
+void JCHtml5Context::needDepthStencil() {
+    JCHtml5Context* target = drawTarget();
+    if (target->m_pDepthStencilOff != nullptr) target->m_pDepthStencilOff->attach();
+    // A render target has no stencil buffer until the first turned clip drawn into it.
+    if (target->m_nCanvasType == CANVAS_TYPE_RENDER_TARGET && target->m_pRenderTarget) {
+        target->m_pRenderTarget->needStencil();
+    }
+}
+
+// ---- Scissor arithmetic ----
+
+void JCHtml5Context::calcScissorRect(const Rectangle& r, Rectangle& out) const {
+    const JCHtml5Context* g = m_pTarget != nullptr ? m_pTarget : this;
+    const float sx = g->m_fScaleX, sy = g->m_fScaleY, ox = g->m_fOffsetX, oy = g->m_fOffsetY;
+    if (g->m_nCanvasType == CANVAS_TYPE_MAIN) {
+        out.y = static_cast<float>(floatToInt(static_cast<float>(g_nInnerHeight.load()) - (r.y + r.height) * sy - oy));
+    } else {
+        // GL counts rows from the bottom of the texture, which may be taller than the
+        // canvas.
+        const int c = g->m_nHeight;
+        const float h = g->m_pRenderTarget ? g->m_pRenderTarget->getTextureHeight() : static_cast<float>(c);
+        // In 64 bits: the clip's part may already be the largest int.
+        out.y = static_cast<float>(static_cast<int64_t>(floatToInt(h)) - c +
+                                   floatToInt(static_cast<float>(c) - (r.y + r.height)));
+    }
+    out.x = static_cast<float>(floatToInt(r.x * sx + ox));
+    out.width = static_cast<float>(floatToInt(sx * r.width));
+    out.height = static_cast<float>(floatToInt(sy * r.height));
+}
+
+void JCHtml5Context::calcScissorRect(int x, int y, int w, int h, Rectangle& out) const {
+    Rectangle r;
+    r.setTo(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+    calcScissorRect(r, out);
+}
+
+// ---- Clipping, text ----
+
+void JCHtml5Context::clipRect(float x, float y, float w, float h) {
+    m_kPath.forgetCurrentPoint();
+    m_kPath.clearAll();
+    state()->m_bClipApplied = 0;
+    m_kPath.rect(x, y, w, h);
+    m_kClip.clip();
+}
+
+void JCHtml5Context::setMemoryCanvasClip(bool on) {
+    if (m_nCanvasType == CANVAS_TYPE_MEMORY) m_bMemoryCanvasClip = on;
+}
+
+void JCHtml5Context::drawStateText(const char* text, float x, float y, uint32_t colour) {
+    if (text == nullptr) return;
+    const ContextDataInfo* s = state();
+    m_kGlyphs.drawText(text, x, y, s->m_sFont, static_cast<int>(colour),
+                       static_cast<TEXT_BASE_LINE_TYPE>(s->m_nTextBaseLineType),
+                       static_cast<TEXT_ALIGN_TYPE>(s->m_nTextAlignType));
+}
+
+void JCHtml5Context::fillText(const char* text, const char* font, float x, float y, int colour, TEXT_ALIGN_TYPE align) {
+    ContextDataInfo* s = state();
+    s->setFont(font);
+    setFillStyle(static_cast<uint32_t>(colour));
+    s->m_nTextAlignType = static_cast<uint16_t>(align);
+    s->m_nTextBaseLineType = TEXT_BASE_LINE_TOP;
+    if (m_pFontManager != nullptr) m_pFontManager->getFontInfoFromText(s->m_sFont);
+    fillText(text, x, y);
 }
 
 }  // namespace omsa

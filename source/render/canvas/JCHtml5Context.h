@@ -1,10 +1,16 @@
 #pragma once
-// The drawing engine behind one script canvas. The canvas dispatcher (JCHtml5Render)
-// calls its operations record by record; nothing is drawn at once: every draw becomes a
-// quad of four vertices appended to the canvas's 2D mesh with a material from the
-// canvas's pool, and consecutive quads whose materials agree (same texture, program,
-// alpha, blend) share one mesh group. The screen canvas sends its mesh to the GPU once a
-// frame (renderToGpu): one vertex and one index upload, then one GL draw per group.
+// The drawing context behind one script canvas: the façade the canvas dispatcher
+// (JCHtml5Render) calls record by record. It is made of the drawing parts of
+// render/drawing/, each of which it forwards to:
+//   the drawing-state stack (JCContextSaveData): styles, transform, clip, filters, font;
+//   quad emission (JCQuadEmitter): nothing is drawn at once, every draw becomes a quad
+//     appended to the canvas's 2D mesh, whose groups the screen canvas sends to the GPU
+//     once a frame (renderToGpu);
+//   path building (JCCanvasPath), clipping (JCCanvasClip) and glyph batching
+//     (JCGlyphBatch).
+// What it does itself is the canvas's own: its size and type, the flush, render targets
+// and read-back, drawing other canvases into it, the script's meshes and particles, and
+// the shader values its mesh renders with.
 //
 // Canvas types: 0 the screen canvas, 1 a render-target canvas, 2 a memory canvas (a new
 // context is one until its type is set). Render thread only.
@@ -15,12 +21,15 @@
 #include <vector>
 
 #include "common/util/JCLogRateLimit.h"
-#include "render/gpu/JCNamedData.h"
-#include "render/canvas/JCContextSaveData.h"
-#include "render/KelVG/src/kvTypes.h"
+#include "render/drawing/JCCanvasClip.h"
+#include "render/drawing/JCCanvasPath.h"
+#include "render/drawing/JCContextSaveData.h"
+#include "render/drawing/JCDrawSurface.h"
+#include "render/drawing/JCGlyphBatch.h"
+#include "render/drawing/JCQuadEmitter.h"
 #include "render/geometry/Matrix32.h"
-#include "render/geometry/RectGeometry.h"
 #include "render/geometry/Rectangle.h"
+#include "render/gpu/JCNamedData.h"
 
 namespace omsa {
 
@@ -31,78 +40,23 @@ class JCBufferManager;
 class JCCmdDispathManager;
 class JCDepthStencilDetach;
 class JCHtml5Context;
-class JCDisplayRes;
 class JCFontManager;
-class JCGpuProgram;
 class JCHtml5Render;
 class JCHtml5RenderManager;
 class JCImage;
 class JCImageManager;
-class JCMaterial;
-class JCMaterialManager;
 class JCMemClass;
-class JCParticleTemplate2D;
 struct JCParticleDrawValues;
 class JCRenderTarget;
 class JCResManager;
 class JCShaderManager;
 class JCTextManager;
-class JCTexture;
 class JCWordRes;
-class KelVGContext;
 
 enum CANVAS_TYPE : int32_t {
     CANVAS_TYPE_MAIN = 0,
     CANVAS_TYPE_RENDER_TARGET = 1,
     CANVAS_TYPE_MEMORY = 2,
-};
-
-// What the vector-path library hands back: a stroke as a triangle strip, a fill as a
-// triangle list.
-enum VG_DATA_TYPE : int32_t {
-    VG_DATA_TYPE_TRIANGLE_STRIP = 0,
-    VG_DATA_TYPE_TRIANGLES = 1,
-};
-
-// Where a text's y lies on its glyphs (the fraction of the glyph height drawn above y
-// is the code's baseline factor).
-enum TEXT_BASE_LINE_TYPE : int32_t {
-    TEXT_BASE_LINE_ALPHABETIC = 0,
-    TEXT_BASE_LINE_TOP = 1,
-    TEXT_BASE_LINE_MIDDLE = 3,
-    TEXT_BASE_LINE_BOTTOM = 5,
-};
-
-// Where a text's x lies: 2 centres on it, 3 and 4 end at it, other codes start at it.
-enum TEXT_ALIGN_TYPE : int32_t {
-    TEXT_ALIGN_START = 0,
-    TEXT_ALIGN_LEFT = 1,
-    TEXT_ALIGN_CENTER = 2,
-    TEXT_ALIGN_END = 3,
-    TEXT_ALIGN_RIGHT = 4,
-};
-
-// The vertex callbacks of the path library: they forward to the context given as user
-// (JCHtml5Context::onVGData); a null user does nothing.
-void onVGTriangles(void* data, int byteLength, void* user);
-void onVGTriStrips(void* data, int byteLength, void* user);
-// Convex fills as corners and triangle indices (JCHtml5Context::onVGIndexedData).
-void onVGIndexedTriangles(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes, void* user);
-
-// The two triangles of a quad whose vertices are top-left, top-right, bottom-right,
-// bottom-left.
-extern const uint16_t rectIndex[6];
-
-// The four values of a colour filter: r, g, b, a.
-struct JCFilter {
-    float r = 1.f, g = 1.f, b = 1.f, a = 0.f;
-};
-
-// A colour matrix (16 floats, row by row: the new red first) and its offset (4 floats,
-// 0..1), copied by value into the commands queued in a mesh.
-struct JCFilterMatrix {
-    float matrix[16] = {};
-    float offset[4] = {};
 };
 
 // Queued in a mesh: canvas's "g_colorMat" := the matrix, "g_colorAlpha" := the offset.
@@ -120,22 +74,10 @@ void matrix32ToMatrix44(const float* m6, float* out16);
 // "u_EndVelocity" and "u_Gravity" := the template's values when it was drawn.
 void setCtxParticleData(JCHtml5Context* canvas, const JCParticleDrawValues& values);
 
-class JCHtml5Context {
+class JCHtml5Context : private JCDrawSurface {
 public:
     // The largest side of a render-target canvas.
     static constexpr int kMaxRenderTargetSize = 2048;
-    // The built-in 2D program slots the draws of this context use.
-    static constexpr int kProgramFillColor = 0;
-    static constexpr int kProgramDrawImage = 1;
-    static constexpr int kProgramFillImage = 2;
-    static constexpr int kProgramFilterImage = 3;
-    static constexpr int kProgramBlur = 4;
-    static constexpr int kProgramGlow = 5;
-    static constexpr int kProgramMatFilterImage = 6;
-    static constexpr int kProgramFillImageMatFilter = 7;
-    // The visibility test of the quad path: bounds overlapping the test rectangle, edges
-    // included.
-    static constexpr int kClipTypeBounds = 2;
 
     // The shader value block: floats at these float indices (byte offset / 4), as the
     // shader data table names them.
@@ -159,7 +101,7 @@ public:
     JCHtml5Context(JCHtml5Render* owner, JCResManager* resources, JCImageManager* images,
                    JC2DShaderManager* programs, JCHtml5RenderManager* canvases, JCTextManager* text,
                    JCFontManager* fonts);
-    ~JCHtml5Context();
+    ~JCHtml5Context() override;
     JCHtml5Context(const JCHtml5Context&) = delete;
     JCHtml5Context& operator=(const JCHtml5Context&) = delete;
 
@@ -183,7 +125,7 @@ public:
     // The flush: a screen canvas draws its mesh into the bound framebuffer with its
     // viewport, then the material pool rewinds and the after-render callbacks run once.
     void renderToGpu();
-    void onRenderEnd();
+    void onRenderEnd() { m_kPath.clearAll(); }
     // Called by the dispatcher before a screen canvas runs the first record of a frame:
     // a mesh that was not flushed since the frame before (a second screen canvas is
     // never flushed) is emptied, so that it cannot grow from frame to frame.
@@ -200,8 +142,8 @@ public:
 
     // ---- State ----
 
-    void setGlobalAlpha(float alpha) { m_pContextData->m_pCurrentContextData->m_fAlpha = alpha; }
-    void setGlobalCompositeOperation(int blendType);
+    void setGlobalAlpha(float alpha) { state()->m_fAlpha = alpha; }
+    void setGlobalCompositeOperation(int blendType) { state()->m_nBlendType = static_cast<uint16_t>(blendType); }
     void setFillStyle(uint32_t colour);
     void setFillStyle(int imageId, int repeat, float x, float y, float w, float h);
     void setStrokeStyle(uint32_t colour);
@@ -213,32 +155,33 @@ public:
     void setShadowBlur(float) {}
     void setShadowOffsetX(float) {}
     void setShadowOffsetY(float) {}
-    void setFont(const char* font);
-    void setTextAlign(int align);
-    void setTextBaseline(int baseline);
+    void setFont(const char* font) { state()->setFont(font); }
+    void setTextAlign(int align) { state()->m_nTextAlignType = static_cast<uint16_t>(align); }
+    void setTextBaseline(int baseline) { state()->m_nTextBaseLineType = static_cast<uint16_t>(baseline); }
 
     // ---- Transforms and the state stack ----
 
-    void translate(float x, float y);
-    void scale(float sx, float sy);
-    void rotate(float radians);
-    void transform(float a, float b, float c, float d, float tx, float ty);
-    void setTransform(float a, float b, float c, float d, float tx, float ty);
-    void save();
-    void restore();
+    void translate(float x, float y) { state()->m_kMatrix.translate(x, y); }
+    void scale(float sx, float sy) { state()->m_kMatrix.scale(sx, sy); }
+    void rotate(float radians) { state()->m_kMatrix.rotate(radians); }
+    void transform(float a, float b, float c, float d, float tx, float ty) {
+        state()->m_kMatrix.transform(a, b, c, d, tx, ty);
+    }
+    void setTransform(float a, float b, float c, float d, float tx, float ty) {
+        state()->m_kMatrix.setTransform(a, b, c, d, tx, ty);
+    }
+    void save() { m_kStates.save(); }
+    // Undoes the level's clip, then pops the level.
+    void restore() {
+        m_kClip.restoreLevel();
+        m_kStates.restore();
+    }
 
     // ---- Draws ----
 
     void drawImage(int imageId, float x, float y);
     void drawImage(int imageId, float x, float y, float w, float h);
     void drawImage(int imageId, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh);
-    void xDrawImage5(JCImage* image, float x, float y, float w, float h);
-    void xDrawTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR, float vB);
-    // The same with every vertex moved to the nearest whole pixel after the transform.
-    void xDrawTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                  float uR, float vB);
-    void xFillTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR, float vB,
-                      float uOrigin, float uSize, float vOrigin, float vSize);
     void fillRect(float x, float y, float w, float h);
     // Clears the whole bound framebuffer to opaque black at once (not a memory canvas).
     void clearRect(float x, float y, float w, float h);
@@ -281,20 +224,6 @@ public:
     void setFilter(float r, float g, float b, float a);
     // Filter kind 2: images, glyphs and pattern fills through the colour matrix.
     void setFilterMatrix(const float* matrix16, const float* offset4);
-    // As xDrawTexture with the colour-filter program and the filter's values.
-    void xDrawFilterTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
-                            float vB, const JCFilter& filter);
-    void xDrawFilterTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                        float uR, float vB, const JCFilter& filter);
-    // As xDrawTexture with the colour-matrix program, after a queued setMatFilterParam
-    // with the state's matrix and offset (the argument is not read).
-    void xDrawFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                  float uR, float vB, const JCFilterMatrix& filter);
-    void xDrawFilterMatrixTexturePixelPerfect(JCDisplayRes* res, float x, float y, float w, float h, float uL,
-                                              float vT, float uR, float vB, const JCFilterMatrix& filter);
-    void xFillFilterMatrixTexture(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT,
-                                  float uR, float vB, float uOrigin, float uSize, float vOrigin, float vSize,
-                                  const JCFilterMatrix& filter);
     // The source's render target (a render-target canvas, brought up to date) drawn with a
     // glow of colour 0xRRGGBB, or blurred. A source without a render target draws nothing.
     void xDrawGlowRenderTarget(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx, float dy,
@@ -353,103 +282,66 @@ public:
     // Canvas pixels to GL window coordinates of the target (a screen canvas: the
     // drawable; else the render target's storage).
     void calcScissorRect(const Rectangle& r, Rectangle& out) const;
-    // ---- Paths ----
-    // A path is a list of path-library paths, one per sub-path and one per rect, in
-    // canvas pixels (points are transformed when they are added); the last is current.
+    // calcScissorRect for an integer rectangle.
+    void calcScissorRect(int x, int y, int w, int h, Rectangle& out) const;
 
-    void beginPath();
-    // Clears and destroys every path and starts one new empty path.
-    void cleareAllPath();
-    void moveTo(float x, float y);
-    void lineTo(float x, float y);
-    void quadraticCurveTo(float cx, float cy, float x, float y);
-    void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
-    // Always 32 points after the start point, whatever the radius.
-    void arc(float x, float y, float r, float startAngle, float endAngle, bool anticlockwise);
-    // Refuses (with an error line, the path unchanged) a corner at the current point, an
-    // end at the corner and two opposite directions.
-    void arcTo(float x1, float y1, float x2, float y2, float radius);
-    void rect(float x, float y, float w, float h);
-    void closePath();
-    void fill();
-    void stroke();
-    // Strokes the rectangle as a path of its own; the current path is not drawn, and a
-    // new empty path becomes current.
-    void strokeRect(float x, float y, float w, float h);
-    // The vertex records (32 bytes each) a drawn path built, into the mesh.
-    void onVGData(VG_DATA_TYPE type, void* data, int byteLength);
-    // A convex fill: its corner records (32 bytes each) and the 16-bit indices of its
-    // triangles, into the mesh as an indexed triangle list.
-    void onVGIndexedData(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes);
+    // ---- Paths (JCCanvasPath) ----
 
-    KelVGContext* getPathContext() const { return m_pPathContext.get(); }
-    const std::vector<KelVG::VGPath>& getPaths() const { return m_vPaths; }
-    KelVG::VGPath getCurrentPath() const { return m_nCurrentPath; }
-    bool hasCurrentPoint() const { return m_bHasCurrentPoint; }
+    // Also ends the clip of the state: the next clip takes the new path.
+    void beginPath() {
+        m_kPath.beginPath();
+        state()->m_bClipApplied = 0;
+    }
+    void moveTo(float x, float y) { m_kPath.moveTo(x, y); }
+    void lineTo(float x, float y) { m_kPath.lineTo(x, y); }
+    void quadraticCurveTo(float cx, float cy, float x, float y) { m_kPath.quadraticCurveTo(cx, cy, x, y); }
+    void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+        m_kPath.bezierCurveTo(c1x, c1y, c2x, c2y, x, y);
+    }
+    void arc(float x, float y, float r, float startAngle, float endAngle, bool anticlockwise) {
+        m_kPath.arc(x, y, r, startAngle, endAngle, anticlockwise);
+    }
+    void arcTo(float x1, float y1, float x2, float y2, float radius) { m_kPath.arcTo(x1, y1, x2, y2, radius); }
+    void rect(float x, float y, float w, float h) { m_kPath.rect(x, y, w, h); }
+    void closePath() { m_kPath.closePath(); }
+    void fill() { m_kPath.fill(); }
+    void stroke() { m_kPath.stroke(); }
+    void strokeRect(float x, float y, float w, float h) { m_kPath.strokeRect(x, y, w, h); }
 
-    // ---- Text ----
+    // ---- Text (JCGlyphBatch) ----
 
-    void fillText(const char* text, float x, float y);
+    void fillText(const char* text, float x, float y) { drawStateText(text, x, y, state()->m_nFillColor); }
     // The maximum width has no effect.
-    void fillText4(const char* text, float x, float y, int maxWidth);
+    void fillText4(const char* text, float x, float y, int) { fillText(text, x, y); }
     // Glyphs are rasterised in their colour: stroked text is filled text in the stroke
     // colour.
-    void strokeText(const char* text, float x, float y);
-    void strokeText4(const char* text, float x, float y, int maxWidth);
+    void strokeText(const char* text, float x, float y) { drawStateText(text, x, y, state()->m_nStrokeColor); }
+    void strokeText4(const char* text, float x, float y, int) { strokeText(text, x, y); }
     // Sets the font, the fill colour, the align and baseline 1 in the state (they stay
     // there), then fills the text.
     void fillText(const char* text, const char* font, float x, float y, int colour, TEXT_ALIGN_TYPE align);
-    void xDrawText(const char* text, float x, float y, const char* font, int colour, TEXT_BASE_LINE_TYPE baseline,
-                   TEXT_ALIGN_TYPE align);
-    // Draws the glyphs (null: a space) as pixel-snapped quads from (x, y), placed by the
-    // baseline and the alignment of their total width. Where a clear texel changes
-    // nothing (a blend type that keeps the destination under it, no colour filter) each
-    // quad is cut to the pixels that can reach the glyph's ink, and a glyph without ink
-    // only moves the pen.
     void xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidth, int fontSize, int x, int y,
-                      TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align);
+                      TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align) {
+        m_kGlyphs.drawGlyphs(glyphs, totalWidth, fontSize, x, y, baseline, align);
+    }
 
-    // ---- Clipping ----
-    // The clip is the last rect under the current matrix: a GL scissor rectangle while the
-    // matrix keeps it axis-aligned, otherwise a mask in the stencil buffer. The GL state
-    // changes are queued in the mesh and run in draw order.
+    // ---- Clipping (JCCanvasClip) ----
 
-    // Stencil clips nest at most this deep: the stencil buffer has 8 bits.
-    static constexpr int64_t kMaxStencilDepth = 255;
-
-    void clip();
+    void clip() { m_kClip.clip(); }
+    // A new path of the rectangle alone, clipped to.
     void clipRect(float x, float y, float w, float h);
     void disableClip(bool) {}
-    // calcScissorRect for an integer rectangle.
-    void calcScissorRect(int x, int y, int w, int h, Rectangle& out) const;
-    // The queued GL-state commands, run while the mesh renders.
-    void openGLEnableScissor();
-    void openGLDisableScissor();
-    void openGLScissor(float x, float y, float w, float h);
-    void openGLDisableStencil();
-    // Puts back the depth and stencil buffers that the render of the canvas these draws
-    // end in took off, or gives a render target its stencil buffer when it has none.
-    void needDepthStencil();
 
-    int32_t getScissorCount() const { return m_nScissorCount; }
-    int64_t getStencilDepth() const { return m_nStencilDepth; }
-    bool isScissorOn() const { return m_bScissorOn; }
-    bool isStencilOn() const { return m_bStencilOn; }
-    bool isGLScissorOn() const { return m_bGLScissorOn; }
-    const Rectangle& getLastScissorRect() const { return m_kLastScissorRect; }
+    // ---- The parts, and more for the dispatcher and tests ----
 
-    // The quad path: transforms the quad by the current matrix and tests it against the
-    // clip rectangle (or the canvas) with kind kClipTypeBounds; the quad's visible flag
-    // tells the result.
-    void applyMatrix(RectGeometry* quad, int kind);
-
-    // ---- For the dispatcher and tests ----
-
-    ContextDataInfo* state() const { return m_pContextData->m_pCurrentContextData; }
+    ContextDataInfo* state() const { return m_kStates.m_pCurrentContextData; }
+    JCContextSaveData* getContextData() { return &m_kStates; }
+    JCQuadEmitter& getQuads() { return m_kQuads; }
+    JCCanvasPath& getPath() { return m_kPath; }
+    JCCanvasClip& getClip() { return m_kClip; }
     // The canvas dispatcher this context draws for.
     JCHtml5Render* getOwner() const { return m_pOwner; }
-    JCContextSaveData* getContextData() const { return m_pContextData.get(); }
-    JCBrennMesh2D* getMesh() const { return m_pMesh.get(); }
+    JCBrennMesh2D* getMesh() const { return m_kQuads.getMesh(); }
     JCMemClass* getSaveCmd() const { return m_pSaveCmd.get(); }
     JCNamedData& getShaderDataTable() { return m_kShaderDataTable; }
     float* getShaderValues() { return m_fShaderValues; }
@@ -459,69 +351,31 @@ public:
     const Matrix32& getMemoryCanvasMatrix() const { return m_kMemoryCanvasMatrix; }
     const std::map<JCAtlas*, int32_t>& getAtlasesUsed() const { return m_mapAtlasUsed; }
     // Materials taken from the pool since it was last rewound.
-    int getMaterialsUsed() const;
+    int getMaterialsUsed() const { return m_kQuads.getMaterialsUsed(); }
     bool m_bNeedsRedraw = true;
 
 private:
-    // A quad's rectangle before the matrix and the texture coordinates of its corners.
-    struct TexturedRect {
-        float x, y, w, h;
-        float uL, vT, uR, vB;
-    };
+    // The drawing parts' questions (JCDrawSurface), answered for the canvas the draws
+    // land in.
+    void setColorMatrix(const JCFilterMatrix& filter) override;
+    void placeScissor(Rectangle& r, Rectangle& window) override;
+    void needDepthStencil() override;
 
-    // Fills the scratch quad with the rectangle and the texture coordinates of its four
-    // corners.
-    void setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB);
-    // Where a pixel-snapped quad of the rectangle lands: its first and last corner
-    // (top-left and bottom-right before the matrix) after the current matrix, rounded as
-    // pushQuad rounds them.
-    void snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1, float& y1) const;
-    // Cuts a glyph's pixel-snapped quad down to the whole pixels that can sample the
-    // glyph's ink, with texture coordinates that give each kept pixel the same sample
-    // point as before. False, with the quad untouched, when the glyph has no ink
-    // rectangle or the cut cannot keep every pixel as it was (a turned, mirrored or
-    // skewed matrix, a degenerate quad).
-    bool cutToInk(const JCWordRes& glyph, float textureWidth, float textureHeight, TexturedRect& quad) const;
-    // What the glyphs of one text drawn at whole pixels share: the matrix's move, the
-    // bounds a quad must touch to be drawn (the clip rectangle or the canvas), and the
-    // texture and material of the glyph pushed last; the next glyph from the same texture
-    // takes the same material, which its settings would make anyway. The quads of glyphs
-    // from one texture wait in m_vGlyphQuads and go into the mesh together
-    // (flushGlyphRun), before anything else is pushed.
-    struct GlyphRun {
-        float moveX = 0.f, moveY = 0.f;
-        float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
-        JCTexture* texture = nullptr;
-        JCMaterial* material = nullptr;
-    };
-    // The rectangle a quad must touch to be drawn: the clip rectangle, else the canvas.
-    void drawBounds(float& x, float& y, float& w, float& h) const;
-    // The run for the current state, whose matrix moves by whole pixels only.
-    GlyphRun wholePixelGlyphRun() const;
-    // A glyph quad on whole pixels in such a run: the quad path (the move, the bounds
-    // test) without rounding, which would change nothing, drawn with the image program.
-    void pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run);
-    // Ends the run's quads and starts a run of glyphs from texture, with its material.
-    void startGlyphRun(JCTexture* texture, GlyphRun& run);
-    // Pushes the run's waiting quads into the mesh with the run's material.
-    void flushGlyphRun(const GlyphRun& run);
-    // The quad path for the scratch quad, then, when it stays visible, one material
-    // made by setup and the quad into the mesh. pixelPerfect rounds the positions.
-    template <class Setup>
-    void pushQuad(Setup&& setup, bool newGroup, bool pixelPerfect);
-    // The program of slot, or null without programs.
-    JCGpuProgram* program(int slot) const;
     // The canvas whose pixels this one's draws finally land in: the target for a memory
     // canvas, else this canvas.
     JCHtml5Context* drawTarget() { return m_nCanvasType == CANVAS_TYPE_MEMORY && m_pTarget ? m_pTarget : this; }
-    // Queues setMatFilterParam with the state's colour matrix and offset.
-    void queueMatFilter();
+    // The text in colour, in the state's font, baseline and align.
+    void drawStateText(const char* text, float x, float y, uint32_t colour);
+    // The image of id, or null.
+    JCImage* imageById(int imageId) const;
+    // The image's region of its texture drawn over (x, y, w, h) in the state's filter.
+    void drawWholeImage(JCImage* image, float x, float y, float w, float h);
     // Steps 1 to 3 of drawing a render-target source: false when it has no target.
     bool prepareRenderTarget(JCHtml5Context* source);
-    // A render-target quad with v := 1 - v, through the program of slot set up by setup.
-    template <class Setup>
-    void pushTargetQuad(JCHtml5Context* source, float sx, float sy, float sw, float sh, float dx, float dy,
-                        float dw, float dh, Setup&& setup);
+    // The source's render target's region (sx, sy, sw, sh) over (dx, dy, dw, dh) through
+    // the program of slot.
+    void drawTargetQuad(JCHtml5Context* source, int slot, float sx, float sy, float sw, float sh, float dx, float dy,
+                        float dw, float dh);
     // The canvas of id from the registry, or null.
     JCHtml5Context* canvasById(int id) const;
     // The rows of a w x h RGBA block turned over, in a new buffer.
@@ -529,44 +383,16 @@ private:
     // Reads the w x h block at (x, y) of what this canvas drew (drawable or render
     // target), top row first.
     std::unique_ptr<unsigned char[]> readPixels(int x, int y, int w, int h);
-
-    // Paths: a new empty path, made current; the segments of the current path; the
-    // segment bytes and their data appended to the current path.
-    void startNewPath();
-    int currentPathSegments() const;
-    void appendSegments(const uint8_t* segments, int count, const void* data);
-    void drawPaths(KelVG::VGbitfield paintMode);
-    // A material for a path's records: the fill-colour program under the global alpha and
-    // blend.
-    JCMaterial* pathMaterial();
-    void forgetCurrentPoint();
-    // Clipping: the state's path rectangle as a colour-fill quad of its own group (the
-    // stencil mask).
-    void drawStencilQuad();
-    // The image program's quad of the texture, snapped to whole pixels or not.
-    void drawTextureQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
-                         float vB, bool pixelPerfect);
-    // The colour-filter program's quad, and the colour-matrix program's (after its queued
-    // setMatFilterParam, for a visible quad only), snapped to whole pixels or not.
-    void drawFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
-                        float vB, const JCFilter& filter, bool pixelPerfect);
-    void drawMatFilterQuad(JCDisplayRes* res, float x, float y, float w, float h, float uL, float vT, float uR,
-                           float vB, bool pixelPerfect);
     // The common work of setSkinMesh and setIBVB; vertexCount 0 means quads.
     void drawScriptMesh(const char* who, int ib, int vb, int layout, int imageId, int shaderId, int vertexOffset,
                         int indexOffset, int indexCount, bool wholeBuffer, const float* matrix, float x, float y);
 
     JCHtml5Render* m_pOwner;
     std::unique_ptr<JCMemClass> m_pSaveCmd;
-    std::unique_ptr<JCContextSaveData> m_pContextData;
     JCImageManager* m_pImageManager;
-    std::unique_ptr<JCMaterialManager> m_pMaterialManager;
     JCResManager* m_pResManager;
-    std::unique_ptr<JCBrennMesh2D> m_pMesh;
     JCHtml5RenderManager* m_pHtml5RenderManager;
-    JCTextManager* m_pTextManager;
     JCFontManager* m_pFontManager;
-    JC2DShaderManager* m_p2DShaderManager;
     JCBufferManager* m_pBufferManager = nullptr;
     JCShaderManager* m_pShaderManager = nullptr;
     JCCmdDispathManager* m_pCmdDispathManager = nullptr;
@@ -580,21 +406,12 @@ private:
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     std::unique_ptr<JCRenderTarget> m_pRenderTarget;
-    bool m_bScissorOn = false;
-    bool m_bStencilOn = false;
-    int64_t m_nStencilDepth = 0;
     Rectangle m_kMemoryCanvasClipRect;
-    std::unique_ptr<RectGeometry> m_pRectGeometry;
     // The canvas that finally receives the pixels: itself for types 0 and 1.
     JCHtml5Context* m_pTarget = nullptr;
     std::map<JCAtlas*, int32_t> m_mapAtlasUsed;
-    bool m_bGLScissorOn = false;
-    int32_t m_nScissorCount = 0;
     std::vector<std::function<void()>> m_vAfterRender;
-    // Materials taken since the pool was last rewound.
-    int32_t m_nMaterialsUsed = 0;
     Matrix32 m_kMemoryCanvasMatrix;
-    Rectangle m_kLastScissorRect;
     bool m_bMemoryCanvasClip = false;
     // Set while this canvas replays its saved commands or renders its mesh into another
     // canvas: a draw of it reached from there (it draws itself, directly or through
@@ -604,27 +421,15 @@ private:
     // off for it, which a stencil clip puts back.
     JCDepthStencilDetach* m_pDepthStencilOff = nullptr;
     JCDepthStencilDetach* m_pViewDepthStencil = nullptr;
-
-
-    // Paths.
-    std::unique_ptr<KelVGContext> m_pPathContext;
-    KelVG::VGPaint m_nFillPaint = KelVG::VG_INVALID_HANDLE;
-    KelVG::VGPaint m_nStrokePaint = KelVG::VG_INVALID_HANDLE;
-    KelVG::VGPath m_nCurrentPath = KelVG::VG_INVALID_HANDLE;
-    std::vector<KelVG::VGPath> m_vPaths;
-    float m_fCurrentX = 0.f, m_fCurrentY = 0.f;        // transformed
-    float m_fCurrentRawX = 0.f, m_fCurrentRawY = 0.f;  // untransformed
-    bool m_bHasCurrentPoint = false;
-
-    // Text: the glyphs of one call, null for a space.
-    std::vector<JCWordRes*> m_vWordRes;
-    // The vertices of a glyph run's quads not yet in the mesh, four a quad: the first
-    // m_nGlyphVertices of the buffer.
-    std::vector<RectGeometry::VertexInfo> m_vGlyphQuads;
-    size_t m_nGlyphVertices = 0;
-
     // A script that draws an image it does not have does so every frame.
     JCLogRateLimit m_kImageErrorLog;
+
+    // The parts, in the order they are made: each takes those before it.
+    JCContextSaveData m_kStates;
+    JCQuadEmitter m_kQuads;
+    JCCanvasPath m_kPath;
+    JCCanvasClip m_kClip;
+    JCGlyphBatch m_kGlyphs;
 };
 
 }  // namespace omsa

@@ -40,11 +40,12 @@ void JCHtml5Context::drawScriptMesh(const char* who, int ib, int vb, int layout,
     const JCBufferManager::Buffer* indices = m_pBufferManager != nullptr ? m_pBufferManager->getBufferById(ib) : nullptr;
     const JCBufferManager::Buffer* vertices =
         m_pBufferManager != nullptr ? m_pBufferManager->getBufferById(vb) : nullptr;
-    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+    JCImage* image = imageById(imageId);
     if (shader == nullptr || indices == nullptr || vertices == nullptr || image == nullptr) return;
 
     // Everything the draw will read must lie inside the two buffers.
-    const JCVertexDesc desc = m_pMesh->getVertexDesc(layout);
+    JCBrennMesh2D* mesh = m_kQuads.getMesh();
+    const JCVertexDesc desc = mesh->getVertexDesc(layout);
     const int64_t stride = desc.m_vDescs.empty() ? 0 : desc.m_vDescs[0].m_nStride;
     if (stride <= 0) {
         LOGE("%s: vertex layout %d is not known", who, layout);
@@ -93,8 +94,7 @@ void JCHtml5Context::drawScriptMesh(const char* who, int ib, int vb, int layout,
     const float uv[4] = {r.x / tw, r.y / th, (r.x + r.width) / tw, (r.y + r.height) / th};
 
     const ContextDataInfo* s = state();
-    JCMaterial* material = m_pMaterialManager->getMaterial();
-    ++m_nMaterialsUsed;
+    JCMaterial* material = m_kQuads.takeMaterial();
     material->setShaderProgram(program);
     material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
 
@@ -107,8 +107,8 @@ void JCHtml5Context::drawScriptMesh(const char* who, int ib, int vb, int layout,
     float world[16];
     matrix32ToMatrix44(six, world);
 
-    m_pMesh->pushIBVB(layout, vertices->m_pData.get(), vertexOffset, indices->m_pData.get(), indexOffset, indexCount,
-                      world, material, uv, static_cast<int>(vertexCount));
+    mesh->pushIBVB(layout, vertices->m_pData.get(), vertexOffset, indices->m_pData.get(), indexOffset, indexCount,
+                   world, material, uv, static_cast<int>(vertexCount));
 }
 
 void setCtxParticleData(JCHtml5Context* canvas, const JCParticleDrawValues& values) {
@@ -125,7 +125,7 @@ void JCHtml5Context::drawParticle(int templateId, float x, float y) {
                            : nullptr;
     JCParticleTemplate2D* particles = dispatcher != nullptr ? dispatcher->getTemplate() : nullptr;
     if (particles == nullptr || !particles->hasSettings()) return;
-    JCImage* image = m_pImageManager != nullptr ? m_pImageManager->getImage(particles->m_nImageID) : nullptr;
+    JCImage* image = imageById(particles->m_nImageID);
     JCShaderManager::ShaderRecord* shader =
         m_pShaderManager != nullptr ? m_pShaderManager->getShaderById(particles->m_nShaderID) : nullptr;
     if (image == nullptr || shader == nullptr || image->enable() == 0) return;
@@ -141,8 +141,7 @@ void JCHtml5Context::drawParticle(int templateId, float x, float y) {
     particles->loop(x, y, uv);
     if (particles->hasLiving()) {
         const ContextDataInfo* s = state();
-        JCMaterial* material = m_pMaterialManager->getMaterial();
-        ++m_nMaterialsUsed;
+        JCMaterial* material = m_kQuads.takeMaterial();
         material->setShaderProgram(program);
         material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
         material->setBlendType(particles->getSetting()->m_nBlendState);
@@ -154,11 +153,11 @@ void JCHtml5Context::drawParticle(int templateId, float x, float y) {
         matrix32ToMatrix44(six, world);
         // The values are copied now: the template may be deleted before the mesh renders.
         const JCParticleDrawValues values = particles->getDrawValues();
-        m_pMesh->pushCmd([this, values] { setCtxParticleData(drawTarget(), values); });
-        m_pMesh->pushParticle2D(particles->getCapacity(), particles->m_nFirstNewElement,
-                                particles->m_nFirstActiveElement, particles->m_nFirstFreeElement,
-                                reinterpret_cast<const char*>(particles->getVertices()),
-                                reinterpret_cast<const char*>(particles->getIndices()), world, material);
+        JCBrennMesh2D* mesh = m_kQuads.getMesh();
+        mesh->pushCmd([this, values] { setCtxParticleData(drawTarget(), values); });
+        mesh->pushParticle2D(particles->getCapacity(), particles->m_nFirstNewElement, particles->m_nFirstActiveElement,
+                             particles->m_nFirstFreeElement, reinterpret_cast<const char*>(particles->getVertices()),
+                             reinterpret_cast<const char*>(particles->getIndices()), world, material);
     }
     restore();
 }

@@ -111,7 +111,8 @@ inline constexpr JCCmdInfo kWebGLCmds[] = {OMSA_WEBGL_CMDS(OMSA_CMD_INFO)};
 static_assert(cmdIdsInOrder(kWebGLCmds));
 constexpr uint32_t kWebGLCmdCount = sizeof kWebGLCmds / sizeof kWebGLCmds[0];
 
-inline constexpr JCCmdStream kWebGLStream{"WebGL", "JCWebGLRender::dispatchRenderCmd", "", "gl render ", kWebGLCmds,
-                                          kWebGLCmdCount};
+inline constexpr JCCmdStream kWebGLStream{
+    "WebGL", "JCWebGLRender::dispatchRenderCmd", "WebGL", "gl render ", kWebGLCmds, kWebGLCmdCount,
+    nullptr, ",lastCmd=0,numberRenderCmd=0"};
 
 }  // namespace omsa

@@ -37,8 +37,9 @@ constexpr uint32_t kDepthStencilTestCaps = 1u << 2 | 1u << 8;
 // are given back to the script whether or not it set them.
 constexpr uint32_t kTwoDCaps = 1u << 7 | 1u << 8;
 
-// A text of at most n bytes at p, ending at its first zero byte.
-std::string textAt(const char* p, uint32_t n) { return std::string(p, strnlen(p, n)); }
+// The 16-bit halves of a word that holds two values, low half first.
+uint16_t lowHalf(uint32_t word) { return static_cast<uint16_t>(word & 0xFFFFu); }
+uint16_t highHalf(uint32_t word) { return static_cast<uint16_t>(word >> 16); }
 
 int indexBytes(GLenum type) {
     switch (type) {
@@ -235,34 +236,18 @@ void JCWebGLRender::setIosViewport() {
     }
 }
 
-bool JCWebGLRender::malformed(JCMemClass& stream, uint32_t cmd, const char* why) {
-    LOGE("JCWebGLRender::dispatchRenderCmd malformed command %u: %s; the rest of the buffer is dropped", cmd, why);
-    stream.m_nReadPos = stream.m_nDataSize;
-    return true;
-}
-
-bool JCWebGLRender::countedFits(JCMemClass& stream, uint32_t at, int32_t n, uint32_t& size) {
-    if (n < 0) return false;
-    const uint64_t total = static_cast<uint64_t>(at) + cmdPaddedSize(stream, static_cast<uint32_t>(n));
-    if (!cmdRecordFits(stream, total)) return false;
-    size = static_cast<uint32_t>(total);
-    return true;
-}
+const JCWebGLRender::Handler JCWebGLRender::s_vHandlers[] = {
+#define OMSA_X(id, name, args) &JCWebGLRender::_##name,
+    OMSA_WEBGL_CMDS(OMSA_X)
+#undef OMSA_X
+};
 
 bool JCWebGLRender::dispatchRenderCmd(JCMemClass& stream, int) {
-    if (stream.m_pBuffer == nullptr || stream.m_nReadPos >= stream.m_nDataSize) return true;
-    if (!cmdRecordFits(stream, 4)) return malformed(stream, 0xFFFFFFFFu, "a partial command word");
-    const uint32_t cmd = cmdRead<uint32_t>(stream, 0);
+    JCCmdReader r;
+    if (!JCCmdReader::take(stream, kWebGLStream, r)) return true;
     if (m_pLayer != nullptr && m_pLayer->getGLStateHolder() != this) takeGLState();
-    if (cmd >= kWebGLCmdCount) {
-        LOGE("JCWebGLRender::dispatchRenderCmd Wrong gl render command number!,cmd=%d,lastCmd=%d,numberRenderCmd=%d",
-             static_cast<int>(cmd), 0, 0);
-        return true;
-    }
-    if (!cmdRecordFits(stream, kWebGLCmds[cmd].m_kShape.m_nFixedSize)) {
-        return malformed(stream, cmd, "the record runs past the end of the buffer");
-    }
-    if (!dispatchOne(stream, cmd)) {
+    const uint32_t cmd = r.cmd();
+    if (!(this->*s_vHandlers[cmd])(r)) {
         LOGE("JCWebGLRender::dispatchRenderCmd Fail to execute command : %d ", static_cast<int>(cmd));
         return false;
     }
@@ -387,490 +372,690 @@ bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
     return true;
 }
 
-bool JCWebGLRender::dispatchOne(JCMemClass& stream, uint32_t cmd) {
-    const uint32_t fixed = kWebGLCmds[cmd].m_kShape.m_nFixedSize;
-    const char* rec = stream.m_pBuffer + stream.m_nReadPos;
-    auto i32 = [&](uint32_t at) { return cmdRead<int32_t>(stream, at); };
-    auto u32 = [&](uint32_t at) { return cmdRead<uint32_t>(stream, at); };
-    auto f32 = [&](uint32_t at) { return cmdRead<float>(stream, at); };
-    auto u16 = [&](uint32_t at) { return cmdRead<uint16_t>(stream, at); };
-    auto u8 = [&](uint32_t at) { return static_cast<uint8_t>(rec[at]); };
-    auto loc = [&](uint32_t at) { return m_kLocations.getRealLocation(i32(at)); };
-    // The size of a record with a counted part whose count lies at `at`; 0 when it
-    // does not fit (the stream is then ended).
-    uint32_t size = fixed;
-    auto counted = [&](uint32_t at) {
-        if (!countedFits(stream, fixed, i32(at), size)) {
-            malformed(stream, cmd, "its byte count is negative or runs past the end of the buffer");
-            return false;
-        }
-        return true;
-    };
+// ---- Record handlers: each reads its arguments from the reader in order, then acts ----
 
-    bool ok = true;
-    switch (static_cast<JCWebGLCmd>(cmd)) {
-    case JCWebGLCmd::getExtension:
-    case JCWebGLCmd::getProgramParameter:  // answered by the script object
-    case JCWebGLCmd::getShaderInfoLog:  // the command word alone
-    case JCWebGLCmd::getActiveAttrib:
-    case JCWebGLCmd::getActiveUniform:
-        break;
-    case JCWebGLCmd::createBuffer:
-        createObject(i32(4), kBuffer);
-        break;
-    case JCWebGLCmd::bindBuffer: {
-        const GLenum target = u32(4);
-        GLuint name = mapID(i32(8));
-        if (i32(8) == 0 || name == JCIDGenerator::kNone) name = 0;
-        m_pLayer->bindBuffer(target, name);
-        if (target == GL_ARRAY_BUFFER) m_nArrayBuffer = name;
-        if (target == GL_ELEMENT_ARRAY_BUFFER) m_nElementBuffer = name;
-        break;
+GLint JCWebGLRender::location(int32_t scriptLocation) const { return m_kLocations.getRealLocation(scriptLocation); }
+
+// Answered by the script object, or the command word alone.
+bool JCWebGLRender::_getExtension(JCCmdReader&) { return true; }
+bool JCWebGLRender::_getProgramParameter(JCCmdReader&) { return true; }
+bool JCWebGLRender::_getShaderInfoLog(JCCmdReader&) { return true; }
+bool JCWebGLRender::_getActiveAttrib(JCCmdReader&) { return true; }
+bool JCWebGLRender::_getActiveUniform(JCCmdReader&) { return true; }
+
+// ---- Objects ----
+
+bool JCWebGLRender::_createBuffer(JCCmdReader& r) {
+    createObject(r.i(), kBuffer);
+    return true;
+}
+
+bool JCWebGLRender::_createProgram(JCCmdReader& r) {
+    createObject(r.i(), kProgram);
+    return true;
+}
+
+bool JCWebGLRender::_createTexture(JCCmdReader& r) {
+    createObject(r.i(), kTexture);
+    return true;
+}
+
+bool JCWebGLRender::_createFramebuffer(JCCmdReader& r) {
+    const int32_t id = r.i();
+    if (id != 0) createObject(id, kFramebuffer);
+    return true;
+}
+
+bool JCWebGLRender::_createRenderbuffer(JCCmdReader& r) {
+    createObject(r.i(), kRenderbuffer);
+    return true;
+}
+
+bool JCWebGLRender::_createShader(JCCmdReader& r) {
+    const GLenum type = r.u();
+    const int32_t id = r.i();
+    if (id < 0 || id >= JCIDGenerator::kMaxID) {
+        m_kIDMap.setRealID(id, 0, kShader);
+        return true;
     }
-    case JCWebGLCmd::bufferData_vector: {
-        if (!counted(12)) return true;
-        const int32_t n = i32(12);
-        if (n > 0) {
-            const GLenum target = u32(4);
-            m_pLayer->bufferData(target, n, rec + 16, u32(8));
-            m_pLayer->noteBufferSize(boundBuffer(target), n);
-            noteElementData(target, rec + 16, n);
+    m_kIDMap.setRealID(id, m_pLayer->createShader(type), kShader);
+    return true;
+}
+
+bool JCWebGLRender::_deleteBuffer(JCCmdReader& r) {
+    deleteObject(r.i(), kBuffer);
+    return true;
+}
+
+bool JCWebGLRender::_deleteFramebuffer(JCCmdReader& r) {
+    deleteObject(r.i(), kFramebuffer);
+    return true;
+}
+
+bool JCWebGLRender::_deleteProgram(JCCmdReader& r) {
+    deleteObject(r.i(), kProgram);
+    return true;
+}
+
+bool JCWebGLRender::_deleteRenderbuffer(JCCmdReader& r) {
+    deleteObject(r.i(), kRenderbuffer);
+    return true;
+}
+
+bool JCWebGLRender::_deleteShader(JCCmdReader& r) {
+    deleteObject(r.i(), kShader);
+    return true;
+}
+
+bool JCWebGLRender::_deleteTexture(JCCmdReader& r) {
+    deleteObject(r.i(), kTexture);
+    return true;
+}
+
+bool JCWebGLRender::_isBuffer(JCCmdReader& r) {
+    if (GLuint name = mapID(r.i()); name != JCIDGenerator::kNone) m_pLayer->isBuffer(name);
+    return true;
+}
+
+// ---- Buffers ----
+
+bool JCWebGLRender::_bindBuffer(JCCmdReader& r) {
+    const GLenum target = r.u();
+    const int32_t id = r.i();
+    GLuint name = mapID(id);
+    if (id == 0 || name == JCIDGenerator::kNone) name = 0;
+    m_pLayer->bindBuffer(target, name);
+    if (target == GL_ARRAY_BUFFER) m_nArrayBuffer = name;
+    if (target == GL_ELEMENT_ARRAY_BUFFER) m_nElementBuffer = name;
+    return true;
+}
+
+bool JCWebGLRender::_bufferData_vector(JCCmdReader& r) {
+    const GLenum target = r.u(), usage = r.u();
+    const JCCmdBytes data = r.bytes();
+    if (data.m_nSize > 0) {
+        const auto n = static_cast<int32_t>(data.m_nSize);
+        m_pLayer->bufferData(target, n, data.m_pData, usage);
+        m_pLayer->noteBufferSize(boundBuffer(target), n);
+        noteElementData(target, data.m_pData, n);
+    }
+    return true;
+}
+
+bool JCWebGLRender::_bufferData_size(JCCmdReader& r) {
+    const GLenum target = r.u(), usage = r.u();
+    const int32_t n = r.i();
+    m_pLayer->bufferData(target, n, nullptr, usage);
+    if (n >= 0) {
+        m_pLayer->noteBufferSize(boundBuffer(target), n);
+        noteElementData(target, nullptr, n);
+    }
+    return true;
+}
+
+bool JCWebGLRender::_bufferSubData(JCCmdReader& r) {
+    const GLenum target = r.u();
+    const int32_t offset = r.i();
+    const JCCmdBytes data = r.bytes();
+    if (data.m_nSize >= 1) {
+        const auto n = static_cast<int32_t>(data.m_nSize);
+        m_pLayer->bufferSubData(target, offset, n, data.m_pData);
+        if (target == GL_ELEMENT_ARRAY_BUFFER) {
+            m_pLayer->elementIndices().setSubData(m_nElementBuffer, offset, data.m_pData, n);
         }
-        break;
     }
-    case JCWebGLCmd::bufferData_size: {
-        const GLenum target = u32(4);
-        const int32_t n = i32(12);
-        m_pLayer->bufferData(target, n, nullptr, u32(8));
-        if (n >= 0) {
-            m_pLayer->noteBufferSize(boundBuffer(target), n);
-            noteElementData(target, nullptr, n);
-        }
-        break;
+    return true;
+}
+
+// ---- Shaders and programs ----
+
+bool JCWebGLRender::_shaderSource(JCCmdReader& r) {
+    const int32_t id = r.i();
+    const JCCmdBytes source = r.bytes();
+    const GLuint name = mapID(id);
+    if (name != JCIDGenerator::kNone) {
+        m_pLayer->shaderSource(name, source.m_pData, strnlen(source.m_pData, source.m_nSize));
     }
-    case JCWebGLCmd::createShader: {
-        const int32_t id = i32(8);
-        if (id < 0 || id >= JCIDGenerator::kMaxID) {
-            m_kIDMap.setRealID(id, 0, kShader);
-            break;
-        }
-        m_kIDMap.setRealID(id, m_pLayer->createShader(u32(4)), kShader);
-        break;
+    return true;
+}
+
+bool JCWebGLRender::_compileShader(JCCmdReader& r) {
+    if (GLuint name = mapID(r.i()); name != JCIDGenerator::kNone) m_pLayer->compileShader(name);
+    return true;
+}
+
+bool JCWebGLRender::_getShaderParameter(JCCmdReader& r) {
+    const int32_t id = r.i();
+    const GLenum pname = r.u();
+    if (GLuint name = mapID(id); name != JCIDGenerator::kNone) m_pLayer->getShaderParameter(name, pname);
+    return true;
+}
+
+bool JCWebGLRender::_attachShader(JCCmdReader& r) {
+    const int32_t programId = r.i(), shaderId = r.i();
+    const GLuint program = mapID(programId), shader = mapID(shaderId);
+    if (program != JCIDGenerator::kNone && shader != JCIDGenerator::kNone) m_pLayer->attachShader(program, shader);
+    return true;
+}
+
+bool JCWebGLRender::_linkProgram(JCCmdReader& r) {
+    if (GLuint name = mapID(r.i()); name != JCIDGenerator::kNone) m_pLayer->linkProgram(name);
+    return true;
+}
+
+bool JCWebGLRender::_useProgram(JCCmdReader& r) {
+    const int32_t id = r.i();
+    const GLuint name = mapID(id);
+    if (id != 0 && name != JCIDGenerator::kNone) {
+        m_nCurrentProgram = name;
+        m_pLayer->useProgram(name);
     }
-    case JCWebGLCmd::shaderSource: {
-        if (!counted(8)) return true;
-        const GLuint name = mapID(i32(4));
-        if (name != JCIDGenerator::kNone) {
-            const char* text = rec + 12;
-            m_pLayer->shaderSource(name, text, strnlen(text, static_cast<size_t>(i32(8))));
-        }
-        break;
+    return true;
+}
+
+bool JCWebGLRender::_getUniformLocation(JCCmdReader& r) { return lookUpLocation(r, true); }
+
+bool JCWebGLRender::_getAttribLocation(JCCmdReader& r) { return lookUpLocation(r, false); }
+
+bool JCWebGLRender::lookUpLocation(JCCmdReader& r, bool uniform) {
+    const int32_t programId = r.i(), slot = r.i();
+    const std::string name = r.text();
+    const GLuint program = mapID(programId);
+    if (program != JCIDGenerator::kNone) {
+        const GLint found = uniform ? m_pLayer->getUniformLocation(program, name.c_str())
+                                    : m_pLayer->getAttribLocation(program, name.c_str());
+        m_kLocations.setRealLocation(slot, found);
     }
-    case JCWebGLCmd::compileShader:
-        if (GLuint name = mapID(i32(4)); name != JCIDGenerator::kNone) m_pLayer->compileShader(name);
-        break;
-    case JCWebGLCmd::getShaderParameter:
-        if (GLuint name = mapID(i32(4)); name != JCIDGenerator::kNone) m_pLayer->getShaderParameter(name, u32(8));
-        break;
-    case JCWebGLCmd::createProgram:
-        createObject(i32(4), kProgram);
-        break;
-    case JCWebGLCmd::attachShader: {
-        const GLuint program = mapID(i32(4)), shader = mapID(i32(8));
-        if (program != JCIDGenerator::kNone && shader != JCIDGenerator::kNone) m_pLayer->attachShader(program, shader);
-        break;
+    return true;
+}
+
+bool JCWebGLRender::_bindAttribLocation(JCCmdReader& r) {
+    const int32_t programId = r.i();
+    const GLuint index = r.u();
+    const std::string name = r.text();
+    const GLuint program = mapID(programId);
+    if (program != JCIDGenerator::kNone) m_pLayer->bindAttribLocation(program, index, name.c_str());
+    return true;
+}
+
+// ---- Fixed state ----
+
+bool JCWebGLRender::_disable(JCCmdReader& r) {
+    const GLenum cap = r.u();
+    m_pLayer->disable(cap);
+    noteCap(cap, false);
+    return true;
+}
+
+bool JCWebGLRender::_enable(JCCmdReader& r) {
+    const GLenum cap = r.u();
+    m_pLayer->enable(cap);
+    noteCap(cap, true);
+    return true;
+}
+
+bool JCWebGLRender::_colorMask(JCCmdReader& r) {
+    const uint32_t word = r.u();
+    GLboolean mask[4];
+    for (uint32_t k = 0; k < 4; ++k) mask[k] = static_cast<GLboolean>((word >> (8 * k)) & 0xFFu);
+    m_pLayer->colorMask(mask[0], mask[1], mask[2], mask[3]);
+    for (uint32_t k = 0; k < 4; ++k) m_kState.m_vColorMask[k] = mask[k] != 0 ? GL_TRUE : GL_FALSE;
+    return true;
+}
+
+bool JCWebGLRender::_viewport(JCCmdReader& r) {
+    const uint32_t xY = r.u(), widthHeight = r.u();
+    const uint16_t x = lowHalf(xY), y = highHalf(xY), w = lowHalf(widthHeight), h = highHalf(widthHeight);
+    m_pLayer->viewport(x, y, w, h);
+    m_kState.m_bViewportSet = true;
+    m_kState.m_vViewport[0] = x;
+    m_kState.m_vViewport[1] = y;
+    m_kState.m_vViewport[2] = w;
+    m_kState.m_vViewport[3] = h;
+    if (static_cast<GLuint>(m_pLayer->getParameter(GL_FRAMEBUFFER_BINDING)) == m_nDefaultFramebuffer) {
+        m_kSavedViewport.setTo(x, y, w, h);
     }
-    case JCWebGLCmd::linkProgram:
-        if (GLuint name = mapID(i32(4)); name != JCIDGenerator::kNone) m_pLayer->linkProgram(name);
-        break;
-    case JCWebGLCmd::useProgram: {
-        const GLuint name = mapID(i32(4));
-        if (i32(4) != 0 && name != JCIDGenerator::kNone) {
-            m_nCurrentProgram = name;
-            m_pLayer->useProgram(name);
-        }
-        break;
+    return true;
+}
+
+bool JCWebGLRender::_clear(JCCmdReader& r) {
+    m_pLayer->clear(r.u());
+    return true;
+}
+
+bool JCWebGLRender::_clearColor(JCCmdReader& r) {
+    float c[4];
+    r.read(c);
+    m_pLayer->clearColor(c[0], c[1], c[2], c[3]);
+    std::copy(c, c + 4, m_kState.m_vClearColor);
+    return true;
+}
+
+bool JCWebGLRender::_blendFunc(JCCmdReader& r) {
+    const uint32_t word = r.u();
+    const GLenum s = lowHalf(word), d = highHalf(word);
+    m_pLayer->blendFunc(s, d);
+    m_kState.m_vBlend[0] = m_kState.m_vBlend[2] = s;
+    m_kState.m_vBlend[1] = m_kState.m_vBlend[3] = d;
+    return true;
+}
+
+bool JCWebGLRender::_blendFuncSeparate(JCCmdReader& r) {
+    const uint32_t rgb = r.u(), alpha = r.u();
+    const GLenum f[4] = {lowHalf(rgb), highHalf(rgb), lowHalf(alpha), highHalf(alpha)};
+    m_pLayer->blendFuncSeparate(f[0], f[1], f[2], f[3]);
+    std::copy(f, f + 4, m_kState.m_vBlend);
+    return true;
+}
+
+bool JCWebGLRender::_cullFace(JCCmdReader& r) {
+    const GLenum mode = r.u();
+    m_pLayer->cullFace(mode);
+    m_kState.m_nCullFace = mode;
+    return true;
+}
+
+bool JCWebGLRender::_frontFace(JCCmdReader& r) {
+    const GLenum mode = r.u();
+    m_pLayer->frontFace(mode);
+    m_kState.m_nFrontFace = mode;
+    return true;
+}
+
+bool JCWebGLRender::_depthFunc(JCCmdReader& r) {
+    const GLenum func = r.u();
+    m_pLayer->depthFunc(func);
+    m_kState.m_nDepthFunc = func;
+    return true;
+}
+
+bool JCWebGLRender::_depthMask(JCCmdReader& r) {
+    const auto flag = static_cast<GLboolean>(r.u() & 0xFFu);
+    m_pLayer->depthMask(flag);
+    m_kState.m_bDepthMask = flag != 0 ? GL_TRUE : GL_FALSE;
+    return true;
+}
+
+bool JCWebGLRender::_depthRange(JCCmdReader& r) {
+    const float nearValue = r.f(), farValue = r.f();
+    m_pLayer->depthRange(nearValue, farValue);
+    m_kState.m_bDepthRangeSet = true;
+    m_kState.m_vDepthRange[0] = nearValue;
+    m_kState.m_vDepthRange[1] = farValue;
+    return true;
+}
+
+bool JCWebGLRender::_stencilFunc(JCCmdReader& r) {
+    const GLenum func = r.u();
+    const GLint ref = r.i();
+    const GLuint mask = r.u();
+    m_pLayer->stencilFunc(func, ref, mask);
+    m_kState.m_nStencilFunc = func;
+    m_kState.m_nStencilRef = ref;
+    m_kState.m_nStencilFuncMask = mask;
+    return true;
+}
+
+bool JCWebGLRender::_stencilMask(JCCmdReader& r) {
+    const GLuint mask = r.u();
+    m_pLayer->stencilMask(mask);
+    m_kState.m_nStencilMask = mask;
+    return true;
+}
+
+bool JCWebGLRender::_stencilOp(JCCmdReader& r) {
+    const GLenum fail = r.u(), zfail = r.u(), zpass = r.u();
+    m_pLayer->stencilOp(fail, zfail, zpass);
+    m_kState.m_vStencilOp[0] = fail;
+    m_kState.m_vStencilOp[1] = zfail;
+    m_kState.m_vStencilOp[2] = zpass;
+    return true;
+}
+
+bool JCWebGLRender::_scissor(JCCmdReader& r) {
+    GLint box[4];
+    r.read(box);
+    m_pLayer->scissor(box[0], box[1], box[2], box[3]);
+    m_kState.m_bScissorSet = true;
+    std::copy(box, box + 4, m_kState.m_vScissor);
+    return true;
+}
+
+bool JCWebGLRender::_pixelStorei(JCCmdReader& r) {
+    const GLenum pname = r.u();
+    const GLint v = r.i();
+    m_pLayer->pixelStorei(pname, v);
+    if (v == 1 || v == 2 || v == 4 || v == 8) {
+        if (pname == GL_PACK_ALIGNMENT) m_kState.m_nPackAlignment = v;
+        if (pname == GL_UNPACK_ALIGNMENT) m_kState.m_nUnpackAlignment = v;
     }
-    case JCWebGLCmd::getUniformLocation:
-    case JCWebGLCmd::getAttribLocation: {
-        if (!counted(12)) return true;
-        const GLuint program = mapID(i32(4));
-        if (program != JCIDGenerator::kNone) {
-            const std::string name = textAt(rec + 16, static_cast<uint32_t>(i32(12)));
-            const GLint location = cmd == static_cast<uint32_t>(JCWebGLCmd::getUniformLocation) ? m_pLayer->getUniformLocation(program, name.c_str())
-                                             : m_pLayer->getAttribLocation(program, name.c_str());
-            m_kLocations.setRealLocation(i32(8), location);
-        }
-        break;
+    return true;
+}
+
+bool JCWebGLRender::_getParameter(JCCmdReader& r) {
+    const GLenum pname = r.u();
+    const int32_t id = r.i();
+    if (pname == kFramebufferBinding) {
+        m_kIDMap.setRealID(id, static_cast<GLuint>(m_pLayer->getParameter(GL_FRAMEBUFFER_BINDING)), kFramebuffer);
     }
-    case JCWebGLCmd::disable:
-        m_pLayer->disable(u32(4));
-        noteCap(u32(4), false);
-        break;
-    case JCWebGLCmd::enable:
-        m_pLayer->enable(u32(4));
-        noteCap(u32(4), true);
-        break;
-    case JCWebGLCmd::colorMask:
-        m_pLayer->colorMask(u8(4), u8(5), u8(6), u8(7));
-        for (uint32_t k = 0; k < 4; ++k) m_kState.m_vColorMask[k] = u8(4 + k) != 0 ? GL_TRUE : GL_FALSE;
-        break;
-    case JCWebGLCmd::viewport: {
-        const uint16_t x = u16(4), y = u16(6), w = u16(8), h = u16(10);
-        m_pLayer->viewport(x, y, w, h);
-        m_kState.m_bViewportSet = true;
-        m_kState.m_vViewport[0] = x;
-        m_kState.m_vViewport[1] = y;
-        m_kState.m_vViewport[2] = w;
-        m_kState.m_vViewport[3] = h;
-        if (static_cast<GLuint>(m_pLayer->getParameter(GL_FRAMEBUFFER_BINDING)) == m_nDefaultFramebuffer) {
-            m_kSavedViewport.setTo(x, y, w, h);
-        }
-        break;
+    return true;
+}
+
+// ---- Textures ----
+
+bool JCWebGLRender::_bindTexture(JCCmdReader& r) {
+    const GLenum target = r.u();
+    const int32_t id = r.i();
+    const GLuint name = mapID(id);
+    const GLuint bound = id == 0 || name == JCIDGenerator::kNone ? 0 : name;
+    m_pLayer->bindTexture(target, bound);
+    noteTexture(target, bound);
+    return true;
+}
+
+bool JCWebGLRender::_activeTexture(JCCmdReader& r) {
+    const GLenum unit = r.u();
+    m_pLayer->activeTexture(unit);
+    m_kState.m_nActiveUnit = unit;
+    return true;
+}
+
+bool JCWebGLRender::_texParameterf(JCCmdReader& r) {
+    const GLenum target = r.u(), pname = r.u();
+    m_pLayer->texParameterf(target, pname, r.f());
+    return true;
+}
+
+bool JCWebGLRender::_texParameteri(JCCmdReader& r) {
+    const GLenum target = r.u(), pname = r.u();
+    m_pLayer->texParameteri(target, pname, r.i());
+    return true;
+}
+
+bool JCWebGLRender::_generateMipmap(JCCmdReader& r) {
+    m_pLayer->generateMipmap(r.u());
+    return true;
+}
+
+bool JCWebGLRender::_texImage2D_06(JCCmdReader& r) { return upload(readUpload(r)); }
+
+bool JCWebGLRender::_texImage2D_09(JCCmdReader& r) { return upload(readUpload(r)); }
+
+bool JCWebGLRender::_texSubImage2D(JCCmdReader& r) { return upload(readUpload(r)); }
+
+// ---- Framebuffers and renderbuffers ----
+
+bool JCWebGLRender::_bindFramebuffer(JCCmdReader& r) {
+    const GLenum target = r.u();
+    const int32_t id = r.i();
+    const GLuint name = mapID(id);
+    if (id == 0 || name == 0) {
+        m_pLayer->bindFramebuffer(target, m_nDefaultFramebuffer);
+        if (target == GL_FRAMEBUFFER) m_kState.m_nFramebuffer = m_nDefaultFramebuffer;
+    } else if (name != JCIDGenerator::kNone) {
+        m_pLayer->bindFramebuffer(target, name);
+        if (target == GL_FRAMEBUFFER) m_kState.m_nFramebuffer = name;
     }
-    case JCWebGLCmd::clear:
-        m_pLayer->clear(u32(4));
-        break;
-    case JCWebGLCmd::clearColor:
-        m_pLayer->clearColor(f32(4), f32(8), f32(12), f32(16));
-        for (uint32_t k = 0; k < 4; ++k) m_kState.m_vClearColor[k] = f32(4 + 4 * k);
-        break;
-    case JCWebGLCmd::createTexture:
-        createObject(i32(4), kTexture);
-        break;
-    case JCWebGLCmd::bindTexture: {
-        const GLuint name = mapID(i32(8));
-        const GLuint bound = i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name;
-        m_pLayer->bindTexture(u32(4), bound);
-        noteTexture(u32(4), bound);
-        break;
+    return true;
+}
+
+bool JCWebGLRender::_framebufferTexture2D(JCCmdReader& r) {
+    const GLenum target = r.u(), attachment = r.u(), textarget = r.u();
+    const int32_t id = r.i();
+    const GLint level = r.i();
+    const GLuint texture = mapID(id);
+    if (texture != JCIDGenerator::kNone) m_pLayer->framebufferTexture2D(target, attachment, textarget, texture, level);
+    return true;
+}
+
+bool JCWebGLRender::_checkFramebufferStatus(JCCmdReader& r) {
+    m_pLayer->checkFramebufferStatus(r.u());
+    return true;
+}
+
+bool JCWebGLRender::_bindRenderbuffer(JCCmdReader& r) {
+    const GLenum target = r.u();
+    const int32_t id = r.i();
+    const GLuint name = mapID(id);
+    const GLuint bound = id == 0 || name == JCIDGenerator::kNone ? 0 : name;
+    m_pLayer->bindRenderbuffer(target, bound);
+    m_kState.m_nRenderbuffer = bound;
+    return true;
+}
+
+bool JCWebGLRender::_renderbufferStorage(JCCmdReader& r) {
+    const GLenum target = r.u(), internalFormat = r.u();
+    const GLsizei width = r.i(), height = r.i();
+    m_pLayer->renderbufferStorage(target, internalFormat, width, height);
+    return true;
+}
+
+bool JCWebGLRender::_framebufferRenderbuffer(JCCmdReader& r) {
+    const GLenum target = r.u(), attachment = r.u(), renderbufferTarget = r.u();
+    const int32_t id = r.i();
+    const GLuint name = mapID(id);
+    m_pLayer->framebufferRenderbuffer(target, attachment, renderbufferTarget,
+                                      id == 0 || name == JCIDGenerator::kNone ? 0 : name);
+    return true;
+}
+
+// ---- Uniforms ----
+
+bool JCWebGLRender::_uniform1f(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    m_pLayer->uniform1f(l, r.f());
+    return true;
+}
+
+bool JCWebGLRender::_uniform1i(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    m_pLayer->uniform1i(l, r.i());
+    return true;
+}
+
+bool JCWebGLRender::_uniform2f(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    float v[2];
+    r.read(v);
+    m_pLayer->uniform2f(l, v[0], v[1]);
+    return true;
+}
+
+bool JCWebGLRender::_uniform2i(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    GLint v[2];
+    r.read(v);
+    m_pLayer->uniform2i(l, v[0], v[1]);
+    return true;
+}
+
+bool JCWebGLRender::_uniform3f(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    float v[3];
+    r.read(v);
+    m_pLayer->uniform3f(l, v[0], v[1], v[2]);
+    return true;
+}
+
+bool JCWebGLRender::_uniform3i(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    GLint v[3];
+    r.read(v);
+    m_pLayer->uniform3i(l, v[0], v[1], v[2]);
+    return true;
+}
+
+bool JCWebGLRender::_uniform4f(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    float v[4];
+    r.read(v);
+    m_pLayer->uniform4f(l, v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+bool JCWebGLRender::_uniform4i(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    GLint v[4];
+    r.read(v);
+    m_pLayer->uniform4i(l, v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+template <class T>
+bool JCWebGLRender::uniformValues(JCCmdReader& r, void (WebGLRenderingContext::*set)(GLint, const T*, int)) {
+    const int32_t slot = r.i();
+    const JCCmdBytes values = r.bytes();
+    if (values.m_nSize == 0) return true;
+    (m_pLayer->*set)(location(slot), reinterpret_cast<const T*>(values.m_pData), static_cast<int>(values.m_nSize / 4));
+    return true;
+}
+
+bool JCWebGLRender::_uniform1fv(JCCmdReader& r) { return uniformValues(r, &WebGLRenderingContext::uniform1fv); }
+bool JCWebGLRender::_uniform1iv(JCCmdReader& r) { return uniformValues(r, &WebGLRenderingContext::uniform1iv); }
+bool JCWebGLRender::_uniform2fv(JCCmdReader& r) { return uniformValues(r, &WebGLRenderingContext::uniform2fv); }
+bool JCWebGLRender::_uniform2iv(JCCmdReader& r) { return uniformValues(r, &WebGLRenderingContext::uniform2iv); }
+bool JCWebGLRender::_uniform3fv(JCCmdReader& r) { return uniformValues(r, &WebGLRenderingContext::uniform3fv); }
+bool JCWebGLRender::_uniform3iv(JCCmdReader& r) { return uniformValues(r, &WebGLRenderingContext::uniform3iv); }
+bool JCWebGLRender::_uniform4fv(JCCmdReader& r) { return uniformValues(r, &WebGLRenderingContext::uniform4fv); }
+bool JCWebGLRender::_uniform4iv(JCCmdReader& r) { return uniformValues(r, &WebGLRenderingContext::uniform4iv); }
+
+bool JCWebGLRender::uniformMatrix(JCCmdReader& r,
+                                  void (WebGLRenderingContext::*set)(GLint, GLboolean, const GLfloat*, int)) {
+    const int32_t slot = r.i();
+    const auto transpose = static_cast<GLboolean>(r.u() & 0xFFu);
+    const JCCmdBytes values = r.bytes();
+    const GLint l = location(slot);
+    if (values.m_nSize == 0 || l == -1) return true;
+    (m_pLayer->*set)(l, transpose, reinterpret_cast<const GLfloat*>(values.m_pData),
+                     static_cast<int>(values.m_nSize / 4));
+    return true;
+}
+
+bool JCWebGLRender::_uniformMatrix2fv(JCCmdReader& r) {
+    return uniformMatrix(r, &WebGLRenderingContext::uniformMatrix2fv);
+}
+
+bool JCWebGLRender::_uniformMatrix3fv(JCCmdReader& r) {
+    return uniformMatrix(r, &WebGLRenderingContext::uniformMatrix3fv);
+}
+
+bool JCWebGLRender::_uniformMatrix4fv(JCCmdReader& r) {
+    return uniformMatrix(r, &WebGLRenderingContext::uniformMatrix4fv);
+}
+
+// ---- Attributes and draws ----
+
+bool JCWebGLRender::_vertexAttribPointer(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    const GLint size = r.i();
+    const GLenum type = r.u();
+    const auto normalized = static_cast<GLboolean>(r.u() & 0xFFu);
+    const GLsizei stride = r.i();
+    const int32_t offset = r.i();
+    if (m_nArrayBuffer == 0) {
+        LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: no ARRAY_BUFFER is bound");
+        return true;
     }
-    case JCWebGLCmd::pixelStorei: {
-        m_pLayer->pixelStorei(u32(4), i32(8));
-        const GLint v = i32(8);
-        if (v == 1 || v == 2 || v == 4 || v == 8) {
-            if (u32(4) == GL_PACK_ALIGNMENT) m_kState.m_nPackAlignment = v;
-            if (u32(4) == GL_UNPACK_ALIGNMENT) m_kState.m_nUnpackAlignment = v;
-        }
-        break;
+    const int64_t have = m_pLayer->getBufferSize(m_nArrayBuffer);
+    if (offset < 0 || offset > (have < 0 ? 0 : have)) {
+        LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: offset %d lies outside buffer %u", offset, m_nArrayBuffer);
+        return true;
     }
-    case JCWebGLCmd::texImage2D_06:
-        ok = omsaTexSubImage2D(i32(32), u32(4), i32(8), i32(12), 0, 0, 0, u32(16), u32(20), false, 0, 0, i32(28),
-                               i32(24) != 0);
-        break;
-    case JCWebGLCmd::texImage2D_09:
-        ok = omsaTexSubImage2D(i32(44), u32(4), i32(8), i32(12), i32(16), i32(20), i32(24), u32(28), u32(32), false,
-                               0, 0, i32(40), i32(36) != 0);
-        break;
-    case JCWebGLCmd::texSubImage2D:
-        ok = omsaTexSubImage2D(i32(36), u32(4), i32(8), 0, 0, 0, 0, u32(20), u32(24), true, i32(12), i32(16), i32(32),
-                               i32(28) != 0);
-        break;
-    case JCWebGLCmd::texParameterf:
-        m_pLayer->texParameterf(u32(4), u32(8), f32(12));
-        break;
-    case JCWebGLCmd::texParameteri:
-        m_pLayer->texParameteri(u32(4), u32(8), i32(12));
-        break;
-    case JCWebGLCmd::activeTexture:
-        m_pLayer->activeTexture(u32(4));
-        m_kState.m_nActiveUnit = u32(4);
-        break;
-    case JCWebGLCmd::uniform1f:
-        m_pLayer->uniform1f(loc(4), f32(8));
-        break;
-    case JCWebGLCmd::uniform1i:
-        m_pLayer->uniform1i(loc(4), i32(8));
-        break;
-    case JCWebGLCmd::uniform2f:
-        m_pLayer->uniform2f(loc(4), f32(8), f32(12));
-        break;
-    case JCWebGLCmd::uniform2i:
-        m_pLayer->uniform2i(loc(4), i32(8), i32(12));
-        break;
-    case JCWebGLCmd::uniform3f:
-        m_pLayer->uniform3f(loc(4), f32(8), f32(12), f32(16));
-        break;
-    case JCWebGLCmd::uniform3i:
-        m_pLayer->uniform3i(loc(4), i32(8), i32(12), i32(16));
-        break;
-    case JCWebGLCmd::uniform4f:
-        m_pLayer->uniform4f(loc(4), f32(8), f32(12), f32(16), f32(20));
-        break;
-    case JCWebGLCmd::uniform4i:
-        m_pLayer->uniform4i(loc(4), i32(8), i32(12), i32(16), i32(20));
-        break;
-    case JCWebGLCmd::uniform1fv:
-    case JCWebGLCmd::uniform1iv:
-    case JCWebGLCmd::uniform2fv:
-    case JCWebGLCmd::uniform2iv:
-    case JCWebGLCmd::uniform3fv:
-    case JCWebGLCmd::uniform3iv:
-    case JCWebGLCmd::uniform4fv:
-    case JCWebGLCmd::uniform4iv: {
-        if (!counted(8)) return true;
-        const int32_t n = i32(8);
-        if (n == 0) break;
-        const GLint l = loc(4);
-        const int values = n / 4;
-        const auto* f = reinterpret_cast<const GLfloat*>(rec + 12);
-        const auto* v = reinterpret_cast<const GLint*>(rec + 12);
-        switch (static_cast<JCWebGLCmd>(cmd)) {
-        case JCWebGLCmd::uniform1fv: m_pLayer->uniform1fv(l, f, values); break;
-        case JCWebGLCmd::uniform1iv: m_pLayer->uniform1iv(l, v, values); break;
-        case JCWebGLCmd::uniform2fv: m_pLayer->uniform2fv(l, f, values); break;
-        case JCWebGLCmd::uniform2iv: m_pLayer->uniform2iv(l, v, values); break;
-        case JCWebGLCmd::uniform3fv: m_pLayer->uniform3fv(l, f, values); break;
-        case JCWebGLCmd::uniform3iv: m_pLayer->uniform3iv(l, v, values); break;
-        case JCWebGLCmd::uniform4fv: m_pLayer->uniform4fv(l, f, values); break;
-        default: m_pLayer->uniform4iv(l, v, values); break;
-        }
-        break;
+    m_pLayer->vertexAttribPointer(static_cast<GLuint>(l), size, type, normalized, stride,
+                                  static_cast<uintptr_t>(offset));
+    if (l >= 0 && l < kMaxAttribs) {
+        Attrib& a = m_vAttribs[l];
+        a.m_bPointer = true;
+        a.m_bNormalized = normalized != 0;
+        a.m_nBuffer = m_nArrayBuffer;
+        a.m_nSize = size;
+        a.m_nType = type;
+        a.m_nStride = stride;
+        a.m_nOffset = static_cast<uint32_t>(offset);
     }
-    case JCWebGLCmd::uniformMatrix2fv:
-    case JCWebGLCmd::uniformMatrix3fv:
-    case JCWebGLCmd::uniformMatrix4fv: {
-        if (!counted(12)) return true;
-        const int32_t n = i32(12);
-        const GLint l = loc(4);
-        if (n == 0 || l == -1) break;
-        const auto* f = reinterpret_cast<const GLfloat*>(rec + 16);
-        const GLboolean transpose = u8(8);
-        if (cmd == static_cast<uint32_t>(JCWebGLCmd::uniformMatrix2fv)) m_pLayer->uniformMatrix2fv(l, transpose, f, n / 4);
-        if (cmd == static_cast<uint32_t>(JCWebGLCmd::uniformMatrix3fv)) m_pLayer->uniformMatrix3fv(l, transpose, f, n / 4);
-        if (cmd == static_cast<uint32_t>(JCWebGLCmd::uniformMatrix4fv)) m_pLayer->uniformMatrix4fv(l, transpose, f, n / 4);
-        break;
+    return true;
+}
+
+bool JCWebGLRender::_enableVertexAttribArray(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    m_pLayer->enableVertexAttribArray(static_cast<GLuint>(l));
+    if (l >= 0 && l < kMaxAttribs) m_vAttribs[l].m_bEnabled = true;
+    return true;
+}
+
+bool JCWebGLRender::_disableVertexAttribArray(JCCmdReader& r) {
+    const GLint l = location(r.i());
+    m_pLayer->disableVertexAttribArray(static_cast<GLuint>(l));
+    if (l >= 0 && l < kMaxAttribs) m_vAttribs[l].m_bEnabled = false;
+    return true;
+}
+
+bool JCWebGLRender::_drawElements(JCCmdReader& r) {
+    const GLenum mode = r.u();
+    const int32_t count = r.i();
+    const GLenum type = r.u();
+    const int32_t offset = r.i();
+    if (m_nElementBuffer == 0) return true;
+    const int bytes = indexBytes(type);
+    const int64_t have = m_pLayer->getBufferSize(m_nElementBuffer);
+    if (bytes == 0 || count < 0 || offset < 0 ||
+        static_cast<int64_t>(offset) + static_cast<int64_t>(count) * bytes > have) {
+        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: %d indices of type 0x%x at %d do not lie in buffer %u", count, type,
+             offset, m_nElementBuffer);
+        return true;
     }
-    case JCWebGLCmd::vertexAttribPointer: {
-        const GLint l = loc(4);
-        const int32_t offset = i32(24);
-        if (m_nArrayBuffer == 0) {
-            LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: no ARRAY_BUFFER is bound");
-            break;
-        }
-        const int64_t have = m_pLayer->getBufferSize(m_nArrayBuffer);
-        if (offset < 0 || offset > (have < 0 ? 0 : have)) {
-            LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: offset %d lies outside buffer %u",
-                         offset, m_nArrayBuffer);
-            break;
-        }
-        m_pLayer->vertexAttribPointer(static_cast<GLuint>(l), i32(8), u32(12), u8(16), i32(20),
-                                      static_cast<uintptr_t>(offset));
-        if (l >= 0 && l < kMaxAttribs) {
-            Attrib& a = m_vAttribs[l];
-            a.m_bPointer = true;
-            a.m_bNormalized = u8(16) != 0;
-            a.m_nBuffer = m_nArrayBuffer;
-            a.m_nSize = i32(8);
-            a.m_nType = u32(12);
-            a.m_nStride = i32(20);
-            a.m_nOffset = static_cast<uint32_t>(offset);
-        }
-        break;
+    // As WebGL does, every index drawn must name a vertex that every enabled attribute
+    // has in its buffer; otherwise nothing is drawn (GL_INVALID_OPERATION).
+    uint32_t largest = 0;
+    if (count > 0 && !m_pLayer->elementIndices().maxIndex(m_nElementBuffer, bytes, offset, count, largest)) {
+        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: the indices of buffer %u are not known", m_nElementBuffer);
+        return true;
     }
-    case JCWebGLCmd::enableVertexAttribArray:
-    case JCWebGLCmd::disableVertexAttribArray: {
-        const GLint l = loc(4);
-        if (cmd == static_cast<uint32_t>(JCWebGLCmd::enableVertexAttribArray)) {
-            m_pLayer->enableVertexAttribArray(static_cast<GLuint>(l));
-        } else {
-            m_pLayer->disableVertexAttribArray(static_cast<GLuint>(l));
-        }
-        if (l >= 0 && l < kMaxAttribs) m_vAttribs[l].m_bEnabled = cmd == static_cast<uint32_t>(JCWebGLCmd::enableVertexAttribArray);
-        break;
+    if (!attribsFit(count > 0 ? static_cast<int64_t>(largest) + 1 : 0, "drawElements")) return true;
+    needDepthStencilForDraw();
+    m_pLayer->drawElements(mode, count, type, static_cast<uintptr_t>(offset));
+    return true;
+}
+
+bool JCWebGLRender::_drawArrays(JCCmdReader& r) {
+    const GLenum mode = r.u();
+    const int32_t first = r.i(), count = r.i();
+    if (first < 0 || count < 0) {
+        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawArrays skipped: first %d, count %d", first, count);
+        return true;
     }
-    case JCWebGLCmd::blendFunc:
-        m_pLayer->blendFunc(u16(4), u16(6));
-        m_kState.m_vBlend[0] = m_kState.m_vBlend[2] = u16(4);
-        m_kState.m_vBlend[1] = m_kState.m_vBlend[3] = u16(6);
-        break;
-    case JCWebGLCmd::bufferSubData: {  // always padded
-        const int32_t n = i32(12);
-        const uint64_t total = 16ull + ((static_cast<uint64_t>(static_cast<uint32_t>(n)) + 3u) & ~3ull);
-        if (n < 0 || !cmdRecordFits(stream, total)) {
-            return malformed(stream, cmd, "its byte count is negative or runs past the end of the buffer");
-        }
-        size = static_cast<uint32_t>(total);
-        if (n >= 1) {
-            m_pLayer->bufferSubData(u32(4), i32(8), n, rec + 16);
-            if (u32(4) == GL_ELEMENT_ARRAY_BUFFER) {
-                m_pLayer->elementIndices().setSubData(m_nElementBuffer, i32(8), rec + 16, n);
-            }
-        }
-        break;
-    }
-    case JCWebGLCmd::drawElements: {
-        const GLenum mode = u32(4), type = u32(12);
-        const int32_t count = i32(8), offset = i32(16);
-        if (m_nElementBuffer == 0) break;
-        const int bytes = indexBytes(type);
-        const int64_t have = m_pLayer->getBufferSize(m_nElementBuffer);
-        if (bytes == 0 || count < 0 || offset < 0 ||
-            static_cast<int64_t>(offset) + static_cast<int64_t>(count) * bytes > have) {
-            LOGE_LIMITED(m_kDrawSkipLog,
-                         "JCWebGLRender::drawElements skipped: %d indices of type 0x%x at %d do not lie in buffer %u",
-                         count, type, offset, m_nElementBuffer);
-            break;
-        }
-        // As WebGL does, every index drawn must name a vertex that every enabled
-        // attribute has in its buffer; otherwise nothing is drawn (GL_INVALID_OPERATION).
-        uint32_t largest = 0;
-        if (count > 0 && !m_pLayer->elementIndices().maxIndex(m_nElementBuffer, bytes, offset, count, largest)) {
-            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: the indices of buffer %u are not known",
-                         m_nElementBuffer);
-            break;
-        }
-        if (!attribsFit(count > 0 ? static_cast<int64_t>(largest) + 1 : 0, "drawElements")) break;
-        needDepthStencilForDraw();
-        m_pLayer->drawElements(mode, count, type, static_cast<uintptr_t>(offset));
-        break;
-    }
-    case JCWebGLCmd::deleteTexture:
-        deleteObject(i32(4), kTexture);
-        break;
-    case JCWebGLCmd::drawArrays: {
-        const int32_t first = i32(8), count = i32(12);
-        if (first < 0 || count < 0) {
-            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawArrays skipped: first %d, count %d", first, count);
-            break;
-        }
-        if (!attribsFit(count > 0 ? static_cast<int64_t>(first) + count : 0, "drawArrays")) break;
-        needDepthStencilForDraw();
-        m_pLayer->drawArrays(u32(4), first, count);
-        break;
-    }
-    case JCWebGLCmd::bindAttribLocation: {
-        if (!counted(12)) return true;
-        const GLuint program = mapID(i32(4));
-        if (program != JCIDGenerator::kNone) {
-            const std::string name = textAt(rec + 16, static_cast<uint32_t>(i32(12)));
-            m_pLayer->bindAttribLocation(program, u32(8), name.c_str());
-        }
-        break;
-    }
-    case JCWebGLCmd::cullFace:
-        m_pLayer->cullFace(u32(4));
-        m_kState.m_nCullFace = u32(4);
-        break;
-    case JCWebGLCmd::createFramebuffer:
-        if (i32(4) != 0) createObject(i32(4), kFramebuffer);
-        break;
-    case JCWebGLCmd::getParameter:
-        if (u32(4) == kFramebufferBinding) {
-            m_kIDMap.setRealID(i32(8), static_cast<GLuint>(m_pLayer->getParameter(GL_FRAMEBUFFER_BINDING)),
-                               kFramebuffer);
-        }
-        break;
-    case JCWebGLCmd::bindFramebuffer: {
-        const int32_t id = i32(8);
-        const GLuint name = mapID(id);
-        if (id == 0 || name == 0) {
-            m_pLayer->bindFramebuffer(u32(4), m_nDefaultFramebuffer);
-            if (u32(4) == GL_FRAMEBUFFER) m_kState.m_nFramebuffer = m_nDefaultFramebuffer;
-        } else if (name != JCIDGenerator::kNone) {
-            m_pLayer->bindFramebuffer(u32(4), name);
-            if (u32(4) == GL_FRAMEBUFFER) m_kState.m_nFramebuffer = name;
-        }
-        break;
-    }
-    case JCWebGLCmd::depthFunc:
-        m_pLayer->depthFunc(u32(4));
-        m_kState.m_nDepthFunc = u32(4);
-        break;
-    case JCWebGLCmd::depthMask:
-        m_pLayer->depthMask(u8(4));
-        m_kState.m_bDepthMask = u8(4) != 0 ? GL_TRUE : GL_FALSE;
-        break;
-    case JCWebGLCmd::depthRange:
-        m_pLayer->depthRange(f32(4), f32(8));
-        m_kState.m_bDepthRangeSet = true;
-        m_kState.m_vDepthRange[0] = f32(4);
-        m_kState.m_vDepthRange[1] = f32(8);
-        break;
-    case JCWebGLCmd::stencilFunc:
-        m_pLayer->stencilFunc(u32(4), i32(8), u32(12));
-        m_kState.m_nStencilFunc = u32(4);
-        m_kState.m_nStencilRef = i32(8);
-        m_kState.m_nStencilFuncMask = u32(12);
-        break;
-    case JCWebGLCmd::stencilMask:
-        m_pLayer->stencilMask(u32(4));
-        m_kState.m_nStencilMask = u32(4);
-        break;
-    case JCWebGLCmd::stencilOp:
-        m_pLayer->stencilOp(u32(4), u32(8), u32(12));
-        m_kState.m_vStencilOp[0] = u32(4);
-        m_kState.m_vStencilOp[1] = u32(8);
-        m_kState.m_vStencilOp[2] = u32(12);
-        break;
-    case JCWebGLCmd::deleteBuffer:
-        deleteObject(i32(4), kBuffer);
-        break;
-    case JCWebGLCmd::deleteFramebuffer:
-        deleteObject(i32(4), kFramebuffer);
-        break;
-    case JCWebGLCmd::deleteProgram:
-        deleteObject(i32(4), kProgram);
-        break;
-    case JCWebGLCmd::deleteRenderbuffer:
-        deleteObject(i32(4), kRenderbuffer);
-        break;
-    case JCWebGLCmd::deleteShader:
-        deleteObject(i32(4), kShader);
-        break;
-    case JCWebGLCmd::isBuffer:
-        if (GLuint name = mapID(i32(4)); name != JCIDGenerator::kNone) m_pLayer->isBuffer(name);
-        break;
-    case JCWebGLCmd::scissor:
-        m_pLayer->scissor(i32(4), i32(8), i32(12), i32(16));
-        m_kState.m_bScissorSet = true;
-        for (uint32_t k = 0; k < 4; ++k) m_kState.m_vScissor[k] = i32(4 + 4 * k);
-        break;
-    case JCWebGLCmd::generateMipmap:
-        m_pLayer->generateMipmap(u32(4));
-        break;
-    case JCWebGLCmd::framebufferTexture2D: {
-        const GLuint texture = mapID(i32(16));
-        if (texture != JCIDGenerator::kNone) m_pLayer->framebufferTexture2D(u32(4), u32(8), u32(12), texture, i32(20));
-        break;
-    }
-    case JCWebGLCmd::checkFramebufferStatus:
-        m_pLayer->checkFramebufferStatus(u32(4));
-        break;
-    case JCWebGLCmd::createRenderbuffer:
-        createObject(i32(4), kRenderbuffer);
-        break;
-    case JCWebGLCmd::bindRenderbuffer: {
-        const GLuint name = mapID(i32(8));
-        m_pLayer->bindRenderbuffer(u32(4), i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name);
-        m_kState.m_nRenderbuffer = i32(8) == 0 || name == JCIDGenerator::kNone ? 0 : name;
-        break;
-    }
-    case JCWebGLCmd::renderbufferStorage:
-        m_pLayer->renderbufferStorage(u32(4), u32(8), i32(12), i32(16));
-        break;
-    case JCWebGLCmd::framebufferRenderbuffer: {
-        const GLuint name = mapID(i32(16));
-        m_pLayer->framebufferRenderbuffer(u32(4), u32(8), u32(12),
-                                          i32(16) == 0 || name == JCIDGenerator::kNone ? 0 : name);
-        break;
-    }
-    case JCWebGLCmd::blendFuncSeparate:
-        m_pLayer->blendFuncSeparate(u16(4), u16(6), u16(8), u16(10));
-        for (uint32_t k = 0; k < 4; ++k) m_kState.m_vBlend[k] = u16(4 + 2 * k);
-        break;
-    case JCWebGLCmd::frontFace:
-        m_pLayer->frontFace(u32(4));
-        m_kState.m_nFrontFace = u32(4);
-        break;
-    default:
-        break;
-    }
-    stream.m_nReadPos += size;
-    return ok;
+    if (!attribsFit(count > 0 ? static_cast<int64_t>(first) + count : 0, "drawArrays")) return true;
+    needDepthStencilForDraw();
+    m_pLayer->drawArrays(mode, first, count);
+    return true;
 }
 
 // ---- Texture uploads ----
+
+JCWebGLRender::Upload JCWebGLRender::readUpload(JCCmdReader& r) {
+    const auto cmd = static_cast<JCWebGLCmd>(r.cmd());
+    Upload u;
+    u.m_nTarget = r.u();
+    u.m_nLevel = r.i();
+    if (cmd == JCWebGLCmd::texSubImage2D) {
+        u.m_bSub = true;
+        u.m_nX = r.i();
+        u.m_nY = r.i();
+    } else {
+        u.m_nInternalFormat = r.i();
+        if (cmd == JCWebGLCmd::texImage2D_09) {
+            u.m_nWidth = r.i();
+            u.m_nHeight = r.i();
+            u.m_nBorder = r.i();
+        }
+    }
+    u.m_nFormat = r.u();
+    u.m_nType = r.u();
+    u.m_bPremultiply = r.i() != 0;
+    u.m_nSourceKind = r.i();
+    u.m_nSource = r.i();
+    return u;
+}
 
 bool JCWebGLRender::uploadFits(GLsizei width, GLsizei height, GLenum format, GLenum type, int64_t available) {
     const int pixelBytes = WebGLRenderingContext::bytesPerPixel(format, type);
@@ -895,93 +1080,86 @@ bool JCWebGLRender::uploadFits(GLsizei width, GLsizei height, GLenum format, GLe
     return true;
 }
 
-bool JCWebGLRender::omsaTexSubImage2D(int sourceID, GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                                      GLsizei height, GLint border, GLenum format, GLenum type, bool sub, GLint x,
-                                      GLint y, int sourceKind, bool premultiply) {
-    if (sourceID == -1) {
-        if (width == 0 || height == 0) return false;
-        return m_pLayer->texImage2D(target, level, internalFormat, width, height, border, format, type, nullptr);
+bool JCWebGLRender::upload(const Upload& u) {
+    if (u.m_nSource == -1) {
+        if (u.m_nWidth == 0 || u.m_nHeight == 0) return false;
+        return m_pLayer->texImage2D(u.m_nTarget, u.m_nLevel, u.m_nInternalFormat, u.m_nWidth, u.m_nHeight, u.m_nBorder,
+                                    u.m_nFormat, u.m_nType, nullptr);
     }
-    if (sourceKind == kSourceTextCanvas) {
-        return uploadFromTextCanvas(target, level, internalFormat, width, height, border, format, type, sub, x, y,
-                                    premultiply);
-    }
-    if (sourceKind == kSourceImage) {
-        return uploadFromImage(sourceID, target, level, internalFormat, width, height, border, format, type, sub, x, y,
-                               premultiply);
-    }
+    if (u.m_nSourceKind == kSourceTextCanvas) return uploadFromTextCanvas(u);
+    if (u.m_nSourceKind == kSourceImage) return uploadFromImage(u);
     return true;
 }
 
-bool JCWebGLRender::uploadFromTextCanvas(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                                         GLsizei height, GLint border, GLenum format, GLenum type, bool sub, GLint x,
-                                         GLint y, bool premultiply) {
+bool JCWebGLRender::uploadFromTextCanvas(Upload u) {
     if (m_pTextCanvas == nullptr) return true;
     JCTextUnitInfo* unit = m_pTextCanvas->getTextInfoFromRenderThread();
     if (!m_pTextCanvas->drawTextToBitmapData(unit)) return true;
     BitmapData* bitmap = m_pTextCanvas->getBitmapData();
-    const char* pixels = premultiply ? bitmap->premultiplyAlphaData() : bitmap->m_pImageData;
+    const char* pixels = u.m_bPremultiply ? bitmap->premultiplyAlphaData() : bitmap->m_pImageData;
     if (pixels == nullptr) return true;
-    if (width == 0) width = bitmap->m_nWidth;
-    if (height == 0) height = bitmap->m_nHeight;
-    if (width != bitmap->m_nWidth || height != bitmap->m_nHeight) {
-        LOGE("JCWebGLRender::texture upload refused: %d x %d given for a %d x %d text", width, height,
+    if (u.m_nWidth == 0) u.m_nWidth = bitmap->m_nWidth;
+    if (u.m_nHeight == 0) u.m_nHeight = bitmap->m_nHeight;
+    if (u.m_nWidth != bitmap->m_nWidth || u.m_nHeight != bitmap->m_nHeight) {
+        LOGE("JCWebGLRender::texture upload refused: %d x %d given for a %d x %d text", u.m_nWidth, u.m_nHeight,
              bitmap->m_nWidth, bitmap->m_nHeight);
         return false;
     }
-    if (!uploadFits(width, height, format, type, static_cast<int64_t>(bitmap->m_nWidth) * bitmap->m_nHeight * 4)) {
+    if (!uploadFits(u.m_nWidth, u.m_nHeight, u.m_nFormat, u.m_nType,
+                    static_cast<int64_t>(bitmap->m_nWidth) * bitmap->m_nHeight * 4)) {
         return false;
     }
-    if (sub) {
-        m_pLayer->texSubImage2D(target, level, x + unit->m_nX, y + unit->m_nY, width, height, format, type, pixels);
+    if (u.m_bSub) {
+        m_pLayer->texSubImage2D(u.m_nTarget, u.m_nLevel, u.m_nX + unit->m_nX, u.m_nY + unit->m_nY, u.m_nWidth,
+                                u.m_nHeight, u.m_nFormat, u.m_nType, pixels);
     } else {
-        m_pLayer->texImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+        m_pLayer->texImage2D(u.m_nTarget, u.m_nLevel, u.m_nInternalFormat, u.m_nWidth, u.m_nHeight, u.m_nBorder,
+                             u.m_nFormat, u.m_nType, pixels);
     }
     return true;
 }
 
-bool JCWebGLRender::uploadFromImage(int sourceID, GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                                    GLsizei height, GLint border, GLenum format, GLenum type, bool sub, GLint x,
-                                    GLint y, bool premultiply) {
+bool JCWebGLRender::uploadFromImage(Upload u) {
     if (m_pImageManager == nullptr) return true;
-    JCImage* image = m_pImageManager->getImage(sourceID);
+    JCImage* image = m_pImageManager->getImage(u.m_nSource);
     if (image == nullptr) return true;
     bool ok = true;
     const bool had = image->readBitmapData([&](const BitmapData& bitmap) {
         if (bitmap.m_bCompressed || bitmap.m_pImageData == nullptr) {
-            LOGE("JCWebGLRender::texture upload refused: image %d holds no plain pixels", sourceID);
+            LOGE("JCWebGLRender::texture upload refused: image %d holds no plain pixels", u.m_nSource);
             ok = false;
             return;
         }
         const int w = bitmap.m_nWidth, h = bitmap.m_nHeight;
-        if (!sub) {
-            if (width == 0) width = w;
-            if (height == 0) height = h;
-            if (width != w || height != h) {
-                LOGE("JCWebGLRender::texture upload refused: %d x %d given for the %d x %d image %d", width, height, w,
-                     h, sourceID);
+        if (!u.m_bSub) {
+            if (u.m_nWidth == 0) u.m_nWidth = w;
+            if (u.m_nHeight == 0) u.m_nHeight = h;
+            if (u.m_nWidth != w || u.m_nHeight != h) {
+                LOGE("JCWebGLRender::texture upload refused: %d x %d given for the %d x %d image %d", u.m_nWidth,
+                     u.m_nHeight, w, h, u.m_nSource);
                 ok = false;
                 return;
             }
         }
-        if (!uploadFits(w, h, format, type, static_cast<int64_t>(w) * h * 4)) {
+        if (!uploadFits(w, h, u.m_nFormat, u.m_nType, static_cast<int64_t>(w) * h * 4)) {
             ok = false;
             return;
         }
         std::vector<char> copy;
         const char* pixels = bitmap.m_pImageData;
-        if (premultiply) {
+        if (u.m_bPremultiply) {
             copy = premultipliedCopy(pixels, static_cast<size_t>(w) * static_cast<size_t>(h));
             pixels = copy.data();
         }
-        if (sub) {
-            m_pLayer->texSubImage2D(target, level, x, y, w, h, format, type, pixels);
+        if (u.m_bSub) {
+            m_pLayer->texSubImage2D(u.m_nTarget, u.m_nLevel, u.m_nX, u.m_nY, w, h, u.m_nFormat, u.m_nType, pixels);
         } else {
-            m_pLayer->texImage2D(target, level, internalFormat, w, h, border, format, type, pixels);
+            m_pLayer->texImage2D(u.m_nTarget, u.m_nLevel, u.m_nInternalFormat, w, h, u.m_nBorder, u.m_nFormat,
+                                 u.m_nType, pixels);
         }
     });
     if (!had) {
-        LOGE("JCWebGLRender::texture upload: the pixels of image %d cannot be had", sourceID);
+        LOGE("JCWebGLRender::texture upload: the pixels of image %d cannot be had", u.m_nSource);
         return false;
     }
     return ok;

@@ -7,10 +7,10 @@
 // JCProgramLocationTable, which the create and location commands fill, so that no call
 // ever waits for a GL answer.
 //
-// Records are listed in render/webgl/JCWebGLCmd.h: [dispatcher id][command id][arguments],
-// little-endian words; texts end at their first zero byte. A record that does not fit in the stream, or whose
-// count is negative or runs past the stream, ends the dispatch of that stream with a
-// line; command ids above 87 consume nothing.
+// Records are listed in render/webgl/JCWebGLCmd.h and read as every stream's are
+// (render/JCCmdReader.h): one handler a command reads its arguments in order; a record
+// that cannot be read drops the rest of the buffer with one line, and an unknown
+// command is logged and consumes nothing.
 //
 // The dispatcher keeps draws inside GL buffers: it tracks the ARRAY_BUFFER and
 // ELEMENT_ARRAY_BUFFER bindings and the attribute pointers it set, and skips (with a
@@ -35,12 +35,13 @@
 #include <vector>
 
 #include "common/util/JCLogRateLimit.h"
+#include "render/JCCmdReader.h"
 #include "render/JCICmdDispatch.h"
-#include "render/webgl/JCIDGenerator.h"
 #include "render/JCIGLRender.h"
-#include "render/webgl/JCWebGLCmd.h"
-#include "render/webgl/JCProgramLocationTable.h"
 #include "render/geometry/Rectangle.h"
+#include "render/webgl/JCIDGenerator.h"
+#include "render/webgl/JCProgramLocationTable.h"
+#include "render/webgl/JCWebGLCmd.h"
 
 namespace omsa {
 
@@ -99,12 +100,21 @@ private:
         uint32_t m_nOffset = 0;
     };
 
-    bool dispatchOne(JCMemClass& stream, uint32_t cmd);
-    // Ends the dispatch of the stream with a line naming the command.
-    static bool malformed(JCMemClass& stream, uint32_t cmd, const char* why);
-    // The counted part at `at` (from the command word) of n bytes: whether it fits,
-    // with the record's whole size.
-    static bool countedFits(JCMemClass& stream, uint32_t at, int32_t n, uint32_t& size);
+    using Handler = bool (JCWebGLRender::*)(JCCmdReader&);
+    static const Handler s_vHandlers[];
+
+    // Record handlers: false when the record cannot be carried out (a refused upload).
+#define OMSA_X(id, name, args) bool _##name(JCCmdReader& r);
+    OMSA_WEBGL_CMDS(OMSA_X)
+#undef OMSA_X
+    // getUniformLocation and getAttribLocation.
+    bool lookUpLocation(JCCmdReader& r, bool uniform);
+    // The uniform*v records, and the uniformMatrix*fv records.
+    template <class T>
+    bool uniformValues(JCCmdReader& r, void (WebGLRenderingContext::*set)(GLint, const T*, int));
+    bool uniformMatrix(JCCmdReader& r, void (WebGLRenderingContext::*set)(GLint, GLboolean, const GLfloat*, int));
+    // The GL location of a script location.
+    GLint location(int32_t scriptLocation) const;
 
     GLuint mapID(int32_t id) const;
     GLuint boundBuffer(GLenum target) const;
@@ -122,15 +132,31 @@ private:
     // forgotten.
     void noteElementData(GLenum target, const char* data, int64_t size);
 
-    // The texture upload of commands 25, 26 and 27.
-    bool omsaTexSubImage2D(int sourceID, GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                           GLsizei height, GLint border, GLenum format, GLenum type, bool sub, GLint x, GLint y,
-                           int sourceKind, bool premultiply);
-    bool uploadFromTextCanvas(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
-                              GLint border, GLenum format, GLenum type, bool sub, GLint x, GLint y, bool premultiply);
-    bool uploadFromImage(int sourceID, GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                         GLsizei height, GLint border, GLenum format, GLenum type, bool sub, GLint x, GLint y,
-                         bool premultiply);
+    // The fields of a texture upload record: texImage2D_06 gives no size (the source's
+    // own), texImage2D_09 a size and a border, texSubImage2D a place in the texture.
+    struct Upload {
+        GLenum m_nTarget = 0;
+        GLint m_nLevel = 0;
+        GLint m_nInternalFormat = 0;
+        GLsizei m_nWidth = 0;
+        GLsizei m_nHeight = 0;
+        GLint m_nBorder = 0;
+        bool m_bSub = false;
+        GLint m_nX = 0;
+        GLint m_nY = 0;
+        GLenum m_nFormat = 0;
+        GLenum m_nType = 0;
+        bool m_bPremultiply = false;
+        int32_t m_nSourceKind = 0;
+        // An image id; -1 makes the texture without pixels.
+        int32_t m_nSource = 0;
+    };
+    // Reads the fields of the upload record r holds.
+    static Upload readUpload(JCCmdReader& r);
+    // The upload: false when it is refused.
+    bool upload(const Upload& u);
+    bool uploadFromTextCanvas(Upload u);
+    bool uploadFromImage(Upload u);
     // Whether GL reads at most `available` bytes for a width x height upload of format
     // and type under the current unpack alignment; a line says why not.
     static bool uploadFits(GLsizei width, GLsizei height, GLenum format, GLenum type, int64_t available);

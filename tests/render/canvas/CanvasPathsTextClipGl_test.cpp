@@ -13,42 +13,42 @@
 #include <utility>
 #include <vector>
 
-#include "support/Fonts.h"
-#include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
-#include "render/gpu/JCBrennMesh2D.h"
-#include "render/gpu/JCMaterial.h"
+#include "render/KelVG/KelVGContext.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
+#include "render/drawing/DrawingParts.h"
+#include "render/gl/TextFixture.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/gpu/JCMaterial.h"
+#include "render/gpu/JCTexture.h"
 #include "render/images/JCAtlas.h"
 #include "render/images/JCAtlasManager.h"
+#include "render/images/JCImageManager.h"
 #include "render/text/JCFontInfo.h"
 #include "render/text/JCFontManager.h"
 #include "render/text/JCFreeTypeFontRender.h"
-#include "render/images/JCImageManager.h"
 #include "render/text/JCTextManager.h"
-#include "render/gpu/JCTexture.h"
 #include "render/text/JCWordRes.h"
-#include "render/KelVG/KelVGContext.h"
+#include "support/Fonts.h"
 
 namespace omsa_test {
 namespace OMSA_UNITY_ID {
 
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
+using omsa::JCQuadEmitter;
 using Vertex = omsa::RectGeometry::VertexInfo;
 
 using omsa_test::kSans;
 using omsa_test::kBlack;
 const uint32_t kWhite = 0xFFFFFFFFu;
 
-class CanvasGlTest : public Mesh2DTest {
+class CanvasGlTest : public TextGlTest {
 protected:
     void SetUp() override {
-        Mesh2DTest::SetUp();
+        TextGlTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(m_kFreeType.initDefaultFont(kSans));
-        m_kText.setFreeTypeRender(&m_kFreeType);
         m_nSavedInnerHeight = omsa::g_nInnerHeight.load();
         omsa::g_nInnerHeight = kSide;
         m_pCanvas = std::make_unique<JCHtml5Render>(1, &m_kResManager, &m_kImages, &m_kPrograms, nullptr, &m_kText,
@@ -63,12 +63,9 @@ protected:
     void TearDown() override {
         if (m_pCanvas) m_pCanvas->invalidGLRes();
         m_pCanvas.reset();
-        m_kText.clearAll();
-        for (int i = 0; i < m_kAtlases.getPageCount(); ++i) watch(m_kAtlases.getPage(i)->getTexture()->getGpuTexture());
-        m_kAtlases.freeGLResource();
         m_kImages.resetRenderThread();
         omsa::g_nInnerHeight = m_nSavedInnerHeight;
-        Mesh2DTest::TearDown();
+        TextGlTest::TearDown();
     }
 
     JCHtml5Context& ctx() { return *m_pCanvas->getContext(); }
@@ -89,35 +86,12 @@ protected:
         return rows;
     }
     // The x of the top-left corner of every quad in the mesh, in order.
-    std::vector<float> quadLefts() {
-        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
-        const Vertex* v = reinterpret_cast<const Vertex*>(mesh->getVertexStream()->getBuffer());
-        std::vector<float> xs;
-        for (int i = 0; i < mesh->getVertexNum(); i += 4) xs.push_back(v[i].x);
-        return xs;
-    }
-    std::vector<float> quadTops() {
-        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
-        const Vertex* v = reinterpret_cast<const Vertex*>(mesh->getVertexStream()->getBuffer());
-        std::vector<float> ys;
-        for (int i = 0; i < mesh->getVertexNum(); i += 4) ys.push_back(v[i].y);
-        return ys;
-    }
-    // Glyphs are drawn as whole cells under copy: their quads then show where each glyph
-    // is placed (under source-over they are cut to the glyph's ink).
-    void drawWholeCells() { ctx().setGlobalCompositeOperation(9); }
+    std::vector<float> quadLefts() { return quadCorners(ctx().getMesh(), 0); }
     omsa::JCWordRes* glyph(const char* font, const char* ch, int colour = 0xFFFFFF) {
-        omsa::JCWordRes* g = m_kText.getWordRes(m_kFonts.getFontInfoFromText(font), colour, ch, 1, 1);
-        EXPECT_NE(g, nullptr);
-        EXPECT_NE(g->enable(), 0);
-        return g;
+        return glyphOf(m_kText, m_kFonts, font, ch, colour);
     }
 
     omsa::JCImageManager m_kImages;
-    omsa::JCFreeTypeFontRender m_kFreeType;
-    omsa::JCFontManager m_kFonts;
-    omsa::JCAtlasManager m_kAtlases{256, 256, 16, 2};
-    omsa::JCTextManager m_kText{&m_kAtlases};
     std::unique_ptr<JCHtml5Render> m_pCanvas;
     int m_nSavedInnerHeight = 0;
 };
@@ -191,7 +165,7 @@ TEST_F(CanvasGlTest, IndexedFansColourThePixelsOfTheTriangleList) {
         return pixels;
     };
     const std::vector<uint32_t> fans = frame(true);
-    ctx().getPathContext()->SetIndexedTrianglesCallbackMNK(nullptr);
+    ctx().getPath().getPathContext()->SetIndexedTrianglesCallbackMNK(nullptr);
     const std::vector<uint32_t> list = frame(false);
     for (int i = 0; i < kSide * kSide; ++i)
         EXPECT_EQ(hex(fans[static_cast<size_t>(i)]), hex(list[static_cast<size_t>(i)]))
@@ -243,21 +217,21 @@ TEST_F(CanvasGlTest, NestedStencilClipsCountTheirDepth) {
     ctx().clipRect(0, 0, 10, 16);
     ctx().save();
     ctx().clipRect(6, 0, 10, 16);
-    EXPECT_EQ(ctx().getStencilDepth(), 2);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 2);
     ctx().save();
     ctx().setTransform(1, 0, 0, 1, 0, 0);
     ctx().setFillStyle(kWhite);
     ctx().fillRect(0, 0, 16, 4);
     ctx().restore();
     ctx().restore();
-    EXPECT_EQ(ctx().getStencilDepth(), 1);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 1);
     ctx().save();
     ctx().setTransform(1, 0, 0, 1, 0, 0);
     ctx().setFillStyle(0xFFFF0000u);
     ctx().fillRect(0, 8, 16, 4);
     ctx().restore();
     ctx().restore();
-    EXPECT_EQ(ctx().getStencilDepth(), 0);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 0);
     flush();
     expectPixel(8, 2, kWhite);    // inside both
     expectPixel(2, 2, kBlack);    // inside the outer only
@@ -284,17 +258,17 @@ TEST_F(CanvasGlTest, ALevelWithTwoStencilClipsRestoresBoth) {
     ctx().save();
     ctx().clipRect(0, 0, 10, 16);
     ctx().clipRect(6, 0, 10, 16);
-    EXPECT_EQ(ctx().getStencilDepth(), 3);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 3);
     fillAll(kWhite);
     ctx().restore();
-    EXPECT_EQ(ctx().getStencilDepth(), 1);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 1);
     ctx().save();
     turned();
     ctx().clipRect(0, 8, 16, 8);  // the bottom half
     fillAll(0xFFFF0000u);
     ctx().restore();
     ctx().restore();
-    EXPECT_EQ(ctx().getStencilDepth(), 0);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 0);
     flush();
     expectPixel(8, 3, kWhite);          // inside both clips of the first level
     expectPixel(2, 3, kBlack);          // inside the first of them only
@@ -371,7 +345,7 @@ TEST_F(CanvasGlTest, ScissorClipsNestAndEndWithTheFrame) {
     expectPixel(3, 3, 0xFFFF0000u);
     expectPixel(1, 1, kBlack);
     expectPixel(15, 0, 0xFF00FF00u);
-    EXPECT_FALSE(ctx().isGLScissorOn());
+    EXPECT_FALSE(ctx().getClip().isGLScissorOn());
 }
 
 // A level that clips both ways undoes both on restore, whichever came first: the
@@ -394,15 +368,15 @@ TEST_F(CanvasGlTest, ALevelWithAStencilAndAScissorClipUndoesBoth) {
     ctx().clipRect(0, 0, 16, 8);
     straight();
     ctx().clipRect(0, 0, 4, 4);
-    EXPECT_EQ(ctx().getStencilDepth(), 2);
-    EXPECT_EQ(ctx().getScissorCount(), 1);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 2);
+    EXPECT_EQ(ctx().getClip().getScissorCount(), 1);
     fillAll(kWhite);
     ctx().restore();
-    EXPECT_EQ(ctx().getStencilDepth(), 1);
-    EXPECT_EQ(ctx().getScissorCount(), 0);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 1);
+    EXPECT_EQ(ctx().getClip().getScissorCount(), 0);
     fillAll(0xFFFF0000u);  // red
     ctx().restore();
-    EXPECT_EQ(ctx().getStencilDepth(), 0);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 0);
     flush();
     expectPixel(2, 2, 0xFF0000FFu);
     expectPixel(8, 4, 0xFF0000FFu);   // in the inner mask, outside the inner scissor
@@ -418,8 +392,8 @@ TEST_F(CanvasGlTest, ALevelWithAStencilAndAScissorClipUndoesBoth) {
     ctx().clipRect(0, 0, 16, 8);
     fillAll(kWhite);
     ctx().restore();
-    EXPECT_EQ(ctx().getStencilDepth(), 0);
-    EXPECT_EQ(ctx().getScissorCount(), 0);
+    EXPECT_EQ(ctx().getClip().getStencilDepth(), 0);
+    EXPECT_EQ(ctx().getClip().getScissorCount(), 0);
     ctx().setFillStyle(0xFF00FF00u);
     ctx().fillRect(10, 10, 6, 6);
     flush();
@@ -427,7 +401,7 @@ TEST_F(CanvasGlTest, ALevelWithAStencilAndAScissorClipUndoesBoth) {
     expectPixel(12, 4, kBlack);
     expectPixel(4, 12, kBlack);
     expectPixel(12, 12, 0xFF00FF00u);
-    EXPECT_FALSE(ctx().isGLScissorOn());
+    EXPECT_FALSE(ctx().getClip().isGLScissorOn());
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
 }
 
@@ -442,7 +416,7 @@ TEST_F(CanvasGlTest, TheScissorBoxCountsRowsFromTheBottom) {
     GLint box[4] = {};
     glGetIntegerv(GL_SCISSOR_BOX, box);
     EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{10, 698, 100, 50}));
-    const omsa::Rectangle& last = ctx().getLastScissorRect();
+    const omsa::Rectangle& last = ctx().getClip().getLastScissorRect();
     EXPECT_EQ(std::vector<float>({last.x, last.y, last.width, last.height}), std::vector<float>({10, 20, 100, 50}));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 
@@ -458,57 +432,6 @@ TEST_F(CanvasGlTest, TheScissorBoxCountsRowsFromTheBottom) {
 }
 
 // ---- Text ----
-
-// "a b" in a 20-pixel font: the space advances floor(21 / 4) = 5 between the glyphs.
-TEST_F(CanvasGlTest, ASpaceAdvancesAQuarterOfTheFontSize) {
-    m_pCanvas->setCanvasSize(64, 64);
-    omsa::JCWordRes* a = glyph("20px Arial", "a");
-    drawWholeCells();
-    ctx().setFont("20px Arial");
-    ctx().fillText("a b", 1, 0);
-    const std::vector<float> xs = quadLefts();
-    ASSERT_EQ(xs.size(), 2u);
-    EXPECT_FLOAT_EQ(xs[0], 1.f);
-    EXPECT_FLOAT_EQ(xs[1], 1.f + static_cast<float>(static_cast<int>(a->m_kLogicRect.width)) + 5.f);
-}
-
-TEST_F(CanvasGlTest, AlignAndBaselinePlaceTheGlyphs) {
-    m_pCanvas->setCanvasSize(64, 64);
-    omsa::JCWordRes* a = glyph("20px Arial", "a");
-    const float h = a->m_kLogicRect.height;
-    struct Case {
-        int align, baseline;
-        float x, y;
-    };
-    drawWholeCells();
-    const Case cases[] = {
-        {2, 1, 10.f - 3.f, 20.f},                                     // centred on a width of 7
-        {3, 1, 10.f - 7.f, 20.f},                                     // ends at x
-        {4, 1, 10.f - 7.f, 20.f},
-        {0, 0, 10.f, static_cast<float>(static_cast<int>(20.f - 0.85f * h))},
-        {0, 5, 10.f, static_cast<float>(static_cast<int>(20.f - h))},
-        {0, 9, 10.f, 20.f},                                           // unknown codes: the top
-    };
-    for (const Case& c : cases) {
-        ctx().getMesh()->resetData();
-        std::vector<omsa::JCWordRes*> glyphs{a};
-        ctx().xDrawWordRes(glyphs, 7, 20, 10, 20, static_cast<omsa::TEXT_BASE_LINE_TYPE>(c.baseline),
-                           static_cast<omsa::TEXT_ALIGN_TYPE>(c.align));
-        EXPECT_EQ(quadLefts(), std::vector<float>{c.x}) << "align " << c.align;
-        EXPECT_EQ(quadTops(), std::vector<float>{c.y}) << "baseline " << c.baseline;
-    }
-}
-
-// The start is truncated and the quads are snapped to whole pixels after the matrix.
-TEST_F(CanvasGlTest, TextStartsAtWholePixels) {
-    drawWholeCells();
-    ctx().setFont("12px Arial");
-    ctx().fillText("a", 10.9f, 3.7f);
-    ctx().translate(0.5f, 0.25f);
-    ctx().fillText("a", 2, 2);
-    EXPECT_EQ(quadLefts(), (std::vector<float>{10.f, 3.f}));
-    EXPECT_EQ(quadTops(), (std::vector<float>{3.f, 2.f}));
-}
 
 // Stroked text is filled text in the stroke colour.
 TEST_F(CanvasGlTest, StrokeTextFillsInTheStrokeColour) {
@@ -551,10 +474,10 @@ TEST_F(CanvasGlTest, GlyphsTakeTheColourFilterAndMatrix) {
         uint32_t colour;
     };
     const Case cases[] = {
-        {"colour filter", [](JCHtml5Context& c) { c.setFilter(1, 1, 1, 1); }, JCHtml5Context::kProgramFilterImage,
+        {"colour filter", [](JCHtml5Context& c) { c.setFilter(1, 1, 1, 1); }, JCQuadEmitter::kProgramFilterImage,
          rgba(85, 85, 85, 255)},
         {"colour matrix", [](JCHtml5Context& c) { c.setFilterMatrix(kSwapRedBlue, kNoOffset); },
-         JCHtml5Context::kProgramMatFilterImage, rgba(0, 0, 255, 255)},
+         JCQuadEmitter::kProgramMatFilterImage, rgba(0, 0, 255, 255)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,26 +622,6 @@ TEST_F(CanvasGlTest, OnlyModesThatKeepTheDestinationCutAGlyph) {
     }
 }
 
-// A glyph without ink (a no-break space, outlined: a cell two texels wide) is left out,
-// yet moves the pen by its width.
-TEST_F(CanvasGlTest, AGlyphWithoutInkAdvancesAndDrawsNothing) {
-    m_pCanvas->setCanvasSize(64, 64);
-    omsa::JCWordRes* a = glyph("20px Arial 1 #0000ff", "a");
-    omsa::JCWordRes* space = glyph("20px Arial 1 #0000ff", "\xC2\xA0");
-    ASSERT_TRUE(space->m_bInkKnown);
-    ASSERT_EQ(space->m_kInkRect.width, 0.f);
-    ASSERT_GT(space->m_kLogicRect.width, 0.f);
-    ctx().setFont("20px Arial 1 #0000ff");
-    ctx().fillText("a\xC2\xA0" "a", 1, 0);
-    EXPECT_EQ(quadLefts().size(), 2u);
-    ctx().getMesh()->resetData();
-    ctx().setGlobalCompositeOperation(9);
-    ctx().fillText("a\xC2\xA0" "a", 1, 0);
-    const std::vector<float> xs = quadLefts();
-    ASSERT_EQ(xs.size(), 3u);
-    EXPECT_FLOAT_EQ(xs[2], 1.f + a->m_kLogicRect.width + space->m_kLogicRect.width);
-}
-
 // Whether a clear source keeps the destination, as GL blends it: a transparent fill
 // over a half-transparent colour in every mode, and one beyond the table.
 TEST_F(CanvasGlTest, TheModesThatKeepTheDestinationUnderAClearSource) {
@@ -747,62 +650,6 @@ TEST_F(CanvasGlTest, FillTextWithAFontKeepsItsSettings) {
     EXPECT_EQ(s->m_nTextAlignType, 2);
     EXPECT_EQ(s->m_nTextBaseLineType, 1);
     EXPECT_EQ(quadLefts().size(), 1u);
-}
-
-// Text under a matrix that moves by whole pixels takes a shorter way to the mesh than
-// text moved a quarter pixel, whose quads are rounded back onto the same pixels: both
-// must give the same vertices, indices and groups, at the canvas's edges and a clip's
-// too. (No quad of the cases starts exactly on the right or bottom bound: a quarter
-// pixel more would take it out of bounds.)
-TEST_F(CanvasGlTest, TextAtWholePixelsMeetsTheMeshAsRoundedTextDoes) {
-    struct Case {
-        const char* name;
-        const char* font;
-        const char* text;
-        float x, y;
-        bool clip;
-        float moveX;
-    };
-    const Case cases[] = {
-        {"inside", "12px Arial", "Score 1234", 1, 1, false, 0},
-        {"across the left and top edges", "16px Arial", "jgyQ|_.,'", -8, -7, false, 0},
-        {"across the right and bottom edges", "16px Arial", "Wg.-i", 9, 6, false, 0},
-        {"beyond the canvas", "12px Arial", "ab", 40, 3, false, 0},
-        {"across a clip", "16px Arial", "Hi.x", -2, 0, true, 0},
-        {"bordered, two fonts", "14px Arial 1 #0000ff", "Hi.", 2, 1, false, 0},
-        // The first glyph lies below 2^21, the ones after it do not: they take the general
-        // cut, behind it in the mesh.
-        {"partly past the whole-pixel range", "12px Arial", "Score", 2097145, 1, false, -2097144},
-    };
-    auto meshBytes = [this](float offset, const Case& c) {
-        ctx().getMesh()->resetData();
-        ctx().save();
-        if (c.clip) ctx().clipRect(3, 2, 6, 9);
-        ctx().translate(c.moveX, 0);
-        ctx().translate(offset, offset);
-        ctx().setFont(c.font);
-        ctx().setFillStyle(0xFF80C0FFu);
-        ctx().fillText(c.text, c.x, c.y);
-        ctx().fillText(c.text, c.x + 3, c.y + 4);
-        ctx().restore();
-        omsa::JCBrennMesh2D* mesh = ctx().getMesh();
-        const char* v = mesh->getVertexStream()->getBuffer();
-        const char* i = mesh->getIndexStream()->getBuffer();
-        return std::make_tuple(std::string(v, v + mesh->getVertexStream()->getDataSize()),
-                               std::string(i, i + mesh->getIndexStream()->getDataSize()),
-                               mesh->getCurrentGroupPos());
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto whole = meshBytes(0.f, c), rounded = meshBytes(0.25f, c);
-        EXPECT_EQ(std::get<0>(whole), std::get<0>(rounded)) << "vertices";
-        EXPECT_EQ(std::get<1>(whole), std::get<1>(rounded)) << "indices";
-        EXPECT_EQ(std::get<2>(whole), std::get<2>(rounded)) << "groups";
-        if (std::string(c.name) != "beyond the canvas") {
-            EXPECT_FALSE(std::get<0>(whole).empty());
-        }
-    }
-    ctx().getMesh()->resetData();
 }
 
 // A glyph placed again in another cell (its page lost its storage and another glyph

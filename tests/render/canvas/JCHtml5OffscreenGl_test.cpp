@@ -39,6 +39,7 @@ namespace OMSA_UNITY_ID {
 using omsa::CANVAS_TYPE;
 using omsa::JCHtml5Context;
 using omsa::JCHtml5Render;
+using omsa::JCQuadEmitter;
 
 using omsa_test::kBlack;
 constexpr int kMainID = 1;
@@ -775,8 +776,8 @@ TEST_F(Html5OffscreenGlTest, TheColourFilterDrawsImagesButNotPatterns) {
     auto* m1 = dynamic_cast<omsa::JCMaterial*>(main().getMesh()->getGroup(1)->m_pMaterial);
     ASSERT_NE(m0, nullptr);
     ASSERT_NE(m1, nullptr);
-    EXPECT_EQ(m0->getShaderProgram(), m_kPrograms.getProgram(JCHtml5Context::kProgramFilterImage));
-    EXPECT_EQ(m1->getShaderProgram(), m_kPrograms.getProgram(JCHtml5Context::kProgramFillImage));
+    EXPECT_EQ(m0->getShaderProgram(), m_kPrograms.getProgram(JCQuadEmitter::kProgramFilterImage));
+    EXPECT_EQ(m1->getShaderProgram(), m_kPrograms.getProgram(JCQuadEmitter::kProgramFillImage));
     main().restore();
     EXPECT_EQ(main().state()->m_nFilterType, 0);
     main().drawImage(id, 0, 8);
@@ -808,8 +809,8 @@ TEST_F(Html5OffscreenGlTest, TheColourMatrixComesBeforeEveryImage) {
         EXPECT_FALSE(mesh->getGroup(g)->m_vCmds.empty()) << g;
         auto* mat = dynamic_cast<omsa::JCMaterial*>(mesh->getGroup(g + 1)->m_pMaterial);
         ASSERT_NE(mat, nullptr);
-        EXPECT_EQ(mat->getShaderProgram(), m_kPrograms.getProgram(g == 6 ? JCHtml5Context::kProgramFillImageMatFilter
-                                                                           : JCHtml5Context::kProgramMatFilterImage));
+        EXPECT_EQ(mat->getShaderProgram(), m_kPrograms.getProgram(g == 6 ? JCQuadEmitter::kProgramFillImageMatFilter
+                                                                         : JCQuadEmitter::kProgramMatFilterImage));
     }
     flush();
     for (int x0 = 0; x0 < 16; x0 += 4)
@@ -845,7 +846,7 @@ class BlurAndGlowUniforms : public Html5OffscreenGlTest, public testing::WithPar
 // (4, 4, 256, 256). A blur of 4 the same with colour (0, 0, 0, 1) and no offset.
 TEST_P(BlurAndGlowUniforms, ReachTheProgram) {
     const EffectCase& c = GetParam();
-    const int slot = c.glow ? JCHtml5Context::kProgramGlow : JCHtml5Context::kProgramBlur;
+    const int slot = c.glow ? JCQuadEmitter::kProgramGlow : JCQuadEmitter::kProgramBlur;
     const std::string vs = bundleText(omsa::JC2DShaderManager::kVertexFile);
     const std::string ps = testShader(c.shader);
     ASSERT_FALSE(ps.empty());

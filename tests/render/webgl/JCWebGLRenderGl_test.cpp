@@ -507,7 +507,8 @@ TEST_F(JCWebGLRenderGl, PixelStoreiPassesOnlyTheAlignments) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
-// Records that cannot be read end the buffer; unknown commands consume nothing.
+// Records that cannot be read end the buffer, with the line every stream's reader
+// writes; unknown commands consume nothing.
 TEST_F(JCWebGLRenderGl, RecordsThatCannotBeReadEndTheBuffer) {
     {
         omsa_test::LogCapture log;
@@ -537,6 +538,7 @@ TEST_F(JCWebGLRenderGl, RecordsThatCannotBeReadEndTheBuffer) {
         play(r);
         EXPECT_EQ(r.stream().m_nReadPos, r.stream().m_nDataSize);
         EXPECT_TRUE(log.contains("the rest of the buffer is dropped")) << log.text();
+        EXPECT_TRUE(log.contains("JCWebGLRender::dispatchRenderCmd malformed WebGL command")) << log.text();
     }
     // getShaderInfoLog is the command word alone: the record after it is read in step.
     CmdRecords r{kGl};

@@ -1,6 +1,5 @@
-// The text operations of JCHtml5Context: every character becomes a glyph resource of
-// the text manager (rasterised once in its colour and scale into a glyph atlas) drawn as
-// one pixel-snapped textured quad.
+#include "render/drawing/JCGlyphBatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,14 +7,13 @@
 
 #include "common/util/JCCommonMethod.h"
 #include "common/util/JCFloatToInt.h"
-#include "render/canvas/JCHtml5Context.h"
+#include "render/drawing/JCQuadEmitter.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCMaterial.h"
-#include "render/gpu/JCMaterialManager.h"
+#include "render/gpu/JCTexture.h"
 #include "render/text/JCFontInfo.h"
 #include "render/text/JCFontManager.h"
 #include "render/text/JCTextManager.h"
-#include "render/gpu/JCTexture.h"
 #include "render/text/JCWordRes.h"
 
 namespace omsa {
@@ -71,7 +69,9 @@ bool isWhole(float v) { return v > -8388608.f && v < 8388608.f && static_cast<fl
 // Whether v is a whole number small enough that a sum of three such numbers is exact.
 constexpr int kSmallWholeInt = 1 << 21;
 constexpr float kSmallWhole = static_cast<float>(kSmallWholeInt);
-bool isSmallWhole(float v) { return v > -kSmallWhole && v < kSmallWhole && static_cast<float>(static_cast<int>(v)) == v; }
+bool isSmallWhole(float v) {
+    return v > -kSmallWhole && v < kSmallWhole && static_cast<float>(static_cast<int>(v)) == v;
+}
 
 // The glyph's cut for a quad of its logical size whose top-left corner is a small whole
 // number, drawn under a matrix that moves by small whole numbers only. Each pixel then
@@ -112,8 +112,13 @@ const JCWordRes::WholePixelCut& wholePixelCut(JCWordRes& glyph, float textureWid
 
 }  // namespace
 
-bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float textureHeight,
-                              TexturedRect& quad) const {
+JCGlyphBatch::JCGlyphBatch(JCContextSaveData* states, JCQuadEmitter* quads, JCTextManager* text, JCFontManager* fonts)
+    : m_pStates(states), m_pQuads(quads), m_pText(text), m_pFonts(fonts) {
+    m_vWordRes.reserve(128);
+}
+
+bool JCGlyphBatch::cutToInk(const JCWordRes& glyph, float textureWidth, float textureHeight,
+                            JCTexturedRect& quad) const {
     if (!glyph.m_bInkKnown) return false;
     const Matrix32& m = state()->m_kMatrix;
     // Each corner is rounded on its own; the texture then maps onto whole pixels by an
@@ -125,15 +130,14 @@ bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float 
     const Rectangle& cell = glyph.m_kRect;
     // Whole-number corners under a matrix that moves nothing are where they are: nothing
     // rounds them, and the cut's whole-number corners stay exact too.
-    const bool unmoved = m.m_nOnlyTrans != 0 && m.tx == 0.f && m.ty == 0.f && isWhole(quad.x) &&
-                         isWhole(quad.y) && isWhole(quad.x + quad.w) && isWhole(quad.y + quad.h);
+    const bool unmoved = m.m_nOnlyTrans != 0 && m.tx == 0.f && m.ty == 0.f && isWhole(quad.x) && isWhole(quad.y) &&
+                         isWhole(quad.x + quad.w) && isWhole(quad.y + quad.h);
     float x0 = quad.x, y0 = quad.y, x1 = quad.x + quad.w, y1 = quad.y + quad.h;
-    if (!unmoved) snappedCorners(quad.x, quad.y, quad.w, quad.h, x0, y0, x1, y1);
+    if (!unmoved) m_pQuads->snappedCorners(quad.x, quad.y, quad.w, quad.h, x0, y0, x1, y1);
     if (!(x1 > x0) || !(y1 > y0) || !(cell.width > 0.f) || !(cell.height > 0.f)) return false;
     float cx0 = 0.f, cx1 = 0.f, tx0 = 0.f, tx1 = 0.f, cy0 = 0.f, cy1 = 0.f, ty0 = 0.f, ty1 = 0.f;
     if (!cutAxis(x0, x1, cell.width, ink.x, ink.x + ink.width, exact.x, exact.x + exact.width, cx0, cx1, tx0, tx1) ||
-        !cutAxis(y0, y1, cell.height, ink.y, ink.y + ink.height, exact.y, exact.y + exact.height, cy0, cy1, ty0,
-                 ty1)) {
+        !cutAxis(y0, y1, cell.height, ink.y, ink.y + ink.height, exact.y, exact.y + exact.height, cy0, cy1, ty0, ty1)) {
         return false;
     }
     if (cx0 == x0 && cx1 == x1 && cy0 == y0 && cy1 == y1) return true;
@@ -143,11 +147,11 @@ bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float 
     const float top = cy0 == y0 ? quad.y : (cy0 - m.ty) / sy;
     const float right = cx1 == x1 ? quad.x + quad.w : (cx1 - m.tx) / sx;
     const float bottom = cy1 == y1 ? quad.y + quad.h : (cy1 - m.ty) / sy;
-    TexturedRect cut{left, top, right - left, bottom - top, quad.uL, quad.vT, quad.uR, quad.vB};
+    JCTexturedRect cut{left, top, right - left, bottom - top, quad.uL, quad.vT, quad.uR, quad.vB};
     // Otherwise the cut is taken only when its corners snap to exactly the pixels chosen.
     if (!unmoved) {
         float kx0 = 0.f, ky0 = 0.f, kx1 = 0.f, ky1 = 0.f;
-        snappedCorners(cut.x, cut.y, cut.w, cut.h, kx0, ky0, kx1, ky1);
+        m_pQuads->snappedCorners(cut.x, cut.y, cut.w, cut.h, kx0, ky0, kx1, ky1);
         if (kx0 != cx0 || ky0 != cy0 || kx1 != cx1 || ky1 != cy1) return false;
     }
     if (cx0 != x0) cut.uL = (cell.x + tx0) / textureWidth;
@@ -158,14 +162,14 @@ bool JCHtml5Context::cutToInk(const JCWordRes& glyph, float textureWidth, float 
     return true;
 }
 
-JCHtml5Context::GlyphRun JCHtml5Context::wholePixelGlyphRun() const {
+JCGlyphBatch::GlyphRun JCGlyphBatch::wholePixelGlyphRun() const {
     // The sums applyMatrix makes for a translation and its bounds test, made once.
     const ContextDataInfo* s = state();
     GlyphRun run;
     run.moveX = s->m_kMatrix.tx;
     run.moveY = s->m_kMatrix.ty;
     float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
-    drawBounds(tx, ty, tw, th);
+    m_pQuads->drawBounds(tx, ty, tw, th);
     run.left = tx;
     run.top = ty;
     run.right = tx + tw;
@@ -174,7 +178,7 @@ JCHtml5Context::GlyphRun JCHtml5Context::wholePixelGlyphRun() const {
 }
 
 // Inline into xDrawWordRes, its only caller: it runs for every glyph.
-inline void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const TexturedRect& quad, GlyphRun& run) {
+inline void JCGlyphBatch::pushWholePixelGlyph(JCTexture* texture, const JCTexturedRect& quad, GlyphRun& run) {
     // The quad has a positive size: its first corner is its least, its third its greatest.
     const float x0 = quad.x + run.moveX, y0 = quad.y + run.moveY;
     const float x1 = (quad.x + quad.w) + run.moveX, y1 = (quad.y + quad.h) + run.moveY;
@@ -183,7 +187,7 @@ inline void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const Textur
     // The corners setQuad makes (whole numbers below 2^23: every sum is exact), with the
     // colours the scratch quad holds.
     const float w = x1 - x0, h = y1 - y0;
-    const RectGeometry::VertexInfo* colour = m_pRectGeometry->vertex;
+    const RectGeometry::VertexInfo* colour = m_pQuads->getQuad().vertex;
     // The buffer only grows: its vertices are written here, not first made empty.
     if (m_vGlyphQuads.size() < m_nGlyphVertices + 4) m_vGlyphQuads.resize(2 * m_vGlyphQuads.size() + 64);
     RectGeometry::VertexInfo* v = m_vGlyphQuads.data() + m_nGlyphVertices;
@@ -194,59 +198,27 @@ inline void JCHtml5Context::pushWholePixelGlyph(JCTexture* texture, const Textur
     v[3] = {x0, y0 + h, quad.uL, quad.vB, colour[3].r, colour[3].g, colour[3].b, colour[3].a};
 }
 
-void JCHtml5Context::startGlyphRun(JCTexture* texture, GlyphRun& run) {
+void JCGlyphBatch::startGlyphRun(JCTexture* texture, GlyphRun& run) {
     flushGlyphRun(run);
     const ContextDataInfo* s = state();
     run.texture = texture;
-    run.material = m_pMaterialManager->getMaterial();
-    ++m_nMaterialsUsed;
-    run.material->setShaderProgram(program(kProgramDrawImage));
+    run.material = m_pQuads->takeMaterial();
+    run.material->setShaderProgram(m_pQuads->program(JCQuadEmitter::kProgramDrawImage));
     run.material->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
 }
 
-void JCHtml5Context::flushGlyphRun(const GlyphRun& run) {
+void JCGlyphBatch::flushGlyphRun(const GlyphRun& run) {
     if (m_nGlyphVertices == 0) return;
-    m_pMesh->pushQuads(JCBrennMesh2D::kLayoutQuad, run.material, m_vGlyphQuads.data(),
-                       static_cast<int>(sizeof(RectGeometry::VertexInfo) * 4),
-                       static_cast<int>(m_nGlyphVertices / 4), rectIndex);
+    m_pQuads->getMesh()->pushQuads(JCBrennMesh2D::kLayoutQuad, run.material, m_vGlyphQuads.data(),
+                                   static_cast<int>(sizeof(RectGeometry::VertexInfo) * 4),
+                                   static_cast<int>(m_nGlyphVertices / 4), rectIndex);
     m_nGlyphVertices = 0;
 }
 
-void JCHtml5Context::fillText(const char* text, float x, float y) {
-    if (text == nullptr) return;
-    const ContextDataInfo* s = state();
-    xDrawText(text, x, y, s->m_sFont, static_cast<int>(s->m_nFillColor),
-              static_cast<TEXT_BASE_LINE_TYPE>(s->m_nTextBaseLineType),
-              static_cast<TEXT_ALIGN_TYPE>(s->m_nTextAlignType));
-}
-
-void JCHtml5Context::fillText4(const char* text, float x, float y, int) { fillText(text, x, y); }
-
-void JCHtml5Context::strokeText(const char* text, float x, float y) {
-    if (text == nullptr) return;
-    const ContextDataInfo* s = state();
-    xDrawText(text, x, y, s->m_sFont, static_cast<int>(s->m_nStrokeColor),
-              static_cast<TEXT_BASE_LINE_TYPE>(s->m_nTextBaseLineType),
-              static_cast<TEXT_ALIGN_TYPE>(s->m_nTextAlignType));
-}
-
-void JCHtml5Context::strokeText4(const char* text, float x, float y, int) { strokeText(text, x, y); }
-
-void JCHtml5Context::fillText(const char* text, const char* font, float x, float y, int colour,
-                              TEXT_ALIGN_TYPE align) {
-    ContextDataInfo* s = state();
-    s->setFont(font);
-    setFillStyle(static_cast<uint32_t>(colour));
-    s->m_nTextAlignType = static_cast<uint16_t>(align);
-    s->m_nTextBaseLineType = TEXT_BASE_LINE_TOP;
-    if (m_pFontManager != nullptr) m_pFontManager->getFontInfoFromText(s->m_sFont);
-    fillText(text, x, y);
-}
-
-void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* font, int colour,
-                               TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align) {
-    if (m_pFontManager == nullptr || m_pTextManager == nullptr || text == nullptr || font == nullptr) return;
-    JCFontInfo* fontInfo = m_pFontManager->getFontInfoFromText(font);
+void JCGlyphBatch::drawText(const char* text, float x, float y, const char* font, int colour,
+                            TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align) {
+    if (m_pFonts == nullptr || m_pText == nullptr || text == nullptr || font == nullptr) return;
+    JCFontInfo* fontInfo = m_pFonts->getFontInfoFromText(font);
     if (text[0] == '\0') return;
     const Matrix32& m = state()->m_kMatrix;
     const float sx = m.getScaleX(), sy = m.getScaleY();
@@ -270,24 +242,24 @@ void JCHtml5Context::xDrawText(const char* text, float x, float y, const char* f
                 total = floatToInt(static_cast<double>(total) + spaceAdvance(fontSize));
                 continue;
             }
-            glyph = m_pTextManager->recentWord(fontInfo->m_nFontId, colour, bytes[at], scaledWidth, scaledHeight);
+            glyph = m_pText->recentWord(fontInfo->m_nFontId, colour, bytes[at], scaledWidth, scaledHeight);
             character[0] = text[at];
             character[1] = '\0';
         } else {
             std::memcpy(character, text + at, length);
             character[length] = '\0';
         }
-        if (glyph == nullptr) glyph = m_pTextManager->getWordRes(fontInfo, colour, character, sx, sy);
+        if (glyph == nullptr) glyph = m_pText->getWordRes(fontInfo, colour, character, sx, sy);
         if (glyph == nullptr || glyph->enable() == 0) continue;
         total = floatToInt(static_cast<float>(total) + glyph->m_kLogicRect.width);
         m_vWordRes.push_back(glyph);
     }
-    xDrawWordRes(m_vWordRes, total, fontSize, floatToInt(x), floatToInt(y), baseline, align);
+    drawGlyphs(m_vWordRes, total, fontSize, floatToInt(x), floatToInt(y), baseline, align);
     m_vWordRes.clear();
 }
 
-void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidth, int fontSize, int x, int y,
-                                  TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align) {
+void JCGlyphBatch::drawGlyphs(std::vector<JCWordRes*>& glyphs, int totalWidth, int fontSize, int x, int y,
+                              TEXT_BASE_LINE_TYPE baseline, TEXT_ALIGN_TYPE align) {
     const float factor = baselineFactor(baseline);
     // Script coordinates reach int's ends: the pen and the advance are added in 64 bits.
     int64_t pen = x;
@@ -325,10 +297,11 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
                 if (cut.m_bUsable) {
                     const float qx = static_cast<float>(gx), qy = static_cast<float>(gy);
                     const float left = qx + cut.m_fLeft, top = qy + cut.m_fTop;
-                    pushWholePixelGlyph(texture, TexturedRect{left, top, (qx + cut.m_fRight) - left,
-                                                              (qy + cut.m_fBottom) - top, cut.m_fUL, cut.m_fVT,
-                                                              cut.m_fUR, cut.m_fVB},
-                                        run);
+                    pushWholePixelGlyph(
+                        texture,
+                        JCTexturedRect{left, top, (qx + cut.m_fRight) - left, (qy + cut.m_fBottom) - top, cut.m_fUL,
+                                       cut.m_fVT, cut.m_fUR, cut.m_fVB},
+                        run);
                     advance = floatToInt(static_cast<float>(advance) + w);
                     continue;
                 }
@@ -336,23 +309,11 @@ void JCHtml5Context::xDrawWordRes(std::vector<JCWordRes*>& glyphs, int totalWidt
             // Quads of the run go in first: the mesh takes quads in the order they are drawn.
             flushGlyphRun(run);
             const Rectangle& r = glyph->m_kRect;
-            TexturedRect q{static_cast<float>(gx), static_cast<float>(gy), w, h, r.x / tw, r.y / th,
-                           (r.x + r.width) / tw, (r.y + r.height) / th};
+            JCTexturedRect q{static_cast<float>(gx), static_cast<float>(gy), w, h, r.x / tw, r.y / th,
+                             (r.x + r.width) / tw,   (r.y + r.height) / th};
             if (inkOnly) cutToInk(*glyph, tw, th, q);
             // Glyphs honour the state's colour filter the way images do.
-            switch (state()->m_nFilterType) {
-                case 2:
-                    xDrawFilterMatrixTexturePixelPerfect(glyph, q.x, q.y, q.w, q.h, q.uL, q.vT, q.uR, q.vB,
-                                                         JCFilterMatrix{});
-                    break;
-                case 1: {
-                    const float* f = state()->m_fFilter;
-                    xDrawFilterTexturePixelPerfect(glyph, q.x, q.y, q.w, q.h, q.uL, q.vT, q.uR, q.vB,
-                                                   JCFilter{f[0], f[1], f[2], f[3]});
-                    break;
-                }
-                default: xDrawTexturePixelPerfect(glyph, q.x, q.y, q.w, q.h, q.uL, q.vT, q.uR, q.vB); break;
-            }
+            m_pQuads->drawTexture(texture, q, true);
         }
         advance = floatToInt(static_cast<float>(advance) + w);
     }

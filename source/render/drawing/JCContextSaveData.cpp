@@ -1,4 +1,4 @@
-#include "render/canvas/JCContextSaveData.h"
+#include "render/drawing/JCContextSaveData.h"
 
 #include <algorithm>
 #include <cstring>

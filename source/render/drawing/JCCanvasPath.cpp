@@ -1,18 +1,14 @@
-// The path operations of JCHtml5Context: sub-paths as path-library paths, filled and
-// stroked by the library's engine backend, whose vertex records come back through
-// onVGData into the canvas's mesh.
+#include "render/drawing/JCCanvasPath.h"
+
 #include <GLES2/gl2.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "common/util/Log.h"
-#include "render/gpu/JCBrennMesh2D.h"
-#include "render/gpu/JCMaterial.h"
-#include "render/gpu/JCMaterialManager.h"
-#include "render/canvas/JCHtml5Context.h"
-#include "render/gpu/JC2DShaderManager.h"
 #include "render/KelVG/KelVGContext.h"
+#include "render/drawing/JCContextSaveData.h"
+#include "render/drawing/JCQuadEmitter.h"
 
 namespace omsa {
 
@@ -64,41 +60,107 @@ struct FullTurnCorners {
     }
 };
 
+// The corners of a rectangle under the matrix, clockwise from its origin.
+void rectCorners(const Matrix32& m, float x, float y, float w, float h, float* p) {
+    m.transVert(x, y, p[0], p[1]);
+    m.transVert(x + w, y, p[2], p[3]);
+    m.transVert(x + w, y + h, p[4], p[5]);
+    m.transVert(x, y + h, p[6], p[7]);
+}
+
 }  // namespace
 
-void onVGTriangles(void* data, int byteLength, void* user) {
-    if (user != nullptr) static_cast<JCHtml5Context*>(user)->onVGData(VG_DATA_TYPE_TRIANGLES, data, byteLength);
+void JCCanvasPath::onTriangles(void* data, int byteLength, void* user) {
+    if (user != nullptr) static_cast<JCCanvasPath*>(user)->m_pOut->pushPathVertices(GL_TRIANGLES, data, byteLength);
 }
 
-void onVGTriStrips(void* data, int byteLength, void* user) {
-    if (user != nullptr) static_cast<JCHtml5Context*>(user)->onVGData(VG_DATA_TYPE_TRIANGLE_STRIP, data, byteLength);
+void JCCanvasPath::onTriStrips(void* data, int byteLength, void* user) {
+    if (user != nullptr) {
+        static_cast<JCCanvasPath*>(user)->m_pOut->pushPathVertices(GL_TRIANGLE_STRIP, data, byteLength);
+    }
 }
 
-void onVGIndexedTriangles(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes, void* user) {
-    if (user != nullptr) static_cast<JCHtml5Context*>(user)->onVGIndexedData(vertices, vertexBytes, indices, indexBytes);
+void JCCanvasPath::onIndexedTriangles(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes,
+                                      void* user) {
+    if (user != nullptr) {
+        static_cast<JCCanvasPath*>(user)->m_pOut->pushPathIndexed(vertices, vertexBytes, indices, indexBytes);
+    }
 }
 
-void JCHtml5Context::startNewPath() {
-    m_nCurrentPath = m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0,
-                                                VG_PATH_CAPABILITY_ALL);
+JCCanvasPath::JCCanvasPath(JCContextSaveData* states, JCQuadEmitter* out)
+    : m_pStates(states),
+      m_pOut(out),
+      m_pPathContext(std::make_unique<KelVGContext>(1024, 768, VG_RENDERING_BACKEND_TYPE_OMSA_MNK, &onTriangles,
+                                                    &onTriStrips, this)) {
+    m_pPathContext->SetIndexedTrianglesCallbackMNK(&onIndexedTriangles);
+    m_vPaths.reserve(20);
+    startNewPath();
+    m_nFillPaint = m_pPathContext->CreatePaint();
+    m_nStrokePaint = m_pPathContext->CreatePaint();
+    m_pPathContext->SetPaint(m_nFillPaint, VG_FILL_PATH);
+    m_pPathContext->SetPaint(m_nStrokePaint, VG_STROKE_PATH);
+}
+
+JCCanvasPath::~JCCanvasPath() {
+    for (VGPath path : m_vPaths) {
+        m_pPathContext->ClearPath(path, 0);
+        m_pPathContext->DestroyPath(path);
+    }
+    m_vPaths.clear();
+    // The library deletes the paints current at its end: both are.
+    m_pPathContext.reset();
+}
+
+void JCCanvasPath::setSize(int width, int height) {
+    m_nHeight = height;
+    m_pPathContext->ResizeSurfaceMNK(width, height);
+}
+
+void JCCanvasPath::setPaintColor(VGPaint paint, uint32_t colour) {
+    const float rgba[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.f,
+                           static_cast<float>((colour >> 8) & 0xFF) / 255.f, static_cast<float>(colour & 0xFF) / 255.f,
+                           static_cast<float>(colour >> 24) / 255.f};
+    m_pPathContext->SetParameterfv(paint, VG_PAINT_COLOR, 4, rgba);
+}
+
+void JCCanvasPath::setFillColor(uint32_t colour) { setPaintColor(m_nFillPaint, colour); }
+
+void JCCanvasPath::setStrokeColor(uint32_t colour) { setPaintColor(m_nStrokePaint, colour); }
+
+void JCCanvasPath::setLineWidth(int32_t width) {
+    // The library strokes a width of 1 or less 2 pixels wide.
+    m_pPathContext->Setf(VG_STROKE_LINE_WIDTH, static_cast<float>(width));
+}
+
+void JCCanvasPath::startNewPath() {
+    m_nCurrentPath =
+        m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0, VG_PATH_CAPABILITY_ALL);
     m_vPaths.push_back(m_nCurrentPath);
 }
 
-int JCHtml5Context::currentPathSegments() const {
+int JCCanvasPath::currentPathSegments() const {
     return m_pPathContext->GetParameteri(m_nCurrentPath, VG_PATH_NUM_SEGMENTS);
 }
 
-void JCHtml5Context::appendSegments(const uint8_t* segments, int count, const void* data) {
+void JCCanvasPath::appendSegments(const uint8_t* segments, int count, const void* data) {
     vgAppendPathData(m_nCurrentPath, count, segments, data);
 }
 
-void JCHtml5Context::forgetCurrentPoint() {
+void JCCanvasPath::setCurrentPoint(float x, float y, float rawX, float rawY) {
+    m_fCurrentX = x;
+    m_fCurrentY = y;
+    m_fCurrentRawX = rawX;
+    m_fCurrentRawY = rawY;
+    m_bHasCurrentPoint = true;
+}
+
+void JCCanvasPath::forgetCurrentPoint() {
     m_bHasCurrentPoint = false;
     m_fCurrentX = m_fCurrentY = 0.f;
     m_fCurrentRawX = m_fCurrentRawY = 0.f;
 }
 
-void JCHtml5Context::cleareAllPath() {
+void JCCanvasPath::clearAll() {
     for (VGPath path : m_vPaths) {
         m_pPathContext->ClearPath(path, 0);
         m_pPathContext->DestroyPath(path);
@@ -108,63 +170,46 @@ void JCHtml5Context::cleareAllPath() {
     startNewPath();
 }
 
-void JCHtml5Context::beginPath() {
+void JCCanvasPath::beginPath() {
     forgetCurrentPoint();
-    cleareAllPath();
-    state()->m_bClipApplied = 0;
+    clearAll();
 }
 
-void JCHtml5Context::moveTo(float x, float y) {
+void JCCanvasPath::moveTo(float x, float y) {
     if (currentPathSegments() > 0) startNewPath();
     float p[2];
-    state()->m_kMatrix.transVert(x, y, p[0], p[1]);
-    m_fCurrentX = p[0];
-    m_fCurrentY = p[1];
-    m_fCurrentRawX = x;
-    m_fCurrentRawY = y;
-    m_bHasCurrentPoint = true;
+    matrix().transVert(x, y, p[0], p[1]);
+    setCurrentPoint(p[0], p[1], x, y);
     appendSegments(&kMove, 1, p);
 }
 
-void JCHtml5Context::lineTo(float x, float y) {
+void JCCanvasPath::lineTo(float x, float y) {
     float p[2];
-    state()->m_kMatrix.transVert(x, y, p[0], p[1]);
-    m_fCurrentX = p[0];
-    m_fCurrentY = p[1];
-    m_fCurrentRawX = x;
-    m_fCurrentRawY = y;
-    m_bHasCurrentPoint = true;
+    matrix().transVert(x, y, p[0], p[1]);
+    setCurrentPoint(p[0], p[1], x, y);
     appendSegments(&kLine, 1, p);
 }
 
-void JCHtml5Context::quadraticCurveTo(float cx, float cy, float x, float y) {
-    const Matrix32& m = state()->m_kMatrix;
+void JCCanvasPath::quadraticCurveTo(float cx, float cy, float x, float y) {
+    const Matrix32& m = matrix();
     float p[4];
     m.transVert(cx, cy, p[0], p[1]);
     m.transVert(x, y, p[2], p[3]);
-    m_bHasCurrentPoint = true;
-    m_fCurrentX = p[2];
-    m_fCurrentY = p[3];
-    m_fCurrentRawX = x;
-    m_fCurrentRawY = y;
+    setCurrentPoint(p[2], p[3], x, y);
     appendSegments(&kQuad, 1, p);
 }
 
-void JCHtml5Context::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
-    const Matrix32& m = state()->m_kMatrix;
+void JCCanvasPath::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+    const Matrix32& m = matrix();
     float p[6];
     m.transVert(c1x, c1y, p[0], p[1]);
     m.transVert(c2x, c2y, p[2], p[3]);
     m.transVert(x, y, p[4], p[5]);
-    m_bHasCurrentPoint = true;
-    m_fCurrentX = p[4];
-    m_fCurrentY = p[5];
-    m_fCurrentRawX = x;
-    m_fCurrentRawY = y;
+    setCurrentPoint(p[4], p[5], x, y);
     appendSegments(&kCubic, 1, p);
 }
 
-void JCHtml5Context::closePath() {
+void JCCanvasPath::closePath() {
     if (currentPathSegments() > 0) {
         appendSegments(&kClose, 1, nullptr);
         startNewPath();
@@ -172,27 +217,23 @@ void JCHtml5Context::closePath() {
     forgetCurrentPoint();
 }
 
-void JCHtml5Context::rect(float x, float y, float w, float h) {
-    state()->m_kPathRect.setTo(x, y, w, h);
+void JCCanvasPath::rect(float x, float y, float w, float h) {
+    m_pStates->m_pCurrentContextData->m_kPathRect.setTo(x, y, w, h);
     if (currentPathSegments() > 0) startNewPath();
-    const Matrix32& m = state()->m_kMatrix;
     float p[8];
-    m.transVert(x, y, p[0], p[1]);
-    m.transVert(x + w, y, p[2], p[3]);
-    m.transVert(x + w, y + h, p[4], p[5]);
-    m.transVert(x, y + h, p[6], p[7]);
+    rectCorners(matrix(), x, y, w, h, p);
     static const VGubyte segments[5] = {kMove, kLine, kLine, kLine, kClose};
     appendSegments(segments, 5, p);
     startNewPath();
     forgetCurrentPoint();
 }
 
-void JCHtml5Context::arc(float x, float y, float r, float startAngle, float endAngle, bool anticlockwise) {
+void JCCanvasPath::arc(float x, float y, float r, float startAngle, float endAngle, bool anticlockwise) {
     const int n = currentPathSegments();
     if (n == 0) startNewPath();
     // A copy: the points written below could be the matrix as far as the compiler
     // knows, and it would read the matrix again for every point.
-    const Matrix32 m = state()->m_kMatrix;
+    const Matrix32 m = matrix();
     PointRun run;
     m.transVert(x + r * std::cos(startAngle), y + r * std::sin(startAngle), run.start[0], run.start[1]);
     float d = endAngle - startAngle;
@@ -227,16 +268,12 @@ void JCHtml5Context::arc(float x, float y, float r, float startAngle, float endA
             m.transVert(rawX, rawY, run.points[2 * i], run.points[2 * i + 1]);
         }
     }
-    m_fCurrentRawX = rawX;
-    m_fCurrentRawY = rawY;
-    m_fCurrentX = run.points[2 * kArcPoints - 2];
-    m_fCurrentY = run.points[2 * kArcPoints - 1];
-    m_bHasCurrentPoint = true;
+    setCurrentPoint(run.points[2 * kArcPoints - 2], run.points[2 * kArcPoints - 1], rawX, rawY);
     const VGubyte segments[2] = {n == 0 ? kMove : kLine, kPointRun};
     appendSegments(segments, 2, &run);
 }
 
-void JCHtml5Context::arcTo(float x1, float y1, float x2, float y2, float radius) {
+void JCCanvasPath::arcTo(float x1, float y1, float x2, float y2, float radius) {
     float e0x = m_fCurrentRawX - x1, e0y = m_fCurrentRawY - y1;
     const float l0 = std::sqrt(e0x * e0x + e0y * e0y);
     if (l0 <= kArcEpsilon) {
@@ -271,7 +308,7 @@ void JCHtml5Context::arcTo(float x1, float y1, float x2, float y2, float radius)
     const float delta = theta * (e1y * e0x - e1x * e0y >= 0.f ? 2.f : -2.f) * 0.03125f;
     const float s = std::sin(delta), c = std::cos(delta);
 
-    const Matrix32& m = state()->m_kMatrix;
+    const Matrix32& m = matrix();
     PointRun run;
     m.transVert(t0x, t0y, run.start[0], run.start[1]);
     run.count = kArcPoints;
@@ -283,85 +320,40 @@ void JCHtml5Context::arcTo(float x1, float y1, float x2, float y2, float radius)
         vy = ny;
         m.transVert(cx + vx, cy + vy, run.points[2 * i], run.points[2 * i + 1]);
     }
-    m_fCurrentRawX = cx + vx;
-    m_fCurrentRawY = cy + vy;
+    setCurrentPoint(run.points[2 * kArcPoints - 2], run.points[2 * kArcPoints - 1], cx + vx, cy + vy);
     static const VGubyte segments[2] = {kLine, kPointRun};
     appendSegments(segments, 2, &run);
-    m_bHasCurrentPoint = true;
-    m_fCurrentX = run.points[2 * kArcPoints - 2];
-    m_fCurrentY = run.points[2 * kArcPoints - 1];
 }
 
-void JCHtml5Context::drawPaths(VGbitfield paintMode) {
-    // The engine backend ignores the matrix: the points are canvas pixels already.
+void JCCanvasPath::loadSurfaceMatrix() {
     m_pPathContext->Seti(VG_MATRIX_MODE, VG_MATRIX_PATH_USER_TO_SURFACE);
     const VGfloat matrix[9] = {1.f, 0.f, 0.f, 0.f, -1.f, static_cast<float>(m_nHeight), 0.f, 0.f, 1.f};
     m_pPathContext->LoadMatrix(matrix);
-    // Drawing hands vertices to onVGData, which never changes the list.
+}
+
+void JCCanvasPath::drawPaths(VGbitfield paintMode) {
+    loadSurfaceMatrix();
+    // Drawing hands vertices to the quad emission, which never changes the list.
     for (VGPath path : m_vPaths) m_pPathContext->DrawPath(path, paintMode);
 }
 
-void JCHtml5Context::fill() { drawPaths(VG_FILL_PATH); }
+void JCCanvasPath::fill() { drawPaths(VG_FILL_PATH); }
 
-void JCHtml5Context::stroke() { drawPaths(VG_STROKE_PATH); }
+void JCCanvasPath::stroke() { drawPaths(VG_STROKE_PATH); }
 
-void JCHtml5Context::strokeRect(float x, float y, float w, float h) {
-    const Matrix32& m = state()->m_kMatrix;
+void JCCanvasPath::strokeRect(float x, float y, float w, float h) {
     float p[8];
-    m.transVert(x, y, p[0], p[1]);
-    m.transVert(x + w, y, p[2], p[3]);
-    m.transVert(x + w, y + h, p[4], p[5]);
-    m.transVert(x, y + h, p[6], p[7]);
-    const VGPath path = m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0,
-                                                   VG_PATH_CAPABILITY_ALL);
+    rectCorners(matrix(), x, y, w, h, p);
+    const VGPath path =
+        m_pPathContext->CreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1.f, 0.f, 0, 0, VG_PATH_CAPABILITY_ALL);
     static const VGubyte segments[5] = {kMove, kLine, kLine, kLine, kClose};
     vgAppendPathData(path, 5, segments, p);
-    m_pPathContext->Seti(VG_MATRIX_MODE, VG_MATRIX_PATH_USER_TO_SURFACE);
-    const VGfloat matrix[9] = {1.f, 0.f, 0.f, 0.f, -1.f, static_cast<float>(m_nHeight), 0.f, 0.f, 1.f};
-    m_pPathContext->LoadMatrix(matrix);
+    loadSurfaceMatrix();
     m_pPathContext->DrawPath(path, VG_STROKE_PATH);
     m_pPathContext->ClearPath(path, 0);
     m_pPathContext->DestroyPath(path);
     startNewPath();
     forgetCurrentPoint();
-}
-
-JCMaterial* JCHtml5Context::pathMaterial() {
-    const ContextDataInfo* s = state();
-    JCMaterial* material = m_pMaterialManager->getMaterial();
-    ++m_nMaterialsUsed;
-    material->setShaderProgram(m_p2DShaderManager != nullptr ? m_p2DShaderManager->getProgram(kProgramFillColor)
-                                                             : nullptr);
-    // The path's colour is in its vertices, with alpha 1; only the global alpha applies.
-    material->setFillColorShaderParam(s->m_fAlpha, s->m_nBlendType);
-    return material;
-}
-
-void JCHtml5Context::onVGData(VG_DATA_TYPE type, void* data, int byteLength) {
-    int mode;
-    switch (type) {
-        case VG_DATA_TYPE_TRIANGLES: mode = GL_TRIANGLES; break;
-        case VG_DATA_TYPE_TRIANGLE_STRIP: mode = GL_TRIANGLE_STRIP; break;
-        default: return;
-    }
-    const int count = byteLength / static_cast<int>(sizeof(RectGeometry::VertexInfo));
-    if (data == nullptr || count <= 0) return;
-    m_pMesh->pushVertex(JCBrennMesh2D::kLayoutQuad, mode, pathMaterial(), count, data,
-                        count * static_cast<int>(sizeof(RectGeometry::VertexInfo)));
-}
-
-void JCHtml5Context::onVGIndexedData(void* vertices, int vertexBytes, const uint16_t* indices, int indexBytes) {
-    const int count = vertexBytes / static_cast<int>(sizeof(RectGeometry::VertexInfo));
-    const int indexCount = indexBytes / static_cast<int>(sizeof(uint16_t));
-    if (vertices == nullptr || indices == nullptr || count <= 0 || indexCount <= 0) return;
-    // 16-bit indices reach at most the vertices of one indexed group.
-    if (count > JCBrennMesh::kMaxIndexedVertices) {
-        LOGE("JCHtml5Context::onVGIndexedData: %d vertices refused", count);
-        return;
-    }
-    m_pMesh->pushElements(JCBrennMesh2D::kLayoutQuad, pathMaterial(), count, vertices,
-                          count * static_cast<int>(sizeof(RectGeometry::VertexInfo)), indices,
-                          indexCount * static_cast<int>(sizeof(uint16_t)), false);
 }
 
 }  // namespace omsa
