@@ -958,7 +958,8 @@ bool JCWebGLRender::_vertexAttribPointer(JCCmdReader& r) {
     }
     const int64_t have = m_pLayer->getBufferSize(m_nArrayBuffer);
     if (offset < 0 || offset > (have < 0 ? 0 : have)) {
-        LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: offset %d lies outside buffer %u", offset, m_nArrayBuffer);
+        LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: offset %d lies outside buffer %u",
+                     offset, m_nArrayBuffer);
         return true;
     }
     m_pLayer->vertexAttribPointer(static_cast<GLuint>(l), size, type, normalized, stride,
@@ -1000,15 +1001,17 @@ bool JCWebGLRender::_drawElements(JCCmdReader& r) {
     const int64_t have = m_pLayer->getBufferSize(m_nElementBuffer);
     if (bytes == 0 || count < 0 || offset < 0 ||
         static_cast<int64_t>(offset) + static_cast<int64_t>(count) * bytes > have) {
-        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: %d indices of type 0x%x at %d do not lie in buffer %u", count, type,
-             offset, m_nElementBuffer);
+        LOGE_LIMITED(m_kDrawSkipLog,
+                     "JCWebGLRender::drawElements skipped: %d indices of type 0x%x at %d do not lie in buffer %u",
+                     count, type, offset, m_nElementBuffer);
         return true;
     }
     // As WebGL does, every index drawn must name a vertex that every enabled attribute
     // has in its buffer; otherwise nothing is drawn (GL_INVALID_OPERATION).
     uint32_t largest = 0;
     if (count > 0 && !m_pLayer->elementIndices().maxIndex(m_nElementBuffer, bytes, offset, count, largest)) {
-        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: the indices of buffer %u are not known", m_nElementBuffer);
+        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: the indices of buffer %u are not known",
+                     m_nElementBuffer);
         return true;
     }
     if (!attribsFit(count > 0 ? static_cast<int64_t>(largest) + 1 : 0, "drawElements")) return true;

@@ -362,22 +362,35 @@ TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
 TEST_F(EngineTest, MeasuredSizesAreForgottenWhenTheScriptThreadEnds) {
     startEngine("frameloop");
     ASSERT_TRUE(runtime()->m_pFreeTypeRender->initDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    // Measures on the script thread with the runtime's fonts and measuring manager.
-    auto measure = [this](const char* text) {
-        return onScript<std::pair<int, int>>([text] {
+    // Measures on the script thread with the runtime's fonts and measuring manager, the
+    // texts within one generation of the faces: the render side's start of the script run
+    // (which forgets the custom faces) may come at any time, and a measure it came between
+    // is taken again.
+    using Size = std::pair<int, int>;
+    auto measure = [this](std::vector<const char*> texts) {
+        return onScript<std::vector<Size>>([texts] {
             omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
             const omsa::JCFontInfo* font = rt->m_pFontManager->getFontInfoFromText("16px Arial");
-            int width = 0, height = 0;
-            rt->m_pMeasureTextManager->measureText(font, text, width, height);
-            return std::pair{width, height};
+            std::vector<Size> sizes;
+            uint32_t generation = 0;
+            do {
+                generation = rt->m_pFreeTypeRender->faceGeneration();
+                sizes.clear();
+                for (const char* text : texts) {
+                    int width = 0, height = 0;
+                    rt->m_pMeasureTextManager->measureText(font, text, width, height);
+                    sizes.emplace_back(width, height);
+                }
+            } while (rt->m_pFreeTypeRender->faceGeneration() != generation);
+            return sizes;
         });
     };
     // Within a generation every character outside ASCII has the size of the first one.
-    const std::pair<int, int> first = measure("\u00ed");
-    ASSERT_GT(first.first, 0);
-    EXPECT_EQ(measure("\u0416"), first);
+    const std::vector<Size> sizes = measure({"\u00ed", "\u0416"});
+    ASSERT_GT(sizes[0].first, 0);
+    EXPECT_EQ(sizes[1], sizes[0]);
     reload();
-    EXPECT_NE(measure("\u0416"), first);
+    EXPECT_NE(measure({"\u0416"})[0], sizes[0]);
 }
 
 }  // namespace OMSA_UNITY_ID
