@@ -11,6 +11,8 @@ size_t jsonNesting(std::string_view text, size_t limit) {
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        // The parser takes a zero byte for the end of the text: what follows is not read.
+        if (c == '\0') break;
         if (inString) {
             if (c == '\\') {
                 ++i;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "oskit/Home.h"
+#include "oskit/JsonText.h"
 #include "oskit/Keychain.h"
 #include "oskit/UserDefaults.h"
 #include "support/TempDir.h"
@@ -109,6 +110,16 @@ TEST_F(JsonStores, AFileIsReadOnceAndAgainOnlyWhenItChanges) {
         omsa_test::writeFile(path, json({{"k", "changed"}}).dump());
         EXPECT_EQ(store.load("k"), "changed");
     }
+}
+
+// The nesting bound measures the text the parser reads, which ends at a zero byte: a
+// short array before one is within the bound whatever follows, as the parser takes it.
+TEST(JsonNesting, EndsWhereTheParserStops) {
+    const std::string deep(600, '[');
+    EXPECT_EQ(oskit::jsonNesting("[[1],[2]]"), 2u);
+    EXPECT_GT(oskit::jsonNesting(deep), oskit::kMaxJsonDepth);
+    EXPECT_EQ(oskit::jsonNesting(std::string("[\"a\",1]\0", 9) + deep), 1u);
+    EXPECT_EQ(oskit::jsonNesting("[\"[[[\",{\"k\":[]}]"), 3u);
 }
 
 }  // namespace OMSA_UNITY_ID
