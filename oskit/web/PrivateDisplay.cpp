@@ -79,7 +79,8 @@ bool PrivateDisplay::start(std::string& error) {
         stop();
         return false;
     }
-    m_sName = ":" + number.substr(0, end);
+    number.resize(end);
+    m_sName = std::string(1, ':') + number;
     return true;
 }
 

@@ -228,7 +228,8 @@ TEST_F(ScriptObjects, ReportFollowsTheAlertFlagAndDebugLevel) {
     for (const Case& c : cases) {
         // Each case throws a text of its own: a repeat of the same exception is not
         // reported again.
-        const std::string text = "x" + std::to_string(&c - cases);
+        std::string text = "x";
+        text += std::to_string(&c - cases);
         SCOPED_TRACE(testing::Message() << "alert " << c.alert << " level " << c.level);
         showAlertOnJsException(c.alert);
         g_nDebugLevel = c.level;

@@ -78,7 +78,9 @@ TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
         omsa_test::ChildProcess program(TARKOBT_BIN, {"--bundle", bundle(), "--home", m_kDir / "home", "--size",
                                                       "390x844", "--seconds", "600", "--sim", m_kDir / "run.sim"});
         ASSERT_TRUE(program.waitFor("tap all-shown refused: missing\n")) << program.output();
-        if (terminate) ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+        if (terminate) {
+            ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+        }
         EXPECT_EQ(program.finish(), terminate ? 143 : 0) << program.output();
         // Every line before the marker found its target.
         const std::string& out = program.output();

@@ -215,7 +215,9 @@ TEST_F(Facade, TheRealNameCheckPassesOnlyOnTheCodeZero) {
         const PublisherMock::Reply check = PublisherMock::json(c.reply);
         const json heard = login(PublisherMock::json(sync), &check);
         EXPECT_EQ(heard.size(), c.verified ? 1u : 0u) << c.reply.dump();
-        if (c.verified && !heard.empty()) EXPECT_EQ(heard[0][0], "onLoginSuccess:");
+        if (c.verified && !heard.empty()) {
+            EXPECT_EQ(heard[0][0], "onLoginSuccess:");
+        }
         EXPECT_EQ(form() != nullptr, !c.verified) << c.reply.dump();
         if (std::shared_ptr<ZUGameSDKRealNameView> f = form()) m_kMain.run([f] { f->removeFromSuperview(); });
     }

@@ -242,8 +242,11 @@ TEST_F(TransportTest, RedirectsMeetTheServerRuleAtEveryHop) {
         omsa_test::LogCapture log;
         const Result r = plain(platform.url(c.path), {{"pwd", "s3cret"}}, 0);
         EXPECT_EQ(r.success, c.reached != nullptr) << c.path << " " << r.error;
-        if (c.reached != nullptr) EXPECT_EQ(r.reply.value("z", ""), c.reached) << c.path;
-        if (c.reached == nullptr) EXPECT_TRUE(log.contains(c.path)) << c.path;
+        if (c.reached != nullptr) {
+            EXPECT_EQ(r.reply.value("z", ""), c.reached) << c.path;
+        } else {
+            EXPECT_TRUE(log.contains(c.path)) << c.path;
+        }
         EXPECT_FALSE(log.contains("s3cret"));
     }
     EXPECT_TRUE(elsewhere.requests().empty()) << "the body went to " << elsewhere.requests().at(0).target;

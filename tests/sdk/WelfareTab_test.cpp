@@ -468,8 +468,12 @@ TEST_F(WelfareTabPlayer, ThePlayerPullsTheActivitiesDownForTheirFirstPageAgain) 
     EXPECT_TRUE(texts(m_kDir / "after.json").count("New"));
     EXPECT_TRUE(texts(m_kDir / "after.json").count("Newer"));
     for (const json& n : omsa_test::dumpNodes(m_kDir / "after.json")) {
-        if (n.value("id", "") == "refresh_header") EXPECT_EQ(n["state"], "idle");
-        if (n.value("kind", "") == "TableView") EXPECT_EQ(n["contentOffset"], json::array({0, 0}));
+        if (n.value("id", "") == "refresh_header") {
+            EXPECT_EQ(n["state"], "idle");
+        }
+        if (n.value("kind", "") == "TableView") {
+            EXPECT_EQ(n["contentOffset"], json::array({0, 0}));
+        }
     }
 }
 

@@ -95,7 +95,11 @@ std::string arguments(const JCCmdInfo& info) {
     omsa::cmdForEachArg(info.m_sArgs, [&out](char type, uint32_t count, std::string_view name) {
         if (!out.empty()) out += ", ";
         out += typeName(type);
-        if (count > 1) out += "[" + std::to_string(count) + "]";
+        if (count > 1) {
+            out += "[";
+            out += std::to_string(count);
+            out += "]";
+        }
         out += " `";
         out += name;
         out += "`";

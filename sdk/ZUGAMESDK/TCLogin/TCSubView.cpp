@@ -31,7 +31,9 @@ nlohmann::json withoutSigns(nlohmann::json reply) {
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_array()) return reply;
     for (nlohmann::json& row : reply["data"]) {
         if (row.is_object() && row.contains("sign")) {
-            row["sign"] = "<" + std::to_string(JSONValue::describe(row["sign"]).size()) + " characters>";
+            std::string length = "<";
+            length += std::to_string(JSONValue::describe(row["sign"]).size());
+            row["sign"] = length + " characters>";
         }
     }
     return reply;

@@ -28,5 +28,7 @@ void TCSuBillCell::setDic(const nlohmann::json& dic) {
 
 void TCSuBillCell::setIsGet(bool get) {
     m_bGet = get;
-    m_pNumL->setText((get ? "+" : "-") + JSONValue::textAt(m_kDic, "money"));
+    std::string amount = get ? "+" : "-";
+    amount += JSONValue::textAt(m_kDic, "money");
+    m_pNumL->setText(amount);
 }

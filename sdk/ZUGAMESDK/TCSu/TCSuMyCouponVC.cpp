@@ -23,7 +23,6 @@ constexpr double kIndicatorWidth = 40;
 void TCSuMyCouponVC::viewDidLoad() {
     TCRefreshViewController::viewDidLoad();
     setNavTitle("我的抵扣券");
-    m_sStatus = "1";
     view()->addSubview(topView());
     const oskit::Rect bounds = view()->bounds();
     const double top = topView()->frame().y + topView()->frame().height;

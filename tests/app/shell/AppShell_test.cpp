@@ -361,7 +361,9 @@ TEST(AppShellStartUp, MissingIdentityKeysAreSaidOnceAtLaunch) {
         }
         size_t named = 0;
         for (const char* file : {"TC.plist", "Info.json: no", "Info.json: the bundle"}) named += log.count(file);
-        if (c.said.empty()) EXPECT_EQ(named, 0u) << c.name << "\n" << log.text();
+        if (c.said.empty()) {
+            EXPECT_EQ(named, 0u) << c.name << "\n" << log.text();
+        }
     }
     oskit::Bundle::main().setResourcePath(oldResources);
 }

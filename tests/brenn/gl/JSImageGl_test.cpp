@@ -82,7 +82,10 @@ TEST_F(ImageGlTest, ALostTextureIsRebuiltFromTheRestoreFileAndNewPixelsReplaceIt
     std::string pixels;
     for (int i = 0; i < 12; ++i) pixels += std::string{char(10 * i), char(250 - 10 * i), char(3 * i), '\xFF'};
     std::string list;
-    for (char c : pixels) list += (list.empty() ? "" : ",") + std::to_string(static_cast<uint8_t>(c));
+    for (char c : pixels) {
+        if (!list.empty()) list += ",";
+        list += std::to_string(static_cast<uint8_t>(c));
+    }
     // Kept out of the atlas, so the image has a texture of its own.
     eval("var p = new image(); p.enableMerageInAtlas(false);"
          "p.putBitmapData(new Uint8Array([" + list + "]).buffer, 4, 3); 0");
