@@ -144,6 +144,18 @@ bool oneWord(const std::string& args, std::string& word) {
 
 bool isObject(const std::string& json) { return nlohmann::json::parse(json, nullptr, false).is_object(); }
 
+// The arguments as one text: false when there are none.
+bool takeText(const Words& w, std::string& text) {
+    text = w.args;
+    return !text.empty();
+}
+
+// The arguments as a JSON object: false when they are not one.
+bool takeObject(const Words& w, std::string& json) {
+    json = w.args;
+    return isObject(json);
+}
+
 oskit::Clock::duration toDuration(double seconds) {
     return std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(seconds));
 }
@@ -188,9 +200,7 @@ void Ticks::run(SimStep& step) const {
 }
 
 bool Eval::read(const Words& w, ParseState&, std::string& why) {
-    if (w.args.empty()) return failWith(why, "eval needs script text");
-    script = w.args;
-    return true;
+    return takeText(w, script) || failWith(why, "eval needs script text");
 }
 void Eval::run(SimStep& step) const {
     if (step.target.eval(script, step.resume())) step.holdNext();
@@ -458,8 +468,7 @@ bool StoreCanPay::read(const Words& w, ParseState&, std::string& why) {
 void StoreCanPay::run(SimStep&) const { oskit::PaymentQueue::setCanMakePayments(canPay); }
 
 bool Tap::read(const Words& w, ParseState&, std::string& why) {
-    target = w.args;
-    return !target.empty() || failWith(why, "tap needs a target");
+    return takeText(w, target) || failWith(why, "tap needs a target");
 }
 void Tap::run(SimStep& step) const {
     onScreen(step, "tap " + target, [&](oskit::ScreenDriver& driver) { return driver.tap(target); });
@@ -480,8 +489,7 @@ void Drag::run(SimStep& step) const {
 }
 
 bool Press::read(const Words& w, ParseState& state, std::string& why) {
-    target = w.args;
-    if (target.empty()) return failWith(why, "press needs a target");
+    if (!takeText(w, target)) return failWith(why, "press needs a target");
     if (!state.pressed.insert(target).second) return failWith(why, "press " + target + ": it is held already");
     return true;
 }
@@ -528,8 +536,7 @@ void Row::run(SimStep& step) const {
 }
 
 bool Dump::read(const Words& w, ParseState&, std::string& why) {
-    path = w.args;
-    return !path.empty() || failWith(why, "dump needs a file name");
+    return takeText(w, path) || failWith(why, "dump needs a file name");
 }
 void Dump::run(SimStep& step) const {
     step.refuseUnless([&](std::string& why) { return oskit::ScreenDriver::writeDump(path, why); });
@@ -545,10 +552,7 @@ void Advance::run(SimStep& step) const {
     if (!step.loop.advance(toDuration(seconds))) step.refuse("advance: the main loop's clock cannot jump");
 }
 
-bool WebviewLink::read(const Words& w, ParseState&, std::string&) {
-    url = w.args;
-    return !url.empty();
-}
+bool WebviewLink::read(const Words& w, ParseState&, std::string&) { return takeText(w, url); }
 void WebviewLink::run(SimStep& step) const {
     if (!oskit::ScreenDriver::followLink(url)) step.refuse("webview link: no web view on screen");
 }
@@ -602,24 +606,15 @@ void SdkPush::run(SimStep& step) const {
     step.refuseUnless([&](std::string& why) { return step.target.sdkPush(name, json, why); });
 }
 
-bool SdkToast::read(const Words& w, ParseState&, std::string&) {
-    text = w.args;
-    return !text.empty();
-}
+bool SdkToast::read(const Words& w, ParseState&, std::string&) { return takeText(w, text); }
 void SdkToast::run(SimStep& step) const { step.target.sdkToast(text); }
 
-bool SdkRole::read(const Words& w, ParseState&, std::string&) {
-    json = w.args;
-    return isObject(json);
-}
+bool SdkRole::read(const Words& w, ParseState&, std::string&) { return takeObject(w, json); }
 void SdkRole::run(SimStep& step) const {
     step.refuseUnless([&](std::string& why) { return step.target.sdkRole(json, why); });
 }
 
-bool SdkUrl::read(const Words& w, ParseState&, std::string&) {
-    url = w.args;
-    return !url.empty();
-}
+bool SdkUrl::read(const Words& w, ParseState&, std::string&) { return takeText(w, url); }
 void SdkUrl::run(SimStep& step) const { step.target.sdkUrl(url); }
 
 bool SdkOrientation::read(const Words& w, ParseState&, std::string&) { return w.args.empty(); }
@@ -631,18 +626,12 @@ void SdkLogout::run(SimStep& step) const { step.target.sdkLogout(); }
 bool SdkLogin::read(const Words& w, ParseState&, std::string&) { return w.args.empty(); }
 void SdkLogin::run(SimStep& step) const { step.target.sdkLogin(); }
 
-bool SdkPay::read(const Words& w, ParseState&, std::string&) {
-    json = w.args;
-    return isObject(json);
-}
+bool SdkPay::read(const Words& w, ParseState&, std::string&) { return takeObject(w, json); }
 void SdkPay::run(SimStep& step) const {
     step.refuseUnless([&](std::string& why) { return step.target.sdkPay(json, why); });
 }
 
-bool SdkActivity::read(const Words& w, ParseState&, std::string&) {
-    json = w.args;
-    return isObject(json);
-}
+bool SdkActivity::read(const Words& w, ParseState&, std::string&) { return takeObject(w, json); }
 void SdkActivity::run(SimStep& step) const {
     step.refuseUnless([&](std::string& why) { return step.target.sdkActivity(json, why); });
 }

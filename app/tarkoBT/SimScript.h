@@ -148,8 +148,8 @@ private:
 };
 
 // What a command is handed as it runs: the target, the loop and the script's fingers.
-// The next command runs in the next turn of the loop, unless the command refused or
-// holds it back.
+// The next command runs in the next turn of the loop, unless the command holds it back
+// or was refused where the line expected no refusal.
 class SimStep {
 public:
     SimStep(SimScript& script, const SimScript::Command& command, oskit::RunLoop& loop)
