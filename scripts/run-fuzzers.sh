@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer binary of a fuzz build for a while: scripts/run-fuzzers.sh BUILD_DIR SECONDS
 # Each NAME_fuzzer starts from its stored seeds (tests/fuzz/corpus/NAME) and keeps what
-# it finds in BUILD_DIR/corpus/NAME; a crashing input is written to BUILD_DIR/artifacts/.
+# it finds in BUILD_DIR/corpus/NAME, with the words of tests/fuzz/NAME.dict when there is
+# one; a crashing input is written to BUILD_DIR/artifacts/.
 # A crash is fixed with a test, and its input added to tests/fuzz/corpus/NAME as a seed.
 set -euo pipefail
 
@@ -24,8 +25,10 @@ for fuzzer in "${fuzzers[@]}"; do
   corpus="$build/corpus/$name"
   artifacts="$build/artifacts/$name/"
   mkdir -p "$corpus" "$artifacts"
+  dict=()
+  if [ -f "$root/tests/fuzz/$name.dict" ]; then dict=(-dict="$root/tests/fuzz/$name.dict"); fi
   echo "== $name: ${seconds} s"
-  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$artifacts" "$corpus" "$root/tests/fuzz/corpus/$name" \
       >"$build/$name.log" 2>&1; then
     failed+=("$name")

@@ -33,5 +33,7 @@ std::string defaultHome(const std::string& bundle);
 
 // The short form, for a bad command line.
 extern const char* const kUsageLine;
-// What --help prints: every option and every simulation-script command.
+// What --help prints: every option, then the simulation script's commands
+// (SimScript::help()), then kUsageEnd (refusals and the exit status).
 extern const char* const kUsage;
+extern const char* const kUsageEnd;

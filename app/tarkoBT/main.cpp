@@ -261,6 +261,8 @@ int readArguments(int argc, char** argv, Options& options, std::vector<SimScript
     }
     if (options.help) {
         std::fputs(kUsage, stdout);
+        std::fputs(SimScript::help().c_str(), stdout);
+        std::fputs(kUsageEnd, stdout);
         return 0;
     }
     if (options.version) return 0;

@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "../oskit/VirtualClock.h"
@@ -24,6 +28,21 @@
 namespace OMSA_UNITY_ID {
 
 using Command = SimScript::Command;
+
+// The command c as a C; the test fails when it is another.
+template <class C>
+const C& as(const Command& c) {
+    static const C none{};
+    const C* got = std::get_if<C>(&c.action);
+    EXPECT_NE(got, nullptr) << "line " << c.line;
+    return got != nullptr ? *got : none;
+}
+
+// Where the command C stands in SimScript::Action.
+template <class C>
+size_t kindOf() {
+    return SimScript::Action(C{}).index();
+}
 
 // A target whose methods call what a test hands it.
 struct FakeTarget : SimScript::Target {
@@ -134,32 +153,42 @@ TEST(SimScript, ParsesEveryCommand) {
                                  cmds, error))
         << error;
     ASSERT_EQ(cmds.size(), 15u);
-    EXPECT_EQ(cmds[0].kind, Command::WAIT);
-    EXPECT_DOUBLE_EQ(cmds[0].seconds, 0.25);
+    EXPECT_DOUBLE_EQ(as<sim::Wait>(cmds[0]).seconds, 0.25);
     EXPECT_EQ(cmds[0].line, 2);
-    EXPECT_EQ(cmds[1].kind, Command::TOUCH);
-    EXPECT_EQ(cmds[1].phase, oskit::TouchPhase::Began);
-    ASSERT_EQ(cmds[1].touches.size(), 2u);
-    EXPECT_EQ(cmds[1].touches[0].id, 1);
-    EXPECT_DOUBLE_EQ(cmds[1].touches[0].y, 20.5);
-    EXPECT_EQ(cmds[1].touches[1].id, 7);
-    EXPECT_DOUBLE_EQ(cmds[1].touches[1].x, -3);
-    EXPECT_EQ(cmds[2].phase, oskit::TouchPhase::Moved);
-    EXPECT_EQ(cmds[3].phase, oskit::TouchPhase::Ended);
-    EXPECT_EQ(cmds[4].phase, oskit::TouchPhase::Cancelled);
-    EXPECT_EQ(cmds[5].network, oskit::NetworkStatus::NotReachable);
-    EXPECT_EQ(cmds[6].network, oskit::NetworkStatus::ReachableViaWiFi);
-    EXPECT_EQ(cmds[7].network, oskit::NetworkStatus::ReachableViaWWAN);
-    EXPECT_EQ(cmds[8].kind, Command::MEMORY_WARNING);
-    EXPECT_EQ(cmds[9].kind, Command::EVAL);
-    EXPECT_EQ(cmds[9].text, "window.a = \"x y\";");
-    EXPECT_EQ(cmds[10].kind, Command::SNAPSHOT);
-    EXPECT_EQ(cmds[10].text, "out dir/shot.png");
-    EXPECT_EQ(cmds[11].kind, Command::ALERTS);
-    EXPECT_FALSE(cmds[11].hostPressesAlerts);
-    EXPECT_EQ(cmds[12].kind, Command::ALERT_OK);
-    EXPECT_TRUE(cmds[13].hostPressesAlerts);
-    EXPECT_EQ(cmds[14].kind, Command::QUIT);
+    const sim::Touch& down = as<sim::Touch>(cmds[1]);
+    EXPECT_EQ(down.phase, oskit::TouchPhase::Began);
+    ASSERT_EQ(down.touches.size(), 2u);
+    EXPECT_EQ(down.touches[0].id, 1);
+    EXPECT_DOUBLE_EQ(down.touches[0].y, 20.5);
+    EXPECT_EQ(down.touches[1].id, 7);
+    EXPECT_DOUBLE_EQ(down.touches[1].x, -3);
+    EXPECT_EQ(as<sim::Touch>(cmds[2]).phase, oskit::TouchPhase::Moved);
+    EXPECT_EQ(as<sim::Touch>(cmds[3]).phase, oskit::TouchPhase::Ended);
+    EXPECT_EQ(as<sim::Touch>(cmds[4]).phase, oskit::TouchPhase::Cancelled);
+    EXPECT_EQ(as<sim::Net>(cmds[5]).network, oskit::NetworkStatus::NotReachable);
+    EXPECT_EQ(as<sim::Net>(cmds[6]).network, oskit::NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(as<sim::Net>(cmds[7]).network, oskit::NetworkStatus::ReachableViaWWAN);
+    as<sim::MemoryWarning>(cmds[8]);
+    EXPECT_EQ(as<sim::Eval>(cmds[9]).script, "window.a = \"x y\";");
+    EXPECT_EQ(as<sim::Snapshot>(cmds[10]).path, "out dir/shot.png");
+    EXPECT_FALSE(as<sim::Alerts>(cmds[11]).hostPresses);
+    as<sim::AlertOk>(cmds[12]);
+    EXPECT_TRUE(as<sim::Alerts>(cmds[13]).hostPresses);
+    as<sim::Quit>(cmds[14]);
+}
+
+// The parser finds a command by its first word, and by its second among the commands of
+// a word that has several: no two commands may share their words, and a word is told
+// apart by a second one for all its commands or for none.
+TEST(SimScript, EachCommandHasWordsOfItsOwn) {
+    std::map<std::string, std::set<std::string>> subsOfWord;
+    for (const sim::Form& f : SimScript::commandForms()) {
+        if (f.word == std::string("motion")) continue;  // one command, two forms
+        EXPECT_TRUE(subsOfWord[f.word].insert(f.sub).second) << f.word << " " << f.sub;
+    }
+    for (const auto& [word, subs] : subsOfWord) {
+        EXPECT_TRUE(subs.size() == 1 || subs.count("") == 0) << word;
+    }
 }
 
 TEST(SimScript, RefusesABadLineWithItsNumber) {
@@ -222,29 +251,33 @@ TEST(SimScript, RefusesABadLineWithItsNumber) {
 TEST(SimScript, KeyboardLinesKeepTheirTypedText) {
     const struct {
         const char* line;
-        Command::KeyboardAction action;
+        size_t kind;  // the command's place in SimScript::Action
         size_t location, length;
         std::string text;
     } cases[] = {
-        {"keyboard type 3 1 a  b", Command::TYPE, 3, 1, "a  b"},
-        {"keyboard type 0 0 one\\ntwo\\\\n\\x", Command::TYPE, 0, 0, "one\ntwo\\n\\x"},
-        {"keyboard type 2 2", Command::TYPE, 2, 2, ""},
-        {"keyboard lang zh-Hans", Command::LANG, 0, 0, "zh-Hans"},
-        {"keyboard show 216.5", Command::SHOW, 0, 0, ""},
-        {"keyboard hide", Command::HIDE, 0, 0, ""},
+        {"keyboard type 3 1 a  b", kindOf<sim::KeyboardType>(), 3, 1, "a  b"},
+        {"keyboard type 0 0 one\\ntwo\\\\n\\x", kindOf<sim::KeyboardType>(), 0, 0, "one\ntwo\\n\\x"},
+        {"keyboard type 2 2", kindOf<sim::KeyboardType>(), 2, 2, ""},
+        {"keyboard lang zh-Hans", kindOf<sim::KeyboardLang>(), 0, 0, "zh-Hans"},
+        {"keyboard show 216.5", kindOf<sim::KeyboardShow>(), 0, 0, ""},
+        {"keyboard hide", kindOf<sim::KeyboardHide>(), 0, 0, ""},
     };
     for (const auto& c : cases) {
         std::vector<Command> cmds;
         std::string error;
         ASSERT_TRUE(SimScript::parse(c.line, cmds, error)) << c.line << ": " << error;
         ASSERT_EQ(cmds.size(), 1u);
-        EXPECT_EQ(cmds[0].kind, Command::KEYBOARD) << c.line;
-        EXPECT_EQ(cmds[0].keyboard, c.action) << c.line;
-        EXPECT_EQ(cmds[0].location, c.location) << c.line;
-        EXPECT_EQ(cmds[0].length, c.length) << c.line;
-        EXPECT_EQ(cmds[0].text, c.text) << c.line;
-        if (c.action == Command::SHOW) {
-            EXPECT_DOUBLE_EQ(cmds[0].height, 216.5);
+        EXPECT_EQ(cmds[0].action.index(), c.kind) << c.line;
+        if (const auto* typed = std::get_if<sim::KeyboardType>(&cmds[0].action)) {
+            EXPECT_EQ(typed->location, c.location) << c.line;
+            EXPECT_EQ(typed->length, c.length) << c.line;
+            EXPECT_EQ(typed->text, c.text) << c.line;
+        }
+        if (const auto* lang = std::get_if<sim::KeyboardLang>(&cmds[0].action)) {
+            EXPECT_EQ(lang->language, c.text) << c.line;
+        }
+        if (const auto* show = std::get_if<sim::KeyboardShow>(&cmds[0].action)) {
+            EXPECT_DOUBLE_EQ(show->height, 216.5);
         }
     }
 }
@@ -332,8 +365,7 @@ TEST(SimScript, TicksWaitForTheTargetBeforeTheNextCommand) {
     std::vector<Command> cmds;
     std::string error;
     ASSERT_TRUE(SimScript::parse("ticks 3\neval after\nquit\n", cmds, error)) << error;
-    ASSERT_EQ(cmds[0].kind, Command::TICKS);
-    EXPECT_EQ(cmds[0].ticks, 3);
+    EXPECT_EQ(as<sim::Ticks>(cmds[0]).n, 3);
 
     std::vector<std::string> log;
     std::function<void()> ticked;
@@ -389,14 +421,14 @@ TEST(SimScript, MotionLinesSetTheSimulatedDevice) {
     manager.startDeviceMotionUpdates(oskit::AttitudeReferenceFrame::XTrueNorthZVertical);
     for (size_t i = 0; i < cmds.size(); ++i) {
         const Command& c = cmds[i];
-        EXPECT_EQ(c.kind, Command::MOTION);
-        EXPECT_EQ(c.motionAvailable, want[i].available) << "line " << c.line;
-        EXPECT_EQ(c.motion.gravity.y, want[i].gravityY) << "line " << c.line;
-        EXPECT_EQ(c.motion.gravity.z, want[i].gravityY == 0 ? -1 : 0) << "line " << c.line;
-        EXPECT_EQ(c.motion.attitude.pitch, want[i].pitch) << "line " << c.line;
-        EXPECT_EQ(c.motion.attitude.yaw, want[i].yaw) << "line " << c.line;
-        EXPECT_EQ(c.motion.rotationRate.x, want[i].rotationX) << "line " << c.line;
-        EXPECT_EQ(c.motion.userAcceleration.x, want[i].accelerationX) << "line " << c.line;
+        const sim::Motion& motion = as<sim::Motion>(c);
+        EXPECT_EQ(motion.available, want[i].available) << "line " << c.line;
+        EXPECT_EQ(motion.reading.gravity.y, want[i].gravityY) << "line " << c.line;
+        EXPECT_EQ(motion.reading.gravity.z, want[i].gravityY == 0 ? -1 : 0) << "line " << c.line;
+        EXPECT_EQ(motion.reading.attitude.pitch, want[i].pitch) << "line " << c.line;
+        EXPECT_EQ(motion.reading.attitude.yaw, want[i].yaw) << "line " << c.line;
+        EXPECT_EQ(motion.reading.rotationRate.x, want[i].rotationX) << "line " << c.line;
+        EXPECT_EQ(motion.reading.userAcceleration.x, want[i].accelerationX) << "line " << c.line;
 
         // Played alone, the line leaves the simulated device as it says.
         SimScript one({c, Command{}}, target);  // the second is a quit
@@ -523,12 +555,10 @@ TEST(SimScript, StoreLinesScriptTheStore) {
         << error;
     ASSERT_EQ(cmds.size(), 4u);
     using Outcome = oskit::PaymentQueue::Outcome;
-    EXPECT_EQ(cmds[0].kind, Command::STORE_NEXT);
-    EXPECT_EQ(cmds[0].storeOutcome, Outcome::Failed);
-    EXPECT_EQ(cmds[1].storeOutcome, Outcome::Deferred);
-    EXPECT_EQ(cmds[2].storeOutcome, Outcome::Purchased);
-    EXPECT_EQ(cmds[3].kind, Command::STORE_CAN_PAY);
-    EXPECT_FALSE(cmds[3].canPay);
+    EXPECT_EQ(as<sim::StoreNext>(cmds[0]).outcome, Outcome::Failed);
+    EXPECT_EQ(as<sim::StoreNext>(cmds[1]).outcome, Outcome::Deferred);
+    EXPECT_EQ(as<sim::StoreNext>(cmds[2]).outcome, Outcome::Purchased);
+    EXPECT_FALSE(as<sim::StoreCanPay>(cmds[3]).canPay);
 
     const struct {
         std::string text;
@@ -557,6 +587,21 @@ TEST(SimScript, StoreLinesScriptTheStore) {
     loop->run();
     EXPECT_FALSE(oskit::PaymentQueue::canMakePayments());
     oskit::PaymentQueue::setCanMakePayments(true);
+}
+
+// What a screen line names: its target, table, file, URL or typed text.
+std::string screenTarget(const Command& c) {
+    return std::visit(
+        [](const auto& a) -> std::string {
+            using C = std::decay_t<decltype(a)>;
+            if constexpr (requires { a.target; }) return a.target;
+            if constexpr (std::is_same_v<C, sim::Row>) return a.table;
+            if constexpr (std::is_same_v<C, sim::Dump>) return a.path;
+            if constexpr (std::is_same_v<C, sim::WebviewLink>) return a.url;
+            if constexpr (std::is_same_v<C, sim::WebviewType>) return a.text;
+            return "";
+        },
+        c.action);
 }
 
 TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
@@ -602,7 +647,7 @@ TEST(SimScript, ScreenLinesParseAndRefuseWithTheirReason) {
         EXPECT_EQ(SimScript::parse(c.text, cmds, error), c.error.empty()) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
         if (c.error.empty() && !c.target.empty()) {
-            EXPECT_EQ(cmds.at(0).text, c.target) << c.text;
+            EXPECT_EQ(screenTarget(cmds.at(0)), c.target) << c.text;
         }
     }
 }
