@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -129,6 +130,8 @@ bool hasExtension(const char* list, const char* name) {
 constexpr bool kTerminateDisplayWithLastView = kSanitizedBuild;
 std::mutex g_displayMutex;
 int g_displayViews = 0;
+// Set once the program is ending (leaveContextsToProcessEnd).
+std::atomic<bool> g_leaveContextsToProcessEnd{false};
 
 // Mesa's driver (a *_dri.so that EGL loads with the display) stays loaded after the
 // display is terminated: loading it again for every new display costs, and the memory
@@ -325,7 +328,7 @@ bool GlView::init(const Options& options, std::string* error) {
 }
 
 GlView::~GlView() {
-    if (!m_pEgl) return;
+    if (!m_pEgl || g_leaveContextsToProcessEnd.load()) return;
     Egl& egl = *m_pEgl;
     if (egl.context != EGL_NO_CONTEXT &&
         eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) {
@@ -345,6 +348,10 @@ GlView::~GlView() {
 }
 
 bool GlView::endsDriverThreadsWithLastView() { return kTerminateDisplayWithLastView; }
+
+void GlView::leaveContextsToProcessEnd() {
+    if (!kSanitizedBuild) g_leaveContextsToProcessEnd.store(true);
+}
 
 int GlView::currentApiVersion() {
     const EGLContext context = eglGetCurrentContext();

@@ -59,6 +59,11 @@ public:
     // whose leak check at the end stops every thread left), or stay to the end of the
     // process, which ends them at once.
     static bool endsDriverThreadsWithLastView();
+    // Called by a program that is about to end: from now on a view that goes leaves its
+    // GL context and objects to the end of the process, which frees them at once, instead
+    // of having the driver free them piece by piece. Builds with a sanitizer keep the
+    // ordinary end, which their leak check needs.
+    static void leaveContextsToProcessEnd();
 
     void makeCurrent();
     // Binds the view's framebuffer and sets the viewport to the whole drawable.

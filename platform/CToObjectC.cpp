@@ -100,7 +100,7 @@ void CToObjectCRunJSLoop() {
 }
 
 void CToObjectCRunStopJSLoop() {
-    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->m_bStopEngine.store(true);
+    if (brennRuntime* host = brennRuntime::GetIOSBrennRuntime()) host->stopScriptLoop();
 }
 
 void CToObjectCPostFunc(std::function<void()> fn) {

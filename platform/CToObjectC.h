@@ -33,7 +33,8 @@ void CToObjectCInitJSLoop();
 // On the script thread: clears the host's stop flag, puts the 0.016 s frame timer on the
 // thread's run loop and runs that loop until the stop flag ends it.
 void CToObjectCRunJSLoop();
-// Any thread: raises the host's stop flag; the script loop ends at its next tick.
+// Any thread: raises the host's stop flag; the script loop ends at its next tick, which
+// comes at once, behind what is already queued on it.
 void CToObjectCRunStopJSLoop();
 // Any thread: queues the closure on the script thread's run loop as a zero-delay
 // one-shot timer. Dropped while no script loop is recorded or once it has stopped, and

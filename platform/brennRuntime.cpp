@@ -153,7 +153,7 @@ void brennRuntime::renderFrame() {
 
 void brennRuntime::destory() {
     if (!m_pBrennEngine) return;
-    m_bStopEngine.store(true);
+    stopScriptLoop();
     m_pBrennEngine->onAppDestory();
     m_pBrennEngine.reset();
     // The bundle's file source was registered for the engine and dies with this host:
@@ -551,6 +551,16 @@ void brennRuntime::runJsLoop() {
     if (m_pNSTimer) m_pNSTimer->invalidate();
     m_pNSTimer.reset();
     oskit::RunLoop::current()->stop();
+}
+
+void brennRuntime::stopScriptLoop() {
+    m_bStopEngine.store(true);
+    // Dropped once the loop has ended.
+    if (auto loop = jsRunLoop()) {
+        loop->post([this] {
+            if (m_pNSTimer) runJsLoop();
+        });
+    }
 }
 
 void brennRuntime::whenFrameTicks(long n, std::function<void()> done) {

@@ -145,6 +145,9 @@ public:
 
     // Script thread: every tick of the frame timer.
     void runJsLoop();
+    // Any thread: raises the stop flag and brings the script loop's next tick forward,
+    // behind what is already queued on it, so that a stop waits for no frame interval.
+    void stopScriptLoop();
     // Script thread: each one-shot timer of a posted closure.
     void runFunc(oskit::Timer& timer, const FuncObj* obj);
     // Main thread: after the script loop stopped.

@@ -33,8 +33,10 @@
 #include "oskit/Keyboard.h"
 #include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
+#include "oskit/SanitizedBuild.h"
 #include "oskit/TouchDispatcher.h"
 #include "oskit/WebView.h"
+#include "oskit/web/WebEngine.h"
 #include "platform/CToObjectC.h"
 #include "platform/OmsaToast.h"
 #include "platform/brennConfig.h"
@@ -334,6 +336,8 @@ int endRun(std::unique_ptr<AppDelegate> app, const StopSignals& stopSignals, boo
     const bool scriptEnded = host->scriptsEndedCount() > 0;
     // The facade goes before the delegates it reports to.
     ZUGameSDK::install(nullptr);
+    // The GL context and what the driver keeps for it go with the process, at once.
+    oskit::GlView::leaveContextsToProcessEnd();
     app.reset();
     oskit::RunLoop::setMain(nullptr);
     // The notification store's last changes wait for no main loop now.
@@ -497,5 +501,15 @@ int main(int argc, char** argv) {
     if (simStart) simStart->invalidate();
     sim.reset();
     displayLink.reset();
-    return endRun(std::move(app), stopSignals, target.failed());
+    const int status = endRun(std::move(app), stopSignals, target.failed());
+    // Everything that must reach a file is written. Outside sanitized builds, whose leak
+    // check needs the ordinary end, the rest (the libraries' and this program's static
+    // objects, the threads left parked, the memory) goes with the process at once. A
+    // started web engine has its X server and its processes ended and waited for by the
+    // ordinary end: none of them outlives the program.
+    if (!oskit::kSanitizedBuild && !oskit::web::WebEngine::started()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

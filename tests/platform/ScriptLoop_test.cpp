@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <latch>
 #include <thread>
 #include <vector>
 
 #include "HostFixture.h"
+#include "oskit/Clock.h"
 #include "platform/CToObjectC.h"
 
 namespace OMSA_UNITY_ID {
@@ -82,6 +85,29 @@ TEST_F(HostTest, ANewScriptThreadClearsTheStopFlagAndTakesOverThePosts) {
         script.join();
         EXPECT_EQ(ran.load(), 1) << "generation " << generation;
     }
+}
+
+// The stop's tick comes at once: the script loop ends without its frame timer, here on a
+// clock held still, where that timer never comes due.
+TEST_F(HostTest, AStopEndsTheScriptLoopWithoutWaitingForItsFrameTimer) {
+    std::latch running(1);
+    std::promise<void> ended;
+    std::thread script([&] {
+        auto clock = std::make_shared<oskit::ShiftedClock>();
+        std::shared_ptr<oskit::RunLoop> loop = oskit::RunLoop::current(clock);
+        clock->setHeld(true);
+        CToObjectCInitJSLoop();
+        loop->post([&running] { running.count_down(); });
+        CToObjectCRunJSLoop();
+        ended.set_value();
+    });
+    running.wait();
+    CToObjectCRunStopJSLoop();
+    const bool endedByTheStop = ended.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!endedByTheStop) m_host->jsRunLoop()->stop();
+    script.join();
+    EXPECT_TRUE(endedByTheStop);
+    EXPECT_EQ(m_host->m_pNSTimer, nullptr);
 }
 
 // The start scripts run beside the rest of the launch: a failure that comes before the
