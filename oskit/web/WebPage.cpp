@@ -160,6 +160,8 @@ struct WebPage::Impl {
     bool tooLarge = false;
     std::string userAgent;
     guint paintSource = 0;
+    // A load has committed: before, the page is the engine's empty one, not worth a copy.
+    bool committed = false;
     // While the text of a finished page is read, later events wait behind it.
     bool holding = false;
     std::deque<PageEvent> held;
@@ -303,7 +305,10 @@ struct WebPage::Impl {
                 event.kind = PageEvent::Started;
                 break;
             case WEBKIT_LOAD_REDIRECTED: event.kind = PageEvent::Redirected; break;
-            case WEBKIT_LOAD_COMMITTED: event.kind = PageEvent::Committed; break;
+            case WEBKIT_LOAD_COMMITTED:
+                self->committed = true;
+                event.kind = PageEvent::Committed;
+                break;
             case WEBKIT_LOAD_FINISHED: {
                 self->stopTimer();
                 // After a failure WebKit finishes the load too: told already.
@@ -413,8 +418,10 @@ struct WebPage::Impl {
 
     static gboolean onDamage(GtkWidget*, GdkEvent*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        // Copied once the engine is idle: one copy for a burst of damage.
-        if (self->paintSource == 0) self->paintSource = g_idle_add_full(G_PRIORITY_LOW, onPaint, self, nullptr);
+        // Copied once the engine is idle: one copy for a burst of damage. The empty page
+        // the engine draws first is not: its copy (pixels read back from the X server)
+        // would hold up the engine's thread while the first web process starts.
+        if (self->committed && self->paintSource == 0) self->paintSource = g_idle_add_full(G_PRIORITY_LOW, onPaint, self, nullptr);
         return FALSE;
     }
 
