@@ -421,7 +421,9 @@ struct WebPage::Impl {
         // Copied once the engine is idle: one copy for a burst of damage. The empty page
         // the engine draws first is not: its copy (pixels read back from the X server)
         // would hold up the engine's thread while the first web process starts.
-        if (self->committed && self->paintSource == 0) self->paintSource = g_idle_add_full(G_PRIORITY_LOW, onPaint, self, nullptr);
+        if (self->committed && self->paintSource == 0) {
+            self->paintSource = g_idle_add_full(G_PRIORITY_LOW, onPaint, self, nullptr);
+        }
         return FALSE;
     }
 
