@@ -111,7 +111,8 @@ public:
         // it was stopped or a later load replaced it. Empty when it loaded.
         std::string error;
         // 0 when it loaded; -999 cancelled, -1001 too slow, -1002 not an http or https
-        // URL, -1103 too large, else the engine's code.
+        // URL, -1103 too large, 103 a port the engine will not connect to (such as 1;
+        // the page is then blank), else the engine's code.
         int code = 0;
     };
 
