@@ -111,7 +111,8 @@ public:
         // it was stopped or a later load replaced it. Empty when it loaded.
         std::string error;
         // 0 when it loaded; -999 cancelled, -1001 too slow, -1002 not an http or https
-        // URL, -1103 too large, else the engine's code.
+        // URL, -1103 too large, 103 a port the engine will not connect to (such as 1;
+        // the page is then blank), else the engine's code.
         int code = 0;
     };
 
@@ -194,6 +195,9 @@ public:
     void setNavigationHandler(std::function<void(const Navigation&)> handler) { m_fnNavigation = std::move(handler); }
     // Called on the main thread whenever the page's pixels change (pageImage).
     void setPaintHandler(std::function<void()> handler) { m_fnPaint = std::move(handler); }
+    // An event of the view's page in the engine (its navigation policy, loads, history,
+    // pixels, answers), on the main thread: the page's events are posted here.
+    void receive(const web::PageEvent& event);
 
 protected:
     // The page takes the size of the frame.
@@ -211,7 +215,6 @@ private:
     bool send(std::function<void(web::WebPage&)> work);
     // The next request's number, the view loading from now.
     uint64_t nextRequest();
-    void receive(const web::PageEvent& event);
     bool owes() const;
     // Hands fn to the waiters' list, or to the loop once nothing holds it back.
     static void wait(bool idle, std::function<void()> fn);

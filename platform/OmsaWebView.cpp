@@ -86,12 +86,13 @@ void OmsaWebView::composing(int posx, int posy, int width, int height) {
 }
 
 void OmsaWebView::loadUrl(const std::string& url) {
-    m_pWebView->loadRequest(url);
-    // A page's query may carry tokens: the event log gets the URL without it.
+    // Told as it is asked for, before the first load starts the web engine. A page's
+    // query may carry tokens: the event log gets the URL without it.
     const oskit::Rect frame = m_pWebView->frame();
     oskit::EventLog::shared().record("webview", {{"action", "load"},
                                                  {"url", omsa::urlForLog(url.c_str())},
                                                  {"frame", {frame.x, frame.y, frame.width, frame.height}}});
+    m_pWebView->loadRequest(url);
 }
 
 void OmsaWebView::handleCloseButton() { closeWebView(); }

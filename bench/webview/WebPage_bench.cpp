@@ -1,9 +1,11 @@
 // The first page shown: tarkoBT opens a web view on a small loopback page (the script's
 // brenn.setExternalLink, the platform's overlay) and the clock runs from the load asked
 // for (the event log's "webview" "load") to the page's first drawn frame after it loaded
-// ("webpage" "drawn"), the web engine's start included, as a player's first page has
-// it. Against it, the bare program beside this file shows the same page with the same
-// engine the same way and nothing else ("page asked" to "page shown"). Memory: the peak
+// ("webpage" "drawn"), the web engine's start included (its libraries mapped, its X
+// server, GTK and its processes), as a player's first page has it. Against it, the bare
+// program beside this file shows the same page with the same engine the same way and
+// nothing else, timed from its start (its libraries linked, its X server, GTK, its
+// processes) to its "page shown". Memory: the peak
 // resident sizes of the program and every process under it (the engine's web and network
 // processes and its X server), added up, when the page was shown. Both run in
 // alternating rounds after a warm-up of each; "ratio" is the median of the rounds'
@@ -73,8 +75,9 @@ struct Round {
     long kb = 0;     // the tree's peak memory at the second
 };
 
-// Spawns argv, times from the line holding first to the line holding second on its
-// standard error, takes the memory then and ends the program (SIGTERM).
+// Spawns argv, times from the line holding first (null: from the spawn) to the line
+// holding second on its standard error, takes the memory then and ends the program
+// (SIGTERM).
 Round run(const std::vector<std::string>& args, const char* first, const char* second) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -87,6 +90,8 @@ Round run(const std::vector<std::string>& args, const char* first, const char* s
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     pid_t pid = -1;
+    std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now();
+    bool seenFirst = first == nullptr;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -94,8 +99,6 @@ Round run(const std::vector<std::string>& args, const char* first, const char* s
         close(fds[0]);
         return round;
     }
-    std::chrono::steady_clock::time_point asked{};
-    bool seenFirst = false;
     std::string pending;
     char chunk[4096];
     for (ssize_t n; round.ms < 0 && (n = read(fds[0], chunk, sizeof chunk)) > 0;) {
@@ -142,17 +145,17 @@ void BM_WebPageOverBareRatio(benchmark::State& state) {
     const std::vector<std::string> app = {OMSA_TARKOBT, "--bundle", OMSA_SOURCE_DIR "/examples/hello",
                                           "--home",     home,       "--sim",
                                           home + "/open.sim", "--events", "/dev/stderr"};
-    const std::vector<std::string> bare = {OMSA_BARE_WEBPAGE, url};
+    const std::vector<std::string> bare = {OMSA_BARE_WEBPAGE, url, home + "/bare"};
     const char* appAsked = R"("action":"load")";
     const char* appShown = R"("action":"drawn")";
-    if (run(app, appAsked, appShown).ms < 0 || run(bare, "page asked", "page shown").ms < 0) {
+    if (run(app, appAsked, appShown).ms < 0 || run(bare, nullptr, "page shown").ms < 0) {
         state.SkipWithError("a page was not shown");
         std::filesystem::remove_all(home);
         return;
     }
     std::vector<double> apps, bares, ratios, appMB, bareMB, memoryRatios;
     for (auto _ : state) {
-        const Round b = run(bare, "page asked", "page shown");
+        const Round b = run(bare, nullptr, "page shown");
         const Round a = run(app, appAsked, appShown);
         if (a.ms < 0 || b.ms < 0 || b.kb == 0) {
             state.SkipWithError("a page was not shown");

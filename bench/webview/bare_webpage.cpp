@@ -1,8 +1,9 @@
 // The bare program of the web page benchmark: WebKitGTK alone shows one page, as the
-// web view does (an X server of its own, GTK on it, the page in an offscreen window drawn
-// without the GPU), and says "page asked" as it asks for the URL given and "page shown"
-// once the page, loaded, was first drawn. Nothing else: no game, no script engine of
-// its own.
+// web view does (an X server of its own, GTK on it, a context whose data lies under the
+// directory given, with the same cache model, TLS policy and memory limit, the page in an
+// offscreen window drawn without the GPU), and says "page shown" once the page, loaded,
+// was first drawn; it keeps the page shown until it is ended. Nothing else: no game,
+// no script engine of its own.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,24 +53,35 @@ void shown() {
     g_object_unref(pixbuf);
     g_bShown = true;
     std::fprintf(stderr, "page shown\n");
-    gtk_main_quit();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bare_webpage URL\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bare_webpage URL DATA_DIRECTORY\n");
         return 2;
     }
-    std::fprintf(stderr, "page asked\n");
     const std::string display = startServer();
     if (display.empty()) return 1;
     setenv("DISPLAY", (":" + display).c_str(), 1);
     if (!gtk_init_check(nullptr, nullptr)) return 1;
+    const std::string data = std::string(argv[2]) + "/WebKit";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", (std::string(argv[2]) + "/Caches").c_str(), nullptr);
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
+                                                 (data + "/cookies.sqlite").c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, 1024);
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                    "memory-pressure-settings", memory, nullptr));
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+    auto* view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
     g_pWindow = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(g_pWindow), GTK_WIDGET(view));
     gtk_window_resize(GTK_WINDOW(g_pWindow), 1024, 768);

@@ -22,6 +22,8 @@ namespace {
 constexpr int kCancelled = -999;
 constexpr int kTimedOut = -1001;
 constexpr int kTooLarge = -1103;
+// A port the engine will not connect to (WebKit's own code for it).
+constexpr int kRestrictedPort = 103;
 
 std::string tooLargeText() { return "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"; }
 
@@ -158,8 +160,15 @@ struct WebPage::Impl {
     guint loadTimer = 0;
     bool timedOut = false;
     bool tooLarge = false;
+    // The URL the current load asks for (after its redirects), and whether the engine put
+    // its empty page in its place: it does so, and says nothing else, for a port it will
+    // not connect to.
+    std::string loadURL;
+    bool restricted = false;
     std::string userAgent;
     guint paintSource = 0;
+    // A load has committed: before, the page is the engine's empty one, not worth a copy.
+    bool committed = false;
     // While the text of a finished page is read, later events wait behind it.
     bool holding = false;
     std::deque<PageEvent> held;
@@ -296,23 +305,41 @@ struct WebPage::Impl {
                 self->started = true;
                 self->timedOut = false;
                 self->tooLarge = false;
+                self->restricted = false;
+                self->loadURL = event.url;
                 self->stopTimer();
                 self->loadTimer = g_timeout_add_full(G_PRIORITY_DEFAULT,
                                                      static_cast<guint>(std::ceil(self->loadSeconds * 1000)),
                                                      onLoadTimer, self, nullptr);
                 event.kind = PageEvent::Started;
                 break;
-            case WEBKIT_LOAD_REDIRECTED: event.kind = PageEvent::Redirected; break;
-            case WEBKIT_LOAD_COMMITTED: event.kind = PageEvent::Committed; break;
+            case WEBKIT_LOAD_REDIRECTED:
+                self->loadURL = event.url;
+                event.kind = PageEvent::Redirected;
+                break;
+            case WEBKIT_LOAD_COMMITTED:
+                self->committed = true;
+                self->restricted = event.url == "about:blank" && (self->loadURL.rfind("http://", 0) == 0 ||
+                                                                   self->loadURL.rfind("https://", 0) == 0);
+                event.kind = PageEvent::Committed;
+                break;
             case WEBKIT_LOAD_FINISHED: {
                 self->stopTimer();
                 // After a failure WebKit finishes the load too: told already.
                 if (!std::exchange(self->started, false)) return;
-                if (std::exchange(self->tooLarge, false)) {
-                    // Refused on its reply: the page that was stays.
+                // Refused on its reply: the page that was stays. Refused for its port: the
+                // engine's empty page shows.
+                if (self->tooLarge || self->restricted) {
                     event.kind = PageEvent::Failed;
-                    event.code = kTooLarge;
-                    event.text = tooLargeText();
+                    if (std::exchange(self->tooLarge, false)) {
+                        event.code = kTooLarge;
+                        event.text = tooLargeText();
+                    } else {
+                        self->restricted = false;
+                        event.url = self->loadURL;
+                        event.code = kRestrictedPort;
+                        event.text = "not allowed to use a restricted network port";
+                    }
                     self->emit(std::move(event));
                     self->emitState();
                     return;
@@ -413,8 +440,12 @@ struct WebPage::Impl {
 
     static gboolean onDamage(GtkWidget*, GdkEvent*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        // Copied once the engine is idle: one copy for a burst of damage.
-        if (self->paintSource == 0) self->paintSource = g_idle_add_full(G_PRIORITY_LOW, onPaint, self, nullptr);
+        // Copied once the engine is idle: one copy for a burst of damage. The empty page
+        // the engine draws first is not: its copy (pixels read back from the X server)
+        // would hold up the engine's thread while the first web process starts.
+        if (self->committed && self->paintSource == 0) {
+            self->paintSource = g_idle_add_full(G_PRIORITY_LOW, onPaint, self, nullptr);
+        }
         return FALSE;
     }
 

@@ -8,7 +8,8 @@
 // What it reports are WebKit's own events: every navigation the page is about to make
 // (loads asked for, links, form posts, script navigations, redirects) waits for the
 // view's decision; a load starts, is redirected, commits, finishes (with its HTTP status
-// and text) or fails (cancelled: code -999; too slow: -1001; too large: -1103); the
+// and text) or fails (cancelled: code -999; too slow: -1001; too large: -1103; a port
+// the engine will not connect to, such as 1, where it shows its empty page: 103); the
 // history changes; the page is drawn anew (its pixels); its web process ends.
 //
 // Loads are bounded: the time a request gives, at most WebView::kPageTimeoutSeconds,

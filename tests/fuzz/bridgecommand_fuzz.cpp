@@ -3,7 +3,14 @@
 // into its command and arguments (joined again by "?" they are the address's rest), is
 // never loaded, and runs its command without fault; any other address is not a command.
 // Commands that load an address ("wxPay") are only split here: a load would reach out.
+//
+// The address reaches the view as the engine's navigation policy hands it over: as the
+// page's events on the main thread, after those of a publisher's page that loaded. The
+// engine itself never starts: its X server is not found (PATH names no directory), as on
+// a machine without one, so the view's question for the user agent, which would start
+// it, is answered with an error.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,13 +18,40 @@
 #include "fuzz/FuzzSupport.h"
 #include "oskit/Home.h"
 #include "oskit/WebView.h"
+#include "oskit/web/WebEngine.h"
+#include "oskit/web/WebPage.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 
 using omsa_fuzz::check;
 
+// Named, not anonymous: the corpus runner compiles the targets in batches.
+namespace bridgecommand_fuzz {
+
+// Whether the view said it runs a command since the flag was cleared.
+bool g_bRan = false;
+
+void deliver(oskit::WebView& web, oskit::web::PageEvent::Kind kind, const std::string& url,
+             oskit::web::PageNavigation navigation = oskit::web::PageNavigation::Other) {
+    oskit::web::PageEvent e;
+    e.kind = kind;
+    e.url = url;
+    e.navigation = navigation;
+    e.status = kind == oskit::web::PageEvent::Finished ? 200 : 0;
+    web.receive(e);
+}
+
+}  // namespace bridgecommand_fuzz
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    omsa_fuzz::quietLog();
+    static const bool sink = [] {
+        setenv("PATH", "/nonexistent", 1);
+        omsa::setLogSink([](omsa::LogLevel, std::string_view text, bool) {
+            if (text.rfind("ZUGameSDKWebView: command ", 0) == 0) bridgecommand_fuzz::g_bRan = true;
+        });
+        return true;
+    }();
+    static_cast<void>(sink);
     if (size > (1u << 14)) return 0;
     const std::string url(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> parts = ZUGameSDKWebView::commandParts(url);
@@ -38,10 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto view = std::make_shared<ZUGameSDKWebView>();
     view->initWithUrl("about:blank");
     const std::shared_ptr<oskit::WebView> web = view->webView();
-    web->loadHTMLString("<p>page</p>", SDKSettings::shared().publisherServer() + "/view/html/userCenter.html");
-    bool allowed = true;
-    view->decidePolicyForNavigationAction(*web, {url, oskit::NavigationType::LinkActivated},
-                                          [&allowed](bool allow) { allowed = allow; });
-    check(!allowed, "a command is never loaded");
+    // The publisher's page loads: decided on, started, committed, finished.
+    const std::string page = SDKSettings::shared().publisherServer() + "/view/html/userCenter.html";
+    using Kind = oskit::web::PageEvent::Kind;
+    for (const Kind kind : {Kind::Decide, Kind::Started, Kind::Committed, Kind::Finished}) {
+        bridgecommand_fuzz::deliver(*web, kind, page);
+    }
+    check(web->URL() == page, "the publisher's page is shown");
+    // Its script navigates to the address.
+    bridgecommand_fuzz::g_bRan = false;
+    bridgecommand_fuzz::deliver(*web, Kind::Decide, url, oskit::web::PageNavigation::Link);
+    check(bridgecommand_fuzz::g_bRan, "a command from the publisher's page runs");
+    for (const oskit::WebView::Navigation& nav : web->navigations()) {
+        check(nav.url != url, "a command is never loaded");
+    }
+    check(!oskit::web::WebEngine::started(), "the engine is not started");
     return 0;
 }

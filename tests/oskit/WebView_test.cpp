@@ -434,6 +434,24 @@ TEST_F(WebViewTest, AWebProcessThatCrashesIsReportedAndTheNextLoadWorks) {
     EXPECT_TRUE(std::filesystem::is_directory(suiteHome().path() + "/Library/WebKit"));
 }
 
+// A port the engine will not connect to (1, as some others): where the engine would
+// show its empty page and say nothing, the load fails with the engine's code for it.
+TEST_F(WebViewTest, ALoadToARestrictedPortFails) {
+    m_main.run([this] { m_view->loadRequest(m_server.url("/page")); });
+    m_log.waitFor(1);
+    m_main.run([this] { m_view->loadRequest("http://127.0.0.1:1/restricted?token=t"); });
+    const Navigation nav = m_log.waitFor(2).back();
+    EXPECT_EQ(nav.url, "http://127.0.0.1:1/restricted?token=t");
+    EXPECT_EQ(nav.code, 103);
+    EXPECT_EQ(nav.error, "not allowed to use a restricted network port");
+    EXPECT_EQ(nav.html, "");
+    m_policy->waitFor("fail /restricted?token=t");
+    EXPECT_EQ(page().first, "about:blank");
+    // The next load goes on as usual.
+    m_main.run([this] { m_view->loadRequest(m_server.url("/next")); });
+    EXPECT_EQ(m_log.waitFor(3).back().html, "<p>next</p>");
+}
+
 // Only http and https URLs are loaded: anything else fails at once, with its reason,
 // and nothing is fetched; a page past the bound fails and the page stays as it was.
 TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
