@@ -5,6 +5,7 @@
 #include <string>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCGlobal.h"
@@ -25,12 +26,11 @@
 #include "common/util/JCScriptLiteral.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
-#include "render/text/JCFontManager.h"
-#include "render/images/JCImageManager.h"
-#include "render/text/JCMeasureTextManager.h"
 #include "render/hud/JCPerfHUD.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCMeasureTextManager.h"
 
 namespace omsa {
 
@@ -152,7 +152,7 @@ void JCScriptRuntime::stop() {
     // is kept here as well, and the next frame update raises the flag again.
     m_bStopRequested = true;
     m_kScriptThread.setEndScripts(true);
-    CToObjectCRunStopJSLoop();
+    platformBridge().stopScriptLoop();
     {
         std::unique_lock<std::mutex> lock(m_kStateLock);
         while (m_nThreadState.load() == THREAD_STARTING) {
@@ -233,7 +233,7 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     // Both run even when the first fails, so that each one's errors are reported.
     const bool initRan = runAssetScript(kRuntimeInitScript, "", "");
     const bool startRan = runAssetScript(m_sStartScript.c_str(), kStartScriptPrefix, kStartScriptSuffix);
-    if (!initRan || !startRan) CToObjectCStartScriptFailed();
+    if (!initRan || !startRan) platformBridge().startScriptFailed();
 
     if (JCBrennRender* render = renderer()) render->m_bReloadPause = false;
 }
@@ -306,7 +306,7 @@ JSMarket* JCScriptRuntime::getMarket() {
 
 bool JCScriptRuntime::onUpdate() {
     // This update is the last one of a generation that is being stopped.
-    if (m_bStopRequested.load()) CToObjectCRunStopJSLoop();
+    if (m_bStopRequested.load()) platformBridge().stopScriptLoop();
     ++m_nFrameCount;
     const double frameTime = tmGetCurms();
     // The render side places this frame's bars of the performance display by it. A

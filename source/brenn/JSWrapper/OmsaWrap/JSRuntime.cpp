@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JCStorageQuota.h"
@@ -21,13 +22,12 @@
 #include "common/util/JCEncrypt.h"
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
-#include "render/codecs/ImageFormat.h"
 #include "render/JCBrennRender.h"
-#include "render/images/JCImageManager.h"
-#include "render/text/JCFreeTypeFontRender.h"
+#include "render/codecs/ImageFormat.h"
 #include "render/codecs/JpegCodec.h"
 #include "render/codecs/PngCodec.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
 
 namespace omsa {
 
@@ -334,21 +334,21 @@ bool JSRuntime::removeFont(const char* name) {
 
 std::string JSRuntime::callMethod(int objId, bool isSync, const char* className, const char* methodName,
                                   const char* param) {
-    CToObjectCCallMethod(objId, isSync, className, methodName, param);
+    platformBridge().callMethod(objId, isSync, className, methodName, param);
     return std::string();
 }
 
 void JSRuntime::captureScreen(JSValueRef func) {
     m_pScrpitRuntime->m_kCaptureScreenHandle.set(8, this, func);
-    CToObjectCCaptureScreen();
+    platformBridge().captureScreen();
 }
 
-void JSRuntime::setScreenWakeLock(bool on) { CToObjectCSetScreenWakeLock(on); }
+void JSRuntime::setScreenWakeLock(bool on) { platformBridge().setScreenWakeLock(on); }
 
-void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
+void JSRuntime::setSensorAble(bool on) { platformBridge().setSensorAble(on); }
 
 // The floating assistant button: shown or hidden on the main thread.
-void JSRuntime::showAssistantTouch(bool show) { CToObjectCShowAssistantTouch(show); }
+void JSRuntime::showAssistantTouch(bool show) { platformBridge().showAssistantTouch(show); }
 
 // Reports the images of the renderer's image manager that still hold pixels.
 void JSRuntime::printCorpseImages() {
@@ -363,22 +363,22 @@ void JSRuntime::printCorpseImages() {
 
 // ---- Web page overlay ----
 
-void JSRuntime::setExternalLink(const char* url) { CToObjectCSetExternalLink(url, 0, 0, 0, 0, true); }
+void JSRuntime::setExternalLink(const char* url) { platformBridge().setExternalLink(url, 0, 0, 0, 0, true); }
 
 void JSRuntime::setExternalLinkEx(const char* url, int x, int y, int width, int height, bool showClose) {
-    CToObjectCSetExternalLink(url, x, y, width, height, showClose);
+    platformBridge().setExternalLink(url, x, y, width, height, showClose);
 }
 
-void JSRuntime::closeExternalLink() { CToObjectCCloseExternalLink(); }
-void JSRuntime::hideWebview() { CToObjectCHideWebView(); }
-void JSRuntime::showWebView() { CToObjectCShowWebView(); }
+void JSRuntime::closeExternalLink() { platformBridge().closeExternalLink(); }
+void JSRuntime::hideWebview() { platformBridge().hideWebView(); }
+void JSRuntime::showWebView() { platformBridge().showWebView(); }
 
 void JSRuntime::callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
     // The JSON text may carry login or payment data: the log line gives its length.
     LOGI("JSRuntime::callWebviewJS functionName=%s,sJsonParam=[%zu bytes],sCallbackFunction=%s",
          functionName ? functionName : "", jsonParam ? std::strlen(jsonParam) : size_t{0},
          callbackFunction ? callbackFunction : "");
-    CToObjectCCallWebviewJS(functionName, jsonParam, callbackFunction);
+    platformBridge().callWebviewJS(functionName, jsonParam, callbackFunction);
 }
 
 }  // namespace omsa
