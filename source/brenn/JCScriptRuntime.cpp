@@ -268,7 +268,7 @@ void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     JCAudioManager::GetInstance()->pauseMp3();
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
-    for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);
+    for (JsObjHandleJSC& held : m_vHandles) held.set(0, nullptr, nullptr);
     if (isSupportTypedArrayAPI()) {
         m_pSharedCmdBuffer = nullptr;
         m_nSharedCmdBufferSize = 0;
@@ -318,20 +318,20 @@ bool JCScriptRuntime::onUpdate() {
     if (input->getTouchMode()) input->deliverTouchEvents();
     // Read first: the flag is nearly always clear, and a load costs less than taking it.
     if (g_bGLCanvasSizeChanged.load(std::memory_order_relaxed) && g_bGLCanvasSizeChanged.exchange(false)) {
-        m_kOnResizeHandle.Call(g_nInnerWidth.load(), g_nInnerHeight.load());
+        handle(Handle::OnResize).Call(g_nInnerWidth.load(), g_nInnerHeight.load());
     }
     // Every third frame the sound effects are polled for their end, and, in another of
     // the three, clips unplayed for too long are dropped.
     JCAudioManager::onFrame(m_nFrameCount);
-    m_kOnFrameHandle.Call();
+    handle(Handle::OnFrame).Call();
     return true;
 }
 
 void JCScriptRuntime::onUpdateDraw(double frameTime) {
     m_bFramePending.store(false, std::memory_order_release);
-    if (m_kOnDrawHandle.Empty()) return;
+    if (handle(Handle::OnDraw).Empty()) return;
     const double start = frameTime;  // read just before, in onUpdate
-    m_kOnDrawHandle.Call(frameTime);
+    handle(Handle::OnDraw).Call(frameTime);
     runBrennCmd(static_cast<float>(tmGetCurms() - start));
 }
 
@@ -365,7 +365,7 @@ void JCScriptRuntime::flushSharedCmdBuffer() {
     if (!typedArrays) {
         // The script's array is copied into the native area. One that does not fit is
         // not, and the area then reads as empty since its last flush.
-        JSValueRef array = m_kCmdBufferHandle.getFunction();
+        JSValueRef array = handle(Handle::CmdBuffer).getFunction();
         if (array == nullptr) return;
         JSContextRef ctx = __TlsData::GetCurContext();
         JSObjectGetTypedArrayDataNoAlloc(ctx, JSValueToObject(ctx, array, nullptr), m_pSharedCmdBuffer,
@@ -409,7 +409,7 @@ void JCScriptRuntime::setCmdBuffer(JSValueRef value) {
         return;
     }
     // The new area is held before the old one is let go, and pointed to only then.
-    m_kCmdBufferHandle.set(11, nullptr, value);
+    setHandle(Handle::CmdBuffer, nullptr, value);
     m_pSharedCmdBuffer = bytes;
     m_nSharedCmdBufferSize = length;
 }
@@ -417,7 +417,7 @@ void JCScriptRuntime::setCmdBuffer(JSValueRef value) {
 void JCScriptRuntime::setBuffer(JSValueRef value) {
     if (!isSupportTypedArrayAPI()) {
         // The native 40 bytes stay; the script's array is kept for copying into.
-        m_kDataBufferHandle.set(12, nullptr, value);
+        setHandle(Handle::DataBuffer, nullptr, value);
         return;
     }
     JsArrayBufferData data(false);
@@ -426,7 +426,7 @@ void JCScriptRuntime::setBuffer(JSValueRef value) {
         return;
     }
     if (refusedAsKept("setBuffer", value)) return;
-    m_kDataBufferHandle.set(12, nullptr, value);
+    setHandle(Handle::DataBuffer, nullptr, value);
     m_pSharedDataBuffer = data.m_pBuffer;
     m_nSharedDataBufferSize = data.m_nLen;
 }
@@ -437,7 +437,7 @@ void JCScriptRuntime::onNetworkChanged(int state) {
     m_kScriptThread.post([this, state] { onNetworkChangedCallJSFunction(state); });
 }
 
-void JCScriptRuntime::onNetworkChangedCallJSFunction(int state) { m_kNetworkEvtHandle.Call(state); }
+void JCScriptRuntime::onNetworkChangedCallJSFunction(int state) { handle(Handle::NetworkEvt).Call(state); }
 
 void JCScriptRuntime::jsGC() {
     m_kScriptThread.post([this] { jsGCCallJSFunction(); });
@@ -458,7 +458,7 @@ void JCScriptRuntime::onInvalidGLRes() {
     m_kScriptThread.post([this] { onInvalidGLResCallJSFunction(); });
 }
 
-void JCScriptRuntime::onInvalidGLResCallJSFunction() { m_kInvalidGLResHandle.Call(); }
+void JCScriptRuntime::onInvalidGLResCallJSFunction() { handle(Handle::InvalidGLRes).Call(); }
 
 void JCScriptRuntime::jsReloadUrl() {
     m_kScriptThread.post([this] { jsReloadUrlJSFunction(); });
@@ -495,12 +495,23 @@ void JCScriptRuntime::callJSString(const std::string& text) {
 
 void JCScriptRuntime::callJSStringFunction(const std::string& text) { __JSRun::Run(text.c_str()); }
 
+void JCScriptRuntime::setBackPressedHandle(JSObjBaseJSC* owner, JSValueRef value) {
+    std::lock_guard<std::mutex> lock(m_kBackPressedLock);
+    m_bBackPressedSet = true;
+    setHandle(Handle::BackPressed, owner, value);
+}
+
+bool JCScriptRuntime::backPressedSet() {
+    std::lock_guard<std::mutex> lock(m_kBackPressedLock);
+    return m_bBackPressedSet;
+}
+
 bool JCScriptRuntime::onBackPressed() {
     std::lock_guard<std::mutex> lock(m_kBackPressedLock);
     if (!m_bBackPressedSet) return false;
     if (m_pThreadCmdMgr != nullptr) {
         // The handle itself is stored and called on the script thread only.
-        m_pThreadCmdMgr->postToJS([this] { m_kBackPressedHandle.Call(); });
+        m_pThreadCmdMgr->postToJS([this] { handle(Handle::BackPressed).Call(); });
     }
     return true;
 }

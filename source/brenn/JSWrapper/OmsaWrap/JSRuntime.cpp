@@ -150,23 +150,22 @@ void JSRuntime::exportJS() {
 
 // ---- Callbacks ----
 
-void JSRuntime::setOnFrameFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnFrameHandle.set(0, this, func); }
-void JSRuntime::setOnDrawFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnDrawHandle.set(1, this, func); }
-void JSRuntime::setOnResizeFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnResizeHandle.set(2, this, func); }
-void JSRuntime::setTouchEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kTouchEvtHandle.set(3, this, func); }
-void JSRuntime::setDeviceMotionEvtFunction(JSValueRef func) {
-    m_pScrpitRuntime->m_kDeviceMotionHandle.set(4, this, func);
-}
-void JSRuntime::setKeyEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kKeyEvtHandle.set(5, this, func); }
-void JSRuntime::setMouseEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kMouseEvtHandle.set(6, this, func); }
-void JSRuntime::setOnInvalidGLRes(JSValueRef func) { m_pScrpitRuntime->m_kInvalidGLResHandle.set(7, this, func); }
-void JSRuntime::setNetworkEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kNetworkEvtHandle.set(9, this, func); }
+namespace {
+using Handle = JCScriptRuntime::Handle;
+}  // namespace
 
-void JSRuntime::setOnBackPressedFunction(JSValueRef func) {
-    std::lock_guard<std::mutex> lock(m_pScrpitRuntime->m_kBackPressedLock);
-    m_pScrpitRuntime->m_bBackPressedSet = true;
-    m_pScrpitRuntime->m_kBackPressedHandle.set(10, this, func);
+void JSRuntime::setOnFrameFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::OnFrame, this, func); }
+void JSRuntime::setOnDrawFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::OnDraw, this, func); }
+void JSRuntime::setOnResizeFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::OnResize, this, func); }
+void JSRuntime::setTouchEvtFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::TouchEvt, this, func); }
+void JSRuntime::setDeviceMotionEvtFunction(JSValueRef func) {
+    m_pScrpitRuntime->setHandle(Handle::DeviceMotion, this, func);
 }
+void JSRuntime::setKeyEvtFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::KeyEvt, this, func); }
+void JSRuntime::setMouseEvtFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::MouseEvt, this, func); }
+void JSRuntime::setOnInvalidGLRes(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::InvalidGLRes, this, func); }
+void JSRuntime::setNetworkEvtFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::NetworkEvt, this, func); }
+void JSRuntime::setOnBackPressedFunction(JSValueRef func) { m_pScrpitRuntime->setBackPressedHandle(this, func); }
 
 // ---- Page URL ----
 
@@ -339,7 +338,7 @@ std::string JSRuntime::callMethod(int objId, bool isSync, const char* className,
 }
 
 void JSRuntime::captureScreen(JSValueRef func) {
-    m_pScrpitRuntime->m_kCaptureScreenHandle.set(8, this, func);
+    m_pScrpitRuntime->setHandle(Handle::CaptureScreen, this, func);
     platformBridge().captureScreen();
 }
 
