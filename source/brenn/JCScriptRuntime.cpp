@@ -506,6 +506,11 @@ bool JCScriptRuntime::backPressedSet() {
     return m_bBackPressedSet;
 }
 
+void JCScriptRuntime::setPageUrl(const std::string& url) {
+    m_pUrl->parse(url.c_str());
+    m_kPagePath.set(m_pUrl->m_strPath);
+}
+
 bool JCScriptRuntime::onBackPressed() {
     std::lock_guard<std::mutex> lock(m_kBackPressedLock);
     if (!m_bBackPressedSet) return false;

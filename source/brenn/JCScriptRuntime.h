@@ -183,6 +183,20 @@ public:
     void callJSFuncton(const std::string& function, const std::string& first, const std::string& second);
     void callJSStringFunction(const std::string& text);
 
+    // ---- The page URL ----
+    // Script thread: the page's URL, against which the script's URLs resolve.
+    const JCUrl& pageUrl() const { return *m_pUrl; }
+    // Script thread: the URL becomes the page's, and its path the one other threads read.
+    void setPageUrl(const std::string& url);
+    // Any thread: the page URL's path.
+    std::string pagePath() const { return m_kPagePath.get(); }
+
+    // The render side's counts of groups, vertices and nodes, as of the last frame handed
+    // over (script thread).
+    int groupCount() const { return m_nGroupCount; }
+    int vertexCount() const { return m_nVertexCount; }
+    int nodeCount() const { return m_nNodeCount; }
+
     // ---- The platform channel's script object ----
     // The market object of the running generation: created on the script thread at its
     // start, before the globals are exported (which hand it to its script wrapper), and
@@ -261,19 +275,10 @@ public:
     int m_nSharedCmdBufferSize = 0;
 
     int m_nFrameCount = 0;
-    std::unique_ptr<JCUrl> m_pUrl;
-    // The page URL's path, copied for the threads that name files after it (the platform
-    // channel's data files are read and written from the main thread too); written with
-    // the page URL, on the script thread.
-    JCLocked<std::string> m_kPagePath;
-    int m_nGroupCount = 0;
-    int m_nVertexCount = 0;
-    int m_nNodeCount = 0;
     // A frame update posted by a vsync event has not run its draw step yet.
     std::atomic<bool> m_bFramePending{false};
     // The last vertical-sync time given to onVSyncEvent, milliseconds.
     std::atomic<double> m_dVSyncTime{0};
-    int m_nDispatchGlobalID = 0;
 
 private:
     template <class... W>
@@ -286,6 +291,17 @@ private:
         ((std::memcpy(record + at, &words, 4), at += 4), ...);
         (this->*sink)(record, static_cast<int>(sizeof record));
     }
+
+    std::unique_ptr<JCUrl> m_pUrl;
+    // The page URL's path, copied for the threads that name files after it (the platform
+    // channel's data files are read and written from the main thread too); written with
+    // the page URL, on the script thread.
+    JCLocked<std::string> m_kPagePath;
+    // The render side's counts, as of the last frame handed over.
+    int m_nGroupCount = 0;
+    int m_nVertexCount = 0;
+    int m_nNodeCount = 0;
+    int m_nDispatchGlobalID = 0;
 
     // Every handle, in the order of their numbers; all are emptied at the end of a
     // generation.

@@ -271,7 +271,7 @@ std::string JSMarket::getCacheDir() { return cacheDir().get(); }
 std::string JSMarket::dataFilePath(const char* name) {
     const std::string dir = getCacheDir();
     JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    std::string location = runtime != nullptr ? runtime->m_kPagePath.get() : std::string();
+    std::string location = runtime != nullptr ? runtime->pagePath() : std::string();
     // Without a directory or a page URL the file would land elsewhere than the game's
     // own place (the root of the file system, a name shared by every game): refused.
     if (dir.empty() || location.empty()) {

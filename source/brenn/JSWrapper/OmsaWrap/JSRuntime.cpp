@@ -173,8 +173,7 @@ void JSRuntime::setHref(JSValueRef value) {
     if (!__TransferToCpp<char*>::is(value)) return;
     const char* text = JsCharToC(value);
     if (text == nullptr || *text == '\0') return;
-    JCUrl& url = *m_pScrpitRuntime->m_pUrl;
-    const std::string resolved = url.resolve(text);
+    const std::string resolved = m_pScrpitRuntime->pageUrl().resolve(text);
     // The host picks the cookie file and the cipher key: a network URL without one
     // ("http:///x", "http://:80/x") is refused and changes nothing.
     JCUrl page;
@@ -186,8 +185,8 @@ void JSRuntime::setHref(JSValueRef value) {
     g_kSystemConfig.m_sPresetUrl = resolved;
     JCDownloadMgr* downloads = JCDownloadMgr::getInstance();
     downloads->clearUrlRewriting();
-    url.parse(resolved.c_str());
-    m_pScrpitRuntime->m_kPagePath.set(url.m_strPath);
+    m_pScrpitRuntime->setPageUrl(resolved);
+    const JCUrl& url = m_pScrpitRuntime->pageUrl();
     JCEncrypt::getpassCode(url.m_strHost);
     const std::string cookieFile = cookieFileFor(url.m_strHost);
     downloads->setCookieFile(cookieFile.c_str());
@@ -233,9 +232,9 @@ void JSRuntime::regShaderDefine(const char* name, long long value) {
     m_pScrpitRuntime->appendRenderCmd(record.data(), static_cast<int>(record.size()));
 }
 
-int JSRuntime::getCountVertext() { return m_pScrpitRuntime->m_nVertexCount; }
-int JSRuntime::getCountGroup() { return m_pScrpitRuntime->m_nGroupCount; }
-int JSRuntime::getCountNode() { return m_pScrpitRuntime->m_nNodeCount; }
+int JSRuntime::getCountVertext() { return m_pScrpitRuntime->vertexCount(); }
+int JSRuntime::getCountGroup() { return m_pScrpitRuntime->groupCount(); }
+int JSRuntime::getCountNode() { return m_pScrpitRuntime->nodeCount(); }
 
 // ---- Files and buffers ----
 
