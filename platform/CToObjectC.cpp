@@ -1,26 +1,22 @@
 #include "platform/CToObjectC.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cctype>
-#include <climits>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "brenn/JCDeviceQueries.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/audio/JCAudioManager.h"
 #include "common/util/JCFormat.h"
 #include "common/util/Log.h"
 #include "oskit/Application.h"
-#include "oskit/Device.h"
 #include "oskit/Font.h"
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectCIOS.h"
@@ -59,10 +55,6 @@ void CToObjectCLogI(const char* format, ...) {
     va_start(args, format);
     writeLogLine(format, args);
     va_end(args);
-}
-
-void CToObjectCLogIExt(const char* text) {
-    omsa::logText(omsa::LogLevel::Info, std::string(" ") + (text ? text : ""));
 }
 
 void CToObjectCLogSink(omsa::LogLevel level, std::string_view text, bool alert) {
@@ -342,113 +334,24 @@ void reflectionCallback(const std::string& json) {
 
 // --- Device queries ---------------------------------------------------------------
 
-namespace {
-
-// A "Name:   value kB" line of /proc/meminfo, in KB; -1 when absent.
-int64_t meminfoKB(const char* name) {
-    FILE* fp = std::fopen("/proc/meminfo", "r");
-    if (fp == nullptr) return -1;
-    char line[256];
-    int64_t kb = -1;
-    const size_t n = std::strlen(name);
-    while (std::fgets(line, sizeof line, fp) != nullptr) {
-        if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
-            kb = std::strtoll(line + n + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(fp);
-    return kb;
-}
-
-void appendJsonString(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                    out += esc;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
-}  // namespace
-
-std::string CToObjectCGetGUID() { return oskit::Device::current().identifierForVendor(); }
-
-int64_t CToObjectCGetTotalMem() {
-    const int64_t kb = meminfoKB("MemTotal");
-    return kb < 0 ? 0 : kb;
-}
-
-int64_t CToObjectCGetUsedMem() {
-    FILE* fp = std::fopen("/proc/self/statm", "r");
-    if (fp == nullptr) return INT64_MAX;
-    long long size = 0, resident = 0;
-    const int got = std::fscanf(fp, "%lld %lld", &size, &resident);
-    std::fclose(fp);
-    if (got != 2) return INT64_MAX;
-    return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE)) / 1024;
-}
-
-int64_t CToObjectCGetAvalidMem() {
-    const int64_t kb = meminfoKB("MemFree");
-    return kb < 0 ? INT64_MAX : kb;
-}
-
-int64_t getAppUsedMem() { return 0; }
-int CToObjectCGetScreenInch() { return 0; }
-int CToObjectCGetScreenOrientation() { return 0; }
-
-int CToObjectCGetNetworkType() { return brennRuntime::checkNetworkState(); }
+std::string CToObjectCGetGUID() { return omsa::deviceGuid(); }
+int64_t CToObjectCGetTotalMem() { return omsa::deviceTotalMem(); }
+int64_t CToObjectCGetUsedMem() { return omsa::deviceUsedMem(); }
+int64_t CToObjectCGetAvalidMem() { return omsa::deviceAvailableMem(); }
+int64_t getAppUsedMem() { return omsa::appUsedMem(); }
+int CToObjectCGetScreenInch() { return omsa::deviceScreenInch(); }
+int CToObjectCGetScreenOrientation() { return omsa::deviceScreenOrientation(); }
+int CToObjectCGetNetworkType() { return omsa::deviceNetworkType(); }
 
 std::string CToObjectCGetDeviceInfo() {
     brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
-    const oskit::Device& device = oskit::Device::current();
-    char resolution[64] = "0*0";
-    char retina[64] = "1.000000";
-    if (host != nullptr) {
-        const brennRuntime::Point res = host->resolution();
-        std::snprintf(resolution, sizeof resolution, "%d*%d", static_cast<int>(res.x), static_cast<int>(res.y));
-        std::snprintf(retina, sizeof retina, "%f", static_cast<double>(host->m_fRetinaValue));
-    }
-    const std::pair<const char*, std::string> pairs[] = {
-        {"resolution", resolution},
-        {"imei", "imeixxx"},
-        {"imsi", "imsixxx"},
-        {"os", "ios"},
-        {"osversion", device.systemVersion()},
-        {"phonemodel", device.model()},
-        {"devicename", device.machine()},
-        {"localmodel", device.localizedModel()},
-        {"guid", device.identifierForVendor()},
-        {"retinavalue", retina},
-    };
-    // The object ends at the first value that is missing, as a list of objects and keys
-    // built up to its first nil does.
-    std::string json = "{";
-    bool first = true;
-    for (const auto& [key, value] : pairs) {
-        if (value.empty()) break;
-        json += first ? "\n  " : ",\n  ";
-        first = false;
-        appendJsonString(json, key);
-        json += " : ";
-        appendJsonString(json, value);
-    }
-    json += first ? "}" : "\n}";
-    return json;
+    if (host == nullptr) return omsa::deviceInfoJson();
+    char resolution[64];
+    char retina[64];
+    const brennRuntime::Point res = host->resolution();
+    std::snprintf(resolution, sizeof resolution, "%d*%d", static_cast<int>(res.x), static_cast<int>(res.y));
+    std::snprintf(retina, sizeof retina, "%f", static_cast<double>(host->m_fRetinaValue));
+    return omsa::deviceInfoJson(resolution, retina);
 }
 
 std::string CToObjectCGetDeviceModel() { return CToObjectCGetDeviceInfo(); }
@@ -457,9 +360,7 @@ std::string CToObjectCGetAppVersion() { return brennConfig::GetInstance()->m_sAp
 
 std::string CToObjectCGetAppLocalVersion() { return brennConfig::GetInstance()->m_sAppLocalVersion; }
 
-float CToObjectCGetDeviceSystemVersion() {
-    return static_cast<float>(std::atof(oskit::Device::current().systemVersion().c_str()));
-}
+float CToObjectCGetDeviceSystemVersion() { return omsa::deviceSystemVersion(); }
 
 // ---- System font ----
 

@@ -17,9 +17,6 @@
 void CToObjectCLogE(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CToObjectCLogW(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CToObjectCLogI(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The script console's output line: the text written with the format " %s", through
-// the engine's log sink.
-void CToObjectCLogIExt(const char* text);
 // The platform's log sink, installed by the host at start: writes the line with the
 // sink of its level and, when asked, shows it in an alert.
 void CToObjectCLogSink(omsa::LogLevel level, std::string_view text, bool alert);

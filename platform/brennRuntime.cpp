@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCDeviceQueries.h"
 #include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JCTouchFilter.h"
@@ -24,6 +25,7 @@
 #include "oskit/Keyboard.h"
 #include "oskit/NotificationCenter.h"
 #include "platform/CToObjectC.h"
+#include "platform/CToObjectCBridge.h"
 #include "platform/JCIOSFreeType.h"
 #include "platform/OmsaDeviceSensor.h"
 #include "platform/OmsaNotifyManager.h"
@@ -44,6 +46,9 @@ brennRuntime::brennRuntime(oskit::GlView* view, const Rect& frame, int downloadT
     // From here on the engine's log lines go to the system log and, at the alert levels,
     // to the alert queue. The sink holds no state, so it stays after the host.
     omsa::setLogSink(CToObjectCLogSink);
+    // The runtime reaches the platform through the bridge; like the sink it holds no
+    // state and stays after the host.
+    omsa::setPlatformBridge(&CToObjectCBridge::shared());
     g_pIOSBrennRuntime.store(this);
     m_pOmsaAlert = std::make_unique<OmsaAlert>();
     m_pReflection = std::make_unique<Reflection>();
@@ -204,18 +209,7 @@ void brennRuntime::initExternalWebview() {
     if (m_pGLKView != nullptr) m_pGLKView->addSubview(m_pWebView->m_pWebView);
 }
 
-int brennRuntime::checkNetworkState() {
-    if (oskit::Reachability::forLocalWiFi()->currentReachabilityStatus() != oskit::NetworkStatus::NotReachable) {
-        LOGI(">>>>>>>checkNetworkState wifi");
-        return 1;
-    }
-    if (oskit::Reachability::forInternetConnection()->currentReachabilityStatus() != oskit::NetworkStatus::NotReachable) {
-        LOGI(">>>>>>>checkNetworkState 有网络");
-        return 4;
-    }
-    LOGI(">>>>>>>checkNetworkState 没有网络");
-    return 0;
-}
+int brennRuntime::checkNetworkState() { return omsa::deviceNetworkType(); }
 
 void brennRuntime::networkStateChange() {
     const int state = checkNetworkState();

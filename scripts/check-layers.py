@@ -27,9 +27,6 @@ LAYERS = [
 
 # (including layer, included header): why the design needs the edge.
 EXCEPTIONS = {
-    ("brenn", "platform/CToObjectC.h"):
-        "the C bridge: the engine reaches the platform only through these plain functions, "
-        "which the platform defines; the two are built as one library (omsa_runtime)",
     ("oskit", "common/util/WhileAlive.h"):
         "the callback that runs while its owner lives, one template of the standard library "
         "alone that every layer shares; it links nothing",

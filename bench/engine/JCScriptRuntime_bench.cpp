@@ -42,14 +42,16 @@ struct EmptyFrameEngine {
         omsa::JCBrenn::s_pBrennRender = std::make_shared<omsa::JCBrennRender>();
         runtime = std::make_unique<omsa::JCScriptRuntime>();
         brenn.createJSObj();
-        runtime->m_kOnDrawHandle.set(1, &brenn, makeFunction("(function (t) { this.t = t; })"));
-        runtime->m_kOnFrameHandle.set(0, &brenn, makeFunction("(function () { this.n = (this.n | 0) + 1; })"));
-        draw = JSValueToObject(ctx, runtime->m_kOnDrawHandle.getFunction(), nullptr);
-        frame = JSValueToObject(ctx, runtime->m_kOnFrameHandle.getFunction(), nullptr);
+        runtime->setHandle(omsa::JCScriptRuntime::Handle::OnDraw, &brenn,
+                           makeFunction("(function (t) { this.t = t; })"));
+        runtime->setHandle(omsa::JCScriptRuntime::Handle::OnFrame, &brenn,
+                           makeFunction("(function () { this.n = (this.n | 0) + 1; })"));
+        draw = JSValueToObject(ctx, runtime->handle(omsa::JCScriptRuntime::Handle::OnDraw).getFunction(), nullptr);
+        frame = JSValueToObject(ctx, runtime->handle(omsa::JCScriptRuntime::Handle::OnFrame).getFunction(), nullptr);
     }
     ~EmptyFrameEngine() {
-        runtime->m_kOnDrawHandle.set(1, nullptr, nullptr);
-        runtime->m_kOnFrameHandle.set(0, nullptr, nullptr);
+        runtime->setHandle(omsa::JCScriptRuntime::Handle::OnDraw, nullptr, nullptr);
+        runtime->setHandle(omsa::JCScriptRuntime::Handle::OnFrame, nullptr, nullptr);
         runtime.reset();
         omsa::JCBrenn::s_pBrennRender.reset();
         omsa::__TlsData::SetCurContext(nullptr);

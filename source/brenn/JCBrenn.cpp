@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "brenn/JCBrennBridge.h"
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "common/JCFileResManager.h"
@@ -11,7 +12,6 @@
 #include "common/JCWorkerThread.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
 #include "render/canvas/JCHtml5RenderManager.h"
 
@@ -108,7 +108,7 @@ void JCBrenn::postCmdToMainThread(int cmd, int param1, int param2) {
         JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
         if (runtime != nullptr && !runtime->claimReload()) return;
     }
-    CToObjectCPostMainThread(cmd, param1, param2);
+    platformBridge().postMainThread(cmd, param1, param2);
 }
 
 void JCBrenn::onAppDestory() {
@@ -139,7 +139,7 @@ void JCBrenn::urlHistoryPush(const char* url) {
 }
 
 void JCBrenn::urlGo(int n) {
-    CToObjectCRunStopJSLoop();
+    platformBridge().stopScriptLoop();
     {
         std::lock_guard<std::mutex> lock(m_kUrlHistoryLock);
         const int count = static_cast<int>(m_vUrlHistory.size());

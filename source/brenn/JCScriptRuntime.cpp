@@ -5,6 +5,7 @@
 #include <string>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCGlobal.h"
@@ -25,12 +26,11 @@
 #include "common/util/JCScriptLiteral.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
-#include "render/text/JCFontManager.h"
-#include "render/images/JCImageManager.h"
-#include "render/text/JCMeasureTextManager.h"
 #include "render/hud/JCPerfHUD.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCFontManager.h"
+#include "render/text/JCMeasureTextManager.h"
 
 namespace omsa {
 
@@ -152,7 +152,7 @@ void JCScriptRuntime::stop() {
     // is kept here as well, and the next frame update raises the flag again.
     m_bStopRequested = true;
     m_kScriptThread.setEndScripts(true);
-    CToObjectCRunStopJSLoop();
+    platformBridge().stopScriptLoop();
     {
         std::unique_lock<std::mutex> lock(m_kStateLock);
         while (m_nThreadState.load() == THREAD_STARTING) {
@@ -233,7 +233,7 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     // Both run even when the first fails, so that each one's errors are reported.
     const bool initRan = runAssetScript(kRuntimeInitScript, "", "");
     const bool startRan = runAssetScript(m_sStartScript.c_str(), kStartScriptPrefix, kStartScriptSuffix);
-    if (!initRan || !startRan) CToObjectCStartScriptFailed();
+    if (!initRan || !startRan) platformBridge().startScriptFailed();
 
     if (JCBrennRender* render = renderer()) render->m_bReloadPause = false;
 }
@@ -268,7 +268,7 @@ void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     JCAudioManager::GetInstance()->pauseMp3();
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
-    for (JsObjHandleJSC* handle : m_vHandles) handle->set(0, nullptr, nullptr);
+    for (JsObjHandleJSC& held : m_vHandles) held.set(0, nullptr, nullptr);
     if (isSupportTypedArrayAPI()) {
         m_pSharedCmdBuffer = nullptr;
         m_nSharedCmdBufferSize = 0;
@@ -306,7 +306,7 @@ JSMarket* JCScriptRuntime::getMarket() {
 
 bool JCScriptRuntime::onUpdate() {
     // This update is the last one of a generation that is being stopped.
-    if (m_bStopRequested.load()) CToObjectCRunStopJSLoop();
+    if (m_bStopRequested.load()) platformBridge().stopScriptLoop();
     ++m_nFrameCount;
     const double frameTime = tmGetCurms();
     // The render side places this frame's bars of the performance display by it. A
@@ -318,20 +318,20 @@ bool JCScriptRuntime::onUpdate() {
     if (input->getTouchMode()) input->deliverTouchEvents();
     // Read first: the flag is nearly always clear, and a load costs less than taking it.
     if (g_bGLCanvasSizeChanged.load(std::memory_order_relaxed) && g_bGLCanvasSizeChanged.exchange(false)) {
-        m_kOnResizeHandle.Call(g_nInnerWidth.load(), g_nInnerHeight.load());
+        handle(Handle::OnResize).Call(g_nInnerWidth.load(), g_nInnerHeight.load());
     }
     // Every third frame the sound effects are polled for their end, and, in another of
     // the three, clips unplayed for too long are dropped.
     JCAudioManager::onFrame(m_nFrameCount);
-    m_kOnFrameHandle.Call();
+    handle(Handle::OnFrame).Call();
     return true;
 }
 
 void JCScriptRuntime::onUpdateDraw(double frameTime) {
     m_bFramePending.store(false, std::memory_order_release);
-    if (m_kOnDrawHandle.Empty()) return;
+    if (handle(Handle::OnDraw).Empty()) return;
     const double start = frameTime;  // read just before, in onUpdate
-    m_kOnDrawHandle.Call(frameTime);
+    handle(Handle::OnDraw).Call(frameTime);
     runBrennCmd(static_cast<float>(tmGetCurms() - start));
 }
 
@@ -365,7 +365,7 @@ void JCScriptRuntime::flushSharedCmdBuffer() {
     if (!typedArrays) {
         // The script's array is copied into the native area. One that does not fit is
         // not, and the area then reads as empty since its last flush.
-        JSValueRef array = m_kCmdBufferHandle.getFunction();
+        JSValueRef array = handle(Handle::CmdBuffer).getFunction();
         if (array == nullptr) return;
         JSContextRef ctx = __TlsData::GetCurContext();
         JSObjectGetTypedArrayDataNoAlloc(ctx, JSValueToObject(ctx, array, nullptr), m_pSharedCmdBuffer,
@@ -409,7 +409,7 @@ void JCScriptRuntime::setCmdBuffer(JSValueRef value) {
         return;
     }
     // The new area is held before the old one is let go, and pointed to only then.
-    m_kCmdBufferHandle.set(11, nullptr, value);
+    setHandle(Handle::CmdBuffer, nullptr, value);
     m_pSharedCmdBuffer = bytes;
     m_nSharedCmdBufferSize = length;
 }
@@ -417,7 +417,7 @@ void JCScriptRuntime::setCmdBuffer(JSValueRef value) {
 void JCScriptRuntime::setBuffer(JSValueRef value) {
     if (!isSupportTypedArrayAPI()) {
         // The native 40 bytes stay; the script's array is kept for copying into.
-        m_kDataBufferHandle.set(12, nullptr, value);
+        setHandle(Handle::DataBuffer, nullptr, value);
         return;
     }
     JsArrayBufferData data(false);
@@ -426,7 +426,7 @@ void JCScriptRuntime::setBuffer(JSValueRef value) {
         return;
     }
     if (refusedAsKept("setBuffer", value)) return;
-    m_kDataBufferHandle.set(12, nullptr, value);
+    setHandle(Handle::DataBuffer, nullptr, value);
     m_pSharedDataBuffer = data.m_pBuffer;
     m_nSharedDataBufferSize = data.m_nLen;
 }
@@ -437,7 +437,7 @@ void JCScriptRuntime::onNetworkChanged(int state) {
     m_kScriptThread.post([this, state] { onNetworkChangedCallJSFunction(state); });
 }
 
-void JCScriptRuntime::onNetworkChangedCallJSFunction(int state) { m_kNetworkEvtHandle.Call(state); }
+void JCScriptRuntime::onNetworkChangedCallJSFunction(int state) { handle(Handle::NetworkEvt).Call(state); }
 
 void JCScriptRuntime::jsGC() {
     m_kScriptThread.post([this] { jsGCCallJSFunction(); });
@@ -458,7 +458,7 @@ void JCScriptRuntime::onInvalidGLRes() {
     m_kScriptThread.post([this] { onInvalidGLResCallJSFunction(); });
 }
 
-void JCScriptRuntime::onInvalidGLResCallJSFunction() { m_kInvalidGLResHandle.Call(); }
+void JCScriptRuntime::onInvalidGLResCallJSFunction() { handle(Handle::InvalidGLRes).Call(); }
 
 void JCScriptRuntime::jsReloadUrl() {
     m_kScriptThread.post([this] { jsReloadUrlJSFunction(); });
@@ -495,12 +495,28 @@ void JCScriptRuntime::callJSString(const std::string& text) {
 
 void JCScriptRuntime::callJSStringFunction(const std::string& text) { __JSRun::Run(text.c_str()); }
 
+void JCScriptRuntime::setBackPressedHandle(JSObjBaseJSC* owner, JSValueRef value) {
+    std::lock_guard<std::mutex> lock(m_kBackPressedLock);
+    m_bBackPressedSet = true;
+    setHandle(Handle::BackPressed, owner, value);
+}
+
+bool JCScriptRuntime::backPressedSet() {
+    std::lock_guard<std::mutex> lock(m_kBackPressedLock);
+    return m_bBackPressedSet;
+}
+
+void JCScriptRuntime::setPageUrl(const std::string& url) {
+    m_pUrl->parse(url.c_str());
+    m_kPagePath.set(m_pUrl->m_strPath);
+}
+
 bool JCScriptRuntime::onBackPressed() {
     std::lock_guard<std::mutex> lock(m_kBackPressedLock);
     if (!m_bBackPressedSet) return false;
     if (m_pThreadCmdMgr != nullptr) {
         // The handle itself is stored and called on the script thread only.
-        m_pThreadCmdMgr->postToJS([this] { m_kBackPressedHandle.Call(); });
+        m_pThreadCmdMgr->postToJS([this] { handle(Handle::BackPressed).Call(); });
     }
     return true;
 }

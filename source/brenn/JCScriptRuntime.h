@@ -18,6 +18,7 @@
 // OS thread and script context; the runtime, its buffers and its URL outlive it.
 #include <JavaScriptCore/JavaScript.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -182,6 +183,20 @@ public:
     void callJSFuncton(const std::string& function, const std::string& first, const std::string& second);
     void callJSStringFunction(const std::string& text);
 
+    // ---- The page URL ----
+    // Script thread: the page's URL, against which the script's URLs resolve.
+    const JCUrl& pageUrl() const { return *m_pUrl; }
+    // Script thread: the URL becomes the page's, and its path the one other threads read.
+    void setPageUrl(const std::string& url);
+    // Any thread: the page URL's path.
+    std::string pagePath() const { return m_kPagePath.get(); }
+
+    // The render side's counts of groups, vertices and nodes, as of the last frame handed
+    // over (script thread).
+    int groupCount() const { return m_nGroupCount; }
+    int vertexCount() const { return m_nVertexCount; }
+    int nodeCount() const { return m_nNodeCount; }
+
     // ---- The platform channel's script object ----
     // The market object of the running generation: created on the script thread at its
     // start, before the globals are exported (which hand it to its script wrapper), and
@@ -207,21 +222,33 @@ public:
 
     JSThread m_kScriptThread;
 
-    // Callback handles, numbered as the "brenn" setters store them; called with "brenn"
-    // as this.
-    JsObjHandleJSC m_kOnFrameHandle;        // 0 setOnFrame
-    JsObjHandleJSC m_kOnDrawHandle;         // 1 setOnDraw
-    JsObjHandleJSC m_kOnResizeHandle;       // 2 setOnResize
-    JsObjHandleJSC m_kMouseEvtHandle;       // 6 setMouseEvtFunction
-    JsObjHandleJSC m_kKeyEvtHandle;         // 5 setKeyEvtFunction
-    JsObjHandleJSC m_kTouchEvtHandle;       // 3 setTouchEvtFunction
-    JsObjHandleJSC m_kDeviceMotionHandle;   // 4 setDeviceMotionEvtFunction
-    JsObjHandleJSC m_kCaptureScreenHandle;  // 8 captureScreen
-    JsObjHandleJSC m_kInvalidGLResHandle;   // 7 setOnInvalidGLRes
-    JsObjHandleJSC m_kNetworkEvtHandle;     // 9 setNetworkEvtFunction
-    JsObjHandleJSC m_kBackPressedHandle;    // 10 setOnBackPressedFunction
-    bool m_bBackPressedSet = false;
-    std::mutex m_kBackPressedLock;  // guards the back-button handle and m_bBackPressedSet
+    // The script's callback handles, numbered as the "brenn" setters store them and
+    // called with "brenn" as this, then the two that keep the shared areas alive.
+    enum class Handle : int {
+        OnFrame = 0,        // setOnFrame
+        OnDraw = 1,         // setOnDraw
+        OnResize = 2,       // setOnResize
+        TouchEvt = 3,       // setTouchEvtFunction
+        DeviceMotion = 4,   // setDeviceMotionEvtFunction
+        KeyEvt = 5,         // setKeyEvtFunction
+        MouseEvt = 6,       // setMouseEvtFunction
+        InvalidGLRes = 7,   // setOnInvalidGLRes
+        CaptureScreen = 8,  // captureScreen
+        NetworkEvt = 9,     // setNetworkEvtFunction
+        BackPressed = 10,   // setOnBackPressedFunction (under m_kBackPressedLock)
+        CmdBuffer = 11,     // setCmdBuffer: keeps the command area alive
+        DataBuffer = 12,    // setBuffer: keeps the data buffer alive
+        Count
+    };
+    JsObjHandleJSC& handle(Handle which) { return m_vHandles[static_cast<size_t>(which)]; }
+    // Holds value under its handle's number, with owner as the this of its calls.
+    void setHandle(Handle which, JSObjBaseJSC* owner, JSValueRef value) {
+        handle(which).set(static_cast<int>(which), owner, value);
+    }
+    // The back-button handle, stored on the script thread and read by onBackPressed on
+    // the main thread: set under its lock, and from then on the button is the script's.
+    void setBackPressedHandle(JSObjBaseJSC* owner, JSValueRef value);
+    bool backPressedSet();
 
     std::string m_sStartScript;
     JCFileResManager* m_pFileResManager = nullptr;
@@ -244,25 +271,14 @@ public:
     // into script buffers live no longer than the generation that made them.
     char* m_pSharedDataBuffer = nullptr;
     int m_nSharedDataBufferSize = 0;
-    JsObjHandleJSC m_kDataBufferHandle;  // 12 setBuffer: keeps the data buffer alive
     char* m_pSharedCmdBuffer = nullptr;
     int m_nSharedCmdBufferSize = 0;
-    JsObjHandleJSC m_kCmdBufferHandle;  // 11 setCmdBuffer: keeps the command area alive
 
     int m_nFrameCount = 0;
-    std::unique_ptr<JCUrl> m_pUrl;
-    // The page URL's path, copied for the threads that name files after it (the platform
-    // channel's data files are read and written from the main thread too); written with
-    // the page URL, on the script thread.
-    JCLocked<std::string> m_kPagePath;
-    int m_nGroupCount = 0;
-    int m_nVertexCount = 0;
-    int m_nNodeCount = 0;
     // A frame update posted by a vsync event has not run its draw step yet.
     std::atomic<bool> m_bFramePending{false};
     // The last vertical-sync time given to onVSyncEvent, milliseconds.
     std::atomic<double> m_dVSyncTime{0};
-    int m_nDispatchGlobalID = 0;
 
 private:
     template <class... W>
@@ -276,12 +292,20 @@ private:
         (this->*sink)(record, static_cast<int>(sizeof record));
     }
 
-    // Every handle, for the emptying at the end of a generation.
-    JsObjHandleJSC* const m_vHandles[13] = {
-        &m_kOnFrameHandle,      &m_kOnDrawHandle,        &m_kOnResizeHandle,   &m_kTouchEvtHandle,
-        &m_kDeviceMotionHandle, &m_kKeyEvtHandle,        &m_kMouseEvtHandle,   &m_kInvalidGLResHandle,
-        &m_kCaptureScreenHandle, &m_kNetworkEvtHandle,   &m_kBackPressedHandle, &m_kCmdBufferHandle,
-        &m_kDataBufferHandle};
+    std::unique_ptr<JCUrl> m_pUrl;
+    // The page URL's path, copied for the threads that name files after it (the platform
+    // channel's data files are read and written from the main thread too); written with
+    // the page URL, on the script thread.
+    JCLocked<std::string> m_kPagePath;
+    // The render side's counts, as of the last frame handed over.
+    int m_nGroupCount = 0;
+    int m_nVertexCount = 0;
+    int m_nNodeCount = 0;
+    int m_nDispatchGlobalID = 0;
+
+    // Every handle, in the order of their numbers; all are emptied at the end of a
+    // generation.
+    std::array<JsObjHandleJSC, static_cast<size_t>(Handle::Count)> m_vHandles;
 
     void setThreadState(int state);
     // Evaluates an asset file's text, wrapped in prefix and suffix, under the file's
@@ -294,6 +318,8 @@ private:
     std::atomic<int> m_nThreadState{THREAD_STOPPED};
     std::mutex m_kStateLock;
     std::condition_variable m_kStateChanged;
+    std::mutex m_kBackPressedLock;  // guards the back-button handle and m_bBackPressedSet
+    bool m_bBackPressedSet = false;
     std::mutex m_kMarketLock;
     JSMarket* m_pMarket = nullptr;  // guarded by m_kMarketLock
     mutable std::mutex m_kEditBoxLock;

@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <string>
 
+#include "brenn/JCPlatformBridge.h"
 #include "common/util/JCFormat.h"
-#include "platform/CToObjectC.h"
 
 namespace omsa {
 
@@ -15,9 +15,9 @@ void alert(const char* format, ...) {
     // A text too long for the formatter's first buffer is cut at 4095 bytes.
     const std::string text = vformatString(format, args, 4096);
     va_end(args);
-    CToObjectCAlert(text.c_str());
+    platformBridge().alert(text.c_str());
 }
 
-void OmsaAlert(const char* text) { CToObjectCAlert(text); }
+void OmsaAlert(const char* text) { platformBridge().alert(text); }
 
 }  // namespace omsa

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 
 // Exported by libjavascriptcoregtk, but left out of the headers it installs.
 extern "C" {
@@ -66,7 +66,7 @@ bool endRunawayScript(JSContextRef ctx, void* thread) {
         }
         LOGE("JSThread: a script did not return at the stop and was ended: %s",
              where.empty() ? "(no script frame)" : where.c_str());
-        CToObjectCScriptEnded();
+        platformBridge().scriptEnded();
     }
     return true;
 }
@@ -94,7 +94,7 @@ void JSThread::stop() { JCWorkerThread::stop(); }
 
 void JSThread::post(const std::function<void()>& fn) {
     if (isStop()) return;
-    CToObjectCPostFunc(fn);
+    platformBridge().postToScriptLoop(fn);
 }
 
 void JSThread::_runLoop() {
@@ -118,9 +118,9 @@ void JSThread::_defRunLoop() {
     s_tls_curThread = this;
     // The run loop is recorded before any script runs, so that closures posted while the
     // start scripts run wait in it.
-    CToObjectCInitJSLoop();
+    platformBridge().initScriptLoop();
     emit(std::make_shared<JCEventBase>(EVENT_THREAD_START));
-    CToObjectCRunJSLoop();
+    platformBridge().runScriptLoop();
     emit(std::make_shared<JCEventBase>(EVENT_THREAD_EXIT));
 }
 

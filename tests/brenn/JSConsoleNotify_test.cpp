@@ -12,6 +12,7 @@
 #include "common/util/Log.h"
 #include "oskit/Home.h"
 #include "oskit/LocalNotification.h"
+#include "platform/CToObjectCBridge.h"
 #include "platform/brennConfig.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -27,8 +28,12 @@ protected:
         JSNotify::GetInstance()->exportJS();
         oskit::setHomeDirectory(m_home.path());
         m_bNotification = brennConfig::GetInstance()->m_bNotification;
+        // The notifications reach the platform's store through the platform's bridge,
+        // which a host installs at start; these tests have the platform without a host.
+        m_pBridge = setPlatformBridge(&CToObjectCBridge::shared());
     }
     void TearDown() override {
+        setPlatformBridge(m_pBridge);
         brennConfig::GetInstance()->m_bNotification = m_bNotification;
         g_nDebugLevel = 3;
         JSCContextTest::TearDown();
@@ -36,6 +41,7 @@ protected:
 
     omsa_test::TempDir m_home;
     bool m_bNotification = false;
+    JCPlatformBridge* m_pBridge = nullptr;
 };
 
 TEST_F(ConsoleAndNotify, ConsoleLinesAreWrittenAboveDebugLevelTwo) {

@@ -50,8 +50,8 @@ struct Script {
     }
     // Nothing named, nothing kept.
     static void release(omsa::JCScriptRuntime& rt) {
-        rt.m_kCmdBufferHandle.set(0, nullptr, nullptr);
-        rt.m_kDataBufferHandle.set(0, nullptr, nullptr);
+        rt.setHandle(omsa::JCScriptRuntime::Handle::CmdBuffer, nullptr, nullptr);
+        rt.setHandle(omsa::JCScriptRuntime::Handle::DataBuffer, nullptr, nullptr);
         rt.m_pSharedCmdBuffer = nullptr;
         rt.m_nSharedCmdBufferSize = 0;
         rt.m_pSharedDataBuffer = nullptr;

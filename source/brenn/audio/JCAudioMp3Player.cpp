@@ -1,31 +1,31 @@
 #include "brenn/audio/JCAudioMp3Player.h"
 
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/audio/JCAudioInterface.h"
-#include "platform/CToObjectC.h"
 
 namespace omsa {
 
 void JCAudioMp3Player::play(const char* path, int loops, float startTime, JCAudioInterface* listener) {
     m_pListener = listener;
-    CToObjectCPlayMp3Audio(path, loops, startTime);
+    platformBridge().playMp3(path, loops, startTime);
 }
 
 void JCAudioMp3Player::delAudio(JCAudioInterface* listener) {
     if (m_pListener == listener) m_pListener = nullptr;
 }
 
-void JCAudioMp3Player::pause() { CToObjectCPauseMp3(); }
+void JCAudioMp3Player::pause() { platformBridge().pauseMp3(); }
 
 void JCAudioMp3Player::stop() {
     m_pListener = nullptr;
-    CToObjectCStopMp3();
+    platformBridge().stopMp3();
 }
 
-void JCAudioMp3Player::resume() { CToObjectCResumeMp3(); }
+void JCAudioMp3Player::resume() { platformBridge().resumeMp3(); }
 
 void JCAudioMp3Player::setVolume(float volume) {
     m_fVolume = volume;
-    CToObjectCSetMp3Volume(volume);
+    platformBridge().setMp3Volume(volume);
 }
 
 void JCAudioMp3Player::setMute(bool mute) {

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's music player: keeps the listener (the script audio object that plays)
 // and the volume, and hands every operation to the platform's music player through the
-// C bridge. The audio manager makes one for every track and deletes it with the next.
+// platform bridge. The audio manager makes one for every track and deletes it with the next.
 // Script thread.
 #include "brenn/audio/JCMp3Interface.h"
 

@@ -279,8 +279,10 @@ TEST_F(CommandStreamTest, NothingOfAFinishedGenerationSurvivesAReload) {
     std::vector<std::string> leftovers;
     runtime()->m_kScriptThread.once(omsa::JCWorkerThread::EVENT_THREAD_EXIT, [&](auto) {
         omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
-        for (auto* handle : {&rt->m_kOnFrameHandle, &rt->m_kOnDrawHandle, &rt->m_kOnResizeHandle,
-                             &rt->m_kCmdBufferHandle}) {
+        for (auto* handle :
+             {&rt->handle(omsa::JCScriptRuntime::Handle::OnFrame), &rt->handle(omsa::JCScriptRuntime::Handle::OnDraw),
+              &rt->handle(omsa::JCScriptRuntime::Handle::OnResize),
+              &rt->handle(omsa::JCScriptRuntime::Handle::CmdBuffer)}) {
             if (handle->getFunction() != nullptr || handle->getOwner() != nullptr) leftovers.push_back("handle");
         }
         if (rt->m_pSharedCmdBuffer != nullptr || rt->m_pSharedDataBuffer != nullptr) leftovers.push_back("area");

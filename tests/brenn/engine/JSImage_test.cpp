@@ -511,8 +511,8 @@ TEST_F(ImageEngineTest, AnImageHandedOverButNeverTakenIsFreedWhenTheEngineEnds) 
     startEngine("image");
     // Without a draw callback no frame update hands the buffer to the render side.
     ASSERT_TRUE(onScript<bool>([] {
-        omsa::JCScriptRuntime::s_JSRT->m_kOnDrawHandle.set(1, nullptr, nullptr);
-        return omsa::JCScriptRuntime::s_JSRT->m_kOnDrawHandle.Empty();
+        omsa::JCScriptRuntime::s_JSRT->setHandle(omsa::JCScriptRuntime::Handle::OnDraw, nullptr, nullptr);
+        return omsa::JCScriptRuntime::s_JSRT->handle(omsa::JCScriptRuntime::Handle::OnDraw).Empty();
     }));
     const int id =
         std::stoi(eval("var kept = new image(); kept.putBitmapData(new ArrayBuffer(16), 2, 2); kept.brennImgId"));

@@ -127,20 +127,20 @@ TEST_F(BrennTest, HasItsMembersAndAReadOnlyPresetUrlAndCannotBeNewed) {
 TEST_F(BrennTest, EachSetterStoresACallbackCalledWithBrennAsThis) {
     struct Setter {
         const char* name;
-        omsa::JsObjHandleJSC JCScriptRuntime::*handle;
+        JCScriptRuntime::Handle handle;
     };
     const Setter setters[] = {
-        {"setOnFrame", &JCScriptRuntime::m_kOnFrameHandle},
-        {"setOnDraw", &JCScriptRuntime::m_kOnDrawHandle},
-        {"setOnResize", &JCScriptRuntime::m_kOnResizeHandle},
-        {"setTouchEvtFunction", &JCScriptRuntime::m_kTouchEvtHandle},
-        {"setDeviceMotionEvtFunction", &JCScriptRuntime::m_kDeviceMotionHandle},
-        {"setKeyEvtFunction", &JCScriptRuntime::m_kKeyEvtHandle},
-        {"setMouseEvtFunction", &JCScriptRuntime::m_kMouseEvtHandle},
-        {"setOnInvalidGLRes", &JCScriptRuntime::m_kInvalidGLResHandle},
-        {"setNetworkEvtFunction", &JCScriptRuntime::m_kNetworkEvtHandle},
-        {"setOnBackPressedFunction", &JCScriptRuntime::m_kBackPressedHandle},
-        {"captureScreen", &JCScriptRuntime::m_kCaptureScreenHandle},
+        {"setOnFrame", JCScriptRuntime::Handle::OnFrame},
+        {"setOnDraw", JCScriptRuntime::Handle::OnDraw},
+        {"setOnResize", JCScriptRuntime::Handle::OnResize},
+        {"setTouchEvtFunction", JCScriptRuntime::Handle::TouchEvt},
+        {"setDeviceMotionEvtFunction", JCScriptRuntime::Handle::DeviceMotion},
+        {"setKeyEvtFunction", JCScriptRuntime::Handle::KeyEvt},
+        {"setMouseEvtFunction", JCScriptRuntime::Handle::MouseEvt},
+        {"setOnInvalidGLRes", JCScriptRuntime::Handle::InvalidGLRes},
+        {"setNetworkEvtFunction", JCScriptRuntime::Handle::NetworkEvt},
+        {"setOnBackPressedFunction", JCScriptRuntime::Handle::BackPressed},
+        {"captureScreen", JCScriptRuntime::Handle::CaptureScreen},
     };
     for (const Setter& s : setters) {
         SCOPED_TRACE(s.name);
@@ -151,14 +151,14 @@ TEST_F(BrennTest, EachSetterStoresACallbackCalledWithBrennAsThis) {
             omsa::__JSRun::Run("window.called = ''");
             omsa::__JSRun::Run(set.c_str());
             // Called here, on the script thread, so no frame update gets in between.
-            (JCScriptRuntime::s_JSRT->*handle).Call();
+            JCScriptRuntime::s_JSRT->handle(handle).Call();
             JSValueRef value = nullptr;
             omsa::__JSRun::Run("window.called + ',' + window.thisIsBrenn", &value);
             return std::string(omsa::__JSRun::__ToCppString(value, omsa::__TlsData::GetCurContext()).get());
         });
         EXPECT_EQ(result, std::string(s.name) + ",true");
     }
-    EXPECT_TRUE(onScript<bool>([] { return JCScriptRuntime::s_JSRT->m_bBackPressedSet; }));
+    EXPECT_TRUE(onScript<bool>([] { return JCScriptRuntime::s_JSRT->backPressedSet(); }));
 }
 
 TEST_F(BrennTest, ASecondFrameCallbackReplacesTheFirstAndNullStopsIt) {

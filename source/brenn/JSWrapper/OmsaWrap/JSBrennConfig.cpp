@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCDeviceQueries.h"
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
@@ -21,15 +23,14 @@
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
-#include "render/images/JCAtlasManager.h"
 #include "render/JCBrennRender.h"
-#include "render/images/JCImage.h"
-#include "render/images/JCImageManager.h"
-#include "render/hud/JCPerfHUD.h"
 #include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCResManager.h"
+#include "render/hud/JCPerfHUD.h"
 #include "render/hud/perfBarData.h"
+#include "render/images/JCAtlasManager.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
 
 namespace omsa {
 
@@ -155,7 +156,7 @@ const char* JSBrennConfig::getLocalStoragePath() {
     return engine ? engine->m_sLocalStoragePath.c_str() : "";
 }
 
-float JSBrennConfig::getCurrentDeviceSystemVersion() { return CToObjectCGetDeviceSystemVersion(); }
+float JSBrennConfig::getCurrentDeviceSystemVersion() { return deviceSystemVersion(); }
 
 // ---- Properties ----
 
@@ -212,39 +213,39 @@ void JSBrennConfig::setUseAndroidSystemFont(bool on) { g_kSystemConfig.m_bUseAnd
 
 std::string JSBrennConfig::getStoragePath() { return getLocalStoragePath(); }
 
-float JSBrennConfig::getTotalMem() { return static_cast<float>(CToObjectCGetTotalMem()); }
+float JSBrennConfig::getTotalMem() { return static_cast<float>(deviceTotalMem()); }
 
 // A failed query answers the largest 64-bit value; its low 32 bits read as -1.
-int JSBrennConfig::getUsedMem() { return static_cast<int32_t>(CToObjectCGetUsedMem()); }
+int JSBrennConfig::getUsedMem() { return static_cast<int32_t>(deviceUsedMem()); }
 
-int JSBrennConfig::getAvalidMem() { return static_cast<int32_t>(CToObjectCGetAvalidMem()); }
+int JSBrennConfig::getAvalidMem() { return static_cast<int32_t>(deviceAvailableMem()); }
 
-float JSBrennConfig::getScreenInch() { return static_cast<float>(CToObjectCGetScreenInch()); }
+float JSBrennConfig::getScreenInch() { return static_cast<float>(deviceScreenInch()); }
 
-int JSBrennConfig::getNetworkType() { return CToObjectCGetNetworkType(); }
+int JSBrennConfig::getNetworkType() { return deviceNetworkType(); }
 
 const char* JSBrennConfig::getAppVersion() {
-    m_sAppVersion = CToObjectCGetAppVersion();
+    m_sAppVersion = platformBridge().appVersion();
     return m_sAppVersion.c_str();
 }
 
 const char* JSBrennConfig::getAppLocalVersion() {
-    m_sAppLocalVersion = CToObjectCGetAppLocalVersion();
+    m_sAppLocalVersion = platformBridge().appLocalVersion();
     return m_sAppLocalVersion.c_str();
 }
 
 const char* JSBrennConfig::getGuid() {
-    m_sGuid = CToObjectCGetGUID();
+    m_sGuid = deviceGuid();
     return m_sGuid.c_str();
 }
 
 const char* JSBrennConfig::getDeviceModel() {
-    m_sDeviceModel = CToObjectCGetDeviceModel();
+    m_sDeviceModel = platformBridge().deviceInfo();
     return m_sDeviceModel.c_str();
 }
 
 const char* JSBrennConfig::getDeviceInfo() {
-    m_sDeviceInfo = CToObjectCGetDeviceInfo();
+    m_sDeviceInfo = platformBridge().deviceInfo();
     return m_sDeviceInfo.c_str();
 }
 
@@ -266,7 +267,7 @@ void JSBrennConfig::setScreenOrientation(int code) {
     g_bGLCanvasSizeChanged.store(true);
     // The host applies it on the main thread: the allowed orientations, the frame and
     // the device's turn.
-    CToObjectCSetScreenOrientation(code);
+    platformBridge().setScreenOrientation(code);
 }
 
 void JSBrennConfig::setScreenScale(float w, float h, float tx, float ty) {

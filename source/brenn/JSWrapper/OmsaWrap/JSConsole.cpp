@@ -1,10 +1,11 @@
 #include "brenn/JSWrapper/OmsaWrap/JSConsole.h"
 
+#include <string>
+
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "common/JCMemorySurvey.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 
 namespace omsa {
 
@@ -41,7 +42,7 @@ void JSConsole::exportJS() {
 }
 
 void JSConsole::log(int, const char* text) {
-    if (debugLevel() > 2) CToObjectCLogIExt(text);
+    if (debugLevel() > 2) logText(LogLevel::Info, std::string(" ") + (text ? text : ""));
 }
 
 }  // namespace omsa

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JCStorageQuota.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
@@ -31,12 +32,12 @@
 #include "brenn/JSWrapper/OmsaWrap/JSRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSShaderActiveInfo.h"
 #include "brenn/JSWrapper/OmsaWrap/JSTextMemoryCanvas.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
+#include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlAttr.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlDocument.h"
 #include "brenn/JSWrapper/OmsaWrap/JSXmlNode.h"
 #include "brenn/JSWrapper/OmsaWrap/JSZip.h"
-#include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
-#include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 #include "brenn/JSWrapper/OmsaWrap/JsAppCache.h"
 #include "brenn/JSWrapper/OmsaWrap/XMLHttpRequest.h"
 #include "common/JCBuffer.h"
@@ -46,7 +47,6 @@
 #include "common/util/JCMD5.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 #include "render/JCBrennRender.h"
 #include "render/text/JCTextMemoryCanvas.h"
 
@@ -180,7 +180,7 @@ void setKeyEvtFunc(JSValueRef) {}
 void setJoystickEvtFunc(JSValueRef) {}
 
 void reloadCurJSThread() {
-    CToObjectCRunStopJSLoop();
+    platformBridge().stopScriptLoop();
     if (JCBrenn::s_pBrenn != nullptr) JCBrenn::postCmdToMainThread(JCBrenn::CMD_RELOAD, 0, 0);
 }
 
@@ -195,7 +195,7 @@ int getInnerWidth() { return g_nInnerWidth.load(); }
 int getInnerHeight() { return g_nInnerHeight.load(); }
 
 void JSAlert(const char* text) {
-    CToObjectCAlert(text);
+    platformBridge().alert(text);
     LOGI("alert=%s", text ? text : "");
 }
 

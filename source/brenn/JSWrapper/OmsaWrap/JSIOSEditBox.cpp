@@ -3,11 +3,11 @@
 #include <cstring>
 #include <utility>
 
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "common/JCMemorySurvey.h"
-#include "platform/CToObjectC.h"
 #include "render/geometry/JCColor.h"
 
 namespace omsa {
@@ -15,6 +15,13 @@ namespace omsa {
 const JSClassInfo JSIOSEditBox::JSCLSINFO = makeJSClassInfo("JSIOSEditBox");
 
 namespace {
+
+using EditBoxOp = JCPlatformBridge::EditBoxOp;
+
+// One operation of the host's native edit box.
+void editBox(EditBoxOp op, int param1 = 0, int param2 = 0, bool flag = false, const char* text = nullptr) {
+    platformBridge().editBox(op, param1, param2, flag, text);
+}
 
 // A size in script pixels times a scale, truncated.
 int scaled(float scale, int value) { return static_cast<int>(scale * static_cast<float>(value)); }
@@ -82,27 +89,27 @@ void JSIOSEditBox::exportJS() {
 
 void JSIOSEditBox::setLeft(int left) {
     m_nLeft = left;
-    CToObjectCSetEditBoxX(left);
+    editBox(EditBoxOp::X, left);
 }
 
 void JSIOSEditBox::setTop(int top) {
     m_nTop = top;
-    CToObjectCSetEditBoxY(top);
+    editBox(EditBoxOp::Y, top);
 }
 
 void JSIOSEditBox::setWidth(int width) {
     m_nWidth = width;
-    CToObjectCSetEditBoxWidth(scaled(m_fScaleX, width));
+    editBox(EditBoxOp::Width, scaled(m_fScaleX, width));
 }
 
 void JSIOSEditBox::setHeight(int height) {
     m_nHeight = height;
-    CToObjectCSetEditBoxHeight(scaled(m_fScaleY, height));
+    editBox(EditBoxOp::Height, scaled(m_fScaleY, height));
 }
 
 void JSIOSEditBox::setStyle(const char* style) {
     m_sStyle = style != nullptr ? style : "";
-    CToObjectCSetEditBoxStyle(m_sStyle.c_str());
+    editBox(EditBoxOp::Style, 0, 0, false, m_sStyle.c_str());
 }
 
 std::string JSIOSEditBox::setValue(JSValueRef value) {
@@ -113,7 +120,7 @@ std::string JSIOSEditBox::setValue(JSValueRef value) {
         const char* text = JsCharToC(value);
         m_sValue = text != nullptr ? text : "";
     }
-    CToObjectCSetEditBoxValue(m_sValue.c_str());
+    editBox(EditBoxOp::Value, 0, 0, false, m_sValue.c_str());
     m_nValueSetFrame = currentFrame();
     m_bValuePending = true;
     return m_sValue;
@@ -126,13 +133,13 @@ std::string JSIOSEditBox::getValue() {
     if (m_bValuePending && m_nValueSetFrame == frame) return m_sValue;
     m_bValuePending = false;
     m_nValueSetFrame = 0;
-    m_sValue = CToObjectCGetEditBoxValue();
+    m_sValue = platformBridge().editBoxValue();
     return m_sValue;
 }
 
 void JSIOSEditBox::setVisible(bool visible) {
     m_bVisible = visible;
-    CToObjectCSetEditBoxVisible(visible);
+    editBox(EditBoxOp::Visible, 0, 0, visible);
 }
 
 // ---- Methods ----
@@ -144,66 +151,66 @@ void JSIOSEditBox::addEventListener(const char* name, JSValueRef function) {
 
 void JSIOSEditBox::focus() {
     if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->setCurrentEditBox(this, m_kLiveToken.weak());
-    CToObjectCSetEditBoxFocus();
+    editBox(EditBoxOp::Focus);
 }
 
 void JSIOSEditBox::blur() {
-    CToObjectCSetEditBoxBlur();
+    editBox(EditBoxOp::Blur);
     if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->clearCurrentEditBox();
 }
 
 void JSIOSEditBox::setColor(const char* color) {
-    CToObjectCSetEditBoxColor(static_cast<int>(JCColor::getColorUintFromString(color)));
+    editBox(EditBoxOp::Color, static_cast<int>(JCColor::getColorUintFromString(color)));
 }
 
 void JSIOSEditBox::setFontSize(int size) {
     m_nFontSize = size;
-    CToObjectCSetEditBoxFontSize(scaled(m_fScaleX, size));
+    editBox(EditBoxOp::FontSize, scaled(m_fScaleX, size));
 }
 
 void JSIOSEditBox::setPos(int x, int y) {
     m_nLeft = x;
     m_nTop = y;
-    CToObjectCSetEditBoxFontPos(x, y);
+    editBox(EditBoxOp::Position, x, y);
 }
 
 void JSIOSEditBox::setSize(int width, int height) {
     m_nWidth = width;
     m_nHeight = height;
-    CToObjectCSetEditBoxFontSize(scaled(m_fScaleX, width), scaled(m_fScaleY, height));
+    editBox(EditBoxOp::Size, scaled(m_fScaleX, width), scaled(m_fScaleY, height));
 }
 
-void JSIOSEditBox::setCursorPosition(int position) { CToObjectCSetEditBoxCursorPosition(position); }
+void JSIOSEditBox::setCursorPosition(int position) { editBox(EditBoxOp::CursorPosition, position); }
 
 void JSIOSEditBox::setScale(float scaleX, float scaleY) {
     m_fScaleX = scaleX;
     m_fScaleY = scaleY;
-    CToObjectCSetEditBoxFontSize(scaled(scaleX, m_nFontSize));
-    CToObjectCSetEditBoxFontSize(scaled(scaleX, m_nWidth), scaled(scaleY, m_nHeight));
+    editBox(EditBoxOp::FontSize, scaled(scaleX, m_nFontSize));
+    editBox(EditBoxOp::Size, scaled(scaleX, m_nWidth), scaled(scaleY, m_nHeight));
 }
 
 void JSIOSEditBox::setMaxLength(int length) {
     m_nMaxLength = length;
-    CToObjectCSetEditBoxMaxLength(length);
+    editBox(EditBoxOp::MaxLength, length);
 }
 
 void JSIOSEditBox::setType(const char* type) {
     m_sType = type != nullptr ? type : "";
-    CToObjectCSetEditBoxPassword(m_sType == "password");
+    editBox(EditBoxOp::Password, 0, 0, m_sType == "password");
 }
 
-void JSIOSEditBox::setNumberOnly(bool on) { CToObjectCSetEditBoxNumberOnly(on); }
+void JSIOSEditBox::setNumberOnly(bool on) { editBox(EditBoxOp::NumberOnly, 0, 0, on); }
 
 void JSIOSEditBox::setRegular(const char* pattern) {
     m_sRegular = pattern != nullptr ? pattern : "";
-    CToObjectCSetEditBoxRegular(m_sRegular.c_str());
+    editBox(EditBoxOp::Regular, 0, 0, false, m_sRegular.c_str());
 }
 
-void JSIOSEditBox::setMultiAble(bool on) { CToObjectCSetEditBoxMultiAble(on); }
+void JSIOSEditBox::setMultiAble(bool on) { editBox(EditBoxOp::MultiLine, 0, 0, on); }
 
 void JSIOSEditBox::setForbidEdit(bool on) {
     m_bForbidEdit = on;
-    CToObjectCSetEditBoxForbidEdit(on);
+    editBox(EditBoxOp::ForbidEdit, 0, 0, on);
 }
 
 // ---- Input ----

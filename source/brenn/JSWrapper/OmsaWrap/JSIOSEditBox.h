@@ -1,8 +1,8 @@
 #pragma once
 // The script class "BrennInput": a text entry box over the game. Every "BrennInput"
 // object drives the platform's one native edit box: each setting is kept in the object
-// and posted to the main thread as a numbered edit-box operation of the C bridge, where
-// the last one posted wins. Positions and sizes are in the script's pixels. The object
+// and posted to the main thread as a numbered edit-box operation of the platform bridge,
+// where the last one posted wins. Positions and sizes are in the script's pixels. The object
 // that called focus last is the script runtime's current edit box; only it hears of
 // what the user types, through its "input" listener, called on the script thread with
 // the object as this, once per change.

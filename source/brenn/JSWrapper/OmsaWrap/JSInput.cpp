@@ -87,7 +87,7 @@ void JSInput::deliverTouchEvents() {
     JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
     if (runtime == nullptr) return;
     for (const TouchEventInfo& t : m_vDeliveryTouches) {
-        runtime->m_kTouchEvtHandle.Call(t.code, t.id, "type", t.x, t.y);
+        runtime->handle(JCScriptRuntime::Handle::TouchEvt).Call(t.code, t.id, "type", t.x, t.y);
     }
 }
 
@@ -96,11 +96,11 @@ void JSInput::onInputCallJSFunction(const inputEvent& e) {
     if (runtime == nullptr) return;
     const char* name = e.name;
     if (e.type <= inputEvent::LAST_TOUCH_TYPE) {
-        runtime->m_kTouchEvtHandle.Call(e.code, e.id, name, e.x, e.y);
+        runtime->handle(JCScriptRuntime::Handle::TouchEvt).Call(e.code, e.id, name, e.x, e.y);
     } else if (e.type <= inputEvent::LAST_MOUSE_TYPE) {
-        runtime->m_kMouseEvtHandle.Call(e.code, name, e.x, e.y, e.mouseWord);
+        runtime->handle(JCScriptRuntime::Handle::MouseEvt).Call(e.code, name, e.x, e.y, e.mouseWord);
     } else if (e.type <= inputEvent::LAST_KEY_TYPE) {
-        runtime->m_kKeyEvtHandle.Call(name, e.keyCode[1], e.keyCode[0], 0);
+        runtime->handle(JCScriptRuntime::Handle::KeyEvt).Call(name, e.keyCode[1], e.keyCode[0], 0);
     }
 }
 
@@ -125,7 +125,7 @@ void JSInput::onDeviceMotionCallJSFunction(const DeviceMotionEvent& e) {
         std::memcpy(runtime->m_pSharedDataBuffer, values, sizeof values);
         if (!isSupportTypedArrayAPI()) {
             JSContextRef ctx = __TlsData::GetCurContext();
-            JSValueRef buffer = runtime->m_kDataBufferHandle.getFunction();
+            JSValueRef buffer = runtime->handle(JCScriptRuntime::Handle::DataBuffer).getFunction();
             if (ctx != nullptr && buffer != nullptr && JSValueIsObject(ctx, buffer)) {
                 JSObjectSetTypedArrayData(ctx, JSValueToObject(ctx, buffer, nullptr), runtime->m_pSharedDataBuffer,
                                           runtime->m_nSharedDataBufferSize);
@@ -133,21 +133,21 @@ void JSInput::onDeviceMotionCallJSFunction(const DeviceMotionEvent& e) {
         }
     }
     const char* name = e.name;
-    runtime->m_kDeviceMotionHandle.Call(name);
+    runtime->handle(JCScriptRuntime::Handle::DeviceMotion).Call(name);
 }
 
 void JSInput::onDeviceOrientationCallJSFunction(const DeviceOrientationEvent& e) {
     JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
     if (runtime == nullptr) return;
     const char* name = e.name;
-    runtime->m_kDeviceMotionHandle.Call(name, e.alpha, e.beta, e.gamma);
+    runtime->handle(JCScriptRuntime::Handle::DeviceMotion).Call(name, e.alpha, e.beta, e.gamma);
 }
 
 void JSInput::onCaptureScreenCallJSFunction(char* data, int length, int width, int height) {
     JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
     if (runtime == nullptr) return;
     JSObjectRef buffer = createJSAB(data, data != nullptr ? length : 0);
-    runtime->m_kCaptureScreenHandle.Call(buffer, width, height);
+    runtime->handle(JCScriptRuntime::Handle::CaptureScreen).Call(buffer, width, height);
 }
 
 }  // namespace omsa

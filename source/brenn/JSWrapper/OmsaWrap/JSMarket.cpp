@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCRun.h"
@@ -18,7 +19,6 @@
 #include "common/fileSystem/JCFileSystem.h"
 #include "common/util/JCLocked.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 
 namespace omsa {
 
@@ -106,15 +106,15 @@ void JSMarket::exportJS() {
 // ---- Queries ----
 
 std::string JSMarket::getMarketName() {
-    m_sMarketName = CToObjectCGetMarketName();
+    m_sMarketName = platformBridge().marketName();
     return m_sMarketName;
 }
 
-int JSMarket::getLoginType() { return CToObjectCGetLoginType(); }
+int JSMarket::getLoginType() { return platformBridge().loginType(); }
 
-int JSMarket::getEnterPlatformType() { return CToObjectCGetEnterPlatformType(); }
+int JSMarket::getEnterPlatformType() { return platformBridge().enterPlatformType(); }
 
-int JSMarket::canSendToDesktop(const char* json) { return CToObjectCMarketCanSendToDesktop(json ? json : ""); }
+int JSMarket::canSendToDesktop(const char* json) { return platformBridge().marketCanSendToDesktop(json ? json : ""); }
 
 void JSMarket::setIsClearBrennEngineMemory(bool clear) { m_bClearBrennEngineMemory = clear; }
 
@@ -142,7 +142,7 @@ void JSMarket::request(Slot slot, const char* method, int code, bool clearsMemor
     }
     if (clearsMemory) clearEngineMemory();
     m_vHandles[slot].set(slot, this, fn);
-    if (code != 0) CToObjectCPostMarket(code, json ? json : "");
+    if (code != 0) platformBridge().postMarket(code, json ? json : "");
 }
 
 void JSMarket::clearEngineMemory() {
@@ -192,7 +192,7 @@ void JSMarket::sendMessageToPlatform(const char* json, JSValueRef fn) {
 void JSMarket::openTopicCircle(const char* json, JSValueRef fn) {
     clearEngineMemory();
     m_vHandles[kOpenTopicCircle].set(kOpenTopicCircle, this, fn);
-    CToObjectCPostMarket(23, json ? json : "");
+    platformBridge().postMarket(23, json ? json : "");
 }
 
 // Nothing answers these two: the function is only kept.
@@ -205,7 +205,7 @@ void JSMarket::writeLocalInfo(const char* text) { writeMarketData("cpinfo", text
 
 std::string JSMarket::getLocalInfo() { return readMarketData("cpinfo"); }
 
-void JSMarket::openAppStoreUrl(const char* appId) { CToObjectCOpenAppStoreUrl(appId ? appId : ""); }
+void JSMarket::openAppStoreUrl(const char* appId) { platformBridge().openAppStoreUrl(appId ? appId : ""); }
 
 // ---- Results ----
 
@@ -271,7 +271,7 @@ std::string JSMarket::getCacheDir() { return cacheDir().get(); }
 std::string JSMarket::dataFilePath(const char* name) {
     const std::string dir = getCacheDir();
     JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    std::string location = runtime != nullptr ? runtime->m_kPagePath.get() : std::string();
+    std::string location = runtime != nullptr ? runtime->pagePath() : std::string();
     // Without a directory or a page URL the file would land elsewhere than the game's
     // own place (the root of the file system, a name shared by every game): refused.
     if (dir.empty() || location.empty()) {

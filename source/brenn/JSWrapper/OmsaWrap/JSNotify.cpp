@@ -1,9 +1,9 @@
 #include "brenn/JSWrapper/OmsaWrap/JSNotify.h"
 
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCProxyClass.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSClassMgr.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 
 namespace omsa {
 
@@ -37,24 +37,24 @@ void JSNotify::setRepeatNotify(int id, long long startTime, int type, const char
                                const char* desc) {
     LOGI("JSNotify::setRepeatNotify id=%d,startTime=%ld,type=%d,tickerText=%s,titleText=%s,desc=%s", id,
          static_cast<long>(startTime), type, text(tickerText), text(titleText), text(desc));
-    CToObjectCSetRepeatNotify(id, static_cast<long>(startTime), type, tickerText, titleText, desc);
+    platformBridge().setRepeatNotify(id, static_cast<long>(startTime), type, tickerText, titleText, desc);
 }
 
 void JSNotify::setOnceNotify(int id, long long startTime, const char* tickerText, const char* titleText,
                              const char* desc) {
     LOGI("JSNotify::setOnceNotify id=%d,startTime=%ld,tickerText=%s,titleText=%s,desc=%s", id,
          static_cast<long>(startTime), text(tickerText), text(titleText), text(desc));
-    CToObjectCSetOnceNotify(id, static_cast<long>(startTime), tickerText, titleText, desc);
+    platformBridge().setOnceNotify(id, static_cast<long>(startTime), tickerText, titleText, desc);
 }
 
 void JSNotify::deleteOnceNotify(int id) {
     LOGI("JSNotify::deleteOnceNotify id=%d", id);
-    CToObjectCDeleteOnceNotify(id);
+    platformBridge().deleteOnceNotify(id);
 }
 
 void JSNotify::deleteAllNotify() {
     LOGI("JSNotify::deleteAllNotify");
-    CToObjectCDeleteAllNotify();
+    platformBridge().deleteAllNotify();
 }
 
 }  // namespace omsa

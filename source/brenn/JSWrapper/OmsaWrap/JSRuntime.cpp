@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brenn/JCBrenn.h"
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JCProcessPaths.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JCStorageQuota.h"
@@ -21,13 +22,12 @@
 #include "common/util/JCEncrypt.h"
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
-#include "render/codecs/ImageFormat.h"
 #include "render/JCBrennRender.h"
-#include "render/images/JCImageManager.h"
-#include "render/text/JCFreeTypeFontRender.h"
+#include "render/codecs/ImageFormat.h"
 #include "render/codecs/JpegCodec.h"
 #include "render/codecs/PngCodec.h"
+#include "render/images/JCImageManager.h"
+#include "render/text/JCFreeTypeFontRender.h"
 
 namespace omsa {
 
@@ -150,23 +150,22 @@ void JSRuntime::exportJS() {
 
 // ---- Callbacks ----
 
-void JSRuntime::setOnFrameFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnFrameHandle.set(0, this, func); }
-void JSRuntime::setOnDrawFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnDrawHandle.set(1, this, func); }
-void JSRuntime::setOnResizeFunction(JSValueRef func) { m_pScrpitRuntime->m_kOnResizeHandle.set(2, this, func); }
-void JSRuntime::setTouchEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kTouchEvtHandle.set(3, this, func); }
-void JSRuntime::setDeviceMotionEvtFunction(JSValueRef func) {
-    m_pScrpitRuntime->m_kDeviceMotionHandle.set(4, this, func);
-}
-void JSRuntime::setKeyEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kKeyEvtHandle.set(5, this, func); }
-void JSRuntime::setMouseEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kMouseEvtHandle.set(6, this, func); }
-void JSRuntime::setOnInvalidGLRes(JSValueRef func) { m_pScrpitRuntime->m_kInvalidGLResHandle.set(7, this, func); }
-void JSRuntime::setNetworkEvtFunction(JSValueRef func) { m_pScrpitRuntime->m_kNetworkEvtHandle.set(9, this, func); }
+namespace {
+using Handle = JCScriptRuntime::Handle;
+}  // namespace
 
-void JSRuntime::setOnBackPressedFunction(JSValueRef func) {
-    std::lock_guard<std::mutex> lock(m_pScrpitRuntime->m_kBackPressedLock);
-    m_pScrpitRuntime->m_bBackPressedSet = true;
-    m_pScrpitRuntime->m_kBackPressedHandle.set(10, this, func);
+void JSRuntime::setOnFrameFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::OnFrame, this, func); }
+void JSRuntime::setOnDrawFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::OnDraw, this, func); }
+void JSRuntime::setOnResizeFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::OnResize, this, func); }
+void JSRuntime::setTouchEvtFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::TouchEvt, this, func); }
+void JSRuntime::setDeviceMotionEvtFunction(JSValueRef func) {
+    m_pScrpitRuntime->setHandle(Handle::DeviceMotion, this, func);
 }
+void JSRuntime::setKeyEvtFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::KeyEvt, this, func); }
+void JSRuntime::setMouseEvtFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::MouseEvt, this, func); }
+void JSRuntime::setOnInvalidGLRes(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::InvalidGLRes, this, func); }
+void JSRuntime::setNetworkEvtFunction(JSValueRef func) { m_pScrpitRuntime->setHandle(Handle::NetworkEvt, this, func); }
+void JSRuntime::setOnBackPressedFunction(JSValueRef func) { m_pScrpitRuntime->setBackPressedHandle(this, func); }
 
 // ---- Page URL ----
 
@@ -174,8 +173,7 @@ void JSRuntime::setHref(JSValueRef value) {
     if (!__TransferToCpp<char*>::is(value)) return;
     const char* text = JsCharToC(value);
     if (text == nullptr || *text == '\0') return;
-    JCUrl& url = *m_pScrpitRuntime->m_pUrl;
-    const std::string resolved = url.resolve(text);
+    const std::string resolved = m_pScrpitRuntime->pageUrl().resolve(text);
     // The host picks the cookie file and the cipher key: a network URL without one
     // ("http:///x", "http://:80/x") is refused and changes nothing.
     JCUrl page;
@@ -187,8 +185,8 @@ void JSRuntime::setHref(JSValueRef value) {
     g_kSystemConfig.m_sPresetUrl = resolved;
     JCDownloadMgr* downloads = JCDownloadMgr::getInstance();
     downloads->clearUrlRewriting();
-    url.parse(resolved.c_str());
-    m_pScrpitRuntime->m_kPagePath.set(url.m_strPath);
+    m_pScrpitRuntime->setPageUrl(resolved);
+    const JCUrl& url = m_pScrpitRuntime->pageUrl();
     JCEncrypt::getpassCode(url.m_strHost);
     const std::string cookieFile = cookieFileFor(url.m_strHost);
     downloads->setCookieFile(cookieFile.c_str());
@@ -234,9 +232,9 @@ void JSRuntime::regShaderDefine(const char* name, long long value) {
     m_pScrpitRuntime->appendRenderCmd(record.data(), static_cast<int>(record.size()));
 }
 
-int JSRuntime::getCountVertext() { return m_pScrpitRuntime->m_nVertexCount; }
-int JSRuntime::getCountGroup() { return m_pScrpitRuntime->m_nGroupCount; }
-int JSRuntime::getCountNode() { return m_pScrpitRuntime->m_nNodeCount; }
+int JSRuntime::getCountVertext() { return m_pScrpitRuntime->vertexCount(); }
+int JSRuntime::getCountGroup() { return m_pScrpitRuntime->groupCount(); }
+int JSRuntime::getCountNode() { return m_pScrpitRuntime->nodeCount(); }
 
 // ---- Files and buffers ----
 
@@ -334,21 +332,21 @@ bool JSRuntime::removeFont(const char* name) {
 
 std::string JSRuntime::callMethod(int objId, bool isSync, const char* className, const char* methodName,
                                   const char* param) {
-    CToObjectCCallMethod(objId, isSync, className, methodName, param);
+    platformBridge().callMethod(objId, isSync, className, methodName, param);
     return std::string();
 }
 
 void JSRuntime::captureScreen(JSValueRef func) {
-    m_pScrpitRuntime->m_kCaptureScreenHandle.set(8, this, func);
-    CToObjectCCaptureScreen();
+    m_pScrpitRuntime->setHandle(Handle::CaptureScreen, this, func);
+    platformBridge().captureScreen();
 }
 
-void JSRuntime::setScreenWakeLock(bool on) { CToObjectCSetScreenWakeLock(on); }
+void JSRuntime::setScreenWakeLock(bool on) { platformBridge().setScreenWakeLock(on); }
 
-void JSRuntime::setSensorAble(bool on) { CToObjectCSetSensorAble(on); }
+void JSRuntime::setSensorAble(bool on) { platformBridge().setSensorAble(on); }
 
 // The floating assistant button: shown or hidden on the main thread.
-void JSRuntime::showAssistantTouch(bool show) { CToObjectCShowAssistantTouch(show); }
+void JSRuntime::showAssistantTouch(bool show) { platformBridge().showAssistantTouch(show); }
 
 // Reports the images of the renderer's image manager that still hold pixels.
 void JSRuntime::printCorpseImages() {
@@ -363,22 +361,22 @@ void JSRuntime::printCorpseImages() {
 
 // ---- Web page overlay ----
 
-void JSRuntime::setExternalLink(const char* url) { CToObjectCSetExternalLink(url, 0, 0, 0, 0, true); }
+void JSRuntime::setExternalLink(const char* url) { platformBridge().setExternalLink(url, 0, 0, 0, 0, true); }
 
 void JSRuntime::setExternalLinkEx(const char* url, int x, int y, int width, int height, bool showClose) {
-    CToObjectCSetExternalLink(url, x, y, width, height, showClose);
+    platformBridge().setExternalLink(url, x, y, width, height, showClose);
 }
 
-void JSRuntime::closeExternalLink() { CToObjectCCloseExternalLink(); }
-void JSRuntime::hideWebview() { CToObjectCHideWebView(); }
-void JSRuntime::showWebView() { CToObjectCShowWebView(); }
+void JSRuntime::closeExternalLink() { platformBridge().closeExternalLink(); }
+void JSRuntime::hideWebview() { platformBridge().hideWebView(); }
+void JSRuntime::showWebView() { platformBridge().showWebView(); }
 
 void JSRuntime::callWebviewJS(const char* functionName, const char* jsonParam, const char* callbackFunction) {
     // The JSON text may carry login or payment data: the log line gives its length.
     LOGI("JSRuntime::callWebviewJS functionName=%s,sJsonParam=[%zu bytes],sCallbackFunction=%s",
          functionName ? functionName : "", jsonParam ? std::strlen(jsonParam) : size_t{0},
          callbackFunction ? callbackFunction : "");
-    CToObjectCCallWebviewJS(functionName, jsonParam, callbackFunction);
+    platformBridge().callWebviewJS(functionName, jsonParam, callbackFunction);
 }
 
 }  // namespace omsa

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#include "brenn/JCDeviceQueries.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
-#include "platform/CToObjectC.h"
 
 namespace omsa {
 
@@ -77,7 +77,7 @@ void setTypedArrayAPIVersion(float osVersion) {
 }
 
 bool isSupportTypedArrayAPI() {
-    if (!isInited) setTypedArrayAPIVersion(CToObjectCGetDeviceSystemVersion());
+    if (!isInited) setTypedArrayAPIVersion(deviceSystemVersion());
     return isSupported;
 }
 

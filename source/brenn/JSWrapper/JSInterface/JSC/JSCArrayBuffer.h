@@ -32,7 +32,7 @@ public:
 };
 
 // Whether the typed-array C interface is used. The first call decides from the platform's
-// OS version (CToObjectCGetDeviceSystemVersion) unless setTypedArrayAPIVersion came first.
+// OS version (deviceSystemVersion, JCDeviceQueries.h) unless setTypedArrayAPIVersion came first.
 bool isSupportTypedArrayAPI();
 // Decides the path from an OS version: the C interface from 10.0 on, the emulation below
 // (and for a version that is not a number). The engine decides once, before the script

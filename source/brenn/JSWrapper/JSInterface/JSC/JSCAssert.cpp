@@ -2,13 +2,14 @@
 
 #include <cstdlib>
 
-#include "platform/CToObjectC.h"
+#include "common/util/JCFormat.h"
+#include "common/util/Log.h"
 
 namespace omsa {
 
 void jscAssertFail(const char* expr, const char* func, const char* file, int line, const char* message) {
-    if (message) CToObjectCLogE("%s", message);
-    CToObjectCLogE("Assertion failed: (%s), function %s, file %s, line %d.", expr, func, file, line);
+    if (message) writeStderrLine(message);
+    writeStderrLine(formatString("Assertion failed: (%s), function %s, file %s, line %d.", expr, func, file, line));
     std::abort();
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "brenn/JCPlatformBridge.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCHolders.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 #include "common/util/JCCommonMethod.h"
 #include "common/util/Log.h"
-#include "platform/CToObjectC.h"
 
 namespace omsa {
 
@@ -115,9 +115,9 @@ void __JSRun::OutputException(JSValueRef exception) {
     const bool repeat = seen != s_vSeen.end();
     if (repeat) {
         ++seen->repeats;
-        CToObjectCScriptExceptionRepeated();
+        platformBridge().scriptExceptionRepeated();
     } else {
-        CToObjectCScriptException(description.c_str());
+        platformBridge().scriptException(description.c_str());
         if (s_vSeen.size() < kSeenExceptions) s_vSeen.push_back({std::move(description), 0});
     }
 
@@ -133,7 +133,7 @@ void __JSRun::OutputException(JSValueRef exception) {
 
     std::snprintf(s_reportBuffer, sizeof s_reportBuffer, "exception info: [%s] at line %s\n", message, line);
     if (gbAlertException) {
-        CToObjectCAlert(s_reportBuffer);
+        platformBridge().alert(s_reportBuffer);
         return;
     }
     // The log line, and at debug level 4 and above the same text in an alert.
