@@ -8,10 +8,8 @@
 
 #include "common/util/Log.h"
 #include "render/drawing/JCDrawSurface.h"
-#include "render/gpu/JC2DShaderManager.h"
 #include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCMaterial.h"
-#include "render/gpu/JCMaterialManager.h"
 
 namespace omsa {
 
@@ -38,15 +36,6 @@ JCQuadEmitter::JCQuadEmitter(JCContextSaveData* states, JC2DShaderManager* progr
 }
 
 JCQuadEmitter::~JCQuadEmitter() = default;
-
-JCGpuProgram* JCQuadEmitter::program(int slot) const {
-    return m_pPrograms != nullptr ? m_pPrograms->getProgram(slot) : nullptr;
-}
-
-JCMaterial* JCQuadEmitter::takeMaterial() {
-    ++m_nMaterialsUsed;
-    return m_pMaterialManager->getMaterial();
-}
 
 void JCQuadEmitter::rewindMaterials() {
     m_pMaterialManager->reset();
@@ -177,6 +166,24 @@ void JCQuadEmitter::pushMatFilterQuad(Setup&& setup, bool newGroup, bool pixelPe
 // ---- Draws ----
 
 void JCQuadEmitter::drawTexture(JCTexture* texture, const JCTexturedRect& quad, bool pixelPerfect) {
+    // A sprite's quad: the draw most frames are made of takes this short path, the
+    // filtered ones the path of their own.
+    const ContextDataInfo* s = state();
+    if (s->m_nFilterType == 1 || s->m_nFilterType == 2) {
+        drawFilteredTexture(texture, quad, pixelPerfect);
+        return;
+    }
+    setQuad(quad);
+    JCGpuProgram* p = program(kProgramDrawImage);
+    pushQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+        },
+        false, pixelPerfect);
+}
+
+void JCQuadEmitter::drawFilteredTexture(JCTexture* texture, const JCTexturedRect& quad, bool pixelPerfect) {
     setQuad(quad);
     const ContextDataInfo* s = state();
     if (s->m_nFilterType == 1) {
@@ -190,17 +197,13 @@ void JCQuadEmitter::drawTexture(JCTexture* texture, const JCTexturedRect& quad, 
             false, pixelPerfect);
         return;
     }
-    const bool matrix = s->m_nFilterType == 2;
-    JCGpuProgram* p = program(matrix ? kProgramMatFilterImage : kProgramDrawImage);
-    auto setup = [&](JCMaterial* m) {
-        m->setShaderProgram(p);
-        m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-    };
-    if (matrix) {
-        pushMatFilterQuad(setup, false, pixelPerfect);
-    } else {
-        pushQuad(setup, false, pixelPerfect);
-    }
+    JCGpuProgram* p = program(kProgramMatFilterImage);
+    pushMatFilterQuad(
+        [&](JCMaterial* m) {
+            m->setShaderProgram(p);
+            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+        },
+        false, pixelPerfect);
 }
 
 void JCQuadEmitter::fillTexture(JCTexture* texture, const JCTexturedRect& quad, float uOrigin, float uSize,

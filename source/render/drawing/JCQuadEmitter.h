@@ -10,15 +10,14 @@
 
 #include "render/drawing/JCContextSaveData.h"
 #include "render/geometry/RectGeometry.h"
+#include "render/gpu/JC2DShaderManager.h"
+#include "render/gpu/JCMaterialManager.h"
 
 namespace omsa {
 
-class JC2DShaderManager;
 class JCBrennMesh2D;
 class JCDrawSurface;
 class JCGpuProgram;
-class JCMaterial;
-class JCMaterialManager;
 class JCTexture;
 
 // The two triangles of a quad whose vertices are top-left, top-right, bottom-right,
@@ -72,10 +71,14 @@ public:
         m_nWidth = width;
         m_nHeight = height;
     }
-    // The program of slot, or null without programs.
-    JCGpuProgram* program(int slot) const;
+    // The program of slot, or null without programs. Inline, as takeMaterial: every quad
+    // calls both.
+    JCGpuProgram* program(int slot) const { return m_pPrograms != nullptr ? m_pPrograms->getProgram(slot) : nullptr; }
     // A material from the pool, counted until the pool rewinds.
-    JCMaterial* takeMaterial();
+    JCMaterial* takeMaterial() {
+        ++m_nMaterialsUsed;
+        return m_pMaterialManager->getMaterial();
+    }
     int getMaterialsUsed() const { return m_nMaterialsUsed; }
     // The pool starts again: the mesh, whose groups hold its materials, has been drawn.
     void rewindMaterials();
@@ -129,6 +132,8 @@ public:
 private:
     ContextDataInfo* state() const { return m_pStates->m_pCurrentContextData; }
     void setQuad(const JCTexturedRect& q) { setQuad(q.x, q.y, q.w, q.h, q.uL, q.vT, q.uR, q.vB); }
+    // drawTexture for a state with a colour filter or a colour matrix.
+    void drawFilteredTexture(JCTexture* texture, const JCTexturedRect& quad, bool pixelPerfect);
     // The quad path for the scratch quad, then, when it stays visible, one material made
     // by setup and the quad into the mesh.
     template <class Setup>
