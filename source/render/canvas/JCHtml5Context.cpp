@@ -267,10 +267,6 @@ void JCHtml5Context::setLineJoin(int join) { LOGI("setLineJoin:%d", join); }
 
 // ---- Images ----
 
-JCImage* JCHtml5Context::imageById(int imageId) const {
-    return m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
-}
-
 void JCHtml5Context::drawImage(int imageId, float x, float y) {
     JCImage* image = imageById(imageId);
     if (image == nullptr) return;

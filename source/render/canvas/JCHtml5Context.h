@@ -30,6 +30,7 @@
 #include "render/geometry/Matrix32.h"
 #include "render/geometry/Rectangle.h"
 #include "render/gpu/JCNamedData.h"
+#include "render/images/JCImageManager.h"
 
 namespace omsa {
 
@@ -44,7 +45,6 @@ class JCFontManager;
 class JCHtml5Render;
 class JCHtml5RenderManager;
 class JCImage;
-class JCImageManager;
 class JCMemClass;
 struct JCParticleDrawValues;
 class JCRenderTarget;
@@ -366,8 +366,10 @@ private:
     JCHtml5Context* drawTarget() { return m_nCanvasType == CANVAS_TYPE_MEMORY && m_pTarget ? m_pTarget : this; }
     // The text in colour, in the state's font, baseline and align.
     void drawStateText(const char* text, float x, float y, uint32_t colour);
-    // The image of id, or null.
-    JCImage* imageById(int imageId) const;
+    // The image of id, or null. Inline: every drawImage record asks for its image.
+    JCImage* imageById(int imageId) const {
+        return m_pImageManager != nullptr ? m_pImageManager->getImage(imageId) : nullptr;
+    }
     // The image's region of its texture drawn over (x, y, w, h) in the state's filter.
     void drawWholeImage(JCImage* image, float x, float y, float w, float h);
     // Steps 1 to 3 of drawing a render-target source: false when it has no target.
