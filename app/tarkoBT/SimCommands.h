@@ -2,11 +2,11 @@
 // The commands of the harness's simulation script (tarkoBT --sim FILE), each declared
 // once: a small struct that holds what its line gave, the forms its line takes (its
 // words, its arguments, its help), its reader and what it does as it runs. The script's
-// parser, tarkoBT --help, the command table of docs/harness.md and the simscript fuzz
-// target's dictionary are all made from these declarations, in the order of
-// SimScript::Action. A new command is one struct here (its read and run in
-// SimCommands.cpp), its place in SimScript::Action and, when the program acts for it,
-// its SimScript::Target method.
+// parser, tarkoBT --help, the command table and the table of refused commands of
+// docs/harness.md and the simscript fuzz target's dictionary are all made from these
+// declarations, in the order of SimScript::Action. A new command is one struct here (its
+// read and run in SimCommands.cpp), its place in SimScript::Action and, when the program
+// acts for it, its SimScript::Target method.
 #include <cstddef>
 #include <set>
 #include <string>
@@ -55,12 +55,10 @@ struct ParseState {
 };
 
 // A command that can be refused as it runs (one acting on what is on screen or on the
-// SDK, which the script may have got wrong) may follow expect-refusal.
-struct Refusable {
-    static constexpr bool kRefusable = true;
-};
+// SDK, which the script may have got wrong) says when in kRefusedWhen, and only such a
+// command may follow expect-refusal; every other command is NeverRefused.
 struct NeverRefused {
-    static constexpr bool kRefusable = false;
+    static constexpr const char* kRefusedWhen = nullptr;
 };
 
 // Each command: read takes its line (false with the reason in why; false with why empty
@@ -93,7 +91,8 @@ struct Eval : NeverRefused {
     SIM_COMMAND_METHODS;
 };
 
-struct Snapshot : Refusable {
+struct Snapshot {
+    static constexpr const char* kRefusedWhen = "the file cannot be written";
     static constexpr Form kForms[] = {
         {"snapshot", "", "FILE.png",
          "what the screen shows is written as a PNG; one that cannot be written ends the run (status 2)",
@@ -175,18 +174,21 @@ struct Alerts : NeverRefused {
     SIM_COMMAND_METHODS;
 };
 
-struct AlertOk : Refusable {
+struct AlertOk {
+    static constexpr const char* kRefusedWhen = "no alert is on screen";
     static constexpr Form kForms[] = {
         {"alert", "", "ok", "OK is pressed on the alert on screen", "press \"OK\" on the alert on screen"}};
     SIM_COMMAND_METHODS;
 };
 
-struct AlertDismiss : Refusable {
+struct AlertDismiss {
+    static constexpr const char* kRefusedWhen = "no alert is on screen";
     static constexpr Form kForms[] = {{"alert-dismiss", "", "", "the same as alert ok", "the same as `alert ok`"}};
     SIM_COMMAND_METHODS;
 };
 
-struct ToastTap : Refusable {
+struct ToastTap {
+    static constexpr const char* kRefusedWhen = "no toast is on screen";
     static constexpr Form kForms[] = {
         {"toast-tap", "", "", "the newest toast on screen is tapped", "tap the newest toast on screen"}};
     SIM_COMMAND_METHODS;
@@ -256,7 +258,8 @@ struct KeyboardLang : NeverRefused {
     SIM_COMMAND_METHODS;
 };
 
-struct KeyboardType : Refusable {
+struct KeyboardType {
+    static constexpr const char* kRefusedWhen = "the range lies outside the focused text";
     static constexpr Form kForms[] = {
         {"keyboard", "type", "LOC LEN TEXT",
          "the user replaces LEN characters (UTF-16 units) at LOC of the focused text by TEXT (the rest of the line; "
@@ -284,7 +287,8 @@ struct StoreCanPay : NeverRefused {
     SIM_COMMAND_METHODS;
 };
 
-struct Tap : Refusable {
+struct Tap {
+    static constexpr const char* kRefusedWhen = "the target is missing, hidden, disabled or covered";
     static constexpr Form kForms[] = {
         {"tap", "", "TARGET",
          "a finger down and up at the centre of the frontmost view TARGET names: an identifier (a view without one: "
@@ -300,7 +304,8 @@ struct Tap : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct Drag : Refusable {
+struct Drag {
+    static constexpr const char* kRefusedWhen = "the target is missing, hidden, disabled or covered";
     static constexpr Form kForms[] = {{"drag", "", "TARGET DX,DY",
                                        "a finger down at the target, moved by DX,DY points in steps, lifted",
                                        "down at the target's centre, moved by DX,DY points in steps, up"}};
@@ -309,7 +314,8 @@ struct Drag : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct Press : Refusable {
+struct Press {
+    static constexpr const char* kRefusedWhen = "the target is missing, hidden, disabled or covered";
     static constexpr Form kForms[] = {
         {"press", "", "TARGET", "a finger down at the target, held there",
          "a finger goes down at the target's centre and stays down (a held button, such as the emoji keyboard's "
@@ -318,7 +324,8 @@ struct Press : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct Release : Refusable {
+struct Release {
+    static constexpr const char* kRefusedWhen = "no finger is held on the target";
     static constexpr Form kForms[] = {
         {"release", "", "TARGET inside|outside",
          "the finger held on the target lifted there, or moved 100 points off and lifted",
@@ -329,7 +336,8 @@ struct Release : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct Row : Refusable {
+struct Row {
+    static constexpr const char* kRefusedWhen = "the table or its row is missing, hidden, disabled or covered";
     static constexpr Form kForms[] = {
         {"row", "", "TABLE N", "row N (from 0) of the table is scrolled into view and tapped",
          "row N, from 0 over all sections, of the table is scrolled into view and tapped"}};
@@ -338,7 +346,8 @@ struct Row : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct Dump : Refusable {
+struct Dump {
+    static constexpr const char* kRefusedWhen = "the file cannot be written";
     static constexpr Form kForms[] = {
         {"dump", "", "FILE.json", "the windows and their views, back to front",
          "the windows back to front, the game's first, as `{\"windows\": [{\"level\", \"hidden\", \"root\": "
@@ -353,7 +362,8 @@ struct Dump : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct Advance : Refusable {
+struct Advance {
+    static constexpr const char* kRefusedWhen = "the main loop's clock cannot jump";
     static constexpr Form kForms[] = {
         {"advance", "", "S", "the main loop's clock jumps S seconds; every timer due fires at its own time, in order",
          "the main loop's clock jumps S seconds, and every timer due by then fires at its own time in order (a 2 s "
@@ -363,7 +373,8 @@ struct Advance : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct WebviewLink : Refusable {
+struct WebviewLink {
+    static constexpr const char* kRefusedWhen = "no web view is on screen";
     static constexpr Form kForms[] = {
         {"webview", "link", "URL", "the frontmost web view follows a link to URL",
          "the frontmost web view follows a link to URL, its navigation delegate asked first (a command URL such as "
@@ -372,7 +383,8 @@ struct WebviewLink : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct WebviewType : Refusable {
+struct WebviewType {
+    static constexpr const char* kRefusedWhen = "no web view is on screen";
     static constexpr Form kForms[] = {
         {"webview", "type", "TEXT", "keys typed into the frontmost page's focused field (\\n Return, \\b Backspace)",
          "the keys of TEXT (the rest of the line after one space; `\\n` Return, `\\b` Backspace, `\\\\` a "
@@ -397,7 +409,8 @@ struct SdkInit : NeverRefused {
     SIM_COMMAND_METHODS;
 };
 
-struct SdkSet : Refusable {
+struct SdkSet {
+    static constexpr const char* kRefusedWhen = "the settings store has no such property, or the value does not fit it";
     static constexpr Form kForms[] = {
         {"sdk", "set", "KEY VALUE", "a property of the SDK's settings store",
          "a property of the SDK's settings store by name, as a login leaves it: `userName`, `passWord`, "
@@ -406,7 +419,8 @@ struct SdkSet : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct SdkShow : Refusable {
+struct SdkShow {
+    static constexpr const char* kRefusedWhen = "no SDK screen has the name, or the inputs do not fit it";
     static constexpr Form kForms[] = {
         {"sdk", "show", "NAME [JSON]",
          "an SDK screen alone on an SDK window of its own, JSON (an object) giving its inputs",
@@ -418,7 +432,9 @@ struct SdkShow : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct SdkPush : Refusable {
+struct SdkPush {
+    static constexpr const char* kRefusedWhen =
+        "no SDK screen that is a view controller has the name, or no SDK navigation shows";
     static constexpr Form kForms[] = {
         {"sdk", "push", "NAME [JSON]", "an SDK screen pushed onto the navigation of the newest SDK window",
          "the SDK screen NAME (a view controller) pushed onto the navigation shown on the newest SDK window"}};
@@ -435,7 +451,8 @@ struct SdkToast : NeverRefused {
     SIM_COMMAND_METHODS;
 };
 
-struct SdkRole : Refusable {
+struct SdkRole {
+    static constexpr const char* kRefusedWhen = "a value of the role is no text";
     static constexpr Form kForms[] = {
         {"sdk", "role", "JSON",
          "the game reports its role to the SDK (roleId, roleName, roleLevel, zoneId, zoneName, attach)",
@@ -481,7 +498,8 @@ struct SdkLogin : NeverRefused {
     SIM_COMMAND_METHODS;
 };
 
-struct SdkPay : Refusable {
+struct SdkPay {
+    static constexpr const char* kRefusedWhen = "a value of the order is no text";
     static constexpr Form kForms[] = {
         {"sdk", "pay", "JSON",
          "the game opens the platform cashier (roleid, money, serverid, productName, productDesc, attach)",
@@ -493,7 +511,8 @@ struct SdkPay : Refusable {
     SIM_COMMAND_METHODS;
 };
 
-struct SdkActivity : Refusable {
+struct SdkActivity {
+    static constexpr const char* kRefusedWhen = "an input is of the wrong type";
     static constexpr Form kForms[] = {
         {"sdk", "activity", "JSON", "the game SDK facade opens its activity page (entryId, entryType, showScreen)",
          "the game SDK facade (the one the application installed, else one of the harness's own) opens the "

@@ -15,10 +15,11 @@ namespace {
 using Command = SimScript::Command;
 using Action = SimScript::Action;
 
-// A command as the parser knows it: its forms, whether it can be refused, its reader.
+// A command as the parser knows it: its forms, when it is refused (null: never), its
+// reader.
 struct Declared {
     std::span<const sim::Form> forms;
-    bool refusable;
+    const char* refusedWhen;
     bool (*read)(const sim::Words&, sim::ParseState&, Action&, std::string& why);
 
     const char* word() const { return forms.front().word; }
@@ -35,7 +36,7 @@ bool readAs(const sim::Words& words, sim::ParseState& state, Action& action, std
 
 template <size_t... I>
 std::vector<Declared> declare(std::index_sequence<I...>) {
-    return {Declared{std::variant_alternative_t<I, Action>::kForms, std::variant_alternative_t<I, Action>::kRefusable,
+    return {Declared{std::variant_alternative_t<I, Action>::kForms, std::variant_alternative_t<I, Action>::kRefusedWhen,
                      &readAs<std::variant_alternative_t<I, Action>>}...};
 }
 
@@ -93,7 +94,7 @@ bool readCommand(sim::Words& w, const std::string& rest, sim::ParseState& state,
         }
     }
     if (command != nullptr && command->read(w, state, c.action, why)) {
-        if (!c.refusalExpected || command->refusable) return true;
+        if (!c.refusalExpected || command->refusedWhen != nullptr) return true;
         why = std::string(SimScript::kExpectRefusal) + ": " + w.word + " is never refused";
         return false;
     }
@@ -135,6 +136,14 @@ std::vector<sim::Form> SimScript::commandForms() {
     std::vector<sim::Form> forms;
     for (const Declared& d : declared()) forms.insert(forms.end(), d.forms.begin(), d.forms.end());
     return forms;
+}
+
+std::vector<SimScript::Refusable> SimScript::refusableCommands() {
+    std::vector<Refusable> refusable;
+    for (const Declared& d : declared()) {
+        if (d.refusedWhen != nullptr) refusable.push_back({d.forms.front(), d.refusedWhen});
+    }
+    return refusable;
 }
 
 std::string SimScript::help() {

@@ -9,8 +9,8 @@
 // a line "tarkoBT: --sim line N: ...") ends the script there, and the run with status 2
 // (Target::fail), unless its line begins with "expect-refusal ": then the refusal is
 // what the line checks, and the script goes on; were the command carried out, the run
-// ends as a refusal does. Only the commands that can be refused (sim::Refusable) take
-// the word.
+// ends as a refusal does. Only the commands that can be refused (those that say when in
+// kRefusedWhen) take the word.
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -49,6 +49,13 @@ public:
     };
     // Every form of every command, in order.
     static std::vector<sim::Form> commandForms();
+    // A command that can be refused: its first form and when it is refused.
+    struct Refusable {
+        sim::Form form;
+        const char* when;
+    };
+    // Every command that can be refused, in order.
+    static std::vector<Refusable> refusableCommands();
     // The command list of tarkoBT --help: a form a line, its help beside it.
     static std::string help();
 

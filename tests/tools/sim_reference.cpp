@@ -1,6 +1,8 @@
 // Prints what is made from the simulation script's command declarations
 // (app/tarkoBT/SimCommands.h):
 //   sim_reference table   the command table of docs/harness.md (between its markers)
+//   sim_reference refusals  the table of refused commands of docs/harness.md (between
+//                           its markers)
 //   sim_reference dict    the simscript fuzz target's dictionary, tests/fuzz/simscript.dict
 // The SimReference tests compare the output with the checked-in text; when it is stale,
 // the failure prints the command that regenerates it.
@@ -36,6 +38,13 @@ void printTable() {
     std::printf("| command | what happens |\n|---|---|\n");
     for (const sim::Form& f : SimScript::commandForms()) {
         std::printf("| `%s` | %s |\n", cell(usage(f)).c_str(), cell(*f.about ? f.about : f.help).c_str());
+    }
+}
+
+void printRefusals() {
+    std::printf("| command | refused when |\n|---|---|\n");
+    for (const SimScript::Refusable& r : SimScript::refusableCommands()) {
+        std::printf("| `%s` | %s |\n", cell(usage(r.form)).c_str(), cell(r.when).c_str());
     }
 }
 
@@ -76,10 +85,12 @@ int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "table") {
         printTable();
+    } else if (what == "refusals") {
+        printRefusals();
     } else if (what == "dict") {
         printDictionary();
     } else {
-        std::fprintf(stderr, "usage: sim_reference table|dict\n");
+        std::fprintf(stderr, "usage: sim_reference table|refusals|dict\n");
         return 2;
     }
     return 0;
