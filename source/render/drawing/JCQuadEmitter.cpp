@@ -24,6 +24,15 @@ constexpr int kVertexBytes = static_cast<int>(sizeof(RectGeometry::VertexInfo));
 // Halves away from zero, as the pixel-perfect draws round.
 float roundPixel(float v) { return std::round(v); }
 
+// The material setup of a textured quad through program p: the texture under the
+// state's alpha and blend.
+auto textureSetup(JCGpuProgram* p, JCTexture* texture, const ContextDataInfo* s) {
+    return [=](JCMaterial* m) {
+        m->setShaderProgram(p);
+        m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
+    };
+}
+
 }  // namespace
 
 JCQuadEmitter::JCQuadEmitter(JCContextSaveData* states, JC2DShaderManager* programs, JCDrawSurface* surface)
@@ -174,13 +183,7 @@ void JCQuadEmitter::drawTexture(JCTexture* texture, const JCTexturedRect& quad, 
         return;
     }
     setQuad(quad);
-    JCGpuProgram* p = program(kProgramDrawImage);
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-        },
-        false, pixelPerfect);
+    pushQuad(textureSetup(program(kProgramDrawImage), texture, s), false, pixelPerfect);
 }
 
 void JCQuadEmitter::drawFilteredTexture(JCTexture* texture, const JCTexturedRect& quad, bool pixelPerfect) {
@@ -197,13 +200,7 @@ void JCQuadEmitter::drawFilteredTexture(JCTexture* texture, const JCTexturedRect
             false, pixelPerfect);
         return;
     }
-    JCGpuProgram* p = program(kProgramMatFilterImage);
-    pushMatFilterQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setDrawImageShaderParam(texture, s->m_fAlpha, s->m_nBlendType);
-        },
-        false, pixelPerfect);
+    pushMatFilterQuad(textureSetup(program(kProgramMatFilterImage), texture, s), false, pixelPerfect);
 }
 
 void JCQuadEmitter::fillTexture(JCTexture* texture, const JCTexturedRect& quad, float uOrigin, float uSize,
@@ -248,14 +245,7 @@ void JCQuadEmitter::fillColor(float x, float y, float w, float h, uint32_t colou
 void JCQuadEmitter::drawRenderTarget(JCTexture* target, int slot, const JCTexturedRect& quad) {
     setQuad(quad);
     for (RectGeometry::VertexInfo& v : m_kQuad.vertex) v.v = 1.f - v.v;
-    const ContextDataInfo* s = state();
-    JCGpuProgram* p = program(slot);
-    pushQuad(
-        [&](JCMaterial* m) {
-            m->setShaderProgram(p);
-            m->setDrawImageShaderParam(target, s->m_fAlpha, s->m_nBlendType);
-        },
-        false, false);
+    pushQuad(textureSetup(program(slot), target, state()), false, false);
 }
 
 // ---- Paths ----

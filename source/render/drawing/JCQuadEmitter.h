@@ -135,9 +135,10 @@ private:
     // drawTexture for a state with a colour filter or a colour matrix.
     void drawFilteredTexture(JCTexture* texture, const JCTexturedRect& quad, bool pixelPerfect);
     // The quad path for the scratch quad, then, when it stays visible, one material made
-    // by setup and the quad into the mesh.
+    // by setup and the quad into the mesh. It and emitQuad are inlined into every draw:
+    // a call of their own per quad costs a frame of sprites measurably.
     template <class Setup>
-    void pushQuad(Setup&& setup, bool newGroup, bool pixelPerfect);
+    [[gnu::always_inline]] inline void pushQuad(Setup&& setup, bool newGroup, bool pixelPerfect);
     // The same for a quad drawn through the colour matrix: the state's matrix and offset
     // go into the mesh before the quad, for a quad that is drawn only.
     template <class Setup>
@@ -147,7 +148,7 @@ private:
     JCMaterial* pathMaterial();
     // The scratch quad, moved and found visible, into the mesh.
     template <class Setup>
-    void emitQuad(Setup&& setup, bool newGroup, bool pixelPerfect);
+    [[gnu::always_inline]] inline void emitQuad(Setup&& setup, bool newGroup, bool pixelPerfect);
 
     JCContextSaveData* m_pStates;
     JC2DShaderManager* m_pPrograms;
