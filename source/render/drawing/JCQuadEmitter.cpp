@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -58,25 +57,6 @@ void JCQuadEmitter::clear() {
 
 // ---- The quad path ----
 
-void JCQuadEmitter::setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
-    RectGeometry* q = &m_kQuad;
-    q->visible = 1;
-    q->x = x;
-    q->y = y;
-    q->width = w;
-    q->height = h;
-    const auto corner = [](RectGeometry::VertexInfo& v, float px, float py, float u, float tv) {
-        v.x = px;
-        v.y = py;
-        v.u = u;
-        v.v = tv;
-    };
-    corner(q->vertex[0], x, y, uL, vT);
-    corner(q->vertex[1], x + w, y, uR, vT);
-    corner(q->vertex[2], x + w, y + h, uR, vB);
-    corner(q->vertex[3], x, y + h, uL, vB);
-}
-
 void JCQuadEmitter::snappedCorners(float x, float y, float w, float h, float& x0, float& y0, float& x1,
                                    float& y1) const {
     // The arithmetic of setQuad, of RectGeometry's applyTranslate and applyMatrix (the
@@ -98,40 +78,6 @@ void JCQuadEmitter::snappedCorners(float x, float y, float w, float h, float& x0
     y0 = roundPixel(y0);
     x1 = roundPixel(x1);
     y1 = roundPixel(y1);
-}
-
-void JCQuadEmitter::drawBounds(float& x, float& y, float& w, float& h) const {
-    const ContextDataInfo* s = state();
-    if (s->m_bClipApplied) {
-        x = s->m_kClipRect.x;
-        y = s->m_kClipRect.y;
-        w = s->m_kClipRect.width;
-        h = s->m_kClipRect.height;
-        return;
-    }
-    x = 0.f;
-    y = 0.f;
-    w = static_cast<float>(m_nWidth);
-    h = static_cast<float>(m_nHeight);
-}
-
-void JCQuadEmitter::applyMatrix(RectGeometry* quad, int kind) const {
-    const ContextDataInfo* s = state();
-    const Matrix32& m = s->m_kMatrix;
-    if (m.m_nOnlyTrans) {
-        quad->applyTranslate(m.tx, m.ty);
-    } else {
-        quad->applyMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
-    }
-    if (kind != kClipTypeBounds) return;
-    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
-    drawBounds(tx, ty, tw, th);
-    const RectGeometry::VertexInfo* v = quad->vertex;
-    const float minX = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
-    const float maxX = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
-    const float minY = std::min(std::min(v[0].y, v[1].y), std::min(v[2].y, v[3].y));
-    const float maxY = std::max(std::max(v[0].y, v[1].y), std::max(v[2].y, v[3].y));
-    quad->visible = minX <= tx + tw && maxX >= tx && maxY >= ty && minY <= ty + th ? 1 : 0;
 }
 
 template <class Setup>

@@ -5,6 +5,7 @@
 // from the canvas's pool and a built-in program. Consecutive quads whose materials agree
 // (same texture, program, alpha, blend) share one mesh group. The vertex records of the
 // canvas's paths go into the same mesh. Render thread only.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -161,5 +162,60 @@ private:
     // Materials taken since the pool was last rewound.
     int32_t m_nMaterialsUsed = 0;
 };
+
+// Inline, as the quad path that calls them: every quad of a frame runs them.
+
+inline void JCQuadEmitter::setQuad(float x, float y, float w, float h, float uL, float vT, float uR, float vB) {
+    RectGeometry* q = &m_kQuad;
+    q->visible = 1;
+    q->x = x;
+    q->y = y;
+    q->width = w;
+    q->height = h;
+    const auto corner = [](RectGeometry::VertexInfo& v, float px, float py, float u, float tv) {
+        v.x = px;
+        v.y = py;
+        v.u = u;
+        v.v = tv;
+    };
+    corner(q->vertex[0], x, y, uL, vT);
+    corner(q->vertex[1], x + w, y, uR, vT);
+    corner(q->vertex[2], x + w, y + h, uR, vB);
+    corner(q->vertex[3], x, y + h, uL, vB);
+}
+
+inline void JCQuadEmitter::drawBounds(float& x, float& y, float& w, float& h) const {
+    const ContextDataInfo* s = state();
+    if (s->m_bClipApplied) {
+        x = s->m_kClipRect.x;
+        y = s->m_kClipRect.y;
+        w = s->m_kClipRect.width;
+        h = s->m_kClipRect.height;
+        return;
+    }
+    x = 0.f;
+    y = 0.f;
+    w = static_cast<float>(m_nWidth);
+    h = static_cast<float>(m_nHeight);
+}
+
+inline void JCQuadEmitter::applyMatrix(RectGeometry* quad, int kind) const {
+    const ContextDataInfo* s = state();
+    const Matrix32& m = s->m_kMatrix;
+    if (m.m_nOnlyTrans) {
+        quad->applyTranslate(m.tx, m.ty);
+    } else {
+        quad->applyMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty);
+    }
+    if (kind != kClipTypeBounds) return;
+    float tx = 0.f, ty = 0.f, tw = 0.f, th = 0.f;
+    drawBounds(tx, ty, tw, th);
+    const RectGeometry::VertexInfo* v = quad->vertex;
+    const float minX = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
+    const float maxX = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
+    const float minY = std::min(std::min(v[0].y, v[1].y), std::min(v[2].y, v[3].y));
+    const float maxY = std::max(std::max(v[0].y, v[1].y), std::max(v[2].y, v[3].y));
+    quad->visible = minX <= tx + tw && maxX >= tx && maxY >= ty && minY <= ty + th ? 1 : 0;
+}
 
 }  // namespace omsa
