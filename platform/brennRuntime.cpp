@@ -24,6 +24,7 @@
 #include "oskit/Home.h"
 #include "oskit/Keyboard.h"
 #include "oskit/NotificationCenter.h"
+#include "oskit/SanitizedBuild.h"
 #include "platform/CToObjectC.h"
 #include "platform/CToObjectCBridge.h"
 #include "platform/JCIOSFreeType.h"
@@ -148,7 +149,8 @@ void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
 
 void brennRuntime::renderFrame() {
     omsa::JCBrennRender* render = omsa::JCBrenn::s_pBrennRender.get();
-    if (render == nullptr) return;
+    // A renderer left to the process's end draws no more.
+    if (render == nullptr || !m_pBrennEngine) return;
     // As a platform view does before each draw: the view's framebuffer, the viewport
     // over the whole drawable. What draws without a canvas of its own (the performance
     // display) covers the drawable.
@@ -160,11 +162,18 @@ void brennRuntime::destory() {
     if (!m_pBrennEngine) return;
     stopScriptLoop();
     m_pBrennEngine->onAppDestory();
-    m_pBrennEngine.reset();
+    if (m_bLeaveEngineToProcessEnd) {
+        // Taken by the process's end; its threads are ended and joined.
+        (void)m_pBrennEngine.release();
+    } else {
+        m_pBrennEngine.reset();
+    }
     // The bundle's file source was registered for the engine and dies with this host:
     // no one may find it there afterwards.
     if (omsa::JCBrenn::s_pAssetsFiles == m_pAssetsFiles.get()) omsa::JCBrenn::s_pAssetsFiles = nullptr;
 }
+
+void brennRuntime::leaveEngineToProcessEnd() { m_bLeaveEngineToProcessEnd = !oskit::kSanitizedBuild; }
 
 void brennRuntime::initPlatform() {
     const std::string& name = brennConfig::GetInstance()->m_sPlatformClassName;

@@ -81,6 +81,13 @@ public:
     void renderFrame();
     // Main thread: ends the script loop and the engine and deletes the engine.
     void destory();
+    // Main thread, at the program's end, before destory, when the process then ends at
+    // once (std::_Exit) without running static destructors: destory still ends the
+    // engine and joins its threads, but leaves its objects (the renderer's textures,
+    // fonts and buffers, held by the process's memory alone) to the process's end, which
+    // takes them at once. Nothing in a sanitized build, whose leak check needs them
+    // deleted.
+    void leaveEngineToProcessEnd();
 
     // Main thread: the view's four touch callbacks. Only the event's touches are read:
     // each callback turns them into touch records for the touch filter.
@@ -246,6 +253,8 @@ public:
     bool m_bIgnoreCurEvent = false;
     // The engine, null until onGLReady and after destory.
     std::unique_ptr<omsa::JCBrenn> m_pBrennEngine;
+    // destory lets go of the engine without deleting it (leaveEngineToProcessEnd).
+    bool m_bLeaveEngineToProcessEnd = false;
     // The bundle file source installed as the engine's asset source.
     std::unique_ptr<omsa::JCIosFileSource> m_pAssetsFiles;
 

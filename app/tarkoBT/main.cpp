@@ -319,8 +319,9 @@ bool takeHomeAndBundle(const Options& options, HomeLock& homeLock) {
 }
 
 // Ends the run after the main loop: the screens, the SDK and the engine go, in that
-// order; the exit status.
-int endRun(std::unique_ptr<AppDelegate> app, const StopSignals& stopSignals, bool simFailed) {
+// order; the exit status. endsAtOnce: the process ends right after, without its static
+// destructors, so the engine's objects are left to it.
+int endRun(std::unique_ptr<AppDelegate> app, const StopSignals& stopSignals, bool simFailed, bool endsAtOnce) {
     // A window still open at the end lets go of its screens: a login window and its
     // screen hold each other while it is open.
     for (const std::shared_ptr<oskit::Window>& window : oskit::Window::windows())
@@ -330,6 +331,7 @@ int endRun(std::unique_ptr<AppDelegate> app, const StopSignals& stopSignals, boo
     // transaction stays in the payment queue for the next start.
     app->applicationWillTerminate();
     brennRuntime* host = app->rootViewController().host();
+    if (endsAtOnce) host->leaveEngineToProcessEnd();
     host->destory();
     IAPManager::delInstance();
     const int exceptions = host->scriptExceptionCount();
@@ -501,13 +503,15 @@ int main(int argc, char** argv) {
     if (simStart) simStart->invalidate();
     sim.reset();
     displayLink.reset();
-    const int status = endRun(std::move(app), stopSignals, target.failed());
-    // Everything that must reach a file is written. Outside sanitized builds, whose leak
-    // check needs the ordinary end, the rest (the libraries' and this program's static
-    // objects, the threads left parked, the memory) goes with the process at once. A
-    // started web engine has its X server and its processes ended and waited for by the
-    // ordinary end: none of them outlives the program.
-    if (!oskit::kSanitizedBuild && !oskit::web::WebEngine::started()) {
+    // Once everything that must reach a file is written, outside sanitized builds, whose
+    // leak check needs the ordinary end, the rest (the engine's objects, the libraries'
+    // and this program's static objects, the threads left parked, the memory) goes with
+    // the process at once. A started web engine has its X server and its processes ended
+    // and waited for by the ordinary end: none of them outlives the program. Nothing
+    // starts it once the main loop has ended.
+    const bool endsAtOnce = !oskit::kSanitizedBuild && !oskit::web::WebEngine::started();
+    const int status = endRun(std::move(app), stopSignals, target.failed(), endsAtOnce);
+    if (endsAtOnce) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
