@@ -42,8 +42,8 @@ JCBrenn::JCBrenn(int nDownloadThreadNum, std::unique_ptr<JCIOSFTInterface> syste
     s_pBrennRender = std::make_shared<JCBrennRender>(std::move(systemFont));
     s_pBrennRender->setSize(g_nInnerWidth.load(), g_nInnerHeight.load());
     s_pBrennRender->setAssetRes(s_pAssetsFiles);
-    // The script's handler hears of dropped GL objects on the script thread.
-    // The renderer goes before this object, and calls these on the main thread only.
+    // The renderer goes before this object and calls what it is given here on the main
+    // thread only. The script's handler hears of dropped GL objects on the script thread.
     s_pBrennRender->setOnInvalidGLRes([this] {
         if (JCScriptRuntime* runtime = m_pScriptRuntime.get()) runtime->onInvalidGLRes();
     });
