@@ -305,6 +305,21 @@ TEST_F(EngineTest, EveryGenerationTakesItsImageIdsFromZero) {
     EXPECT_EQ(twoIds(), (std::vector<int>{0, 1}));
 }
 
+// The script thread of every generation, and only it, reaches the engine's runtime as its own.
+TEST_F(EngineTest, OnlyTheScriptThreadTakesTheRuntimeAsItsOwn) {
+    startEngine("frameloop");
+    auto seen = [this] {
+        omsa::JCScriptRuntime* onMainThread = reinterpret_cast<omsa::JCScriptRuntime*>(1);
+        onMain([&] { onMainThread = omsa::JCScriptRuntime::current(); });
+        return std::vector<omsa::JCScriptRuntime*>{
+            onScript<omsa::JCScriptRuntime*>([] { return omsa::JCScriptRuntime::current(); }), onMainThread,
+            omsa::JCScriptRuntime::current()};
+    };
+    EXPECT_EQ(seen(), (std::vector<omsa::JCScriptRuntime*>{runtime(), nullptr, nullptr}));
+    reload();
+    EXPECT_EQ(seen(), (std::vector<omsa::JCScriptRuntime*>{runtime(), nullptr, nullptr}));
+}
+
 TEST_F(EngineTest, StoppingServesAnInterruptFunctionRequestedByTheLastTick) {
     startEngine("frameloop");
     std::latch entered(1), go(1);
