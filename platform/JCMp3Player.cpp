@@ -3,6 +3,7 @@
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/audio/JCAudioManager.h"
 #include "common/util/Log.h"
+#include "platform/brennRuntime.h"
 
 JCMp3Player::~JCMp3Player() {
     if (m_pPlayer) m_pPlayer->stop();
@@ -47,11 +48,11 @@ void JCMp3Player::setVolume(float volume) {
 void JCMp3Player::audioPlayerDidFinishPlaying(oskit::AudioPlayer& player, bool) {
     // Only the current track's end counts; an earlier player's cannot come any more.
     if (&player != m_pPlayer.get()) return;
-    omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+    omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime();
     if (runtime == nullptr) return;
     // The audio manager and its players belong to the script thread, which may have
     // replaced the player by now: the serial tells whether it is still the one.
-    runtime->m_kScriptThread.post([owner = m_nOwner] { omsa::JCAudioManager::GetInstance()->onMp3PlayEnd(owner); });
+    runtime->scriptThread().post([owner = m_nOwner] { omsa::JCAudioManager::GetInstance()->onMp3PlayEnd(owner); });
 }
 
 void JCMp3Player::audioPlayerDecodeErrorDidOccur(oskit::AudioPlayer&, const std::string& error) {

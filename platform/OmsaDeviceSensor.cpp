@@ -9,6 +9,7 @@
 #include "brenn/JCInputEvent.h"
 #include "brenn/JCScriptRuntime.h"
 #include "common/util/Log.h"
+#include "platform/brennRuntime.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void OmsaDeviceSensor::stop() {
 void OmsaDeviceSensor::update() {
     if (!m_pMotionManager->isDeviceMotionAvailable()) return;
     const std::optional<oskit::DeviceMotion> sample = m_pMotionManager->deviceMotion();
-    omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+    omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime();
     if (!sample || runtime == nullptr) return;
     const oskit::DeviceMotion& m = *sample;
 

@@ -134,7 +134,5 @@ void OmsaEditBoxDelegate::keyboardWasShownEnd(const oskit::Notification& notific
 }
 
 void OmsaEditBoxDelegate::postToC() {
-    omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
-    if (runtime == nullptr) return;
-    omsa::JSIOSEditBox::onInput(runtime->currentEditBox());
+    if (omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime()) omsa::JSIOSEditBox::onInput(*runtime);
 }

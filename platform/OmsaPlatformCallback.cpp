@@ -2,12 +2,13 @@
 
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
+#include "platform/brennRuntime.h"
 
 namespace {
 
 // Hands the text to the handler of the running generation's market object.
 void toMarket(void (omsa::JSMarket::*handler)(const std::string&), const std::string& json) {
-    omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
+    omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime();
     if (runtime == nullptr) return;
     runtime->withMarket([&](omsa::JSMarket& market) { (market.*handler)(json); });
 }

@@ -3,6 +3,7 @@
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/OmsaWrap/JSMarket.h"
 #include "oskit/ClassRegistry.h"
+#include "platform/brennRuntime.h"
 
 OmsaPlatformFactory* OmsaPlatformFactory::GetInstance() {
     static OmsaPlatformFactory* const g_pPlatformFactory = new OmsaPlatformFactory();
@@ -19,14 +20,14 @@ void OmsaPlatformFactory::setCacheDir(const char* dir) { omsa::JSMarket::setCach
 
 std::string OmsaPlatformFactory::getLocalInfoFromCache() {
     std::string text;
-    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {
+    if (omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime()) {
         runtime->withMarket([&text](omsa::JSMarket& market) { text = market.getLocalInfo(); });
     }
     return text;
 }
 
 void OmsaPlatformFactory::writeLocalInfoToCache(const char* text) {
-    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {
+    if (omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime()) {
         runtime->withMarket([text](omsa::JSMarket& market) { market.writeLocalInfo(text != nullptr ? text : ""); });
     }
 }

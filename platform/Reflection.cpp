@@ -8,6 +8,7 @@
 #include "common/util/Log.h"
 #include "oskit/JsonText.h"
 #include "platform/CToObjectC.h"
+#include "platform/brennRuntime.h"
 
 Reflection::Reflection(oskit::ClassRegistry& registry) : m_kRegistry(registry) {}
 
@@ -133,7 +134,7 @@ void Reflection::deliver(const std::string& json) {
         LOGE("callbackToJS error");
         return;
     }
-    omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
-    if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
-    runtime->m_pThreadCmdMgr->postToJS([json] { reflectionCallback(json); });
+    omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime();
+    if (runtime == nullptr || runtime->threadCmdMgr() == nullptr) return;
+    runtime->threadCmdMgr()->postToJS([json] { reflectionCallback(json); });
 }

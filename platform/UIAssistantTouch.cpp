@@ -104,11 +104,11 @@ void UIAssistantTouch::buttonClick() {
 }
 
 void UIAssistantTouch::buttonClickBack() {
-    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->jsUrlback();
+    if (omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime()) runtime->jsUrlback();
 }
 
 void UIAssistantTouch::buttonClickRefresh() {
-    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) runtime->jsReloadUrl();
+    if (omsa::JCScriptRuntime* runtime = brennRuntime::hostScriptRuntime()) runtime->jsReloadUrl();
 }
 
 void UIAssistantTouch::buttonClickDesktop() {

@@ -229,6 +229,11 @@ omsa::JCScriptRuntime* brennRuntime::scriptRuntime() const {
     return m_pBrennEngine ? m_pBrennEngine->getScriptRuntime() : nullptr;
 }
 
+omsa::JCScriptRuntime* brennRuntime::hostScriptRuntime() {
+    brennRuntime* host = GetIOSBrennRuntime();
+    return host != nullptr ? host->scriptRuntime() : nullptr;
+}
+
 void brennRuntime::addObservers() {
     oskit::NotificationCenter& center = oskit::NotificationCenter::defaultCenter();
     auto observe = [&](const char* name, std::function<void(const oskit::Notification&)> fn) {
@@ -389,9 +394,9 @@ void brennRuntime::didReceiveMemoryWarning() {
 
 void brennRuntime::runJS(const char* text) {
     if (text == nullptr) return;
-    omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
-    if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
-    runtime->m_pThreadCmdMgr->postToJS([script = std::string(text)] { CToObjectCRunJS(script.c_str()); });
+    omsa::JCScriptRuntime* runtime = scriptRuntime();
+    if (runtime == nullptr || runtime->threadCmdMgr() == nullptr) return;
+    runtime->threadCmdMgr()->postToJS([script = std::string(text)] { CToObjectCRunJS(script.c_str()); });
 }
 
 // ---- Touches ----
@@ -540,9 +545,9 @@ void brennRuntime::setJSRunLoop(std::shared_ptr<oskit::RunLoop> loop) {
 }
 
 void brennRuntime::runJsLoop() {
-    if (omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT) {
-        runtime->m_kScriptThread.runQueue();
-        runtime->m_kScriptThread.callLoopFunc();
+    if (omsa::JCScriptRuntime* runtime = scriptRuntime()) {
+        runtime->scriptThread().runQueue();
+        runtime->scriptThread().callLoopFunc();
     }
     if (++m_nFrameTicks >= m_nTickTarget.load()) checkFrameTicks();
     if (!m_bStopEngine.load()) return;

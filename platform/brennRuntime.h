@@ -70,8 +70,12 @@ public:
     static int checkNetworkState();
     // Main thread: the network listener's change notification.
     void networkStateChange();
-    // Main thread: the engine's script runtime; null before onGLReady and after destory.
+    // Main thread, or the script thread while it runs: the engine's script runtime; null
+    // before onGLReady and after destory.
     omsa::JCScriptRuntime* scriptRuntime() const;
+    // Main thread: the script runtime of the host stored by the constructor; null without
+    // a host or an engine.
+    static omsa::JCScriptRuntime* hostScriptRuntime();
 
     // Main thread, once (later calls do nothing): sets the canvas size in pixels and the
     // process paths, installs the bundle file source, builds and starts the engine and

@@ -198,8 +198,8 @@ public:
         };
         auto release = std::make_shared<DoneOnRelease>(m_pLoop, std::move(done));
         omsa::JCScriptRuntime* runtime = m_kHost.scriptRuntime();
-        if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return true;
-        runtime->m_pThreadCmdMgr->postToJS([script, release]() mutable {
+        if (runtime == nullptr || runtime->threadCmdMgr() == nullptr) return true;
+        runtime->threadCmdMgr()->postToJS([script, release]() mutable {
             CToObjectCRunJS(script.c_str());
             release.reset();
         });
@@ -237,8 +237,8 @@ public:
         };
         auto stop = std::make_shared<StopOnRelease>(m_pLoop);
         omsa::JCScriptRuntime* runtime = m_kHost.scriptRuntime();
-        if (runtime == nullptr || runtime->m_pThreadCmdMgr == nullptr) return;
-        runtime->m_pThreadCmdMgr->postToJS([stop]() mutable { stop.reset(); });
+        if (runtime == nullptr || runtime->threadCmdMgr() == nullptr) return;
+        runtime->threadCmdMgr()->postToJS([stop]() mutable { stop.reset(); });
     }
     void fail() override {
         m_bFailed = true;

@@ -50,8 +50,8 @@ public:
             m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 1024, 768}, 3);
             m_host->onGLReady(1024, 768, 3);
         });
-        omsa::JCScriptRuntime* runtime = omsa::JCScriptRuntime::s_JSRT;
-        runtime->m_kScriptThread.on(omsa::JCWorkerThread::EVENT_THREAD_START, [this](auto) {
+        omsa::JCScriptRuntime* runtime = m_host->scriptRuntime();
+        runtime->scriptThread().on(omsa::JCWorkerThread::EVENT_THREAD_START, [this](auto) {
             { std::lock_guard<std::mutex> lock(m_kLock); }
             m_kStarted.notify_all();
         });
@@ -87,7 +87,7 @@ public:
     // Runs fn on the script thread and waits for it.
     void onScript(const std::function<void()>& fn) {
         std::promise<void> done;
-        omsa::JCScriptRuntime::s_JSRT->m_kScriptThread.post([&] {
+        m_host->scriptRuntime()->scriptThread().post([&] {
             fn();
             done.set_value();
         });

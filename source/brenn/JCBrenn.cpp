@@ -42,16 +42,18 @@ JCBrenn::JCBrenn(int nDownloadThreadNum, std::unique_ptr<JCIOSFTInterface> syste
     s_pBrennRender = std::make_shared<JCBrennRender>(std::move(systemFont));
     s_pBrennRender->setSize(g_nInnerWidth.load(), g_nInnerHeight.load());
     s_pBrennRender->setAssetRes(s_pAssetsFiles);
-    // The script's handler hears of dropped GL objects on the script thread.
-    s_pBrennRender->setOnInvalidGLRes([] {
-        if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->onInvalidGLRes();
+    // The renderer goes before this object and calls what it is given here on the main
+    // thread only. The script's handler hears of dropped GL objects on the script thread.
+    s_pBrennRender->setOnInvalidGLRes([this] {
+        if (JCScriptRuntime* runtime = m_pScriptRuntime.get()) runtime->onInvalidGLRes();
     });
     // Canvas read-back results go to the script objects "context" on the script thread.
     s_pBrennRender->getHtml5RenderManager()->setReadBackReceivers(
-        [](int id, std::unique_ptr<unsigned char[]> pixels, int byteLength, int width, int height) {
-            JCBrennBridge::getPixelsRenderToJS(std::move(pixels), byteLength, id, width, height);
+        [this](int id, std::unique_ptr<unsigned char[]> pixels, int byteLength, int width, int height) {
+            JCBrennBridge::getPixelsRenderToJS(m_pScriptRuntime.get(), std::move(pixels), byteLength, id, width,
+                                               height);
         },
-        [](int id, const char* text) { JCBrennBridge::toBaseRenderToJS(text, id); });
+        [this](int id, const char* text) { JCBrennBridge::toBaseRenderToJS(m_pScriptRuntime.get(), text, id); });
     m_pAssetSource = s_pAssetsFiles;
     m_sStartScript = "scripts/apploader.js";
 
@@ -64,7 +66,7 @@ JCBrenn::JCBrenn(int nDownloadThreadNum, std::unique_ptr<JCIOSFTInterface> syste
 JCBrenn::~JCBrenn() {
     s_pBrennRender.reset();
     s_pBrenn = nullptr;
-    m_pScriptRuntime.reset();
+    endScriptRuntime();
     // The server file cache installed into the manager goes with it; the manager goes
     // while the thread-command manager its resources post through still exists.
     m_pFileResManager.reset();
@@ -77,7 +79,7 @@ void JCBrenn::onAppStart() {
     if (error) {
         LOGE("JCBrenn::onAppStart cannot create %s: %s", m_sLocalStoragePath.c_str(), error.message().c_str());
     }
-    m_kThreadCmdMgr.regThread(JCThreadCmdMgr::SLOT_JS, &m_pScriptRuntime->m_kScriptThread);
+    m_kThreadCmdMgr.regThread(JCThreadCmdMgr::SLOT_JS, &m_pScriptRuntime->scriptThread());
     m_pScriptRuntime->start(m_sStartScript.c_str());
 }
 
@@ -86,7 +88,7 @@ void JCBrenn::reload() {
     m_kThreadCmdMgr.stop();
     m_pScriptRuntime->reload();
     m_kThreadCmdMgr.start();
-    m_kThreadCmdMgr.regThread(JCThreadCmdMgr::SLOT_JS, &m_pScriptRuntime->m_kScriptThread);
+    m_kThreadCmdMgr.regThread(JCThreadCmdMgr::SLOT_JS, &m_pScriptRuntime->scriptThread());
     LOGI("JCBrenn::reload end.");
 }
 
@@ -105,7 +107,7 @@ void JCBrenn::onRunCmdInMainThread(int cmd, int, int) {
 
 void JCBrenn::postCmdToMainThread(int cmd, int param1, int param2) {
     if (cmd == CMD_RELOAD) {
-        JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+        JCScriptRuntime* runtime = m_pScriptRuntime.get();
         if (runtime != nullptr && !runtime->claimReload()) return;
     }
     platformBridge().postMainThread(cmd, param1, param2);
@@ -116,12 +118,19 @@ void JCBrenn::onAppDestory() {
     if (s_pBrennRender) s_pBrennRender->willExit();
     delete g_DecThread;
     g_DecThread = nullptr;
-    m_pScriptRuntime.reset();
+    endScriptRuntime();
     if (JCDownloadMgr* downloadMgr = JCDownloadMgr::getInstance()) {
         downloadMgr->stopCurTask();
         downloadMgr->clearAllAsyncTask();
     }
     JCDownloadMgr::delInstance();
+}
+
+void JCBrenn::endScriptRuntime() {
+    // Deleted before the pointer is cleared: the destructor ends the script thread, whose
+    // last steps may still reach the runtime through this object (a reload request).
+    delete m_pScriptRuntime.get();
+    (void)m_pScriptRuntime.release();
 }
 
 // ---- URL history ----

@@ -49,7 +49,7 @@ public:
     // Any thread: queues a command to the main thread without waiting. A reload (4459)
     // is queued only when none is pending for the running generation; later requests
     // are dropped, so a burst of them restarts the script once.
-    static void postCmdToMainThread(int cmd, int param1, int param2);
+    void postCmdToMainThread(int cmd, int param1, int param2);
     // A memory-pressure hook that does nothing.
     void onClearMemory() {}
     // Engine shutdown; the caller has raised the host's stop flag.
@@ -81,6 +81,9 @@ public:
     std::unique_ptr<JCFileResManager> m_pFileResManager;
 
 private:
+    // Deletes the script runtime, which stays reachable here until its thread has ended.
+    void endScriptRuntime();
+
     std::unique_ptr<JCScriptRuntime> m_pScriptRuntime;
     JCThreadCmdMgr m_kThreadCmdMgr;
     // The history is moved by the script thread and by command 4461 on the main thread.

@@ -5,21 +5,19 @@
 
 namespace omsa {
 
-void JCBrennBridge::getPixelsRenderToJS(std::unique_ptr<unsigned char[]> pixels, int byteLength, int canvasId,
-                                        int width, int height) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+void JCBrennBridge::getPixelsRenderToJS(JCScriptRuntime* runtime, std::unique_ptr<unsigned char[]> pixels,
+                                        int byteLength, int canvasId, int width, int height) {
     if (runtime == nullptr || pixels == nullptr) return;
     // Posted closures are copied: the block travels shared and goes with the last copy.
     std::shared_ptr<unsigned char[]> block(std::move(pixels));
-    runtime->m_kScriptThread.post([block, byteLength, canvasId, width, height] {
+    runtime->scriptThread().post([block, byteLength, canvasId, width, height] {
         JSOmsaContext::deliverPixels(canvasId, block.get(), byteLength, width, height);
     });
 }
 
-void JCBrennBridge::toBaseRenderToJS(const char* text, int canvasId) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+void JCBrennBridge::toBaseRenderToJS(JCScriptRuntime* runtime, const char* text, int canvasId) {
     if (runtime == nullptr || text == nullptr) return;
-    runtime->m_kScriptThread.post([copy = std::string(text), canvasId] {
+    runtime->scriptThread().post([copy = std::string(text), canvasId] {
         JSOmsaContext::deliverBase64(canvasId, copy.c_str());
     });
 }

@@ -34,7 +34,7 @@
 
 namespace omsa {
 
-JCScriptRuntime* JCScriptRuntime::s_JSRT = nullptr;
+constinit thread_local JCScriptRuntime* JCScriptRuntime::s_tls_pCurrent = nullptr;
 
 namespace {
 
@@ -79,7 +79,6 @@ JCScriptRuntime::JCScriptRuntime()
       m_pMeasureTextManager(std::make_unique<JCMeasureTextManager>()),
       m_pFontManager(std::make_unique<JCFontManager>()),
       m_pUrl(std::make_unique<JCUrl>()) {
-    s_JSRT = this;
     JCAudioManager::GetInstance();
     m_pRenderCmdBuffer->setAlign(true);
     m_pDeferredCmdBuffer->setAlign(true);
@@ -102,7 +101,8 @@ JCScriptRuntime::~JCScriptRuntime() {
     m_kScriptThread.setEndScripts(true);
     m_kScriptThread.stop();
     m_pFreeTypeRender = nullptr;
-    s_JSRT = nullptr;
+    JSInput::getInstance()->clearThreadCmdMgr(m_pThreadCmdMgr);
+    if (s_tls_pCurrent == this) s_tls_pCurrent = nullptr;
     m_pFileResManager = nullptr;
     m_pAssetSource = nullptr;
 }
@@ -112,6 +112,8 @@ void JCScriptRuntime::init(JCFileResManager* fileRes, JCFileSource* assets, IBre
     m_pFileResManager = fileRes;
     m_pAssetSource = assets;
     m_pThreadCmdMgr = cmdMgr;
+    // Input records from other threads reach the script thread through it.
+    JSInput::getInstance()->setThreadCmdMgr(cmdMgr);
     m_pFreeTypeRender = fontRender;
     m_pMeasureTextManager->setFreeTypeFontRender(fontRender);
 }
@@ -203,6 +205,7 @@ bool JCScriptRuntime::claimReload() {
 // ---- Script thread start and exit ----
 
 void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
+    bindToCallingThread();
     LOGI("js thread started.");
     setThreadState(THREAD_RUNNING);
     // The files of the writable root are counted again for this run's writes.
@@ -212,12 +215,11 @@ void JCScriptRuntime::onThInit(std::shared_ptr<JCEventBase>) {
     if (JCBrennRender* render = renderer()) render->getImageManager()->resetJSThread();
     m_nDispatchGlobalID = 0;
     // The first record of every generation: public dispatcher, start of a script thread.
-    rewind(*m_pRenderCmdBuffer);
-    rewind(*m_pDeferredCmdBuffer);
+    rewindCmdBuffers();
     appendPublicCmd(JCPublicCmd::startJSThread);
 
     // This generation's platform-channel object, exported with the other globals.
-    setMarket(new JSMarket());
+    setMarket(new JSMarket(*this));
     // "File" and "FileReader" come first, before the rest of the script interface.
     JsFile::RegisterToJS();
     JsFileReader::RegisterToJS();
@@ -269,14 +271,7 @@ void JCScriptRuntime::onThExit(std::shared_ptr<JCEventBase>) {
     // The handles and the shared areas point into this generation's script context, which
     // is released after this: none of them may survive it.
     for (JsObjHandleJSC& held : m_vHandles) held.set(0, nullptr, nullptr);
-    if (isSupportTypedArrayAPI()) {
-        m_pSharedCmdBuffer = nullptr;
-        m_nSharedCmdBufferSize = 0;
-        m_pSharedDataBuffer = nullptr;
-        m_nSharedDataBufferSize = 0;
-    } else {
-        writeFillPosition(m_pSharedCmdBuffer, 4);
-    }
+    releaseSharedAreas();
     JSClassMgr::resetAllRegisteredClasses();
     JSCGlobal::getInstance()->reset();
     // From here on this thread no longer touches the render side: a stop() serving it
@@ -429,6 +424,36 @@ void JCScriptRuntime::setBuffer(JSValueRef value) {
     setHandle(Handle::DataBuffer, nullptr, value);
     m_pSharedDataBuffer = data.m_pBuffer;
     m_nSharedDataBufferSize = data.m_nLen;
+}
+
+void JCScriptRuntime::releaseSharedAreas() {
+    setHandle(Handle::CmdBuffer, nullptr, nullptr);
+    setHandle(Handle::DataBuffer, nullptr, nullptr);
+    if (isSupportTypedArrayAPI()) {
+        m_pSharedCmdBuffer = nullptr;
+        m_nSharedCmdBufferSize = 0;
+        m_pSharedDataBuffer = nullptr;
+        m_nSharedDataBufferSize = 0;
+    } else {
+        writeFillPosition(m_pSharedCmdBuffer, 4);
+    }
+}
+
+void JCScriptRuntime::writeSharedData(const void* bytes, int length) {
+    if (m_pSharedDataBuffer == nullptr || m_nSharedDataBufferSize < length) return;
+    std::memcpy(m_pSharedDataBuffer, bytes, static_cast<size_t>(length));
+    if (isSupportTypedArrayAPI()) return;
+    JSContextRef ctx = __TlsData::GetCurContext();
+    JSValueRef array = handle(Handle::DataBuffer).getFunction();
+    if (ctx != nullptr && array != nullptr && JSValueIsObject(ctx, array)) {
+        JSObjectSetTypedArrayData(ctx, JSValueToObject(ctx, array, nullptr), m_pSharedDataBuffer,
+                                  m_nSharedDataBufferSize);
+    }
+}
+
+void JCScriptRuntime::rewindCmdBuffers() {
+    rewind(*m_pRenderCmdBuffer);
+    rewind(*m_pDeferredCmdBuffer);
 }
 
 // ---- Notifications to the script ----

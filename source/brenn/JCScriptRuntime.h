@@ -13,7 +13,8 @@
 // after the whole frame (deletes of collected objects, appendDeferredCmd) wait in a
 // delete buffer that the hand-over appends last.
 //
-// One instance per process (s_JSRT), created and owned by the engine object. A script-
+// Created and owned by the engine object, which hands it to the host and to what it
+// builds; code running on the script thread reaches it through current(). A script-
 // thread generation lasts from start() to the end of the following stop(): it has its own
 // OS thread and script context; the runtime, its buffers and its URL outlive it.
 #include <JavaScriptCore/JavaScript.h>
@@ -75,6 +76,35 @@ public:
     void init(JCFileResManager* fileRes, JCFileSource* assets, IBrennThreadCmdMgr* cmdMgr,
               JCFreeTypeFontRender* fontRender);
 
+    // ---- The runtime of the calling thread ----
+    // The runtime whose script thread calls: the script's objects and functions reach
+    // their runtime through it. Null on every other thread. The script thread takes it
+    // at its start and keeps it to its end, past its exit event, since the generation's
+    // script objects are finalised after that.
+    static JCScriptRuntime* current() { return s_tls_pCurrent; }
+    // Makes this the calling thread's runtime, as the script thread does at its start,
+    // for a host that runs scripts on a thread of its own; the destructor, run on that
+    // thread, lets go of it.
+    void bindToCallingThread() { s_tls_pCurrent = this; }
+
+    // ---- What it holds ----
+    // The script thread of the generations.
+    JSThread& scriptThread() { return m_kScriptThread; }
+    // The engine's file resources, asset files and poster to its threads; null until init.
+    JCFileResManager* fileResManager() const { return m_pFileResManager; }
+    JCFileSource* assetSource() const { return m_pAssetSource; }
+    IBrennThreadCmdMgr* threadCmdMgr() const { return m_pThreadCmdMgr; }
+    // The renderer's font renderer (not owned): fonts the script registers, text it measures.
+    JCFreeTypeFontRender* freeTypeRender() const { return m_pFreeTypeRender; }
+    // Script thread: text measuring over that font renderer, and the fonts the script names.
+    JCMeasureTextManager& measureTextManager() { return *m_pMeasureTextManager; }
+    JCFontManager& fontManager() { return *m_pFontManager; }
+    // The frame's command buffer and the delete buffer, as filled so far (script thread).
+    const JCMemClass& renderCmdBuffer() const { return *m_pRenderCmdBuffer; }
+    const JCMemClass& deferredCmdBuffer() const { return *m_pDeferredCmdBuffer; }
+    // The frame updates run since the runtime was made (script thread).
+    int frameCount() const { return m_nFrameCount; }
+
     // Main thread. Starts a new generation with startScript (kept when null).
     void start(const char* startScript);
     // Main thread: raises the host's stop flag, serves the render side until the script
@@ -118,6 +148,26 @@ public:
     // area is used through the pointer taken here.
     void setCmdBuffer(JSValueRef value);
     void setBuffer(JSValueRef value);
+    // Script thread: lets go of both areas, as the end of a generation does: their
+    // handles are emptied; the script's buffers are forgotten, a native area rewound.
+    void releaseSharedAreas();
+    // The areas as bound: the command area and the data buffer with their sizes in bytes.
+    struct SharedAreas {
+        const char* cmd;
+        int cmdSize;
+        const char* data;
+        int dataSize;
+    };
+    SharedAreas sharedAreas() const {
+        return {m_pSharedCmdBuffer, m_nSharedCmdBufferSize, m_pSharedDataBuffer, m_nSharedDataBufferSize};
+    }
+    // Script thread: copies length bytes (the device-motion values) into the shared data
+    // buffer, and without the typed-array interface on into the script's array; nothing
+    // when the buffer is missing or smaller.
+    void writeSharedData(const void* bytes, int length);
+    // Script thread: empties the frame's command buffer and the delete buffer, as the
+    // start of a generation does.
+    void rewindCmdBuffers();
     int getDispathGlobalID() { return ++m_nDispatchGlobalID; }
 
     // Listeners of the script thread's start and exit events, run on the script thread.
@@ -158,6 +208,10 @@ public:
     // A vertical-sync time: recorded, and one extra frame update posted unless one is
     // still waiting for its draw step.
     void onVSyncEvent(double time);
+    // Any thread: the last time given to onVSyncEvent, and whether a frame update it
+    // posted has not run its draw step yet.
+    double vsyncTime() const { return m_dVSyncTime.load(); }
+    bool framePending() const { return m_bFramePending.load(); }
     // Hand a copy of the record to the input dispatcher; its result.
     bool dispatchInputEvent(const inputEvent& e);
     bool dispatchInputEvent(const DeviceOrientationEvent& e);
@@ -218,10 +272,6 @@ public:
         return true;
     }
 
-    static JCScriptRuntime* s_JSRT;
-
-    JSThread m_kScriptThread;
-
     // The script's callback handles, numbered as the "brenn" setters store them and
     // called with "brenn" as this, then the two that keep the shared areas alive.
     enum class Handle : int {
@@ -250,6 +300,21 @@ public:
     void setBackPressedHandle(JSObjBaseJSC* owner, JSValueRef value);
     bool backPressedSet();
 
+private:
+    template <class... W>
+    void writePublicRecord(void (JCScriptRuntime::*sink)(const void*, int), JCPublicCmd cmd, W... words) {
+        static_assert(((sizeof(W) == 4) && ...), "public records are made of 32-bit words");
+        const int32_t head[2] = {0, static_cast<int32_t>(cmd)};
+        char record[sizeof head + sizeof...(W) * 4];
+        std::memcpy(record, head, sizeof head);
+        size_t at = sizeof head;
+        ((std::memcpy(record + at, &words, 4), at += 4), ...);
+        (this->*sink)(record, static_cast<int>(sizeof record));
+    }
+
+    static constinit thread_local JCScriptRuntime* s_tls_pCurrent;
+
+    JSThread m_kScriptThread;
     std::string m_sStartScript;
     JCFileResManager* m_pFileResManager = nullptr;
     JCFileSource* m_pAssetSource = nullptr;
@@ -259,7 +324,6 @@ public:
     // Commands that must follow everything else of the frame (destructors' deletes).
     std::unique_ptr<JCMemClass> m_pDeferredCmdBuffer;
     IBrennThreadCmdMgr* m_pThreadCmdMgr = nullptr;
-    // The renderer's font renderer (not owned): fonts the script registers, text it measures.
     JCFreeTypeFontRender* m_pFreeTypeRender = nullptr;
     // The script thread's text measuring over that font renderer, and the fonts the
     // script names; the measured sizes are forgotten when the script thread exits.
@@ -279,18 +343,6 @@ public:
     std::atomic<bool> m_bFramePending{false};
     // The last vertical-sync time given to onVSyncEvent, milliseconds.
     std::atomic<double> m_dVSyncTime{0};
-
-private:
-    template <class... W>
-    void writePublicRecord(void (JCScriptRuntime::*sink)(const void*, int), JCPublicCmd cmd, W... words) {
-        static_assert(((sizeof(W) == 4) && ...), "public records are made of 32-bit words");
-        const int32_t head[2] = {0, static_cast<int32_t>(cmd)};
-        char record[sizeof head + sizeof...(W) * 4];
-        std::memcpy(record, head, sizeof head);
-        size_t at = sizeof head;
-        ((std::memcpy(record + at, &words, 4), at += 4), ...);
-        (this->*sink)(record, static_cast<int>(sizeof record));
-    }
 
     std::unique_ptr<JCUrl> m_pUrl;
     // The page URL's path, copied for the threads that name files after it (the platform

@@ -31,6 +31,7 @@ protected:
         JSCContextTest::SetUp();
         m_nBaseLine = JSGraphics::s_nTextBaseLineType.load();
         m_pRuntime = std::make_unique<JCScriptRuntime>();
+        m_pRuntime->bindToCallingThread();
         JSGraphics::exportJS();
         // The script's shared command area and a writer of the recorder's note record
         // [9][0][value] into it.
@@ -49,13 +50,14 @@ protected:
 
     // The records of a buffer as the render side runs them: the public ones through the
     // recorder in slot 0, the script's notes through the recording dispatcher in slot 9.
-    static Log dispatched(JCMemClass& buffer) {
+    static Log dispatched(const JCMemClass& buffer) {
         Log seen;
         JCCmdDispathManager table;
         table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(seen));
         table.pushCmdDispaths(9, std::make_unique<RecordingDispatch>(9, seen));
-        buffer.m_nReadPos = 0;
-        table.dispatchRenderCmd(buffer, 1);
+        JCMemClass stream(buffer.m_nDataSize, 0);
+        stream.append(buffer.m_pBuffer, static_cast<int>(buffer.m_nDataSize));
+        table.dispatchRenderCmd(stream, 1);
         for (std::string& entry : seen) entry = entry.substr(0, entry.find(" @"));
         return seen;
     }
@@ -76,9 +78,9 @@ TEST_F(GraphicsScript, ListsTakeIncreasingIdsAndTheBaselineOfTheirMoment) {
     eval("var b = new _brennGraphics(); note(3);");
     EXPECT_EQ(evalString("a.brennID + ',' + b.brennID"), "1,2");
     m_pRuntime->flushSharedCmdBuffer();
-    EXPECT_EQ(dispatched(*m_pRuntime->m_pRenderCmdBuffer),
+    EXPECT_EQ(dispatched(m_pRuntime->renderCmdBuffer()),
               (Log{"9:note 1", "0:13 1,1", "9:note 2", "0:13 2,3", "9:note 3"}));
-    EXPECT_EQ(m_pRuntime->m_pDeferredCmdBuffer->m_nDataSize, 0u);
+    EXPECT_EQ(m_pRuntime->deferredCmdBuffer().m_nDataSize, 0u);
 }
 
 TEST_F(GraphicsScript, TheIdCannotBeWritten) {
@@ -100,8 +102,8 @@ TEST_F(GraphicsScript, ACollectedListIsDeletedThroughTheDeleteBuffer) {
     collectGarbage();
     eval("note(5)");
     m_pRuntime->flushSharedCmdBuffer();
-    EXPECT_EQ(words(*m_pRuntime->m_pDeferredCmdBuffer), (std::vector<int32_t>{0, 14, 2}));
-    EXPECT_EQ(dispatched(*m_pRuntime->m_pRenderCmdBuffer), (Log{"0:13 1,1", "0:13 2,1", "9:note 5"}));
+    EXPECT_EQ(words(m_pRuntime->deferredCmdBuffer()), (std::vector<int32_t>{0, 14, 2}));
+    EXPECT_EQ(dispatched(m_pRuntime->renderCmdBuffer()), (Log{"0:13 1,1", "0:13 2,1", "9:note 5"}));
     survey->statisticsMemory();
     stats = survey->getMemoryStatistics(JSGraphics::kSurveyName);
     ASSERT_NE(stats, nullptr);

@@ -29,6 +29,7 @@ protected:
         setTypedArrayAPIVersion(12.0f);
         JSCContextTest::SetUp();
         m_pRuntime = std::make_unique<JCScriptRuntime>();
+        m_pRuntime->bindToCallingThread();
         JSParticleTemplate2D::exportJS();
         // The script's shared command area and a writer of the recorder's note record
         // [9][0][value] into it.
@@ -46,13 +47,14 @@ protected:
 
     // The records of a buffer as the render side runs them: the public ones through the
     // recorder in slot 0, the script's notes through the recording dispatcher in slot 9.
-    static Log dispatched(JCMemClass& buffer) {
+    static Log dispatched(const JCMemClass& buffer) {
         Log seen;
         JCCmdDispathManager table;
         table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(seen));
         table.pushCmdDispaths(9, std::make_unique<RecordingDispatch>(9, seen));
-        buffer.m_nReadPos = 0;
-        table.dispatchRenderCmd(buffer, 1);
+        JCMemClass stream(buffer.m_nDataSize, 0);
+        stream.append(buffer.m_pBuffer, static_cast<int>(buffer.m_nDataSize));
+        table.dispatchRenderCmd(stream, 1);
         for (std::string& entry : seen) entry = entry.substr(0, entry.find(" @"));
         return seen;
     }
@@ -69,9 +71,9 @@ TEST_F(ParticleTemplateScript, TemplatesTakeIncreasingIdsAndAreCreatedAfterWhatT
     eval("note(1); var a = new _brennParticleTemplate2D(); note(2); var b = new _brennParticleTemplate2D(); note(3);");
     EXPECT_EQ(evalString("a.brennID + ',' + b.brennID"), "1,2");
     m_pRuntime->flushSharedCmdBuffer();
-    EXPECT_EQ(dispatched(*m_pRuntime->m_pRenderCmdBuffer),
+    EXPECT_EQ(dispatched(m_pRuntime->renderCmdBuffer()),
               (Log{"9:note 1", "0:20 1", "9:note 2", "0:20 2", "9:note 3"}));
-    EXPECT_EQ(m_pRuntime->m_pDeferredCmdBuffer->m_nDataSize, 0u);
+    EXPECT_EQ(m_pRuntime->deferredCmdBuffer().m_nDataSize, 0u);
 
     // Ids are shared with every other render object of the runtime.
     EXPECT_EQ(m_pRuntime->getDispathGlobalID(), 3);
@@ -99,9 +101,9 @@ TEST_F(ParticleTemplateScript, ACollectedTemplateIsDeletedThroughTheDeleteBuffer
     m_pRuntime->flushSharedCmdBuffer();
     // The delete waits behind the frame: the script's commands after the collection stay
     // in the render buffer, the delete alone in the delete buffer, unflushed before it.
-    EXPECT_EQ(words(*m_pRuntime->m_pDeferredCmdBuffer), (std::vector<int32_t>{0, 21, 2}));
-    EXPECT_EQ(dispatched(*m_pRuntime->m_pRenderCmdBuffer), (Log{"0:20 1", "0:20 2", "9:note 5"}));
-    EXPECT_EQ(dispatched(*m_pRuntime->m_pDeferredCmdBuffer), (Log{"0:21 2"}));
+    EXPECT_EQ(words(m_pRuntime->deferredCmdBuffer()), (std::vector<int32_t>{0, 21, 2}));
+    EXPECT_EQ(dispatched(m_pRuntime->renderCmdBuffer()), (Log{"0:20 1", "0:20 2", "9:note 5"}));
+    EXPECT_EQ(dispatched(m_pRuntime->deferredCmdBuffer()), (Log{"0:21 2"}));
     survey->statisticsMemory();
     stats = survey->getMemoryStatistics(JSParticleTemplate2D::kSurveyName);
     ASSERT_NE(stats, nullptr);

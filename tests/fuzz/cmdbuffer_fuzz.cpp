@@ -39,6 +39,7 @@ struct Script {
         omsa::setTypedArrayAPIVersion(12.0f);
         omsa::__TlsData::SetCurContext(ctx);
         omsa::takeJSABChecks(ctx);
+        runtime.bindToCallingThread();
         run("var B = [], M = [];");
     }
     // At the exit: the context goes, and with it every buffer of the runs.
@@ -49,14 +50,7 @@ struct Script {
         JSGlobalContextRelease(ctx);
     }
     // Nothing named, nothing kept.
-    static void release(omsa::JCScriptRuntime& rt) {
-        rt.setHandle(omsa::JCScriptRuntime::Handle::CmdBuffer, nullptr, nullptr);
-        rt.setHandle(omsa::JCScriptRuntime::Handle::DataBuffer, nullptr, nullptr);
-        rt.m_pSharedCmdBuffer = nullptr;
-        rt.m_nSharedCmdBufferSize = 0;
-        rt.m_pSharedDataBuffer = nullptr;
-        rt.m_nSharedDataBufferSize = 0;
-    }
+    static void release(omsa::JCScriptRuntime& rt) { rt.releaseSharedAreas(); }
     // Runs the text at global scope; what it throws is dropped.
     JSValueRef run(const std::string& text) {
         omsa::JSStringHolder source(text.c_str());
@@ -123,12 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 5: script.run(slot + " = " + slot + ".transfer();"); break;
             case 6: script.run("M[" + std::to_string(k) + "].grow(1);"); break;
             case 7: {
-                const unsigned before = rt.m_pRenderCmdBuffer->m_nDataSize;
+                const unsigned before = rt.renderCmdBuffer().m_nDataSize;
                 rt.flushSharedCmdBuffer();
-                const unsigned added = rt.m_pRenderCmdBuffer->m_nDataSize - before;
-                check(added <= static_cast<unsigned>(rt.m_nSharedCmdBufferSize), "a flush takes no more than the area");
-                rt.m_pRenderCmdBuffer->m_nDataSize = 0;
-                rt.m_pRenderCmdBuffer->m_nReadPos = 0;
+                const unsigned added = rt.renderCmdBuffer().m_nDataSize - before;
+                check(added <= static_cast<unsigned>(rt.sharedAreas().cmdSize), "a flush takes no more than the area");
+                rt.rewindCmdBuffers();
                 break;
             }
             case 8: {

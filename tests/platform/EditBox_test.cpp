@@ -80,6 +80,7 @@ protected:
         oskit::RunLoop::setMain(m_main);
         m_host = std::make_unique<brennRuntime>(nullptr, brennRuntime::Rect{0, 0, 375, 667}, 3);
         m_runtime = std::make_unique<omsa::JCScriptRuntime>();
+        m_runtime->bindToCallingThread();
         omsa::JSIOSEditBox::exportJS();
     }
     void TearDown() override {
@@ -93,7 +94,10 @@ protected:
         m_main->post([this] { m_main->stop(); });
         m_main->run();
     }
-    void setFrame(int frame) { m_runtime->m_nFrameCount = frame; }
+    // Runs frame updates until the frame counter reaches frame.
+    void setFrame(int frame) {
+        while (m_runtime->frameCount() < frame) m_runtime->onUpdate();
+    }
     // The user changes the native box's text.
     void nativeText(const std::string& text) { m_host->m_pEditBox->m_pEditBox->setText(text); }
 

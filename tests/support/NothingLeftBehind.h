@@ -152,7 +152,7 @@ private:
         EXPECT_EQ(omsa::JCBrenn::s_pBrennRender.get(), nullptr) << "a renderer is left";
         EXPECT_EQ(omsa::JCBrenn::s_pAssetsFiles, nullptr) << "the bundle's file source is still registered";
         EXPECT_EQ(omsa::g_DecThread, nullptr) << "the image decode thread is left";
-        EXPECT_EQ(omsa::JCScriptRuntime::s_JSRT, nullptr) << "a script runtime is left";
+        EXPECT_EQ(omsa::JCScriptRuntime::current(), nullptr) << "a script runtime is left on the test's thread";
         EXPECT_EQ(brennRuntime::GetIOSBrennRuntime(), nullptr) << "a runtime host is left";
         if (!waitForThreads([this] { return processThreadCount() <= m_nAllowed; })) {
             std::string names;

@@ -107,8 +107,8 @@ OpenALSourceInfo* JCAudioManager::playWav(JCAudioInterface* owner, const std::st
     if (!m_pWavPlayer) return nullptr;
     // The script runtime, and with it the file-resource manager, may have been made
     // anew since the last play; the manager outlives them all.
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    m_pWavPlayer->setFileResManager(runtime != nullptr ? runtime->m_pFileResManager : nullptr);
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    m_pWavPlayer->setFileResManager(runtime != nullptr ? runtime->fileResManager() : nullptr);
     return m_pWavPlayer->playAudio(owner, url, isOgg);
 }
 

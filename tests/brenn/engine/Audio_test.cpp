@@ -131,7 +131,7 @@ TEST_F(AudioTest, MusicIsSavedUnderTheHashOfItsSourceAndPlayedByTheHost) {
          "m.play(); 0");
     ASSERT_TRUE(evalUntil("log.indexOf('m:canplaythrough') >= 0"));
     const std::string appPath = onScript<std::string>([this] {
-        auto cache = runtime()->m_pFileResManager->getFileCache();
+        auto cache = runtime()->fileResManager()->getFileCache();
         return cache ? cache->getAppPath() : std::string();
     });
     char hash[16];

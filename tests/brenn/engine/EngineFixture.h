@@ -95,7 +95,7 @@ protected:
             m_host->onGLReady(width, height, 3);
         });
         // Every later generation's start wakes the waits for a running script thread.
-        runtime()->m_kScriptThread.on(omsa::JCWorkerThread::EVENT_THREAD_START, [this](auto) {
+        runtime()->scriptThread().on(omsa::JCWorkerThread::EVENT_THREAD_START, [this](auto) {
             {
                 std::lock_guard<std::mutex> lock(m_kStartLock);
                 ++m_nGenerations;
@@ -109,7 +109,7 @@ protected:
     const omsa_test::LogCapture& engineLog() { return *m_pEngineLog; }
 
     omsa::JCBrenn* engine() { return omsa::JCBrenn::s_pBrenn; }
-    omsa::JCScriptRuntime* runtime() { return omsa::JCScriptRuntime::s_JSRT; }
+    omsa::JCScriptRuntime* runtime() { return m_host ? m_host->scriptRuntime() : nullptr; }
     omsa::JCBrennRender* render() { return omsa::JCBrenn::s_pBrennRender.get(); }
 
     // Runs fn on the main thread and waits for it.
@@ -152,7 +152,7 @@ protected:
     R onScript(std::function<R()> fn) {
         auto done = std::make_shared<std::promise<R>>();
         std::future<R> result = done->get_future();
-        runtime()->m_kScriptThread.post([fn, done] { done->set_value(fn()); });
+        runtime()->scriptThread().post([fn, done] { done->set_value(fn()); });
         if (result.wait_for(kBound) != std::future_status::ready) {
             ADD_FAILURE() << "the script thread did not run the task";
             return R();
@@ -188,7 +188,7 @@ protected:
                 if (auto next = again.lock()) (*next)();
             });
         };
-        runtime()->m_kScriptThread.post([check] { (*check)(); });
+        runtime()->scriptThread().post([check] { (*check)(); });
         const bool ok = met.wait_for(kBound) == std::future_status::ready;
         check.reset();  // a pending check finds nothing to run again
         return ok;

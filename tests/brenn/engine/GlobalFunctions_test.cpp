@@ -42,15 +42,15 @@ protected:
 
     // The words from byte offset `from` of the frame's command buffer, on the script thread.
     std::vector<uint32_t> commandWords(size_t from) {
-        return onScript<std::vector<uint32_t>>([from] {
-            const omsa::JCMemClass* buffer = omsa::JCScriptRuntime::s_JSRT->m_pRenderCmdBuffer.get();
+        return onScript<std::vector<uint32_t>>([from, rt = runtime()] {
+            const omsa::JCMemClass* buffer = &rt->renderCmdBuffer();
             std::vector<uint32_t> words((buffer->m_nDataSize - from) / 4);
             std::memcpy(words.data(), buffer->m_pBuffer + from, words.size() * 4);
             return words;
         });
     }
     size_t commandBytes() {
-        return onScript<size_t>([] { return size_t{omsa::JCScriptRuntime::s_JSRT->m_pRenderCmdBuffer->m_nDataSize}; });
+        return onScript<size_t>([rt = runtime()] { return size_t{rt->renderCmdBuffer().m_nDataSize}; });
     }
 
     omsa_test::TempDir m_work;
@@ -123,11 +123,11 @@ TEST_F(GlobalsTest, PerformanceRecordsFollowWhatTheScriptWroteBeforeThem) {
     ASSERT_TRUE(evalUntil("window.reportWritten === true"));
     // A shared command area holding one pending word: the performance records flush it
     // first, so they follow it in the stream, as the script made them.
-    onScript<bool>([] {
+    onScript<bool>([rt = runtime()] {
         omsa::__JSRun::Run("window.area = new ArrayBuffer(64); new Int32Array(window.area).set([8, 77]);");
         JSValueRef area = nullptr;
         omsa::__JSRun::Run("window.area", &area);
-        omsa::JCScriptRuntime::s_JSRT->setCmdBuffer(area);
+        rt->setCmdBuffer(area);
         return true;
     });
     const size_t before = commandBytes();

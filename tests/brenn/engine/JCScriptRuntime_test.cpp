@@ -133,10 +133,9 @@ protected:
     // Binds the script's global `name` as the shared command area; the runtime's view
     // of the area afterwards.
     std::pair<const char*, int> bindArea(const char* name) {
-        return onScript<std::pair<const char*, int>>([name] {
-            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+        return onScript<std::pair<const char*, int>>([name, rt = runtime()] {
             rt->setCmdBuffer(global(name));
-            return std::make_pair(static_cast<const char*>(rt->m_pSharedCmdBuffer), rt->m_nSharedCmdBufferSize);
+            return std::make_pair(rt->sharedAreas().cmd, rt->sharedAreas().cmdSize);
         });
     }
 
@@ -232,9 +231,8 @@ TEST_F(CommandStreamTest, ABufferWhoseLengthCanChangeIsRefusedForEitherArea) {
             EXPECT_TRUE(captured.contains(std::string("JCScriptRuntime::") + call + line)) << make << "\n"
                                                                                             << captured.text();
         }
-        EXPECT_TRUE(onScript<bool>([] {
-            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
-            return rt->m_nSharedDataBufferSize == 40;
+        EXPECT_TRUE(onScript<bool>([rt = runtime()] {
+            return rt->sharedAreas().dataSize == 40;
         })) << make;
     }
     // A script that replaces the getter of `resizable` does not get around the check.
@@ -277,15 +275,15 @@ TEST_F(CommandStreamTest, NothingOfAFinishedGenerationSurvivesAReload) {
     // is empty, its owner (the finished generation's "brenn") forgotten, and no pointer
     // into the finished generation's buffers is left.
     std::vector<std::string> leftovers;
-    runtime()->m_kScriptThread.once(omsa::JCWorkerThread::EVENT_THREAD_EXIT, [&](auto) {
-        omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+    omsa::JCScriptRuntime* rt = runtime();
+    rt->scriptThread().once(omsa::JCWorkerThread::EVENT_THREAD_EXIT, [&](auto) {
         for (auto* handle :
              {&rt->handle(omsa::JCScriptRuntime::Handle::OnFrame), &rt->handle(omsa::JCScriptRuntime::Handle::OnDraw),
               &rt->handle(omsa::JCScriptRuntime::Handle::OnResize),
               &rt->handle(omsa::JCScriptRuntime::Handle::CmdBuffer)}) {
             if (handle->getFunction() != nullptr || handle->getOwner() != nullptr) leftovers.push_back("handle");
         }
-        if (rt->m_pSharedCmdBuffer != nullptr || rt->m_pSharedDataBuffer != nullptr) leftovers.push_back("area");
+        if (rt->sharedAreas().cmd != nullptr || rt->sharedAreas().data != nullptr) leftovers.push_back("area");
     });
     reload();
     EXPECT_TRUE(leftovers.empty());
@@ -307,11 +305,26 @@ TEST_F(EngineTest, EveryGenerationTakesItsImageIdsFromZero) {
     EXPECT_EQ(twoIds(), (std::vector<int>{0, 1}));
 }
 
+// The script thread of every generation, and only it, reaches the engine's runtime as its own.
+TEST_F(EngineTest, OnlyTheScriptThreadTakesTheRuntimeAsItsOwn) {
+    startEngine("frameloop");
+    auto seen = [this] {
+        omsa::JCScriptRuntime* onMainThread = reinterpret_cast<omsa::JCScriptRuntime*>(1);
+        onMain([&] { onMainThread = omsa::JCScriptRuntime::current(); });
+        return std::vector<omsa::JCScriptRuntime*>{
+            onScript<omsa::JCScriptRuntime*>([] { return omsa::JCScriptRuntime::current(); }), onMainThread,
+            omsa::JCScriptRuntime::current()};
+    };
+    EXPECT_EQ(seen(), (std::vector<omsa::JCScriptRuntime*>{runtime(), nullptr, nullptr}));
+    reload();
+    EXPECT_EQ(seen(), (std::vector<omsa::JCScriptRuntime*>{runtime(), nullptr, nullptr}));
+}
+
 TEST_F(EngineTest, StoppingServesAnInterruptFunctionRequestedByTheLastTick) {
     startEngine("frameloop");
     std::latch entered(1), go(1);
     std::thread::id ranOn;
-    runtime()->m_kScriptThread.post([&entered, &go, &ranOn] {
+    runtime()->scriptThread().post([&entered, &go, &ranOn] {
         entered.count_down();
         go.wait();
         omsa::JCBrenn::s_pBrennRender->setInterruptFunc([&ranOn] { ranOn = std::this_thread::get_id(); });
@@ -363,27 +376,26 @@ TEST_F(EngineTest, StartStopAndReloadWriteTheirLogLines) {
 
 TEST_F(EngineTest, MeasuredSizesAreForgottenWhenTheScriptThreadEnds) {
     startEngine("frameloop");
-    ASSERT_TRUE(runtime()->m_pFreeTypeRender->initDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(runtime()->freeTypeRender()->initDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     // Measures on the script thread with the runtime's fonts and measuring manager, the
     // texts within one generation of the faces: the render side's start of the script run
     // (which forgets the custom faces) may come at any time, and a measure it came between
     // is taken again.
     using Size = std::pair<int, int>;
     auto measure = [this](std::vector<const char*> texts) {
-        return onScript<std::vector<Size>>([texts] {
-            omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
-            const omsa::JCFontInfo* font = rt->m_pFontManager->getFontInfoFromText("16px Arial");
+        return onScript<std::vector<Size>>([texts, rt = runtime()] {
+            const omsa::JCFontInfo* font = rt->fontManager().getFontInfoFromText("16px Arial");
             std::vector<Size> sizes;
             uint32_t generation = 0;
             do {
-                generation = rt->m_pFreeTypeRender->faceGeneration();
+                generation = rt->freeTypeRender()->faceGeneration();
                 sizes.clear();
                 for (const char* text : texts) {
                     int width = 0, height = 0;
-                    rt->m_pMeasureTextManager->measureText(font, text, width, height);
+                    rt->measureTextManager().measureText(font, text, width, height);
                     sizes.emplace_back(width, height);
                 }
-            } while (rt->m_pFreeTypeRender->faceGeneration() != generation);
+            } while (rt->freeTypeRender()->faceGeneration() != generation);
             return sizes;
         });
     };

@@ -209,10 +209,10 @@ TEST_F(BrennConfigEngineTest, RenderRecordsKeepTheirPlaceAmongTheScriptsCommands
     // The script's own record [1][0][77] waits in its shared area when the configuration
     // object writes: the area is flushed first.
     eval("window.bf = new ArrayBuffer(64); (function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 77; })(new Int32Array(bf));");
-    onScript<bool>([] {
+    onScript<bool>([rt = runtime()] {
         JSValueRef area = nullptr;
         omsa::__JSRun::Run("window.bf", &area);
-        omsa::JCScriptRuntime::s_JSRT->setCmdBuffer(area);
+        rt->setCmdBuffer(area);
         return true;
     });
     eval("brennConfig.setScreenScale(2, 0.5, 10, -20); brennConfig.setTransparentMode();"
@@ -237,7 +237,7 @@ TEST_F(BrennConfigEngineTest, AfterAReloadANewObjectReportsTheSettingsMadeBefore
          "brennConfig.pushAtlasLimitSize = 128; brennConfig.setScreenScale(3, 3, 0, 0);"
          "brennConfig.urlIgnoreCase = true; brennConfig.setTouchMode(true)");
     // The case rule lives in the file-resource manager that the script runtime holds.
-    EXPECT_TRUE(runtime()->m_pFileResManager->m_bIgnoreCase.load());
+    EXPECT_TRUE(runtime()->fileResManager()->m_bIgnoreCase.load());
     // The renderer's atlas pages are trimmed to the count at their next collection.
     EXPECT_EQ(render()->getAtlasManager()->getAtlasNum(), 3);
     reload();

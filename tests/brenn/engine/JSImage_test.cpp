@@ -298,8 +298,8 @@ TEST_F(ImageEngineTest, AnImageCollectedWhileDecodingIsNeverHeard) {
          "  gone.onerror = function () { window.heard = 'error'; };"
          "  gone.src = " + js(fileUrl("a.png")) + "; })(); 0");
     // Its end writes its delete record into the delete buffer: collected.
-    const bool collected = onScript<bool>([] {
-        omsa::JCMemClass& deferred = *omsa::JCScriptRuntime::s_JSRT->m_pDeferredCmdBuffer;
+    const bool collected = onScript<bool>([rt = runtime()] {
+        const omsa::JCMemClass& deferred = rt->deferredCmdBuffer();
         const auto before = deferred.m_nDataSize;
         // Conservative stack scanning may keep it for a collection or two.
         for (int i = 0; i < 10 && deferred.m_nDataSize == before; ++i) {
@@ -419,8 +419,7 @@ TEST_F(ImageEngineTest, RecordsAreWrittenWordForWord) {
         uint64_t address = 0;
         std::string after;
     };
-    const Seen seen = onScript<Seen>([] {
-        omsa::JCScriptRuntime* rt = omsa::JCScriptRuntime::s_JSRT;
+    const Seen seen = onScript<Seen>([rt = runtime()] {
         JSValueRef area = nullptr;
         omsa::__JSRun::Run("window.area", &area);
         rt->setCmdBuffer(area);
@@ -433,22 +432,22 @@ TEST_F(ImageEngineTest, RecordsAreWrittenWordForWord) {
         JSValueRef img = nullptr;
         omsa::__JSRun::Run("var w = new image(); w.putBitmapData(new ArrayBuffer(8), 2, 1); w", &img);
         s.address = reinterpret_cast<uintptr_t>(omsa::__TransferToCpp<omsa::JSImage*>::ToCpp(img)->getImage());
-        s.afterPut = tail(*rt->m_pRenderCmdBuffer, 9);
+        s.afterPut = tail(rt->renderCmdBuffer(), 9);
         omsa::__JSRun::Run("w.enableMerageInAtlas(false); w.enableMerageInAtlas(true);");
-        s.afterMerge = tail(*rt->m_pRenderCmdBuffer, 8);
-        const auto deferredStart = rt->m_pDeferredCmdBuffer->m_nDataSize;
+        s.afterMerge = tail(rt->renderCmdBuffer(), 8);
+        const auto deferredStart = rt->deferredCmdBuffer().m_nDataSize;
         omsa::__JSRun::Run("w.releaseTexture(); w.destroy(); w.destroy();");
-        s.deferred.resize((rt->m_pDeferredCmdBuffer->m_nDataSize - deferredStart) / 4);
-        std::memcpy(s.deferred.data(), rt->m_pDeferredCmdBuffer->m_pBuffer + deferredStart, 4 * s.deferred.size());
-        const auto renderSize = rt->m_pRenderCmdBuffer->m_nDataSize;
-        const auto deferredSize = rt->m_pDeferredCmdBuffer->m_nDataSize;
+        s.deferred.resize((rt->deferredCmdBuffer().m_nDataSize - deferredStart) / 4);
+        std::memcpy(s.deferred.data(), rt->deferredCmdBuffer().m_pBuffer + deferredStart, 4 * s.deferred.size());
+        const auto renderSize = rt->renderCmdBuffer().m_nDataSize;
+        const auto deferredSize = rt->deferredCmdBuffer().m_nDataSize;
         JSValueRef after = nullptr;
         omsa::__JSRun::Run("w.releaseTexture(); w.enableMerageInAtlas(true); w.putBitmapData(new ArrayBuffer(8), 2, 1);"
                            "[w.width, w.height, w.getImageData(0, 0, 1, 1), w.complete].join()",
                            &after);
         s.after = omsa::__JSRun::__ToCppString(after, omsa::__TlsData::GetCurContext()).get();
-        s.renderAfterDestroy.push_back(static_cast<int32_t>(rt->m_pRenderCmdBuffer->m_nDataSize - renderSize));
-        s.deferredAfterDestroy.push_back(static_cast<int32_t>(rt->m_pDeferredCmdBuffer->m_nDataSize - deferredSize));
+        s.renderAfterDestroy.push_back(static_cast<int32_t>(rt->renderCmdBuffer().m_nDataSize - renderSize));
+        s.deferredAfterDestroy.push_back(static_cast<int32_t>(rt->deferredCmdBuffer().m_nDataSize - deferredSize));
         return s;
     });
     ASSERT_NE(seen.address, 0u);
@@ -483,11 +482,11 @@ TEST_F(ImageEngineTest, TheRendererTakesOnlyImagesTheScriptImageHandedOver) {
     eval("window.area = new ArrayBuffer(64); (function (v) { v[0] = 44;"
          "  v[1] = 0; v[2] = 1; v[3] = 7; v[4] = " + std::to_string(lo) + "; v[5] = " + std::to_string(hi) + ";"
          "  v[6] = 0; v[7] = 1; v[8] = 8; v[9] = 4096; v[10] = 0; })(new Int32Array(area)); 0");
-    onScript<bool>([] {
+    onScript<bool>([rt = runtime()] {
         JSValueRef area = nullptr;
         omsa::__JSRun::Run("window.area", &area);
-        omsa::JCScriptRuntime::s_JSRT->setCmdBuffer(area);
-        omsa::JCScriptRuntime::s_JSRT->flushSharedCmdBuffer();
+        rt->setCmdBuffer(area);
+        rt->flushSharedCmdBuffer();
         return true;
     });
     ASSERT_TRUE(log.waitFor("JCPublicCmdDispath::_rendercmd_createImage the record for image 8 names no image handed over"))
@@ -510,9 +509,9 @@ TEST_F(ImageEngineTest, TheRendererTakesOnlyImagesTheScriptImageHandedOver) {
 TEST_F(ImageEngineTest, AnImageHandedOverButNeverTakenIsFreedWhenTheEngineEnds) {
     startEngine("image");
     // Without a draw callback no frame update hands the buffer to the render side.
-    ASSERT_TRUE(onScript<bool>([] {
-        omsa::JCScriptRuntime::s_JSRT->setHandle(omsa::JCScriptRuntime::Handle::OnDraw, nullptr, nullptr);
-        return omsa::JCScriptRuntime::s_JSRT->handle(omsa::JCScriptRuntime::Handle::OnDraw).Empty();
+    ASSERT_TRUE(onScript<bool>([rt = runtime()] {
+        rt->setHandle(omsa::JCScriptRuntime::Handle::OnDraw, nullptr, nullptr);
+        return rt->handle(omsa::JCScriptRuntime::Handle::OnDraw).Empty();
     }));
     const int id =
         std::stoi(eval("var kept = new image(); kept.putBitmapData(new ArrayBuffer(16), 2, 2); kept.brennImgId"));

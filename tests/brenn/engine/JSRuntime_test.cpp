@@ -44,8 +44,8 @@ protected:
 
     // The 32-bit words the render command buffer gained while text ran.
     std::vector<int32_t> appendedBy(const std::string& text) {
-        return onScript<std::vector<int32_t>>([text] {
-            omsa::JCMemClass& cmd = *JCScriptRuntime::s_JSRT->m_pRenderCmdBuffer;
+        return onScript<std::vector<int32_t>>([text, rt = runtime()] {
+            const omsa::JCMemClass& cmd = rt->renderCmdBuffer();
             const uint32_t from = cmd.m_nDataSize;
             omsa::__JSRun::Run(text.c_str());
             std::vector<int32_t> words((cmd.m_nDataSize - from) / 4);
@@ -147,18 +147,18 @@ TEST_F(BrennTest, EachSetterStoresACallbackCalledWithBrennAsThis) {
         const std::string set = std::string("brenn.") + s.name +
                                 "(function () { window.called = '" + s.name + "'; window.thisIsBrenn = this === brenn; })";
         const auto handle = s.handle;
-        const std::string result = onScript<std::string>([set, handle] {
+        const std::string result = onScript<std::string>([set, handle, rt = runtime()] {
             omsa::__JSRun::Run("window.called = ''");
             omsa::__JSRun::Run(set.c_str());
             // Called here, on the script thread, so no frame update gets in between.
-            JCScriptRuntime::s_JSRT->handle(handle).Call();
+            rt->handle(handle).Call();
             JSValueRef value = nullptr;
             omsa::__JSRun::Run("window.called + ',' + window.thisIsBrenn", &value);
             return std::string(omsa::__JSRun::__ToCppString(value, omsa::__TlsData::GetCurContext()).get());
         });
         EXPECT_EQ(result, std::string(s.name) + ",true");
     }
-    EXPECT_TRUE(onScript<bool>([] { return JCScriptRuntime::s_JSRT->backPressedSet(); }));
+    EXPECT_TRUE(onScript<bool>([rt = runtime()] { return rt->backPressedSet(); }));
 }
 
 TEST_F(BrennTest, ASecondFrameCallbackReplacesTheFirstAndNullStopsIt) {
@@ -358,7 +358,7 @@ const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 
 TEST_F(BrennTest, AnEmptyDefaultFontListWritesTheSystemFontCopyAndOpensIt) {
     // The script runtime reaches the renderer's font renderer.
-    omsa::JCFreeTypeFontRender* fonts = runtime()->m_pFreeTypeRender;
+    omsa::JCFreeTypeFontRender* fonts = runtime()->freeTypeRender();
     ASSERT_NE(fonts, nullptr);
     EXPECT_EQ(fonts, render()->getFreeTypeRender());
 

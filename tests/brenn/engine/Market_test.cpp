@@ -455,14 +455,14 @@ TEST_F(MarketTest, AShortWriteLogsTheFileAndLengthButNotTheText) {
     s_errors = 0;
     omsa::global_onCreateFileError = [](int*) { ++s_errors; };
     // The file may not grow beyond its length field while the token is written.
-    const bool written = onScript<bool>([] {
+    const bool written = onScript<bool>([rt = runtime()] {
         struct rlimit before {};
         getrlimit(RLIMIT_FSIZE, &before);
         struct rlimit small = before;
         small.rlim_cur = 4;
         void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
-        const bool ok = omsa::JCScriptRuntime::s_JSRT->getMarket()->writeLocalToken("secret-token-text");
+        const bool ok = rt->getMarket()->writeLocalToken("secret-token-text");
         setrlimit(RLIMIT_FSIZE, &before);
         signal(SIGXFSZ, previous);
         return ok;
@@ -477,7 +477,7 @@ TEST_F(MarketTest, AShortWriteLogsTheFileAndLengthButNotTheText) {
     const std::string elsewhere = m_dataDir / "elsewhere";
     omsa_test::writeFile(elsewhere, "kept");
     ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
-    EXPECT_FALSE(onScript<bool>([] { return omsa::JCScriptRuntime::s_JSRT->getMarket()->writeLocalToken("t"); }));
+    EXPECT_FALSE(onScript<bool>([rt = runtime()] { return rt->getMarket()->writeLocalToken("t"); }));
     EXPECT_EQ(omsa_test::readFile(elsewhere), "kept");
     EXPECT_EQ(s_errors, 2);
 }
@@ -498,7 +498,7 @@ TEST_F(MarketTest, ALoginNeedsBothTheOpenidAndTheTokenWhichOnlyTheUserMayRead) {
     };
     for (const Case& c : cases) {
         onScript<int>([&] {
-            JSMarket* market = omsa::JCScriptRuntime::s_JSRT->getMarket();
+            JSMarket* market = runtime()->getMarket();
             EXPECT_TRUE(market->writeLocalOpenid(c.openid));
             EXPECT_TRUE(market->writeLocalToken(c.token));
             return 0;

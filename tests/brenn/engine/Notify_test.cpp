@@ -138,7 +138,7 @@ TEST_F(NotifyTest, TheAssistantsRefreshReloadsTheScript) {
 TEST_F(NotifyTest, VSyncEventsLeaveAtMostOneExtraFrameUpdateWaiting) {
     // Hold the script thread so that nothing posted to it runs meanwhile.
     std::latch held(1), release(1);
-    runtime()->m_kScriptThread.post([&] {
+    runtime()->scriptThread().post([&] {
         held.count_down();
         release.wait();
     });
@@ -151,11 +151,11 @@ TEST_F(NotifyTest, VSyncEventsLeaveAtMostOneExtraFrameUpdateWaiting) {
         m_host->onVsync(1016.5);
     });
     EXPECT_EQ(loop->pendingCount(), before + 1);
-    EXPECT_EQ(runtime()->m_dVSyncTime.load(), 1016.5);
+    EXPECT_EQ(runtime()->vsyncTime(), 1016.5);
     release.count_down();
     // Its draw step clears the mark, after which the next event posts again.
     ASSERT_TRUE(evalUntil("true"));
-    EXPECT_FALSE(runtime()->m_bFramePending.load());
+    EXPECT_FALSE(runtime()->framePending());
 }
 
 TEST_F(NotifyTest, InputRecordsReachTheirHandlerByType) {
@@ -240,7 +240,7 @@ TEST_F(NotifyTest, InTouchModeTheFrameUpdateDeliversTheCollectedTouches) {
     // Hold the script thread while three touches are collected, so that they wait for
     // the same frame update.
     std::latch held(1), release(1);
-    runtime()->m_kScriptThread.post([&] {
+    runtime()->scriptThread().post([&] {
         held.count_down();
         release.wait();
     });

@@ -38,10 +38,10 @@ protected:
         eval("window.area = new ArrayBuffer(1024); window.words = new Int32Array(area); words[0] = 4;"
              "window.note = function (v) { var at = words[0] / 4; words[at] = 9; words[at + 1] = 0;"
              "  words[at + 2] = v; words[0] += 12; };");
-        onScript<bool>([] {
+        onScript<bool>([rt = runtime()] {
             JSValueRef area = nullptr;
             omsa::__JSRun::Run("window.area", &area);
-            omsa::JCScriptRuntime::s_JSRT->setCmdBuffer(area);
+            rt->setCmdBuffer(area);
             return true;
         });
     }

@@ -42,9 +42,10 @@ protected:
         JSCContextTest::SetUp();
         ASSERT_TRUE(m_kFreeType.initDefaultFont(kSans));
         m_pRuntime = std::make_unique<JCScriptRuntime>();
+        m_pRuntime->bindToCallingThread();
         m_pRuntime->init(nullptr, nullptr, nullptr, &m_kFreeType);
         m_kCanvas.setFreeTypeFontRender(&m_kFreeType);
-        m_kCanvas.setFontManager(m_pRuntime->m_pFontManager.get());
+        m_kCanvas.setFontManager(&m_pRuntime->fontManager());
         JSMeasureTextInfo::exportJS();
         auto* global = new JSTextMemoryCanvas();
         global->setMemoryCanvas(&m_kCanvas);

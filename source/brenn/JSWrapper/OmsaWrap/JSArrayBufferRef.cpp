@@ -12,10 +12,9 @@ const JSClassInfo JSArrayBufferRef::JSCLSINFO = makeJSClassInfo("JSArrayBufferRe
 JSArrayBufferRef::JSArrayBufferRef() { m_pClassInfo = &JSCLSINFO; }
 
 JSArrayBufferRef::~JSArrayBufferRef() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    if (runtime == nullptr || !runtime->m_pDeferredCmdBuffer) return;
-    const int32_t record[3] = {0, static_cast<int32_t>(JCPublicCmd::deleteVetexBuffer), m_nID};
-    runtime->m_pDeferredCmdBuffer->append(record, sizeof record);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
+        runtime->appendPublicDeferredCmd(JCPublicCmd::deleteVetexBuffer, m_nID);
+    }
 }
 
 void JSArrayBufferRef::exportJS() {

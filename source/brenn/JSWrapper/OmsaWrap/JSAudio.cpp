@@ -28,13 +28,13 @@ constexpr const char* kSurveyName = "audio";
 constexpr int kSurveySize = 534;
 
 IBrennThreadCmdMgr* scriptPoster() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime != nullptr ? runtime->m_pThreadCmdMgr : nullptr;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    return runtime != nullptr ? runtime->threadCmdMgr() : nullptr;
 }
 
 JCFileResManager* fileResManager() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime != nullptr ? runtime->m_pFileResManager : nullptr;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    return runtime != nullptr ? runtime->fileResManager() : nullptr;
 }
 
 // The extension of a source: the text after the last '.', once the source is cut at its

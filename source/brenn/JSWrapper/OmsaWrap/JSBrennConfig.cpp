@@ -52,8 +52,8 @@ JCDownloadMgr* downloadMgr() { return gDownloadMgr.load(); }
 
 // The file-resource manager the script runtime holds; null without one.
 JCFileResManager* fileResManager() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime ? runtime->m_pFileResManager : nullptr;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    return runtime ? runtime->fileResManager() : nullptr;
 }
 
 }  // namespace
@@ -275,7 +275,7 @@ void JSBrennConfig::setScreenScale(float w, float h, float tx, float ty) {
     m_fScreenScaleH = h;
     m_fTranslateX = tx;
     m_fTranslateY = ty;
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current())
         runtime->appendPublicCmd(JCPublicCmd::setMainCanvasScaleInfo, w, h, tx, ty);
 }
 
@@ -355,14 +355,14 @@ void JSBrennConfig::setWebsocketProxy(const char* proxy) {
 void JSBrennConfig::setTouchMode(bool on) { JSInput::getInstance()->setTouchMode(on); }
 
 void JSBrennConfig::setTransparentMode() {
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current())
         runtime->appendPublicCmd(JCPublicCmd::setTransparentMode, 0.5f);
 }
 
 void JSBrennConfig::setDebugLevel(int level) { g_nDebugLevel.store(level); }
 
 void JSBrennConfig::setImageReleaseSpaceTime(int ms) {
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current())
         runtime->appendPublicCmd(JCPublicCmd::setImageReleaseSpaceTime, static_cast<int32_t>(ms));
 }
 
@@ -412,10 +412,10 @@ void JSBrennConfig::showInternalPerfBar(int on, float scale) {
 
 void JSBrennConfig::useChoreographer(int) {
     g_kSystemConfig.m_bUseChoreographer = false;
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime == nullptr) return;
     // One extra frame update, outside the regular timer.
-    runtime->m_kScriptThread.post([runtime] { runtime->onUpdate(); });
+    runtime->scriptThread().post([runtime] { runtime->onUpdate(); });
 }
 
 void JSBrennConfig::setGraphicsTextBaseLine(int type) { JCSystemConfig::s_nTextBaseLineType.store(type); }

@@ -23,9 +23,9 @@ constexpr int kSurveySize = 640000;
 
 // Runs fn on the script thread after what is queued there; at once without a runtime.
 void postToScript(std::function<void()> fn) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    if (runtime != nullptr && runtime->m_pThreadCmdMgr != nullptr) {
-        runtime->m_pThreadCmdMgr->postToJS(fn);
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    if (runtime != nullptr && runtime->threadCmdMgr() != nullptr) {
+        runtime->threadCmdMgr()->postToJS(fn);
     } else {
         fn();
     }
@@ -100,8 +100,8 @@ JSValueRef JSDOMParser::getOnError() {
 
 void JSDOMParser::setSrc(const char* url) {
     m_sSrc = url ? url : "";
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    JCFileResManager* manager = runtime ? runtime->m_pFileResManager : nullptr;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    JCFileResManager* manager = runtime ? runtime->fileResManager() : nullptr;
     if (manager == nullptr) {
         LOGE("JSDOMParser::setSrc no file resources for %s", urlForLog(m_sSrc.c_str()).c_str());
         return;

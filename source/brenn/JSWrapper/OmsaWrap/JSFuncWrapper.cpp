@@ -21,8 +21,8 @@ namespace {
 thread_local std::unordered_set<JSFuncWrapper*> tls_liveWrappers;
 
 IBrennThreadCmdMgr* scriptPoster() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime ? runtime->m_pThreadCmdMgr : nullptr;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    return runtime ? runtime->threadCmdMgr() : nullptr;
 }
 
 // The request number handed to the script.

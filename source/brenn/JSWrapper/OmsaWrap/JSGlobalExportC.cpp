@@ -101,8 +101,8 @@ void exportTextCanvas(JCScriptRuntime& runtime) {
     JCBrennRender* render = JCBrenn::s_pBrennRender.get();
     JCTextMemoryCanvas* canvas = render != nullptr ? render->getTextMemoryCanvas() : nullptr;
     if (canvas != nullptr) {
-        canvas->setFreeTypeFontRender(runtime.m_pFreeTypeRender);
-        canvas->setFontManager(runtime.m_pFontManager.get());
+        canvas->setFreeTypeFontRender(runtime.freeTypeRender());
+        canvas->setFontManager(&runtime.fontManager());
         textCanvas->setMemoryCanvas(canvas);
     }
     textCanvas->exportJS();
@@ -181,7 +181,7 @@ void setJoystickEvtFunc(JSValueRef) {}
 
 void reloadCurJSThread() {
     platformBridge().stopScriptLoop();
-    if (JCBrenn::s_pBrenn != nullptr) JCBrenn::postCmdToMainThread(JCBrenn::CMD_RELOAD, 0, 0);
+    if (JCBrenn::s_pBrenn != nullptr) JCBrenn::s_pBrenn->postCmdToMainThread(JCBrenn::CMD_RELOAD, 0, 0);
 }
 
 void simAndroidDeviceLosted() {
@@ -211,12 +211,12 @@ void PerfShow(int show) {
 }
 
 void PerfAddData(int id, int colour, float a, float b) {
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current())
         runtime->appendPublicCmd(JCPublicCmd::PerfAddData, static_cast<int32_t>(id), static_cast<int32_t>(colour), a, b);
 }
 
 void PerfUpdateDt(int id, float value) {
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT)
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current())
         runtime->appendPublicCmd(JCPublicCmd::PerfUpdateDt, static_cast<int32_t>(id), value);
 }
 

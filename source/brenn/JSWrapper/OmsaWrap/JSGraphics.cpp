@@ -18,7 +18,7 @@ std::atomic<int32_t>& JSGraphics::s_nTextBaseLineType = JCSystemConfig::s_nTextB
 JSGraphics::JSGraphics() {
     m_pClassInfo = &JSCLSINFO;
     AdjustAmountOfExternalAllocatedMemory(kSurveySize);
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
         m_nID = runtime->getDispathGlobalID();
         runtime->appendPublicCmd(JCPublicCmd::createGraphics, m_nID, s_nTextBaseLineType.load());
     } else {
@@ -30,7 +30,7 @@ JSGraphics::JSGraphics() {
 JSGraphics::~JSGraphics() {
     // A handle that got no id created nothing to delete.
     if (m_nID != 0) {
-        if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+        if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
             runtime->appendPublicDeferredCmd(JCPublicCmd::deleteGraphics, m_nID);
         }
     }

@@ -27,8 +27,8 @@ void editBox(EditBoxOp op, int param1 = 0, int param2 = 0, bool flag = false, co
 int scaled(float scale, int value) { return static_cast<int>(scale * static_cast<float>(value)); }
 
 int currentFrame() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime != nullptr ? runtime->m_nFrameCount : 0;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    return runtime != nullptr ? runtime->frameCount() : 0;
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ JSIOSEditBox::JSIOSEditBox() {
 }
 
 JSIOSEditBox::~JSIOSEditBox() {
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->clearCurrentEditBoxIf(this);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) runtime->clearCurrentEditBoxIf(this);
     JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
 }
 
@@ -150,13 +150,13 @@ void JSIOSEditBox::addEventListener(const char* name, JSValueRef function) {
 }
 
 void JSIOSEditBox::focus() {
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->setCurrentEditBox(this, m_kLiveToken.weak());
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) runtime->setCurrentEditBox(this, m_kLiveToken.weak());
     editBox(EditBoxOp::Focus);
 }
 
 void JSIOSEditBox::blur() {
     editBox(EditBoxOp::Blur);
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->clearCurrentEditBox();
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) runtime->clearCurrentEditBox();
 }
 
 void JSIOSEditBox::setColor(const char* color) {
@@ -215,16 +215,16 @@ void JSIOSEditBox::setForbidEdit(bool on) {
 
 // ---- Input ----
 
-void JSIOSEditBox::onInput(const CurrentEditBox& current) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    if (runtime == nullptr || current.box == nullptr) return;
+void JSIOSEditBox::onInput(JCScriptRuntime& runtime) {
+    const CurrentEditBox current = runtime.currentEditBox();
+    if (current.box == nullptr) return;
     JSIOSEditBox* box = current.box;
-    runtime->m_kScriptThread.post(whileAlive(current.token, [box] { box->onInputCallJSFunction(); }));
+    runtime.scriptThread().post(whileAlive(current.token, [box] { box->onInputCallJSFunction(); }));
 }
 
 void JSIOSEditBox::onInputCallJSFunction() {
     // A box that was blurred (or lost the focus to another) since the change hears no more.
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime == nullptr || runtime->currentEditBox().box != this) return;
     m_kInputHandle.Call();
 }

@@ -22,7 +22,7 @@
 
 namespace omsa {
 
-struct CurrentEditBox;
+class JCScriptRuntime;
 
 class JSIOSEditBox : public JsObjBase, public JSObjNode {
 public:
@@ -88,9 +88,9 @@ public:
 
     // ---- Input ----
     // Any thread (the main thread, when the user changed the text): posts the input
-    // event of the box to the script thread, where it runs only while the box lives and
-    // is still the current edit box. Nothing for no box.
-    static void onInput(const CurrentEditBox& current);
+    // event of runtime's current edit box to its script thread, where it runs only while
+    // the box lives and is still the current edit box. Nothing for no box.
+    static void onInput(JCScriptRuntime& runtime);
     // Script thread: calls the "input" listener with no arguments and this box as this.
     void onInputCallJSFunction();
 

@@ -43,16 +43,18 @@ constexpr int64_t kImageOverhead = 272;
 constexpr int kErrorEmpty = 1;
 constexpr int kErrorDecode = 500;
 
-JCScriptRuntime* scriptRuntime() { return JCScriptRuntime::s_JSRT; }
+JCScriptRuntime* scriptRuntime() { return JCScriptRuntime::current(); }
+// Script thread: the poster to the script thread, for work that ends on another thread.
+IBrennThreadCmdMgr* scriptPoster() {
+    JCScriptRuntime* runtime = scriptRuntime();
+    return runtime != nullptr ? runtime->threadCmdMgr() : nullptr;
+}
 JCBrennRender* renderer() { return JCBrenn::s_pBrennRender.get(); }
 
 // A public record of the command and the id into the delete buffer, which follows the
 // whole frame; the shared area is not flushed.
 void appendDeferredPublicCmd(JCPublicCmd cmd, int32_t id) {
-    JCScriptRuntime* runtime = scriptRuntime();
-    if (runtime == nullptr || !runtime->m_pDeferredCmdBuffer) return;
-    const int32_t record[3] = {0, static_cast<int32_t>(cmd), id};
-    runtime->m_pDeferredCmdBuffer->append(record, static_cast<int>(sizeof record));
+    if (JCScriptRuntime* runtime = scriptRuntime()) runtime->appendPublicDeferredCmd(cmd, id);
 }
 
 // The directory of the raw-pixel restore files: the writable root's "appCache".
@@ -67,7 +69,7 @@ JSImage::JSImage() {
     m_pClassInfo = &JSCLSINFO;
     m_pImage = new JCImage();
     JCScriptRuntime* runtime = scriptRuntime();
-    JCFileResManager* files = runtime != nullptr ? runtime->m_pFileResManager : nullptr;
+    JCFileResManager* files = runtime != nullptr ? runtime->fileResManager() : nullptr;
     if (JCBrennRender* render = renderer()) {
         m_pImage->setManager(render->getAtlasManager(), render->getResManager(), files, render->getImageManager());
         m_nImageID = render->getImageManager()->getImageID();
@@ -112,9 +114,7 @@ JSValueRef JSImage::handleValue(const JsObjHandleJSC& handle) {
     return value ? value : JSValueMakeNull(__TlsData::GetCurContext());
 }
 
-bool JSImage::postToScript(std::function<void()> fn) {
-    JCScriptRuntime* runtime = scriptRuntime();
-    IBrennThreadCmdMgr* poster = runtime != nullptr ? runtime->m_pThreadCmdMgr : nullptr;
+bool JSImage::postToScript(IBrennThreadCmdMgr* poster, std::function<void()> fn) {
     if (poster == nullptr) return false;
     poster->postToJS(fn);
     return true;
@@ -138,7 +138,7 @@ void JSImage::setSrc(JsName url) {
 
 void JSImage::downloadImage(bool) {
     JCScriptRuntime* runtime = scriptRuntime();
-    JCFileResManager* files = runtime != nullptr ? runtime->m_pFileResManager : nullptr;
+    JCFileResManager* files = runtime != nullptr ? runtime->fileResManager() : nullptr;
     const WeakToken token = m_kLiveToken.weak();
     if (files == nullptr) {
         m_nLoading = 0;
@@ -164,10 +164,13 @@ void JSImage::onDownloadOK(JCResStateDispatcher* res, bool, WeakToken token) {
         return;
     }
     JSImage* self = this;
+    IBrennThreadCmdMgr* poster = scriptPoster();
     // The decoder holds its own share of the bytes; the resource drops its share after
     // its callbacks.
-    const bool queued = loadImageMemASync(g_DecThread, file->m_spData, file->m_nLen,
-                                          [self, token](BitmapData bitmap) { onDecodeEndDecThread(self, bitmap, token); });
+    const bool queued =
+        loadImageMemASync(g_DecThread, file->m_spData, file->m_nLen, [self, token, poster](BitmapData bitmap) {
+            onDecodeEndDecThread(self, bitmap, token, poster);
+        });
     if (!queued) {
         LOGE("JSImage::onDownloadOK the image decode thread does not run: %s", urlForLog(m_sSrc.c_str()).c_str());
         onError(kErrorDecode, token);
@@ -180,10 +183,10 @@ void JSImage::onDownloadError(JCResStateDispatcher*, int code, WeakToken token) 
     onError(code, token);
 }
 
-void JSImage::onDecodeEndDecThread(JSImage* self, BitmapData bitmap, WeakToken token) {
+void JSImage::onDecodeEndDecThread(JSImage* self, BitmapData bitmap, WeakToken token, IBrennThreadCmdMgr* poster) {
     // Whatever becomes of the posting, the holder frees the arrays it still has.
     auto decoded = std::make_shared<DecodedBitmap>(bitmap);
-    postToScript([self, decoded, token] { onDecodeEnd(self, decoded, token); });
+    postToScript(poster, [self, decoded, token] { onDecodeEnd(self, decoded, token); });
 }
 
 void JSImage::onDecodeEnd(JSImage* self, std::shared_ptr<DecodedBitmap> decoded, WeakToken token) {
@@ -206,7 +209,7 @@ void JSImage::onDecodeEnd(JSImage* self, std::shared_ptr<DecodedBitmap> decoded,
 
 void JSImage::onLoaded(WeakToken token) {
     JSImage* self = this;
-    postToScript([self, token] {
+    postToScript(scriptPoster(), [self, token] {
         if (token.lock()) self->onLoadedCallJSFunction(token);
     });
 }
@@ -233,7 +236,7 @@ void JSImage::onLoadedCallJSFunction(WeakToken token) {
 void JSImage::onError(int code, WeakToken token) {
     JSImage* self = this;
     // Without a script thread to post to, the notice runs here.
-    if (!postToScript([self, code, token] {
+    if (!postToScript(scriptPoster(), [self, code, token] {
             if (token.lock()) self->onErrorCallJSFunction(code, token);
         })) {
         onErrorCallJSFunction(code, token);

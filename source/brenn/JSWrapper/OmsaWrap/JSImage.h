@@ -39,6 +39,7 @@
 
 namespace omsa {
 
+class IBrennThreadCmdMgr;
 class JCImage;
 class JCResStateDispatcher;
 
@@ -115,8 +116,9 @@ public:
     void downloadImage(bool);
     void onDownloadOK(JCResStateDispatcher* res, bool, WeakToken token);
     void onDownloadError(JCResStateDispatcher* res, int code, WeakToken token);
-    // The "image decode" thread: posts the bitmap on to the script thread.
-    static void onDecodeEndDecThread(JSImage* self, BitmapData bitmap, WeakToken token);
+    // The "image decode" thread: posts the bitmap on to the script thread through poster
+    // (taken on the script thread when the decode was queued).
+    static void onDecodeEndDecThread(JSImage* self, BitmapData bitmap, WeakToken token, IBrennThreadCmdMgr* poster);
     // The bitmap's arrays are taken over whether or not the object still lives.
     static void onDecodeEnd(JSImage* self, std::shared_ptr<DecodedBitmap> bitmap, WeakToken token);
     void onLoaded(WeakToken token);
@@ -141,8 +143,8 @@ public:
 
 private:
     static JSValueRef handleValue(const JsObjHandleJSC& handle);
-    // Posts fn to the script thread; false when there is no one to post to.
-    static bool postToScript(std::function<void()> fn);
+    // Posts fn to the script thread through poster; false when there is none.
+    static bool postToScript(IBrennThreadCmdMgr* poster, std::function<void()> fn);
 
     JsObjHandleJSC m_kOnLoadHandle;
     JsObjHandleJSC m_kOnErrorHandle;

@@ -1,13 +1,10 @@
 #include "brenn/JSWrapper/OmsaWrap/JSInput.h"
 
-#include <cstring>
 #include <memory>
 
 #include "brenn/JCBrenn.h"
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCTlsData.h"
-#include "brenn/JSWrapper/JSInterface/JSC/JSCTypedArrayEJ.h"
 #include "common/IBrennThreadCmdMgr.h"
 #include "common/util/JCTime.h"
 #include "render/JCBrennRender.h"
@@ -25,11 +22,6 @@ JSInput::JSInput() {
     m_pClassInfo = &JSCLSINFO;
     m_vIncomingTouches.reserve(kReservedTouches);
     m_vDeliveryTouches.reserve(kReservedTouches);
-}
-
-IBrennThreadCmdMgr* JSInput::threadCmdMgr() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime != nullptr ? runtime->m_pThreadCmdMgr : nullptr;
 }
 
 bool JSInput::activeCall(const inputEvent& e) {
@@ -84,7 +76,7 @@ void JSInput::swapCurrentTouchEvent() {
 
 void JSInput::deliverTouchEvents() {
     swapCurrentTouchEvent();
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime == nullptr) return;
     for (const TouchEventInfo& t : m_vDeliveryTouches) {
         runtime->handle(JCScriptRuntime::Handle::TouchEvt).Call(t.code, t.id, "type", t.x, t.y);
@@ -92,7 +84,7 @@ void JSInput::deliverTouchEvents() {
 }
 
 void JSInput::onInputCallJSFunction(const inputEvent& e) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime == nullptr) return;
     const char* name = e.name;
     if (e.type <= inputEvent::LAST_TOUCH_TYPE) {
@@ -105,7 +97,7 @@ void JSInput::onInputCallJSFunction(const inputEvent& e) {
 }
 
 void JSInput::onDeviceMotionCallJSFunction(const DeviceMotionEvent& e) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime == nullptr) return;
     const float values[10] = {
         e.accelerationX,
@@ -121,30 +113,20 @@ void JSInput::onDeviceMotionCallJSFunction(const DeviceMotionEvent& e) {
     };
     // Without a shared data buffer of ten floats the values have nowhere to go; the
     // handler is still told, and finds no new values.
-    if (runtime->m_pSharedDataBuffer != nullptr && runtime->m_nSharedDataBufferSize >= int(sizeof values)) {
-        std::memcpy(runtime->m_pSharedDataBuffer, values, sizeof values);
-        if (!isSupportTypedArrayAPI()) {
-            JSContextRef ctx = __TlsData::GetCurContext();
-            JSValueRef buffer = runtime->handle(JCScriptRuntime::Handle::DataBuffer).getFunction();
-            if (ctx != nullptr && buffer != nullptr && JSValueIsObject(ctx, buffer)) {
-                JSObjectSetTypedArrayData(ctx, JSValueToObject(ctx, buffer, nullptr), runtime->m_pSharedDataBuffer,
-                                          runtime->m_nSharedDataBufferSize);
-            }
-        }
-    }
+    runtime->writeSharedData(values, static_cast<int>(sizeof values));
     const char* name = e.name;
     runtime->handle(JCScriptRuntime::Handle::DeviceMotion).Call(name);
 }
 
 void JSInput::onDeviceOrientationCallJSFunction(const DeviceOrientationEvent& e) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime == nullptr) return;
     const char* name = e.name;
     runtime->handle(JCScriptRuntime::Handle::DeviceMotion).Call(name, e.alpha, e.beta, e.gamma);
 }
 
 void JSInput::onCaptureScreenCallJSFunction(char* data, int length, int width, int height) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime == nullptr) return;
     JSObjectRef buffer = createJSAB(data, data != nullptr ? length : 0);
     runtime->handle(JCScriptRuntime::Handle::CaptureScreen).Call(buffer, width, height);

@@ -30,6 +30,12 @@ public:
     // posts it to the capture handler.
     void captureScreenCallBack(char* data, int length, int width, int height);
 
+    // The poster to the script thread that records go through, installed by the script
+    // runtime when the engine gives it one and taken back when the runtime goes (clear
+    // names the one to take back). Without one, records are dropped.
+    void setThreadCmdMgr(IBrennThreadCmdMgr* poster) { m_pThreadCmdMgr.store(poster); }
+    void clearThreadCmdMgr(IBrennThreadCmdMgr* poster) { m_pThreadCmdMgr.compare_exchange_strong(poster, nullptr); }
+
     void setTouchMode(bool on) { m_bTouchMode.store(on); }
     bool getTouchMode() const { return m_bTouchMode.load(); }
 
@@ -57,11 +63,11 @@ public:
 private:
     JSInput();
     ~JSInput() override = default;
-    // The running engine's thread-command manager; null without one.
-    static IBrennThreadCmdMgr* threadCmdMgr();
+    IBrennThreadCmdMgr* threadCmdMgr() const { return m_pThreadCmdMgr.load(); }
 
     static constexpr size_t kReservedTouches = 64;
 
+    std::atomic<IBrennThreadCmdMgr*> m_pThreadCmdMgr{nullptr};
     // Written on the script thread ("brennConfig"), read by the touch producer.
     std::atomic<bool> m_bTouchMode{false};
     std::mutex m_kTouchLock;

@@ -47,8 +47,7 @@ bool createFileFailed() {
 
 }  // namespace
 
-JSMarket::JSMarket()
-    : m_pThreadCmdMgr(JCScriptRuntime::s_JSRT ? JCScriptRuntime::s_JSRT->m_pThreadCmdMgr : nullptr) {
+JSMarket::JSMarket(JCScriptRuntime& runtime) : m_pRuntime(&runtime), m_pThreadCmdMgr(runtime.threadCmdMgr()) {
     m_pClassInfo = &JSCLSINFO;
     JCMemorySurvey::GetInstance()->newClass(kSurveyName, kSurveySize, this, 0);
     AdjustAmountOfExternalAllocatedMemory(kSurveySize);
@@ -56,7 +55,7 @@ JSMarket::JSMarket()
 
 JSMarket::~JSMarket() {
     // No handler may reach this object once it is going.
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->clearMarket(this);
+    m_pRuntime->clearMarket(this);
     JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
     releaseHandles();
 }
@@ -268,10 +267,9 @@ std::string JSMarket::getCacheDir() { return cacheDir().get(); }
 
 // ---- Data files ----
 
-std::string JSMarket::dataFilePath(const char* name) {
+std::string JSMarket::dataFilePath(const char* name) const {
     const std::string dir = getCacheDir();
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    std::string location = runtime != nullptr ? runtime->pagePath() : std::string();
+    std::string location = m_pRuntime->pagePath();
     // Without a directory or a page URL the file would land elsewhere than the game's
     // own place (the root of the file system, a name shared by every game): refused.
     if (dir.empty() || location.empty()) {
@@ -301,7 +299,7 @@ bool JSMarket::decodeMarketData(const char* bytes, size_t size, std::string& tex
     return true;
 }
 
-std::string JSMarket::readMarketData(const char* name) {
+std::string JSMarket::readMarketData(const char* name) const {
     const std::string path = dataFilePath(name);
     if (path.empty()) return std::string();
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -318,7 +316,7 @@ std::string JSMarket::readMarketData(const char* name) {
     return text;
 }
 
-bool JSMarket::writeMarketData(const char* name, const char* text, bool privateFile) {
+bool JSMarket::writeMarketData(const char* name, const char* text, bool privateFile) const {
     const std::string path = dataFilePath(name);
     if (path.empty()) return false;
     const size_t length = textLength(text);

@@ -26,6 +26,7 @@
 namespace omsa {
 
 class IBrennThreadCmdMgr;
+class JCScriptRuntime;
 
 class JSMarket : public JsObjBase, public JSObjNode {
 public:
@@ -58,8 +59,9 @@ public:
     // The data files' lengths: a stored length outside 0 to kMaxDataLength is refused.
     static constexpr int kMaxDataLength = 1023;
 
-    // Script thread: takes the script runtime's thread-command manager.
-    JSMarket();
+    // Script thread: the object of runtime's running generation; takes the runtime's
+    // thread-command manager.
+    explicit JSMarket(JCScriptRuntime& runtime);
     ~JSMarket() override;
     JSMarket(const JSMarket&) = delete;
     JSMarket& operator=(const JSMarket&) = delete;
@@ -149,14 +151,14 @@ public:
 
     // The file of the data name for the current game location; empty when there is no
     // data directory or no page URL to place the game (logged).
-    static std::string dataFilePath(const char* name);
+    std::string dataFilePath(const char* name) const;
     // The text a data file's bytes hold: a 4-byte little-endian length, then that many
     // bytes. False (text empty) for a file shorter than its length field or than the
     // length it gives, and for a length outside 0 to kMaxDataLength (tooLarge set then).
     static bool decodeMarketData(const char* bytes, size_t size, std::string& text, bool& tooLarge);
     // Reads and writes a data file of the current game location.
-    static std::string readMarketData(const char* name);
-    static bool writeMarketData(const char* name, const char* text, bool privateFile);
+    std::string readMarketData(const char* name) const;
+    bool writeMarketData(const char* name, const char* text, bool privateFile) const;
 
     static const JSClassInfo JSCLSINFO;
 
@@ -173,7 +175,8 @@ private:
 
     JsObjHandleJSC m_vHandles[kSlotCount];
     std::string m_sMarketName;
-    // Set once by the constructor; read by the result handlers on any thread.
+    // Set once by the constructor; read by the result handlers and the data files on any thread.
+    JCScriptRuntime* const m_pRuntime;
     IBrennThreadCmdMgr* const m_pThreadCmdMgr;
     bool m_bClearBrennEngineMemory = true;
     JSLiveToken m_kLiveToken;

@@ -30,9 +30,9 @@ void JSMeasureTextInfo::exportJS() {
 }
 
 void JSMeasureTextInfo::measureText(const JCFontInfo* font, const std::string& text) {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (font == nullptr || runtime == nullptr) return;
-    if (!runtime->m_pMeasureTextManager->measureText(font, text.c_str(), m_nWidth, m_nHeight)) return;
+    if (!runtime->measureTextManager().measureText(font, text.c_str(), m_nWidth, m_nHeight)) return;
     if (JCSystemConfig::s_nTextBaseLineType.load() == kFontSizeHeightMode) m_nHeight = font->m_nFontSize;
 }
 

@@ -14,7 +14,7 @@ const JSClassInfo JSNode2D::JSCLSINFO = makeJSClassInfo("JSNode2D");
 JSNode2D::JSNode2D() {
     m_pClassInfo = &JSCLSINFO;
     AdjustAmountOfExternalAllocatedMemory(kSurveySize);
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
         m_nID = runtime->getDispathGlobalID();
         runtime->appendPublicCmd(JCPublicCmd::createNode, m_nID);
     } else {
@@ -26,7 +26,7 @@ JSNode2D::JSNode2D() {
 JSNode2D::~JSNode2D() {
     // A handle that got no id created nothing to delete.
     if (m_nID != 0) {
-        if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+        if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
             runtime->appendPublicDeferredCmd(JCPublicCmd::deleteNode, m_nID);
         }
     }
@@ -47,7 +47,7 @@ void JSNode2D::exportJS() {
 namespace {
 void writeNodeRecord(JCPublicCmd cmd, int32_t id) {
     if (id == 0) return;
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) runtime->appendPublicCmd(cmd, id);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) runtime->appendPublicCmd(cmd, id);
 }
 }  // namespace
 

@@ -20,7 +20,7 @@ const JSClassInfo JSOmsaContext::JSCLSINFO = makeJSClassInfo("JSOmsaContext");
 JSOmsaContext::JSOmsaContext() {
     m_pClassInfo = &JSCLSINFO;
     AdjustAmountOfExternalAllocatedMemory(kMemorySize);
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime != nullptr) {
         m_nID = runtime->getDispathGlobalID();
         runtime->appendPublicCmd(JCPublicCmd::createHtml5Context, m_nID);
@@ -30,7 +30,7 @@ JSOmsaContext::JSOmsaContext() {
 }
 
 JSOmsaContext::~JSOmsaContext() {
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
         runtime->appendPublicDeferredCmd(JCPublicCmd::deleteHtml5Context, m_nID);
     }
     JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
@@ -56,7 +56,7 @@ void JSOmsaContext::exportJS() {
 void JSOmsaContext::setSize(int width, int height) {
     m_nWidth = width;
     m_nHeight = height;
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
         runtime->appendPublicCmd(JCPublicCmd::setHtml5CanvasSize, m_nID, static_cast<int32_t>(width),
                                  static_cast<int32_t>(height));
     }
@@ -65,10 +65,10 @@ void JSOmsaContext::setSize(int width, int height) {
 JSValueRef JSOmsaContext::measureText(const char* font, JSValueRef text) {
     auto* result = new JSMeasureTextInfo();
     JSContextRef ctx = __TlsData::GetCurContext();
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (font != nullptr && text != nullptr && !JSValueIsUndefined(ctx, text) && !JSValueIsNull(ctx, text) &&
         runtime != nullptr) {
-        const JCFontInfo* info = runtime->m_pFontManager->getFontInfoFromText(font);
+        const JCFontInfo* info = runtime->fontManager().getFontInfoFromText(font);
         if (const char* chars = JsCharToC(text)) result->measureText(info, chars);
     }
     return JSCClass<JSMeasureTextInfo>::getInstance()->transferObjPtrToJS(result);

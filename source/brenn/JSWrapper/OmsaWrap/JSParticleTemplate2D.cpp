@@ -15,7 +15,7 @@ JSParticleTemplate2D::JSParticleTemplate2D() {
     m_pClassInfo = &JSCLSINFO;
     AdjustAmountOfExternalAllocatedMemory(kSurveySize);
     JCMemorySurvey::GetInstance()->newClass(kSurveyName, kSurveySize, this, 0);
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
     if (runtime == nullptr) {
         LOGE("JSParticleTemplate2D: no script runtime, the template gets no render object");
         return;
@@ -28,7 +28,7 @@ JSParticleTemplate2D::~JSParticleTemplate2D() {
     JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
     // A handle that got no id created nothing to delete.
     if (m_nID == 0) return;
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
         runtime->appendPublicDeferredCmd(JCPublicCmd::deleteParticalTemplate2D, m_nID);
     }
 }

@@ -239,7 +239,7 @@ int JSRuntime::getCountNode() { return m_pScrpitRuntime->nodeCount(); }
 // ---- Files and buffers ----
 
 JSValueRef JSRuntime::readFileFromAsset(JsName file, const char* encoding) {
-    JCFileSource* assets = m_pScrpitRuntime->m_pAssetSource;
+    JCFileSource* assets = m_pScrpitRuntime->assetSource();
     if (assets == nullptr || file.m_pText == nullptr) return jsNull();
     std::unique_ptr<char[]> block;
     int length = 0;
@@ -300,31 +300,31 @@ JSValueRef JSRuntime::convertBitmapToJpeg(JSValueRef pixels, int width, int heig
 // ---- Fonts: the script runtime's font renderer ----
 
 bool JSRuntime::initFreeTypeDefaultFontFromFile(const char* paths) {
-    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->freeTypeRender();
     return fonts != nullptr && fonts->initDefaultFont(paths);
 }
 
 bool JSRuntime::initFreeTypeDefaultFontFromBuffer(JSValueRef buffer) {
-    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->freeTypeRender();
     JsArrayBufferData data(!isSupportTypedArrayAPI());
     if (fonts == nullptr || !extractJSAB(buffer, data)) return false;
     return fonts->initDefaultFont(data.m_pBuffer, data.m_nLen);
 }
 
 bool JSRuntime::setFontFaceFromUrl(const char* name, const char* path) {
-    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->freeTypeRender();
     return fonts != nullptr && fonts->setFontFaceFromUrl(name, path);
 }
 
 bool JSRuntime::setFontFaceFromBuffer(const char* name, JSValueRef buffer) {
-    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->freeTypeRender();
     JsArrayBufferData data(!isSupportTypedArrayAPI());
     if (fonts == nullptr || !extractJSAB(buffer, data)) return false;
     return fonts->setFontFaceFromBuffer(name, data.m_pBuffer, data.m_nLen);
 }
 
 bool JSRuntime::removeFont(const char* name) {
-    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->m_pFreeTypeRender;
+    JCFreeTypeFontRender* fonts = m_pScrpitRuntime->freeTypeRender();
     return fonts != nullptr && fonts->removeFont(name);
 }
 

@@ -24,7 +24,7 @@ const JSClassInfo JSWebGLContext::JSCLSINFO = makeJSClassInfo("JSWebGLContext");
 JSWebGLContext::JSWebGLContext() {
     m_pClassInfo = &JSCLSINFO;
     AdjustAmountOfExternalAllocatedMemory(kSurveySize);
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT) {
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
         m_nID = runtime->getDispathGlobalID();
         runtime->appendPublicCmd(JCPublicCmd::createWebGLContext, m_nID);
     }
@@ -33,9 +33,8 @@ JSWebGLContext::JSWebGLContext() {
 }
 
 JSWebGLContext::~JSWebGLContext() {
-    if (JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT; runtime != nullptr && runtime->m_pDeferredCmdBuffer) {
-        const int32_t record[3] = {0, static_cast<int32_t>(JCPublicCmd::deleteWebGLContext), m_nID};
-        runtime->m_pDeferredCmdBuffer->append(record, sizeof record);
+    if (JCScriptRuntime* runtime = JCScriptRuntime::current()) {
+        runtime->appendPublicDeferredCmd(JCPublicCmd::deleteWebGLContext, m_nID);
     }
     JCMemorySurvey::GetInstance()->releaseClass(kSurveyName, this);
     m_pActiveInfo.reset();

@@ -34,8 +34,8 @@ constexpr int kNoUrl = 3;
 thread_local std::unordered_set<JSWebSocket*> tls_liveSockets;
 
 IBrennThreadCmdMgr* scriptPoster() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime != nullptr ? runtime->m_pThreadCmdMgr : nullptr;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    return runtime != nullptr ? runtime->threadCmdMgr() : nullptr;
 }
 
 // A script string of UTF-8 bytes that were checked when the message arrived; every

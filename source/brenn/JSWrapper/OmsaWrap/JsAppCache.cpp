@@ -80,9 +80,9 @@ void JsAppCache::createCache() {
     auto cache = std::make_shared<JCServerFileCache>(gAssetRootPath);
     cache->setTransUrlFunc(&JsAppCache::GlobalTransUrl, this);
     cache->setCachePath(joinPath(gRedistPath, "appCache").c_str());
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    if (runtime != nullptr && runtime->m_pFileResManager != nullptr) {
-        m_pResManager = runtime->m_pFileResManager;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    if (runtime != nullptr && runtime->fileResManager() != nullptr) {
+        m_pResManager = runtime->fileResManager();
         // The cache installed before goes (once no load still uses it).
         m_pResManager->setFileCache(cache);
     }

@@ -37,8 +37,8 @@ constexpr size_t kInflateStep = size_t{1} << 20;
 constexpr const char* kNotUTF8Prefix = "严重错误 iOS does not support non utf8 format files url=";
 
 JCFileResManager* fileResManager() {
-    JCScriptRuntime* runtime = JCScriptRuntime::s_JSRT;
-    return runtime ? runtime->m_pFileResManager : nullptr;
+    JCScriptRuntime* runtime = JCScriptRuntime::current();
+    return runtime ? runtime->fileResManager() : nullptr;
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ JCDownloadMgr* downloadManager() { return gDownloadMgr.load(); }
 }  // namespace
 
 XMLHttpRequest::XMLHttpRequest()
-    : m_pCmdMgr(JCScriptRuntime::s_JSRT ? JCScriptRuntime::s_JSRT->m_pThreadCmdMgr : nullptr) {
+    : m_pCmdMgr(JCScriptRuntime::current() ? JCScriptRuntime::current()->threadCmdMgr() : nullptr) {
     m_pClassInfo = &JSCLSINFO;
     JCMemorySurvey::GetInstance()->newClass(kSurveyName, kSurveySize, this, 0);
     AdjustAmountOfExternalAllocatedMemory(kSurveySize);
