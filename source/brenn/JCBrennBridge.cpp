@@ -17,9 +17,8 @@ void JCBrennBridge::getPixelsRenderToJS(JCScriptRuntime* runtime, std::unique_pt
 
 void JCBrennBridge::toBaseRenderToJS(JCScriptRuntime* runtime, const char* text, int canvasId) {
     if (runtime == nullptr || text == nullptr) return;
-    runtime->scriptThread().post([copy = std::string(text), canvasId] {
-        JSOmsaContext::deliverBase64(canvasId, copy.c_str());
-    });
+    runtime->scriptThread().post(
+        [copy = std::string(text), canvasId] { JSOmsaContext::deliverBase64(canvasId, copy.c_str()); });
 }
 
 }  // namespace omsa

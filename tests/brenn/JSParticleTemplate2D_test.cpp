@@ -71,8 +71,7 @@ TEST_F(ParticleTemplateScript, TemplatesTakeIncreasingIdsAndAreCreatedAfterWhatT
     eval("note(1); var a = new _brennParticleTemplate2D(); note(2); var b = new _brennParticleTemplate2D(); note(3);");
     EXPECT_EQ(evalString("a.brennID + ',' + b.brennID"), "1,2");
     m_pRuntime->flushSharedCmdBuffer();
-    EXPECT_EQ(dispatched(m_pRuntime->renderCmdBuffer()),
-              (Log{"9:note 1", "0:20 1", "9:note 2", "0:20 2", "9:note 3"}));
+    EXPECT_EQ(dispatched(m_pRuntime->renderCmdBuffer()), (Log{"9:note 1", "0:20 1", "9:note 2", "0:20 2", "9:note 3"}));
     EXPECT_EQ(m_pRuntime->deferredCmdBuffer().m_nDataSize, 0u);
 
     // Ids are shared with every other render object of the runtime.

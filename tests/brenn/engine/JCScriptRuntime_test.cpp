@@ -231,9 +231,7 @@ TEST_F(CommandStreamTest, ABufferWhoseLengthCanChangeIsRefusedForEitherArea) {
             EXPECT_TRUE(captured.contains(std::string("JCScriptRuntime::") + call + line)) << make << "\n"
                                                                                             << captured.text();
         }
-        EXPECT_TRUE(onScript<bool>([rt = runtime()] {
-            return rt->sharedAreas().dataSize == 40;
-        })) << make;
+        EXPECT_TRUE(onScript<bool>([rt = runtime()] { return rt->sharedAreas().dataSize == 40; })) << make;
     }
     // A script that replaces the getter of `resizable` does not get around the check.
     omsa_test::LogCapture captured;

@@ -167,10 +167,9 @@ void JSImage::onDownloadOK(JCResStateDispatcher* res, bool, WeakToken token) {
     IBrennThreadCmdMgr* poster = scriptPoster();
     // The decoder holds its own share of the bytes; the resource drops its share after
     // its callbacks.
-    const bool queued =
-        loadImageMemASync(g_DecThread, file->m_spData, file->m_nLen, [self, token, poster](BitmapData bitmap) {
-            onDecodeEndDecThread(self, bitmap, token, poster);
-        });
+    const bool queued = loadImageMemASync(
+        g_DecThread, file->m_spData, file->m_nLen,
+        [self, token, poster](BitmapData bitmap) { onDecodeEndDecThread(self, bitmap, token, poster); });
     if (!queued) {
         LOGE("JSImage::onDownloadOK the image decode thread does not run: %s", urlForLog(m_sSrc.c_str()).c_str());
         onError(kErrorDecode, token);
