@@ -158,6 +158,11 @@ void brennRuntime::renderFrame() {
     render->renderFrame(0, false);
 }
 
+bool brennRuntime::frameWaiting() const {
+    omsa::JCBrennRender* render = omsa::JCBrenn::s_pBrennRender.get();
+    return render != nullptr && m_pBrennEngine && render->hasFrameWaiting();
+}
+
 void brennRuntime::destory() {
     if (!m_pBrennEngine) return;
     stopScriptLoop();

@@ -219,6 +219,8 @@ public:
     void whenFrameTicks(long n, std::function<void()> done);
     // The ticks of the script frame loop since the host was made.
     long frameTicks() const { return m_nFrameTicks.load(); }
+    // Main thread: whether a frame the script handed over waits for the next draw.
+    bool frameWaiting() const;
 
     oskit::GlView* m_pGLKView = nullptr;
     bool m_bEngineInited = false;

@@ -464,12 +464,25 @@ int main(int argc, char** argv) {
         });
     }
     // Each refresh the view is laid out, then drawn.
+    bool stopAfterDisplay = false;
     auto displayLink = std::make_unique<oskit::DisplayLink>(*mainLoop, view->preferredFramesPerSecond(), [&] {
         view->pollWindowEvents(windowEvent);
         controller.viewDidLayoutSubviews();
         view->display();
+        if (stopAfterDisplay) mainLoop->stop();
     });
-    if (options.frames) host->whenFrameTicks(*options.frames, [loop = mainLoop] { loop->stop(); });
+    // --frames N: the run ends once the script's frame loop has ticked N times and the
+    // frame the last tick handed over, if any, is drawn: a tick hands its frame over
+    // before it counts, and one still waiting is drawn by the next refresh.
+    if (options.frames) {
+        host->whenFrameTicks(*options.frames, [&] {
+            if (host->frameWaiting()) {
+                stopAfterDisplay = true;
+            } else {
+                mainLoop->stop();
+            }
+        });
+    }
     // Headless, a game whose start script failed plays nothing more: the run ends once
     // the failure is reported (status 3). A window stays, to be looked at.
     if (!options.window) {

@@ -1,11 +1,11 @@
 // Start-up and exit of tarkoBT playing the sample bundle, each against the bare program
 // beside this file, which makes the same kind of GL context and drawable and a
 // JavaScriptCore context, clears and shows one frame.
-//   BM_StartupOverBareRatio: from exec to the first frame shown. tarkoBT plays two frames
-//   (`--frames 2`, headless, its home kept from round to round as a player's is): the
-//   second frame is handed over only once the first was drawn, and the engine's stop then
-//   says "render will exit"; the bare program says "frame shown". The clock stops at
-//   those lines, not at the processes' ends.
+//   BM_StartupOverBareRatio: from exec to the first frame shown. tarkoBT plays one frame
+//   (`--frames 1`, headless, its home kept from round to round as a player's is): its run
+//   ends once that frame is drawn, and the engine's stop then says "render will exit";
+//   the bare program says "frame shown". The clock stops at those lines, not at the
+//   processes' ends.
 //   BM_ExitOverBareRatio: from SIGTERM to the process reaped, sent once the first frames
 //   are shown: tarkoBT's simulation script says so on standard error after two frames
 //   ("steady"), the bare program (`--until-sigterm`) after its frame.
@@ -157,9 +157,10 @@ void BM_StartupOverBareRatio(benchmark::State& state) {
         state.SkipWithError("cannot make a home directory");
         return;
     }
-    const Side app{{OMSA_TARKOBT, "--bundle", OMSA_SOURCE_DIR "/examples/hello", "--home", home.path(), "--frames", "2"},
-                   "render will exit",
-                   0};
+    const Side app{
+        {OMSA_TARKOBT, "--bundle", OMSA_SOURCE_DIR "/examples/hello", "--home", home.path(), "--frames", "1"},
+        "render will exit",
+        0};
     const Side bare{{OMSA_BARE_START}, "frame shown", 0};
     compare(state, app, bare, false);
 }

@@ -8,35 +8,40 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "common/JCSystemConfig.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/util/JCTime.h"
 #include "common/util/Log.h"
-#include "render/gpu/JCBrennMesh.h"
+#include "render/canvas/JCHtml5Render.h"
+#include "render/canvas/JCHtml5RenderManager.h"
 #include "render/gpu/JC2DShaderManager.h"
-#include "render/images/JCAtlas.h"
-#include "render/images/JCAtlasManager.h"
+#include "render/gpu/JCBrennMesh.h"
+#include "render/gpu/JCBrennMesh2D.h"
 #include "render/gpu/JCBufferManager.h"
-#include "render/text/JCFontManager.h"
+#include "render/gpu/JCDepthStencilDetach.h"
 #include "render/gpu/JCGpuProgram.h"
 #include "render/gpu/JCGpuProgramTemplate.h"
-#include "render/canvas/JCHtml5RenderManager.h"
-#include "render/images/JCImageManager.h"
-#include "render/canvas/JCHtml5Render.h"
-#include "render/nodes/JCNode2D.h"
-#include "render/nodes/JCNode2DRenderer.h"
-#include "render/hud/JCPerfHUD.h"
+#include "render/gpu/JCMaterial.h"
 #include "render/gpu/JCRenderer.h"
 #include "render/gpu/JCResManager.h"
 #include "render/gpu/JCShaderDefine.h"
+#include "render/gpu/JCShaderLink.h"
 #include "render/gpu/JCShaderManager.h"
 #include "render/gpu/JCTexture.h"
+#include "render/gpu/JCVertexDesc.h"
+#include "render/hud/JCPerfHUD.h"
+#include "render/images/JCAtlas.h"
+#include "render/images/JCAtlasManager.h"
+#include "render/images/JCImageManager.h"
+#include "render/nodes/JCNode2D.h"
+#include "render/nodes/JCNode2DRenderer.h"
+#include "render/text/JCFontManager.h"
 #include "render/text/JCTextManager.h"
 #include "render/text/JCTextMemoryCanvas.h"
 #include "render/webgl/JCWebGLRender.h"
 #include "render/webgl/WebGLRenderingContext.h"
-#include "render/gpu/JCDepthStencilDetach.h"
 
 namespace omsa {
 
@@ -129,7 +134,6 @@ JCLiveImages& JCBrennRender::getLiveImages() { return m_pImageManager->getLiveIm
 
 void JCBrennRender::onGLReady() {
     JCRenderer::init();
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     // Canvas clips that are not axis-aligned count nested masks in the stencil buffer.
     GLint stencilBits = 0;
@@ -140,6 +144,7 @@ void JCBrennRender::onGLReady() {
     // The script thread is starting now: the first frame's preparation fills the time it
     // takes to run the start scripts and make that frame.
     prepareFirstFrame();
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void JCBrennRender::setSize(int width, int height) {
@@ -297,13 +302,57 @@ void JCBrennRender::prepareFirstFrame() {
     }
     // A program without sources (a bundle without its shader files) is left to fail
     // where it is first used, and to say so there, if it ever is.
+    std::vector<JCGpuProgram*> built;
     for (int slot : {0, 1}) {
         JCGpuProgram* program = m_p2DShaderManager->getProgram(slot);
         const JCGpuProgramTemplate* sources = program != nullptr ? program->getTemplate() : nullptr;
-        if (sources != nullptr && !sources->getVertexSource().empty() && !sources->getFragmentSource().empty()) {
-            program->getGpuProgram();
+        if (sources != nullptr && !sources->getVertexSource().empty() && !sources->getFragmentSource().empty() &&
+            program->getGpuProgram() != 0) {
+            built.push_back(program);
         }
     }
+    primeFirstDraws(built);
+}
+
+void JCBrennRender::primeFirstDraws(const std::vector<JCGpuProgram*>& programs) {
+    if (programs.empty()) return;
+    // A software rasteriser builds machine code for a program the first time a draw uses
+    // it with a given blending, target and texture: some 10 ms for the first frame's
+    // fills, images and texts, which would otherwise be spent drawing that frame, after
+    // the start scripts. Three equal vertices make a triangle without pixels.
+    const JCMaterial canvasMaterial;
+    glBlendFuncSeparate(canvasMaterial.m_nSrcColor, canvasMaterial.m_nDstColor, canvasMaterial.m_nSrcAlpha,
+                        canvasMaterial.m_nDstAlpha);
+    const JCVertexDesc& layout = JCBrennMesh2D::quadLayout();
+    const std::vector<char> vertices(3 * static_cast<size_t>(layout.m_vDescs.front().m_nStride), 0);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size()), vertices.data(), GL_STREAM_DRAW);
+    // The image program's sampler is unit 0, where images and glyphs are drawn from.
+    glActiveTexture(GL_TEXTURE0);
+    if (m_pAtlasManager->getPageCount() > 0) {
+        glBindTexture(GL_TEXTURE_2D,
+                      m_pAtlasManager->getPage(m_pAtlasManager->getCurrentPage())->getTexture()->getGpuTexture());
+    }
+    for (JCGpuProgram* program : programs) {
+        JCShaderLink_Vertex link;
+        if (!JCRenderer::link_shader_vertex(link, &layout, program)) continue;
+        program->useProgram();
+        for (const JCShaderLink_Vertex::AttribInfo& a : link.m_vAttribs) {
+            glEnableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
+            glVertexAttribPointer(static_cast<GLuint>(a.m_nLocation), a.m_nComponents, a.m_nComponentType, GL_FALSE,
+                                  a.m_nStride, reinterpret_cast<const void*>(static_cast<uintptr_t>(a.m_nOffset)));
+        }
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        for (const JCShaderLink_Vertex::AttribInfo& a : link.m_vAttribs) {
+            glDisableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
+        }
+    }
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
 }
 
 bool JCBrennRender::waitForFrame(bool& waited) {

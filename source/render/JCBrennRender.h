@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "common/JCMemClass.h"
 #include "common/JCSystemConfig.h"
@@ -22,6 +23,7 @@ class JCBufferManager;
 class JCDepthStencilDetach;
 class JCFileSource;
 class JCFontManager;
+class JCGpuProgram;
 class JCHtml5Render;
 class JCHtml5RenderManager;
 class JCImageManager;
@@ -73,6 +75,8 @@ public:
     // One frame on the render thread; both arguments are ignored. False when nothing was
     // drawn: after willExit, or when no frame was handed over within kFrameWaitMs.
     bool renderFrame(long, bool) override;
+    // Any thread: whether a frame is handed over and not drawn yet.
+    bool hasFrameWaiting() { return m_kRenderSemaphore.getDataNum() == FrameReady; }
     // Drops every GL object the render side holds, keeping their owners, which build
     // them again at their next use; then tells the script (setOnInvalidGLRes).
     void invalidGLRes() override;
@@ -194,8 +198,12 @@ private:
     // the count is 1. waited tells whether it had to block.
     bool waitForFrame(bool& waited);
     // Before the first frame: what drawing it would start with (the first atlas page's
-    // storage, the colour and image programs), done while the script thread starts.
+    // storage, the colour and image programs, the driver's code for drawing with them),
+    // done while the script thread starts.
     void prepareFirstFrame();
+    // One draw that covers no pixel with each of the programs (built), with the canvas's
+    // blending and the first atlas page: the driver builds its code for them.
+    void primeFirstDraws(const std::vector<JCGpuProgram*>& programs);
     // invalidGLRes without telling the script.
     void dropGLObjects();
     // Builds the eight built-in 2D programs with the define text unless they are built.

@@ -18,11 +18,16 @@ constexpr int kParticleIndexBytes = 12;
 constexpr int kParticleStride = 116;
 }  // namespace
 
+const JCVertexDesc& JCBrennMesh2D::quadLayout() {
+    static const JCVertexDesc layout{
+        {"position", GL_FLOAT_VEC2}, {"texcoord", GL_FLOAT_VEC2}, {"color", GL_FLOAT_VEC4}};
+    return layout;
+}
+
 void JCBrennMesh2D::setNamedData(JCNamedData* materialTable, JCNamedData* canvasTable) {
     m_pMaterialTable = materialTable;
     m_pCanvasTable = canvasTable;
-    regVertexDesc(JCVertexDesc{{"position", GL_FLOAT_VEC2}, {"texcoord", GL_FLOAT_VEC2}, {"color", GL_FLOAT_VEC4}},
-                  kLayoutQuad);
+    regVertexDesc(quadLayout(), kLayoutQuad);
     regVertexDesc(JCVertexDesc{{"position", GL_FLOAT_VEC2}, {"texcoord", GL_FLOAT_VEC2}}, kLayoutTextured);
     regVertexDesc(JCVertexDesc{{"a_CornerTextureCoordinate", GL_FLOAT_VEC4},
                                {"a_Position", GL_FLOAT_VEC3},

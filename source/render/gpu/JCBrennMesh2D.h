@@ -8,6 +8,7 @@ namespace omsa {
 
 class JCMaterial;
 class JCNamedData;
+class JCVertexDesc;
 
 class JCBrennMesh2D : public JCBrennMesh {
 public:
@@ -17,6 +18,9 @@ public:
 
     JCBrennMesh2D() = default;
     ~JCBrennMesh2D() override = default;
+
+    // Layout 1, the vertex of the canvas's fills, images and texts.
+    static const JCVertexDesc& quadLayout();
 
     // Keeps both tables (not owned) and registers layouts 1, 3 and 4.
     void setNamedData(JCNamedData* materialTable, JCNamedData* canvasTable);
