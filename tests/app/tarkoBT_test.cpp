@@ -214,13 +214,43 @@ TEST(tarkoBT, PlaysTheSampleBundleThroughTheScriptThread) {
     EXPECT_EQ(r.status, 0) << r.output;
     const char* expected[] = {"=============onGLReady width=1024,height=768\n", "Start js scripts/apploader.js\n",
                               "js thread started.\n", "hello: the sample bundle has started\n",
-                              "hello: 60 frames, 60 drawn\n", "render will exit\n", "js thread exiting...\n"};
+                              "hello: 60 frames, 60 drawn\n"};
     size_t at = 0;
     for (const char* line : expected) {
         const size_t found = r.output.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << r.output;
         at = found + 1;
     }
+    // The stop ends the script thread and the renderer at once, each saying so from its
+    // own thread: the two lines come in either order.
+    for (const char* line : {"render will exit\n", "js thread exiting...\n"}) {
+        EXPECT_NE(r.output.find(line, at), std::string::npos) << "missing after the frames: " << line << r.output;
+    }
+}
+
+// --frames N ends once the frame handed over at the Nth tick is drawn: its records have
+// run on the render side (a refused canvas id says so there) before the end.
+TEST(tarkoBT, AFramesRunEndsOnceItsLastFrameIsDrawn) {
+    omsa_test::TempDir dir;
+    const std::string bundle = dir / "game";
+    omsa_test::writeFile(bundle + "/config.ini", "orientation=24\n");
+    omsa_test::writeFile(bundle + "/scripts/runtimeInit.js", "var window = this;\n");
+    // Each frame hands over one record: create the canvas -N, which the render side refuses.
+    omsa_test::writeFile(bundle + "/scripts/apploader.js",
+                         "var area = new ArrayBuffer(64), words = new Int32Array(area);\n"
+                         "words[0] = 4;\n"
+                         "brenn.setCmdBuffer(area);\n"
+                         "var frame = 0;\n"
+                         "brenn.setOnDraw(function () {\n"
+                         "    frame += 1;\n"
+                         "    var p = words[0] >> 2;\n"
+                         "    words[p] = 0; words[p + 1] = 3; words[p + 2] = -frame;\n"
+                         "    words[0] = (p + 3) << 2;\n"
+                         "});\n");
+    RunResult r = runTarkoBT("--bundle " + bundle + " --home " + (dir / "home") + " --frames 2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    expectInOrder(r.output, {"refused the canvas id -1\n", "refused the canvas id -2\n", "render will exit\n"});
+    EXPECT_EQ(r.output.find("refused the canvas id -3"), std::string::npos) << r.output;
 }
 
 // Mesa keeps compiled shaders under the user's cache directory by default: the program
@@ -544,7 +574,9 @@ TEST(tarkoBT, SigtermStopsCleanlyAndAHomeServesOneProgramAtATime) {
 
     ASSERT_EQ(kill(first.pid(), SIGTERM), 0);
     EXPECT_EQ(first.finish(), 143) << first.output();
-    expectInOrder(first.output(), {"tarkoBT: SIGTERM: stopping\n", "render will exit\n", "js thread exiting...\n"});
+    // The renderer and the script thread say they end from their own threads, in either order.
+    expectInOrder(first.output(), {"tarkoBT: SIGTERM: stopping\n", "render will exit\n"});
+    expectInOrder(first.output(), {"tarkoBT: SIGTERM: stopping\n", "js thread exiting...\n"});
 
     RunResult third = runTarkoBT("--bundle " + bundle + " --home " + home + " --frames 1");
     EXPECT_EQ(third.status, 0) << third.output;
