@@ -339,15 +339,9 @@ void JCBrennRender::primeFirstDraws(const std::vector<JCGpuProgram*>& programs) 
         JCShaderLink_Vertex link;
         if (!JCRenderer::link_shader_vertex(link, &layout, program)) continue;
         program->useProgram();
-        for (const JCShaderLink_Vertex::AttribInfo& a : link.m_vAttribs) {
-            glEnableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
-            glVertexAttribPointer(static_cast<GLuint>(a.m_nLocation), a.m_nComponents, a.m_nComponentType, GL_FALSE,
-                                  a.m_nStride, reinterpret_cast<const void*>(static_cast<uintptr_t>(a.m_nOffset)));
-        }
+        JCRenderer::enableVertexAttribs(link, 0);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        for (const JCShaderLink_Vertex::AttribInfo& a : link.m_vAttribs) {
-            glDisableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
-        }
+        JCRenderer::disableVertexAttribs(link);
     }
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);

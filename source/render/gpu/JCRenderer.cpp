@@ -236,12 +236,7 @@ void JCRenderer::renderMeshKeepBindings(JCMesh* mesh, JCRenderGroupData* group, 
     uint32_t boundUnits = 0;
     GLint lastUnit = -1;
     if (vertexLink != nullptr && uniformLink != nullptr) {
-        for (const JCShaderLink_Vertex::AttribInfo& a : vertexLink->m_vAttribs) {
-            glEnableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
-            const uintptr_t offset = static_cast<uintptr_t>(a.m_nOffset) + group->m_nVertexStart;
-            glVertexAttribPointer(static_cast<GLuint>(a.m_nLocation), a.m_nComponents, a.m_nComponentType, GL_FALSE,
-                                  a.m_nStride, reinterpret_cast<const void*>(offset));
-        }
+        enableVertexAttribs(*vertexLink, static_cast<uintptr_t>(group->m_nVertexStart));
         for (const auto& [location, unit] : uniformLink->m_v2DSamplers) {
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
             lastUnit = unit;
@@ -282,9 +277,7 @@ void JCRenderer::renderMeshKeepBindings(JCMesh* mesh, JCRenderGroupData* group, 
         countDrawn(group->m_nElementNum);
     }
 
-    if (vertexLink != nullptr)
-        for (const JCShaderLink_Vertex::AttribInfo& a : vertexLink->m_vAttribs)
-            glDisableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
+    if (vertexLink != nullptr) disableVertexAttribs(*vertexLink);
     HeldBindings& held = s_tls_heldBindings;
     held.held = true;
     held.units |= boundUnits;

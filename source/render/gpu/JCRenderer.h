@@ -55,6 +55,21 @@ public:
     // so that every frame is cut where the one before was, not a part of a frame early.
     static void frameDrawn();
 
+    // Points the link's attributes at the bound vertex buffer, the vertices starting
+    // vertexStart bytes into it, and enables them; disableVertexAttribs undoes it.
+    static void enableVertexAttribs(const JCShaderLink_Vertex& link, uintptr_t vertexStart) {
+        for (const JCShaderLink_Vertex::AttribInfo& a : link.m_vAttribs) {
+            glEnableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
+            glVertexAttribPointer(static_cast<GLuint>(a.m_nLocation), a.m_nComponents, a.m_nComponentType, GL_FALSE,
+                                  a.m_nStride, reinterpret_cast<const void*>(vertexStart + a.m_nOffset));
+        }
+    }
+    static void disableVertexAttribs(const JCShaderLink_Vertex& link) {
+        for (const JCShaderLink_Vertex::AttribInfo& a : link.m_vAttribs) {
+            glDisableVertexAttribArray(static_cast<GLuint>(a.m_nLocation));
+        }
+    }
+
     // Draws one group with its material and links; valueBlocks[i] is the block of values
     // table i of the uniform link describes. Leaves no program, buffer or texture bound.
     static void renderMesh(JCMesh* mesh, JCRenderGroupData* group, char** valueBlocks, int blockCount);
