@@ -4,7 +4,8 @@
 # make bench  build (Release) and run the benchmarks, then print each pair's ratio
 #             against its goal
 # make screens  build the tests (clang, ASan) and write a picture of every SDK screen at
-#             390 x 844 and 844 x 390 points, scale 2, into build/screens/, with index.html
+#             375 x 667, 390 x 844, 667 x 375 and 844 x 390 points, scale 2, into
+#             build/screens/, with index.html
 # make sdk-servers  build (Release) and run the SDK's development servers for
 #             examples/sdk-game (SCENARIO=FILE chooses the replies; Ctrl-C stops them)
 # make sdk-demo  build (Release), start the development servers, play examples/sdk-game
@@ -82,7 +83,7 @@ tsan: build-tsan
 # The screen tour of the SDK tests (tests/sdk/ScreenTour_test.cpp), keeping its pictures.
 screens: build-asan
 	rm -rf build/screens
-	cd build/asan-clang && OMSA_SCREENS_DIR=$(CURDIR)/build/screens OMSA_SCREENS_SIZES="390x844@2 844x390@2" \
+	cd build/asan-clang && OMSA_SCREENS_DIR=$(CURDIR)/build/screens OMSA_SCREENS_SIZES="375x667@2 390x844@2 667x375@2 844x390@2" \
 		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) ./tests/sdk_tests --gtest_filter='ScreenTour*'; \
 		status=$$?; /usr/bin/python3 $(CURDIR)/scripts/screens-index.py $(CURDIR)/build/screens; exit $$status
 

@@ -99,15 +99,19 @@ void NavigationController::updateNavigationBar() {
         title->setFont({17, true});
         bar->addSubview(title);
     }
-    // Bar buttons: the left ones from the left edge, the right ones from the right edge.
+    // Bar buttons: the left ones from the left edge, the right ones from the right edge,
+    // one beside the other, each in a slot as wide as the bar is high or as its custom
+    // view, when that is wider.
     const double size = kBarHeight;
     auto place = [&](const std::vector<BarButtonItem>& items, bool left) {
-        for (size_t i = 0; i < items.size(); ++i) {
-            const BarButtonItem& it = items[i];
-            const double x = left ? 8 + double(i) * size : width - 8 - double(i + 1) * size;
+        double edge = left ? 8 : width - 8;
+        for (const BarButtonItem& it : items) {
+            const double slot = it.customView ? std::max(size, it.customView->frame().width) : size;
+            const double x = left ? edge : edge - slot;
+            edge = left ? edge + slot : edge - slot;
             if (it.customView) {
                 const Rect f = it.customView->frame();
-                it.customView->setFrame({x + (size - f.width) / 2, (kBarHeight - f.height) / 2, f.width, f.height});
+                it.customView->setFrame({x + (slot - f.width) / 2, (kBarHeight - f.height) / 2, f.width, f.height});
                 bar->addSubview(it.customView);
                 continue;
             }

@@ -17,6 +17,7 @@
 #include "oskit/NavigationController.h"
 #include "oskit/RefreshControl.h"
 #include "oskit/ScrollView.h"
+#include "oskit/TabBarController.h"
 #include "oskit/TableView.h"
 #include "oskit/TextField.h"
 #include "oskit/ViewController.h"
@@ -65,6 +66,117 @@ void collect(View& view, const std::string& target, std::vector<View*>& out) {
 
 std::string withoutQuery(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
 
+// Whether a lies within b, give or take a rounding.
+bool within(const Rect& a, const Rect& b) {
+    constexpr double kSlack = 0.01;
+    return a.x >= b.x - kSlack && a.y >= b.y - kSlack && a.x + a.width <= b.x + b.width + kSlack &&
+           a.y + a.height <= b.y + b.height + kSlack;
+}
+
+// Where on the screen the control can be seen: the screen less the navigation bars and
+// tab bars in front of the pages of the containers it lies in.
+Rect openArea(const View& control) {
+    double top = 0, bottom = Screen::main().height();
+    for (const View* v = control.superview(); v != nullptr; v = v->superview()) {
+        ViewController* owner = v->viewController();
+        const View* bar = nullptr;
+        bool atTheFoot = false;
+        if (auto* nav = dynamic_cast<NavigationController*>(owner)) {
+            bar = nav->navigationBar().get();
+        } else if (auto* tabs = dynamic_cast<TabBarController*>(owner)) {
+            bar = tabs->tabBar().get();
+            atTheFoot = true;
+        }
+        if (bar == nullptr || bar->isHidden() || bar->superview() != v || control.isDescendantOf(*bar)) continue;
+        const Rect f = ScreenDriver::screenFrame(*bar);
+        if (atTheFoot) {
+            bottom = std::min(bottom, f.y);
+        } else {
+            top = std::max(top, f.y + f.height);
+        }
+    }
+    return {0, top, Screen::main().width(), std::max(0.0, bottom - top)};
+}
+
+// Along one axis, the offset nearest the current one that shows [pos, pos + length) of
+// a scroll view's content within [start, start + span) of its bounds; the current one
+// when none does.
+double offsetShowing(double pos, double length, double start, double span, double current, double most) {
+    const double low = std::max(0.0, pos + length - start - span), high = std::min(most, pos - start);
+    return low > high ? current : std::clamp(current, low, high);
+}
+
+// Whether the control can be brought wholly into the open part of the screen by
+// scrolling the scroll views around it, with nothing around it cutting it off.
+bool inReach(const View& control) {
+    const Rect open = openArea(control);
+    Rect r = control.frame();  // in the coordinates of v
+    for (const View* v = control.superview(); v != nullptr;) {
+        const auto* scroll = dynamic_cast<const ScrollView*>(v->superview());
+        if (scroll != nullptr && scroll->contentView().get() == v) {
+            // r lies in the content: scrolled to show it in the open part of the scroll
+            // view, taken along each axis by itself (a scroll view around this one may
+            // bring it onto the screen along the other).
+            const Rect place = ScreenDriver::screenFrame(*scroll);
+            const Rect size = scroll->bounds();
+            const double left = std::max(0.0, open.x - place.x), top = std::max(0.0, open.y - place.y);
+            const double right = std::min(size.width, open.x + open.width - place.x);
+            const double bottom = std::min(size.height, open.y + open.height - place.y);
+            Point offset = scroll->contentOffset();
+            if (scroll->isScrollEnabled()) {
+                const Point most = scroll->maximumContentOffset();
+                offset = {offsetShowing(r.x, r.width, left, std::max(0.0, right - left), offset.x, most.x),
+                          offsetShowing(r.y, r.height, top, std::max(0.0, bottom - top), offset.y, most.y)};
+            }
+            r.x -= offset.x;
+            r.y -= offset.y;
+            v = scroll;
+            continue;
+        }
+        if (v->clipsToBounds() && !within(r, v->bounds())) return false;
+        r.x += v->frame().x;
+        r.y += v->frame().y;
+        v = v->superview();
+    }
+    return within(r, open);
+}
+
+// The shown controls under the view that take touches. A view that cuts what it holds
+// and has no size (a row folded away) shows none.
+void collectControls(View& view, std::vector<View*>& out) {
+    if (view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled()) return;
+    if (view.clipsToBounds() && (view.frame().width <= 0 || view.frame().height <= 0)) return;
+    const bool control = dynamic_cast<Button*>(&view) != nullptr || dynamic_cast<TextField*>(&view) != nullptr;
+    if (control && view.frame().width > 0 && view.frame().height > 0) out.push_back(&view);
+    for (const auto& sub : view.subviews()) collectControls(*sub, out);
+}
+
+// The screen a view belongs to: the nearest controller that is one, or view that stands
+// for one; a navigation bar's views belong to the top of its navigation. None for the
+// views of no screen, such as an overlay on a window of its own.
+std::string screenOf(const View& view) {
+    for (const View* v = &view; v != nullptr; v = v->superview()) {
+        if (!v->screenName().empty()) return v->screenName();
+        if (const ViewController* owner = v->viewController(); owner != nullptr && owner->isScreen()) {
+            return owner->className();
+        }
+        auto* nav =
+            v->superview() != nullptr ? dynamic_cast<NavigationController*>(v->superview()->viewController()) : nullptr;
+        if (nav != nullptr && v == nav->navigationBar().get() && nav->topViewController() != nullptr) {
+            return nav->topViewController()->className();
+        }
+    }
+    return {};
+}
+
+std::string controlName(const View& control) {
+    if (!control.accessibilityIdentifier().empty()) return control.accessibilityIdentifier();
+    std::string name = control.className();
+    if (const std::string text = shownText(control); !text.empty()) return name + " \"" + text + "\"";
+    if (control.tag() != 0) name += " @" + std::to_string(control.tag());
+    return name;
+}
+
 }  // namespace
 
 const char* ScreenDriver::refusalName(Refusal refusal) {
@@ -94,6 +206,21 @@ Rect ScreenDriver::visibleFrame(const View& view) {
         if (isEmpty(shown)) return {};
     }
     return shown;
+}
+
+std::vector<ScreenDriver::OutOfReach> ScreenDriver::controlsOutOfReach() {
+    std::vector<View*> controls;
+    for (const auto& window : Window::windows()) {
+        if (!window->isHidden()) collectControls(*window, controls);
+    }
+    std::vector<OutOfReach> out;
+    for (const View* control : controls) {
+        const std::string screen = screenOf(*control);
+        if (!screen.empty() && !inReach(*control)) {
+            out.push_back({screen, controlName(*control), screenFrame(*control)});
+        }
+    }
+    return out;
 }
 
 ScreenDriver::Found ScreenDriver::find(const std::string& target) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 #include "oskit/TouchDispatcher.h"
 #include "oskit/View.h"
@@ -73,6 +74,21 @@ public:
     // What of the view shows on the screen (cut by its window, the screen and clipping
     // ancestors); empty (0 by 0) when nothing does or it is hidden.
     static Rect visibleFrame(const View& view);
+
+    // A control of a screen that a player cannot bring wholly into sight: a button or a
+    // text field of a shown window that shows and takes touches (neither it nor an
+    // ancestor hidden, faded out, deaf to touches or folded away) but that lies off the
+    // screen, under a navigation bar or a tab bar it is no part of, or outside a view
+    // around it that cuts what it holds, however far the scroll views around it are
+    // scrolled within their content sizes (those a drag can move: scrolling on). The
+    // controls of no screen (an overlay such as the helper button, which rests half
+    // beyond an edge) are not looked at.
+    struct OutOfReach {
+        std::string screen;   // the controller's class, or the name of the view that stands for a screen
+        std::string control;  // its identifier, else its class name with its title or tag
+        Rect frame;           // on the screen, as it lies
+    };
+    static std::vector<OutOfReach> controlsOutOfReach();
 
 private:
     TouchDispatcher& m_kDispatcher;

@@ -12,9 +12,22 @@ namespace {
 
 // The content view is as large as the content size, which may be smaller than what is
 // laid out in it (a paged row of pages with a height of 0): as in UIKit, its subviews
-// take touches wherever they lie; the scroll view's own bounds still limit them.
+// take touches wherever they lie; the scroll view's own bounds still limit them. A touch
+// on the content itself is the scroll view's, whose subviews the content's are in UIKit.
 class ContentView : public View {
 public:
+    void touchesBegan(const TouchSet& touches, const TouchEvent& event) override {
+        if (superview() != nullptr) superview()->touchesBegan(touches, event);
+    }
+    void touchesMoved(const TouchSet& touches, const TouchEvent& event) override {
+        if (superview() != nullptr) superview()->touchesMoved(touches, event);
+    }
+    void touchesEnded(const TouchSet& touches, const TouchEvent& event) override {
+        if (superview() != nullptr) superview()->touchesEnded(touches, event);
+    }
+    void touchesCancelled(const TouchSet& touches, const TouchEvent& event) override {
+        if (superview() != nullptr) superview()->touchesCancelled(touches, event);
+    }
     View* hitTest(Point p) override {
         if (View* hit = View::hitTest(p)) return hit;
         if (isHidden() || !isUserInteractionEnabled() || alpha() < 0.01) return nullptr;
@@ -70,11 +83,15 @@ void ScrollView::setRefreshFooter(std::shared_ptr<RefreshControl> footer) {
     placeRefreshControls();
 }
 
-Point ScrollView::clamped(Point offset, double top) const {
-    const double maxX = std::max(0.0, m_kContentSize.width - frame().width);
+Point ScrollView::maximumContentOffset() const {
     // A footer below the content can be scrolled into view.
-    const double maxY = std::max(0.0, m_kContentSize.height + footerHeight() - frame().height);
-    return {std::clamp(offset.x, 0.0, maxX), std::clamp(offset.y, -top, maxY)};
+    return {std::max(0.0, m_kContentSize.width - frame().width),
+            std::max(0.0, m_kContentSize.height + footerHeight() - frame().height)};
+}
+
+Point ScrollView::clamped(Point offset, double top) const {
+    const Point most = maximumContentOffset();
+    return {std::clamp(offset.x, 0.0, most.x), std::clamp(offset.y, -top, most.y)};
 }
 
 double ScrollView::restingTop() const {

@@ -50,6 +50,9 @@ public:
     // refreshes, up to the content size less the bounds); the delegate hears of a
     // change. Animated or not, the offset is there at once.
     void setContentOffset(Point offset, bool animated = false);
+    // How far the content can be scrolled: the content size (and a footer shown below
+    // it) less the bounds, 0 where the content fits.
+    Point maximumContentOffset() const;
     bool isPagingEnabled() const { return m_bPaging; }
     void setPagingEnabled(bool on) { m_bPaging = on; }
     bool isScrollEnabled() const { return m_bScrollEnabled; }

@@ -34,6 +34,7 @@
 #include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
 #include "oskit/SanitizedBuild.h"
+#include "oskit/ScreenDriver.h"
 #include "oskit/TouchDispatcher.h"
 #include "oskit/WebView.h"
 #include "oskit/web/WebEngine.h"
@@ -80,6 +81,23 @@ void reportUndrawn(const std::string& path, const oskit::PaintReport& report) {
         for (const std::string& text : seen) line += " \"" + text + "\"";
         std::fprintf(stderr, "%s\n", line.c_str());
     }
+}
+
+// Controls a player cannot bring into sight on the screen the snapshot shows, on one
+// line: "tarkoBT: snapshot FILE: controls out of reach: payBtn (TCPayVC, 15,358
+// 637x44); ...".
+void reportOutOfReach(const std::string& path) {
+    const std::vector<oskit::ScreenDriver::OutOfReach> controls = oskit::ScreenDriver::controlsOutOfReach();
+    if (controls.empty()) return;
+    std::string line = "tarkoBT: snapshot " + path + ": controls out of reach:";
+    const char* separator = " ";
+    for (const oskit::ScreenDriver::OutOfReach& c : controls) {
+        char frame[96];
+        std::snprintf(frame, sizeof frame, "%g,%g %gx%g", c.frame.x, c.frame.y, c.frame.width, c.frame.height);
+        line += separator + c.control + " (" + c.screen + ", " + frame + ")";
+        separator = "; ";
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // A bundle can be played when its directory can be listed and its start script read.
@@ -224,6 +242,7 @@ public:
             return false;
         }
         reportUndrawn(path, view->lastPaintReport());
+        reportOutOfReach(path);
         return true;
     }
     // The program ends once the script thread has run what was handed to it before: the

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "oskit/VirtualClock.h"
 #include "oskit/AlertController.h"
 #include "oskit/Button.h"
 #include "oskit/Device.h"
 #include "oskit/Label.h"
+#include "oskit/NavigationController.h"
 #include "oskit/RunLoop.h"
+#include "oskit/ScrollView.h"
 #include "oskit/TableView.h"
 #include "oskit/TextField.h"
+#include "oskit/VirtualClock.h"
 #include "oskit/Window.h"
 
 namespace oskit {
@@ -182,6 +184,48 @@ TEST_F(Screenful, RowScrollsTheRowIntoViewAndTapsIt) {
     EXPECT_LE(rows->made, 12) << "cells that left the view are used again";
     EXPECT_EQ(driver.tapRow("orders", 30), ScreenDriver::Refusal::Missing);
     EXPECT_EQ(ScreenDriver::dumpView(*table)["rows"], 30);
+}
+
+// A screen under a navigation bar: what no drag of a scroll view brings wholly out from
+// under the bar and onto the screen is out of reach; what does, what is folded away or
+// hidden, and an overlay of no screen are not.
+TEST_F(Screenful, ControlsOutOfReachAreThoseNoScrollBringsIntoSight) {
+    auto page = std::make_shared<ViewController>();
+    form->setRootViewController(std::make_shared<NavigationController>(page));
+    const std::shared_ptr<View>& v = page->view();
+    button("inSight", "", {10, 60, 100, 40}, v);
+    button("underTheBar", "", {10, 20, 100, 40}, v);
+    button("belowTheScreen", "", {10, 460, 100, 40}, v);
+    button("hidden", "", {10, 600, 100, 40}, v)->setHidden(true);
+    auto folded = std::make_shared<View>(Rect{0, 470, 320, 0});
+    folded->setClipsToBounds(true);
+    v->addSubview(folded);
+    button("foldedAway", "", {10, 5, 100, 30}, folded);
+    auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 320, 300});  // its top under the bar
+    scroll->setContentSize({320, 600});
+    v->addSubview(scroll);
+    button("scrolledIntoSight", "", {10, 540, 100, 40}, scroll);
+    button("pastTheContent", "", {10, 620, 100, 40}, scroll);
+    button("beyondTheWidth", "", {280, 100, 100, 40}, scroll);
+    auto fixed = std::make_shared<ScrollView>(Rect{0, 310, 320, 100});
+    fixed->setContentSize({320, 300});
+    fixed->setScrollEnabled(false);
+    v->addSubview(fixed);
+    button("underAStillOne", "", {10, 150, 100, 40}, fixed);
+    // A bar button wider than its slot lies on the bar, beside the edge.
+    NavigationItem& item = page->navigationItem();
+    auto wide = std::make_shared<View>(Rect{0, 0, 80, 25});
+    button("wideBarButton", "", {0, 0, 80, 25}, wide);
+    item.rightBarButtonItems = {BarButtonItem{.customView = wide}};
+    static_cast<NavigationController*>(page->parentViewController())->updateNavigationBar();
+    button("overlay", "", {300, 10, 60, 60}, game);
+    std::vector<std::string> out;
+    for (const ScreenDriver::OutOfReach& c : ScreenDriver::controlsOutOfReach()) {
+        EXPECT_EQ(c.screen, "ViewController") << c.control;
+        out.push_back(c.control);
+    }
+    EXPECT_EQ(out, (std::vector<std::string>{"underTheBar", "belowTheScreen", "pastTheContent", "beyondTheWidth",
+                                             "underAStillOne"}));
 }
 
 TEST_F(Screenful, AnAlertIsAViewThatIsTappedByItsButtonTitles) {

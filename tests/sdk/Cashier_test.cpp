@@ -273,12 +273,7 @@ protected:
         return m_kMain.run([fn] { return fn(*TCPayVC::current()); });
     }
     void selectRow(size_t row) {
-        m_kMain.run([row] {
-            TCPayVC& c = *TCPayVC::current();
-            for (const auto& sub : c.view()->subviews()) {
-                if (auto table = std::dynamic_pointer_cast<oskit::TableView>(sub)) table->userSelectRow({0, row});
-            }
-        });
+        m_kMain.run([row] { TCPayVC::current()->tableView().userSelectRow({0, row}); });
     }
     void pay() {
         m_kMain.run([] { TCPayVC::current()->payBtn().sendTouchUpInside(); });

@@ -2,11 +2,13 @@
 // platform and publisher mocks: each "sdk show" screen, the cashier, and the user centre
 // with every tab, page and panel a tap reaches. Each is snapshotted, and the snapshot's
 // report must be empty: no text drew a missing-glyph box, no picture a view names was
-// missing, no label's text was cut by its box; every tap must reach its target.
+// missing, no label's text was cut by its box, no control lies out of the player's
+// reach; every tap must reach its target.
 //
 // The pictures are written to a temporary folder, or, when OMSA_SCREENS_DIR names one
 // (make screens), kept there under one folder per size: the sizes OMSA_SCREENS_SIZES
-// lists (separated by spaces), 390x844@2 unless given.
+// lists (separated by spaces), unless given the smallest and a tall phone, each held
+// upright and turned: 375x667@2 390x844@2 667x375@2 844x390@2.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -77,7 +79,7 @@ protected:
         const char* keep = std::getenv("OMSA_SCREENS_DIR");
         m_sPictures = keep != nullptr && *keep != '\0' ? std::string(keep) : (m_kDir / "screens");
         const char* sizes = std::getenv("OMSA_SCREENS_SIZES");
-        std::istringstream list(sizes != nullptr && *sizes != '\0' ? sizes : "390x844@2");
+        std::istringstream list(sizes != nullptr && *sizes != '\0' ? sizes : "375x667@2 390x844@2 667x375@2 844x390@2");
         for (std::string size; list >> size;) m_vSizes.push_back(size);
     }
 
@@ -170,7 +172,8 @@ protected:
                                           "probe up\nsdk set userName player01\n" + stop.script + "snapshot " + picture + "\n");
                 EXPECT_EQ(r.status, 0) << r.output;
                 EXPECT_TRUE(std::filesystem::exists(picture));
-                for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes", " refused"}) {
+                for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes",
+                                          ": controls out of reach", " refused"}) {
                     EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
                 }
             }

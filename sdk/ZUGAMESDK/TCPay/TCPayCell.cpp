@@ -15,15 +15,23 @@ TCPayCell::TCPayCell() : oskit::TableViewCell(kReuseIdentifier) {
     m_pMoney->setFont({13, false});
     m_pMoney->setTextColor({0.6, 0.6, 0.6, 1});
     contentView()->addSubview(m_pMoney);
-    m_pStatus = std::make_shared<oskit::Button>(oskit::Rect{330, 15, 20, 20});
+    m_pStatus = std::make_shared<oskit::Button>();
     m_pStatus->setAccessibilityIdentifier("statusBtn");
     m_pStatus->setUserInteractionEnabled(false);
     m_pStatus->setImage(UIImageTCColor::sdkImageNamed("tev_pay_unselected.png"), oskit::ControlState::Normal);
     m_pStatus->setImage(UIImageTCColor::sdkImageNamed("tev_pay_selected.png"), oskit::ControlState::Selected);
     contentView()->addSubview(m_pStatus);
-    m_pLine = std::make_shared<oskit::View>(oskit::Rect{15, 49, 345, 1});
+    m_pLine = std::make_shared<oskit::View>();
     m_pLine->setBackgroundColor({0.9, 0.9, 0.9, 1});
     contentView()->addSubview(m_pLine);
+    frameChanged();
+}
+
+void TCPayCell::frameChanged() {
+    // A 375-point row until the table gives it its width.
+    const double width = frame().width > 0 ? frame().width : 375;
+    m_pStatus->setFrame({width - 45, 15, 20, 20});
+    m_pLine->setFrame({15, 49, width - 30, 1});
 }
 
 std::string TCPayCell::iconName(TCPayWay way) {

@@ -1,7 +1,8 @@
 #pragma once
 // A pay way's row in the cashier: its icon by way, its name ("b"), the balance label
 // moneyL (the cashier writes it; shown only for the ways with a balance), the selection
-// mark statusBtn (selected with the row) and the separator line. Main thread.
+// mark statusBtn (selected with the row, at its right end) and the separator line
+// across it. Main thread.
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -31,6 +32,10 @@ public:
     oskit::Label& moneyL() { return *m_pMoney; }
     oskit::Button& statusBtn() { return *m_pStatus; }
     oskit::View& line() { return *m_pLine; }
+
+protected:
+    // The mark and the line follow the row's width (the table's).
+    void frameChanged() override;
 
 private:
     nlohmann::json m_kDic;

@@ -1,6 +1,7 @@
 // The cashier; see TCPayVC.h.
 #include "sdk/ZUGAMESDK/TCPay/TCPayVC.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -154,7 +155,12 @@ void TCPayVC::destoryWindow() {
 
 void TCPayVC::loadView() {
     TCBaseVC::loadView();
-    oskit::View& v = *view();
+    // What the cashier shows lies in a scroll view under the navigation bar, so that a
+    // short (landscape) screen scrolls its lower rows and the pay button into sight.
+    m_pScrollView = std::make_shared<oskit::ScrollView>();
+    m_pScrollView->setAccessibilityIdentifier("scrollView");
+    view()->addSubview(m_pScrollView);
+    oskit::View& v = *m_pScrollView;
     m_pProductNameL = label(v, 16, true);
     m_pProductNameL->setAccessibilityIdentifier("productNameL");
     m_pMoneyL = label(v, 14, false);
@@ -197,7 +203,7 @@ void TCPayVC::loadView() {
     v.addSubview(m_pPayBtn);
 
     m_pIndicator = std::make_shared<oskit::ActivityIndicator>();
-    v.addSubview(m_pIndicator);
+    view()->addSubview(m_pIndicator);
 
     // The buttons belong to this screen: their actions must not keep it.
     auto on = [this](void (TCPayVC::*fn)()) {
@@ -208,9 +214,13 @@ void TCPayVC::loadView() {
     m_pPayBtn->addTouchUpInsideAction(on(&TCPayVC::doPay));
 }
 
+// Laid out for the width and height of the screen the cashier is shown on.
 void TCPayVC::layOut() {
-    const double w = view()->frame().width;
-    double y = oskit::NavigationController::kBarHeight + 10;
+    const oskit::Rect bounds = view()->bounds();
+    const double w = bounds.width;
+    const double top = oskit::NavigationController::kBarHeight;
+    m_pScrollView->setFrame({0, top, w, std::max(0.0, bounds.height - top)});
+    double y = 10;
     m_pProductNameL->setFrame({15, y, w - 30, 24});
     y += 30;
     m_pMoneyL->setFrame({15, y, w / 2 - 15, 20});
@@ -227,7 +237,8 @@ void TCPayVC::layOut() {
     m_pTable->setFrame({0, y, w, 50.0 * static_cast<double>(m_kData.size())});
     y += m_pTable->frame().height + 20;
     m_pPayBtn->setFrame({15, y, w - 30, 44});
-    m_pIndicator->setFrame({w / 2 - 20, y / 2, 40, 40});
+    m_pScrollView->setContentSize({w, y + 44 + 20});
+    m_pIndicator->setFrame({w / 2 - 20, top + std::min(y, m_pScrollView->frame().height) / 2, 40, 40});
 }
 
 void TCPayVC::viewDidLoad() {

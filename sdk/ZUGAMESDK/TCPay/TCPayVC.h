@@ -101,6 +101,7 @@ public:
     oskit::Button& couponBtn() { return *m_pCouponBtn; }
     oskit::Button& billionBtn() { return *m_pBillionBtn; }
     oskit::Button& payBtn() { return *m_pPayBtn; }
+    oskit::TableView& tableView() { return *m_pTable; }
     // Made on first use.
     const std::shared_ptr<TCPayNoticeView>& noticeView();
     const std::shared_ptr<oskit::View>& coverView();
@@ -160,6 +161,7 @@ private:
     std::shared_ptr<oskit::Label> m_pProductNameL, m_pMoneyL, m_pRealMoneyL, m_pDiscountL, m_pBillionShowL;
     std::shared_ptr<oskit::Button> m_pCouponBtn, m_pPayBtn, m_pBillionBtn;
     std::shared_ptr<oskit::View> m_pBillionView;
+    std::shared_ptr<oskit::ScrollView> m_pScrollView;
     std::shared_ptr<oskit::TableView> m_pTable;
     std::shared_ptr<oskit::ActivityIndicator> m_pIndicator;
     std::shared_ptr<TCPayNoticeView> m_pNotice;

@@ -52,8 +52,14 @@ std::optional<std::string> TCSuTopUpVC::typedAmount(const std::string& text) {
 void TCSuTopUpVC::viewDidLoad() {
     TCBaseVC::viewDidLoad();
     setTitle(m_sTitle);
-    const std::shared_ptr<oskit::View>& v = view();
-    v->setBackgroundColor({245 / 255.0, 245 / 255.0, 245 / 255.0, 1});
+    view()->setBackgroundColor({245 / 255.0, 245 / 255.0, 245 / 255.0, 1});
+    // What the screen shows scrolls, so that a short (landscape) screen brings the pay
+    // ways and the pay button into sight.
+    m_pScrollView = makeScrollView();
+    m_pScrollView->setAccessibilityIdentifier("scrollView");
+    m_pScrollView->setFrame(view()->bounds());
+    view()->addSubview(m_pScrollView);
+    const std::shared_ptr<oskit::ScrollView>& v = m_pScrollView;
     const double width = v->frame().width;
     double y = TCSuLayout::navigationBarBottom() + 10;
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
@@ -144,6 +150,13 @@ void TCSuTopUpVC::viewDidLoad() {
     pay->setCornerRadius(23);
     pay->addTouchUpInsideAction(omsa::whileAlive(weak, [self = this](oskit::Button&) { self->doPay(); }));
     v->addSubview(pay);
+    v->setContentSize({width, y + 10 + 46 + 20});
+}
+
+// Once pushed, the view has the size its navigation gives it.
+void TCSuTopUpVC::viewWillAppear(bool animated) {
+    TCBaseVC::viewWillAppear(animated);
+    m_pScrollView->setFrame(view()->bounds());
 }
 
 void TCSuTopUpVC::setPriceBorder(oskit::Button* button, bool chosen) {

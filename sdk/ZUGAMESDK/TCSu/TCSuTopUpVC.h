@@ -7,8 +7,9 @@
 // decimal number ("请输入有效金额" otherwise, and nothing is sent) and is sent with one
 // decimal. An Alipay order goes to the Alipay app; its result's status text is toasted.
 // A WeChat order opens its pay page ("微信支付"), which is popped when it calls back. A
-// refused order toasts the server's message. The screens differ in their title and
-// orders and in what follows a payment (paySuccess). Main thread.
+// refused order toasts the server's message. All of it lies in a scroll view
+// ("scrollView") the size of the screen. The screens differ in their title and orders
+// and in what follows a payment (paySuccess). Main thread.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ public:
     static constexpr int kFirstPriceTag = 10;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     const nlohmann::json& dataDic() const { return m_kDataDic; }
     void setDataDic(nlohmann::json dic) { m_kDataDic = std::move(dic); }
@@ -82,6 +84,7 @@ private:
     std::string m_sMoney;
     oskit::Button* m_pPriceBtn = nullptr;  // one of priceView's subviews
     oskit::Button* m_pNowBtn = nullptr;    // alipayBtn or wxBtn
+    std::shared_ptr<oskit::ScrollView> m_pScrollView;  // holds what the screen shows
     std::shared_ptr<oskit::View> m_pMoneyView, m_pPriceView, m_pAliView, m_pWxView;
     std::shared_ptr<oskit::ImageView> m_pIconView, m_pAlipayIcon, m_pWxIcon;
     std::shared_ptr<oskit::Label> m_pNameL, m_pPtbL;

@@ -6,6 +6,7 @@
 #include "oskit/Device.h"
 #include "oskit/Keyboard.h"
 #include "oskit/NavigationController.h"
+#include "oskit/ScrollView.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 
 namespace {
@@ -16,6 +17,20 @@ public:
     explicit BaseView(const oskit::Rect& frame) : oskit::View(frame) {}
     void touchesBegan(const oskit::TouchSet&, const oskit::TouchEvent&) override {
         if (auto* screen = dynamic_cast<TCBaseVC*>(viewController())) screen->endEditing();
+    }
+};
+
+// A scroll view of the screen: a touch on it (not on a subview that takes it) ends the
+// screen's editing as one on the screen's view does.
+class BaseScrollView : public oskit::ScrollView {
+public:
+    void touchesBegan(const oskit::TouchSet&, const oskit::TouchEvent&) override {
+        for (oskit::View* v = superview(); v != nullptr; v = v->superview()) {
+            if (auto* screen = dynamic_cast<TCBaseVC*>(v->viewController())) {
+                screen->endEditing();
+                return;
+            }
+        }
     }
 };
 
@@ -108,6 +123,8 @@ void TCBaseVC::SetBarTitleViewWithTitle(const std::string& title, std::shared_pt
 void TCBaseVC::hiddenNavBar(bool hidden) {
     if (oskit::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(hidden);
 }
+
+std::shared_ptr<oskit::ScrollView> TCBaseVC::makeScrollView() { return std::make_shared<BaseScrollView>(); }
 
 void TCBaseVC::endEditing() {
     oskit::TextView* editing = oskit::Keyboard::shared().firstResponder();

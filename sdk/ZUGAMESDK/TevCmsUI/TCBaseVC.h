@@ -3,13 +3,14 @@
 // button on the left of the navigation bar ("popAction", "TC_nav_back") that pops the
 // screen or, when it is the only one, dismisses its navigation controller; a title label
 // made anew each time the screen appears; a title view of an image and a text; and text
-// fields that close the keyboard at a line feed. A touch on the screen's own view ends
-// editing. Main thread.
+// fields that close the keyboard at a line feed. A touch on the screen's own view (or on
+// a scroll view it made with makeScrollView) ends editing. Main thread.
 #include <memory>
 #include <string>
 
 #include "oskit/ImageView.h"
 #include "oskit/Label.h"
+#include "oskit/ScrollView.h"
 #include "oskit/TextField.h"
 #include "oskit/ViewController.h"
 
@@ -37,6 +38,9 @@ public:
     void hiddenNavBar(bool hidden);
     // Ends the editing of the text views in this screen's view.
     void endEditing();
+    // A scroll view for what the screen shows where the screen may be too short for it:
+    // a touch on it, as on the screen's view, ends editing.
+    static std::shared_ptr<oskit::ScrollView> makeScrollView();
 
     // This screen as its fields' delegate.
     std::shared_ptr<oskit::TextFieldDelegate> fieldDelegate();
