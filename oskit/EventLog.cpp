@@ -34,6 +34,11 @@ void EventLog::close() {
     m_pFile = nullptr;
 }
 
+void EventLog::setClock(std::shared_ptr<const Clock> clock) {
+    std::lock_guard<std::mutex> lock(m_kLock);
+    m_pClock = std::move(clock);
+}
+
 bool EventLog::isOpen() const {
     std::lock_guard<std::mutex> lock(m_kLock);
     return m_pFile != nullptr;
@@ -44,7 +49,8 @@ void EventLog::record(const std::string& kind, const nlohmann::ordered_json& fie
     if (m_pFile == nullptr) return;
     nlohmann::ordered_json line;
     line["event"] = kind;
-    line["t"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_kStart).count();
+    const Clock::time_point now = m_pClock ? m_pClock->now() : Clock::time_point(std::chrono::steady_clock::now());
+    line["t"] = std::chrono::duration<double>(now - m_kStart).count();
     if (fields.is_object()) {
         for (const auto& [key, value] : fields.items()) line[key] = value;
     }

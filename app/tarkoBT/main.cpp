@@ -397,7 +397,10 @@ int main(int argc, char** argv) {
     if (!takeHomeAndBundle(options, homeLock)) return 1;
 
     // The main loop's clock can jump forward for the harness's "advance".
-    std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current(std::make_shared<oskit::ShiftedClock>());
+    // The events carry its time: a script's events line up with what the script did.
+    auto mainClock = std::make_shared<oskit::ShiftedClock>();
+    std::shared_ptr<oskit::RunLoop> mainLoop = oskit::RunLoop::current(mainClock);
+    oskit::EventLog::shared().setClock(mainClock);
     oskit::RunLoop::setMain(mainLoop);
 
     // SIGINT and SIGTERM end the main loop as the time limit does; the engine then

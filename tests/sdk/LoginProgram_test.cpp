@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "ProgramOutput.h"
@@ -114,6 +116,26 @@ protected:
         return n;
     }
     bool shows(const std::string& dump, const std::string& kind) const { return count(dump, kind) > 0; }
+    // The views of a dump's shown windows that are not hidden, with their frames on the screen.
+    std::vector<json> shownNodes(const std::string& dump) const {
+        std::vector<json> out;
+        std::function<void(const json&)> walk = [&](const json& n) {
+            if (n.value("hidden", false) || n.value("alpha", 1.0) < 0.01) return;
+            out.push_back(n);
+            for (const json& child : n.value("children", json::array())) walk(child);
+        };
+        const json parsed = json::parse(omsa_test::readFile(m_kDir / dump));
+        for (const json& w : parsed["windows"]) {
+            if (!w["hidden"].get<bool>()) walk(w["root"]);
+        }
+        return out;
+    }
+    // Whether the view's frame lies on the 480 by 320 screen.
+    static bool onScreen(const json& n) {
+        const json& f = n["frame"];
+        return f[0] >= 0 && f[1] >= 0 && f[0].get<double>() + f[2].get<double>() <= 480 &&
+               f[1].get<double>() + f[3].get<double>() <= 320;
+    }
     json defaults() const { return json::parse(omsa_test::readFile(home() + "/Library/Preferences/defaults.json")); }
     std::string dumpTo(const std::string& name) const { return "dump " + (m_kDir / name) + "\n"; }
 
@@ -450,6 +472,73 @@ TEST_F(LoginProgram, AutomaticLoginReportsThePickedSubAccountOnce) {
     EXPECT_EQ(sent("login/setTime").size(), 1u) << m_kRun.output;
     EXPECT_FALSE(shows("chooser.json", "TCNoticeVC"));
     for (const char* secret : {"secret-pw", "sign-of-a", "sign-main"}) expectNoSecret(secret);
+}
+
+// At each step of a login, the screens the events say are shown are the screens the
+// dumps show, and the events' times are the script's: each step lasts what it advances,
+// and the window goes 0.6 s after the pick (its panel slides away, then it fades). The
+// panel comes back to its place from the agreement page, with the chooser in it later.
+TEST_F(LoginProgram, TheEventsTellWhatThePlayerSawAtEachStep) {
+    m_kMock.serve("Agreement/xieyi", PlatformMock::raw(200, "<html><body>agreement</body></html>"));
+    m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
+    m_kMock.queue("Sdkmsg/getmsg", PlatformMock::coded({{"code", 0}}));
+    m_kMock.queue("loginxiao/xiaohao", PlatformMock::coded({{"data", kLoginSubAccounts}}));
+    m_kMock.queue("Index/adddllog", PlatformMock::plain({{"a", 1}}));
+    Script typed;
+    typed("tap 账号登录\n").type("nameF", "player01").type("pwdF", "secret-pw");
+    const struct Step {
+        std::string script;
+        double seconds;  // how long it lasts for the player
+    } steps[] = {
+        {"sdk login\nsdk idle\n", 0},
+        {"advance 0.6\n", 0.6},
+        {"tap userAgreement\nwebview idle\nadvance 1\n", 1},
+        {"tap backBtn\nadvance 1\n", 1},
+        {typed.text() + "tap loginBtnClick\nsdk idle\nadvance 1\nsdk idle\nsdk idle\n", 1},
+        {"row tableView 0\nsdk idle\nadvance 0.3\nadvance 0.3\n", 0.6},
+    };
+    // Each step ends with a dump and a mark in the events: the orientation's answer.
+    std::string script;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        script += steps[i].script + dumpTo("step" + std::to_string(i) + ".json") + "sdk orientation\n";
+    }
+    run(script);
+    std::vector<std::set<std::string>> told(1);  // the screens shown at each mark
+    std::vector<double> marks;
+    double windowGone = -1;
+    for (const json& e : events({"screen", "sdk"})) {
+        const double t = e["t"].get<double>();
+        if (e["event"] == "sdk") {
+            if (e["callback"] != "orientation") continue;
+            marks.push_back(t);
+            told.push_back(told.back());
+        } else if (e["action"] == "show") {
+            told.back().insert(e["name"].get<std::string>());
+        } else {
+            told.back().erase(e["name"].get<std::string>());
+            if (e["name"] == "TCLoginVC") windowGone = t;
+        }
+    }
+    ASSERT_EQ(marks.size(), std::size(steps));
+    const std::set<std::string> watched = {"TCLoginVC", "TCSuWebVC", "TCSubView"};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i) + ": " + steps[i].script);
+        std::set<std::string> shown, said;
+        for (const json& n : shownNodes("step" + std::to_string(i) + ".json")) {
+            const std::string name = n.contains("screen") ? n["screen"].get<std::string>() : n.value("kind", "");
+            if (watched.count(name) != 0 && onScreen(n)) shown.insert(name);
+        }
+        for (const std::string& name : told[i]) {
+            if (watched.count(name) != 0) said.insert(name);
+        }
+        EXPECT_EQ(said, shown);
+        if (i > 0) EXPECT_NEAR(marks[i] - marks[i - 1], steps[i].seconds, 1e-3);
+    }
+    EXPECT_EQ(told[3], std::set<std::string>{"TCLoginVC"}) << "back from the agreement page";
+    bool panelBack = false;
+    for (const json& n : shownNodes("step3.json")) panelBack |= n.value("id", "") == "loginView" && onScreen(n);
+    EXPECT_TRUE(panelBack) << node("step3.json", "loginView");
+    EXPECT_NEAR(windowGone, marks[4] + 0.6, 1e-3) << "the window goes as the pick's animations end";
 }
 
 TEST_F(LoginProgram, FailedAttemptsAreEachReportedAndTheWindowStays) {

@@ -72,10 +72,8 @@ void TCLoginVC::loadView() {
 
 void TCLoginVC::viewDidLoad() {
     TCBaseVC::viewDidLoad();
-    const oskit::Rect bounds = view()->bounds();
-    m_pLoginView = std::make_shared<oskit::View>(oskit::Rect{0, 0, kPanelWidth, kPanelHeight});
+    m_pLoginView = std::make_shared<oskit::View>(panelRestingFrame());
     m_pLoginView->setAccessibilityIdentifier("loginView");
-    m_pLoginView->setCenter(bounds.center());
     m_pLoginView->setBackgroundColor({1, 1, 1, 1});
     m_pLoginView->setCornerRadius(8);
     m_pLoginView->setClipsToBounds(true);
@@ -131,9 +129,19 @@ void TCLoginVC::viewWillAppear(bool animated) {
     hiddenNavBar(true);
 }
 
+// The panel comes to rest in the middle of the screen from wherever it was: from above
+// the first time, and where it already rests when the player comes back from a page
+// pushed over the window.
 void TCLoginVC::viewDidAppear(bool) {
     std::weak_ptr<oskit::View> panel = m_pLoginView;
-    oskit::View::animate(0.5, omsa::whileAlive(panel, [p = m_pLoginView.get()] { moveY(*p, kPanelShift); }));
+    oskit::View::animate(0.5, omsa::whileAlive(panel, [self = this, p = m_pLoginView.get()] {
+                             p->setFrame(self->panelRestingFrame());
+                         }));
+}
+
+oskit::Rect TCLoginVC::panelRestingFrame() {
+    const oskit::Point middle = view()->bounds().center();
+    return {middle.x - kPanelWidth / 2, middle.y - kPanelHeight / 2, kPanelWidth, kPanelHeight};
 }
 
 void TCLoginVC::viewWillDisappear(bool) { hiddenNavBar(false); }

@@ -96,6 +96,8 @@ private:
     void reportFailure(const std::string& message, const std::string& code);
     void saveScreenshot();
     void imageDidFinishSaving(const std::string& error);
+    // Where the panel rests: in the middle of the controller's view.
+    oskit::Rect panelRestingFrame();
     void initGameView();
     void ShowOrHideNotice();
     void goToSuNameVC();
