@@ -54,6 +54,34 @@ json tourVoucher(int cid, const char* isGet) {
             {"remain_counts", 7}};
 }
 
+json tourServer(const char* name, const char* day, bool open) {
+    return {{"servername", name}, {"day", day}, {"hour", "10:00"}, {"status", open}};
+}
+
+// A gift with a code is claimed.
+json tourGift(int id, const char* name, const std::string& code) {
+    return {{"id", id},
+            {"name", name},
+            {"status", code.empty() ? 0 : 1},
+            {"code", code},
+            {"card_context", code.empty() ? "" : "进游戏兑换"},
+            {"end_time", "2027-01-01"},
+            {"excerpt", "钻石x10"}};
+}
+
+// A sub-account that has played (its role named) or not.
+json tourSubAccount(int id, const char* nickname, const std::string& role, int last) {
+    const bool played = !role.empty();
+    return {{"id", id},
+            {"nickname", nickname},
+            {"status", played ? "未领" : "已领"},
+            {"username", "sub-" + std::to_string(id)},
+            {"rolename", role},
+            {"zonename", played ? "一区" : ""},
+            {"rolelevel", played ? "30" : ""},
+            {"lasttime", last}};
+}
+
 json tourPage(const json& lists) { return {{"lists", lists}, {"now_page", 1}, {"total_page", 1}}; }
 
 // The kinds of pay way the cashier knows, each with its icon.
@@ -126,10 +154,14 @@ protected:
         const json activity = {{"title", "双十二活动"}, {"flag", "热门"}, {"flag_color", "#FF5A3C"},
                                {"post_date", "2026-12-12"}, {"openurl", m_kPlatform.server() + "/pages/a"}};
         p.serve("Sdkdetail/gameActivity", PlatformMock::plain(tourPage({activity})));
-        p.serve("Server/lists", PlatformMock::plain(tourPage({{{"servername", "一区"}, {"day", "12-01"}, {"hour", "10:00"},
-                                                           {"status", true}},
-                                                          {{"servername", "二区"}, {"day", "12-20"}, {"hour", "10:00"},
-                                                           {"status", false}}})));
+        p.serve("Server/lists2",
+                PlatformMock::plain(tourPage({tourServer("一区", "12-01", true), tourServer("二区", "12-20", false)})));
+        p.serve("Sdkdetail1/card",
+                PlatformMock::plain(json::array({tourGift(5, "新手礼包", ""), tourGift(6, "充值礼包", "GIFT-6")})));
+        const json subAccounts =
+            json::array({tourSubAccount(11, "小号一", "剑客", 1), tourSubAccount(12, "小号二", "", 0)});
+        p.serve("Sdkhome/myxiaohao", PlatformMock::coded({{"a", 1}, {"c", subAccounts}}));
+        p.serve("Sdkdetailxiao/allRecord", PlatformMock::plain({{"a", 1}, {"c", subAccounts}}));
         p.serve("Mynews/listnews",
                 PlatformMock::plain({{"a", 1},
                                      {"c", {{{"id", 5}, {"status", false}, {"title", "系统消息"}, {"content", "欢迎"},

@@ -47,3 +47,12 @@ void TCActivityCell::setDic(std::shared_ptr<nlohmann::json> dic) {
     m_pTimeL->setText("发布时间：" + JSONValue::textAt(d, "post_date"));
     UIImageViewTCExtension::setGameIconWithUrlStr(m_pPicView, JSONValue::textAt(d, "pic1"), "");
 }
+
+void TCActivityCell::frameChanged() {
+    const double card = frame().width - 30;
+    if (card <= 0) return;
+    m_pBgView->setFrame({15, 8, card, 234});
+    m_pNameL->setFrame({58, 12, card - 70, 18});
+    m_pTimeL->setFrame({12, 36, card - 24, 16});
+    m_pPicView->setFrame({12, 60, card - 24, 162});
+}

@@ -28,6 +28,10 @@ public:
     const std::shared_ptr<oskit::Label>& timeL() const { return m_pTimeL; }
     const std::shared_ptr<oskit::ImageView>& picView() const { return m_pPicView; }
 
+protected:
+    // What lies along the row follows its width (the table's).
+    void frameChanged() override;
+
 private:
     std::shared_ptr<nlohmann::json> m_pDic;
     std::shared_ptr<oskit::View> m_pBgView;

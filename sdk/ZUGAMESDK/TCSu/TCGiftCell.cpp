@@ -2,6 +2,8 @@
 #include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCSu/TCGiftCell.h"
 
+#include <algorithm>
+
 #include "oskit/Pasteboard.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/NetWorkManager.h"
@@ -74,4 +76,15 @@ void TCGiftCell::doBtnClick() {
             if (JSONValue::intValue(JSONValue::at(reply, "a")) != 0) refresh();
         },
         [](const std::string&) { QDLMessage::showMessage(std::string("服务器错误")); });
+}
+
+void TCGiftCell::frameChanged() {
+    const double width = frame().width;
+    if (width <= 0) return;
+    // The texts fill the row up to the button at its right end.
+    const double text = std::max(0.0, width - 145);
+    m_pNameL->setFrame({15, 15, text, 20});
+    m_pShowL->setFrame({15, 42, text, 36});
+    m_pTimeL->setFrame({15, 86, text, 16});
+    m_pBtn->setFrame({width - 115, 45, 70, 30});
 }

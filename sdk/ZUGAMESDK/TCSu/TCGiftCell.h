@@ -31,6 +31,10 @@ public:
     const std::shared_ptr<oskit::Label>& timeL() const { return m_pTimeL; }
     const std::shared_ptr<oskit::Button>& btn() const { return m_pBtn; }
 
+protected:
+    // What lies along the row follows its width (the table's).
+    void frameChanged() override;
+
 private:
     bool isClaimed() const;
 

@@ -47,3 +47,9 @@ void TCServerCell::setDic(std::shared_ptr<nlohmann::json> dic) {
     m_pStatusL->setBackgroundColor(open ? oskit::Color{2 / 3.0, 2 / 3.0, 2 / 3.0, 1}
                                         : UIColorXTExtention::colorWithHexString(kPurple));
 }
+
+void TCServerCell::frameChanged() {
+    const double width = frame().width;
+    if (width <= 0) return;
+    m_pStatusL->setFrame({width - 80, 11, 60, 22});
+}

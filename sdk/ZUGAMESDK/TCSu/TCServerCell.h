@@ -26,6 +26,10 @@ public:
     const std::shared_ptr<oskit::Label>& serverL() const { return m_pServerL; }
     const std::shared_ptr<oskit::View>& pointIcon() const { return m_pPointIcon; }
 
+protected:
+    // What lies along the row follows its width (the table's).
+    void frameChanged() override;
+
 private:
     std::shared_ptr<nlohmann::json> m_pDic;
     std::shared_ptr<oskit::Label> m_pStatusL;

@@ -32,3 +32,9 @@ void TCSuBillCell::setIsGet(bool get) {
     amount += JSONValue::textAt(m_kDic, "money");
     m_pNumL->setText(amount);
 }
+
+void TCSuBillCell::frameChanged() {
+    const double width = frame().width;
+    if (width <= 0) return;
+    m_pNumL->setFrame({width - 123, 12, 100, 20});
+}

@@ -25,6 +25,10 @@ public:
     const std::shared_ptr<oskit::Label>& numL() const { return m_pNumL; }
     const std::shared_ptr<oskit::Label>& extL() const { return m_pExtL; }
 
+protected:
+    // What lies along the row follows its width (the table's).
+    void frameChanged() override;
+
 private:
     nlohmann::json m_kDic;
     bool m_bGet = false;

@@ -34,3 +34,12 @@ void TCSuCouponCell::setModel(std::shared_ptr<TCSuCouponModel> model) {
     m_pLeftL->setText(m_pModel->condition);
     m_pNumberL->setText("剩余数量:" + m_pModel->remain_counts);
 }
+
+void TCSuCouponCell::frameChanged() {
+    const double card = frame().width - 30;
+    if (card <= 0) return;
+    m_pBgPic->setFrame({15, 10, card, 95});
+    m_pShowL->setFrame({115, 20, card - 115, 18});
+    m_pTimeL->setFrame({115, 42, card - 115, 16});
+    m_pNumberL->setFrame({card - 80, 62, 90, 16});
+}

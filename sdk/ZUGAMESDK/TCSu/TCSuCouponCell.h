@@ -26,6 +26,10 @@ public:
     const std::shared_ptr<oskit::Label>& leftL() const { return m_pLeftL; }
     const std::shared_ptr<oskit::Label>& numberL() const { return m_pNumberL; }
 
+protected:
+    // What lies along the row follows its width (the table's).
+    void frameChanged() override;
+
 private:
     std::shared_ptr<TCSuCouponModel> m_pModel;
     std::shared_ptr<oskit::ImageView> m_pBgPic;

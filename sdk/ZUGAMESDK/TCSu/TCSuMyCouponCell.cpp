@@ -41,3 +41,13 @@ void TCSuMyCouponCell::setStatus(const std::string& status) {
     m_sStatus = status;
     m_pBgPic->setImage(JSONValue::intValue(status) == 1 ? m_pImage1 : m_pImage0);
 }
+
+void TCSuMyCouponCell::frameChanged() {
+    const double card = frame().width - 30;
+    if (card <= 0) return;
+    m_pBgPic->setFrame({15, 8, card, 86});
+    for (oskit::Label* l : {m_pShowL.get(), m_pNameL.get(), m_pTimeL.get()}) {
+        const oskit::Rect f = l->frame();
+        l->setFrame({f.x, f.y, card - 125, f.height});
+    }
+}

@@ -29,6 +29,10 @@ public:
     const std::shared_ptr<oskit::Label>& nameL() const { return m_pNameL; }
     const std::shared_ptr<oskit::Label>& timeL() const { return m_pTimeL; }
 
+protected:
+    // What lies along the row follows its width (the table's).
+    void frameChanged() override;
+
 private:
     std::shared_ptr<TCSuCouponModel> m_pModel;
     std::string m_sStatus;

@@ -106,3 +106,19 @@ void TCSuSuNameCell::doBtnClick(oskit::Button& sender) {
     // A copy: the refresh hands this cell back to the table's pool.
     if (std::function<void(oskit::IndexPath)> fn = m_fnRefresh) fn(m_kIndexPath);
 }
+
+void TCSuSuNameCell::frameChanged() {
+    const double width = frame().width;
+    if (width <= 0) return;
+    oskit::Rect box = m_pBgView->frame();
+    box.width = width - 30;
+    m_pBgView->setFrame(box);
+    oskit::Rect button = m_pBtn->frame();
+    button.x = width - 30 - 15 - kBtnSize;
+    m_pBtn->setFrame(button);
+    m_pTitlesView->setFrame({30, 60, width - 60, 26});
+    const double third = (width - 60) / 3;
+    m_pRoleL->setFrame({0, 0, third, 26});
+    m_pLevelL->setFrame({third, 0, third, 26});
+    m_pServerL->setFrame({2 * third, 0, third, 26});
+}

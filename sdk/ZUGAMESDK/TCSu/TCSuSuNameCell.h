@@ -45,6 +45,10 @@ public:
     const std::shared_ptr<oskit::Label>& serverL() const { return m_pServerL; }
     double btnBottom() const { return m_dBtnBottom; }
 
+protected:
+    // What lies along the row follows its width (the table's).
+    void frameChanged() override;
+
 private:
     std::shared_ptr<TCSuSubNameModel> m_pModel;
     oskit::IndexPath m_kIndexPath;

@@ -37,3 +37,11 @@ void TCUserMsgCell::setModel(std::shared_ptr<TCUserMsgModel> model) {
     m_pShowL->setText(m_pModel->content);
     m_pPointView->setHidden(m_pModel->isRead());
 }
+
+void TCUserMsgCell::frameChanged() {
+    const double width = frame().width;
+    if (width <= 0) return;
+    m_pNameL->setFrame({75, 14, width - 195, 20});
+    m_pTimeL->setFrame({width - 120, 14, 110, 20});
+    m_pShowL->setFrame({75, 40, width - 85, 30});
+}

@@ -24,6 +24,10 @@ public:
     const std::shared_ptr<oskit::Label>& showL() const { return m_pShowL; }
     const std::shared_ptr<oskit::View>& pointView() const { return m_pPointView; }
 
+protected:
+    // What lies along the row follows its width (the table's).
+    void frameChanged() override;
+
 private:
     std::shared_ptr<TCUserMsgModel> m_pModel;
     std::shared_ptr<oskit::ImageView> m_pIconView;

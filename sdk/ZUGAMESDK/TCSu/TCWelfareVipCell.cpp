@@ -6,17 +6,28 @@
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 
 TCWelfareVipCell::TCWelfareVipCell() : oskit::TableViewCell(kIdentifier) {
-    // Two halves of a row of the welfare page's card, one point apart.
-    const double half = (oskit::Screen::main().width() - 64) / 2;
-    m_pLevelL = std::make_shared<oskit::Label>(oskit::Rect{0, 0, half - 0.5, 43});
+    m_pLevelL = std::make_shared<oskit::Label>();
     m_pLevelL->setTag(10);
-    m_pMoneyL = std::make_shared<oskit::Label>(oskit::Rect{half + 0.5, 0, half - 0.5, 43});
+    m_pMoneyL = std::make_shared<oskit::Label>();
     m_pMoneyL->setTag(11);
+    // As wide as the welfare page's card until the table gives the row its width.
+    placeHalves(oskit::Screen::main().width() - 64);
     for (const auto& label : {m_pLevelL, m_pMoneyL}) {
         label->setTextAlignment(oskit::TextAlignment::Center);
         contentView()->addSubview(label);
     }
     setIsFirst(false);
+}
+
+void TCWelfareVipCell::frameChanged() {
+    if (frame().width > 0) placeHalves(frame().width);
+}
+
+void TCWelfareVipCell::placeHalves(double width) {
+    // Two halves, one point apart.
+    const double half = width / 2;
+    m_pLevelL->setFrame({0, 0, half - 0.5, 43});
+    m_pMoneyL->setFrame({half + 0.5, 0, half - 0.5, 43});
 }
 
 void TCWelfareVipCell::setDic(const nlohmann::json& dic) {

@@ -22,7 +22,13 @@ public:
     oskit::Label& levelL() const { return *m_pLevelL; }
     oskit::Label& moneyL() const { return *m_pMoneyL; }
 
+protected:
+    // The halves share the row's width (the table's).
+    void frameChanged() override;
+
 private:
+    void placeHalves(double width);
+
     nlohmann::json m_kDic;
     bool m_bFirst = false;
     std::shared_ptr<oskit::Label> m_pLevelL;
