@@ -11,6 +11,7 @@
 
 #include "oskit/AlipayClient.h"
 #include "oskit/Device.h"
+#include "oskit/JsonText.h"
 #include "oskit/WebView.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
@@ -501,7 +502,7 @@ const Screen* findScreen(const std::string& name) {
 
 // The inputs as a JSON object; null with the reason when they are none.
 bool parseInputs(const std::string& command, const std::string& json, nlohmann::json& inputs, std::string& error) {
-    inputs = json.empty() ? nlohmann::json::object() : nlohmann::json::parse(json, nullptr, false);
+    inputs = json.empty() ? nlohmann::json::object() : oskit::parseJson(json);
     if (inputs.is_object()) return true;
     error = command + ": the inputs are no JSON object";
     return false;
@@ -509,7 +510,7 @@ bool parseInputs(const std::string& command, const std::string& json, nlohmann::
 
 bool sixTexts(const std::string& command, const char* what, const std::string& json, const char* const (&keys)[6],
               std::optional<std::string> (&values)[6], std::string& error) {
-    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    const nlohmann::json inputs = oskit::parseJson(json);
     if (!inputs.is_object()) {
         error = command + ": " + what + " is no JSON object";
         return false;
@@ -604,7 +605,7 @@ bool SdkHarness::pay(const std::string& json, std::string& error) {
 }
 
 bool SdkHarness::activity(const std::string& json, std::string& error) {
-    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    const nlohmann::json inputs = oskit::parseJson(json);
     if (!inputs.is_object()) {
         error = "sdk activity: the inputs are no JSON object";
         return false;

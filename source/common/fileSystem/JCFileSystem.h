@@ -13,8 +13,8 @@ namespace omsa {
 // or a file that cannot be opened (buf is then left as it was), and for a short read
 // (buf is then freed).
 bool readFileSync(const char* path, JCBuffer& buf, int addNul);
-// The whole file as text up to its first 0 byte; "" when it cannot be read. The second
-// argument (an encoding name) is not used.
+// The whole file as text, any 0 bytes in it included; "" when it cannot be read. The
+// second argument (an encoding name) is not used.
 std::string readFileSync1(const char* path, const char* encoding);
 // How replaceFile treats a link at the path and the new file's permissions.
 struct ReplaceOptions {
@@ -26,8 +26,9 @@ struct ReplaceOptions {
     bool exactMode = false;
 };
 
-// Replaces the file at path as a whole: `write` fills a new file beside it (".NAME.PID.N"
-// in the same directory), which is flushed to the disk and then renamed over path, so that
+// Replaces the file at path as a whole: `write` fills a new file beside it
+// (".NAME.PID.N.partial" in the same directory, oskit/TemporaryFile.h; the home's next start
+// removes one a killed process left), which is flushed to the disk and then renamed over path, so that
 // the file is either the old one or the new one, whenever the process is killed. A write
 // that fails (`write` returns false, the disk is full) leaves the old file as it was and
 // removes the new one. A device or pipe at path is written in place. False on any

@@ -83,7 +83,7 @@ TEST_F(GlobalsTest, EveryStartExportsTheGlobalsInOrderWithTheirBehaviour) {
         {"evalJS", "true,42"},
         {"evalJS exception", "true"},
         {"readFileSync missing", "\"\""},
-        {"readFileSync stops at a zero byte", "\"abc\""},
+        {"readFileSync reads past a zero byte", "\"abc\\u0000de\""},
         {"writeStrFileSync", "h\xc3\xa9llo \xe4\xb8\xad,10"},
         {"writeStrFileSync short path", "false"},
         {"readTextAsset", "\"an asset's text\\n\""},

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/fileSystem/JCCachedFileSys.h"
 #include "common/util/JCTime.h"
+#include "oskit/TemporaryFile.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -76,9 +78,9 @@ TEST_F(WholeFiles, FailedReadsLeaveTheBufferAlone) {
     EXPECT_FALSE(omsa::readFileSync(dir(), buf, 0));
 }
 
-TEST_F(WholeFiles, ReadAsTextStopsAtTheFirstZero) {
+TEST_F(WholeFiles, ReadAsTextHoldsEveryByteOfTheFile) {
     put("text", std::string("abc\0def", 7));
-    EXPECT_EQ(omsa::readFileSync1(path("text").c_str(), "utf8"), "abc");
+    EXPECT_EQ(omsa::readFileSync1(path("text").c_str(), "utf8"), std::string("abc\0def", 7));
     put("plain", "hello");
     EXPECT_EQ(omsa::readFileSync1(path("plain").c_str(), nullptr), "hello");
     EXPECT_EQ(omsa::readFileSync1(path("missing").c_str(), nullptr), "");
@@ -114,7 +116,8 @@ TEST_F(WholeFiles, AWriteReplacesTheFileWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 2);
 }
 
-// Killed in the middle of a write, the process leaves the old file whole.
+// Killed in the middle of a write, the process leaves the old file whole, and beside it
+// a temporary named as the home's next start knows to remove (the dead writer's).
 TEST_F(WholeFiles, AKilledWriteLeavesTheOldFileWhole) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string old(4 << 20, 'o');
@@ -129,6 +132,16 @@ TEST_F(WholeFiles, AKilledWriteLeavesTheOldFileWhole) {
                                   }),
                 testing::KilledBySignal(SIGKILL), "");
     EXPECT_EQ(get("save.json"), old);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "save.json") left.push_back(name);
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".save.json.", 0), 0u) << left[0];
+    const long owner = oskit::temporaryOwner(left[0]);
+    EXPECT_GT(owner, 0) << left[0];
+    EXPECT_NE(owner, static_cast<long>(::getpid())) << left[0];
 }
 
 // A write that fails (here the file size limit stands for a full disk) leaves the old
