@@ -25,7 +25,8 @@ std::set<std::string> namesUnder(const std::string& dir) {
 }
 
 TEST(Temporaries, WhatAKilledWriterLeftIsRemovedAndNothingElse) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not run again from the start: the writer works in this test's home.
+    GTEST_FLAG_SET(death_test_style, "fast");
     omsa_test::TempDir home;
     const std::string save = home / "Library/Caches/save.json";
     fs::create_directories(home / "Library/Caches");

@@ -119,7 +119,8 @@ TEST_F(WholeFiles, AWriteReplacesTheFileWhole) {
 // Killed in the middle of a write, the process leaves the old file whole, and beside it
 // a temporary named as the home's next start knows to remove (the dead writer's).
 TEST_F(WholeFiles, AKilledWriteLeavesTheOldFileWhole) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not run again from the start: the writer works in this test's directory.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const std::string old(4 << 20, 'o');
     put("save.json", old);
     const std::string file = path("save.json");
@@ -147,7 +148,7 @@ TEST_F(WholeFiles, AKilledWriteLeavesTheOldFileWhole) {
 // A write that fails (here the file size limit stands for a full disk) leaves the old
 // file whole, and no part of the new one behind.
 TEST_F(WholeFiles, AFailedWriteLeavesTheOldFileAndNothingElse) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     put("save.json", "the old save");
     const std::string file = path("save.json");
     auto writePastTheLimit = [&file] {
