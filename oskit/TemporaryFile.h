@@ -27,8 +27,8 @@ inline int openTemporaryFor(const std::string& path, unsigned mode, std::string&
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = dir + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(s_nCounter.fetch_add(1)) +
-                    std::string(kTemporaryEnd);
+        temporary = dir + "." + name + "." + std::to_string(::getpid()) + "." +
+                    std::to_string(s_nCounter.fetch_add(1)) + std::string(kTemporaryEnd);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

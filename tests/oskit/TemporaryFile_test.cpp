@@ -43,7 +43,8 @@ TEST(Temporaries, WhatAKilledWriterLeftIsRemovedAndNothingElse) {
     ASSERT_GE(fd, 0);
     ::close(fd);
     const std::string lookAlikes[] = {"Library/Caches/notes.partial", "Library/Caches/.save.json.partial",
-                                      "Library/Caches/.save.json.12.x.partial", "Library/Caches/save.json.12.3.partial"};
+                                      "Library/Caches/.save.json.12.x.partial",
+                                      "Library/Caches/save.json.12.3.partial"};
     for (const std::string& name : lookAlikes) omsa_test::writeFile(home / name, "kept");
     ASSERT_EQ(namesUnder(home.path()).size(), 7u);
 

@@ -89,7 +89,8 @@ TEST_F(GlobalsTest, EveryStartExportsTheGlobalsInOrderWithTheirBehaviour) {
         {"readTextAsset", "\"an asset's text\\n\""},
         {"readTextAsset missing", "\"\""},
         {"calcmd5",
-         "d41d8cd98f00b204e9800998ecf8427e,900150983cd24fb0d6963f7d28e17f72,900150983cd24fb0d6963f7d28e17f72,\"\",\"\""},
+         "d41d8cd98f00b204e9800998ecf8427e,900150983cd24fb0d6963f7d28e17f72,900150983cd24fb0d6963f7d28e17f72,\"\","
+         "\"\""},
         {"fs round trip", "true,true,b,4,false,true,false,false"},
     };
     auto compare = [&](const nlohmann::json& seen) {
