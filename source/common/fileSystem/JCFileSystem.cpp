@@ -53,8 +53,7 @@ bool readFileSync(const char* path, JCBuffer& buf, int addNul) {
 std::string readFileSync1(const char* path, const char* /*encoding*/) {
     JCBuffer buf;
     if (!readFileSync(path, buf, 1)) return std::string();
-    // Every byte the file holds, a 0 byte too: the added one is not the file's.
-    return std::string(buf.m_pPtr, static_cast<size_t>(buf.length()) - 1);
+    return std::string(buf.m_pPtr);
 }
 
 bool replaceFile(const char* path, const std::function<bool(FILE*)>& write, const ReplaceOptions& options) {

@@ -13,8 +13,8 @@ namespace omsa {
 // or a file that cannot be opened (buf is then left as it was), and for a short read
 // (buf is then freed).
 bool readFileSync(const char* path, JCBuffer& buf, int addNul);
-// The whole file as text, any 0 bytes in it included; "" when it cannot be read. The
-// second argument (an encoding name) is not used.
+// The whole file as text up to its first 0 byte; "" when it cannot be read. The second
+// argument (an encoding name) is not used.
 std::string readFileSync1(const char* path, const char* encoding);
 // How replaceFile treats a link at the path and the new file's permissions.
 struct ReplaceOptions {
