@@ -17,6 +17,7 @@
 #include "oskit/Application.h"
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
+#include "oskit/JsonText.h"
 #include "oskit/Keyboard.h"
 #include "oskit/PhotoAlbum.h"
 #include "oskit/ScreenDriver.h"
@@ -142,7 +143,7 @@ bool oneWord(const std::string& args, std::string& word) {
     return !(in >> extra);
 }
 
-bool isObject(const std::string& json) { return nlohmann::json::parse(json, nullptr, false).is_object(); }
+bool isObject(const std::string& json) { return oskit::parseJson(json).is_object(); }
 
 // The arguments as one text: false when there are none.
 bool takeText(const Words& w, std::string& text) {

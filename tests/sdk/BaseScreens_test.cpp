@@ -268,6 +268,15 @@ TEST_F(BaseScreens, ToastOnANarrowViewWraps) {
     EXPECT_GT(wrapped.height, 3 * 16);
 }
 
+// A toast says something or does not show: an empty text, like a nil one, shows nothing.
+TEST_F(BaseScreens, AToastWithoutATextIsNeverShown) {
+    auto view = std::make_shared<oskit::View>(Rect{0, 0, 300, 400});
+    QDLMessage::showMessage(std::string(), view.get());
+    QDLMessage::showMessage(std::nullopt, view.get());
+    EXPECT_TRUE(view->subviews().empty());
+    EXPECT_TRUE(events("toast").empty());
+}
+
 TEST_F(BaseScreens, ToastWhoseViewWentEndsSilently) {
     auto view = std::make_shared<oskit::View>(Rect{0, 0, 300, 400});
     QDLMessage::showMessage("Bye", view.get());

@@ -198,7 +198,7 @@ void TCSuTopUpVC::doPay() {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     auto failed = omsa::whileAlive(weak, [self = this](const nlohmann::json& text) {
         TCLoadingHUD::hideHUDForView(*self->view());
-        self->message(text);
+        self->message(JSONValue::messageOr(text, "下单失败"));
     });
     if (m_pNowBtn == m_pAlipayBtn.get()) {
         sendAlipayOrder(
