@@ -289,6 +289,7 @@ TEST_F(ScreenTourCentre, TheTabsAndPages) {
         {"TCServerVC", centre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
         {"TCSuWebVC-tasks", centre + "tap tab2\nwebview idle\nadvance 1\n"},
         {"TCStrategyVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\n"},
+        {"TCPingVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\n"},
         {"TCSuWebVC-service", centre + "tap tab4\nwebview idle\nadvance 1\n"},
         {"TCUserMsgVC", centre + scrolled("scrollView") + "tap @11\nsdk idle\nadvance 1\n"},
         {"TCSuOrderVC", centre + scrolled("scrollView") + "tap @13\nsdk idle\nadvance 1\n"},

@@ -11,6 +11,7 @@
 #include "sdk/ZUGAMESDK/Model/GetNotice.h"
 #include "sdk/ZUGAMESDK/Model/LoginResult.h"
 #include "sdk/ZUGAMESDK/Model/PayWay.h"
+#include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
 #include "sdk/ZUGAMESDK/Tool/DeveicePlatform.h"
 #include "sdk/ZUGAMESDK/Tool/HTTPDictionary.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
@@ -142,6 +143,49 @@ TEST(UIImageTCColor, TheSdksPicturesComeFromItsBundleInTheScreensScale) {
             EXPECT_EQ(back->name(), "TC_nav_back.png");
         }
     }
+    oskit::Screen::main().setScale(scale);
+    oskit::Bundle::main().setResourcePath(resources);
+}
+
+TEST(Tools, ThePublishersPicturesComeFromItsBundleInTheScreensScale) {
+    const std::string resources = oskit::Bundle::main().resourcePath();
+    const double scale = oskit::Screen::main().scale();
+    oskit::Bundle::main().setResourcePath(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
+    struct Case {
+        const char* name;
+        oskit::Size size;
+    };
+    // Every picture the identity form and the menu ball name.
+    const Case cases[] = {{"bg_help@2x", {100, 100}},
+                          {"sdk_login_btn_delete", {20, 20}},
+                          {"sdk_bootpage_logo", {123, 25}},
+                          {"shuxian", {1, 25}},
+                          {"user_icon", {30, 30}},
+                          {"group", {30, 30}},
+                          {"sdk_floatpoint_logo", {60, 60}},
+                          {"sdk_floatpoint_icon_user", {40, 40}},
+                          {"sdk_floatpoint_icon_gift", {40, 40}},
+                          {"sdk_floatpoint_icon_service", {40, 40}},
+                          {"sdk_floatpoint_icon_forum", {40, 40}}};
+    for (const double screen : {2.0, 3.0}) {
+        oskit::Screen::main().setScale(screen);
+        for (const Case& c : cases) {
+            const auto image = Tools::imagesNamedFromCustomBundle(c.name, "ZUGAMESDK");
+            ASSERT_TRUE(image) << c.name;
+            EXPECT_EQ(image->size(), c.size) << c.name << " at " << screen;
+            EXPECT_EQ(image->name(), std::string(c.name) + ".png");
+            const std::vector<uint8_t>& rgba = image->rgba();
+            bool drawn = false;
+            for (size_t i = 3; i < rgba.size() && !drawn; i += 4) drawn = rgba[i] > 0;
+            EXPECT_TRUE(drawn) << c.name;
+        }
+    }
+    // A name the bundle lacks gives an empty picture that carries it, which the painter
+    // reports as missing wherever a view shows it.
+    const auto missing = Tools::imagesNamedFromCustomBundle("sdk_no_such_picture", "ZUGAMESDK");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->pixelWidth(), 0);
+    EXPECT_EQ(missing->name(), "sdk_no_such_picture.png");
     oskit::Screen::main().setScale(scale);
     oskit::Bundle::main().setResourcePath(resources);
 }

@@ -1,18 +1,11 @@
 // The facade's resources and window; see Tools.h.
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
 
-#include <filesystem>
-
 #include "oskit/Device.h"
-#include "oskit/Home.h"
 
 std::shared_ptr<const oskit::Image> Tools::imagesNamedFromCustomBundle(const std::string& name,
                                                                        const std::string& bundleName) {
-    std::filesystem::path file = std::filesystem::path(oskit::Bundle::main().resourcePath()) /
-                                 (bundleName + ".bundle") / name;
-    if (!file.has_extension()) file += ".png";
-    std::shared_ptr<const oskit::Image> image = oskit::Image::withContentsOfFile(file.string());
-    return image;
+    return oskit::Image::named(bundleName + ".bundle/" + name);
 }
 
 std::shared_ptr<oskit::Window> Tools::applicationWindow() {

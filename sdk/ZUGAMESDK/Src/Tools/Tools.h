@@ -11,7 +11,9 @@
 class Tools {
 public:
     // The image NAME of BUNDLE.bundle in the main bundle (".png" added when the name has
-    // no extension); null when there is none.
+    // no extension), in the screen's scale first (NAME@2x.png on a screen of scale 2);
+    // when there is none, an empty image that carries the name, so that a view showing it
+    // is reported as missing a picture.
     static std::shared_ptr<const oskit::Image> imagesNamedFromCustomBundle(const std::string& name,
                                                                            const std::string& bundleName);
     // The application's window: the first shown at the normal level (the game's, made
