@@ -533,13 +533,14 @@ struct SdkActivity {
 
 struct SdkIdle : NeverRefused {
     static constexpr Form kForms[] = {
-        {"sdk", "idle", "", "the next command waits until the SDK's requests are answered",
+        {"sdk", "idle", "", "the next command waits until the SDK's requests are answered and its pages loaded",
          "the next command runs once nothing can start an SDK request by itself any more: a probe of the SDK's "
          "probe host under way has been answered (and the SDK started when it found the host), every SDK request "
          "sent so far (and those their replies sent in turn) has been answered and its callbacks have run, and so "
          "has everything else the main loop had to do at its time (bridge calls the script posted, what replies and "
-         "screens that appeared posted, and so on); a server silent for 30 seconds lets it go on with a line on "
-         "standard error"}};
+         "screens that appeared posted, and so on), and every web page loading (such as an SDK screen's) has loaded "
+         "or failed, as after `webview idle`; a server silent for 30 seconds lets it go on with a line on standard "
+         "error (a page's load ends within its own bound, 120 seconds)"}};
     SIM_COMMAND_METHODS;
 };
 
