@@ -136,8 +136,11 @@ protected:
                                      {"allnum", 1}}));
         p.serve("Sdkhome/bookinglist", PlatformMock::plain(tourPage(json::array())));
         p.serve("Ttbpay/getTTB", PlatformMock::coded({{"z", 1}, {"b", 88}}));
-        for (const char* path : {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
-                                 "sdkservicesdk/sdk_kefu_index", "pages/news", "pages/guide", "pages/a", "pages/update"}) {
+        // The pages the SDK names under the platform's base path, and those the tour names by
+        // their whole URL, outside it.
+        for (const char* path :
+             {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
+              "sdkservicesdk/sdk_kefu_index", "/pages/news", "/pages/guide", "/pages/a", "/pages/update"}) {
             p.serve(path, PlatformMock::raw(200, kTourPage));
         }
         // The publisher is asked once a run at most, and a tour has fewer than 40 runs.
