@@ -79,11 +79,15 @@ tsan: build-tsan
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest $(CTEST_FLAGS) -L gl
 
-# The screen tour of the SDK tests (tests/sdk/ScreenTour_test.cpp), keeping its pictures.
+# The screen tour of the SDK tests (tests/sdk/ScreenTour_test.cpp), keeping its pictures. Its
+# suites run through ctest, as make test runs them: with the environment ctest gives every
+# test (the leak suppressions of the web engine's libraries, the null sound driver), side by
+# side, each with time for its stops at every size.
 screens: build-asan
 	rm -rf build/screens
 	cd build/asan-clang && OMSA_SCREENS_DIR=$(CURDIR)/build/screens OMSA_SCREENS_SIZES="390x844@2 844x390@2" \
-		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) ./tests/sdk_tests --gtest_filter='ScreenTour*'; \
+		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 3600 -R '^ScreenTour'; \
 		status=$$?; /usr/bin/python3 $(CURDIR)/scripts/screens-index.py $(CURDIR)/build/screens; exit $$status
 
 fuzz: build-fuzz

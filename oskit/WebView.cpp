@@ -90,6 +90,10 @@ bool WebView::answersOwed() {
     return std::any_of(g_vViews.begin(), g_vViews.end(), [](const WebView* v) { return v->owes(); });
 }
 
+bool WebView::loadsInFlight() {
+    return std::any_of(g_vViews.begin(), g_vViews.end(), [](const WebView* v) { return v->m_bLoading; });
+}
+
 void WebView::whenAnswered(std::function<void()> fn) { wait(false, std::move(fn)); }
 
 void WebView::whenIdle(std::function<void()> fn) { wait(true, std::move(fn)); }

@@ -166,6 +166,8 @@ public:
     // asked for, a script's result, what a tap or typed keys set off (a navigation it
     // asks for, a script it runs), the first drawing of a page that loaded. Main thread.
     static bool answersOwed();
+    // Whether a web view has a load asked for that has not ended. Main thread.
+    static bool loadsInFlight();
     // Calls fn on the main run loop once the engine owes no answer (the harness waits
     // for this before each command). Main thread.
     static void whenAnswered(std::function<void()> fn);

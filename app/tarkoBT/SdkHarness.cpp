@@ -635,9 +635,10 @@ void SdkHarness::idle(std::function<void()> done) {
                 done();
                 return;
             }
-            // What the pages owe may send more (a page's command may send a request).
-            if (oskit::WebView::answersOwed()) {
-                oskit::WebView::whenAnswered([this, done = std::move(done)]() mutable { idle(std::move(done)); });
+            // The pages of the screens load as the requests do, and what a page owes or
+            // its end sets off may send more (a page's command may send a request).
+            if (oskit::WebView::answersOwed() || oskit::WebView::loadsInFlight()) {
+                oskit::WebView::whenIdle([this, done = std::move(done)]() mutable { idle(std::move(done)); });
                 return;
             }
             done();

@@ -1,12 +1,17 @@
 // The platform's base screens in tarkoBT, driven by --sim as a user would: a toast's
 // life read from dumps and events as the clock is advanced; the web page screen pushed
-// and popped, its buttons and its refused box link; its drawing over the game. And in
+// and popped, its buttons and its refused box link; its drawing over the game; "sdk
+// idle" waiting for its page. And in
 // process, against pages of the platform mock, the back button walking the page's
 // history before it leaves the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "ProgramOutput.h"
 #include "SdkFixture.h"
@@ -215,6 +220,26 @@ TEST(BaseScreensProgram, WebPageIsDrawnOverTheGame) {
         for (int x = 200; x < 280; ++x) dark += at(page, x, y)[0] < 100 ? 1 : 0;
     }
     EXPECT_GT(dark, 20);
+}
+
+// "sdk idle" waits for the page an SDK screen loads as for its requests: the page is
+// drawn before the next command, here the toast's.
+TEST(BaseScreensProgram, SdkIdleWaitsForTheScreensPage) {
+    omsa_test::PlatformMock mock(omsa_test::kTestTable);
+    mock.queue("/help.html", omsa_test::PlatformMock::raw(200, "<html><body>help</body></html>"));
+    ASSERT_TRUE(mock.start());
+    const std::string help = mock.loopback().url("/help.html");
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult r = runSim(
+        dir, "sdk show TCSuWebVC {\"name\": \"Help\", \"url\": \"" + help + "\"}\nsdk idle\nsdk toast idle\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> order;
+    std::istringstream lines(omsa_test::readFile(dir / "events.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        const json e = json::parse(line);
+        if (e["event"] == "webpage" || e["event"] == "toast") order.push_back(e["event"].get<std::string>());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"webpage", "toast"}));
 }
 
 // In process: pages of the platform mock, loaded for real on a main thread.

@@ -136,8 +136,11 @@ protected:
                                      {"allnum", 1}}));
         p.serve("Sdkhome/bookinglist", PlatformMock::plain(tourPage(json::array())));
         p.serve("Ttbpay/getTTB", PlatformMock::coded({{"z", 1}, {"b", 88}}));
-        for (const char* path : {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
-                                 "sdkservicesdk/sdk_kefu_index", "pages/news", "pages/guide", "pages/a", "pages/update"}) {
+        // The pages the SDK names under the platform's base path, and those the tour names by
+        // their whole URL, outside it.
+        for (const char* path :
+             {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
+              "sdkservicesdk/sdk_kefu_index", "/pages/news", "/pages/guide", "/pages/a", "/pages/update"}) {
             p.serve(path, PlatformMock::raw(200, kTourPage));
         }
         // The publisher is asked once a run at most, and a tour has fewer than 40 runs.
@@ -151,7 +154,7 @@ protected:
     }
 
     // One stop of the tour: a name and the script that brings its screen up; the snapshot
-    // is taken after it.
+    // is taken after it, once the screen's requests are answered and its pages loaded.
     struct Stop {
         std::string name;
         std::string script;
@@ -165,9 +168,9 @@ protected:
             for (const Stop& stop : stops) {
                 SCOPED_TRACE(stop.name + " at " + size);
                 const std::string picture = dir + "/" + stop.name + ".png";
-                const omsa_test::RunResult r =
-                    omsa_test::playScript(m_kDir, bundle(), m_kDir / "home", size,
-                                          "probe up\nsdk set userName player01\n" + stop.script + "snapshot " + picture + "\n");
+                const omsa_test::RunResult r = omsa_test::playScript(
+                    m_kDir, bundle(), m_kDir / "home", size,
+                    "probe up\nsdk set userName player01\n" + stop.script + "sdk idle\nsnapshot " + picture + "\n");
                 EXPECT_EQ(r.status, 0) << r.output;
                 EXPECT_TRUE(std::filesystem::exists(picture));
                 for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes", " refused"}) {

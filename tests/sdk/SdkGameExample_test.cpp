@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "ProgramOutput.h"
 #include "servers/dev/SdkDevServers.h"
 #include "support/ChildProcess.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -112,6 +115,16 @@ TEST_F(SdkGameExample, TheHeadlessTourPlaysAgainstTheDevelopmentServers) {
                                 "sdk-demo-4-cashier.png", "sdk-demo-5-logged-out.png"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(m_kDir / picture)) << picture;
     }
+    // The last picture shows the game logged out, as it started: its buttons and "Not
+    // logged in" under them, with no SDK screen over them.
+    int w = 0, h = 0;
+    std::vector<uint8_t> started, loggedOut;
+    ASSERT_TRUE(omsa_test::readPng(m_kDir / "sdk-demo-1-started.png", w, h, started));
+    ASSERT_TRUE(omsa_test::readPng(m_kDir / "sdk-demo-5-logged-out.png", w, h, loggedOut));
+    const size_t band = size_t(w) * 125 * 4;  // the buttons and the line under them
+    ASSERT_GE(started.size(), band);
+    ASSERT_EQ(loggedOut.size(), started.size());
+    EXPECT_TRUE(std::equal(started.begin(), started.begin() + band, loggedOut.begin()));
 
     const std::string log = serversLog();
     for (const char* request :
