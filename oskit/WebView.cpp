@@ -42,6 +42,14 @@ std::string forLog(const std::string& url) { return url.substr(0, url.find_first
 // shown on.
 bool loadable(const std::string& url) { return url == "about:blank" || WebURL::isWebPage(url); }
 
+// The view a closure's reference names, while it lives. The reference is let go before
+// the view is called: a call may remove the view, and the view's own checks of whether
+// it still lives must then find it gone.
+WebView* liveView(const std::weak_ptr<WebView*>& weak) {
+    const std::shared_ptr<WebView*> self = weak.lock();
+    return self ? *self : nullptr;
+}
+
 NavigationType typeOf(web::PageNavigation navigation) {
     switch (navigation) {
         case web::PageNavigation::Link: return NavigationType::LinkActivated;
@@ -138,7 +146,7 @@ std::shared_ptr<WebView::Page> WebView::page() {
         std::shared_ptr<RunLoop> loop = RunLoop::main();
         if (!loop) return;
         loop->post([weak, event = std::move(event)] {
-            if (auto self = weak.lock()) (*self)->receive(event);
+            if (WebView* view = liveView(weak)) view->receive(event);
         });
     };
     const Rect f = frame();
@@ -220,8 +228,8 @@ void WebView::loadRequest(const URLRequest& request) {
     if (!loadable(request.url) || request.url == "about:blank") {
         // The delegate decides on it as on any load (a command's URL is its to run).
         auto go = [weak = std::weak_ptr<WebView*>(m_pSelf), url = request.url](bool allow) {
-            auto self = weak.lock();
-            if (self && allow) (*self)->refuse(url, kOnlyWeb, kUnsupportedURL);
+            WebView* view = liveView(weak);
+            if (view != nullptr && allow) view->refuse(url, kOnlyWeb, kUnsupportedURL);
         };
         if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
             d->decidePolicyForNavigationAction(*this, {request.url, NavigationType::Other, false}, std::move(go));
@@ -243,9 +251,9 @@ void WebView::loadRequest(const URLRequest& request) {
 void WebView::followLink(const std::string& url) {
     // Asked here, as the tap would be; the engine then loads it without asking again.
     auto go = [weak = std::weak_ptr<WebView*>(m_pSelf), url](bool allow) {
-        auto self = weak.lock();
-        if (!self || !allow) return;
-        WebView& view = **self;
+        WebView* live = liveView(weak);
+        if (live == nullptr || !allow) return;
+        WebView& view = *live;
         if (!loadable(url) || url == "about:blank") {
             view.refuse(url, kOnlyWeb, kUnsupportedURL);
             return;
@@ -366,7 +374,7 @@ void WebView::decide(const web::PageEvent& event) {
     auto answer = [weakPage, weak = std::weak_ptr<WebView*>(m_pSelf), id, url = event.url](bool allow) {
         if (allow && !loadable(url)) {
             allow = false;
-            if (auto self = weak.lock()) (*self)->refuse(url, kOnlyWeb, kUnsupportedURL);
+            if (WebView* view = liveView(weak)) view->refuse(url, kOnlyWeb, kUnsupportedURL);
         }
         std::shared_ptr<Page> p = weakPage.lock();
         if (!p) return;

@@ -259,7 +259,9 @@ private:
     Size m_kPageSize;  // the page's size in points, as last handed over
     bool m_bNoEngine = false;  // the engine could not start
     std::shared_ptr<Touch> m_pTouch;  // the touch that clicks, from down to up
-    // Events posted to the main loop find the view through this while it lives.
+    // Events posted to the main loop find the view through this while it lives. Only the
+    // view holds it for long: the view's checks of whether a call (a delegate, a handler)
+    // took it away look at it.
     std::shared_ptr<WebView*> m_pSelf;
 };
 

@@ -119,6 +119,13 @@ protected:
         return "sdk show ZUGameSDKWebView " + inputs.dump() + "\nwebview idle\n";
     }
     std::string page(const std::string& name) { return m_kMock.loopback().url("/" + name); }
+    // A button whose script navigates to url, as wide as its box, 100 points high from
+    // top points (the box's height without top).
+    static std::string button(const std::string& url, int top = -1) {
+        const std::string place = top < 0 ? "top:0;height:100%" : "top:" + std::to_string(top) + "px;height:100px";
+        return "<button style=\"position:absolute;left:0;width:100%;border:0;" + place +
+               "\" onclick=\"location.href = '" + url + "'\">go</button>";
+    }
 
     omsa_test::TempDir m_kDir;
     PublisherMock m_kMock;
@@ -231,6 +238,38 @@ TEST_F(WebViewProgram, OtherPagesCannotCommand) {
     EXPECT_NE(m_kRun.output.find("the command closeView from " + other.loopback().url("/evil.html") + " is ignored"),
               std::string::npos)
         << m_kRun.output;
+}
+
+// Each command that takes the view away, sent by the page's own script (a tap on its
+// button), the program alone holding the view: the view goes, the game hears the
+// command, and nothing is done on the view that went.
+TEST_F(WebViewProgram, APagesScriptClosesTheView) {
+    const std::pair<std::string, std::vector<std::string>> commands[] = {
+        {"closeView", {}},
+        {"changePwdSuccess", {}},
+        {"iosPayOut", {}},
+        {"wxpaySuccess?o1?r1",
+         {R"(onPaySuccessCallback: [{"gameRole":"r1","orderId":"o1"}])",
+          R"(notice WXPaymentNotice {"orderId":"o1","code":"1"})"}},
+        {"wxPayFaild",
+         {R"(onPayFaildCallback: [{"code":"0","msg":"支付失败"}])",
+          R"(notice WXPaymentNotice {"code":"0","msg":"支付失败"})"}},
+        {"cancellationLogin", {R"(onLogoutLoginSuccess: [{"code":"1","msg":"退出成功"}])"}},
+    };
+    std::string script;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(commands); ++i) {
+        const std::string name = "close" + std::to_string(i) + ".html";
+        m_kMock.queue("/" + name, PublisherMock::raw(200, "<body style=\"margin:0\">" +
+                                                              button("zusdk://" + commands[i].first) + "</body>"));
+        script += show(page(name)) + "tap ZUGameSDKWebView\ndump " + path("case" + std::to_string(i) + ".json") + "\n";
+        expected.insert(expected.end(), commands[i].second.begin(), commands[i].second.end());
+    }
+    run(script);
+    EXPECT_EQ(heard(), expected);
+    for (size_t i = 0; i < std::size(commands); ++i) {
+        EXPECT_TRUE(nodes("case" + std::to_string(i) + ".json", "ZUGameSDKWebView").empty()) << commands[i].first;
+    }
 }
 
 // The page's user agent is told once the first load has gone; the progress shows while
