@@ -272,6 +272,32 @@ TEST_F(WebViewProgram, APagesScriptClosesTheView) {
     }
 }
 
+// Only the publisher's own frame speaks for it: the buttons of a frame of another host
+// that its page embeds (an advert) send commands that are not taken, while the page's
+// own button still is.
+TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
+    PublisherMock advert;
+    ASSERT_TRUE(advert.start());
+    advert.queue("/ad.html", PublisherMock::raw(200, "<body style=\"margin:0\">" + button("zusdk://copyText?leak", 0) +
+                                                         button("zusdk://creatOrderSuccess?o9?r9", 105) +
+                                                         button("zusdk://wxpaySuccess?o9?r9", 210) + "</body>"));
+    m_kMock.queue("/host.html", PublisherMock::raw(
+                                    200, "<body style=\"margin:0\"><iframe src=\"" + advert.loopback().url("/ad.html") +
+                                             "\" style=\"position:absolute;left:0;top:0;width:240px;height:320px;"
+                                             "border:0\"></iframe><div style=\"position:absolute;left:240px;top:0;"
+                                             "width:240px\">" +
+                                             button("zusdk://copyText?mine", 100) + "</div></body>"));
+    std::string taps;
+    for (const char* at : {"120,50", "120,155", "120,260", "360,150"}) {
+        taps += std::string("touch down 1:") + at + "\ntouch up 1:" + at + "\n";
+    }
+    run(show(page("host.html")) + taps + "dump " + path("after.json") + "\n");
+    advert.loopback().release();
+    EXPECT_EQ(heard(), std::vector<std::string>{"pasteboard mine"});
+    EXPECT_EQ(nodes("after.json", "ZUGameSDKWebView").size(), 1u);
+    EXPECT_EQ(m_kRun.count("from a frame inside " + page("host.html") + " is ignored"), 3u) << m_kRun.output;
+}
+
 // The page's user agent is told once the first load has gone; the progress shows while
 // a page loads; a page that cannot be reached is logged without its query.
 TEST_F(WebViewProgram, UserAgentProgressAndFailures) {
