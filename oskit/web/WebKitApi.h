@@ -50,10 +50,13 @@ namespace oskit::web {
     F(webkit_website_data_manager_new)                               \
     F(webkit_website_data_manager_new_ephemeral)                     \
     F(webkit_website_data_manager_set_tls_errors_policy)             \
+    F(webkit_website_data_manager_set_memory_pressure_settings)      \
     F(webkit_website_data_manager_get_cookie_manager)                \
     F(webkit_cookie_manager_set_persistent_storage)                  \
     F(webkit_memory_pressure_settings_new)                           \
     F(webkit_memory_pressure_settings_set_memory_limit)              \
+    F(webkit_memory_pressure_settings_set_kill_threshold)            \
+    F(webkit_memory_pressure_settings_set_poll_interval)             \
     F(webkit_memory_pressure_settings_free)                          \
     F(webkit_web_context_set_cache_model)                            \
     F(webkit_settings_new)                                           \

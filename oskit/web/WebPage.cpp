@@ -161,6 +161,12 @@ struct FlushCall {
     unsigned rounds;
 };
 
+// A count of the page's text so far, for the load of that number.
+struct SizeCall {
+    WebPage::Impl* page;
+    uint64_t load;
+};
+
 struct WebPage::Impl {
     Impl(WebEngine& e, Sink s) : engine(e), api(e.api()), sink(std::move(s)), cancellable(g_cancellable_new()) {}
 
@@ -213,10 +219,22 @@ struct WebPage::Impl {
     bool commandEnded = false;
     // Flushes answered while a command's frame was not named: they come after its decision.
     std::vector<PageEvent> heldFlushes;
+    // The text of a page that did not say its size is counted while it loads, and once
+    // more as it finished (it may come faster than it is counted): whether the current
+    // load and the one whose text is read are such, the number of the load counted (a
+    // count for an earlier one is dropped), the timer, whether a count is under way.
+    bool unsized = false;
+    bool readingUnsized = false;
+    uint64_t sizeLoad = 0;
+    guint sizeTimer = 0;
+    bool sizing = false;
+    // The web process ended: the engine may go on calling the page loading, which it is
+    // not until its next load starts.
+    bool ended = false;
 
     bool busy() const {
         return requested || !decisions.empty() || !commands.empty() || holding ||
-               api.webkit_web_view_is_loading(view);
+               (!ended && api.webkit_web_view_is_loading(view));
     }
 
     void emit(PageEvent event) {
@@ -301,12 +319,15 @@ struct WebPage::Impl {
     // The main frame's load starts: it is told, and timed.
     void start(std::string url) {
         requested = false;
+        ended = false;
+        unsized = false;
         started = true;
         timedOut = false;
         tooLarge = false;
         restricted = false;
         loadURL = url;
         stopTimer();
+        stopSizing();
         loadTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds(loadSeconds), onLoadTimer, this, nullptr);
         PageEvent event;
         event.kind = PageEvent::Started;
@@ -387,6 +408,50 @@ struct WebPage::Impl {
         return true;
     }
 
+    // ---- The size of a page that does not say it ----
+
+    void startSizing() {
+        stopSizing();
+        sizeTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds(WebPage::kSizeCheckSeconds), onSizeTimer, this,
+                                       nullptr);
+    }
+
+    void stopSizing() {
+        if (sizeTimer != 0) g_source_remove(sizeTimer);
+        sizeTimer = 0;
+        sizing = false;
+        ++sizeLoad;
+    }
+
+    static gboolean onSizeTimer(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        WebKitWebResource* resource = self->api.webkit_web_view_get_main_resource(self->view);
+        if (self->sizing || resource == nullptr) return G_SOURCE_CONTINUE;
+        self->sizing = true;
+        self->api.webkit_web_resource_get_data(resource, self->cancellable, onSized,
+                                               new SizeCall{self, self->sizeLoad});
+        return G_SOURCE_CONTINUE;
+    }
+
+    static void onSized(GObject* resource, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<SizeCall> call(static_cast<SizeCall*>(data));
+        gsize length = 0;
+        GError* error = nullptr;
+        guchar* bytes = webKitApi()->webkit_web_resource_get_data_finish(reinterpret_cast<WebKitWebResource*>(resource),
+                                                                         result, &length, &error);
+        g_free(bytes);
+        const bool gone = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (error != nullptr) g_error_free(error);
+        if (gone) return;  // the page has gone
+        Impl& page = *call->page;
+        if (call->load != page.sizeLoad) return;  // the load ended meanwhile
+        page.sizing = false;
+        if (WebView::pageFits(length)) return;
+        page.stopSizing();
+        page.tooLarge = true;
+        page.api.webkit_web_view_stop_loading(page.view);
+    }
+
     // ---- WebKit's signals ----
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -409,6 +474,9 @@ struct WebPage::Impl {
                 api.webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
+            // Without a size (0: none said), the text is counted as it arrives.
+            self->unsized = length == 0;
+            if (self->unsized) self->startSizing();
             return FALSE;  // WebKit's own choice: show what it can show
         }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -499,6 +567,7 @@ struct WebPage::Impl {
                 break;
             case WEBKIT_LOAD_FINISHED: {
                 self->stopTimer();
+                self->stopSizing();
                 // After a failure WebKit finishes the load too: told already. A command's
                 // own load ends here: the page is no longer busy with it.
                 if (!std::exchange(self->started, false)) {
@@ -531,6 +600,7 @@ struct WebPage::Impl {
                 if (resource == nullptr) break;
                 // The page's text comes later: what happens meanwhile waits behind it.
                 self->holding = true;
+                self->readingUnsized = std::exchange(self->unsized, false);
                 self->held.push_front(std::move(event));
                 api.webkit_web_resource_get_data(resource, self->cancellable, onData, self);
                 return;
@@ -552,9 +622,19 @@ struct WebPage::Impl {
         auto* self = static_cast<Impl*>(data);
         PageEvent finished = std::move(self->held.front());
         self->held.pop_front();
-        if (bytes != nullptr) finished.text.assign(reinterpret_cast<const char*>(bytes), length);
+        if (self->readingUnsized && !WebView::pageFits(length)) {
+            // It all came before it was counted.
+            finished.kind = PageEvent::Failed;
+            finished.status = 0;
+            finished.code = kTooLarge;
+            finished.text = tooLargeText();
+        } else if (bytes != nullptr) {
+            finished.text.assign(reinterpret_cast<const char*>(bytes), length);
+        }
         // An HTML text comes back with the terminating zero it was handed over with.
-        if (!finished.text.empty() && finished.text.back() == '\0') finished.text.pop_back();
+        if (finished.kind == PageEvent::Finished && !finished.text.empty() && finished.text.back() == '\0') {
+            finished.text.pop_back();
+        }
         g_free(bytes);
         if (error != nullptr) g_error_free(error);
         self->holding = false;
@@ -575,6 +655,7 @@ struct WebPage::Impl {
         }
         if (self->startHeld) self->releaseStart();
         self->stopTimer();
+        self->stopSizing();
         self->requested = false;
         const bool wasStarted = std::exchange(self->started, false);
         PageEvent event;
@@ -612,8 +693,10 @@ struct WebPage::Impl {
     static void onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         self->stopTimer();
+        self->stopSizing();
         self->requested = false;
         self->started = false;
+        self->ended = true;
         // Commands of the ended process name no frame now.
         self->commands.clear();
         self->startHeld = false;
@@ -760,6 +843,7 @@ WebPage::~WebPage() {
     g_cancellable_cancel(p.cancellable);
     g_object_unref(p.cancellable);
     p.stopTimer();
+    p.stopSizing();
     if (p.commandTimer != 0) g_source_remove(p.commandTimer);
     if (p.paintSource != 0) g_source_remove(p.paintSource);
     g_signal_handlers_disconnect_by_data(p.api.webkit_web_view_get_back_forward_list(p.view), &p);

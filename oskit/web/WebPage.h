@@ -17,8 +17,11 @@
 // anew (its pixels); its web process ends.
 //
 // Loads are bounded: the time a request gives, at most WebView::kPageTimeoutSeconds,
-// and, for a page that says its size, WebView::kMaxPageBytes; a web process that takes
-// too much memory is ended.
+// and the page's size, WebView::kMaxPageBytes: a page that says a larger one is refused
+// on its reply; one that does not say its size is counted as its web process takes it
+// (the engine tells no count as the bytes arrive): its text so far is looked at every
+// kSizeCheckSeconds, and once more as it finishes, and past the bound it is stopped, or
+// fails. A web process (or the network process) that takes too much memory is ended.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +78,8 @@ struct PageEvent {
 class WebPage {
 public:
     using Sink = std::function<void(PageEvent)>;
+    // How often the text of a page that does not say its size is counted while it loads.
+    static constexpr double kSizeCheckSeconds = 0.25;
     // How long a navigation to a command may take to name its frame before it is taken
     // for one that never went on (its frame went away).
     static constexpr double kFrameBoundSeconds = 10;

@@ -62,10 +62,11 @@ protected:
         return json::parse(omsa_test::readFile(home() + "/Library/Preferences/defaults.json"), nullptr, false);
     }
 
-    // Plays the script (quit added) and expects a clean end.
-    void run(const std::string& script) {
+    // Plays the script (quit added), the environment's entries ("NAME=value ...") set,
+    // and expects a clean end.
+    void run(const std::string& script, const std::string& environment = "") {
         omsa_test::writeFile(path("run.sim"), script + "quit\n");
-        m_kRun = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + home() +
+        m_kRun = omsa_test::runToEnd(environment + " " + TARKOBT_BIN + " --bundle " + bundle() + " --home " + home() +
                                      " --size 480x320 --seconds 600 --sim " + path("run.sim") + " --events " +
                                      path("events.jsonl"));
         ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
@@ -296,6 +297,42 @@ TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
     EXPECT_EQ(heard(), std::vector<std::string>{"pasteboard mine"});
     EXPECT_EQ(nodes("after.json", "ZUGameSDKWebView").size(), 1u);
     EXPECT_EQ(m_kRun.count("from a frame inside " + page("host.html") + " is ignored"), 3u) << m_kRun.output;
+}
+
+// A page whose script takes memory without end (while a picture it waits for keeps its
+// load going) has its web process ended near the limit, here lowered: the line, the
+// event, the load fails; the page never reaches what it would ask for once grown.
+TEST_F(WebViewProgram, APageThatTakesMemoryWithoutEndIsEnded) {
+    m_kMock.queue("/hold.png", PublisherMock::stall());
+    m_kMock.queue("/greedy.html", PublisherMock::raw(200, R"(<img src="/hold.png"><script>
+const kept = [];
+(function grow() {
+  const block = new Uint8Array(16 << 20);
+  block.fill(7);
+  kept.push(block);
+  if (kept.length < 48) setTimeout(grow, 0); else location.href = '/grown.html';
+})();
+</script>)"));
+    run(show(page("greedy.html")), "TARKOBT_WEB_MEMORY_MB=320");
+    EXPECT_EQ(m_kRun.count("web view: the page's web process took too much memory\n"), 1u) << m_kRun.output;
+    const std::vector<json> ended = eventsOf(path("events.jsonl"), "webpage");
+    EXPECT_EQ(
+        std::count_if(ended.begin(), ended.end(),
+                      [](const json& e) { return e["action"] == "ended" && e["reason"] == "took too much memory"; }),
+        1);
+    EXPECT_EQ(m_kRun.count("页面加载失败：the page's web process took too much memory"), 1u) << m_kRun.output;
+    for (const PublisherMock::Page& p : m_kMock.pages()) EXPECT_NE(p.path, "/grown.html");
+}
+
+// A page that does not say its size is cut at the bound, with the line a page that says
+// too large a size has: counted as it comes, or, when it came faster than it was
+// counted, as it ends.
+TEST_F(WebViewProgram, APageWithoutASizeIsCutAtTheBound) {
+    m_kMock.queue("/long.html", PublisherMock::unsized("<!--" + std::string(17u << 20, 'x') + "-->"));
+    run(show(page("long.html")));
+    EXPECT_EQ(
+        m_kRun.count("web view: " + page("long.html") + " did not load: the page is larger than 16777216 bytes\n"), 1u)
+        << m_kRun.output;
 }
 
 // The page's user agent is told once the first load has gone; the progress shows while
