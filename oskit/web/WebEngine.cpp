@@ -12,6 +12,7 @@
 
 #include "oskit/Home.h"
 #include "oskit/web/PrivateDisplay.h"
+#include "oskit/web/ProcessReaper.h"
 #include "oskit/web/WebKitApi.h"
 
 namespace oskit::web {
@@ -74,6 +75,8 @@ bool WebEngine::start(std::string& error) {
         error = "WebKitGTK 4.1 (libwebkit2gtk-4.1) cannot be loaded";
         return false;
     }
+    // Before the engine starts a process: each carries the mark.
+    if (!ProcessReaper::start(error)) return false;
     m_pDisplay = std::make_unique<PrivateDisplay>();
     std::promise<bool> started;
     std::future<bool> result = started.get_future();

@@ -19,8 +19,8 @@
 // looked at every kMemoryPollSeconds.
 //
 // The engine ends with the program: its thread is stopped and joined, the X server
-// ended; WebKit's own processes end as their connection to the program closes (and are
-// killed should the program die).
+// ended; WebKit's own processes end as their connection to the program closes. Should
+// the program die, or they not end, its ProcessReaper kills them.
 #include <functional>
 #include <future>
 #include <memory>
