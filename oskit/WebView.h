@@ -13,9 +13,12 @@
 // https pages load: the delegate still hears of a navigation to another scheme (a
 // page's "zusdk://" command, a "javascript:", "file:" or "data:" URL, a bare word), but
 // even when it allows one nothing loads: the load starts and fails (-1002) with a line
-// on standard error. A load ends within kPageTimeoutSeconds (or the request's own
-// shorter timeout) and, for a page that says its size, fails past kMaxPageBytes; TLS
-// certificates and host names are verified. Every navigation is
+// on standard error (a frame the page embeds only has the line). For such an address
+// of a page's the engine names the frame that navigates (the page's own, or an
+// <iframe>'s): a delegate that acts on addresses of the kind takes them from the frame
+// it trusts. A load ends within kPageTimeoutSeconds (or the request's own shorter
+// timeout) and fails past kMaxPageBytes, said by the page or counted as the page takes
+// it in; TLS certificates and host names are verified. Every navigation is
 // recorded (URL, HTTP status, the page's text) for tests and the harness; the history
 // is the engine's back-forward list.
 //
@@ -58,11 +61,21 @@ class WebView;
 
 enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, Other };
 
+// The frame that navigates.
+enum class NavigationFrame {
+    Main,      // the page's own
+    Embedded,  // a frame the page embeds (an <iframe>: an advert, a comment box)
+    Unknown,   // not named: a page's navigation to a web address is decided before its request
+};
+
 struct NavigationAction {
     std::string url;
     NavigationType type = NavigationType::Other;
     // The server sent the load under way on to this URL.
     bool redirect = false;
+    // Named for an address that is no web page (a page's command) and for the loads the
+    // view asks for (which are the page's own).
+    NavigationFrame frame = NavigationFrame::Main;
 };
 
 // WKNavigationDelegate.
@@ -92,6 +105,9 @@ public:
     const char* className() const override { return "WebView"; }
     static constexpr size_t kMaxPageBytes = 16u << 20;
     static constexpr double kPageTimeoutSeconds = 120;
+    // A navigation to what is no http or https page: its code and its error.
+    static constexpr int kNotWebPageCode = -1002;
+    static constexpr const char* kNotWebPageError = "only http and https pages load";
     // Whether a page of that many bytes is kept.
     static bool pageFits(size_t bytes);
     // A load's whole time: the request's timeout when it has a shorter one.
@@ -261,7 +277,9 @@ private:
     Size m_kPageSize;  // the page's size in points, as last handed over
     bool m_bNoEngine = false;  // the engine could not start
     std::shared_ptr<Touch> m_pTouch;  // the touch that clicks, from down to up
-    // Events posted to the main loop find the view through this while it lives.
+    // Events posted to the main loop find the view through this while it lives. Only the
+    // view holds it for long: the view's checks of whether a call (a delegate, a handler)
+    // took it away look at it.
     std::shared_ptr<WebView*> m_pSelf;
 };
 

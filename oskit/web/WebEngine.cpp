@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "oskit/Home.h"
 #include "oskit/web/PrivateDisplay.h"
+#include "oskit/web/ProcessReaper.h"
 #include "oskit/web/WebKitApi.h"
 
 namespace oskit::web {
@@ -50,12 +52,31 @@ WebEngine* WebEngine::shared() {
 
 bool WebEngine::started() { return g_pEngine != nullptr; }
 
+unsigned WebEngine::memoryLimitMB() {
+    static const unsigned limit = [] {
+        const char* text = std::getenv(kMemoryLimitVariable);
+        if (text == nullptr || *text == '\0') return kMemoryLimitMB;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long value = std::strtoul(text, &end, 10);
+        if (errno != 0 || *end != '\0' || value == 0 || value > 1u << 20 || *text < '0' || *text > '9') {
+            std::fprintf(stderr, "web view: %s=%s is no number of megabytes: a web process may take %u MB\n",
+                         kMemoryLimitVariable, text, kMemoryLimitMB);
+            return kMemoryLimitMB;
+        }
+        return static_cast<unsigned>(value);
+    }();
+    return limit;
+}
+
 bool WebEngine::start(std::string& error) {
     m_pApi = webKitApi();
     if (m_pApi == nullptr) {
         error = "WebKitGTK 4.1 (libwebkit2gtk-4.1) cannot be loaded";
         return false;
     }
+    // Before the engine starts a process: each carries the mark.
+    if (!ProcessReaper::start(error)) return false;
     m_pDisplay = std::make_unique<PrivateDisplay>();
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
@@ -93,6 +114,14 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
         started.set_value(false);
         return;
     }
+    // Past the limit a web process is ended: left at its default, the kill threshold is
+    // none, and the engine only frees what it can while a page grows on. The network
+    // process, which holds what a page's process has not taken yet, has the same bound.
+    WebKitMemoryPressureSettings* memory = api.webkit_memory_pressure_settings_new();
+    api.webkit_memory_pressure_settings_set_memory_limit(memory, memoryLimitMB());
+    api.webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+    api.webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+    api.webkit_website_data_manager_set_memory_pressure_settings(memory);
     // The pages' data under the application home; in memory only without one.
     const std::string home = homeDirectory();
     WebKitWebsiteDataManager* manager = nullptr;
@@ -109,8 +138,6 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
                                                          WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     api.webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
-    WebKitMemoryPressureSettings* memory = api.webkit_memory_pressure_settings_new();
-    api.webkit_memory_pressure_settings_set_memory_limit(memory, kMemoryLimitMB);
     m_pContext = static_cast<WebKitWebContext*>(g_object_new(api.webkit_web_context_get_type(), "website-data-manager",
                                                              manager, "memory-pressure-settings", memory, nullptr));
     api.webkit_memory_pressure_settings_free(memory);

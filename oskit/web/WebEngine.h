@@ -15,11 +15,12 @@
 // The pages' data (cookies, cache, local storage) lies under the application home (as it
 // is when the engine starts): Library/WebKit and Library/Caches/WebKit; without a home it
 // is kept in memory only. TLS errors fail a load. A web process that
-// uses more than kMemoryLimitMB is ended (its page reports the end).
+// uses more than memoryLimitMB() is ended (its page reports the end): its memory is
+// looked at every kMemoryPollSeconds.
 //
 // The engine ends with the program: its thread is stopped and joined, the X server
-// ended; WebKit's own processes end as their connection to the program closes (and are
-// killed should the program die).
+// ended; WebKit's own processes end as their connection to the program closes. Should
+// the program die, or they not end, its ProcessReaper kills them.
 #include <functional>
 #include <future>
 #include <memory>
@@ -36,8 +37,14 @@ class PrivateDisplay;
 
 class WebEngine {
 public:
-    // A web process may take this much memory (MB) before it is ended.
+    // A web process may take this much memory (MB) before it is ended, unless the
+    // environment's kMemoryLimitVariable says another number of MB (a test lowers it).
     static constexpr unsigned kMemoryLimitMB = 1024;
+    static constexpr const char* kMemoryLimitVariable = "TARKOBT_WEB_MEMORY_MB";
+    static constexpr double kMemoryPollSeconds = 0.5;
+    // The limit, read once; a value that is no whole number from 1 is said on standard
+    // error and the default kept.
+    static unsigned memoryLimitMB();
 
     // The engine, started by the first call (any thread; the caller waits until it runs);
     // null when it cannot start, the reason said once on standard error.

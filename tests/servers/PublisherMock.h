@@ -2,10 +2,13 @@
 // The publisher's server for tests of the game SDK facade, on a LoopbackServer (HTTP on
 // 127.0.0.1). It takes form POSTs, records each (path, content type, body and its pairs
 // in the order sent, percent-decoded) and answers each path from a queue of its own: a
-// JSON reply with a content type of the test's choosing, a status and body, a redirect, or a stall
-// that answers nothing until the server is released or destroyed. A path with nothing
-// queued answers with the reply served for it, if any, else 404 with no body. It also serves pages (GET, recorded with their query
-// and user agent) from the same queues, or a small HTML page naming the path.
+// JSON reply with a content type of the test's choosing, a status and body (also sent
+// in chunks without a length, or its last piece repeated without end until the server
+// is released or the reader goes), a redirect, or a stall that answers nothing until
+// the server is released or destroyed. A path with nothing queued answers with the
+// reply served for it, if any, else 404 with no body. It also serves pages (GET,
+// recorded with their query and user agent) from the same queues, or a small HTML page
+// naming the path.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -35,6 +38,8 @@ public:
         std::string contentType = "application/json";
         bool stall = false;
         std::string location;  // a redirect's target
+        bool unsized = false;  // sent in chunks, no length said
+        std::string endless;   // sent in chunks after the body, again and again
     };
     struct Request {
         std::string path;
@@ -72,6 +77,12 @@ public:
     static Reply json(const nlohmann::json& reply, const std::string& contentType = "application/json");
     static Reply raw(int status, const std::string& body, const std::string& contentType = "text/html");
     static Reply stall();
+    // 200 with the body in chunks, its length never said.
+    static Reply unsized(const std::string& body, const std::string& contentType = "text/html");
+    // 200 with head, then piece again and again, in chunks, until the server is released
+    // or the reader goes.
+    static Reply endless(const std::string& head, const std::string& piece,
+                         const std::string& contentType = "text/html");
     // A redirect (302) to the URL.
     static Reply redirect(const std::string& url);
 
