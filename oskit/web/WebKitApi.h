@@ -11,6 +11,8 @@
 
 namespace oskit::web {
 
+// One function a line, the continuations aligned at the column limit.
+// clang-format off
 #define OSKIT_WEBKIT_FUNCTIONS(F)                                                                                   \
     F(gtk_init_check)                                                                                                \
     F(gtk_offscreen_window_new)                                                                                      \
@@ -56,6 +58,9 @@ namespace oskit::web {
     F(webkit_memory_pressure_settings_set_memory_limit)                                                              \
     F(webkit_memory_pressure_settings_free)                                                                          \
     F(webkit_web_context_set_cache_model)                                                                            \
+    F(webkit_web_context_get_website_data_manager)                                                                   \
+    F(webkit_website_data_manager_clear)                                                                             \
+    F(webkit_settings_set_enable_page_cache)                                                                         \
     F(webkit_settings_new)                                                                                           \
     F(webkit_settings_set_hardware_acceleration_policy)                                                              \
     F(webkit_settings_set_user_agent)                                                                                \
@@ -105,6 +110,7 @@ namespace oskit::web {
     F(webkit_response_policy_decision_is_main_frame_main_resource)                                                   \
     F(webkit_policy_decision_use)                                                                                    \
     F(webkit_policy_decision_ignore)
+// clang-format on
 
 struct WebKitApi {
 #define OSKIT_WEBKIT_MEMBER(name) decltype(&::name) name = nullptr;

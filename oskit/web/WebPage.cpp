@@ -150,6 +150,8 @@ struct WebPage::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     double scale = 1;
+    // What a drag has moved and the page has not yet scrolled: less than a point.
+    double dragX = 0, dragY = 0;
     uint64_t request = 0;          // the view's last request taken
     bool requested = false;        // a load asked for has not started, been refused or failed yet
     bool decided = false;          // the next navigation is the view's own, let go ahead already
@@ -541,6 +543,9 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     api.webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     api.webkit_settings_set_enable_javascript(settings, javaScript);
     api.webkit_settings_set_javascript_can_open_windows_automatically(settings, scriptWindows);
+    // Going back loads the page again (its replies may come from the URL cache): no
+    // page gone by is kept whole in memory.
+    api.webkit_settings_set_enable_page_cache(settings, FALSE);
     WebKitUserContentManager* content = api.webkit_user_content_manager_new();
     p.view = static_cast<WebKitWebView*>(g_object_new(api.webkit_web_view_get_type(), "web-context", engine.context(),
                                                       "settings", settings, "user-content-manager", content, nullptr));
@@ -585,6 +590,7 @@ void WebPage::load(uint64_t request, const std::string& url,
     p.decided = decided;
     p.loadSeconds = loadSecondsFor(timeoutSeconds);
     p.setUserAgent(userAgent);
+    p.engine.useURLCache();
     WebKitURIRequest* uriRequest = api.webkit_uri_request_new(url.c_str());
     if (SoupMessageHeaders* fields = api.webkit_uri_request_get_http_headers(uriRequest)) {
         for (const auto& [name, value] : headers) {
@@ -719,31 +725,53 @@ void WebPage::pointer(Pointer phase, double x, double y) {
     const WebKitApi& api = p.api;
     auto* widget = reinterpret_cast<GtkWidget*>(p.view);
     if (phase == Pointer::Down) p.focus();
-    const GdkEventType type = phase == Pointer::Down ? GDK_BUTTON_PRESS
-                              : phase == Pointer::Up ? GDK_BUTTON_RELEASE
-                                                     : GDK_MOTION_NOTIFY;
+    const GdkEventType type = phase == Pointer::Down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE;
     GdkEvent* event = api.gdk_event_new(type);
-    const double px = x * p.scale, py = y * p.scale;
-    const guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
-    if (type == GDK_MOTION_NOTIFY) {
-        event->motion.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
-        event->motion.send_event = TRUE;
-        event->motion.time = time;
-        event->motion.x = event->motion.x_root = px;
-        event->motion.y = event->motion.y_root = py;
-        event->motion.state = GDK_BUTTON1_MASK;
-    } else {
-        event->button.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
-        event->button.send_event = TRUE;
-        event->button.time = time;
-        event->button.x = event->button.x_root = px;
-        event->button.y = event->button.y_root = py;
-        event->button.button = 1;
-        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    }
+    event->button.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
+    event->button.send_event = TRUE;
+    event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    event->button.x = event->button.x_root = x * p.scale;
+    event->button.y = event->button.y_root = y * p.scale;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
     api.gdk_event_set_device(event, p.device(false));
     api.gtk_widget_event(widget, event);
     api.gdk_event_free(event);
+}
+
+void WebPage::scroll(double x, double y, double dx, double dy) {
+    // What scrolls under the point, the nearest first: each box that scrolls along an
+    // axis (its overflow "auto" or "scroll") takes what it can of the move, the page the
+    // rest, at once even where the page asks for smooth scrolling. Run in a world of its
+    // own, which the page's scripts neither see nor change, as the flushes that follow.
+    static const char kDrag[] = R"((x, y, dx, dy) => {
+  const takes = (overflow, by) => by !== 0 && (overflow === 'auto' || overflow === 'scroll');
+  for (let e = document.elementFromPoint(x, y); e && e !== document.scrollingElement && (dx || dy);
+       e = e.parentElement) {
+    const style = getComputedStyle(e);
+    const left = takes(style.overflowX, dx) ? dx : 0, top = takes(style.overflowY, dy) ? dy : 0;
+    if (!left && !top) continue;
+    const fromLeft = e.scrollLeft, fromTop = e.scrollTop;
+    e.scrollBy({left, top, behavior: 'instant'});
+    dx -= e.scrollLeft - fromLeft;
+    dy -= e.scrollTop - fromTop;
+  }
+  if (dx || dy) window.scrollBy({left: dx, top: dy, behavior: 'instant'});
+})";
+    Impl& p = *m_pImpl;
+    // The content follows the finger: it scrolls the other way, by whole points (the
+    // page's pixels), the rest kept for the next move.
+    p.dragX -= dx;
+    p.dragY -= dy;
+    const double byX = std::trunc(p.dragX), byY = std::trunc(p.dragY);
+    if (byX == 0 && byY == 0) return;
+    p.dragX -= byX;
+    p.dragY -= byY;
+    const std::string script = std::string("(") + kDrag + ")(" + nlohmann::json(x).dump() + ", " +
+                               nlohmann::json(y).dump() + ", " + nlohmann::json(byX).dump() + ", " +
+                               nlohmann::json(byY).dump() + ");";
+    p.api.webkit_web_view_evaluate_javascript(p.view, script.c_str(), static_cast<gssize>(script.size()), "oskit",
+                                              nullptr, nullptr, nullptr, nullptr);
 }
 
 void WebPage::type(const std::string& text) {
