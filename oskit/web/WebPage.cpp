@@ -742,8 +742,9 @@ void WebPage::pointer(Pointer phase, double x, double y) {
 void WebPage::scroll(double x, double y, double dx, double dy) {
     // What scrolls under the point, the nearest first: each box that scrolls along an
     // axis (its overflow "auto" or "scroll") takes what it can of the move, the page the
-    // rest, at once even where the page asks for smooth scrolling. Run in a world of its
-    // own, which the page's scripts neither see nor change, as the flushes that follow.
+    // rest, at once even where the page asks for smooth scrolling; over a frame, the
+    // page around it scrolls. Run in a world of its own, which the page's scripts neither
+    // see nor change, as the flushes that follow are.
     static const char kDrag[] = R"((x, y, dx, dy) => {
   const takes = (overflow, by) => by !== 0 && (overflow === 'auto' || overflow === 'scroll');
   for (let e = document.elementFromPoint(x, y); e && e !== document.scrollingElement && (dx || dy);
