@@ -170,8 +170,9 @@ public:
     // Calls fn on the main run loop once the engine owes no answer (the harness waits
     // for this before each command). Main thread.
     static void whenAnswered(std::function<void()> fn);
-    // Calls fn on the main run loop once, besides, no web view has a load in flight and
-    // what their ends posted has run (the harness's "webview idle"). Main thread.
+    // Calls fn on the main run loop once, besides, no web view has a load in flight (a
+    // navigation of the page's own, such as a tapped link, from when the delegate lets it
+    // go) and what their ends posted has run (the harness's "webview idle"). Main thread.
     static void whenIdle(std::function<void()> fn);
     // Stops the load in flight: it ends as "cancelled" (-999), as a replaced one does,
     // and the delegate hears of it.

@@ -133,11 +133,13 @@ std::string scriptString(const std::string& text) {
 
 }  // namespace
 
-// A flush under way: the round trips still to make.
+// A flush under way: the round trips still to make, then the Flushed event of the id,
+// or done when it is set.
 struct FlushCall {
     WebPage::Impl* page;
     uint64_t id;
     unsigned rounds;
+    std::function<void()> done;
 };
 
 struct WebPage::Impl {
@@ -154,6 +156,8 @@ struct WebPage::Impl {
     double dragX = 0, dragY = 0;
     uint64_t request = 0;          // the view's last request taken
     bool requested = false;        // a load asked for has not started, been refused or failed yet
+    // The navigation let go last whose start may not have been told yet, 0 for none.
+    uint64_t awaited = 0;
     bool decided = false;          // the next navigation is the view's own, let go ahead already
     std::map<uint64_t, WebKitPolicyDecision*> decisions;  // waiting for the view, held
     uint64_t nextDecision = 1;
@@ -176,7 +180,7 @@ struct WebPage::Impl {
     std::deque<PageEvent> held;
 
     bool busy() const {
-        return requested || !decisions.empty() || holding || api.webkit_web_view_is_loading(view);
+        return requested || awaited != 0 || !decisions.empty() || holding || api.webkit_web_view_is_loading(view);
     }
 
     void emit(PageEvent event) {
@@ -304,6 +308,7 @@ struct WebPage::Impl {
         switch (load) {
             case WEBKIT_LOAD_STARTED:
                 self->requested = false;
+                self->awaited = 0;
                 self->started = true;
                 self->timedOut = false;
                 self->tooLarge = false;
@@ -394,6 +399,7 @@ struct WebPage::Impl {
         const WebKitApi& api = self->api;
         self->stopTimer();
         self->requested = false;
+        self->awaited = 0;
         const bool wasStarted = std::exchange(self->started, false);
         PageEvent event;
         event.kind = PageEvent::Failed;
@@ -508,6 +514,11 @@ struct WebPage::Impl {
                 }
                 if (--call->rounds > 0) {
                     flushRound(call);
+                    return;
+                }
+                if (call->done) {
+                    call->done();
+                    delete call;
                     return;
                 }
                 PageEvent event;
@@ -626,6 +637,7 @@ void WebPage::stop(uint64_t request) {
     Impl& p = *m_pImpl;
     p.request = request;
     p.requested = false;
+    p.awaited = 0;
     for (auto& [id, decision] : p.decisions) {
         p.api.webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
@@ -643,6 +655,15 @@ void WebPage::decide(uint64_t id, bool allow) {
     p.decisions.erase(it);
     if (allow) {
         p.api.webkit_policy_decision_use(decision);
+        // The load it lets go has started by the page's next turn (or there is none, as for
+        // a move within the page): busy till then, so that no one takes the page for idle
+        // in between.
+        const uint64_t awaited = p.awaited = id;
+        Impl::flushRound(new FlushCall{&p, 0, 1, [&p, awaited] {
+                                           if (p.awaited != awaited) return;
+                                           p.awaited = 0;
+                                           p.emitState();
+                                       }});
     } else {
         p.api.webkit_policy_decision_ignore(decision);
         p.requested = false;
@@ -706,7 +727,7 @@ void WebPage::flush(uint64_t id, unsigned rounds) {
     // page its next queued input event once the page took the one before, and that
     // answer comes before the round trip's: one round trip for each event that may
     // still wait.
-    Impl::flushRound(new FlushCall{m_pImpl.get(), id, std::max(1u, rounds)});
+    Impl::flushRound(new FlushCall{m_pImpl.get(), id, std::max(1u, rounds), nullptr});
 }
 
 void WebPage::resize(double width, double height, double scale) {
