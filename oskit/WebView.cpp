@@ -353,32 +353,46 @@ void WebView::frameChanged() {
     send([f, scale = Screen::main().scale()](web::WebPage& page) { page.resize(f.width, f.height, scale); });
 }
 
-void WebView::pointer(const TouchSet& touches, int phase) {
+void WebView::pointer(const TouchSet& touches, Finger phase) {
     for (const auto& touch : touches) {
-        // One finger clicks: the first down, until it is up. The page takes the keys.
-        if (phase == 0 && !m_pTouch) {
+        // One finger taps or drags: the first down, until it is up. The page takes the keys.
+        if (phase == Finger::Down && !m_pTouch) {
             m_pTouch = touch;
+            m_kTouchDown = m_kTouchLast = locationOfTouch(*touch);
+            m_bDragging = false;
             g_pKeyFocus = this;
             if (TextView* field = Keyboard::shared().firstResponder()) field->resignFirstResponder();
+            continue;
         }
         if (touch != m_pTouch) continue;
         const Point at = locationOfTouch(*touch);
-        const auto kind = phase == 0 ? web::WebPage::Pointer::Down
-                          : phase == 1 ? web::WebPage::Pointer::Move
-                                       : web::WebPage::Pointer::Up;
-        if (!send([kind, at](web::WebPage& page) { page.pointer(kind, at.x, at.y); })) continue;
-        ++m_nInputEvents;
-        if (phase == 2) {
-            m_pTouch.reset();
-            flushInput(std::exchange(m_nInputEvents, 0));
+        if (phase != Finger::Cancel && !m_bDragging) {
+            m_bDragging = std::hypot(at.x - m_kTouchDown.x, at.y - m_kTouchDown.y) > kTapDistance;
+        }
+        if (m_bDragging && phase != Finger::Cancel && at != m_kTouchLast) {
+            // What the finger went down on takes the whole drag.
+            const Point down = m_kTouchDown, by = {at.x - m_kTouchLast.x, at.y - m_kTouchLast.y};
+            m_kTouchLast = at;
+            if (send([down, by](web::WebPage& page) { page.scroll(down.x, down.y, by.x, by.y); })) flushInput(1);
+        }
+        if (phase == Finger::Down || phase == Finger::Move) continue;
+        m_pTouch.reset();
+        if (phase == Finger::Up && !m_bDragging) {
+            const Point down = m_kTouchDown;
+            if (send([down](web::WebPage& page) {
+                    page.pointer(web::WebPage::Pointer::Down, down.x, down.y);
+                    page.pointer(web::WebPage::Pointer::Up, down.x, down.y);
+                })) {
+                flushInput(2);
+            }
         }
     }
 }
 
-void WebView::touchesBegan(const TouchSet& touches, const TouchEvent&) { pointer(touches, 0); }
-void WebView::touchesMoved(const TouchSet& touches, const TouchEvent&) { pointer(touches, 1); }
-void WebView::touchesEnded(const TouchSet& touches, const TouchEvent&) { pointer(touches, 2); }
-void WebView::touchesCancelled(const TouchSet& touches, const TouchEvent&) { pointer(touches, 2); }
+void WebView::touchesBegan(const TouchSet& touches, const TouchEvent&) { pointer(touches, Finger::Down); }
+void WebView::touchesMoved(const TouchSet& touches, const TouchEvent&) { pointer(touches, Finger::Move); }
+void WebView::touchesEnded(const TouchSet& touches, const TouchEvent&) { pointer(touches, Finger::Up); }
+void WebView::touchesCancelled(const TouchSet& touches, const TouchEvent&) { pointer(touches, Finger::Cancel); }
 
 void WebView::decide(const web::PageEvent& event) {
     std::weak_ptr<Page> weakPage = m_pPage;

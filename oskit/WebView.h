@@ -3,8 +3,9 @@
 // (WebKitGTK, see web/WebEngine.h), started when the first web view needs it. The page
 // is laid out at the view's size in points and drawn offscreen at the screen's scale;
 // the painter shows its latest pixels in the view's frame, headless or in a window
-// alike. The page's scripts run; touches on the view click the page where they land,
-// and typeText types into the page's focused field.
+// alike. The page's scripts run; a tap on the view clicks the page where it lands, a
+// drag scrolls the page as a finger does (the content follows the finger, nothing is
+// selected), and typeText types into the page's focused field.
 //
 // The navigation delegate (held weakly) hears WebKit's own events: it decides on every
 // navigation before it goes ahead (loads asked for, links, form posts, a script's
@@ -187,8 +188,9 @@ public:
     // Calls fn on the main run loop once the engine owes no answer (the harness waits
     // for this before each command). Main thread.
     static void whenAnswered(std::function<void()> fn);
-    // Calls fn on the main run loop once, besides, no web view has a load in flight and
-    // what their ends posted has run (the harness's "webview idle"). Main thread.
+    // Calls fn on the main run loop once, besides, no web view has a load in flight (a
+    // navigation of the page's own, such as a tapped link, from when the delegate lets it
+    // go) and what their ends posted has run (the harness's "webview idle"). Main thread.
     static void whenIdle(std::function<void()> fn);
     // Stops the load in flight: it ends as "cancelled" (-999), as a replaced one does,
     // and the delegate hears of it.
@@ -202,7 +204,11 @@ public:
     // The web view whose page was touched last, which takes the keys typed while no
     // text view is the first responder (a touch on a page resigns that); null when none.
     static WebView* keyFocus();
-    // A touch clicks the page where it lands (the mouse's first button).
+    // One finger at a time: lifted within kTapDistance of where it went down, it clicks
+    // the page there (the mouse's first button, down and up); moved farther, it drags
+    // the page's content along from where it went down, and clicks nothing. A cancelled
+    // touch clicks nothing either.
+    static constexpr double kTapDistance = 10;
     void touchesBegan(const TouchSet& touches, const TouchEvent& event) override;
     void touchesMoved(const TouchSet& touches, const TouchEvent& event) override;
     void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
@@ -238,10 +244,12 @@ private:
     static void wait(bool idle, std::function<void()> fn);
     // The waiters whose wait is over go to the loop; main thread, after any change.
     static void settle();
-    // Input handed to the page is followed by a flush; rounds: the input events since.
+    // Input handed to the page (keys, a click, a drag's scrolling) is followed by a
+    // flush; rounds: the engine's input events among it (at least one round is made).
     void flushInput(unsigned rounds);
     void decide(const web::PageEvent& event);
-    void pointer(const TouchSet& touches, int phase);
+    enum class Finger { Down, Move, Up, Cancel };
+    void pointer(const TouchSet& touches, Finger phase);
     // The page that loaded is on screen: the event log's "webpage" "drawn".
     void drawn();
     // A load that ends at once with an error, the engine never asked.
@@ -259,7 +267,6 @@ private:
     uint64_t m_nRequest = 0;   // the last request handed to the page
     uint64_t m_nAnswered = 0;  // the last request the engine has answered
     unsigned m_nFlushes = 0;   // flushes handed to the page and not reported back
-    unsigned m_nInputEvents = 0;  // pointer events handed to the page since its last flush
     std::vector<Navigation> m_vNavigations;
     std::function<void(const Navigation&)> m_fnNavigation;
     std::function<void()> m_fnPaint;
@@ -276,7 +283,10 @@ private:
     std::shared_ptr<Page> m_pPage;
     Size m_kPageSize;  // the page's size in points, as last handed over
     bool m_bNoEngine = false;  // the engine could not start
-    std::shared_ptr<Touch> m_pTouch;  // the touch that clicks, from down to up
+    std::shared_ptr<Touch> m_pTouch;  // the touch that clicks or drags, from down to up
+    Point m_kTouchDown;               // where it went down, in the view
+    Point m_kTouchLast;               // where the page was last dragged to
+    bool m_bDragging = false;         // it moved past kTapDistance
     // Events posted to the main loop find the view through this while it lives. Only the
     // view holds it for long: the view's checks of whether a call (a delegate, a handler)
     // took it away look at it.

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "oskit/Home.h"
+#include "oskit/URLCache.h"
 #include "oskit/web/PrivateDisplay.h"
 #include "oskit/web/ProcessReaper.h"
 #include "oskit/web/WebKitApi.h"
@@ -129,10 +130,14 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
         manager = api.webkit_website_data_manager_new_ephemeral();
     } else {
         const std::string data = home + "/Library/WebKit";
+        const std::string caches = home + "/Library/Caches/WebKit";
+        const std::shared_ptr<const URLCache> cache = URLCache::shared();
+        m_sDiskCache = cache && !cache->diskDirectory().empty() ? cache->diskDirectory() : caches + "/WebKitCache";
         std::error_code ignored;
         std::filesystem::create_directories(data, ignored);
-        manager = api.webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
-                                                      (home + "/Library/Caches/WebKit").c_str(), nullptr);
+        manager =
+            api.webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                                caches.c_str(), "disk-cache-directory", m_sDiskCache.c_str(), nullptr);
         api.webkit_cookie_manager_set_persistent_storage(api.webkit_website_data_manager_get_cookie_manager(manager),
                                                          (data + "/cookies.sqlite").c_str(),
                                                          WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -142,10 +147,35 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
                                                              manager, "memory-pressure-settings", memory, nullptr));
     api.webkit_memory_pressure_settings_free(memory);
     g_object_unref(manager);
-    // Pages are few and small: no cache of pages gone by.
     api.webkit_web_context_set_cache_model(m_pContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    useURLCache();
     started.set_value(true);  // what is posted from now on waits in the context for the loop
     g_main_loop_run(m_pLoop);
+}
+
+void WebEngine::useURLCache() {
+    const WebKitApi& api = *m_pApi;
+    std::shared_ptr<const URLCache> cache = URLCache::shared();
+    if (cache != m_pURLCache) {
+        m_pURLCache = cache;
+        const bool keep = cache && (cache->memoryCapacity() > 0 || cache->diskCapacity() > 0);
+        api.webkit_web_context_set_cache_model(
+            m_pContext, keep ? WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER : WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
+    if (!cache || m_sDiskCache.empty()) return;
+    // WebKit bounds its disk cache by its own measure: past the capacity it is emptied.
+    uintmax_t used = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(m_sDiskCache, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code unread;
+        if (!it->is_regular_file(unread)) continue;
+        const uintmax_t size = it->file_size(unread);
+        if (!unread) used += size;
+    }
+    if (used <= cache->diskCapacity()) return;
+    api.webkit_website_data_manager_clear(api.webkit_web_context_get_website_data_manager(m_pContext),
+                                          WEBKIT_WEBSITE_DATA_DISK_CACHE, 0, nullptr, nullptr, nullptr);
 }
 
 void WebEngine::post(std::function<void()> fn) {

@@ -12,11 +12,15 @@
 // and pages hand their events back by posting to the main run loop. The script thread
 // never sees GLib.
 //
-// The pages' data (cookies, cache, local storage) lies under the application home (as it
-// is when the engine starts): Library/WebKit and Library/Caches/WebKit; without a home it
-// is kept in memory only. TLS errors fail a load. A web process that
-// uses more than memoryLimitMB() is ended (its page reports the end): its memory is
-// looked at every kMemoryPollSeconds.
+// The pages' data (cookies, local storage) lies under the application home (as it is
+// when the engine starts): Library/WebKit and Library/Caches/WebKit; without a home it
+// is kept in memory only. Their HTTP replies are cached while a shared URL cache is
+// installed (URLCache.h): on disk in its directory (the one installed when the engine
+// starts; Library/Caches/WebKit/WebKitCache when none was yet), emptied before a load
+// once it has grown past the disk capacity; in memory as much as WebKit keeps for a
+// document browser. TLS errors fail a load. A web process that uses more than
+// memoryLimitMB() is ended (its page reports the end): its memory is looked at every
+// kMemoryPollSeconds.
 //
 // The engine ends with the program: its thread is stopped and joined, the X server
 // ended; WebKit's own processes end as their connection to the program closes. Should
@@ -29,6 +33,10 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _GMainLoop GMainLoop;
+
+namespace oskit {
+class URLCache;
+}
 
 namespace oskit::web {
 
@@ -63,6 +71,9 @@ public:
     // Engine thread only.
     const WebKitApi& api() const { return *m_pApi; }
     WebKitWebContext* context() const { return m_pContext; }
+    // Before a page's load: caches while a shared URL cache is installed, and empties the
+    // disk cache once it holds more than the cache's disk capacity.
+    void useURLCache();
 
 private:
     WebEngine() = default;
@@ -74,6 +85,9 @@ private:
     std::unique_ptr<PrivateDisplay> m_pDisplay;
     std::thread m_kThread;
     WebKitWebContext* m_pContext = nullptr;  // engine thread
+    // The shared URL cache the engine follows, and where it keeps replies: engine thread.
+    std::shared_ptr<const URLCache> m_pURLCache;
+    std::string m_sDiskCache;
     GMainLoop* m_pLoop = nullptr;            // set before the thread runs it
 };
 

@@ -59,6 +59,9 @@ namespace oskit::web {
     F(webkit_memory_pressure_settings_set_poll_interval)             \
     F(webkit_memory_pressure_settings_free)                          \
     F(webkit_web_context_set_cache_model)                            \
+    F(webkit_web_context_get_website_data_manager)                   \
+    F(webkit_website_data_manager_clear)                             \
+    F(webkit_settings_set_enable_page_cache)                         \
     F(webkit_settings_new)                                           \
     F(webkit_settings_set_hardware_acceleration_policy)              \
     F(webkit_settings_set_user_agent)                                \

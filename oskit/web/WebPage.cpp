@@ -154,11 +154,13 @@ std::string scriptString(const std::string& text) {
 
 }  // namespace
 
-// A flush under way: the round trips still to make.
+// A flush under way: the round trips still to make, then the Flushed event of the id,
+// or done when it is set.
 struct FlushCall {
     WebPage::Impl* page;
     uint64_t id;
     unsigned rounds;
+    std::function<void()> done;
 };
 
 // A count of the page's text so far, for the load of that number.
@@ -177,8 +179,12 @@ struct WebPage::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     double scale = 1;
+    // What a drag has moved and the page has not yet scrolled: less than a point.
+    double dragX = 0, dragY = 0;
     uint64_t request = 0;          // the view's last request taken
     bool requested = false;        // a load asked for has not started, been refused or failed yet
+    // The navigation let go last whose start may not have been told yet, 0 for none.
+    uint64_t awaited = 0;
     bool decided = false;          // the next navigation is the view's own, let go ahead already
     std::map<uint64_t, WebKitPolicyDecision*> decisions;  // waiting for the view, held
     uint64_t nextDecision = 1;
@@ -233,7 +239,7 @@ struct WebPage::Impl {
     bool ended = false;
 
     bool busy() const {
-        return requested || !decisions.empty() || !commands.empty() || holding ||
+        return requested || awaited != 0 || !decisions.empty() || !commands.empty() || holding ||
                (!ended && api.webkit_web_view_is_loading(view));
     }
 
@@ -319,6 +325,7 @@ struct WebPage::Impl {
     // The main frame's load starts: it is told, and timed.
     void start(std::string url) {
         requested = false;
+        awaited = 0;
         ended = false;
         unsized = false;
         started = true;
@@ -657,6 +664,7 @@ struct WebPage::Impl {
         self->stopTimer();
         self->stopSizing();
         self->requested = false;
+        self->awaited = 0;
         const bool wasStarted = std::exchange(self->started, false);
         PageEvent event;
         event.kind = PageEvent::Failed;
@@ -784,6 +792,11 @@ struct WebPage::Impl {
                     flushRound(call);
                     return;
                 }
+                if (call->done) {
+                    call->done();
+                    delete call;
+                    return;
+                }
                 PageEvent event;
                 event.kind = PageEvent::Flushed;
                 event.id = call->id;
@@ -817,6 +830,9 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     api.webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     api.webkit_settings_set_enable_javascript(settings, javaScript);
     api.webkit_settings_set_javascript_can_open_windows_automatically(settings, scriptWindows);
+    // Going back loads the page again (its replies may come from the URL cache): no
+    // page gone by is kept whole in memory.
+    api.webkit_settings_set_enable_page_cache(settings, FALSE);
     WebKitUserContentManager* content = api.webkit_user_content_manager_new();
     p.view = static_cast<WebKitWebView*>(g_object_new(api.webkit_web_view_get_type(), "web-context", engine.context(),
                                                       "settings", settings, "user-content-manager", content, nullptr));
@@ -867,6 +883,7 @@ void WebPage::load(uint64_t request, const std::string& url,
     p.decided = decided;
     p.loadSeconds = loadSecondsFor(timeoutSeconds);
     p.setUserAgent(userAgent);
+    p.engine.useURLCache();
     WebKitURIRequest* uriRequest = api.webkit_uri_request_new(url.c_str());
     if (SoupMessageHeaders* fields = api.webkit_uri_request_get_http_headers(uriRequest)) {
         for (const auto& [name, value] : headers) {
@@ -902,6 +919,7 @@ void WebPage::stop(uint64_t request) {
     Impl& p = *m_pImpl;
     p.request = request;
     p.requested = false;
+    p.awaited = 0;
     for (auto& [id, decision] : p.decisions) {
         if (decision == nullptr) continue;
         p.api.webkit_policy_decision_ignore(decision);
@@ -922,6 +940,15 @@ void WebPage::decide(uint64_t id, bool allow) {
     if (decision != nullptr) {
         if (allow) {
             p.api.webkit_policy_decision_use(decision);
+            // The load it lets go has started by the page's next turn (or there is none, as
+            // for a move within the page): busy till then, so that no one takes the page for
+            // idle in between.
+            const uint64_t awaited = p.awaited = id;
+            Impl::flushRound(new FlushCall{&p, 0, 1, [&p, awaited] {
+                                               if (p.awaited != awaited) return;
+                                               p.awaited = 0;
+                                               p.emitState();
+                                           }});
         } else {
             p.api.webkit_policy_decision_ignore(decision);
             p.requested = false;
@@ -986,7 +1013,7 @@ void WebPage::flush(uint64_t id, unsigned rounds) {
     // page its next queued input event once the page took the one before, and that
     // answer comes before the round trip's: one round trip for each event that may
     // still wait.
-    Impl::flushRound(new FlushCall{m_pImpl.get(), id, std::max(1u, rounds)});
+    Impl::flushRound(new FlushCall{m_pImpl.get(), id, std::max(1u, rounds), nullptr});
 }
 
 void WebPage::resize(double width, double height, double scale) {
@@ -1005,31 +1032,54 @@ void WebPage::pointer(Pointer phase, double x, double y) {
     const WebKitApi& api = p.api;
     auto* widget = reinterpret_cast<GtkWidget*>(p.view);
     if (phase == Pointer::Down) p.focus();
-    const GdkEventType type = phase == Pointer::Down ? GDK_BUTTON_PRESS
-                              : phase == Pointer::Up ? GDK_BUTTON_RELEASE
-                                                     : GDK_MOTION_NOTIFY;
+    const GdkEventType type = phase == Pointer::Down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE;
     GdkEvent* event = api.gdk_event_new(type);
-    const double px = x * p.scale, py = y * p.scale;
-    const guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
-    if (type == GDK_MOTION_NOTIFY) {
-        event->motion.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
-        event->motion.send_event = TRUE;
-        event->motion.time = time;
-        event->motion.x = event->motion.x_root = px;
-        event->motion.y = event->motion.y_root = py;
-        event->motion.state = GDK_BUTTON1_MASK;
-    } else {
-        event->button.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
-        event->button.send_event = TRUE;
-        event->button.time = time;
-        event->button.x = event->button.x_root = px;
-        event->button.y = event->button.y_root = py;
-        event->button.button = 1;
-        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    }
+    event->button.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
+    event->button.send_event = TRUE;
+    event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    event->button.x = event->button.x_root = x * p.scale;
+    event->button.y = event->button.y_root = y * p.scale;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
     api.gdk_event_set_device(event, p.device(false));
     api.gtk_widget_event(widget, event);
     api.gdk_event_free(event);
+}
+
+void WebPage::scroll(double x, double y, double dx, double dy) {
+    // What scrolls under the point, the nearest first: each box that scrolls along an
+    // axis (its overflow "auto" or "scroll") takes what it can of the move, the page the
+    // rest, at once even where the page asks for smooth scrolling; over a frame, the
+    // page around it scrolls. Run in a world of its own, which the page's scripts neither
+    // see nor change, as the flushes that follow are.
+    static const char kDrag[] = R"((x, y, dx, dy) => {
+  const takes = (overflow, by) => by !== 0 && (overflow === 'auto' || overflow === 'scroll');
+  for (let e = document.elementFromPoint(x, y); e && e !== document.scrollingElement && (dx || dy);
+       e = e.parentElement) {
+    const style = getComputedStyle(e);
+    const left = takes(style.overflowX, dx) ? dx : 0, top = takes(style.overflowY, dy) ? dy : 0;
+    if (!left && !top) continue;
+    const fromLeft = e.scrollLeft, fromTop = e.scrollTop;
+    e.scrollBy({left, top, behavior: 'instant'});
+    dx -= e.scrollLeft - fromLeft;
+    dy -= e.scrollTop - fromTop;
+  }
+  if (dx || dy) window.scrollBy({left: dx, top: dy, behavior: 'instant'});
+})";
+    Impl& p = *m_pImpl;
+    // The content follows the finger: it scrolls the other way, by whole points (the
+    // page's pixels), the rest kept for the next move.
+    p.dragX -= dx;
+    p.dragY -= dy;
+    const double byX = std::trunc(p.dragX), byY = std::trunc(p.dragY);
+    if (byX == 0 && byY == 0) return;
+    p.dragX -= byX;
+    p.dragY -= byY;
+    const std::string script = std::string("(") + kDrag + ")(" + nlohmann::json(x).dump() + ", " +
+                               nlohmann::json(y).dump() + ", " + nlohmann::json(byX).dump() + ", " +
+                               nlohmann::json(byY).dump() + ");";
+    p.api.webkit_web_view_evaluate_javascript(p.view, script.c_str(), static_cast<gssize>(script.size()), "oskit",
+                                              nullptr, nullptr, nullptr, nullptr);
 }
 
 void WebPage::type(const std::string& text) {

@@ -103,9 +103,14 @@ public:
     // Runs the script in the page; its result comes as a Script event of that id.
     void evaluate(uint64_t id, const std::string& script, const std::string& userAgent);
     void resize(double width, double height, double scale);
-    // A finger (the mouse's first button) at a point of the page, in points.
-    enum class Pointer { Down, Move, Up };
+    // The mouse's first button goes down or up at a point of the page, in points.
+    enum class Pointer { Down, Up };
     void pointer(Pointer phase, double x, double y);
+    // A finger that went down at (x, y) and moved by (dx, dy) points drags the page's
+    // content along: what scrolls under that point (a scrolling box, those around it,
+    // the page) scrolls by as much the other way. The page sees its scroll events, no
+    // mouse or wheel.
+    void scroll(double x, double y, double dx, double dy);
     // Keys typed into the focused element: text, Backspace ("\b") or Return ("\n").
     void type(const std::string& text);
     // Reports Flushed with id once the page has handled the input handed to it so far

@@ -1,14 +1,18 @@
 // The platform's base screens in tarkoBT, driven by --sim as a user would: a toast's
 // life read from dumps and events as the clock is advanced; the web page screen pushed
-// and popped, its buttons and its refused box link; its drawing over the game; "sdk
-// idle" waiting for its page. And in
-// process, against pages of the platform mock, the back button walking the page's
-// history before it leaves the screen.
+// and popped, its buttons and its refused box link, the box's address given to it; its
+// drawing over the game; "sdk idle" waiting for its page; a long page dragged to its
+// end; its loads through the URL cache that the start-up installs. And in process,
+// against pages of the platform mock, the back button walking the page's history before
+// it leaves the screen.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "servers/LoopbackServer.h"
 #include "servers/PlatformMock.h"
 #include "support/ChildProcess.h"
 #include "support/NavigationLog.h"
@@ -240,6 +245,82 @@ TEST(BaseScreensProgram, SdkIdleWaitsForTheScreensPage) {
         if (e["event"] == "webpage" || e["event"] == "toast") order.push_back(e["event"].get<std::string>());
     }
     EXPECT_EQ(order, (std::vector<std::string>{"webpage", "toast"}));
+}
+
+// A page given the box's address opens the box's page with the system and loads nothing.
+TEST(BaseScreensProgram, APageGivenTheBoxAddressOpensTheBoxPage) {
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult r = runSim(dir,
+                                          "sdk set iosWapBoxUrl https://box.test/app?ch=7\n"
+                                          "sdk show TCSuWebVC {\"name\": \"Box\", \"url\": \"tevcms://rw?gid=5\"}\n"
+                                          "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> opened;
+    for (const json& e : eventsOf(dir / "events.jsonl", "openURL")) opened.push_back(e["url"]);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://box.test/app"});
+    EXPECT_TRUE(eventsOf(dir / "events.jsonl", "webview").empty());
+    EXPECT_EQ(r.count("开始加载"), 0u) << r.output;
+}
+
+// A guide far longer than the screen: a drag moves it with the finger, following no
+// link, as far as its end; a tap then opens the row under the finger.
+TEST(BaseScreensProgram, ALongPageScrollsWithTheFinger) {
+    omsa_test::PlatformMock mock(omsa_test::kTestTable);
+    std::string rows;
+    for (int i = 0; i < 40; ++i) {
+        rows += "<a href=\"/row?n=" + std::to_string(i) + "\" style=\"display:block;height:50px\">row " +
+                std::to_string(i) + "</a>";
+    }
+    mock.serve("/guide.html",
+               omsa_test::PlatformMock::raw(200, "<!doctype html><body style=\"margin:0\">" + rows + "</body>"));
+    mock.serve("/row", omsa_test::PlatformMock::raw(200, "<p>row</p>"));
+    ASSERT_TRUE(mock.start());
+    omsa_test::TempDir dir;
+    // The page fills the 480 by 320 screen below the 44-point bar; a drag starts at its
+    // middle (y 182). Up by 150: row 3 (150 to 200 in the page) is at y 70 on the screen.
+    // Up by far more than the page: its last row is at the bottom.
+    const omsa_test::RunResult r =
+        runSim(dir, "sdk show TCSuWebVC {\"name\": \"Guide\", \"url\": \"" + mock.loopback().url("/guide.html") +
+                        "\"}\nwebview idle\n"
+                        "drag webView 0,-150\ntouch down 0:240,70\ntouch up 0:240,70\nwebview idle\n"
+                        "tap backBtn\nwebview idle\n"
+                        "drag webView 0,-3000\ntouch down 0:240,315\ntouch up 0:240,315\nwebview idle\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> opened;
+    for (const omsa_test::PlatformMock::Request& req : mock.requests()) {
+        if (req.path == "/row") opened.push_back(req.query);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"n=3", "n=39"}));
+}
+
+// The start-up installs the process's URL cache: a script that pages may keep for an hour
+// is fetched once over three pages, and the cache lies in the home's caches.
+class URLCacheProgram : public omsa_test::SdkProgram {};
+
+TEST_F(URLCacheProgram, PagesTakeWhatTheyMayKeepFromTheCache) {
+    std::atomic<int> pages{0}, scripts{0};
+    omsa_test::LoopbackServer web;
+    web.http().Get("/page.html", [&pages](const httplib::Request&, httplib::Response& res) {
+        ++pages;
+        res.set_content("<!doctype html><script src=\"/lib.js\"></script><p>page</p>", "text/html");
+    });
+    web.http().Get("/lib.js", [&scripts](const httplib::Request&, httplib::Response& res) {
+        ++scripts;
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content("var loaded = 1;", "text/javascript");
+    });
+    ASSERT_TRUE(web.start());
+    std::string script = "sdk init\nsdk idle\n";
+    for (int i = 0; i < 3; ++i) {
+        script += "sdk show TCSuWebVC {\"name\": \"Page\", \"url\": \"" + web.url("/page.html") + "\"}\nwebview idle\n";
+    }
+    const omsa_test::RunResult r = run(script);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(pages.load(), 3);
+    EXPECT_EQ(scripts.load(), 1);
+    const std::filesystem::path cache = m_kDir / "home/Library/Caches/nsurlcache";
+    EXPECT_TRUE(std::filesystem::is_directory(cache));
+    EXPECT_FALSE(std::filesystem::is_empty(cache));
 }
 
 // In process: pages of the platform mock, loaded for real on a main thread.
