@@ -51,7 +51,9 @@ protected:
         const std::string banner = m_kServers.output();
         ASSERT_TRUE(std::regex_search(banner, where, std::regex(R"(platform (\S+):(\d+), publisher (\S+),)")))
             << banner;
-        std::filesystem::copy(kExample, bundle(), std::filesystem::copy_options::recursive);
+        // As the guide says: cp -r examples/sdk-game mygame.
+        const omsa_test::RunResult copied = omsa_test::runToEnd("cp -r " + kExample + " " + bundle());
+        ASSERT_EQ(copied.status, 0) << copied.output;
         json settings = json::parse(omsa_test::readFile(bundle() + "/ZUGameSDK.json"));
         settings["platformServer"] = where[1].str() + ":" + where[2].str();
         settings["publisherServer"] = where[3].str();
@@ -62,12 +64,14 @@ protected:
     }
     std::string bundle() const { return m_kDir / "bundle"; }
 
-    // Plays the script in the test's directory (where its pictures go); a clean end.
+    // Plays the script in the test's directory (where its pictures go); a clean end, and
+    // every snapshot shows every picture its screens name.
     void play(const std::string& sim) {
         m_kRun = omsa_test::runToEnd("cd " + m_kDir.path() + " && " + TARKOBT_BIN + " --bundle " + bundle() +
                                      " --home " + (m_kDir / "home") + " --seconds 600 --sim " + sim + " --events " +
                                      (m_kDir / "events.jsonl"));
         ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
+        EXPECT_EQ(m_kRun.count(": pictures not found"), 0u) << m_kRun.output;
     }
     // The facade's messages to the application, in order.
     json callbacks() const {

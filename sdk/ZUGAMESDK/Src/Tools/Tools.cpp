@@ -4,12 +4,13 @@
 #include <filesystem>
 
 #include "oskit/Device.h"
-#include "oskit/Home.h"
+#include "sdk/ZUGAMESDK/Tool/ResourceBundles.h"
 
 std::shared_ptr<const oskit::Image> Tools::imagesNamedFromCustomBundle(const std::string& name,
                                                                        const std::string& bundleName) {
-    std::filesystem::path file = std::filesystem::path(oskit::Bundle::main().resourcePath()) /
-                                 (bundleName + ".bundle") / name;
+    const std::string bundle = ResourceBundles::path(bundleName);
+    if (bundle.empty()) return nullptr;
+    std::filesystem::path file = std::filesystem::path(bundle) / name;
     if (!file.has_extension()) file += ".png";
     std::shared_ptr<const oskit::Image> image = oskit::Image::withContentsOfFile(file.string());
     return image;
