@@ -4,7 +4,9 @@
 // console writes to standard error, and the SDK's screens over it show their pictures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/SceneCompare.h"
@@ -95,6 +97,21 @@ TEST_F(SampleBundle, TheSdksScreensOverItShowTheirPictures) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.count(" hello: the sample bundle has started\n"), 1u) << run.output;
     EXPECT_EQ(run.count(": pictures not found"), 0u) << run.output;
+}
+
+// Each example holds the runtime's start script, the canvas helper and the shaders itself,
+// so that a copy of it plays: the SDK example's are the sample's, byte for byte.
+TEST(Examples, TheSdkExampleHoldsTheSamplesSharedFiles) {
+    const std::filesystem::path examples = std::filesystem::path(OMSA_SOURCE_DIR) / "examples";
+    std::vector<std::filesystem::path> shared = {"scripts/runtimeInit.js", "scripts/canvas.js"};
+    for (const auto& shader : std::filesystem::directory_iterator(examples / "hello/shaders")) {
+        shared.push_back(std::filesystem::path("shaders") / shader.path().filename());
+    }
+    for (const std::filesystem::path& file : shared) {
+        EXPECT_FALSE(std::filesystem::is_symlink(examples / "sdk-game" / file)) << file;
+        EXPECT_EQ(omsa_test::readFile(examples / "sdk-game" / file), omsa_test::readFile(examples / "hello" / file))
+            << file;
+    }
 }
 
 }  // namespace OMSA_UNITY_ID
