@@ -6,7 +6,8 @@
 # make screens  build the tests (clang, ASan) and write a picture of every SDK screen at
 #             390 x 844 and 844 x 390 points, scale 2, into build/screens/, with index.html
 # make sdk-servers  build (Release) and run the SDK's development servers for
-#             examples/sdk-game (SCENARIO=FILE chooses the replies; Ctrl-C stops them)
+#             examples/sdk-game, or for the bundle BUNDLE=DIR names (its ZUGameSDK.json says
+#             where they listen; SCENARIO=FILE chooses the replies; Ctrl-C stops them)
 # make sdk-demo  build (Release), start the development servers, play examples/sdk-game
 #             (in a window on $DISPLAY, else its headless tour into build/sdk-demo/), stop them
 # make fuzz   build the libFuzzer binaries (clang, AddressSanitizer and UBSan) and run
@@ -49,11 +50,12 @@ run: build-release
 	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello --seconds 3
 
 SCENARIO ?= examples/sdk-game/scenarios/verified.json
+BUNDLE ?= examples/sdk-game
 build-sdk-demo: build-release
 	cmake --build build/release -j $(JOBS) --target sdk-servers
 
 sdk-servers: build-sdk-demo
-	./build/release/tests/sdk-servers --bundle examples/sdk-game --scenario $(SCENARIO)
+	./build/release/tests/sdk-servers --bundle $(BUNDLE) --scenario $(SCENARIO)
 
 sdk-demo: build-sdk-demo
 	bash scripts/sdk-demo.sh $(CURDIR)/build/release $(abspath $(SCENARIO))

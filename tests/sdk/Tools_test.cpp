@@ -1,6 +1,7 @@
 // The text utilities, reply values and models, and the request setters.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "sdk/ZUGAMESDK/Tool/DeveicePlatform.h"
 #include "sdk/ZUGAMESDK/Tool/HTTPDictionary.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/ResourceBundles.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+#include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -129,18 +132,33 @@ TEST(URLEncode, APriceHasItsFirstCharacterInItsOwnFont) {
     EXPECT_TRUE(URLEncode::getPriceAttribute("", {14, false}).empty());
 }
 
+// The SDK's pictures come from the application's own VURIZ.bundle when it ships one (the
+// gamesdk test bundle does), else from the copy beside the library (examples/hello has
+// none), in the screen's scale either way.
 TEST(UIImageTCColor, TheSdksPicturesComeFromItsBundleInTheScreensScale) {
     const std::string resources = oskit::Bundle::main().resourcePath();
     const double scale = oskit::Screen::main().scale();
-    oskit::Bundle::main().setResourcePath(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
-    for (const double screen : {2.0, 3.0}) {
-        oskit::Screen::main().setScale(screen);
-        EXPECT_EQ(URLEncode::getImagePath("TC_nav_back.png"), "VURIZ.bundle/TC_nav_back.png");
-        for (const char* name : {"TC_nav_back", "TC_nav_back.png"}) {
-            const auto back = UIImageTCColor::sdkImageNamed(name);
-            EXPECT_EQ(back->pixelWidth(), 24 * screen);
-            EXPECT_EQ(back->size(), (oskit::Size{24, 24}));
-            EXPECT_EQ(back->name(), "TC_nav_back.png");
+    const std::string installed = ResourceBundles::libraryDirectory() + "/VURIZ.bundle";
+    ASSERT_FALSE(ResourceBundles::libraryDirectory().empty());
+    const struct {
+        std::string bundle;
+        std::string imagePath;
+    } cases[] = {
+        {std::string(OMSA_SOURCE_DIR) + "/tests/bundles/gamesdk", "VURIZ.bundle/TC_nav_back.png"},
+        {std::string(OMSA_SOURCE_DIR) + "/examples/hello", installed + "/TC_nav_back.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        oskit::Bundle::main().setResourcePath(c.bundle);
+        for (const double screen : {2.0, 3.0}) {
+            oskit::Screen::main().setScale(screen);
+            EXPECT_EQ(URLEncode::getImagePath("TC_nav_back.png"), c.imagePath);
+            for (const char* name : {"TC_nav_back", "TC_nav_back.png"}) {
+                const auto back = UIImageTCColor::sdkImageNamed(name);
+                EXPECT_EQ(back->pixelWidth(), 24 * screen);
+                EXPECT_EQ(back->size(), (oskit::Size{24, 24}));
+                EXPECT_EQ(back->name(), "TC_nav_back.png");
+            }
         }
     }
     oskit::Screen::main().setScale(scale);
@@ -187,6 +205,29 @@ TEST(Tools, ThePublishersPicturesComeFromItsBundleInTheScreensScale) {
     EXPECT_EQ(missing->pixelWidth(), 0);
     EXPECT_EQ(missing->name(), "sdk_no_such_picture.png");
     oskit::Screen::main().setScale(scale);
+    oskit::Bundle::main().setResourcePath(resources);
+}
+
+// Every resource bundle of the SDK's sources is found beside the library by a game whose
+// bundle has none, the platform's and the facade's alike.
+TEST(ResourceBundles, EachIsInstalledBesideTheLibrary) {
+    const std::string resources = oskit::Bundle::main().resourcePath();
+    omsa_test::TempDir empty;
+    oskit::Bundle::main().setResourcePath(empty.path());
+    size_t found = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(OMSA_SOURCE_DIR) + "/sdk/ZUGAMESDK/Resources")) {
+        if (entry.path().extension() != ".bundle") continue;
+        ++found;
+        const std::string name = entry.path().stem().string();
+        EXPECT_EQ(ResourceBundles::path(name), ResourceBundles::libraryDirectory() + "/" + name + ".bundle");
+        for (const auto& picture : std::filesystem::directory_iterator(entry.path())) {
+            EXPECT_TRUE(std::filesystem::exists(ResourceBundles::path(name) + "/" + picture.path().filename().string()))
+                << picture.path();
+        }
+    }
+    EXPECT_GE(found, 1u);
+    EXPECT_EQ(ResourceBundles::path("NoSuch"), "");
     oskit::Bundle::main().setResourcePath(resources);
 }
 

@@ -2,10 +2,19 @@
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
 
 #include "oskit/Device.h"
+#include "oskit/Image.h"
+#include "sdk/ZUGAMESDK/Tool/ResourceBundles.h"
 
 std::shared_ptr<const oskit::Image> Tools::imagesNamedFromCustomBundle(const std::string& name,
                                                                        const std::string& bundleName) {
-    return oskit::Image::named(bundleName + ".bundle/" + name);
+    const std::string own = bundleName + ".bundle";
+    const std::string bundle = ResourceBundles::path(bundleName);
+    // The main bundle's copy is named in it (as is a bundle found nowhere, so that the miss
+    // carries the name); the library's by its whole path.
+    if (bundle.empty() || bundle == oskit::Bundle::main().resourcePath() + "/" + own) {
+        return oskit::Image::named(own + "/" + name);
+    }
+    return oskit::Image::named(bundle + "/" + name);
 }
 
 std::shared_ptr<oskit::Window> Tools::applicationWindow() {
