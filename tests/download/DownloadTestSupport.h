@@ -14,6 +14,7 @@
 #include "common/JCBuffer.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
@@ -175,11 +176,11 @@ public:
     // Waits until n completions in all arrived, at most 20 s.
     bool waitForCount(size_t n) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        return m_kCond.wait_for(lock, std::chrono::seconds(20), [&] { return countLocked() >= n; });
+        return m_kCond.wait_for(lock, omsa_test::kGiveUp, [&] { return countLocked() >= n; });
     }
     bool waitFor(int id) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        return m_kCond.wait_for(lock, std::chrono::seconds(20), [&] { return m_mapDone.count(id) > 0; });
+        return m_kCond.wait_for(lock, omsa_test::kGiveUp, [&] { return m_mapDone.count(id) > 0; });
     }
     Completion get(int id) {
         std::lock_guard<std::mutex> lock(m_kLock);

@@ -191,6 +191,8 @@ class ScreenTourCashier : public ScreenTour {};
 class ScreenTourForms : public ScreenTour {};
 class ScreenTourLists : public ScreenTour {};
 class ScreenTourCentre : public ScreenTour {};
+class ScreenTourWelfare : public ScreenTour {};
+class ScreenTourCentreTabs : public ScreenTour {};
 class ScreenTourFonts : public ScreenTour {};
 
 // A screen of its own, with its inputs, once its requests are answered.
@@ -270,28 +272,42 @@ TEST_F(ScreenTourLists, TheUserCentresSubAccountsVouchersAndComments) {
     });
 }
 
-TEST_F(ScreenTourCentre, TheTabsAndPages) {
-    // The game logs in through its script (the stored account logs in by itself and picks
-    // its only sub-account a second later); the player opens the centre from the helper.
-    const std::string login = "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
-                              "eval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\nsdk idle\n"
-                              "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
-    const std::string centre = login + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
+// The game logs in through its script (the stored account logs in by itself and picks its
+// only sub-account a second later).
+const std::string kLogin =
+    "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
+    "eval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\nsdk idle\n"
+    "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
+// Then the player opens the centre from the helper.
+const std::string kCentre = kLogin + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
+
+// The centre's stops, each playing the login again, in three suites that run side by side.
+TEST_F(ScreenTourCentre, TheLoginTheUserTabAndItsPages) {
     tour({
         {"TCLoginVC", "sdk idle\neval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\n"},
-        {"TCSubView", login.substr(0, login.find("row tableView"))},
-        {"TCSuUserVC", centre},
-        {"TCWelfareVC", centre + "tap tab1\nsdk idle\nadvance 1\n"},
+        {"TCSubView", kLogin.substr(0, kLogin.find("row tableView"))},
+        {"TCSuUserVC", kCentre},
+        {"TCUserMsgVC", kCentre + scrolled("scrollView") + "tap @11\nsdk idle\nadvance 1\n"},
+        {"TCSuOrderVC", kCentre + scrolled("scrollView") + "tap @13\nsdk idle\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourWelfare, TheWelfareTabAndItsLists) {
+    tour({
+        {"TCWelfareVC", kCentre + "tap tab1\nsdk idle\nadvance 1\n"},
         {"TCWelfareVC-unfolded",
-         centre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n"},
-        {"TCActivityVC", centre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
-        {"TCGiftVC", centre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
-        {"TCServerVC", centre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
-        {"TCSuWebVC-tasks", centre + "tap tab2\nwebview idle\nadvance 1\n"},
-        {"TCStrategyVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\n"},
-        {"TCSuWebVC-service", centre + "tap tab4\nwebview idle\nadvance 1\n"},
-        {"TCUserMsgVC", centre + scrolled("scrollView") + "tap @11\nsdk idle\nadvance 1\n"},
-        {"TCSuOrderVC", centre + scrolled("scrollView") + "tap @13\nsdk idle\nadvance 1\n"},
+         kCentre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n"},
+        {"TCActivityVC", kCentre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
+        {"TCGiftVC", kCentre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
+        {"TCServerVC", kCentre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
+    tour({
+        {"TCSuWebVC-tasks", kCentre + "tap tab2\nwebview idle\nadvance 1\n"},
+        {"TCStrategyVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\n"},
+        {"TCSuWebVC-service", kCentre + "tap tab4\nwebview idle\nadvance 1\n"},
     });
 }
 

@@ -25,6 +25,7 @@
 #include "SdkFixture.h"
 #include "servers/PublisherMock.h"
 #include "support/ChildProcess.h"
+#include "support/GiveUp.h"
 #include "support/LoopbackPort.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
@@ -386,8 +387,7 @@ TEST_F(WebViewProgram, TheEnginesProcessesEndWithTheProgram) {
                                         {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
                                          "600", "--sim", path("run.sim")},
                                         {"HOME=" + path("user")});
-        ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), std::chrono::seconds(120)))
-            << program.output();
+        ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
         const std::vector<pid_t> processes = descendants(program.pid());
         EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
         std::vector<int> ends;
