@@ -332,7 +332,7 @@ TEST_F(TransportTest, AnEndingClientAbandonsItsTransfersAtOnce) {
     omsa_test::RawHttpServer* held = nullptr;
     // The server and the requests outlast the wait for the client's end: a client that
     // waited for its transfers would not end within it.
-    constexpr std::chrono::seconds kHeld = 2 * omsa_test::kGiveUp;
+    static constexpr std::chrono::seconds kHeld = 2 * omsa_test::kGiveUp;
     omsa_test::RawHttpServer stalling([&held](const omsa_test::RawHttpServer::Request&, int fd) {
         held->waitForRelease(kHeld);
         omsa_test::RawHttpServer::reply(fd, 200, "{}");
