@@ -18,15 +18,19 @@
 
 namespace omsa_test {
 
-// The process defaults of every download setting, so that no test sees another's.
+// The download settings every test starts from, so that no test sees another's: the
+// process defaults but for the timeouts.
 inline void resetDownloadSettings() {
     using omsa::JCDownloadMgr;
     JCDownloadMgr::m_bCancelTask = false;
     JCDownloadMgr::s_bEncodeURI = true;
-    JCDownloadMgr::s_nNoResponseTimeout = 15000;
+    // A loopback transfer on a loaded machine may take seconds to connect (a TLS handshake
+    // with a sanitized server) or to answer: the tests' transfers time out only past the
+    // give-up bound, but where a test sets its own timeouts.
+    JCDownloadMgr::s_nNoResponseTimeout = static_cast<int>(std::chrono::milliseconds(kGiveUp).count());
     JCDownloadMgr::s_curlProxyString.set("");
     JCDownloadMgr::s_nOptTimeout = 0;
-    JCDownloadMgr::s_nConnTimeout = 0;
+    JCDownloadMgr::s_nConnTimeout = static_cast<int>(kGiveUp.count());
     JCDownloadMgr::s_bVerifyTLS = true;
     JCDownloadMgr::s_strCAFile.set("");
 }
