@@ -186,9 +186,12 @@ protected:
 
 // One suite a part of the tour, so that the parts run side by side.
 class ScreenTourLogin : public ScreenTour {};
+class ScreenTourNotices : public ScreenTour {};
 class ScreenTourOverlays : public ScreenTour {};
+class ScreenTourPages : public ScreenTour {};
 class ScreenTourCashier : public ScreenTour {};
 class ScreenTourForms : public ScreenTour {};
+class ScreenTourBills : public ScreenTour {};
 class ScreenTourLists : public ScreenTour {};
 class ScreenTourCentre : public ScreenTour {};
 class ScreenTourWelfare : public ScreenTour {};
@@ -204,8 +207,7 @@ std::string tourShow(const std::string& name, const json& inputs = json::object(
 // lower controls into sight; on a tall screen the page does not move.
 std::string scrolled(const std::string& scrollView) { return "drag " + scrollView + " 0,-300\nadvance 1\n"; }
 
-TEST_F(ScreenTourLogin, ThePagesAndForms) {
-    const std::string page = m_kPlatform.server() + "/pages/news";
+TEST_F(ScreenTourLogin, TheForms) {
     tour({
         {"TCPhoneLoginView", tourShow("TCPhoneLoginView")},
         {"TCPwdLoginView", tourShow("TCPwdLoginView")},
@@ -213,6 +215,12 @@ TEST_F(ScreenTourLogin, ThePagesAndForms) {
         {"TCQuickLoginView", tourShow("TCQuickLoginView")},
         {"TCLoginRzView", tourShow("TCLoginRzView", {{"isShowCover", true}})},
         {"TCSuForgetView", tourShow("TCSuForgetView", {{"isShowCover", true}})},
+    });
+}
+
+TEST_F(ScreenTourNotices, ThePagesNoticesAndAlerts) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
         {"TCLoginWebView", tourShow("TCLoginWebView", {{"name", "用户协议"}, {"url", page}}) + "webview idle\n"},
         {"TCNoticeVC", tourShow("TCNoticeVC", {{"content", "今天十点到十二点维护，请玩家们注意安排时间。"}})},
         {"TCUpdateView", tourShow("TCUpdateView", {{"updateUrl", m_kPlatform.server() + "/pages/update"}})},
@@ -222,13 +230,18 @@ TEST_F(ScreenTourLogin, ThePagesAndForms) {
     });
 }
 
-TEST_F(ScreenTourOverlays, TheHelperTheMenuBallAndTheCommentBar) {
-    const std::string page = m_kPlatform.server() + "/pages/news";
+TEST_F(ScreenTourOverlays, TheHelperAndTheMenuBall) {
     tour({
         {"QDLHelperBtn", tourShow("QDLHelperBtn")},
         {"TCGameOverView", tourShow("TCGameOverView")},
         {"SuspendBall", tourShow("SuspendBall")},
         {"SuspendBall-open", tourShow("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourPages, TheWebPagesAndTheCommentBar) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
         {"ZUGameSDKWebView", tourShow("ZUGameSDKWebView", {{"url", page}, {"userId", "77"}}) + "webview idle\n"},
         {"TCSuWebVC", tourShow("TCSuWebVC", {{"url", page}, {"name", "活动"}, {"isShowMore", true}}) + "webview idle\n"},
         {"TCInputView", tourShow("TCInputView")},
@@ -245,7 +258,7 @@ TEST_F(ScreenTourCashier, TheCashierAndItsVouchers) {
     });
 }
 
-TEST_F(ScreenTourForms, TheUserCentresFormsTopUpsAndRecords) {
+TEST_F(ScreenTourForms, TheUserCentresFormsAndTopUps) {
     const json dataDic = {{"avatar", ""}, {"money", 100}};
     tour({
         {"TCSuBangView", tourShow("TCSuBangView")},
@@ -253,6 +266,11 @@ TEST_F(ScreenTourForms, TheUserCentresFormsTopUpsAndRecords) {
         {"TCSuRzView", tourShow("TCSuRzView")},
         {"TCSuWalletVC", tourShow("TCSuWalletVC", {{"dataDic", dataDic}})},
         {"TCSuPtbVC", tourShow("TCSuPtbVC", {{"dataDic", dataDic}})},
+    });
+}
+
+TEST_F(ScreenTourBills, TheRecordsOfTopUps) {
+    tour({
         {"TCSuBillVC-coins", tourShow("TCSuBillVC", {{"isPtb", true}})},
         {"TCSuBillVC-stars", tourShow("TCSuBillVC", {{"isStars", true}})},
         {"TCSuBillVC-coupons", tourShow("TCSuBillVC")},
