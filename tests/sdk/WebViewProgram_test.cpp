@@ -366,57 +366,63 @@ std::vector<pid_t> descendants(pid_t pid) {
 }
 
 // The web engine's processes (its X server, its network and web processes) end with the
-// program, whether it quits, is stopped or is killed; its data is under the application
-// home, none in the user's.
-TEST_F(WebViewProgram, TheEnginesProcessesEndWithTheProgram) {
-    enum class End { Quit, Term, Kill };
-    // Quit last: it opens the server's gate for good.
-    for (const End end : {End::Term, End::Kill, End::Quit}) {
-        SCOPED_TRACE(static_cast<int>(end));
-        // The page's script asks for a second page: then its web process runs.
-        m_kMock.queue("/home.html", PublisherMock::raw(200, "<script>fetch('/alive.html')</script>"));
-        m_kMock.queue("/gate.html", PublisherMock::stall());
-        const size_t before = m_kMock.pages().size();
-        // Held until the test has seen the processes: by a signal, or a load that hangs
-        // until the server lets it go.
-        omsa_test::writeFile(path("run.sim"), show(page("home.html")) +
-                                                  (end == End::Quit ? "webview link " + page("gate.html") +
-                                                                          "\nwebview idle\nquit\n"
-                                                                    : std::string("wait 600\n")));
-        omsa_test::ChildProcess program(TARKOBT_BIN,
-                                        {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
-                                         "600", "--sim", path("run.sim")},
-                                        {"HOME=" + path("user")});
-        ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
-        const std::vector<pid_t> processes = descendants(program.pid());
-        EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
-        std::vector<int> ends;
-        for (pid_t p : processes) ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
-        int status = 0;
-        switch (end) {
-            case End::Quit:
-                m_kMock.loopback().release();  // the hanging load fails; the script goes on
-                status = program.finish();
-                break;
-            case End::Term: status = program.stop(); break;
-            case End::Kill:
-                kill(program.pid(), SIGKILL);
-                status = program.finish();
-                break;
-        }
-        EXPECT_EQ(status, end == End::Quit ? 0 : end == End::Term ? 128 + SIGTERM : -1) << program.output();
-        // Each has ended, or ends soon on its own.
-        for (const int fd : ends) {
-            if (fd < 0) continue;
-            pollfd gone{fd, POLLIN, 0};
-            EXPECT_EQ(poll(&gone, 1, 30000), 1) << "a process of the engine's outlived the program";
-            close(fd);
-        }
+// program, whether it quits, is stopped or is killed (the parameter); its data is under
+// the application home, none in the user's.
+enum class End { Quit, Term, Kill };
+
+class WebViewProgramEnds : public WebViewProgram, public ::testing::WithParamInterface<End> {};
+
+TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
+    const End end = GetParam();
+    // The page's script asks for a second page: then its web process runs.
+    m_kMock.queue("/home.html", PublisherMock::raw(200, "<script>fetch('/alive.html')</script>"));
+    m_kMock.queue("/gate.html", PublisherMock::stall());
+    const size_t before = m_kMock.pages().size();
+    // Held until the test has seen the processes: by a signal, or a load that hangs
+    // until the server lets it go.
+    omsa_test::writeFile(path("run.sim"), show(page("home.html")) +
+                                              (end == End::Quit ? "webview link " + page("gate.html") +
+                                                                      "\nwebview idle\nquit\n"
+                                                                : std::string("wait 600\n")));
+    omsa_test::ChildProcess program(TARKOBT_BIN,
+                                    {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
+                                     "600", "--sim", path("run.sim")},
+                                    {"HOME=" + path("user")});
+    ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
+    const std::vector<pid_t> processes = descendants(program.pid());
+    EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
+    std::vector<int> ends;
+    for (pid_t p : processes) ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
+    int status = 0;
+    switch (end) {
+        case End::Quit:
+            m_kMock.loopback().release();  // the hanging load fails; the script goes on
+            status = program.finish();
+            break;
+        case End::Term: status = program.stop(); break;
+        case End::Kill:
+            kill(program.pid(), SIGKILL);
+            status = program.finish();
+            break;
+    }
+    EXPECT_EQ(status, end == End::Quit ? 0 : end == End::Term ? 128 + SIGTERM : -1) << program.output();
+    // Each has ended, or ends soon on its own.
+    for (const int fd : ends) {
+        if (fd < 0) continue;
+        pollfd gone{fd, POLLIN, 0};
+        EXPECT_EQ(poll(&gone, 1, static_cast<int>(std::chrono::milliseconds(omsa_test::kGiveUp).count())), 1)
+            << "a process of the engine's outlived the program";
+        close(fd);
     }
     EXPECT_TRUE(std::filesystem::is_directory(home() + "/Library/WebKit"));
     for (const char* mine : {"/.local/share/webkitgtk", "/.cache/webkitgtk"}) {
         EXPECT_FALSE(std::filesystem::exists(path("user") + mine)) << mine;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, WebViewProgramEnds, ::testing::Values(End::Quit, End::Term, End::Kill),
+                         [](const ::testing::TestParamInfo<End>& info) {
+                             return info.param == End::Quit ? "Quit" : info.param == End::Term ? "Term" : "Kill";
+                         });
 
 }  // namespace OMSA_UNITY_ID
