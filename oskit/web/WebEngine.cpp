@@ -34,6 +34,13 @@ gboolean runPosted(gpointer data) {
 
 void dropPosted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
+// The engine ends first thing at exit. exit() calls the handlers registered while the
+// program runs before it destroys the static objects of the libraries (g_pEngine, in
+// this one, among them), and a sanitized build's leak check comes before those too: left
+// to g_pEngine, the engine's thread would still be running its loop and starting threads
+// (its own, GTK's, WebKit's) while the check stops and scans every thread.
+void endAtExit() { g_pEngine.reset(); }
+
 }  // namespace
 
 WebEngine* WebEngine::shared() {
@@ -42,8 +49,11 @@ WebEngine* WebEngine::shared() {
         std::string error;
         if (engine->start(error)) {
             g_pEngine = std::move(engine);
-            std::lock_guard<std::mutex> lock(g_kRunningLock);
-            g_pRunning = g_pEngine.get();
+            {
+                std::lock_guard<std::mutex> lock(g_kRunningLock);
+                g_pRunning = g_pEngine.get();
+            }
+            std::atexit(endAtExit);
         } else {
             std::fprintf(stderr, "web view: the web engine cannot start: %s\n", error.c_str());
         }

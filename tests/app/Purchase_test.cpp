@@ -14,11 +14,12 @@
 
 #include "servers/LoopbackServer.h"
 #include "support/ChildProcess.h"
+#include "support/GiveUp.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
 
-constexpr std::chrono::seconds kBound{30};
+constexpr std::chrono::seconds kBound = omsa_test::kGiveUp;
 
 // The program running beside the test, its standard output and error in one pipe.
 class Program : public omsa_test::ChildProcess {

@@ -19,6 +19,7 @@
 #include "oskit/AudioDevice.h"
 #include "oskit/AudioSession.h"
 #include "oskit/EventLog.h"
+#include "support/GiveUp.h"
 #include "support/MainThread.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
@@ -38,7 +39,7 @@ public:
     // Waits until n messages came; false when they did not within ten seconds.
     bool waitFor(size_t n) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        return m_kChanged.wait_for(lock, std::chrono::seconds(10), [&] { return m_vHeard.size() >= n; });
+        return m_kChanged.wait_for(lock, omsa_test::kGiveUp, [&] { return m_vHeard.size() >= n; });
     }
     std::vector<std::string> heard() {
         std::lock_guard<std::mutex> lock(m_kLock);

@@ -24,6 +24,7 @@
 #include "oskit/TouchDispatcher.h"
 #include "oskit/ViewPainter.h"
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
 #include "support/TempDir.h"
@@ -76,9 +77,9 @@ public:
     // Any thread: waits (bounded) until a call was noted times times; the calls so far.
     std::vector<std::string> waitFor(const std::string& call, long times = 1) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        EXPECT_TRUE(m_kCond.wait_for(lock, std::chrono::seconds(30), [&] {
-            return std::count(m_vCalls.begin(), m_vCalls.end(), call) >= times;
-        })) << "no " << call;
+        EXPECT_TRUE(m_kCond.wait_for(lock, omsa_test::kGiveUp,
+                                     [&] { return std::count(m_vCalls.begin(), m_vCalls.end(), call) >= times; }))
+            << "no " << call;
         return m_vCalls;
     }
     std::vector<std::string> calls() {
@@ -192,7 +193,7 @@ protected:
                 answer->set_value(error.empty() ? value : "error: " + error);
             });
         });
-        EXPECT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << script;
+        EXPECT_EQ(result.wait_for(omsa_test::kGiveUp), std::future_status::ready) << script;
         return result.get();
     }
 

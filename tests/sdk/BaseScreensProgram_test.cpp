@@ -65,9 +65,11 @@ omsa_test::RunResult runSim(const omsa_test::TempDir& dir, const std::string& sc
 // however the program is told to stop (the script's quit, SIGTERM), it ends the clean way
 // with them open, and the sanitizers find nothing as the screens go after the program's
 // end.
-class EveryScreenLeftOpen : public omsa_test::SdkProgram {};
+// The parameter: whether SIGTERM stops the program, else the script's quit.
+class EveryScreenLeftOpen : public omsa_test::SdkProgram, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
+TEST_P(EveryScreenLeftOpen, EndsWithTheProgram) {
+    const bool terminate = GetParam();
     const char* const screens[] = {
         "TCUpdateView",       "TCSuWebVC",        "TCPhoneLoginView", "TCPwdLoginView",  "TCRandomLoginView",
         "TCQuickLoginView",   "TCLoginRzView",    "TCSuForgetView",   "TCLoginWebView",  "TCNoticeVC",
@@ -82,22 +84,21 @@ TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
     for (const char* screen : screens) script += std::string("sdk show ") + screen + "\n";
     // A line that is refused (and expected to be) marks the end of the script in the output.
     script += "sdk idle\nexpect-refusal tap all-shown\n";
-    for (const bool terminate : {false, true}) {
-        SCOPED_TRACE(terminate ? "SIGTERM" : "quit");
-        omsa_test::writeFile(m_kDir / "run.sim", script + (terminate ? "" : "quit\n"));
-        omsa_test::ChildProcess program(TARKOBT_BIN, {"--bundle", bundle(), "--home", m_kDir / "home", "--size",
-                                                      "390x844", "--seconds", "600", "--sim", m_kDir / "run.sim"});
-        ASSERT_TRUE(program.waitFor("tap all-shown refused: missing\n")) << program.output();
-        if (terminate) {
-            ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
-        }
-        EXPECT_EQ(program.finish(), terminate ? 143 : 0) << program.output();
-        // Every line before the marker found its target.
-        const std::string& out = program.output();
-        EXPECT_EQ(out.find(" refused: "), out.find("tap all-shown refused: ") + std::string("tap all-shown").size())
-            << out;
+    omsa_test::writeFile(m_kDir / "run.sim", script + (terminate ? "" : "quit\n"));
+    omsa_test::ChildProcess program(TARKOBT_BIN, {"--bundle", bundle(), "--home", m_kDir / "home", "--size", "390x844",
+                                                  "--seconds", "600", "--sim", m_kDir / "run.sim"});
+    ASSERT_TRUE(program.waitFor("tap all-shown refused: missing\n")) << program.output();
+    if (terminate) {
+        ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
     }
+    EXPECT_EQ(program.finish(), terminate ? 143 : 0) << program.output();
+    // Every line before the marker found its target.
+    const std::string& out = program.output();
+    EXPECT_EQ(out.find(" refused: "), out.find("tap all-shown refused: ") + std::string("tap all-shown").size()) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, EveryScreenLeftOpen, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SIGTERM" : "Quit"; });
 
 // Screens that are views (a form, the agreement alert, the identity form) write their
 // "screen" events as they show and as they go, as controllers do.

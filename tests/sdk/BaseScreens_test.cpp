@@ -39,6 +39,7 @@
 #include "sdk/ZUGAMESDK/Tool/UIImageViewTCExtension.h"
 #include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
@@ -553,7 +554,7 @@ TEST_F(IconLoader, UrlIconsComeThroughTheCacheAndNamesFromTheBundle) {
         UIImageViewTCExtension::setGameIconWithUrlStr(broken, server.url("/broken.png"), "tc_noPic.png");
         EXPECT_EQ(first->image()->name(), "tc_noPic.png");  // the placeholder meanwhile
     });
-    ASSERT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+    ASSERT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
     m_kMain.run([&] {
         ASSERT_NE(first->image(), nullptr);
         EXPECT_EQ(first->image()->size(), (oskit::Size{4, 3}));

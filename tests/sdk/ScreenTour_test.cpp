@@ -189,11 +189,16 @@ protected:
 
 // One suite a part of the tour, so that the parts run side by side.
 class ScreenTourLogin : public ScreenTour {};
+class ScreenTourNotices : public ScreenTour {};
 class ScreenTourOverlays : public ScreenTour {};
+class ScreenTourPages : public ScreenTour {};
 class ScreenTourCashier : public ScreenTour {};
 class ScreenTourForms : public ScreenTour {};
+class ScreenTourBills : public ScreenTour {};
 class ScreenTourLists : public ScreenTour {};
 class ScreenTourCentre : public ScreenTour {};
+class ScreenTourWelfare : public ScreenTour {};
+class ScreenTourCentreTabs : public ScreenTour {};
 class ScreenTourFonts : public ScreenTour {};
 
 // A screen of its own, with its inputs, once its requests are answered.
@@ -205,8 +210,7 @@ std::string tourShow(const std::string& name, const json& inputs = json::object(
 // lower controls into sight; on a tall screen the page does not move.
 std::string scrolled(const std::string& scrollView) { return "drag " + scrollView + " 0,-300\nadvance 1\n"; }
 
-TEST_F(ScreenTourLogin, ThePagesAndForms) {
-    const std::string page = m_kPlatform.server() + "/pages/news";
+TEST_F(ScreenTourLogin, TheForms) {
     tour({
         {"TCPhoneLoginView", tourShow("TCPhoneLoginView")},
         {"TCPwdLoginView", tourShow("TCPwdLoginView")},
@@ -214,6 +218,12 @@ TEST_F(ScreenTourLogin, ThePagesAndForms) {
         {"TCQuickLoginView", tourShow("TCQuickLoginView")},
         {"TCLoginRzView", tourShow("TCLoginRzView", {{"isShowCover", true}})},
         {"TCSuForgetView", tourShow("TCSuForgetView", {{"isShowCover", true}})},
+    });
+}
+
+TEST_F(ScreenTourNotices, ThePagesNoticesAndAlerts) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
         {"TCLoginWebView", tourShow("TCLoginWebView", {{"name", "用户协议"}, {"url", page}}) + "webview idle\n"},
         {"TCNoticeVC", tourShow("TCNoticeVC", {{"content", "今天十点到十二点维护，请玩家们注意安排时间。"}})},
         {"TCUpdateView", tourShow("TCUpdateView", {{"updateUrl", m_kPlatform.server() + "/pages/update"}})},
@@ -223,13 +233,18 @@ TEST_F(ScreenTourLogin, ThePagesAndForms) {
     });
 }
 
-TEST_F(ScreenTourOverlays, TheHelperTheMenuBallAndTheCommentBar) {
-    const std::string page = m_kPlatform.server() + "/pages/news";
+TEST_F(ScreenTourOverlays, TheHelperAndTheMenuBall) {
     tour({
         {"QDLHelperBtn", tourShow("QDLHelperBtn")},
         {"TCGameOverView", tourShow("TCGameOverView")},
         {"SuspendBall", tourShow("SuspendBall")},
         {"SuspendBall-open", tourShow("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourPages, TheWebPagesAndTheCommentBar) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
         {"ZUGameSDKWebView", tourShow("ZUGameSDKWebView", {{"url", page}, {"userId", "77"}}) + "webview idle\n"},
         {"TCSuWebVC", tourShow("TCSuWebVC", {{"url", page}, {"name", "活动"}, {"isShowMore", true}}) + "webview idle\n"},
         {"TCInputView", tourShow("TCInputView")},
@@ -246,7 +261,7 @@ TEST_F(ScreenTourCashier, TheCashierAndItsVouchers) {
     });
 }
 
-TEST_F(ScreenTourForms, TheUserCentresFormsTopUpsAndRecords) {
+TEST_F(ScreenTourForms, TheUserCentresFormsAndTopUps) {
     const json dataDic = {{"avatar", ""}, {"money", 100}};
     tour({
         {"TCSuBangView", tourShow("TCSuBangView")},
@@ -254,6 +269,11 @@ TEST_F(ScreenTourForms, TheUserCentresFormsTopUpsAndRecords) {
         {"TCSuRzView", tourShow("TCSuRzView")},
         {"TCSuWalletVC", tourShow("TCSuWalletVC", {{"dataDic", dataDic}})},
         {"TCSuPtbVC", tourShow("TCSuPtbVC", {{"dataDic", dataDic}})},
+    });
+}
+
+TEST_F(ScreenTourBills, TheRecordsOfTopUps) {
+    tour({
         {"TCSuBillVC-coins", tourShow("TCSuBillVC", {{"isPtb", true}})},
         {"TCSuBillVC-stars", tourShow("TCSuBillVC", {{"isStars", true}})},
         {"TCSuBillVC-coupons", tourShow("TCSuBillVC")},
@@ -273,29 +293,43 @@ TEST_F(ScreenTourLists, TheUserCentresSubAccountsVouchersAndComments) {
     });
 }
 
-TEST_F(ScreenTourCentre, TheTabsAndPages) {
-    // The game logs in through its script (the stored account logs in by itself and picks
-    // its only sub-account a second later); the player opens the centre from the helper.
-    const std::string login = "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
-                              "eval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\nsdk idle\n"
-                              "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
-    const std::string centre = login + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
+// The game logs in through its script (the stored account logs in by itself and picks its
+// only sub-account a second later).
+const std::string kLogin =
+    "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
+    "eval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\nsdk idle\n"
+    "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
+// Then the player opens the centre from the helper.
+const std::string kCentre = kLogin + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
+
+// The centre's stops, each playing the login again, in three suites that run side by side.
+TEST_F(ScreenTourCentre, TheLoginTheUserTabAndItsPages) {
     tour({
         {"TCLoginVC", "sdk idle\neval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\n"},
-        {"TCSubView", login.substr(0, login.find("row tableView"))},
-        {"TCSuUserVC", centre},
-        {"TCWelfareVC", centre + "tap tab1\nsdk idle\nadvance 1\n"},
+        {"TCSubView", kLogin.substr(0, kLogin.find("row tableView"))},
+        {"TCSuUserVC", kCentre},
+        {"TCUserMsgVC", kCentre + scrolled("scrollView") + "tap @11\nsdk idle\nadvance 1\n"},
+        {"TCSuOrderVC", kCentre + scrolled("scrollView") + "tap @13\nsdk idle\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourWelfare, TheWelfareTabAndItsLists) {
+    tour({
+        {"TCWelfareVC", kCentre + "tap tab1\nsdk idle\nadvance 1\n"},
         {"TCWelfareVC-unfolded",
-         centre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n"},
-        {"TCActivityVC", centre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
-        {"TCGiftVC", centre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
-        {"TCServerVC", centre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
-        {"TCSuWebVC-tasks", centre + "tap tab2\nwebview idle\nadvance 1\n"},
-        {"TCStrategyVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\n"},
-        {"TCPingVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\n"},
-        {"TCSuWebVC-service", centre + "tap tab4\nwebview idle\nadvance 1\n"},
-        {"TCUserMsgVC", centre + scrolled("scrollView") + "tap @11\nsdk idle\nadvance 1\n"},
-        {"TCSuOrderVC", centre + scrolled("scrollView") + "tap @13\nsdk idle\nadvance 1\n"},
+         kCentre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n"},
+        {"TCActivityVC", kCentre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
+        {"TCGiftVC", kCentre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
+        {"TCServerVC", kCentre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
+    tour({
+        {"TCSuWebVC-tasks", kCentre + "tap tab2\nwebview idle\nadvance 1\n"},
+        {"TCStrategyVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\n"},
+        {"TCPingVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\n"},
+        {"TCSuWebVC-service", kCentre + "tap tab4\nwebview idle\nadvance 1\n"},
     });
 }
 

@@ -25,6 +25,7 @@
 #include "SdkFixture.h"
 #include "servers/PublisherMock.h"
 #include "support/ChildProcess.h"
+#include "support/GiveUp.h"
 #include "support/LoopbackPort.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
@@ -474,82 +475,87 @@ std::string processName(pid_t pid) {
 }
 
 // The web engine's processes (its X server, its network and web processes) end with the
-// program, whether it quits, is stopped or is killed: killed while its page streams
-// without end, they are gone by when the program's reaper of them has ended. Its data is
-// under the application home, none in the user's.
-TEST_F(WebViewProgram, TheEnginesProcessesEndWithTheProgram) {
-    enum class End { Quit, Term, Kill };
-    // Quit last: it opens the server's gate for good.
-    for (const End end : {End::Term, End::Kill, End::Quit}) {
-        SCOPED_TRACE(static_cast<int>(end));
-        // The page's script asks for a second page: then its web process runs. Killed,
-        // the program leaves a page that keeps its processes busy.
-        const std::string alive = "<script>fetch('/alive.html')</script>";
-        m_kMock.queue("/home.html", end == End::Kill
-                                        ? PublisherMock::endless(alive, "<p>" + std::string(1016, 'x') + "</p>\n")
-                                        : PublisherMock::raw(200, alive));
-        m_kMock.queue("/gate.html", PublisherMock::stall());
-        const size_t before = m_kMock.pages().size();
-        // Held until the test has seen the processes: by a signal, or a load that hangs
-        // until the server lets it go.
-        omsa_test::writeFile(path("run.sim"), show(page("home.html")) +
-                                                  (end == End::Quit ? "webview link " + page("gate.html") +
-                                                                          "\nwebview idle\nquit\n"
-                                                                    : std::string("wait 600\n")));
-        omsa_test::ChildProcess program(TARKOBT_BIN,
-                                        {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
-                                         "600", "--sim", path("run.sim")},
-                                        {"HOME=" + path("user")});
-        ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), std::chrono::seconds(120)))
-            << program.output();
-        const std::vector<pid_t> processes = descendants(program.pid());
-        EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
-        std::vector<int> ends;
-        std::vector<bool> reapers;
-        for (pid_t p : processes) {
-            ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
-            reapers.push_back(processName(p) == "web-reaper");
-        }
-        int status = 0;
-        switch (end) {
-            case End::Quit:
-                m_kMock.loopback().release();  // the hanging load fails; the script goes on
-                status = program.finish();
-                break;
-            case End::Term: status = program.stop(); break;
-            case End::Kill: {
-                // Its end, not the end of its output, which its engine's processes share.
-                const int killed = static_cast<int>(syscall(SYS_pidfd_open, program.pid(), 0));
-                ASSERT_GE(killed, 0);
-                kill(program.pid(), SIGKILL);
-                pollfd gone{killed, POLLIN, 0};
-                EXPECT_EQ(poll(&gone, 1, 30000), 1);
-                close(killed);
-                break;
-            }
-        }
-        // The reaper ends once the others have; when the program is killed nothing else
-        // ends them at once. (Each waits a bounded time, and is killed should it be left.)
-        for (size_t i = 0; i < ends.size(); ++i) {
-            if (ends[i] < 0 || !reapers[i]) continue;
-            pollfd gone{ends[i], POLLIN, 0};
-            EXPECT_EQ(poll(&gone, 1, 30000), 1) << "the reaper outlived the program";
-        }
-        for (size_t i = 0; i < ends.size(); ++i) {
-            if (ends[i] < 0) continue;
-            pollfd gone{ends[i], POLLIN, 0};
-            EXPECT_EQ(poll(&gone, 1, end == End::Kill ? 0 : 30000), 1)
-                << processName(processes[i]) << " of the engine's outlived the program";
-            syscall(SYS_pidfd_send_signal, ends[i], SIGKILL, nullptr, 0);
-            close(ends[i]);
-        }
-        if (end == End::Kill) status = program.finish();
-        EXPECT_EQ(status, end == End::Quit ? 0 : end == End::Term ? 128 + SIGTERM : -1) << program.output();
+// program, whether it quits, is stopped or is killed (the parameter): killed while its
+// page streams without end, they are gone by when the program's reaper of them has
+// ended. Its data is under the application home, none in the user's.
+enum class End { Quit, Term, Kill };
+
+class WebViewProgramEnds : public WebViewProgram, public ::testing::WithParamInterface<End> {};
+
+TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
+    const End end = GetParam();
+    const int giveUp = static_cast<int>(std::chrono::milliseconds(omsa_test::kGiveUp).count());
+    // The page's script asks for a second page: then its web process runs. Killed, the
+    // program leaves a page that keeps its processes busy.
+    const std::string alive = "<script>fetch('/alive.html')</script>";
+    m_kMock.queue("/home.html", end == End::Kill
+                                    ? PublisherMock::endless(alive, "<p>" + std::string(1016, 'x') + "</p>\n")
+                                    : PublisherMock::raw(200, alive));
+    m_kMock.queue("/gate.html", PublisherMock::stall());
+    const size_t before = m_kMock.pages().size();
+    // Held until the test has seen the processes: by a signal, or a load that hangs
+    // until the server lets it go.
+    omsa_test::writeFile(path("run.sim"), show(page("home.html")) +
+                                              (end == End::Quit ? "webview link " + page("gate.html") +
+                                                                      "\nwebview idle\nquit\n"
+                                                                : std::string("wait 600\n")));
+    omsa_test::ChildProcess program(TARKOBT_BIN,
+                                    {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
+                                     "600", "--sim", path("run.sim")},
+                                    {"HOME=" + path("user")});
+    ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
+    const std::vector<pid_t> processes = descendants(program.pid());
+    EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
+    std::vector<int> ends;
+    std::vector<bool> reapers;
+    for (pid_t p : processes) {
+        ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
+        reapers.push_back(processName(p) == "web-reaper");
     }
+    int status = 0;
+    switch (end) {
+        case End::Quit:
+            m_kMock.loopback().release();  // the hanging load fails; the script goes on
+            status = program.finish();
+            break;
+        case End::Term: status = program.stop(); break;
+        case End::Kill: {
+            // Its end, not the end of its output, which its engine's processes share.
+            const int killed = static_cast<int>(syscall(SYS_pidfd_open, program.pid(), 0));
+            ASSERT_GE(killed, 0);
+            kill(program.pid(), SIGKILL);
+            pollfd gone{killed, POLLIN, 0};
+            EXPECT_EQ(poll(&gone, 1, giveUp), 1);
+            close(killed);
+            break;
+        }
+    }
+    // The reaper ends once the others have; when the program is killed nothing else ends
+    // them at once. (Each waits a bounded time, and is killed should it be left.)
+    for (size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i] < 0 || !reapers[i]) continue;
+        pollfd gone{ends[i], POLLIN, 0};
+        EXPECT_EQ(poll(&gone, 1, giveUp), 1) << "the reaper outlived the program";
+    }
+    for (size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i] < 0) continue;
+        pollfd gone{ends[i], POLLIN, 0};
+        EXPECT_EQ(poll(&gone, 1, end == End::Kill ? 0 : giveUp), 1)
+            << processName(processes[i]) << " of the engine's outlived the program";
+        syscall(SYS_pidfd_send_signal, ends[i], SIGKILL, nullptr, 0);
+        close(ends[i]);
+    }
+    if (end == End::Kill) status = program.finish();
+    EXPECT_EQ(status, end == End::Quit ? 0 : end == End::Term ? 128 + SIGTERM : -1) << program.output();
     EXPECT_TRUE(std::filesystem::is_directory(home() + "/Library/WebKit"));
     for (const char* mine : {"/.local/share/webkitgtk", "/.cache/webkitgtk"}) {
         EXPECT_FALSE(std::filesystem::exists(path("user") + mine)) << mine;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, WebViewProgramEnds, ::testing::Values(End::Quit, End::Term, End::Kill),
+                         [](const ::testing::TestParamInfo<End>& info) {
+                             return info.param == End::Quit ? "Quit" : info.param == End::Term ? "Term" : "Kill";
+                         });
 
 }  // namespace OMSA_UNITY_ID

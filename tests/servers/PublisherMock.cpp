@@ -1,5 +1,6 @@
 // The publisher's server for tests; see PublisherMock.h.
 #include "servers/PublisherMock.h"
+#include "support/GiveUp.h"
 
 #include <httplib.h>
 
@@ -111,7 +112,7 @@ std::optional<PublisherMock::Reply> PublisherMock::takeLocked(const std::string&
 
 void PublisherMock::answer(const Reply& reply, httplib::Response& res) {
     if (reply.stall) {
-        m_kServer.waitForRelease(std::chrono::seconds(60));
+        m_kServer.waitForRelease(omsa_test::kGiveUp);
         res.status = 500;
         return;
     }

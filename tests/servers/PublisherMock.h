@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 
 namespace httplib {
 struct Response;
@@ -90,12 +91,12 @@ public:
     // The requests to path, in order.
     std::vector<Request> requests(const std::string& path) const;
     // Waits (bounded) until n requests have come; false when they did not.
-    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = omsa_test::kGiveUp);
 
     // The pages asked for, in order.
     std::vector<Page> pages() const;
     // Waits (bounded) until n pages have been asked for; false when they were not.
-    bool waitForPages(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool waitForPages(size_t n, std::chrono::milliseconds timeout = omsa_test::kGiveUp);
 
     // A form body's pairs, percent-decoded ("+" as a space), in order.
     static std::vector<std::pair<std::string, std::string>> formPairs(const std::string& body);

@@ -16,6 +16,7 @@
 #include "servers/ConnectProxy.h"
 #include "servers/LoopbackServer.h"
 #include "servers/WsPeer.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
@@ -23,7 +24,7 @@ namespace OMSA_UNITY_ID {
 using omsa::WebSocket;
 using omsa_test::WsPeer;
 
-constexpr std::chrono::seconds kBound{30};
+constexpr std::chrono::seconds kBound = omsa_test::kGiveUp;
 
 // Records every event as text: "open", "text:<bytes>", "binary:<length>", "error:<code>",
 // "close"; and the thread each came on.
