@@ -2,6 +2,7 @@
 #include "oskit/web/WebEngine.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -161,6 +162,15 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
     useURLCache();
     started.set_value(true);  // what is posted from now on waits in the context for the loop
     g_main_loop_run(m_pLoop);
+    // The loop ends only as the program ends. The thread does not return: its end would
+    // run WebKit's cleanup of the thread, which can wait for a thread of WebKit's that in
+    // turn waits to hand work to this one, and the program would never end.
+    {
+        std::lock_guard<std::mutex> lock(m_kEndLock);
+        m_bLoopEnded = true;
+    }
+    m_kLoopEnded.notify_all();
+    for (;;) pause();
 }
 
 void WebEngine::useURLCache() {
@@ -206,8 +216,21 @@ WebEngine::~WebEngine() {
         if (g_pRunning == this) g_pRunning = nullptr;
     }
     if (m_kThread.joinable()) {
-        g_main_loop_quit(m_pLoop);
-        m_kThread.join();
+        // Quit from within the loop: a quit before the loop runs would be lost.
+        GSource* source = g_idle_source_new();
+        g_source_set_priority(source, G_PRIORITY_HIGH);
+        g_source_set_callback(
+            source,
+            [](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            m_pLoop, nullptr);
+        g_source_attach(source, nullptr);
+        g_source_unref(source);
+        std::unique_lock<std::mutex> lock(m_kEndLock);
+        m_kLoopEnded.wait(lock, [this] { return m_bLoopEnded; });
+        m_kThread.detach();  // it sleeps until the process ends
     }
     if (m_pLoop != nullptr) g_main_loop_unref(m_pLoop);
     m_pDisplay.reset();

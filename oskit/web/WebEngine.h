@@ -22,12 +22,15 @@
 // memoryLimitMB() is ended (its page reports the end): its memory is looked at every
 // kMemoryPollSeconds.
 //
-// The engine ends with the program: its thread is stopped and joined, the X server
-// ended; WebKit's own processes end as their connection to the program closes. Should
-// the program die, or they not end, its ProcessReaper kills them.
+// The engine ends with the program: its loop is stopped (its thread then sleeps until the
+// process ends), the X server ended; WebKit's own processes end as their connection to
+// the program closes. Should the program die, or they not end, its ProcessReaper kills
+// them.
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -89,6 +92,10 @@ private:
     std::shared_ptr<const URLCache> m_pURLCache;
     std::string m_sDiskCache;
     GMainLoop* m_pLoop = nullptr;            // set before the thread runs it
+    // Whether the engine's loop has ended (its thread then sleeps for good).
+    std::mutex m_kEndLock;
+    std::condition_variable m_kLoopEnded;
+    bool m_bLoopEnded = false;  // guarded by m_kEndLock
 };
 
 }  // namespace oskit::web
