@@ -2,6 +2,7 @@
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
 
 #include "oskit/Device.h"
+#include "oskit/Home.h"
 #include "oskit/Image.h"
 #include "sdk/ZUGAMESDK/Tool/ResourceBundles.h"
 
