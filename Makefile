@@ -7,7 +7,8 @@
 #             375 x 667, 390 x 844, 667 x 375 and 844 x 390 points, scale 2, into
 #             build/screens/, with index.html
 # make sdk-servers  build (Release) and run the SDK's development servers for
-#             examples/sdk-game (SCENARIO=FILE chooses the replies; Ctrl-C stops them)
+#             examples/sdk-game, or for the bundle BUNDLE=DIR names (its ZUGameSDK.json says
+#             where they listen; SCENARIO=FILE chooses the replies; Ctrl-C stops them)
 # make sdk-demo  build (Release), start the development servers, play examples/sdk-game
 #             (in a window on $DISPLAY, else its headless tour into build/sdk-demo/), stop them
 # make fuzz   build the libFuzzer binaries (clang, AddressSanitizer and UBSan) and run
@@ -50,11 +51,12 @@ run: build-release
 	./build/release/app/tarkoBT/tarkoBT --bundle examples/hello --seconds 3
 
 SCENARIO ?= examples/sdk-game/scenarios/verified.json
+BUNDLE ?= examples/sdk-game
 build-sdk-demo: build-release
 	cmake --build build/release -j $(JOBS) --target sdk-servers
 
 sdk-servers: build-sdk-demo
-	./build/release/tests/sdk-servers --bundle examples/sdk-game --scenario $(SCENARIO)
+	./build/release/tests/sdk-servers --bundle $(BUNDLE) --scenario $(SCENARIO)
 
 sdk-demo: build-sdk-demo
 	bash scripts/sdk-demo.sh $(CURDIR)/build/release $(abspath $(SCENARIO))
@@ -80,11 +82,15 @@ tsan: build-tsan
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest $(CTEST_FLAGS) -L gl
 
-# The screen tour of the SDK tests (tests/sdk/ScreenTour_test.cpp), keeping its pictures.
+# The screen tour of the SDK tests (tests/sdk/ScreenTour_test.cpp), keeping its pictures. Its
+# suites run through ctest, as make test runs them: with the environment ctest gives every
+# test (the leak suppressions of the web engine's libraries, the null sound driver), side by
+# side, each with time for its stops at every size.
 screens: build-asan
 	rm -rf build/screens
 	cd build/asan-clang && OMSA_SCREENS_DIR=$(CURDIR)/build/screens OMSA_SCREENS_SIZES="375x667@2 390x844@2 667x375@2 844x390@2" \
-		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) ./tests/sdk_tests --gtest_filter='ScreenTour*'; \
+		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 3600 -R '^ScreenTour'; \
 		status=$$?; /usr/bin/python3 $(CURDIR)/scripts/screens-index.py $(CURDIR)/build/screens; exit $$status
 
 fuzz: build-fuzz

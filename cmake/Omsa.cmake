@@ -35,11 +35,13 @@ function(omsa_library name)
   omsa_precompile(${name})
 endfunction()
 
-# omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...] [ONLY regex...]):
+# omsa_test(NAME DIR [LABELS label...] [LIBS lib...] [EXCLUDE regex...] [ONLY regex...]
+#           [EACH_TEST suite...]):
 # one GoogleTest program of every *_test.cpp under DIR (less those EXCLUDE matches, and
-# only those every ONLY matches), registered with ctest suite by suite.
+# only those every ONLY matches), registered with ctest suite by suite, but for the
+# suites EACH_TEST names, registered test by test.
 function(omsa_test name dir)
-  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;EXCLUDE;ONLY" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;EXCLUDE;ONLY;EACH_TEST" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX ${pattern})
@@ -61,9 +63,10 @@ function(omsa_test name dir)
   omsa_precompile(${name} <gtest/gtest.h> <future>)
   # One ctest test per Google Test suite, listed after each build (cmake/GTestSuites.cmake).
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  string(REPLACE ";" "," each_test "${ARG_EACH_TEST}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUTPUT=${suites}
-            -D LABELS=${ARG_LABELS} -D LSAN_SUPPRESSIONS=${CMAKE_SOURCE_DIR}/tests/lsan.supp
+            -D LABELS=${ARG_LABELS} -D EACH_TEST=${each_test} -D LSAN_SUPPRESSIONS=${CMAKE_SOURCE_DIR}/tests/lsan.supp
             -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
     BYPRODUCTS ${suites} VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)

@@ -1,12 +1,105 @@
 // The process's sound output; see AudioDevice.h.
 #include "oskit/AudioDevice.h"
 
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace oskit {
 
 namespace {
+
+// The silent output's format.
+constexpr ALCint kSilentRate = 44100;
+const ALCint kSilentAttributes[] = {
+    ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, kSilentRate, 0};
+
+// The silent output: an OpenAL Soft loopback device, given its format by a context of its
+// own that lives as long as it (a loopback device has no format, and cannot be mixed,
+// before its first context), and mixed by a thread of its own: every 10 ms it mixes the
+// frames due since it started (at most a second's worth at once, should the process have
+// been stopped), and throws them away. A context is made on it under the mixing lock,
+// since making one sets the device's format again.
+class SilentOutput {
+public:
+    // Null when OpenAL offers no loopback device of the format.
+    static std::unique_ptr<SilentOutput> open() {
+        ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+        if (device == nullptr) return nullptr;
+        ALCcontext* own =
+            alcIsRenderFormatSupportedSOFT(device, kSilentRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT) == ALC_TRUE
+                ? alcCreateContext(device, kSilentAttributes)
+                : nullptr;
+        if (own == nullptr) {
+            alcCloseDevice(device);
+            return nullptr;
+        }
+        return std::unique_ptr<SilentOutput>(new SilentOutput(device, own));
+    }
+    ~SilentOutput() {
+        {
+            std::lock_guard<std::mutex> lock(m_kLock);
+            m_bStop = true;
+        }
+        m_kChanged.notify_all();
+        m_kThread.join();
+        alcDestroyContext(m_pOwnContext);
+        alcCloseDevice(m_pDevice);
+    }
+    SilentOutput(const SilentOutput&) = delete;
+    SilentOutput& operator=(const SilentOutput&) = delete;
+
+    ALCdevice* device() const { return m_pDevice; }
+    ALCcontext* createContext() {
+        std::lock_guard<std::mutex> lock(m_kMixing);
+        return alcCreateContext(m_pDevice, kSilentAttributes);
+    }
+
+private:
+    SilentOutput(ALCdevice* device, ALCcontext* own)
+        : m_pDevice(device), m_pOwnContext(own), m_kThread([this] { run(); }) {}
+
+    void run() {
+        constexpr int64_t kChunk = kSilentRate / 100;
+        std::vector<int16_t> mix(static_cast<size_t>(kChunk) * 2);
+        const auto start = std::chrono::steady_clock::now();
+        int64_t mixed = 0;
+        std::unique_lock<std::mutex> lock(m_kLock);
+        while (!m_bStop) {
+            lock.unlock();
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+            const int64_t due = elapsed.count() * kSilentRate / 1000000;
+            mixed = std::max(mixed, due - kSilentRate);
+            {
+                std::lock_guard<std::mutex> mixing(m_kMixing);
+                for (; mixed < due; mixed += kChunk) {
+                    alcRenderSamplesSOFT(m_pDevice, mix.data(), static_cast<ALCsizei>(std::min(kChunk, due - mixed)));
+                }
+            }
+            lock.lock();
+            m_kChanged.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_bStop; });
+        }
+    }
+
+    ALCdevice* const m_pDevice;
+    ALCcontext* const m_pOwnContext;
+    std::mutex m_kMixing;
+    std::mutex m_kLock;
+    std::condition_variable m_kChanged;
+    bool m_bStop = false;  // guarded by m_kLock
+    std::thread m_kThread;
+};
+
 // A device is never opened while the last one is still open: an output written to a
 // file would be opened twice. The last holder may let a device go while another thread
 // asks for one; that thread waits until the device is closed.
@@ -14,27 +107,56 @@ std::mutex g_kDeviceLock;
 std::condition_variable g_kDeviceClosed;
 std::weak_ptr<ALCdevice> g_kDevice;  // guarded by g_kDeviceLock
 bool g_bDeviceOpen = false;          // guarded by g_kDeviceLock
+SilentOutput* g_pSilent = nullptr;   // guarded by g_kDeviceLock: the silent output, while it is open
+bool g_bSilentSaid = false;          // guarded by g_kDeviceLock
 
-void closeDevice(ALCdevice* device) {
-    alcCloseDevice(device);
+void deviceClosed() {
     {
         std::lock_guard<std::mutex> lock(g_kDeviceLock);
         g_bDeviceOpen = false;
+        g_pSilent = nullptr;
     }
     g_kDeviceClosed.notify_all();
 }
+
 }  // namespace
 
 std::shared_ptr<ALCdevice> AudioDevice::shared() {
     std::unique_lock<std::mutex> lock(g_kDeviceLock);
     if (std::shared_ptr<ALCdevice> device = g_kDevice.lock()) return device;
     g_kDeviceClosed.wait(lock, [] { return !g_bDeviceOpen; });
-    ALCdevice* opened = alcOpenDevice(nullptr);
-    if (opened == nullptr) return nullptr;
-    std::shared_ptr<ALCdevice> device(opened, closeDevice);
+    std::shared_ptr<ALCdevice> device;
+    if (ALCdevice* opened = alcOpenDevice(nullptr)) {
+        device = std::shared_ptr<ALCdevice>(opened, [](ALCdevice* closing) {
+            alcCloseDevice(closing);
+            deviceClosed();
+        });
+    } else {
+        std::unique_ptr<SilentOutput> silent = SilentOutput::open();
+        if (!silent) return nullptr;
+        g_pSilent = silent.get();
+        ALCdevice* loopback = silent->device();
+        device = std::shared_ptr<ALCdevice>(loopback, [output = silent.release()](ALCdevice*) {
+            delete output;
+            deviceClosed();
+        });
+        if (!g_bSilentSaid) {
+            g_bSilentSaid = true;
+            std::fprintf(stderr, "oskit: no sound device: sounds and music play silently, in real time\n");
+        }
+    }
     g_kDevice = device;
     g_bDeviceOpen = true;
     return device;
+}
+
+ALCcontext* AudioDevice::createContext(ALCdevice* device) {
+    if (device == nullptr) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_kDeviceLock);
+        if (g_pSilent != nullptr && g_pSilent->device() == device) return g_pSilent->createContext();
+    }
+    return alcCreateContext(device, nullptr);
 }
 
 }  // namespace oskit

@@ -5,7 +5,11 @@
 // output (a capture through OpenAL Soft's wave back end, say) receives holds both.
 //
 // Opened with alcOpenDevice(NULL) by the first holder, closed when the last holder lets
-// it go. Any thread.
+// it go. Where that finds no sound device (a machine without a sound card or sound
+// server, such as a window on Xvfb), a silent output stands in: an OpenAL Soft loopback
+// device that a thread of its own mixes in real time and throws away, as OpenAL Soft's
+// null back end does headless. Sounds and music then play to their ends on the same
+// clock as headless, and nobody hears them. Any thread.
 #include <AL/alc.h>
 
 #include <memory>
@@ -14,8 +18,12 @@ namespace oskit {
 
 class AudioDevice {
 public:
-    // The device, opened when nobody holds it; null when there is no sound device.
+    // The device, opened when nobody holds it; the silent output when there is no sound
+    // device (said once on standard error); null only when OpenAL cannot be loaded.
     static std::shared_ptr<ALCdevice> shared();
+    // A new context on a device of shared(): the silent output takes only contexts that
+    // name its format. Null when the device gives none.
+    static ALCcontext* createContext(ALCdevice* device);
 };
 
 }  // namespace oskit

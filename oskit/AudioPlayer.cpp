@@ -76,7 +76,7 @@ bool AudioPlayer::prepareToPlay() {
         }
     }
     if (m_pContext == nullptr) {
-        m_pContext = alcCreateContext(m_pDevice.get(), nullptr);
+        m_pContext = AudioDevice::createContext(m_pDevice.get());
         if (m_pContext == nullptr) {
             m_sError = "the sound device gives no context";
             return false;

@@ -12,6 +12,7 @@
 
 #include "oskit/Home.h"
 #include "oskit/NotificationCenter.h"
+#include "oskit/TemporaryFile.h"
 
 namespace oskit {
 
@@ -91,14 +92,7 @@ std::string Device::identifierForVendor() const {
     id = newUuid();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << id << '\n';
-        if (!out.flush()) return std::string();
-    }
-    std::filesystem::rename(tmp, path, ec);
-    return ec ? std::string() : id;
+    return writeWholeFile(path, id + "\n", 0644) ? id : std::string();
 }
 
 Screen& Screen::main() {

@@ -144,7 +144,8 @@ std::shared_ptr<const Image> Image::withData(const std::string& bytes) { return 
 std::shared_ptr<const Image> Image::named(const std::string& name) {
     std::filesystem::path file = name;
     if (file.extension().empty()) file += ".png";
-    const std::string base = Bundle::main().resourcePath() + "/" + (file.parent_path() / file.stem()).string();
+    const std::filesystem::path stem = file.parent_path() / file.stem();
+    const std::string base = file.is_absolute() ? stem.string() : Bundle::main().resourcePath() + "/" + stem.string();
     const std::string extension = file.extension().string();
     const int screen = static_cast<int>(Screen::main().scale() + 0.5);
     std::vector<std::string> candidates;

@@ -36,10 +36,11 @@ public:
     // A picture of more than 64 megapixels is refused.
     static std::shared_ptr<const Image> withData(const std::string& bytes);
     // imageNamed: the bundle's resource of that name (".png" added when it has no
-    // extension), in the screen's scale first: NAME@2x.png on a screen of 2 pixels a
-    // point, then NAME.png, then the other scales from the largest. A missing or
-    // unreadable file gives an empty image (0 by 0) that still carries the name, so that
-    // screens built in code show which picture they want.
+    // extension; a whole path names a file outside the bundle), in the screen's scale
+    // first: NAME@2x.png on a screen of 2 pixels a point, then NAME.png, then the other
+    // scales from the largest. A missing or unreadable file gives an empty image (0 by 0)
+    // that still carries the name, so that screens built in code show which picture they
+    // want.
     static std::shared_ptr<const Image> named(const std::string& name);
 
     Image(int width, int height, std::vector<uint8_t> rgba, double scale = 1)

@@ -22,9 +22,16 @@ public:
     const Color& tintColor() const { return m_kTint; }
     void setTintColor(const Color& color) { m_kTint = color; }
 
+    // How the image fills the frame (contentMode): stretched over all of it (unless set),
+    // or shown whole at its own aspect, as large as fits, centred.
+    enum class ContentMode { ScaleToFill, ScaleAspectFit };
+    ContentMode contentMode() const { return m_eContentMode; }
+    void setContentMode(ContentMode mode) { m_eContentMode = mode; }
+
 private:
     std::shared_ptr<const Image> m_pImage;
     Color m_kTint{0, 122.0 / 255, 1, 1};
+    ContentMode m_eContentMode = ContentMode::ScaleToFill;
 };
 
 }  // namespace oskit

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "oskit/JsonText.h"
+#include "oskit/TemporaryFile.h"
 
 namespace oskit {
 
@@ -56,28 +57,26 @@ JsonFile::Read JsonFile::readObject(const std::string& path) {
 }
 
 bool JsonFile::write(const std::string& path, const nlohmann::json& value, mode_t mode) {
-    const std::string temp = path + ".new";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    fchmod(fd, mode);
-    const std::string text = value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            close(fd);
-            unlink(temp.c_str());
-            return false;
+    return writeWholeFile(path, value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace), mode);
+}
+
+std::string JsonFile::moveAside(const std::string& path, const std::string& suffix) {
+    // Enough numbers for every damage a person would look at; past them the file stays.
+    constexpr int kMostCopies = 1000;
+    for (int n = 1; n <= kMostCopies; ++n) {
+        const std::string aside = path + suffix + (n == 1 ? std::string() : "." + std::to_string(n));
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return std::string();
+        // A file system that cannot refuse to replace: a new name is taken by a link.
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            unlink(path.c_str());
+            return aside;
         }
-        done += static_cast<size_t>(n);
+        if (errno != EEXIST) return std::string();
     }
-    // On disk before it takes the old file's name: a crash leaves the old file or the new.
-    if (fsync(fd) != 0 || close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    errno = EEXIST;
+    return std::string();
 }
 
 JsonFile::Stamp JsonFile::stampOf(const std::string& path) {
@@ -114,14 +113,15 @@ const nlohmann::json& JsonFile::object(const std::string& path) {
             break;
         case Read::Damaged: {
             // Kept for whoever wants to look; the store starts over.
-            const std::string aside = path + ".corrupt";
-            if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            const std::string aside = moveAside(path);
+            if (!aside.empty()) {
                 writeStderrLine(m_sName + ": " + path + " is damaged (" + read.error + "); moved to " + aside);
                 m_kStamp = stampOf(path);
             } else {
                 m_bUnreadable = true;
                 writeStderrLine(m_sName + ": " + path + " is damaged (" + read.error + ") and cannot be moved to " +
-                                aside + " (" + std::strerror(errno) + "): going on without it, and it is not written");
+                                path + ".corrupt (" + std::strerror(errno) +
+                                "): going on without it, and it is not written");
             }
             break;
         }

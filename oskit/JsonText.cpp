@@ -33,8 +33,10 @@ size_t jsonNesting(std::string_view text, size_t limit) {
     return deepest;
 }
 
-nlohmann::json parseJson(std::string_view text, std::string* why) {
-    if (jsonNesting(text) > kMaxJsonDepth) {
+nlohmann::json parseJson(std::string_view text, std::string* why, bool* tooDeep) {
+    const bool deep = jsonNesting(text) > kMaxJsonDepth;
+    if (tooDeep != nullptr) *tooDeep = deep;
+    if (deep) {
         if (why != nullptr) *why = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return nlohmann::json(nlohmann::json::value_t::discarded);
     }

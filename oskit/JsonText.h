@@ -19,8 +19,9 @@ constexpr size_t kMaxJsonDepth = 512;
 size_t jsonNesting(std::string_view text, size_t limit = kMaxJsonDepth);
 
 // The text as JSON, or a discarded value when it is no JSON (invalid UTF-8 included) or
-// nests deeper than kMaxJsonDepth; why then says which.
-nlohmann::json parseJson(std::string_view text, std::string* why = nullptr);
+// nests deeper than kMaxJsonDepth; why then says which, and tooDeep is set for the latter.
+// Every JSON text from outside the program is read here.
+nlohmann::json parseJson(std::string_view text, std::string* why = nullptr, bool* tooDeep = nullptr);
 
 // A line on standard error, written whole (for the stand-ins' own reports).
 void writeStderrLine(const std::string& text);

@@ -138,20 +138,23 @@ LocalNotificationStore::State LocalNotificationStore::loadLocked(const std::stri
     if (!in) return state;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    try {
-        const json j = json::parse(text);
-        for (const json& n : j.at("scheduled")) state.scheduled.push_back(fromJson(n));
-        state.badge = wholeNumber<int>(j.at("badge"));
-        state.types = wholeNumber<unsigned>(j.at("types"));
-    } catch (const json::exception& e) {
-        // Kept for whoever wants to look: the schedule starts over.
-        std::error_code error;
-        std::filesystem::rename(file, file + ".corrupt", error);
-        writeStderrLine("LocalNotificationStore: " + file + " is not a notification store (" + e.what() +
-                    "); moved to " + file + ".corrupt");
-        return State{};
+    std::string why;
+    const json j = parseJson(text, &why);
+    if (!j.is_discarded()) {
+        try {
+            for (const json& n : j.at("scheduled")) state.scheduled.push_back(fromJson(n));
+            state.badge = wholeNumber<int>(j.at("badge"));
+            state.types = wholeNumber<unsigned>(j.at("types"));
+            return state;
+        } catch (const json::exception& e) {
+            why = e.what();
+        }
     }
-    return state;
+    // Kept for whoever wants to look: the schedule starts over.
+    const std::string aside = JsonFile::moveAside(file);
+    writeStderrLine("LocalNotificationStore: " + file + " is not a notification store (" + why + "); " +
+                    (aside.empty() ? "it cannot be moved aside" : "moved to " + aside));
+    return State{};
 }
 
 void LocalNotificationStore::saveLocked(const State& state, const std::string& file) const {

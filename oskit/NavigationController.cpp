@@ -5,6 +5,7 @@
 
 #include "common/util/WhileAlive.h"
 #include "oskit/Button.h"
+#include "oskit/ImageView.h"
 #include "oskit/Label.h"
 #include "oskit/TabBarController.h"
 
@@ -85,6 +86,12 @@ void NavigationController::updateNavigationBar() {
     const double width = isViewLoaded() ? view()->bounds().width : 0;
     bar->setFrame({0, 0, width, kBarHeight});
     while (!bar->subviews().empty()) bar->subviews().back()->removeFromSuperview();
+    if (m_pBarShadow) {
+        auto line = std::make_shared<ImageView>(m_pBarShadow);
+        line->setFrame({0, kBarHeight, width, m_pBarShadow->size().height});
+        line->setAccessibilityIdentifier("barShadow");
+        bar->addSubview(line);
+    }
     ViewController* top = topViewController();
     if (top == nullptr) return;
     NavigationItem& item = top->navigationItem();
@@ -125,6 +132,11 @@ void NavigationController::updateNavigationBar() {
     };
     place(item.leftBarButtonItems, true);
     place(item.rightBarButtonItems, false);
+}
+
+void NavigationController::setBarShadowImage(std::shared_ptr<const Image> image) {
+    m_pBarShadow = std::move(image);
+    if (isViewLoaded()) updateNavigationBar();
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {

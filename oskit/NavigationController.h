@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "oskit/GestureRecognizer.h"
+#include "oskit/Image.h"
 #include "oskit/ViewController.h"
 
 namespace oskit {
@@ -39,6 +40,9 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated = false);
     // The bar: a view along the top holding the title and the bar buttons.
     const std::shared_ptr<View>& navigationBar();
+    // The bar's shadow line (its shadowImage): the image stretched along the bar's lower
+    // edge, just under it, at the image's height; none unless set.
+    void setBarShadowImage(std::shared_ptr<const Image> image);
     // Builds the bar again from the top's navigation item (after it changed).
     void updateNavigationBar();
     // The edge swipe (interactivePopGestureRecognizer), on the controller's view.
@@ -56,6 +60,7 @@ private:
     void interactivePop(GestureRecognizer& g);
 
     std::shared_ptr<View> m_pBar;
+    std::shared_ptr<const Image> m_pBarShadow;
     std::shared_ptr<ScreenEdgePanGestureRecognizer> m_pPopGesture;
     bool m_bBarHidden = false;
 };

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "oskit/Button.h"
@@ -186,6 +189,7 @@ const char* ScreenDriver::refusalName(Refusal refusal) {
         case Refusal::Hidden: return "hidden";
         case Refusal::Disabled: return "disabled";
         case Refusal::Covered: return "covered";
+        case Refusal::Ambiguous: return "ambiguous";
     }
     return "";
 }
@@ -230,29 +234,53 @@ ScreenDriver::Found ScreenDriver::find(const std::string& target) {
     }
     Found found;
     if (candidates.empty()) return found;  // missing
-    found.refusal = Refusal::Hidden;
-    // The frontmost one that shows.
+    // Those that show, front to back, with where a finger would go down on each; and of
+    // them those the finger would reach: the view, one of its subviews or, for a view
+    // that takes no touches (a label), the ancestor that takes them in its place.
+    std::vector<std::pair<View*, Point>> shown, reached;
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-        const Rect shown = visibleFrame(**it);
-        if (isEmpty(shown)) continue;
-        found.view = *it;
-        found.at = shown.center();
-        break;
+        const Rect frame = visibleFrame(**it);
+        if (isEmpty(frame)) continue;
+        const Point at = frame.center();
+        shown.emplace_back(*it, at);
+        View* hit = m_kDispatcher.viewAt(at);
+        if (hit != nullptr && (hit->isDescendantOf(**it) || (*it)->isDescendantOf(*hit))) reached.emplace_back(*it, at);
     }
-    if (found.view == nullptr) return found;
+    if (shown.empty()) {
+        found.refusal = Refusal::Hidden;
+        return found;
+    }
+    if (reached.size() > 1) {
+        found.refusal = Refusal::Ambiguous;
+        for (const auto& [view, at] : reached) found.alike.push_back(view);
+    }
+    std::tie(found.view, found.at) = reached.empty() ? shown.front() : reached.front();
+    if (found.refusal == Refusal::Ambiguous) return found;
     for (const View* v = found.view; v != nullptr; v = v->superview()) {
         if (!v->isEnabled()) {
             found.refusal = Refusal::Disabled;
             return found;
         }
     }
-    // The touch must reach the view, one of its subviews or, for a view that takes no
-    // touches (a label), the ancestor that takes them in its place.
-    View* hit = m_kDispatcher.viewAt(found.at);
-    const bool reaches =
-        hit != nullptr && (hit->isDescendantOf(*found.view) || found.view->isDescendantOf(*hit));
-    found.refusal = reaches ? Refusal::None : Refusal::Covered;
+    found.refusal = reached.empty() ? Refusal::Covered : Refusal::None;
     return found;
+}
+
+std::string ScreenDriver::describe(const Found& found) {
+    std::string out;
+    for (const View* view : found.alike) {
+        if (!out.empty()) out += "; ";
+        out += view->className();
+        if (!view->accessibilityIdentifier().empty()) out += " " + view->accessibilityIdentifier();
+        if (view->tag() != 0) out += " @" + std::to_string(view->tag());
+        if (const std::string text = shownText(*view); !text.empty()) out += " \"" + text + "\"";
+        const Point at = visibleFrame(*view).center();
+        out += " at " + std::to_string(std::lround(at.x)) + "," + std::to_string(std::lround(at.y));
+        bool enabled = true;
+        for (const View* v = view; v != nullptr; v = v->superview()) enabled = enabled && v->isEnabled();
+        if (!enabled) out += " (disabled)";
+    }
+    return out;
 }
 
 ScreenDriver::Refusal ScreenDriver::tap(const std::string& target) {

@@ -23,20 +23,27 @@ public:
     // The dispatcher is borrowed and outlives the driver.
     explicit ScreenDriver(TouchDispatcher& dispatcher) : m_kDispatcher(dispatcher) {}
 
-    enum class Refusal { None, Missing, Hidden, Disabled, Covered };
-    // "missing", "hidden", "disabled", "covered" ("" for None).
+    enum class Refusal { None, Missing, Hidden, Disabled, Covered, Ambiguous };
+    // "missing", "hidden", "disabled", "covered", "ambiguous" ("" for None).
     static const char* refusalName(Refusal refusal);
 
     struct Found {
         View* view = nullptr;
         Point at;  // the centre of what shows of the view, on the screen
         Refusal refusal = Refusal::Missing;
+        // Ambiguous: every view the target names that a finger could reach, front to back.
+        std::vector<View*> alike;
     };
-    // The frontmost view on screen that the target names, with where a finger would go
-    // down on it, or why a finger cannot: none there, none showing (hidden, faded out,
-    // clipped away or off screen), disabled (itself or an ancestor), or covered by a
-    // view in front that takes the touch.
+    // The view on screen that the target names, with where a finger would go down on it,
+    // or why a finger cannot: none there, none showing (hidden, faded out, clipped away
+    // or off screen), disabled (itself or an ancestor), covered by a view in front that
+    // takes the touch, or ambiguous: several that show are within a finger's reach (a
+    // disabled one among them), and which one is meant is not guessed. Of views that
+    // show, only the one a finger reaches counts; with none, the frontmost.
     Found find(const std::string& target);
+    // The views of an ambiguous target, as a refusal names them: kind, identifier, tag,
+    // text and where each lies, such as `Button @11 "账号登录" at 150,229 (disabled)`.
+    static std::string describe(const Found& found);
 
     // A finger down and up at the target's centre; the refusal when it cannot.
     Refusal tap(const std::string& target);

@@ -14,7 +14,10 @@
 #include <utility>
 
 #include "oskit/Home.h"
+#include "oskit/JsonFile.h"
+#include "oskit/JsonText.h"
 #include "oskit/RunLoop.h"
+#include "oskit/TemporaryFile.h"
 
 namespace oskit {
 
@@ -120,7 +123,7 @@ std::string storeCataloguePath() { return Bundle::main().resourcePath() + "/Stor
 bool parseStoreCatalogue(const std::string& text, std::vector<Product>& products, std::string& error) {
     products.clear();
     std::vector<Product> read;
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json doc = parseJson(text);
     if (doc.is_discarded() || !doc.is_array()) {
         error = "the catalogue is not a JSON array";
         return false;
@@ -374,7 +377,7 @@ void PaymentQueue::loadLocked() {
     std::vector<std::shared_ptr<PaymentTransaction>> loaded;
     uint64_t next = 1;
     if (read == ReadResult::Ok) {
-        const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        const nlohmann::json doc = parseJson(text);
         auto bad = [&](const std::string& why) {
             error = why;
             return false;
@@ -415,10 +418,9 @@ void PaymentQueue::loadLocked() {
         }
     }
     // A file that cannot be read as a queue is kept aside, not overwritten.
-    std::fprintf(stderr, "oskit: the payment queue %s cannot be read (%s); it is moved to %s.bad\n", path.c_str(),
-                 error.c_str(), path.c_str());
-    std::error_code ec;
-    std::filesystem::rename(path, path + ".bad", ec);
+    const std::string aside = JsonFile::moveAside(path, ".bad");
+    std::fprintf(stderr, "oskit: the payment queue %s cannot be read (%s); it is moved to %s\n", path.c_str(),
+                 error.c_str(), aside.empty() ? "nowhere: it cannot be moved" : aside.c_str());
 }
 
 void PaymentQueue::saveLocked() {
@@ -441,23 +443,8 @@ void PaymentQueue::saveLocked() {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     // Written whole beside the old file and moved over it, readable by the user only.
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    if (ok) {
-        size_t done = 0;
-        while (ok && done < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) done += static_cast<size_t>(n);
-        }
-        ok = ::close(fd) == 0 && ok;
-    }
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (!writeWholeFile(path, text, 0600)) {
         std::fprintf(stderr, "oskit: cannot write the payment queue %s: %s\n", path.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
     }
 }
 

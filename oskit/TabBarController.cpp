@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/util/WhileAlive.h"
+#include "oskit/ImageView.h"
 
 namespace oskit {
 
@@ -79,12 +80,24 @@ void TabBarController::setTintColor(const Color& color) {
     if (isViewLoaded()) layOutBar();
 }
 
+void TabBarController::setBarShadowImage(std::shared_ptr<const Image> image) {
+    m_pBarShadow = std::move(image);
+    if (isViewLoaded()) layOutBar();
+}
+
 void TabBarController::layOutBar() {
     const std::shared_ptr<View>& bar = tabBar();
     const Rect b = view()->bounds();
     bar->setFrame({0, b.height - kBarHeight, b.width, kBarHeight});
     view()->addSubview(bar);  // on top of the page
     while (!bar->subviews().empty()) bar->subviews().back()->removeFromSuperview();
+    if (m_pBarShadow) {
+        const double height = m_pBarShadow->size().height;
+        auto line = std::make_shared<ImageView>(m_pBarShadow);
+        line->setFrame({0, -height, b.width, height});
+        line->setAccessibilityIdentifier("barShadow");
+        bar->addSubview(line);
+    }
     const size_t count = childViewControllers().size();
     if (count == 0) return;
     const double width = b.width / double(count);

@@ -31,6 +31,9 @@ public:
     void setTintColor(const Color& color);
     // The bar along the bottom, with one button a page.
     const std::shared_ptr<View>& tabBar();
+    // The bar's shadow line (its shadowImage): the image stretched along the bar's upper
+    // edge, just above it, at the image's height; none unless set.
+    void setBarShadowImage(std::shared_ptr<const Image> image);
 
 protected:
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
@@ -39,6 +42,7 @@ private:
     void layOutBar();
 
     std::shared_ptr<View> m_pBar;
+    std::shared_ptr<const Image> m_pBarShadow;
     size_t m_nSelected = 0;
     Color m_kTint{0, 122 / 255.0, 1, 1};
 };

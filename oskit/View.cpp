@@ -1,6 +1,8 @@
 #include "oskit/View.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "oskit/GestureRecognizer.h"
 #include "oskit/RunLoop.h"
@@ -115,6 +117,22 @@ View* View::viewWithTag(int tag) {
         if (View* found = sub->viewWithTag(tag)) return found;
     }
     return nullptr;
+}
+
+double View::presentedScale(double seconds) const {
+    if (!m_kScaleAnimation || !(seconds >= m_kScaleAnimation->begin)) return m_dScale;
+    const ScaleAnimation& a = *m_kScaleAnimation;
+    if (!(a.duration > 0)) return a.to;
+    const double t = std::fmod(seconds - a.begin, a.duration) / a.duration;
+    // Ease in and out: slow at both ends of each run.
+    const double eased = t * t * (3 - 2 * t);
+    return a.from + (a.to - a.from) * eased;
+}
+
+double View::animationTime() {
+    const std::shared_ptr<RunLoop> main = RunLoop::main();
+    const Clock::time_point now = main ? main->clock().now() : Clock::steady()->now();
+    return std::chrono::duration<double>(now.time_since_epoch()).count();
 }
 
 void View::animate(double duration, const std::function<void()>& animations,

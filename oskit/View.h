@@ -8,6 +8,7 @@
 // hitTest, which answers the view a touch at a point would reach, as UIKit's does.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ struct Shadow {
     Point offset{0, -3};
 };
 
+// A layer animation of a view's scale ("transform.scale"): from `from` to `to` over
+// `duration` seconds, eased in and out, started at `begin` (seconds of the clock the
+// views are drawn by, View::animationTime) and repeated without end.
+struct ScaleAnimation {
+    double from = 1;
+    double to = 1;
+    double duration = 0;
+    double begin = 0;
+};
+
 class View : public std::enable_shared_from_this<View> {
 public:
     explicit View(const Rect& frame = {}) : m_kFrame(frame) {}
@@ -99,6 +110,19 @@ public:
     // as a rotation transform does; the frame stays where it was, touches are not turned.
     double rotation() const { return m_dRotation; }
     void setRotation(double radians) { m_dRotation = radians; }
+    // The view drawn scaled about its centre by the factor (a scale transform; 1 unless
+    // set, 0 draws nothing); like the rotation, it moves neither the frame nor touches.
+    double scale() const { return m_dScale; }
+    void setScale(double factor) { m_dScale = factor; }
+    // The running animation of the scale, if any; it shows in place of the scale from its
+    // begin on.
+    const std::optional<ScaleAnimation>& scaleAnimation() const { return m_kScaleAnimation; }
+    void setScaleAnimation(std::optional<ScaleAnimation> animation) { m_kScaleAnimation = animation; }
+    // The scale shown at the time (seconds, as View::animationTime counts them).
+    double presentedScale(double seconds) const;
+    // Now, in seconds of the main run loop's clock (the steady clock without a main loop):
+    // the time the painter draws animations at.
+    static double animationTime();
     const Color& borderColor() const { return m_kBorderColor; }
     void setBorderColor(const Color& color) { m_kBorderColor = color; }
     double borderWidth() const { return m_dBorderWidth; }
@@ -200,6 +224,8 @@ private:
     unsigned m_nCorners = kAllCorners;
     Shadow m_kShadow;
     double m_dRotation = 0;
+    double m_dScale = 1;
+    std::optional<ScaleAnimation> m_kScaleAnimation;
     Color m_kBorderColor{0, 0, 0, 1};
     double m_dBorderWidth = 0;
     bool m_bClips = false;

@@ -15,7 +15,6 @@
 #include "oskit/Color.h"
 #include "oskit/Font.h"
 #include "oskit/ImageView.h"
-#include "oskit/RunLoop.h"
 #include "oskit/Label.h"
 #include "oskit/TextField.h"
 #include "oskit/TextLayout.h"
@@ -670,7 +669,17 @@ void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& cli
                  {textView->fontSize(), bold}, textView->textColor(), TextAlignment::Left, 0, true, alpha,
                  textView->isSecureTextEntry() ? TextStyle{} : textView->textStyle());
     } else if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
-        drawImage(w, clip, box, imageView->image(), alpha, &imageView->tintColor());
+        const std::shared_ptr<const Image>& image = imageView->image();
+        Box at = box;
+        if (imageView->contentMode() == ImageView::ContentMode::ScaleAspectFit && image && readable(*image)) {
+            // As large as fits whole at its own aspect, centred.
+            const Size size = image->size();
+            const double fit = std::min(box.width() / size.width, box.height() / size.height);
+            const double iw = size.width * fit, ih = size.height * fit;
+            const double x = box.x0 + (box.width() - iw) / 2, y = box.y0 + (box.height() - ih) / 2;
+            at = {x, y, x + iw, y + ih};
+        }
+        drawImage(w, clip, at, image, alpha, &imageView->tintColor());
     } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
         drawImage(w, clip, box, button->currentBackgroundImage(), alpha);
         // The button's box with the edge insets applied.
@@ -758,9 +767,10 @@ private:
 
 void visit(Walk& w, const View& view, Point origin, double alpha, PixelRect clip, bool turned = false);
 
-// A turned view: it and its subviews drawn upright into a layer of their own, then that
-// layer turned about the view's centre onto the frame.
-void visitTurned(Walk& w, const View& view, const Box& box, double alpha, const PixelRect& clip) {
+// A turned or scaled view: it and its subviews drawn upright at their size into a layer
+// of their own, then that layer turned and scaled (by k) about the view's centre onto
+// the frame.
+void visitTurned(Walk& w, const View& view, const Box& box, double k, double alpha, const PixelRect& clip) {
     const int width = static_cast<int>(std::ceil(box.width())), height = static_cast<int>(std::ceil(box.height()));
     if (width <= 0 || height <= 0 || static_cast<double>(width) * height > kMaxScaledPixels) return;
     std::vector<uint8_t> layer(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
@@ -775,8 +785,9 @@ void visitTurned(Walk& w, const View& view, const Box& box, double alpha, const 
     // between the layer's pixels. The layer holds colours already weighted by their alpha
     // (drawn over clear black), so they add over the frame.
     const double cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
-    const double cs = std::cos(view.rotation()), sn = std::sin(view.rotation());
-    const double hw = box.width() / 2, hh = box.height() / 2;
+    const double angle = std::isfinite(view.rotation()) ? view.rotation() : 0;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const double hw = box.width() / 2 * k, hh = box.height() / 2 * k;
     const double ex = std::abs(hw * cs) + std::abs(hh * sn), ey = std::abs(hw * sn) + std::abs(hh * cs);
     const PixelRect area =
         Box{cx - ex - 1, cy - ey - 1, cx + ex + 1, cy + ey + 1}.pixels().intersect(clip).intersect(
@@ -785,8 +796,10 @@ void visitTurned(Walk& w, const View& view, const Box& box, double alpha, const 
         uint8_t* p = w.frame.at(area.x0, y);
         for (int x = area.x0; x < area.x1; ++x, p += 4) {
             const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            // Turned back by the angle: where in the upright layer this pixel lies.
-            const double lx = dx * cs + dy * sn + box.width() / 2 - 0.5, ly = -dx * sn + dy * cs + box.height() / 2 - 0.5;
+            // Turned back by the angle and scaled back: where in the upright layer this
+            // pixel lies.
+            const double lx = (dx * cs + dy * sn) / k + box.width() / 2 - 0.5;
+            const double ly = (-dx * sn + dy * cs) / k + box.height() / 2 - 0.5;
             if (lx < -1 || ly < -1 || lx > width || ly > height) continue;
             const int x0 = static_cast<int>(std::floor(lx)), y0 = static_cast<int>(std::floor(ly));
             const double tx = lx - x0, ty = ly - y0;
@@ -819,9 +832,11 @@ void visit(Walk& w, const View& view, Point origin, double alpha, PixelRect clip
         } else if (!w.base->isDescendantOf(view)) {
             return;  // behind the base, covered by its pixels
         }
-    } else if (!turned && view.rotation() != 0 && std::isfinite(view.rotation())) {
+    } else if (const double k = view.presentedScale(w.seconds); !turned && !(k > 0 && std::isfinite(k))) {
+        return;  // scaled to nothing
+    } else if (!turned && ((view.rotation() != 0 && std::isfinite(view.rotation())) || k != 1)) {
         // Its alpha is applied once, when the layer is drawn upright.
-        visitTurned(w, view, box, alpha / std::clamp(view.alpha(), 0.0, 1.0), clip);
+        visitTurned(w, view, box, k, alpha / std::clamp(view.alpha(), 0.0, 1.0), clip);
         return;
     } else {
         drawView(w, view, box, clip, alpha);
@@ -850,10 +865,8 @@ void ViewPainter::paint(const std::vector<const View*>& roots, const View* base,
     if (rgba == nullptr || width <= 0 || height <= 0 || !(scale > 0)) return;
     m_pCaches->checkFont();
     m_kReport = {};
-    const std::shared_ptr<RunLoop> mainLoop = RunLoop::main();
-    const std::shared_ptr<Clock> steady = Clock::steady();
-    const Clock& clock = m_pClock ? *m_pClock : mainLoop ? mainLoop->clock() : *steady;
-    const double seconds = std::chrono::duration<double>(clock.now().time_since_epoch()).count();
+    const double seconds =
+        m_pClock ? std::chrono::duration<double>(m_pClock->now().time_since_epoch()).count() : View::animationTime();
     Walk w{{rgba, width, height}, scale, base, base == nullptr, m_pCaches.get(), &m_kReport, seconds};
     const PixelRect screen{0, 0, width, height};
     for (const View* root : roots) {

@@ -7,7 +7,8 @@
 // Each view, back to front: its background colour (a web view's page: its latest pixels
 // over white), what it
 // shows (an image view's image and a button's background picture scaled to their frames,
-// its picture at its size in the middle, the text of labels, buttons, fields and text
+// or the image view's whole at its own aspect, centred, when its content mode says so;
+// the button's picture at its size in the middle, the text of labels, buttons, fields and text
 // views in the system font with its size, weight, colour, alignment and lines, secure
 // text as bullets, an empty field's placeholder grey), then its border; all with its
 // corner radius. Alpha multiplies down the tree; a view that clips to its bounds cuts

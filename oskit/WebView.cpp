@@ -20,9 +20,7 @@ namespace oskit {
 
 namespace {
 
-constexpr int kUnsupportedURL = -1002;
 constexpr int kProcessEnded = -1005;
-constexpr const char* kOnlyWeb = "only http and https pages load";
 
 // The views that live, and who waits for them to owe no answer (and, idle, to have no
 // load in flight): main thread.
@@ -41,6 +39,22 @@ std::string forLog(const std::string& url) { return url.substr(0, url.find_first
 // Whether the engine may load the URL: http, https, and the blank page an HTML text is
 // shown on.
 bool loadable(const std::string& url) { return url == "about:blank" || WebURL::isWebPage(url); }
+
+// The view a closure's reference names, while it lives. The reference is let go before
+// the view is called: a call may remove the view, and the view's own checks of whether
+// it still lives must then find it gone.
+WebView* liveView(const std::weak_ptr<WebView*>& weak) {
+    const std::shared_ptr<WebView*> self = weak.lock();
+    return self ? *self : nullptr;
+}
+
+NavigationFrame frameOf(web::PageFrame frame) {
+    switch (frame) {
+        case web::PageFrame::Main: return NavigationFrame::Main;
+        case web::PageFrame::Embedded: return NavigationFrame::Embedded;
+        default: return NavigationFrame::Unknown;
+    }
+}
 
 NavigationType typeOf(web::PageNavigation navigation) {
     switch (navigation) {
@@ -88,6 +102,10 @@ bool WebView::owes() const {
 
 bool WebView::answersOwed() {
     return std::any_of(g_vViews.begin(), g_vViews.end(), [](const WebView* v) { return v->owes(); });
+}
+
+bool WebView::loadsInFlight() {
+    return std::any_of(g_vViews.begin(), g_vViews.end(), [](const WebView* v) { return v->m_bLoading; });
 }
 
 void WebView::whenAnswered(std::function<void()> fn) { wait(false, std::move(fn)); }
@@ -138,7 +156,7 @@ std::shared_ptr<WebView::Page> WebView::page() {
         std::shared_ptr<RunLoop> loop = RunLoop::main();
         if (!loop) return;
         loop->post([weak, event = std::move(event)] {
-            if (auto self = weak.lock()) (*self)->receive(event);
+            if (WebView* view = liveView(weak)) view->receive(event);
         });
     };
     const Rect f = frame();
@@ -220,11 +238,12 @@ void WebView::loadRequest(const URLRequest& request) {
     if (!loadable(request.url) || request.url == "about:blank") {
         // The delegate decides on it as on any load (a command's URL is its to run).
         auto go = [weak = std::weak_ptr<WebView*>(m_pSelf), url = request.url](bool allow) {
-            auto self = weak.lock();
-            if (self && allow) (*self)->refuse(url, kOnlyWeb, kUnsupportedURL);
+            WebView* view = liveView(weak);
+            if (view != nullptr && allow) view->refuse(url, kNotWebPageError, kNotWebPageCode);
         };
         if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
-            d->decidePolicyForNavigationAction(*this, {request.url, NavigationType::Other, false}, std::move(go));
+            d->decidePolicyForNavigationAction(
+                *this, {request.url, NavigationType::Other, false, NavigationFrame::Main}, std::move(go));
         } else {
             go(true);
         }
@@ -236,28 +255,29 @@ void WebView::loadRequest(const URLRequest& request) {
             page.load(n, request.url, request.headers, request.timeoutSeconds, agent, false);
         })) {
         setLoading(false);
-        refuse(request.url, "the web engine cannot start", kUnsupportedURL);
+        refuse(request.url, "the web engine cannot start", kNotWebPageCode);
     }
 }
 
 void WebView::followLink(const std::string& url) {
     // Asked here, as the tap would be; the engine then loads it without asking again.
     auto go = [weak = std::weak_ptr<WebView*>(m_pSelf), url](bool allow) {
-        auto self = weak.lock();
-        if (!self || !allow) return;
-        WebView& view = **self;
+        WebView* live = liveView(weak);
+        if (live == nullptr || !allow) return;
+        WebView& view = *live;
         if (!loadable(url) || url == "about:blank") {
-            view.refuse(url, kOnlyWeb, kUnsupportedURL);
+            view.refuse(url, kNotWebPageError, kNotWebPageCode);
             return;
         }
         const uint64_t n = view.nextRequest();
         if (!view.send([n, url, agent = view.userAgent()](web::WebPage& page) { page.load(n, url, {}, 0, agent, true); })) {
             view.setLoading(false);
-            view.refuse(url, "the web engine cannot start", kUnsupportedURL);
+            view.refuse(url, "the web engine cannot start", kNotWebPageCode);
         }
     };
     if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
-        d->decidePolicyForNavigationAction(*this, {url, NavigationType::LinkActivated, false}, std::move(go));
+        d->decidePolicyForNavigationAction(*this, {url, NavigationType::LinkActivated, false, NavigationFrame::Main},
+                                           std::move(go));
     } else {
         go(true);
     }
@@ -279,13 +299,13 @@ void WebView::stopLoading() {
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
     const std::string url = baseURL.empty() ? "about:blank" : baseURL;
     if (!loadable(url)) {
-        refuse(url, kOnlyWeb, kUnsupportedURL);
+        refuse(url, kNotWebPageError, kNotWebPageCode);
         return;
     }
     const uint64_t n = nextRequest();
     if (!send([n, html, baseURL, agent = userAgent()](web::WebPage& page) { page.loadHTML(n, html, baseURL, agent); })) {
         setLoading(false);
-        refuse(url, "the web engine cannot start", kUnsupportedURL);
+        refuse(url, "the web engine cannot start", kNotWebPageCode);
     }
 }
 
@@ -333,40 +353,62 @@ void WebView::frameChanged() {
     send([f, scale = Screen::main().scale()](web::WebPage& page) { page.resize(f.width, f.height, scale); });
 }
 
-void WebView::pointer(const TouchSet& touches, int phase) {
+void WebView::pointer(const TouchSet& touches, Finger phase) {
     for (const auto& touch : touches) {
-        // One finger clicks: the first down, until it is up. The page takes the keys.
-        if (phase == 0 && !m_pTouch) {
+        // One finger taps or drags: the first down, until it is up. The page takes the keys.
+        if (phase == Finger::Down && !m_pTouch) {
             m_pTouch = touch;
+            m_kTouchDown = m_kTouchLast = locationOfTouch(*touch);
+            m_bDragging = false;
             g_pKeyFocus = this;
             if (TextView* field = Keyboard::shared().firstResponder()) field->resignFirstResponder();
+            continue;
         }
         if (touch != m_pTouch) continue;
         const Point at = locationOfTouch(*touch);
-        const auto kind = phase == 0 ? web::WebPage::Pointer::Down
-                          : phase == 1 ? web::WebPage::Pointer::Move
-                                       : web::WebPage::Pointer::Up;
-        if (!send([kind, at](web::WebPage& page) { page.pointer(kind, at.x, at.y); })) continue;
-        ++m_nInputEvents;
-        if (phase == 2) {
-            m_pTouch.reset();
-            flushInput(std::exchange(m_nInputEvents, 0));
+        if (phase != Finger::Cancel && !m_bDragging) {
+            m_bDragging = std::hypot(at.x - m_kTouchDown.x, at.y - m_kTouchDown.y) > kTapDistance;
+        }
+        if (m_bDragging && phase != Finger::Cancel && at != m_kTouchLast) {
+            // What the finger went down on takes the whole drag.
+            const Point down = m_kTouchDown, by = {at.x - m_kTouchLast.x, at.y - m_kTouchLast.y};
+            m_kTouchLast = at;
+            if (send([down, by](web::WebPage& page) { page.scroll(down.x, down.y, by.x, by.y); })) flushInput(1);
+        }
+        if (phase == Finger::Down || phase == Finger::Move) continue;
+        m_pTouch.reset();
+        if (phase == Finger::Up && !m_bDragging) {
+            const Point down = m_kTouchDown;
+            if (send([down](web::WebPage& page) {
+                    page.pointer(web::WebPage::Pointer::Down, down.x, down.y);
+                    page.pointer(web::WebPage::Pointer::Up, down.x, down.y);
+                })) {
+                flushInput(2);
+            }
         }
     }
 }
 
-void WebView::touchesBegan(const TouchSet& touches, const TouchEvent&) { pointer(touches, 0); }
-void WebView::touchesMoved(const TouchSet& touches, const TouchEvent&) { pointer(touches, 1); }
-void WebView::touchesEnded(const TouchSet& touches, const TouchEvent&) { pointer(touches, 2); }
-void WebView::touchesCancelled(const TouchSet& touches, const TouchEvent&) { pointer(touches, 2); }
+void WebView::touchesBegan(const TouchSet& touches, const TouchEvent&) { pointer(touches, Finger::Down); }
+void WebView::touchesMoved(const TouchSet& touches, const TouchEvent&) { pointer(touches, Finger::Move); }
+void WebView::touchesEnded(const TouchSet& touches, const TouchEvent&) { pointer(touches, Finger::Up); }
+void WebView::touchesCancelled(const TouchSet& touches, const TouchEvent&) { pointer(touches, Finger::Cancel); }
 
 void WebView::decide(const web::PageEvent& event) {
     std::weak_ptr<Page> weakPage = m_pPage;
     const uint64_t id = event.id;
-    auto answer = [weakPage, weak = std::weak_ptr<WebView*>(m_pSelf), id, url = event.url](bool allow) {
+    const NavigationAction action{event.url, typeOf(event.navigation), event.redirect, frameOf(event.frame)};
+    auto answer = [weakPage, weak = std::weak_ptr<WebView*>(m_pSelf), id, url = event.url,
+                   embedded = action.frame == NavigationFrame::Embedded](bool allow) {
         if (allow && !loadable(url)) {
             allow = false;
-            if (auto self = weak.lock()) (*self)->refuse(url, kOnlyWeb, kUnsupportedURL);
+            // A frame the page embeds has no load of the view's to fail.
+            if (embedded) {
+                std::fprintf(stderr, "WebView: %s: %s in a frame of the page is refused\n", kNotWebPageError,
+                             forLog(url).substr(0, 60).c_str());
+            } else if (WebView* view = liveView(weak)) {
+                view->refuse(url, kNotWebPageError, kNotWebPageCode);
+            }
         }
         std::shared_ptr<Page> p = weakPage.lock();
         if (!p) return;
@@ -379,7 +421,7 @@ void WebView::decide(const web::PageEvent& event) {
         answer(true);
         return;
     }
-    d->decidePolicyForNavigationAction(*this, {event.url, typeOf(event.navigation), event.redirect}, std::move(answer));
+    d->decidePolicyForNavigationAction(*this, action, std::move(answer));
 }
 
 void WebView::drawn() {

@@ -3,8 +3,9 @@
 // (WebKitGTK, see web/WebEngine.h), started when the first web view needs it. The page
 // is laid out at the view's size in points and drawn offscreen at the screen's scale;
 // the painter shows its latest pixels in the view's frame, headless or in a window
-// alike. The page's scripts run; touches on the view click the page where they land,
-// and typeText types into the page's focused field.
+// alike. The page's scripts run; a tap on the view clicks the page where it lands, a
+// drag scrolls the page as a finger does (the content follows the finger, nothing is
+// selected), and typeText types into the page's focused field.
 //
 // The navigation delegate (held weakly) hears WebKit's own events: it decides on every
 // navigation before it goes ahead (loads asked for, links, form posts, a script's
@@ -13,9 +14,12 @@
 // https pages load: the delegate still hears of a navigation to another scheme (a
 // page's "zusdk://" command, a "javascript:", "file:" or "data:" URL, a bare word), but
 // even when it allows one nothing loads: the load starts and fails (-1002) with a line
-// on standard error. A load ends within kPageTimeoutSeconds (or the request's own
-// shorter timeout) and, for a page that says its size, fails past kMaxPageBytes; TLS
-// certificates and host names are verified. Every navigation is
+// on standard error (a frame the page embeds only has the line). For such an address
+// of a page's the engine names the frame that navigates (the page's own, or an
+// <iframe>'s): a delegate that acts on addresses of the kind takes them from the frame
+// it trusts. A load ends within kPageTimeoutSeconds (or the request's own shorter
+// timeout) and fails past kMaxPageBytes, said by the page or counted as the page takes
+// it in; TLS certificates and host names are verified. Every navigation is
 // recorded (URL, HTTP status, the page's text) for tests and the harness; the history
 // is the engine's back-forward list.
 //
@@ -58,11 +62,21 @@ class WebView;
 
 enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, Other };
 
+// The frame that navigates.
+enum class NavigationFrame {
+    Main,      // the page's own
+    Embedded,  // a frame the page embeds (an <iframe>: an advert, a comment box)
+    Unknown,   // not named: a page's navigation to a web address is decided before its request
+};
+
 struct NavigationAction {
     std::string url;
     NavigationType type = NavigationType::Other;
     // The server sent the load under way on to this URL.
     bool redirect = false;
+    // Named for an address that is no web page (a page's command) and for the loads the
+    // view asks for (which are the page's own).
+    NavigationFrame frame = NavigationFrame::Main;
 };
 
 // WKNavigationDelegate.
@@ -92,6 +106,9 @@ public:
     const char* className() const override { return "WebView"; }
     static constexpr size_t kMaxPageBytes = 16u << 20;
     static constexpr double kPageTimeoutSeconds = 120;
+    // A navigation to what is no http or https page: its code and its error.
+    static constexpr int kNotWebPageCode = -1002;
+    static constexpr const char* kNotWebPageError = "only http and https pages load";
     // Whether a page of that many bytes is kept.
     static bool pageFits(size_t bytes);
     // A load's whole time: the request's timeout when it has a shorter one.
@@ -166,11 +183,14 @@ public:
     // asked for, a script's result, what a tap or typed keys set off (a navigation it
     // asks for, a script it runs), the first drawing of a page that loaded. Main thread.
     static bool answersOwed();
+    // Whether a web view has a load asked for that has not ended. Main thread.
+    static bool loadsInFlight();
     // Calls fn on the main run loop once the engine owes no answer (the harness waits
     // for this before each command). Main thread.
     static void whenAnswered(std::function<void()> fn);
-    // Calls fn on the main run loop once, besides, no web view has a load in flight and
-    // what their ends posted has run (the harness's "webview idle"). Main thread.
+    // Calls fn on the main run loop once, besides, no web view has a load in flight (a
+    // navigation of the page's own, such as a tapped link, from when the delegate lets it
+    // go) and what their ends posted has run (the harness's "webview idle"). Main thread.
     static void whenIdle(std::function<void()> fn);
     // Stops the load in flight: it ends as "cancelled" (-999), as a replaced one does,
     // and the delegate hears of it.
@@ -184,7 +204,11 @@ public:
     // The web view whose page was touched last, which takes the keys typed while no
     // text view is the first responder (a touch on a page resigns that); null when none.
     static WebView* keyFocus();
-    // A touch clicks the page where it lands (the mouse's first button).
+    // One finger at a time: lifted within kTapDistance of where it went down, it clicks
+    // the page there (the mouse's first button, down and up); moved farther, it drags
+    // the page's content along from where it went down, and clicks nothing. A cancelled
+    // touch clicks nothing either.
+    static constexpr double kTapDistance = 10;
     void touchesBegan(const TouchSet& touches, const TouchEvent& event) override;
     void touchesMoved(const TouchSet& touches, const TouchEvent& event) override;
     void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
@@ -220,10 +244,12 @@ private:
     static void wait(bool idle, std::function<void()> fn);
     // The waiters whose wait is over go to the loop; main thread, after any change.
     static void settle();
-    // Input handed to the page is followed by a flush; rounds: the input events since.
+    // Input handed to the page (keys, a click, a drag's scrolling) is followed by a
+    // flush; rounds: the engine's input events among it (at least one round is made).
     void flushInput(unsigned rounds);
     void decide(const web::PageEvent& event);
-    void pointer(const TouchSet& touches, int phase);
+    enum class Finger { Down, Move, Up, Cancel };
+    void pointer(const TouchSet& touches, Finger phase);
     // The page that loaded is on screen: the event log's "webpage" "drawn".
     void drawn();
     // A load that ends at once with an error, the engine never asked.
@@ -241,7 +267,6 @@ private:
     uint64_t m_nRequest = 0;   // the last request handed to the page
     uint64_t m_nAnswered = 0;  // the last request the engine has answered
     unsigned m_nFlushes = 0;   // flushes handed to the page and not reported back
-    unsigned m_nInputEvents = 0;  // pointer events handed to the page since its last flush
     std::vector<Navigation> m_vNavigations;
     std::function<void(const Navigation&)> m_fnNavigation;
     std::function<void()> m_fnPaint;
@@ -258,8 +283,13 @@ private:
     std::shared_ptr<Page> m_pPage;
     Size m_kPageSize;  // the page's size in points, as last handed over
     bool m_bNoEngine = false;  // the engine could not start
-    std::shared_ptr<Touch> m_pTouch;  // the touch that clicks, from down to up
-    // Events posted to the main loop find the view through this while it lives.
+    std::shared_ptr<Touch> m_pTouch;  // the touch that clicks or drags, from down to up
+    Point m_kTouchDown;               // where it went down, in the view
+    Point m_kTouchLast;               // where the page was last dragged to
+    bool m_bDragging = false;         // it moved past kTapDistance
+    // Events posted to the main loop find the view through this while it lives. Only the
+    // view holds it for long: the view's checks of whether a call (a delegate, a handler)
+    // took it away look at it.
     std::shared_ptr<WebView*> m_pSelf;
 };
 

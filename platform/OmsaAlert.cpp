@@ -2,16 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/util/JCCommonMethod.h"
 #include "common/util/Log.h"
+#include "common/util/ShownText.h"
 #include "oskit/EventLog.h"
 
 void OmsaAlert::alert(const std::string& text) {
-    std::string shown = text;
-    if (omsa::cutUTF8InPlace(shown, kMaxTextBytes)) {
-        LOGW("OmsaAlert: a text of %zu bytes is cut to its first %zu", text.size(), shown.size());
-    }
-    m_vSaveInfo.push_back(std::move(shown));
+    m_vSaveInfo.push_back(omsa::shownText(text, kMaxTextBytes, "OmsaAlert"));
     if (!m_bShow) showAlert();
     if (m_vSaveInfo.size() >= kTooMany) LOGW(">>>>Too much alert");
 }

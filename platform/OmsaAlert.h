@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/util/ShownText.h"
 #include "oskit/AlertView.h"
 
 class OmsaAlert : public oskit::AlertViewDelegate {
@@ -32,7 +33,7 @@ public:
     // From this many waiting messages on, each new one logs a warning line.
     static constexpr size_t kTooMany = 50;
     // The longest text an alert shows, in bytes.
-    static constexpr size_t kMaxTextBytes = 4096;
+    static constexpr size_t kMaxTextBytes = omsa::kMaxShownTextBytes;
 
 private:
     std::unique_ptr<oskit::AlertView> m_pAlert;

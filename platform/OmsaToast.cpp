@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "common/util/JCCommonMethod.h"
 #include "common/util/Log.h"
+#include "common/util/ShownText.h"
 #include "oskit/ClassRegistry.h"
 #include "oskit/Device.h"
 #include "oskit/EventLog.h"
@@ -39,11 +39,7 @@ std::shared_ptr<OmsaToast> OmsaToast::initWithText(const std::string& text) {
     return toast;
 }
 
-OmsaToast::OmsaToast(std::string text) : m_sText(std::move(text)) {
-    const size_t given = m_sText.size();
-    if (omsa::cutUTF8InPlace(m_sText, kMaxTextBytes)) {
-        LOGW("OmsaToast: a text of %zu bytes is cut to its first %zu", given, m_sText.size());
-    }
+OmsaToast::OmsaToast(std::string text) : m_sText(omsa::shownText(std::move(text), kMaxTextBytes, "OmsaToast")) {
     const oskit::SystemFont font{kFontSize, true};
     const oskit::Size size = oskit::Label::boundingSize(m_sText, font, kTextWidth);
     const oskit::Rect frame{0, 0, size.width + kPadding, size.height + kPadding};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/util/ShownText.h"
 #include "oskit/Button.h"
 #include "oskit/Label.h"
 #include "oskit/RunLoop.h"
@@ -24,7 +25,7 @@ public:
     static constexpr double kFontSize = 16;
     // The longest text a toast lays out, in bytes: a longer one is cut to that many (at
     // a character's start), with a log line.
-    static constexpr size_t kMaxTextBytes = 1024;
+    static constexpr size_t kMaxTextBytes = omsa::kMaxToastTextBytes;
 
     // A toast of the text with the default duration, shown at once.
     static std::shared_ptr<OmsaToast> showWithText(const std::string& text);

@@ -64,11 +64,12 @@ bool Reflection::invoke(const std::string& className, bool isStatic, oskit::Obje
         return false;
     }
     // Arguments are copied by recursive code: deep nesting is refused before it is a value.
-    if (oskit::jsonNesting(param) > oskit::kMaxJsonDepth) {
+    bool tooDeep = false;
+    const oskit::Value args = oskit::parseJson(param, nullptr, &tooDeep);
+    if (tooDeep) {
         LOGE("reflection error: the arguments nest deeper than %zu levels", oskit::kMaxJsonDepth);
         return false;
     }
-    const oskit::Value args = oskit::Value::parse(param, nullptr, false);
     LOGI("%s   [%zu bytes]", args.is_discarded() ? "nil" : args.type_name(), param.size());
     if (!args.is_array()) {
         LOGE("reflection error");

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "oskit/EventLog.h"
+#include "oskit/JsonText.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool LaunchView::loadScreen(const std::string& path, Screen& screen, std::string
 }
 
 bool LaunchView::parseScreen(const std::string& text, Screen& screen, std::string& error) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json json = oskit::parseJson(text);
     if (!json.is_object()) {
         error = "not a JSON object";
         return false;

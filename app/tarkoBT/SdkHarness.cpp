@@ -11,12 +11,13 @@
 
 #include "oskit/AlipayClient.h"
 #include "oskit/Device.h"
+#include "oskit/JsonText.h"
+#include "oskit/UserDefaults.h"
 #include "oskit/WebView.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
-#include "oskit/UserDefaults.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ProtocolAlerView.h"
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
@@ -31,20 +32,20 @@
 #include "sdk/ZUGAMESDK/TCLogin/TCRandomLoginView.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSuForgetView.h"
 #include "sdk/ZUGAMESDK/TCPay/TCCouponsVC.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuBangView.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuJieView.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuRzView.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCInputView.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuCouponSubView.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
-#include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingTwoVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCPingVC.h"
 #include "sdk/ZUGAMESDK/TCSu/TCStrategyVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuBangView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuBillVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuCouponSubView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuCouponVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuJieView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuMyCouponVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuPtbVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuRzView.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuSubNameVC.h"
+#include "sdk/ZUGAMESDK/TCSu/TCSuWalletVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
@@ -501,7 +502,7 @@ const Screen* findScreen(const std::string& name) {
 
 // The inputs as a JSON object; null with the reason when they are none.
 bool parseInputs(const std::string& command, const std::string& json, nlohmann::json& inputs, std::string& error) {
-    inputs = json.empty() ? nlohmann::json::object() : nlohmann::json::parse(json, nullptr, false);
+    inputs = json.empty() ? nlohmann::json::object() : oskit::parseJson(json);
     if (inputs.is_object()) return true;
     error = command + ": the inputs are no JSON object";
     return false;
@@ -509,7 +510,7 @@ bool parseInputs(const std::string& command, const std::string& json, nlohmann::
 
 bool sixTexts(const std::string& command, const char* what, const std::string& json, const char* const (&keys)[6],
               std::optional<std::string> (&values)[6], std::string& error) {
-    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    const nlohmann::json inputs = oskit::parseJson(json);
     if (!inputs.is_object()) {
         error = command + ": " + what + " is no JSON object";
         return false;
@@ -604,7 +605,7 @@ bool SdkHarness::pay(const std::string& json, std::string& error) {
 }
 
 bool SdkHarness::activity(const std::string& json, std::string& error) {
-    const nlohmann::json inputs = nlohmann::json::parse(json, nullptr, false);
+    const nlohmann::json inputs = oskit::parseJson(json);
     if (!inputs.is_object()) {
         error = "sdk activity: the inputs are no JSON object";
         return false;
@@ -634,9 +635,10 @@ void SdkHarness::idle(std::function<void()> done) {
                 done();
                 return;
             }
-            // What the pages owe may send more (a page's command may send a request).
-            if (oskit::WebView::answersOwed()) {
-                oskit::WebView::whenAnswered([this, done = std::move(done)]() mutable { idle(std::move(done)); });
+            // The pages of the screens load as the requests do, and what a page owes or
+            // its end sets off may send more (a page's command may send a request).
+            if (oskit::WebView::answersOwed() || oskit::WebView::loadsInFlight()) {
+                oskit::WebView::whenIdle([this, done = std::move(done)]() mutable { idle(std::move(done)); });
                 return;
             }
             done();

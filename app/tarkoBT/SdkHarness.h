@@ -74,8 +74,9 @@ public:
     // more (SDKHttp::whenIdle): every request sent so far, and those their callbacks sent
     // in turn, has been answered and its callbacks have run, and so has whatever else the
     // main loop had due (bridge calls the script posted, what callbacks and screens that
-    // appeared posted). A server silent for 30 seconds lets it go on with a line on
-    // standard error.
+    // appeared posted), and every web page loading has loaded or failed (a page's load
+    // ends within its own bound). A server silent for 30 seconds lets it go on with a
+    // line on standard error.
     void idle(std::function<void()> done);
     // The URL the Alipay app returns with: "TevCmsAliPayScheme<game id>://safepay?
     // resultStatus=STATUS&memo=MEMO".

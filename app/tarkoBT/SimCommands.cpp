@@ -17,6 +17,7 @@
 #include "oskit/Application.h"
 #include "oskit/AudioSession.h"
 #include "oskit/Device.h"
+#include "oskit/JsonText.h"
 #include "oskit/Keyboard.h"
 #include "oskit/PhotoAlbum.h"
 #include "oskit/ScreenDriver.h"
@@ -142,7 +143,7 @@ bool oneWord(const std::string& args, std::string& word) {
     return !(in >> extra);
 }
 
-bool isObject(const std::string& json) { return nlohmann::json::parse(json, nullptr, false).is_object(); }
+bool isObject(const std::string& json) { return oskit::parseJson(json).is_object(); }
 
 // The arguments as one text: false when there are none.
 bool takeText(const Words& w, std::string& text) {
@@ -160,16 +161,19 @@ oskit::Clock::duration toDuration(double seconds) {
     return std::chrono::duration_cast<oskit::Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-// A screen command's touches through the screen driver; "WHAT refused: why" when the
-// driver refuses.
+// A screen command's touches on the target through the screen driver; "WHAT refused: why"
+// when the driver refuses, naming the views when the target names several.
 template <class Act>
-void onScreen(SimStep& step, const std::string& what, Act&& act) {
+void onScreen(SimStep& step, const std::string& what, const std::string& target, Act&& act) {
     if (step.target.dispatcher() == nullptr) return step.refuse("no screen to touch");
     oskit::ScreenDriver driver(*step.target.dispatcher());
     const oskit::ScreenDriver::Refusal refusal = act(driver);
-    if (refusal != oskit::ScreenDriver::Refusal::None) {
-        step.refuse(what + " refused: " + oskit::ScreenDriver::refusalName(refusal));
+    if (refusal == oskit::ScreenDriver::Refusal::None) return;
+    std::string why = what + " refused: " + oskit::ScreenDriver::refusalName(refusal);
+    if (refusal == oskit::ScreenDriver::Refusal::Ambiguous) {
+        why += ": " + oskit::ScreenDriver::describe(driver.find(target));
     }
+    step.refuse(why);
 }
 
 void pressAlert(SimStep& step) {
@@ -471,7 +475,7 @@ bool Tap::read(const Words& w, ParseState&, std::string& why) {
     return takeText(w, target) || failWith(why, "tap needs a target");
 }
 void Tap::run(SimStep& step) const {
-    onScreen(step, "tap " + target, [&](oskit::ScreenDriver& driver) { return driver.tap(target); });
+    onScreen(step, "tap " + target, target, [&](oskit::ScreenDriver& driver) { return driver.tap(target); });
 }
 
 bool Drag::read(const Words& w, ParseState&, std::string& why) {
@@ -485,7 +489,7 @@ bool Drag::read(const Words& w, ParseState&, std::string& why) {
     return true;
 }
 void Drag::run(SimStep& step) const {
-    onScreen(step, "drag " + target, [&](oskit::ScreenDriver& driver) { return driver.drag(target, dx, dy); });
+    onScreen(step, "drag " + target, target, [&](oskit::ScreenDriver& driver) { return driver.drag(target, dx, dy); });
 }
 
 bool Press::read(const Words& w, ParseState& state, std::string& why) {
@@ -494,7 +498,7 @@ bool Press::read(const Words& w, ParseState& state, std::string& why) {
     return true;
 }
 void Press::run(SimStep& step) const {
-    onScreen(step, "press " + target, [&](oskit::ScreenDriver& driver) {
+    onScreen(step, "press " + target, target, [&](oskit::ScreenDriver& driver) {
         oskit::ScreenDriver::Held held;
         const oskit::ScreenDriver::Refusal refusal = driver.press(target, held);
         if (refusal == oskit::ScreenDriver::Refusal::None) step.held()[target] = held;
@@ -531,7 +535,7 @@ bool Row::read(const Words& w, ParseState&, std::string& why) {
     return true;
 }
 void Row::run(SimStep& step) const {
-    onScreen(step, "row " + table + " " + std::to_string(row),
+    onScreen(step, "row " + table + " " + std::to_string(row), table,
              [&](oskit::ScreenDriver& driver) { return driver.tapRow(table, row); });
 }
 

@@ -290,24 +290,30 @@ struct StoreCanPay : NeverRefused {
 };
 
 struct Tap {
-    static constexpr const char* kRefusedWhen = "the target is missing, hidden, disabled or covered";
+    static constexpr const char* kRefusedWhen =
+        "the target is missing, hidden, disabled or covered, or names several views within reach";
     static constexpr Form kForms[] = {
         {"tap", "", "TARGET",
-         "a finger down and up at the centre of the frontmost view TARGET names: an identifier (a view without one: "
-         "its class), @N (tag N) or a text shown (a label's, a button's title); one missing, hidden, disabled or "
-         "covered is refused",
-         "a finger down and up at the centre of the frontmost view on screen that TARGET names: its identifier, "
-         "such as `payBtn`, or, for a view without one, its class name; `@N` for the view tagged N; or a text it "
-         "shows, a label's or a button's title. A target that is missing, hidden (also faded out, clipped away or "
-         "off screen), disabled or covered by a view in front that takes touches is refused with `tarkoBT: --sim "
-         "line N: tap TARGET refused: missing|hidden|disabled|covered` and nothing happens ([refused "
-         "commands](#refused-commands))"}};
+         "a finger down and up at the centre of the view on screen TARGET names: an identifier (a view without "
+         "one: its class), @N (tag N) or a text shown (a label's, a button's title); one missing, hidden, disabled "
+         "or covered is refused, and so is a name several views within reach share",
+         "a finger down and up at the centre of the view on screen that TARGET names: its identifier, such as "
+         "`payBtn`, or, for a view without one, its class name; `@N` for the view tagged N; or a text it shows, a "
+         "label's or a button's title. A target that is missing, hidden (also faded out, clipped away or off "
+         "screen), disabled or covered by a view in front that takes touches is refused with `tarkoBT: --sim line "
+         "N: tap TARGET refused: missing|hidden|disabled|covered` and nothing happens ([refused "
+         "commands](#refused-commands)). Of the views the name fits, those covered or not on screen do not count; "
+         "when several others do (a finger could reach each, a disabled one too), the tap is refused as "
+         "`ambiguous`, naming each with its kind, identifier, tag, text and centre, such as `tap 登录 refused: "
+         "ambiguous: Button loginBtnClick \"登录\" at 195,422 (disabled); Label \"登录\" at 195,300`: name the one "
+         "meant by what only it has"}};
     std::string target;
     SIM_COMMAND_METHODS;
 };
 
 struct Drag {
-    static constexpr const char* kRefusedWhen = "the target is missing, hidden, disabled or covered";
+    static constexpr const char* kRefusedWhen =
+        "the target is missing, hidden, disabled or covered, or names several views within reach";
     static constexpr Form kForms[] = {{"drag", "", "TARGET DX,DY",
                                        "a finger down at the target, moved by DX,DY points in steps, lifted",
                                        "down at the target's centre, moved by DX,DY points in steps, up"}};
@@ -317,7 +323,8 @@ struct Drag {
 };
 
 struct Press {
-    static constexpr const char* kRefusedWhen = "the target is missing, hidden, disabled or covered";
+    static constexpr const char* kRefusedWhen =
+        "the target is missing, hidden, disabled or covered, or names several views within reach";
     static constexpr Form kForms[] = {
         {"press", "", "TARGET", "a finger down at the target, held there",
          "a finger goes down at the target's centre and stays down (a held button, such as the emoji keyboard's "
@@ -339,7 +346,9 @@ struct Release {
 };
 
 struct Row {
-    static constexpr const char* kRefusedWhen = "the table or its row is missing, hidden, disabled or covered";
+    static constexpr const char* kRefusedWhen =
+        "the table or its row is missing, hidden, disabled or covered, or several views within reach have the "
+        "table's name";
     static constexpr Form kForms[] = {
         {"row", "", "TABLE N", "row N (from 0) of the table is scrolled into view and tapped",
          "row N, from 0 over all sections, of the table is scrolled into view and tapped"}};
@@ -526,13 +535,14 @@ struct SdkActivity {
 
 struct SdkIdle : NeverRefused {
     static constexpr Form kForms[] = {
-        {"sdk", "idle", "", "the next command waits until the SDK's requests are answered",
+        {"sdk", "idle", "", "the next command waits until the SDK's requests are answered and its pages loaded",
          "the next command runs once nothing can start an SDK request by itself any more: a probe of the SDK's "
          "probe host under way has been answered (and the SDK started when it found the host), every SDK request "
          "sent so far (and those their replies sent in turn) has been answered and its callbacks have run, and so "
          "has everything else the main loop had to do at its time (bridge calls the script posted, what replies and "
-         "screens that appeared posted, and so on); a server silent for 30 seconds lets it go on with a line on "
-         "standard error"}};
+         "screens that appeared posted, and so on), and every web page loading (such as an SDK screen's) has loaded "
+         "or failed, as after `webview idle`; a server silent for 30 seconds lets it go on with a line on standard "
+         "error (a page's load ends within its own bound, 120 seconds)"}};
     SIM_COMMAND_METHODS;
 };
 

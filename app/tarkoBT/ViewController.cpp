@@ -5,6 +5,7 @@
 #include "common/util/Log.h"
 #include "oskit/Application.h"
 #include "oskit/EventLog.h"
+#include "oskit/JsonText.h"
 #include "platform/brennConfig.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKGameRoleInfo.h"
@@ -134,7 +135,7 @@ void ViewController::zuShowPay(const std::string& text) {
     ZUGameSDKGameRoleInfo role;
     ZUGameSDKPayOrderInfo order;
     // Text that is not JSON leaves both empty; the facade is asked all the same.
-    const oskit::Value json = oskit::Value::parse(text, nullptr, false);
+    const oskit::Value json = oskit::parseJson(text);
     role.fill(json, false);
     order.fill(json);
     LOGI("**************************ZUGameSDK开始拉起支付**************************roleInfo:%s,orderInfo:%s",
@@ -146,7 +147,7 @@ void ViewController::zuShowPay(const std::string& text) {
 
 void ViewController::zuSyncPlayerData(const std::string& text) {
     ZUGameSDKGameRoleInfo role;
-    role.fill(oskit::Value::parse(text, nullptr, false), true);
+    role.fill(oskit::parseJson(text), true);
     LOGI("**************************ZUGameSDK开始更新角色数据**************************gameRoleInfo:%s",
          role.describe().c_str());
     if (ZUGameSDK* sdk = ZUGameSDK::available("updateWithRoleInfo:")) sdk->updateWithRoleInfo(role);

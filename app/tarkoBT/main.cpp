@@ -35,6 +35,7 @@
 #include "oskit/RunLoop.h"
 #include "oskit/SanitizedBuild.h"
 #include "oskit/ScreenDriver.h"
+#include "oskit/TemporaryFile.h"
 #include "oskit/TouchDispatcher.h"
 #include "oskit/WebView.h"
 #include "oskit/web/WebEngine.h"
@@ -324,6 +325,13 @@ bool takeHomeAndBundle(const Options& options, HomeLock& homeLock) {
     }
 
     oskit::setHomeDirectory(std::filesystem::absolute(home).string());
+    // A run ended in the middle of a save left the save's new file beside the old one:
+    // the home is this run's alone now, so what earlier runs left goes.
+    const oskit::RemovedTemporaries removed = oskit::removeTemporaries(home);
+    if (removed.files > 0) {
+        std::fprintf(stderr, "tarkoBT: removed %zu unfinished save%s (%llu bytes) left in %s\n", removed.files,
+                     removed.files == 1 ? "" : "s", static_cast<unsigned long long>(removed.bytes), home.c_str());
+    }
     // Mesa keeps compiled shaders in a cache under the user's own cache directory unless
     // told otherwise: it goes under the home, so that the program writes nowhere else.
     const std::string shaderCache = std::filesystem::absolute(home).string() + "/Library/ShaderCache";

@@ -43,9 +43,9 @@ def gl_limit(binary):
 
 def runtime(binary):
     out = run([binary, "--benchmark_format=json", "--benchmark_filter=BM_CanvasSprites|BM_Script"])
-    # The path library prints "Creating context w, h, type" (no newline) to standard
+    # The path library prints the line "Creating context w, h, type" to standard
     # output when a canvas is made, in the middle of the JSON.
-    out = re.sub(r"Creating context -?\d+, -?\d+, -?\d+", "", out)
+    out = re.sub(r"Creating context -?\d+, -?\d+, -?\d+\n?", "", out)
     frames, script = {}, {}
     for b in json.loads(out)["benchmarks"]:
         name = b["name"]

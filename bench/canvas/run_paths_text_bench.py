@@ -171,9 +171,9 @@ def chromium_round(chromium, timeout=300):
 def runtime_round(binary):
     out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_filter=BM_Canvas(Arcs|FillText)"],
                          check=True, capture_output=True, text=True).stdout
-    # The path library prints "Creating context w, h, type" (no newline) to standard
+    # The path library prints the line "Creating context w, h, type" to standard
     # output whenever a context is made, in the middle of the JSON report.
-    out = re.sub(r"Creating context -?\d+, -?\d+, -?\d+", "", out)
+    out = re.sub(r"Creating context -?\d+, -?\d+, -?\d+\n?", "", out)
     figures = {}
     for b in json.loads(out)["benchmarks"]:
         base = b["name"].split("/")[0]

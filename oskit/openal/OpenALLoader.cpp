@@ -44,6 +44,11 @@ ALCboolean alcCloseDevice(ALCdevice* device) {
     return real != nullptr ? real(device) : ALC_FALSE;
 }
 
+ALCboolean alcIsRenderFormatSupportedSOFT(ALCdevice* device, ALCsizei frequency, ALCenum channels, ALCenum type) {
+    AL_REAL(alcIsRenderFormatSupportedSOFT);
+    return real != nullptr ? real(device, frequency, channels, type) : ALC_FALSE;
+}
+
 void alcRenderSamplesSOFT(ALCdevice* device, ALCvoid* buffer, ALCsizei samples) {
     AL_FORWARD(alcRenderSamplesSOFT, device, buffer, samples);
 }

@@ -12,22 +12,34 @@
 // and pages hand their events back by posting to the main run loop. The script thread
 // never sees GLib.
 //
-// The pages' data (cookies, cache, local storage) lies under the application home (as it
-// is when the engine starts): Library/WebKit and Library/Caches/WebKit; without a home it
-// is kept in memory only. TLS errors fail a load. A web process that
-// uses more than kMemoryLimitMB is ended (its page reports the end).
+// The pages' data (cookies, local storage) lies under the application home (as it is
+// when the engine starts): Library/WebKit and Library/Caches/WebKit; without a home it
+// is kept in memory only. Their HTTP replies are cached while a shared URL cache is
+// installed (URLCache.h): on disk in its directory (the one installed when the engine
+// starts; Library/Caches/WebKit/WebKitCache when none was yet), emptied before a load
+// once it has grown past the disk capacity; in memory as much as WebKit keeps for a
+// document browser. TLS errors fail a load. A web process that uses more than
+// memoryLimitMB() is ended (its page reports the end): its memory is looked at every
+// kMemoryPollSeconds.
 //
-// The engine ends with the program: its thread is stopped and joined, the X server
-// ended; WebKit's own processes end as their connection to the program closes (and are
-// killed should the program die).
+// The engine ends with the program: its loop is stopped (its thread then sleeps until the
+// process ends), the X server ended; WebKit's own processes end as their connection to
+// the program closes. Should the program die, or they not end, its ProcessReaper kills
+// them.
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _GMainLoop GMainLoop;
+
+namespace oskit {
+class URLCache;
+}
 
 namespace oskit::web {
 
@@ -36,8 +48,14 @@ class PrivateDisplay;
 
 class WebEngine {
 public:
-    // A web process may take this much memory (MB) before it is ended.
+    // A web process may take this much memory (MB) before it is ended, unless the
+    // environment's kMemoryLimitVariable says another number of MB (a test lowers it).
     static constexpr unsigned kMemoryLimitMB = 1024;
+    static constexpr const char* kMemoryLimitVariable = "TARKOBT_WEB_MEMORY_MB";
+    static constexpr double kMemoryPollSeconds = 0.5;
+    // The limit, read once; a value that is no whole number from 1 is said on standard
+    // error and the default kept.
+    static unsigned memoryLimitMB();
 
     // The engine, started by the first call (any thread; the caller waits until it runs);
     // null when it cannot start, the reason said once on standard error.
@@ -56,6 +74,9 @@ public:
     // Engine thread only.
     const WebKitApi& api() const { return *m_pApi; }
     WebKitWebContext* context() const { return m_pContext; }
+    // Before a page's load: caches while a shared URL cache is installed, and empties the
+    // disk cache once it holds more than the cache's disk capacity.
+    void useURLCache();
 
 private:
     WebEngine() = default;
@@ -67,7 +88,14 @@ private:
     std::unique_ptr<PrivateDisplay> m_pDisplay;
     std::thread m_kThread;
     WebKitWebContext* m_pContext = nullptr;  // engine thread
+    // The shared URL cache the engine follows, and where it keeps replies: engine thread.
+    std::shared_ptr<const URLCache> m_pURLCache;
+    std::string m_sDiskCache;
     GMainLoop* m_pLoop = nullptr;            // set before the thread runs it
+    // Whether the engine's loop has ended (its thread then sleeps for good).
+    std::mutex m_kEndLock;
+    std::condition_variable m_kLoopEnded;
+    bool m_bLoopEnded = false;  // guarded by m_kEndLock
 };
 
 }  // namespace oskit::web

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -25,7 +26,27 @@ constexpr int kTooLarge = -1103;
 // A port the engine will not connect to (WebKit's own code for it).
 constexpr int kRestrictedPort = 103;
 
+// The page's own data on its WebKit view.
+constexpr const char* kPageKey = "oskit-web-page";
+
 std::string tooLargeText() { return "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"; }
+
+// Whether a navigation goes to an address the engine shows nothing for and asks no
+// server about: a page's command ("zusdk://closeView"), "mailto:", a bare word. Such a
+// navigation goes on in the engine until the engine names its frame, and fails there.
+// The web's schemes, and those the engine loads or refuses by itself, are decided at
+// once.
+bool commandAddress(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    const std::string scheme = url.substr(0, colon);  // as the engine writes it: lower case
+    static const char* const kEngineSchemes[] = {"http",       "https", "about", "data", "blob",    "file",
+                                                 "javascript", "ftp",   "ws",    "wss",  "resource"};
+    return std::none_of(std::begin(kEngineSchemes), std::end(kEngineSchemes),
+                        [&](const char* known) { return scheme == known; });
+}
+
+guint milliseconds(double seconds) { return static_cast<guint>(std::ceil(seconds * 1000)); }
 
 double loadSecondsFor(double requestSeconds) { return static_cast<double>(WebView::pageTimeoutMs(requestSeconds)) / 1000; }
 
@@ -133,11 +154,19 @@ std::string scriptString(const std::string& text) {
 
 }  // namespace
 
-// A flush under way: the round trips still to make.
+// A flush under way: the round trips still to make, then the Flushed event of the id,
+// or done when it is set.
 struct FlushCall {
     WebPage::Impl* page;
     uint64_t id;
     unsigned rounds;
+    std::function<void()> done;
+};
+
+// A count of the page's text so far, for the load of that number.
+struct SizeCall {
+    WebPage::Impl* page;
+    uint64_t load;
 };
 
 struct WebPage::Impl {
@@ -150,8 +179,12 @@ struct WebPage::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     double scale = 1;
+    // What a drag has moved and the page has not yet scrolled: less than a point.
+    double dragX = 0, dragY = 0;
     uint64_t request = 0;          // the view's last request taken
     bool requested = false;        // a load asked for has not started, been refused or failed yet
+    // The navigation let go last whose start may not have been told yet, 0 for none.
+    uint64_t awaited = 0;
     bool decided = false;          // the next navigation is the view's own, let go ahead already
     std::map<uint64_t, WebKitPolicyDecision*> decisions;  // waiting for the view, held
     uint64_t nextDecision = 1;
@@ -172,14 +205,51 @@ struct WebPage::Impl {
     // While the text of a finished page is read, later events wait behind it.
     bool holding = false;
     std::deque<PageEvent> held;
+    // Navigations to commands let go on in the engine until it names their frame (see
+    // commandAddress), oldest first; each is dropped at its deadline.
+    struct Command {
+        std::string url;
+        PageNavigation navigation;
+        bool redirect;
+        gint64 deadline;  // monotonic microseconds
+    };
+    std::deque<Command> commands;
+    guint commandTimer = 0;
+    // The main frame started a load while a command's frame was not named: it may be the
+    // command's own, which the view does not hear of. Its URL as it started.
+    bool startHeld = false;
+    std::string heldStartURL;
+    // The command the main frame is loading, and whether its load just failed: its start,
+    // failure and end are not the view's.
+    std::string commandLoad;
+    bool commandEnded = false;
+    // Flushes answered while a command's frame was not named: they come after its decision.
+    std::vector<PageEvent> heldFlushes;
+    // The text of a page that did not say its size is counted while it loads, and once
+    // more as it finished (it may come faster than it is counted): whether the current
+    // load and the one whose text is read are such, the number of the load counted (a
+    // count for an earlier one is dropped), the timer, whether a count is under way.
+    bool unsized = false;
+    bool readingUnsized = false;
+    uint64_t sizeLoad = 0;
+    guint sizeTimer = 0;
+    bool sizing = false;
+    // The web process ended: the engine may go on calling the page loading, which it is
+    // not until its next load starts.
+    bool ended = false;
 
     bool busy() const {
-        return requested || !decisions.empty() || holding || api.webkit_web_view_is_loading(view);
+        return requested || awaited != 0 || !decisions.empty() || !commands.empty() || holding ||
+               (!ended && api.webkit_web_view_is_loading(view));
     }
 
     void emit(PageEvent event) {
         if (holding && event.kind != PageEvent::Finished) {
             held.push_back(std::move(event));
+            return;
+        }
+        if (event.kind == PageEvent::Flushed && !commands.empty()) {
+            heldFlushes.push_back(std::move(event));
             return;
         }
         event.busy = busy();
@@ -252,6 +322,143 @@ struct WebPage::Impl {
         return G_SOURCE_REMOVE;
     }
 
+    // The main frame's load starts: it is told, and timed.
+    void start(std::string url) {
+        requested = false;
+        awaited = 0;
+        ended = false;
+        unsized = false;
+        started = true;
+        timedOut = false;
+        tooLarge = false;
+        restricted = false;
+        loadURL = url;
+        stopTimer();
+        stopSizing();
+        loadTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds(loadSeconds), onLoadTimer, this, nullptr);
+        PageEvent event;
+        event.kind = PageEvent::Started;
+        event.url = std::move(url);
+        emit(std::move(event));
+    }
+
+    void releaseStart() {
+        startHeld = false;
+        start(std::move(heldStartURL));
+    }
+
+    // ---- Commands: their frame ----
+
+    void addCommand(std::string url, PageNavigation navigation, bool redirect) {
+        const auto bound = static_cast<gint64>(WebPage::kFrameBoundSeconds * G_USEC_PER_SEC);
+        commands.push_back({std::move(url), navigation, redirect, g_get_monotonic_time() + bound});
+        if (commandTimer == 0) armCommandTimer();
+    }
+
+    void armCommandTimer() {
+        const gint64 left = std::max<gint64>(0, commands.front().deadline - g_get_monotonic_time());
+        commandTimer =
+            g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(left / 1000 + 1), onCommandTimer, this, nullptr);
+    }
+
+    // A command whose frame went before the engine named it never comes: it is dropped.
+    static gboolean onCommandTimer(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->commandTimer = 0;
+        const gint64 now = g_get_monotonic_time();
+        bool dropped = false;
+        while (!self->commands.empty() && self->commands.front().deadline <= now) {
+            self->commands.pop_front();
+            dropped = true;
+        }
+        self->commandsChanged();
+        if (dropped) self->emitState();
+        return G_SOURCE_REMOVE;
+    }
+
+    // After commands were named or dropped: once none waits, what waited behind them goes on.
+    void commandsChanged() {
+        if (!commands.empty()) {
+            if (commandTimer == 0) armCommandTimer();
+            return;
+        }
+        if (commandTimer != 0) g_source_remove(commandTimer);
+        commandTimer = 0;
+        if (startHeld) releaseStart();
+        std::vector<PageEvent> flushes = std::move(heldFlushes);
+        heldFlushes.clear();
+        for (PageEvent& event : flushes) emit(std::move(event));
+    }
+
+    // The engine loads url in a frame, the page's own when main: a command waiting for its
+    // frame is put to the view. False when url is no such command.
+    bool nameFrame(const std::string& url, bool main) {
+        const auto it = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.url == url; });
+        if (it == commands.end()) return false;
+        const Command command = *it;
+        commands.erase(it);
+        if (main && !command.redirect) {
+            // The main frame's own load of the command: it started for it.
+            startHeld = false;
+            commandLoad = command.url;
+        }
+        PageEvent event;
+        event.kind = PageEvent::Decide;
+        event.id = nextDecision++;
+        event.url = command.url;
+        event.navigation = command.navigation;
+        event.redirect = command.redirect;
+        event.frame = main ? PageFrame::Main : PageFrame::Embedded;
+        decisions[event.id] = nullptr;  // nothing to answer: the engine fails the command by itself
+        emit(std::move(event));
+        commandsChanged();
+        return true;
+    }
+
+    // ---- The size of a page that does not say it ----
+
+    void startSizing() {
+        stopSizing();
+        sizeTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds(WebPage::kSizeCheckSeconds), onSizeTimer, this,
+                                       nullptr);
+    }
+
+    void stopSizing() {
+        if (sizeTimer != 0) g_source_remove(sizeTimer);
+        sizeTimer = 0;
+        sizing = false;
+        ++sizeLoad;
+    }
+
+    static gboolean onSizeTimer(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        WebKitWebResource* resource = self->api.webkit_web_view_get_main_resource(self->view);
+        if (self->sizing || resource == nullptr) return G_SOURCE_CONTINUE;
+        self->sizing = true;
+        self->api.webkit_web_resource_get_data(resource, self->cancellable, onSized,
+                                               new SizeCall{self, self->sizeLoad});
+        return G_SOURCE_CONTINUE;
+    }
+
+    static void onSized(GObject* resource, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<SizeCall> call(static_cast<SizeCall*>(data));
+        gsize length = 0;
+        GError* error = nullptr;
+        guchar* bytes = webKitApi()->webkit_web_resource_get_data_finish(reinterpret_cast<WebKitWebResource*>(resource),
+                                                                         result, &length, &error);
+        g_free(bytes);
+        const bool gone = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (error != nullptr) g_error_free(error);
+        if (gone) return;  // the page has gone
+        Impl& page = *call->page;
+        if (call->load != page.sizeLoad) return;  // the load ended meanwhile
+        page.sizing = false;
+        if (WebView::pageFits(length)) return;
+        page.stopSizing();
+        page.tooLarge = true;
+        page.api.webkit_web_view_stop_loading(page.view);
+    }
+
     // ---- WebKit's signals ----
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -259,15 +466,24 @@ struct WebPage::Impl {
         auto* self = static_cast<Impl*>(data);
         const WebKitApi& api = self->api;
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-            auto* response = reinterpret_cast<WebKitResponsePolicyDecision*>(decision);
-            const guint64 length =
-                api.webkit_uri_response_get_content_length(api.webkit_response_policy_decision_get_response(response));
-            if (api.webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-                !WebView::pageFits(static_cast<size_t>(length))) {
+            auto* policy = reinterpret_cast<WebKitResponsePolicyDecision*>(decision);
+            WebKitURIResponse* response = api.webkit_response_policy_decision_get_response(policy);
+            // A command the engine can show after all is not shown either.
+            const char* uri = api.webkit_uri_response_get_uri(response);
+            if (uri != nullptr && commandAddress(uri)) {
+                api.webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            if (!api.webkit_response_policy_decision_is_main_frame_main_resource(policy)) return FALSE;
+            const guint64 length = api.webkit_uri_response_get_content_length(response);
+            if (!WebView::pageFits(static_cast<size_t>(length))) {
                 self->tooLarge = true;
                 api.webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
+            // Without a size (0: none said), the text is counted as it arrives.
+            self->unsized = length == 0;
+            if (self->unsized) self->startSizing();
             return FALSE;  // WebKit's own choice: show what it can show
         }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -284,13 +500,45 @@ struct WebPage::Impl {
         }
         PageEvent event;
         event.kind = PageEvent::Decide;
-        event.id = self->nextDecision++;
         event.url = api.webkit_uri_request_get_uri(api.webkit_navigation_action_get_request(action));
         event.navigation = navigationOf(api.webkit_navigation_action_get_navigation_type(action));
         event.redirect = api.webkit_navigation_action_is_redirect(action) != FALSE;
+        // The engine names the frame only of a load it makes: a command's navigation goes
+        // on, to fail in the engine, and is put to the view once its frame is named.
+        if (commandAddress(event.url)) {
+            self->addCommand(std::move(event.url), event.navigation, event.redirect);
+            api.webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        event.id = self->nextDecision++;
         self->decisions[event.id] = static_cast<WebKitPolicyDecision*>(g_object_ref(decision));
         self->emit(std::move(event));
         return TRUE;
+    }
+
+    static void onResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
+                                      gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const WebKitApi& api = self->api;
+        // A redirect to a command shows as the resource's next request.
+        g_signal_connect_object(resource, "sent-request", G_CALLBACK(onSentRequest), view,
+                                static_cast<GConnectFlags>(0));
+        const char* uri = api.webkit_uri_request_get_uri(request);
+        const bool main = resource == api.webkit_web_view_get_main_resource(view);
+        if (uri != nullptr && self->nameFrame(uri, main)) return;
+        if (main && self->startHeld) self->releaseStart();
+    }
+
+    static void onSentRequest(WebKitWebResource* resource, WebKitURIRequest* request, WebKitURIResponse* redirected,
+                              gpointer view) {
+        // The first request was seen as the resource started.
+        auto* self = static_cast<Impl*>(g_object_get_data(G_OBJECT(view), kPageKey));
+        if (self == nullptr || redirected == nullptr) return;
+        const char* uri = self->api.webkit_uri_request_get_uri(request);
+        if (uri != nullptr) {
+            WebKitWebView* web = reinterpret_cast<WebKitWebView*>(view);
+            self->nameFrame(uri, resource == self->api.webkit_web_view_get_main_resource(web));
+        }
     }
 
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
@@ -299,21 +547,22 @@ struct WebPage::Impl {
         PageEvent event;
         const char* uri = api.webkit_web_view_get_uri(view);
         event.url = uri != nullptr ? uri : "";
+        if (load == WEBKIT_LOAD_STARTED) {
+            // While a command has not named its frame, this may be the command's load.
+            if (!self->commands.empty()) {
+                self->startHeld = true;
+                self->heldStartURL = event.url;
+                return;
+            }
+            self->start(event.url);
+            return;
+        }
+        if (self->startHeld) self->releaseStart();
         switch (load) {
-            case WEBKIT_LOAD_STARTED:
-                self->requested = false;
-                self->started = true;
-                self->timedOut = false;
-                self->tooLarge = false;
-                self->restricted = false;
-                self->loadURL = event.url;
-                self->stopTimer();
-                self->loadTimer = g_timeout_add_full(G_PRIORITY_DEFAULT,
-                                                     static_cast<guint>(std::ceil(self->loadSeconds * 1000)),
-                                                     onLoadTimer, self, nullptr);
-                event.kind = PageEvent::Started;
-                break;
+            case WEBKIT_LOAD_STARTED: return;  // told above
             case WEBKIT_LOAD_REDIRECTED:
+                // Sent on to a command: the load fails with it, at the address asked for.
+                if (commandAddress(event.url)) return;
                 self->loadURL = event.url;
                 event.kind = PageEvent::Redirected;
                 break;
@@ -325,8 +574,13 @@ struct WebPage::Impl {
                 break;
             case WEBKIT_LOAD_FINISHED: {
                 self->stopTimer();
-                // After a failure WebKit finishes the load too: told already.
-                if (!std::exchange(self->started, false)) return;
+                self->stopSizing();
+                // After a failure WebKit finishes the load too: told already. A command's
+                // own load ends here: the page is no longer busy with it.
+                if (!std::exchange(self->started, false)) {
+                    if (std::exchange(self->commandEnded, false)) self->emitState();
+                    return;
+                }
                 // Refused on its reply: the page that was stays. Refused for its port: the
                 // engine's empty page shows.
                 if (self->tooLarge || self->restricted) {
@@ -353,6 +607,7 @@ struct WebPage::Impl {
                 if (resource == nullptr) break;
                 // The page's text comes later: what happens meanwhile waits behind it.
                 self->holding = true;
+                self->readingUnsized = std::exchange(self->unsized, false);
                 self->held.push_front(std::move(event));
                 api.webkit_web_resource_get_data(resource, self->cancellable, onData, self);
                 return;
@@ -374,9 +629,19 @@ struct WebPage::Impl {
         auto* self = static_cast<Impl*>(data);
         PageEvent finished = std::move(self->held.front());
         self->held.pop_front();
-        if (bytes != nullptr) finished.text.assign(reinterpret_cast<const char*>(bytes), length);
+        if (self->readingUnsized && !WebView::pageFits(length)) {
+            // It all came before it was counted.
+            finished.kind = PageEvent::Failed;
+            finished.status = 0;
+            finished.code = kTooLarge;
+            finished.text = tooLargeText();
+        } else if (bytes != nullptr) {
+            finished.text.assign(reinterpret_cast<const char*>(bytes), length);
+        }
         // An HTML text comes back with the terminating zero it was handed over with.
-        if (!finished.text.empty() && finished.text.back() == '\0') finished.text.pop_back();
+        if (finished.kind == PageEvent::Finished && !finished.text.empty() && finished.text.back() == '\0') {
+            finished.text.pop_back();
+        }
         g_free(bytes);
         if (error != nullptr) g_error_free(error);
         self->holding = false;
@@ -390,8 +655,16 @@ struct WebPage::Impl {
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         const WebKitApi& api = self->api;
+        if (uri != nullptr && !self->commandLoad.empty() && self->commandLoad == uri) {
+            self->commandLoad.clear();
+            self->commandEnded = true;
+            return TRUE;
+        }
+        if (self->startHeld) self->releaseStart();
         self->stopTimer();
+        self->stopSizing();
         self->requested = false;
+        self->awaited = 0;
         const bool wasStarted = std::exchange(self->started, false);
         PageEvent event;
         event.kind = PageEvent::Failed;
@@ -411,6 +684,10 @@ struct WebPage::Impl {
             // A navigation the view refused before it started: nothing to report.
             self->emitState();
             return TRUE;
+        } else if (uri != nullptr && commandAddress(uri)) {
+            // The server sent the load on to a command.
+            event.code = WebView::kNotWebPageCode;
+            event.text = WebView::kNotWebPageError;
         } else {
             event.code = error->code;
             event.text = error->message;
@@ -424,8 +701,15 @@ struct WebPage::Impl {
     static void onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         self->stopTimer();
+        self->stopSizing();
         self->requested = false;
         self->started = false;
+        self->ended = true;
+        // Commands of the ended process name no frame now.
+        self->commands.clear();
+        self->startHeld = false;
+        self->commandLoad.clear();
+        self->commandsChanged();
         PageEvent event;
         event.kind = PageEvent::Ended;
         event.text = endedReason(reason);
@@ -508,6 +792,11 @@ struct WebPage::Impl {
                     flushRound(call);
                     return;
                 }
+                if (call->done) {
+                    call->done();
+                    delete call;
+                    return;
+                }
                 PageEvent event;
                 event.kind = PageEvent::Flushed;
                 event.id = call->id;
@@ -541,6 +830,9 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     api.webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     api.webkit_settings_set_enable_javascript(settings, javaScript);
     api.webkit_settings_set_javascript_can_open_windows_automatically(settings, scriptWindows);
+    // Going back loads the page again (its replies may come from the URL cache): no
+    // page gone by is kept whole in memory.
+    api.webkit_settings_set_enable_page_cache(settings, FALSE);
     WebKitUserContentManager* content = api.webkit_user_content_manager_new();
     p.view = static_cast<WebKitWebView*>(g_object_new(api.webkit_web_view_get_type(), "web-context", engine.context(),
                                                       "settings", settings, "user-content-manager", content, nullptr));
@@ -548,7 +840,9 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     g_object_unref(settings);
     p.window = api.gtk_offscreen_window_new();
     api.gtk_container_add(reinterpret_cast<GtkContainer*>(p.window), reinterpret_cast<GtkWidget*>(p.view));
+    g_object_set_data(G_OBJECT(p.view), kPageKey, &p);
     g_signal_connect(p.view, "decide-policy", G_CALLBACK(Impl::onDecidePolicy), &p);
+    g_signal_connect(p.view, "resource-load-started", G_CALLBACK(Impl::onResourceLoadStarted), &p);
     g_signal_connect(p.view, "load-changed", G_CALLBACK(Impl::onLoadChanged), &p);
     g_signal_connect(p.view, "load-failed", G_CALLBACK(Impl::onLoadFailed), &p);
     g_signal_connect(p.view, "web-process-terminated", G_CALLBACK(Impl::onProcessEnded), &p);
@@ -561,14 +855,18 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
 
 WebPage::~WebPage() {
     Impl& p = *m_pImpl;
+    g_object_set_data(G_OBJECT(p.view), kPageKey, nullptr);
     g_cancellable_cancel(p.cancellable);
     g_object_unref(p.cancellable);
     p.stopTimer();
+    p.stopSizing();
+    if (p.commandTimer != 0) g_source_remove(p.commandTimer);
     if (p.paintSource != 0) g_source_remove(p.paintSource);
     g_signal_handlers_disconnect_by_data(p.api.webkit_web_view_get_back_forward_list(p.view), &p);
     g_signal_handlers_disconnect_by_data(p.view, &p);
     g_signal_handlers_disconnect_by_data(p.window, &p);
     for (auto& [id, decision] : p.decisions) {
+        if (decision == nullptr) continue;
         p.api.webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
     }
@@ -585,6 +883,7 @@ void WebPage::load(uint64_t request, const std::string& url,
     p.decided = decided;
     p.loadSeconds = loadSecondsFor(timeoutSeconds);
     p.setUserAgent(userAgent);
+    p.engine.useURLCache();
     WebKitURIRequest* uriRequest = api.webkit_uri_request_new(url.c_str());
     if (SoupMessageHeaders* fields = api.webkit_uri_request_get_http_headers(uriRequest)) {
         for (const auto& [name, value] : headers) {
@@ -620,7 +919,9 @@ void WebPage::stop(uint64_t request) {
     Impl& p = *m_pImpl;
     p.request = request;
     p.requested = false;
+    p.awaited = 0;
     for (auto& [id, decision] : p.decisions) {
+        if (decision == nullptr) continue;
         p.api.webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
     }
@@ -635,13 +936,25 @@ void WebPage::decide(uint64_t id, bool allow) {
     if (it == p.decisions.end()) return;
     WebKitPolicyDecision* decision = it->second;
     p.decisions.erase(it);
-    if (allow) {
-        p.api.webkit_policy_decision_use(decision);
-    } else {
-        p.api.webkit_policy_decision_ignore(decision);
-        p.requested = false;
+    // A command's decision has nothing to give back to the engine.
+    if (decision != nullptr) {
+        if (allow) {
+            p.api.webkit_policy_decision_use(decision);
+            // The load it lets go has started by the page's next turn (or there is none, as
+            // for a move within the page): busy till then, so that no one takes the page for
+            // idle in between.
+            const uint64_t awaited = p.awaited = id;
+            Impl::flushRound(new FlushCall{&p, 0, 1, [&p, awaited] {
+                                               if (p.awaited != awaited) return;
+                                               p.awaited = 0;
+                                               p.emitState();
+                                           }});
+        } else {
+            p.api.webkit_policy_decision_ignore(decision);
+            p.requested = false;
+        }
+        g_object_unref(decision);
     }
-    g_object_unref(decision);
     p.emitState();
 }
 
@@ -700,7 +1013,7 @@ void WebPage::flush(uint64_t id, unsigned rounds) {
     // page its next queued input event once the page took the one before, and that
     // answer comes before the round trip's: one round trip for each event that may
     // still wait.
-    Impl::flushRound(new FlushCall{m_pImpl.get(), id, std::max(1u, rounds)});
+    Impl::flushRound(new FlushCall{m_pImpl.get(), id, std::max(1u, rounds), nullptr});
 }
 
 void WebPage::resize(double width, double height, double scale) {
@@ -719,31 +1032,54 @@ void WebPage::pointer(Pointer phase, double x, double y) {
     const WebKitApi& api = p.api;
     auto* widget = reinterpret_cast<GtkWidget*>(p.view);
     if (phase == Pointer::Down) p.focus();
-    const GdkEventType type = phase == Pointer::Down ? GDK_BUTTON_PRESS
-                              : phase == Pointer::Up ? GDK_BUTTON_RELEASE
-                                                     : GDK_MOTION_NOTIFY;
+    const GdkEventType type = phase == Pointer::Down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE;
     GdkEvent* event = api.gdk_event_new(type);
-    const double px = x * p.scale, py = y * p.scale;
-    const guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
-    if (type == GDK_MOTION_NOTIFY) {
-        event->motion.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
-        event->motion.send_event = TRUE;
-        event->motion.time = time;
-        event->motion.x = event->motion.x_root = px;
-        event->motion.y = event->motion.y_root = py;
-        event->motion.state = GDK_BUTTON1_MASK;
-    } else {
-        event->button.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
-        event->button.send_event = TRUE;
-        event->button.time = time;
-        event->button.x = event->button.x_root = px;
-        event->button.y = event->button.y_root = py;
-        event->button.button = 1;
-        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    }
+    event->button.window = static_cast<GdkWindow*>(g_object_ref(api.gtk_widget_get_window(widget)));
+    event->button.send_event = TRUE;
+    event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    event->button.x = event->button.x_root = x * p.scale;
+    event->button.y = event->button.y_root = y * p.scale;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
     api.gdk_event_set_device(event, p.device(false));
     api.gtk_widget_event(widget, event);
     api.gdk_event_free(event);
+}
+
+void WebPage::scroll(double x, double y, double dx, double dy) {
+    // What scrolls under the point, the nearest first: each box that scrolls along an
+    // axis (its overflow "auto" or "scroll") takes what it can of the move, the page the
+    // rest, at once even where the page asks for smooth scrolling; over a frame, the
+    // page around it scrolls. Run in a world of its own, which the page's scripts neither
+    // see nor change, as the flushes that follow are.
+    static const char kDrag[] = R"((x, y, dx, dy) => {
+  const takes = (overflow, by) => by !== 0 && (overflow === 'auto' || overflow === 'scroll');
+  for (let e = document.elementFromPoint(x, y); e && e !== document.scrollingElement && (dx || dy);
+       e = e.parentElement) {
+    const style = getComputedStyle(e);
+    const left = takes(style.overflowX, dx) ? dx : 0, top = takes(style.overflowY, dy) ? dy : 0;
+    if (!left && !top) continue;
+    const fromLeft = e.scrollLeft, fromTop = e.scrollTop;
+    e.scrollBy({left, top, behavior: 'instant'});
+    dx -= e.scrollLeft - fromLeft;
+    dy -= e.scrollTop - fromTop;
+  }
+  if (dx || dy) window.scrollBy({left: dx, top: dy, behavior: 'instant'});
+})";
+    Impl& p = *m_pImpl;
+    // The content follows the finger: it scrolls the other way, by whole points (the
+    // page's pixels), the rest kept for the next move.
+    p.dragX -= dx;
+    p.dragY -= dy;
+    const double byX = std::trunc(p.dragX), byY = std::trunc(p.dragY);
+    if (byX == 0 && byY == 0) return;
+    p.dragX -= byX;
+    p.dragY -= byY;
+    const std::string script = std::string("(") + kDrag + ")(" + nlohmann::json(x).dump() + ", " +
+                               nlohmann::json(y).dump() + ", " + nlohmann::json(byX).dump() + ", " +
+                               nlohmann::json(byY).dump() + ");";
+    p.api.webkit_web_view_evaluate_javascript(p.view, script.c_str(), static_cast<gssize>(script.size()), "oskit",
+                                              nullptr, nullptr, nullptr, nullptr);
 }
 
 void WebPage::type(const std::string& text) {

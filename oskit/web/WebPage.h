@@ -7,14 +7,21 @@
 //
 // What it reports are WebKit's own events: every navigation the page is about to make
 // (loads asked for, links, form posts, script navigations, redirects) waits for the
-// view's decision; a load starts, is redirected, commits, finishes (with its HTTP status
-// and text) or fails (cancelled: code -999; too slow: -1001; too large: -1103; a port
-// the engine will not connect to, such as 1, where it shows its empty page: 103); the
-// history changes; the page is drawn anew (its pixels); its web process ends.
+// view's decision. A navigation to an address the engine shows nothing for (a page's
+// command such as "zusdk://...") is let go on in the engine, where it fails at once,
+// until the engine names its frame (the page's own or one it embeds): the view decides
+// on it then, and neither its start nor its failure reaches the view. A load starts, is
+// redirected, commits, finishes (with its HTTP status and text) or fails (cancelled:
+// code -999; too slow: -1001; too large: -1103; a port the engine will not connect to,
+// such as 1, where it shows its empty page: 103); the history changes; the page is drawn
+// anew (its pixels); its web process ends.
 //
 // Loads are bounded: the time a request gives, at most WebView::kPageTimeoutSeconds,
-// and, for a page that says its size, WebView::kMaxPageBytes; a web process that takes
-// too much memory is ended.
+// and the page's size, WebView::kMaxPageBytes: a page that says a larger one is refused
+// on its reply; one that does not say its size is counted as its web process takes it
+// (the engine tells no count as the bytes arrive): its text so far is looked at every
+// kSizeCheckSeconds, and once more as it finishes, and past the bound it is stopped, or
+// fails. A web process (or the network process) that takes too much memory is ended.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,26 +36,29 @@ class WebEngine;
 
 // How a navigation came about.
 enum class PageNavigation { Link, Form, BackForward, Reload, Other };
+// The frame a navigation is of, when the engine has named it.
+enum class PageFrame { Unknown, Main, Embedded };
 
 struct PageEvent {
     enum Kind {
-        Decide,     // id: the decision to give back; url; navigation; redirect
-        Started,    // url
-        Redirected, // url
-        Committed,  // url
-        Finished,   // url, status, text (the page's source)
-        Failed,     // url, text (why), code
-        History,    // history, index
-        Painted,    // image
-        Script,     // id, text (the result), error
-        Ended,      // text (why the web process ended)
-        Flushed,    // id: what the page was handed before the flush of that id has run
+        Decide,      // id: the decision to give back; url; navigation; redirect; frame
+        Started,     // url
+        Redirected,  // url
+        Committed,   // url
+        Finished,    // url, status, text (the page's source)
+        Failed,      // url, text (why), code
+        History,     // history, index
+        Painted,     // image
+        Script,      // id, text (the result), error
+        Ended,       // text (why the web process ended)
+        Flushed,     // id: what the page was handed before the flush of that id has run
     };
     Kind kind = Started;
     uint64_t id = 0;
     std::string url;
     PageNavigation navigation = PageNavigation::Other;
     bool redirect = false;
+    PageFrame frame = PageFrame::Unknown;
     long status = 0;
     int code = 0;
     std::string text;
@@ -68,6 +78,11 @@ struct PageEvent {
 class WebPage {
 public:
     using Sink = std::function<void(PageEvent)>;
+    // How often the text of a page that does not say its size is counted while it loads.
+    static constexpr double kSizeCheckSeconds = 0.25;
+    // How long a navigation to a command may take to name its frame before it is taken
+    // for one that never went on (its frame went away).
+    static constexpr double kFrameBoundSeconds = 10;
 
     // Engine thread: a blank page, width by height points shown at scale.
     WebPage(WebEngine& engine, Sink sink, double width, double height, double scale, bool javaScript,
@@ -88,9 +103,14 @@ public:
     // Runs the script in the page; its result comes as a Script event of that id.
     void evaluate(uint64_t id, const std::string& script, const std::string& userAgent);
     void resize(double width, double height, double scale);
-    // A finger (the mouse's first button) at a point of the page, in points.
-    enum class Pointer { Down, Move, Up };
+    // The mouse's first button goes down or up at a point of the page, in points.
+    enum class Pointer { Down, Up };
     void pointer(Pointer phase, double x, double y);
+    // A finger that went down at (x, y) and moved by (dx, dy) points drags the page's
+    // content along: what scrolls under that point (a scrolling box, those around it,
+    // the page) scrolls by as much the other way. The page sees its scroll events, no
+    // mouse or wheel.
+    void scroll(double x, double y, double dx, double dy);
     // Keys typed into the focused element: text, Backspace ("\b") or Return ("\n").
     void type(const std::string& text);
     // Reports Flushed with id once the page has handled the input handed to it so far

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/GiveUp.h"
 #include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 
@@ -47,8 +48,6 @@ struct HostileBundle {
     bool notifications = false;
     // The bytes of a file (sparse: it takes no disk) put into the writable root first.
     uint64_t filled = 0;
-    // Seconds after which a run that has not ended is killed (and the row fails).
-    const char* giveUpSeconds = "60";
 };
 
 std::ostream& operator<<(std::ostream& os, const HostileBundle& b) { return os << b.name; }
@@ -61,6 +60,8 @@ constexpr const char* kPlayOn = "ticks 3\neval print(\"still playing\")\nquit\n"
 // not repeated for every frame or byte.
 constexpr size_t kMaxOutputBytes = 1 << 20;
 
+// The rows are laid out by hand.
+// clang-format off
 const HostileBundle kBundles[] = {
     // A canvas deleted by a node's delete record, then drawn into the screen by id.
     {"CanvasDeletedAsANodeThenDrawn",
@@ -117,20 +118,19 @@ const HostileBundle kBundles[] = {
      "var p=brenn.getCachePath();fs_mkdir(p);var b=new ArrayBuffer(1<<20);"
      "for(var i=0;i<8;i++)fs_writeFileSync(p+\"/s\"+i,b);writeStrFileSync(p+\"/t\",\"x\".repeat(1<<20));",
      kPlayOn, "", "", 0, "the files in the writable root would hold", false, (uint64_t{1} << 30) - (4 << 20)},
-    // 2,000 notifications from one frame: the store is written once, not 2,000 times (which
-    // held the run for half a minute).
+    // 2,000 notifications from one frame: the run plays on (the store batches its writes).
     {"ManyNotifications",
      "for(var i=0;i<2000;i++)brennNotify.setOnceNotify(i,60000,\"t\",\"h\",\"d\"+i);",
-     kPlayOn, "", "", 0, "still playing", true, 0, "20"},
-    // A wss:// peer that takes the connection and never answers: once the handshake has
-    // timed out, the stop does not wait for libwebsockets' next timeout (25 s).
+     kPlayOn, "", "", 0, "still playing", true},
+    // A wss:// peer that takes the connection and never answers: the handshake times out
+    // with an error, and SIGTERM then ends the program the clean way.
     {"SilentWebSocketPeer",
      "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");ws.onerror=function(){print(\"ws error\");};",
-     "", "", "ws error", 143, "ws error", false, 0, "25"},
+     "", "", "ws error", 143, "ws error"},
     // The same peer at the time limit, the handshake still waiting: the stop closes the
     // connection and the program ends with it.
     {"SilentWebSocketPeerAtTheTimeLimit", "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");", "",
-     "--seconds 2", "", 0, "websocket connection closed by client", false, 0, "20"},
+     "--seconds 2", "", 0, "websocket connection closed by client"},
     // Scripts that never return: the time limit and the first SIGTERM still end the
     // program, naming where the script was; a run whose script had to be ended is no
     // clean one (status 4, a signal's own status after a signal).
@@ -141,6 +141,7 @@ const HostileBundle kBundles[] = {
     {"FrameNeverReturnsAtSIGTERM", "brenn.setOnFrame(function(){print(\"looping\");for(;;){}});", "", "",
      "looping", 143, "JSThread: a script did not return at the stop and was ended: "},
 };
+// clang-format on
 
 // The program timeout started: its only child. The stop signal goes to it and not to
 // timeout, which would also arm its own SIGKILL five seconds later and so make the row
@@ -180,8 +181,10 @@ TEST_P(HostileBundles, EndWithTheirStatusAndLogLine) {
     std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/examples/hello/shaders", bundle + "/shaders",
                           std::filesystem::copy_options::recursive);
 
-    std::vector<std::string> args = {"-k", "5", b.giveUpSeconds, TARKOBT_BIN, "--bundle", bundle, "--home", dir / "home",
-                                     "--size", "256x256"};
+    // A run that has not ended by the give-up time is killed (and the row fails).
+    const std::string giveUp = std::to_string(omsa_test::kGiveUp.count());
+    std::vector<std::string> args = {"-k",   "5",      giveUp,       TARKOBT_BIN, "--bundle",
+                                     bundle, "--home", dir / "home", "--size",    "256x256"};
     if (*b.sim != '\0') {
         omsa_test::writeFile(dir / "play.sim", b.sim);
         args.insert(args.end(), {"--sim", dir / "play.sim"});

@@ -14,11 +14,12 @@
 
 #include "servers/LoopbackServer.h"
 #include "support/ChildProcess.h"
+#include "support/GiveUp.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
 
-constexpr std::chrono::seconds kBound{30};
+constexpr std::chrono::seconds kBound = omsa_test::kGiveUp;
 
 // The program running beside the test, its standard output and error in one pipe.
 class Program : public omsa_test::ChildProcess {
@@ -46,6 +47,16 @@ protected:
             record(req);
             res.status = 500;
             res.set_content(R"({"error-code":0})", "application/json");
+        });
+        // A code or an information nested 100,000 deep is no verdict that can be read.
+        const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+        m_server.http().Post("/deep-code", [this, deep](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content(R"({"error-code":)" + deep + "}", "application/json");
+        });
+        m_server.http().Post("/deep-info", [this, deep](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content(R"({"error-code":5,"error-info":)" + deep + "}", "application/json");
         });
         m_server.http().Post("/stall", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
@@ -151,7 +162,8 @@ void PrintTo(const ServerVerdict& c, std::ostream* os) { *os << c.name; }
 class PurchaseVerdict : public PurchaseTest, public testing::WithParamInterface<ServerVerdict> {};
 
 // Only a 2xx JSON object without a nonzero "error-code" grants; a refusal finishes the
-// transaction, a server error keeps it for the next verification.
+// transaction, a server error or a reply that cannot be read keeps it for the next
+// verification.
 TEST_P(PurchaseVerdict, TheServersAnswerDecidesWhatTheScriptGetsAndWhatIsKept) {
     const ServerVerdict& c = GetParam();
     Program program(args(pay(c.path, "o-2")));
@@ -170,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
     Purchase, PurchaseVerdict,
     testing::Values(ServerVerdict{"NoErrorCode", "/empty", "0", "[IAP] verify success!", 0},
                     ServerVerdict{"Refused", "/refuse", "-1", "[IAP] verify err code = 5 info = bad", 0},
-                    ServerVerdict{"ServerError", "/fail", "-1", "HTTP status 500", 1}),
+                    ServerVerdict{"ServerError", "/fail", "-1", "HTTP status 500", 1},
+                    ServerVerdict{"DeepCode", "/deep-code", "-1", "[IAP] An error happened while serializing", 1},
+                    ServerVerdict{"DeepInfo", "/deep-info", "-1", "[IAP] An error happened while serializing", 1}),
     [](const testing::TestParamInfo<ServerVerdict>& info) { return info.param.name; });
 
 TEST_F(PurchaseTest, AScriptedStoreFailureReachesTheScriptWithoutAVerification) {

@@ -1,9 +1,12 @@
-// The sample bundle as a new user copies it: the bar along its bottom draws a line of
-// text in the default font, a disc and a picture of the bundle loaded by its relative
-// name, and its console writes to standard error.
+// The sample bundle as a new user copies it (cp -r examples/hello mygame, as the README
+// says, into a folder outside the tree): the bar along its bottom draws a line of text in
+// the default font, a disc and a picture of the bundle loaded by its relative name, its
+// console writes to standard error, and the SDK's screens over it show their pictures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/SceneCompare.h"
@@ -22,12 +25,15 @@ constexpr int kWidth = 1024, kHeight = 768, kBarTop = kHeight - 40;
 
 class SampleBundle : public testing::Test {
 protected:
-    // Plays the sample through the simulation script; only standard error is kept.
+    // Plays a copy of the sample through the simulation script; only standard error is
+    // kept.
     omsa_test::RunResult play(const std::string& sim) {
+        const omsa_test::RunResult copied =
+            omsa_test::runToEnd("cp -r " + std::string(OMSA_SOURCE_DIR) + "/examples/hello " + (m_dir / "mygame"));
+        if (copied.status != 0) return copied;
         omsa_test::writeFile(m_dir / "run.sim", sim);
-        return omsa_test::runToEnd("{ " + std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR +
-                                   "/examples/hello --home " + (m_dir / "home") + " --seconds 60 --sim " +
-                                   (m_dir / "run.sim") + " >/dev/null; }");
+        return omsa_test::runToEnd("{ " + std::string(TARKOBT_BIN) + " --bundle " + (m_dir / "mygame") + " --home " +
+                                   (m_dir / "home") + " --seconds 60 --sim " + (m_dir / "run.sim") + " >/dev/null; }");
     }
 
     omsa_test::TempDir m_dir;
@@ -78,6 +84,33 @@ TEST_F(SampleBundle, ItsConsoleWritesLinesOnStandardError) {
     for (const char* line : {" hello: the sample bundle has started\n", " log 1 {\"a\":[2]}\n", " info\n", " warn\n",
                              " error\n"}) {
         EXPECT_EQ(run.count(line), 1u) << line << run.output;
+    }
+}
+
+// The SDK's screens over the copy show every picture they name (the helper button, the
+// back arrow): the pictures come with the library, not with the bundle.
+TEST_F(SampleBundle, TheSdksScreensOverItShowTheirPictures) {
+    const omsa_test::RunResult run = play(
+        "ticks 5\nsdk show QDLHelperBtn\nsdk show TCNoticeVC {\"content\": \"hello\"}\n"
+        "advance 1\nsnapshot " +
+        (m_dir / "shot.png") + "\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.count(" hello: the sample bundle has started\n"), 1u) << run.output;
+    EXPECT_EQ(run.count(": pictures not found"), 0u) << run.output;
+}
+
+// Each example holds the runtime's start script, the canvas helper and the shaders itself,
+// so that a copy of it plays: the SDK example's are the sample's, byte for byte.
+TEST(Examples, TheSdkExampleHoldsTheSamplesSharedFiles) {
+    const std::filesystem::path examples = std::filesystem::path(OMSA_SOURCE_DIR) / "examples";
+    std::vector<std::filesystem::path> shared = {"scripts/runtimeInit.js", "scripts/canvas.js"};
+    for (const auto& shader : std::filesystem::directory_iterator(examples / "hello/shaders")) {
+        shared.push_back(std::filesystem::path("shaders") / shader.path().filename());
+    }
+    for (const std::filesystem::path& file : shared) {
+        EXPECT_FALSE(std::filesystem::is_symlink(examples / "sdk-game" / file)) << file;
+        EXPECT_EQ(omsa_test::readFile(examples / "sdk-game" / file), omsa_test::readFile(examples / "hello" / file))
+            << file;
     }
 }
 

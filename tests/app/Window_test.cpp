@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include "servers/LoopbackServer.h"
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
@@ -21,6 +24,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/ReadPng.h"
+#include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -377,6 +381,40 @@ TEST_F(WindowTest, KeysTypedReachTheFocusedEditBox) {
         at = nl == std::string::npos ? events.size() : nl + 1;
     }
     EXPECT_EQ(keyboard, (std::vector<nlohmann::json>{{"shown", 100}, {"hidden", 0}}));
+}
+
+// A window on a machine without a sound device (here OpenAL Soft's one back end is its
+// wave writer, which has no file to write): a sound effect and then music play to their
+// "ended" all the same, silently and in real time, as headless.
+TEST_F(WindowTest, SoundsEndWithoutASoundDevice) {
+    const std::string effect = omsa_test::waveBytes(22050, 1, 16, 0.2);
+    const std::string music = omsa_test::waveBytes(44100, 2, 16, 0.3);
+    omsa_test::LoopbackServer server;
+    server.http().Get("/beep.wav", [&effect](const httplib::Request&, httplib::Response& res) {
+        res.set_content(effect, "audio/wav");
+    });
+    server.http().Get("/theme.mp3", [&music](const httplib::Request&, httplib::Response& res) {
+        res.set_content(music, "audio/mpeg");
+    });
+    ASSERT_TRUE(server.start());
+    omsa_test::writeFile(m_dir / "alsoft.conf", "");
+    omsa_test::writeFile(m_dir / "sound.sim",
+                         "eval playBoth('" + server.url("/beep.wav") + "', '" + server.url("/theme.mp3") + "')\n");
+    omsa_test::ChildProcess program(
+        TARKOBT_BIN,
+        {"--bundle", std::string(OMSA_SOURCE_DIR) + "/tests/bundles/sound", "--home", m_dir / "home", "--size",
+         "320x200", "--window", "--sim", m_dir / "sound.sim", "--seconds", "60"},
+        {"DISPLAY=" + m_kServer.display(), "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (m_dir / "alsoft.conf")});
+    ASSERT_TRUE(program.waitFor("sound bundle: music ended\n")) << program.output();
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.finish(), 143) << program.output();
+    const std::string out = program.output();
+    EXPECT_NE(out.find("sound bundle: effect ended\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("oskit: no sound device: sounds and music play silently, in real time\n"), std::string::npos)
+        << out;
+    for (const char* name : {"effect", "music"}) {
+        EXPECT_EQ(out.find("sound bundle: " + std::string(name) + " error"), std::string::npos) << out;
+    }
 }
 
 TEST_F(WindowTest, WithoutAnXDisplayTheProgramSaysSo) {

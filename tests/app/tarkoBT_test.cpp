@@ -272,6 +272,27 @@ TEST(tarkoBT, TheShaderCacheIsKeptUnderTheHome) {
     EXPECT_FALSE(std::filesystem::exists(dir / "user/mesa"));
 }
 
+// A run ended in the middle of a save left the save's new file beside the old one: the
+// home's next start removes what such runs left, wherever in the home, and nothing else.
+TEST(tarkoBT, TheNextStartRemovesWhatUnfinishedSavesLeft) {
+    omsa_test::TempDir dir;
+    makeBundle(dir);
+    const std::string left[] = {"home/Library/Caches/.save.json.4194304.0.partial",
+                                "home/Library/Caches/game/.level.bin.4194304.17.partial",
+                                "home/Keychain/.keychain.json.4194303.2.partial"};
+    for (const std::string& name : left) omsa_test::writeFile(dir / name, std::string(1000, 'x'));
+    omsa_test::writeFile(dir / "home/Library/Caches/save.json", "{}");
+    omsa_test::writeFile(dir / "home/Library/Caches/notes.partial", "mine");
+    RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + (dir / "home") + " --frames 2");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("tarkoBT: removed 3 unfinished saves (3000 bytes) left in " + (dir / "home")),
+              std::string::npos)
+        << r.output;
+    for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_EQ(omsa_test::readFile(dir / "home/Library/Caches/save.json"), "{}");
+    EXPECT_EQ(omsa_test::readFile(dir / "home/Library/Caches/notes.partial"), "mine");
+}
+
 // Without --home each bundle plays in a home of its own, named after its folder and its
 // path: a game's saves are not another game's, not even one of the same folder name.
 TEST(tarkoBT, EachBundleHasAHomeOfItsOwn) {

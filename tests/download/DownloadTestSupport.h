@@ -14,18 +14,23 @@
 #include "common/JCBuffer.h"
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
-// The process defaults of every download setting, so that no test sees another's.
+// The download settings every test starts from, so that no test sees another's: the
+// process defaults but for the timeouts.
 inline void resetDownloadSettings() {
     using omsa::JCDownloadMgr;
     JCDownloadMgr::m_bCancelTask = false;
     JCDownloadMgr::s_bEncodeURI = true;
-    JCDownloadMgr::s_nNoResponseTimeout = 15000;
+    // A loopback transfer on a loaded machine may take seconds to connect (a TLS handshake
+    // with a sanitized server) or to answer: the tests' transfers time out only past the
+    // give-up bound, but where a test sets its own timeouts.
+    JCDownloadMgr::s_nNoResponseTimeout = static_cast<int>(std::chrono::milliseconds(kGiveUp).count());
     JCDownloadMgr::s_curlProxyString.set("");
     JCDownloadMgr::s_nOptTimeout = 0;
-    JCDownloadMgr::s_nConnTimeout = 0;
+    JCDownloadMgr::s_nConnTimeout = static_cast<int>(kGiveUp.count());
     JCDownloadMgr::s_bVerifyTLS = true;
     JCDownloadMgr::s_strCAFile.set("");
 }
@@ -175,11 +180,11 @@ public:
     // Waits until n completions in all arrived, at most 20 s.
     bool waitForCount(size_t n) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        return m_kCond.wait_for(lock, std::chrono::seconds(20), [&] { return countLocked() >= n; });
+        return m_kCond.wait_for(lock, omsa_test::kGiveUp, [&] { return countLocked() >= n; });
     }
     bool waitFor(int id) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        return m_kCond.wait_for(lock, std::chrono::seconds(20), [&] { return m_mapDone.count(id) > 0; });
+        return m_kCond.wait_for(lock, omsa_test::kGiveUp, [&] { return m_mapDone.count(id) > 0; });
     }
     Completion get(int id) {
         std::lock_guard<std::mutex> lock(m_kLock);

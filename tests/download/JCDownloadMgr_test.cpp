@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "download/DownloadTestSupport.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -59,7 +60,7 @@ protected:
                 return 0;
             },
             done.make(id), 0, 0);
-        ASSERT_EQ(started.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        ASSERT_EQ(started.wait_for(omsa_test::kGiveUp), std::future_status::ready);
     }
 
     LoopbackServer server;

@@ -23,6 +23,7 @@
 #include "common/fileSystem/JCServerFileCache.h"
 #include "common/util/JCEncrypt.h"
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -37,7 +38,7 @@ using omsa::JCServerFileCache;
 using omsa::JCThreadCmdMgr;
 using omsa_test::TempDir;
 
-constexpr auto kWait = std::chrono::seconds(20);
+constexpr auto kWait = omsa_test::kGiveUp;
 
 // The game's web server: files by path, a count of requests per path and the queries
 // they carried.

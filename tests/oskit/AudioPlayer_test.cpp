@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "oskit/AudioDevice.h"
 #include "oskit/AudioSession.h"
 #include "oskit/EventLog.h"
+#include "support/GiveUp.h"
 #include "support/MainThread.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
@@ -37,7 +39,7 @@ public:
     // Waits until n messages came; false when they did not within ten seconds.
     bool waitFor(size_t n) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        return m_kChanged.wait_for(lock, std::chrono::seconds(10), [&] { return m_vHeard.size() >= n; });
+        return m_kChanged.wait_for(lock, omsa_test::kGiveUp, [&] { return m_vHeard.size() >= n; });
     }
     std::vector<std::string> heard() {
         std::lock_guard<std::mutex> lock(m_kLock);
@@ -174,6 +176,31 @@ TEST_F(AudioPlayerTest, AFileThatCannotBeDecodedMakesNoPlayer) {
     std::string error;
     EXPECT_FALSE(AudioPlayer::initWithContentsOfURL(m_dir / "none.mp3", &error));
     EXPECT_EQ(error, "cannot open " + (m_dir / "none.mp3") + ": No such file or directory");
+}
+
+// Where no sound device opens (here OpenAL Soft's one back end is its wave writer, which
+// has no file to write), the process's sound output is a silent one that plays in real
+// time: the music ends as on the null device, after the sound's length.
+class AudioPlayerWithoutADevice : public AudioPlayerTest {
+protected:
+    static void SetUpTestSuite() {
+        static omsa_test::TempDir s_kConf;
+        omsa_test::writeFile(s_kConf / "alsoft.conf", "");
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        setenv("ALSOFT_CONF", (s_kConf / "alsoft.conf").c_str(), 1);
+    }
+};
+
+TEST_F(AudioPlayerWithoutADevice, TheEndComesAfterTheSoundsLength) {
+    EXPECT_NE(oskit::AudioDevice::shared(), nullptr);
+    auto song = player("song.wav", omsa_test::waveBytes(22050, 1, 16, 0.5));
+    ASSERT_TRUE(song);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_main.run([&] { return song->play(); }));
+    ASSERT_TRUE(m_listener.waitFor(1));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 0.45) << "played faster than real time";
+    EXPECT_EQ(m_listener.heard(), std::vector<std::string>{"end " + (m_dir / "song.wav")});
 }
 
 }  // namespace OMSA_UNITY_ID

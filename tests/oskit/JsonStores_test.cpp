@@ -71,6 +71,26 @@ TEST_F(JsonStores, ADamagedFileIsMovedAsideAndNeverOverwritten) {
     }
 }
 
+// Each damaged file is kept: a second one goes beside the first copy, numbered, never
+// over it.
+TEST_F(JsonStores, EachDamagedFileIsKeptBesideTheEarlierOnes) {
+    for (const Store& store : kStores) {
+        SCOPED_TRACE(store.name);
+        const std::string path = store.path();
+        const std::string damaged[] = {"{\"first\": ", "[\"second\"]", "{\"third"};
+        for (const std::string& text : damaged) {
+            omsa_test::writeFile(path, text);
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(store.load("TC_pwd").is_null());
+            testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(omsa_test::readFile(path + ".corrupt"), damaged[0]);
+        EXPECT_EQ(omsa_test::readFile(path + ".corrupt.2"), damaged[1]);
+        EXPECT_EQ(omsa_test::readFile(path + ".corrupt.3"), damaged[2]);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
 TEST_F(JsonStores, APathThatCannotBeReadIsReportedAndLeftAlone) {
     for (const Store& store : kStores) {
         SCOPED_TRACE(store.name);

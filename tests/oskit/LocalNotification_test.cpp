@@ -94,12 +94,15 @@ TEST(LocalNotificationStore, CancelsTheFirstEqualNotificationOrAll) {
 TEST(LocalNotificationStore, AFileThatIsNoStoreIsMovedAsideAndTheScheduleStartsOver) {
     omsa_test::TempDir dir;
     const std::string file = dir / "notes.json";
+    // Each one is kept: the second beside the first, numbered.
+    int copy = 0;
     for (const char* bad : {"not json", "{\"scheduled\": 3}", "{}", "{\"scheduled\":[{\"fireDate\":\"x\"}],\"badge\":0,"
                                                                      "\"types\":0}"}) {
         omsa_test::writeFile(file, bad);
         LocalNotificationStore store(file);
         EXPECT_TRUE(store.scheduledLocalNotifications().empty()) << bad;
-        EXPECT_EQ(omsa_test::readFile(file + ".corrupt"), bad);
+        ++copy;
+        EXPECT_EQ(omsa_test::readFile(file + ".corrupt" + (copy == 1 ? "" : "." + std::to_string(copy))), bad);
         store.scheduleLocalNotification(notification("9", 90));
         EXPECT_EQ(store.scheduledLocalNotifications().size(), 1u) << bad;
         std::filesystem::remove(file);

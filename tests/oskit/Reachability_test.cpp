@@ -11,6 +11,7 @@
 
 #include "oskit/RunLoop.h"
 #include "oskit/VirtualClock.h"
+#include "support/GiveUp.h"
 #include "support/LoopbackPort.h"
 #include "support/MainThread.h"
 
@@ -101,7 +102,7 @@ public:
     // The statuses once there are n of them (fewer when the bound ran out).
     std::vector<NetworkStatus> waitFor(size_t n) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        m_kChanged.wait_for(lock, std::chrono::seconds(30), [&] { return m_vStatuses.size() >= n; });
+        m_kChanged.wait_for(lock, omsa_test::kGiveUp, [&] { return m_vStatuses.size() >= n; });
         return m_vStatuses;
     }
 

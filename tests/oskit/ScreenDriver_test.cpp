@@ -49,7 +49,7 @@ struct Screenful : ::testing::Test {
     }
 };
 
-TEST_F(Screenful, TapFindsByIdentifierTagTextOrClassAndTheFrontmostWins) {
+TEST_F(Screenful, TapFindsByIdentifierTagTextOrClass) {
     auto panel = std::make_shared<View>(Rect{0, 100, 320, 200});
     form->addSubview(panel);
     auto pay = button("payBtn", "Pay now", {10, 10, 100, 40}, panel);
@@ -57,26 +57,52 @@ TEST_F(Screenful, TapFindsByIdentifierTagTextOrClassAndTheFrontmostWins) {
     auto label = std::make_shared<Label>(Rect{10, 60, 100, 20});
     label->setText("Terms");
     panel->addSubview(label);
-    // Two views of one class: the later (front) one is tapped.
-    auto back = button("", "", {150, 10, 40, 40}, panel);
-    auto front = button("", "", {200, 10, 40, 40}, panel);
-    back->addTouchUpInsideAction([this](Button&) { taps.push_back("back"); });
-    front->addTouchUpInsideAction([this](Button&) { taps.push_back("front"); });
+    auto close = button("", "", {150, 10, 40, 40}, panel);
+    close->addTouchUpInsideAction([this](Button&) { taps.push_back("close"); });
     const struct Case {
         const char* target;
         std::vector<std::string> taps;
     } cases[] = {
-        {"payBtn", {"payBtn"}},
-        {"@7", {"payBtn"}},
-        {"Pay now", {"payBtn"}},
-        {"Button", {"", "front"}},
-        {"Terms", {}},  // the label takes no touch; the panel under it does nothing
+        // "Terms" is a label, which takes no touch: the panel under it does nothing.
+        {"payBtn", {"payBtn"}}, {"@7", {"payBtn"}}, {"Pay now", {"payBtn"}}, {"Button", {"", "close"}}, {"Terms", {}},
     };
     for (const Case& c : cases) {
         taps.clear();
         EXPECT_EQ(driver.tap(c.target), ScreenDriver::Refusal::None) << c.target;
         EXPECT_EQ(taps, c.taps) << c.target;
     }
+}
+
+// A name that several views within a finger's reach share is refused, each named, a
+// disabled one among them too; one that is covered, hidden or on a hidden window does
+// not count.
+TEST_F(Screenful, ANameSeveralViewsShareIsRefusedNamingThem) {
+    auto panel = std::make_shared<View>(Rect{0, 100, 320, 200});
+    form->addSubview(panel);
+    auto title = std::make_shared<Label>(Rect{10, 10, 100, 20});
+    title->setText("Login");
+    panel->addSubview(title);
+    auto login = button("loginBtn", "Login", {10, 100, 100, 40}, panel);
+    login->setEnabled(false);
+    auto covered = button("", "Back", {200, 10, 60, 30}, panel);
+    auto cover = std::make_shared<View>(Rect{190, 0, 100, 50});
+    panel->addSubview(cover);
+    auto back = button("", "Back", {200, 100, 60, 30}, panel);
+    auto hidden = button("", "Back", {200, 150, 60, 30}, panel);
+    hidden->setHidden(true);
+    auto gameBack = button("", "Back", {200, 300, 60, 30}, root);  // under the form's window
+
+    ScreenDriver::Found found = driver.find("Login");
+    EXPECT_EQ(found.refusal, ScreenDriver::Refusal::Ambiguous);
+    EXPECT_EQ(ScreenDriver::describe(found),
+              "Button loginBtn \"Login\" at 60,220 (disabled); Label \"Login\" at 60,120");
+    taps.clear();
+    EXPECT_EQ(driver.tap("Login"), ScreenDriver::Refusal::Ambiguous);
+    EXPECT_EQ(driver.tap("Back"), ScreenDriver::Refusal::None);
+    EXPECT_EQ(taps, std::vector<std::string>{""}) << "only the back button in reach";
+    EXPECT_EQ(driver.find("Back").view, back.get());
+    form->setHidden(true);
+    EXPECT_EQ(driver.find("Back").view, gameBack.get());
 }
 
 TEST_F(Screenful, TapRefusalsLeaveEverythingAsItWas) {
@@ -234,7 +260,7 @@ TEST_F(Screenful, AnAlertIsAViewThatIsTappedByItsButtonTitles) {
     RunLoop::setMain(main);
     auto host = std::make_shared<ViewController>();
     form->setRootViewController(host);
-    auto alert = AlertController::create("Bind", "Bind your phone?");
+    auto alert = AlertController::create("Phone", "Bind your phone?");
     std::string chosen, typed;
     alert->addTextField([](TextField& f) { f.setPlaceholder("phone"); });
     alert->addAction({"Later", AlertAction::Style::Cancel, [&](const AlertAction& a) { chosen = a.title; }});

@@ -3,7 +3,8 @@
 // to their frames, text aligned, wrapped and hidden behind bullets, button titles, field
 // placeholders, borders, rounded corners and clipping, a web view's page; Chinese text,
 // the report of what could not be drawn, shadows, masked corners, turned views, styled
-// text, stretched and tinted images, JPEG pictures and the pulsing indicator.
+// text, stretched and tinted images, JPEG pictures and the pulsing indicator; images
+// that fit whole at their aspect, and views scaled and pulsing about their centre.
 #include "oskit/ViewPainter.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <jpeglib.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -154,6 +156,40 @@ TEST(ViewPainter, ImagesAreScaledToTheirFramesAndAbsentOnesDrawNothing) {
         }
         EXPECT_EQ(canvas.ink()[2], 40);
     }
+}
+
+TEST(ViewPainter, AnImageViewThatFitsShowsItsImageWholeAtItsAspect) {
+    // Four red pixels by one, at scale 2: 2 by 0.5 points.
+    auto image = std::make_shared<const oskit::Image>(
+        4, 1, std::vector<uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255}, 2);
+    View root(Rect{0, 0, 80, 80});
+    auto wide = std::make_shared<oskit::ImageView>(image);
+    wide->setFrame({0, 0, 80, 40});
+    auto tall = std::make_shared<oskit::ImageView>(image);
+    tall->setFrame({0, 40, 40, 40});
+    for (const auto& v : {wide, tall}) {
+        v->setContentMode(oskit::ImageView::ContentMode::ScaleAspectFit);
+        root.addSubview(v);
+    }
+    oskit::ViewPainter painter;
+    Canvas canvas(80, 80);
+    canvas.paint(painter, {&root}, 1);
+    // In the wide frame, as wide as the frame (80) and 20 high in the middle; in the
+    // square one 40 by 10, centred.
+    EXPECT_EQ(canvas.at(40, 9), kBlack);
+    EXPECT_EQ(canvas.at(40, 11), kRed);
+    EXPECT_EQ(canvas.at(1, 20), kRed);
+    EXPECT_EQ(canvas.at(40, 31), kBlack);
+    EXPECT_EQ(canvas.at(20, 54), kBlack);
+    EXPECT_EQ(canvas.at(20, 56), kRed);
+    EXPECT_EQ(canvas.at(20, 64), kRed);
+    EXPECT_EQ(canvas.at(20, 66), kBlack);
+    // Stretched (unless set), the image fills the frame.
+    tall->setContentMode(oskit::ImageView::ContentMode::ScaleToFill);
+    canvas = Canvas(80, 80);
+    canvas.paint(painter, {&root}, 1);
+    EXPECT_EQ(canvas.at(20, 41), kRed);
+    EXPECT_EQ(canvas.at(20, 78), kRed);
 }
 
 TEST(ViewPainter, HugeOrMeaninglessFramesDrawOnlyWhatShows) {
@@ -457,6 +493,41 @@ TEST(ViewPainter, ATurnedViewTurnsAboutItsCentreWithItsSubviews) {
     EXPECT_EQ(slantedCanvas.at(50, 50), kRed);
     EXPECT_EQ(slantedCanvas.at(39, 61), kGreen);
     EXPECT_EQ(slantedCanvas.at(61, 61), kBlack);
+}
+
+TEST(ViewPainter, AScaledViewShrinksAboutItsCentreAndItsAnimationRunsOnTheClock) {
+    auto clock = std::make_shared<oskit::test::VirtualClock>();
+    oskit::ViewPainter painter;
+    painter.setClock(clock);
+    View root(Rect{0, 0, 100, 100});
+    auto square = box({30, 30, 40, 40}, {1, 0, 0, 1});
+    square->addSubview(box({0, 0, 10, 10}, {0, 1, 0, 1}));  // its top left corner green
+    root.addSubview(square);
+    Canvas canvas(100, 100);
+    const auto inkNear = [&](std::array<int, 4> expected) {
+        canvas = Canvas(100, 100);
+        canvas.paint(painter, {&root}, 1);
+        const std::array<int, 4> ink = canvas.ink();
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ink[i], expected[i], 1) << i;
+    };
+    // Half its size about its centre, with its subviews.
+    square->setScale(0.5);
+    inkNear({40, 40, 60, 60});
+    EXPECT_EQ(canvas.at(42, 42), kGreen);
+    EXPECT_EQ(canvas.at(50, 50), kRed);
+    square->setScale(0);
+    inkNear({-1, -1, -1, -1});
+    // From whole to nothing in a second, eased, over and over from its begin; before it,
+    // the view's own scale (nothing).
+    const double now = std::chrono::duration<double>(clock->now().time_since_epoch()).count();
+    square->setScaleAnimation(oskit::ScaleAnimation{1, 0, 1, now + 1});
+    inkNear({-1, -1, -1, -1});
+    clock->advance(std::chrono::seconds(1));
+    inkNear({30, 30, 70, 70});
+    clock->advance(std::chrono::milliseconds(500));
+    inkNear({40, 40, 60, 60});
+    clock->advance(std::chrono::seconds(1));
+    inkNear({40, 40, 60, 60});
 }
 
 // ---- Styled text ----

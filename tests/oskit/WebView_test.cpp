@@ -24,6 +24,7 @@
 #include "oskit/TouchDispatcher.h"
 #include "oskit/ViewPainter.h"
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
 #include "support/TempDir.h"
@@ -76,9 +77,9 @@ public:
     // Any thread: waits (bounded) until a call was noted times times; the calls so far.
     std::vector<std::string> waitFor(const std::string& call, long times = 1) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        EXPECT_TRUE(m_kCond.wait_for(lock, std::chrono::seconds(30), [&] {
-            return std::count(m_vCalls.begin(), m_vCalls.end(), call) >= times;
-        })) << "no " << call;
+        EXPECT_TRUE(m_kCond.wait_for(lock, omsa_test::kGiveUp,
+                                     [&] { return std::count(m_vCalls.begin(), m_vCalls.end(), call) >= times; }))
+            << "no " << call;
         return m_vCalls;
     }
     std::vector<std::string> calls() {
@@ -141,6 +142,26 @@ protected:
                                          return false;
                                      });
         });
+        // Forty rows of links, each 50 points high: far longer than the view.
+        m_server.http().Get("/long", [](const httplib::Request&, httplib::Response& res) {
+            std::string rows;
+            for (int i = 0; i < 40; ++i) {
+                rows += "<a href=\"/row?n=" + std::to_string(i) + "\" style=\"display:block;height:50px\">row " +
+                        std::to_string(i) + "</a>";
+            }
+            res.set_content("<!doctype html><body style=\"margin:0;font:16px sans-serif\">" + rows + "</body>",
+                            "text/html");
+        });
+        m_server.http().Get("/row", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<p>row</p>", "text/html");
+        });
+        // A box that scrolls 200 points, on a page that scrolls too.
+        m_server.http().Get("/box", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                "<!doctype html><body style=\"margin:0\"><div id=\"box\" style=\"height:100px;overflow:auto\">"
+                "<div style=\"height:300px\"></div></div><div style=\"height:1000px\"></div></body>",
+                "text/html");
+        });
         omsa_test::addStallingRoute(m_server, "/stall", 100, 10);
         ASSERT_TRUE(m_server.start());
         m_main.run([this] {
@@ -172,7 +193,7 @@ protected:
                 answer->set_value(error.empty() ? value : "error: " + error);
             });
         });
-        EXPECT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << script;
+        EXPECT_EQ(result.wait_for(omsa_test::kGiveUp), std::future_status::ready) << script;
         return result.get();
     }
 
@@ -392,6 +413,47 @@ TEST_F(WebViewTest, APageIsDrawnRunsItsScriptAndTakesTapsAndKeys) {
     m_policy->waitFor("finish /next");
     EXPECT_NE(std::find(m_policy->calls().begin(), m_policy->calls().end(), "ask link /next"),
               m_policy->calls().end());
+}
+
+// A finger dragged over a long page scrolls it with the finger, selects nothing and
+// follows no link; a tap on the scrolled page clicks what is now under it. On a box that
+// scrolls, the box takes the drag, the page what the box cannot.
+TEST_F(WebViewTest, ADragScrollsThePageAndATapStillClicks) {
+    m_main.run([this] { m_view->loadRequest(m_server.url("/long")); });
+    m_policy->waitFor("finish /long");
+    oskit::TouchDispatcher dispatcher(*m_root, nullptr);
+    const auto drag = [&](oskit::Point from, double dy) {
+        m_main.run([&] {
+            auto touch = std::make_shared<oskit::Touch>(from.x, from.y);
+            const oskit::TouchEvent event{{touch}};
+            dispatcher.dispatch(oskit::TouchPhase::Began, {touch}, event);
+            for (int i = 1; i <= 10; ++i) {
+                touch->moveTo(from.x, from.y + dy * i / 10, oskit::TouchPhase::Moved);
+                dispatcher.dispatch(oskit::TouchPhase::Moved, {touch}, event);
+            }
+            touch->moveTo(from.x, from.y + dy, oskit::TouchPhase::Ended);
+            dispatcher.dispatch(oskit::TouchPhase::Ended, {touch}, event);
+        });
+        omsa_test::waitForWebAnswers(m_main);
+    };
+    drag({100, 180}, -170);
+    EXPECT_EQ(eval("String(scrollY)"), "170");
+    drag({100, 20}, 70);  // back down a little
+    EXPECT_EQ(eval("String(scrollY)"), "100");
+    EXPECT_EQ(eval("getSelection().toString()"), "");
+    // Row 2 (100 to 150) is now at the top of the view.
+    m_main.run([&] { dispatcher.tap({100, 25}); });
+    m_policy->waitFor("finish /row?n=2");
+    const auto calls = m_policy->calls();
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("ask link", 0) == 0; }), 1);
+
+    m_main.run([this] { m_view->loadRequest(m_server.url("/box")); });
+    m_policy->waitFor("finish /box");
+    drag({100, 90}, -150);
+    EXPECT_EQ(eval("box.scrollTop + ' ' + scrollY"), "150 0");
+    drag({100, 90}, -100);
+    EXPECT_EQ(eval("box.scrollTop + ' ' + scrollY"), "200 50");
 }
 
 // The process ids of this process's children that run the file named.

@@ -17,6 +17,7 @@
 #include "platform/CToObjectC.h"
 #include "platform/CToObjectCIOS.h"
 #include "platform/OmsaDeviceSensor.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
@@ -54,7 +55,7 @@ protected:
             fn();
             done->set_value();
         }));
-        ASSERT_EQ(finished.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        ASSERT_EQ(finished.wait_for(omsa_test::kGiveUp), std::future_status::ready);
     }
     // The main-thread half, as the posted call runs it.
     static void switchTo(bool on) { CToObjectCIOS::setSensorAble(postCmdParam(on, 0, 0, nullptr)); }

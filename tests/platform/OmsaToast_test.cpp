@@ -24,6 +24,7 @@
 #include "oskit/RunLoop.h"
 #include "platform/CToObjectC.h"
 #include "platform/brennRuntime.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
@@ -96,7 +97,7 @@ protected:
             fn();
             done->set_value();
         });
-        ASSERT_EQ(finished.wait_for(30s), std::future_status::ready);
+        ASSERT_EQ(finished.wait_for(omsa_test::kGiveUp), std::future_status::ready);
     }
     // Moves the clock on; what has come due runs.
     void advance(oskit::Clock::duration d) {

@@ -14,6 +14,7 @@
 
 #include "oskit/Device.h"
 #include "oskit/Window.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 #include "support/MainThread.h"
 #include "support/NothingLeftBehind.h"
@@ -64,7 +65,7 @@ protected:
     }
     // Waits (bounded) for what a completion hands over.
     static Image await(std::future<Image>& f) {
-        if (f.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        if (f.wait_for(omsa_test::kGiveUp) != std::future_status::ready) {
             ADD_FAILURE() << "the capture never completed";
             return nullptr;
         }

@@ -11,6 +11,7 @@
 #include "HostFixture.h"
 #include "oskit/Clock.h"
 #include "platform/CToObjectC.h"
+#include "support/GiveUp.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -103,7 +104,7 @@ TEST_F(HostTest, AStopEndsTheScriptLoopWithoutWaitingForItsFrameTimer) {
     });
     running.wait();
     CToObjectCRunStopJSLoop();
-    const bool endedByTheStop = ended.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool endedByTheStop = ended.get_future().wait_for(omsa_test::kGiveUp) == std::future_status::ready;
     if (!endedByTheStop) m_host->jsRunLoop()->stop();
     script.join();
     EXPECT_TRUE(endedByTheStop);

@@ -69,6 +69,54 @@ TEST(brennConfig, ReadsTheTenKeysAndLogsEachMissingOne) {
     oskit::Bundle::main().setResourcePath("");
 }
 
+// What a developer wrote that is not read as meant is said with its line, key and value.
+TEST(brennConfig, BadLinesAreSaidWithTheirLineKeyAndValue) {
+    struct Case {
+        const char* ini;
+        const char* line;
+    } cases[] = {
+        {"gameID=g1\r\n\r\norientation=landscape\n",
+         "config.ini line 3: orientation=landscape is not a whole number: 0 is used"},
+        {"gameID=g1\norientation=0\n",
+         "config.ini line 2: orientation=0 allows no orientation: the value adds up those allowed, 2 portrait, 4 "
+         "upside down, 8 and 16 landscape"},
+        {"notification=yes\n", "config.ini line 1: notification=yes is not a whole number: 0 is used"},
+        {"\n\nloginType=2a\n", "config.ini line 3: loginType=2a is not a whole number: 2 is used"},
+        {"gameID=g1\rGameID=g2\n",
+         "config.ini line 2: \"GameID\" is no key of config.ini (keys are written as "
+         "\"gameID\"): the line is not read"},
+        {"orientaton=24\n", "config.ini line 1: \"orientaton\" is no key of config.ini: the line is not read"},
+        {"gameID g1\n", "config.ini line 1: \"gameID g1\" has no \"=\": the line is not read"},
+        {"gameID=\n", "config.ini line 1: gameID has no value"},
+        {"loginType=5\nloginType=6\n", "config.ini line 2: loginType is given again: only line 1 counts"},
+        // A file that holds only keys, each once with a fitting value, has no such line.
+        {"gameID=g1\nOmsa8Url=http://x/?q=1\norientation=24\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        omsa_test::TempDir bundle;
+        omsa_test::writeFile(bundle / "config.ini", c.ini);
+        oskit::Bundle::main().setResourcePath(bundle.path());
+        omsa_test::LogCapture captured;
+        brennConfig config;
+        if (c.line != nullptr) {
+            EXPECT_EQ(captured.count(c.line), 1u) << c.ini << "\n" << captured.text();
+        } else {
+            EXPECT_EQ(captured.count("config.ini line"), 0u) << c.ini << "\n" << captured.text();
+        }
+    }
+    // A line too long to read ends the reading; the keys after it are not seen.
+    omsa_test::TempDir bundle;
+    omsa_test::writeFile(bundle / "config.ini", "gameID=g1\nOmsa8Url=" + std::string(2000, 'u') + "\nloginType=3\n");
+    oskit::Bundle::main().setResourcePath(bundle.path());
+    omsa_test::LogCapture captured;
+    brennConfig config;
+    EXPECT_EQ(config.m_nLoginType, 0);
+    EXPECT_TRUE(
+        captured.contains("config.ini line 2 is longer than 1023 bytes: it and the lines after it are not read"))
+        << captured.text();
+    oskit::Bundle::main().setResourcePath("");
+}
+
 TEST(brennConfig, VersionsComeFromTheBundleInformation) {
     oskit::Bundle::main().setInfoValue("CFBundleShortVersionString", "1.2.3");
     oskit::Bundle::main().setInfoValue("CFBundleVersion", "45");

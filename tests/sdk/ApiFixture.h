@@ -12,6 +12,7 @@
 #include "SdkFixture.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "servers/PlatformMock.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
@@ -36,7 +37,7 @@ protected:
         });
     }
     void TearDown() override {
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+        EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
         oskit::AdvertisingIdentifier::shared().disableTracking();
     }
 

@@ -1,12 +1,21 @@
 // The platform's base screens in tarkoBT, driven by --sim as a user would: a toast's
 // life read from dumps and events as the clock is advanced; the web page screen pushed
-// and popped, its buttons and its refused box link; its drawing over the game. And in
-// process, against pages of the platform mock, the back button walking the page's
-// history before it leaves the screen.
+// and popped, its buttons and its refused box link, the box's address given to it; its
+// drawing over the game; "sdk idle" waiting for its page; a long page dragged to its
+// end; its loads through the URL cache that the start-up installs. And in process,
+// against pages of the platform mock, the back button walking the page's history before
+// it leaves the screen.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 
 #include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "ProgramOutput.h"
 #include "SdkFixture.h"
@@ -14,6 +23,7 @@
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCSuWebVC.h"
+#include "servers/LoopbackServer.h"
 #include "servers/PlatformMock.h"
 #include "support/ChildProcess.h"
 #include "support/NavigationLog.h"
@@ -55,9 +65,11 @@ omsa_test::RunResult runSim(const omsa_test::TempDir& dir, const std::string& sc
 // however the program is told to stop (the script's quit, SIGTERM), it ends the clean way
 // with them open, and the sanitizers find nothing as the screens go after the program's
 // end.
-class EveryScreenLeftOpen : public omsa_test::SdkProgram {};
+// The parameter: whether SIGTERM stops the program, else the script's quit.
+class EveryScreenLeftOpen : public omsa_test::SdkProgram, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
+TEST_P(EveryScreenLeftOpen, EndsWithTheProgram) {
+    const bool terminate = GetParam();
     const char* const screens[] = {
         "TCUpdateView",       "TCSuWebVC",        "TCPhoneLoginView", "TCPwdLoginView",  "TCRandomLoginView",
         "TCQuickLoginView",   "TCLoginRzView",    "TCSuForgetView",   "TCLoginWebView",  "TCNoticeVC",
@@ -72,22 +84,21 @@ TEST_F(EveryScreenLeftOpen, EndsWithTheProgram) {
     for (const char* screen : screens) script += std::string("sdk show ") + screen + "\n";
     // A line that is refused (and expected to be) marks the end of the script in the output.
     script += "sdk idle\nexpect-refusal tap all-shown\n";
-    for (const bool terminate : {false, true}) {
-        SCOPED_TRACE(terminate ? "SIGTERM" : "quit");
-        omsa_test::writeFile(m_kDir / "run.sim", script + (terminate ? "" : "quit\n"));
-        omsa_test::ChildProcess program(TARKOBT_BIN, {"--bundle", bundle(), "--home", m_kDir / "home", "--size",
-                                                      "390x844", "--seconds", "600", "--sim", m_kDir / "run.sim"});
-        ASSERT_TRUE(program.waitFor("tap all-shown refused: missing\n")) << program.output();
-        if (terminate) {
-            ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
-        }
-        EXPECT_EQ(program.finish(), terminate ? 143 : 0) << program.output();
-        // Every line before the marker found its target.
-        const std::string& out = program.output();
-        EXPECT_EQ(out.find(" refused: "), out.find("tap all-shown refused: ") + std::string("tap all-shown").size())
-            << out;
+    omsa_test::writeFile(m_kDir / "run.sim", script + (terminate ? "" : "quit\n"));
+    omsa_test::ChildProcess program(TARKOBT_BIN, {"--bundle", bundle(), "--home", m_kDir / "home", "--size", "390x844",
+                                                  "--seconds", "600", "--sim", m_kDir / "run.sim"});
+    ASSERT_TRUE(program.waitFor("tap all-shown refused: missing\n")) << program.output();
+    if (terminate) {
+        ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
     }
+    EXPECT_EQ(program.finish(), terminate ? 143 : 0) << program.output();
+    // Every line before the marker found its target.
+    const std::string& out = program.output();
+    EXPECT_EQ(out.find(" refused: "), out.find("tap all-shown refused: ") + std::string("tap all-shown").size()) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, EveryScreenLeftOpen, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SIGTERM" : "Quit"; });
 
 // Screens that are views (a form, the agreement alert, the identity form) write their
 // "screen" events as they show and as they go, as controllers do.
@@ -215,6 +226,102 @@ TEST(BaseScreensProgram, WebPageIsDrawnOverTheGame) {
         for (int x = 200; x < 280; ++x) dark += at(page, x, y)[0] < 100 ? 1 : 0;
     }
     EXPECT_GT(dark, 20);
+}
+
+// "sdk idle" waits for the page an SDK screen loads as for its requests: the page is
+// drawn before the next command, here the toast's.
+TEST(BaseScreensProgram, SdkIdleWaitsForTheScreensPage) {
+    omsa_test::PlatformMock mock(omsa_test::kTestTable);
+    mock.queue("/help.html", omsa_test::PlatformMock::raw(200, "<html><body>help</body></html>"));
+    ASSERT_TRUE(mock.start());
+    const std::string help = mock.loopback().url("/help.html");
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult r = runSim(
+        dir, "sdk show TCSuWebVC {\"name\": \"Help\", \"url\": \"" + help + "\"}\nsdk idle\nsdk toast idle\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> order;
+    std::istringstream lines(omsa_test::readFile(dir / "events.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        const json e = json::parse(line);
+        if (e["event"] == "webpage" || e["event"] == "toast") order.push_back(e["event"].get<std::string>());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"webpage", "toast"}));
+}
+
+// A page given the box's address opens the box's page with the system and loads nothing.
+TEST(BaseScreensProgram, APageGivenTheBoxAddressOpensTheBoxPage) {
+    omsa_test::TempDir dir;
+    const omsa_test::RunResult r = runSim(dir,
+                                          "sdk set iosWapBoxUrl https://box.test/app?ch=7\n"
+                                          "sdk show TCSuWebVC {\"name\": \"Box\", \"url\": \"tevcms://rw?gid=5\"}\n"
+                                          "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> opened;
+    for (const json& e : eventsOf(dir / "events.jsonl", "openURL")) opened.push_back(e["url"]);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://box.test/app"});
+    EXPECT_TRUE(eventsOf(dir / "events.jsonl", "webview").empty());
+    EXPECT_EQ(r.count("开始加载"), 0u) << r.output;
+}
+
+// A guide far longer than the screen: a drag moves it with the finger, following no
+// link, as far as its end; a tap then opens the row under the finger.
+TEST(BaseScreensProgram, ALongPageScrollsWithTheFinger) {
+    omsa_test::PlatformMock mock(omsa_test::kTestTable);
+    std::string rows;
+    for (int i = 0; i < 40; ++i) {
+        rows += "<a href=\"/row?n=" + std::to_string(i) + "\" style=\"display:block;height:50px\">row " +
+                std::to_string(i) + "</a>";
+    }
+    mock.serve("/guide.html",
+               omsa_test::PlatformMock::raw(200, "<!doctype html><body style=\"margin:0\">" + rows + "</body>"));
+    mock.serve("/row", omsa_test::PlatformMock::raw(200, "<p>row</p>"));
+    ASSERT_TRUE(mock.start());
+    omsa_test::TempDir dir;
+    // The page fills the 480 by 320 screen below the 44-point bar; a drag starts at its
+    // middle (y 182). Up by 150: row 3 (150 to 200 in the page) is at y 70 on the screen.
+    // Up by far more than the page: its last row is at the bottom.
+    const omsa_test::RunResult r =
+        runSim(dir, "sdk show TCSuWebVC {\"name\": \"Guide\", \"url\": \"" + mock.loopback().url("/guide.html") +
+                        "\"}\nwebview idle\n"
+                        "drag webView 0,-150\ntouch down 0:240,70\ntouch up 0:240,70\nwebview idle\n"
+                        "tap backBtn\nwebview idle\n"
+                        "drag webView 0,-3000\ntouch down 0:240,315\ntouch up 0:240,315\nwebview idle\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> opened;
+    for (const omsa_test::PlatformMock::Request& req : mock.requests()) {
+        if (req.path == "/row") opened.push_back(req.query);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"n=3", "n=39"}));
+}
+
+// The start-up installs the process's URL cache: a script that pages may keep for an hour
+// is fetched once over three pages, and the cache lies in the home's caches.
+class URLCacheProgram : public omsa_test::SdkProgram {};
+
+TEST_F(URLCacheProgram, PagesTakeWhatTheyMayKeepFromTheCache) {
+    std::atomic<int> pages{0}, scripts{0};
+    omsa_test::LoopbackServer web;
+    web.http().Get("/page.html", [&pages](const httplib::Request&, httplib::Response& res) {
+        ++pages;
+        res.set_content("<!doctype html><script src=\"/lib.js\"></script><p>page</p>", "text/html");
+    });
+    web.http().Get("/lib.js", [&scripts](const httplib::Request&, httplib::Response& res) {
+        ++scripts;
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content("var loaded = 1;", "text/javascript");
+    });
+    ASSERT_TRUE(web.start());
+    std::string script = "sdk init\nsdk idle\n";
+    for (int i = 0; i < 3; ++i) {
+        script += "sdk show TCSuWebVC {\"name\": \"Page\", \"url\": \"" + web.url("/page.html") + "\"}\nwebview idle\n";
+    }
+    const omsa_test::RunResult r = run(script);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(pages.load(), 3);
+    EXPECT_EQ(scripts.load(), 1);
+    const std::filesystem::path cache = m_kDir / "home/Library/Caches/nsurlcache";
+    EXPECT_TRUE(std::filesystem::is_directory(cache));
+    EXPECT_FALSE(std::filesystem::is_empty(cache));
 }
 
 // In process: pages of the platform mock, loaded for real on a main thread.

@@ -1,6 +1,7 @@
 // The platform's base screens and UI kit in process: colours, button layouts, the
 // folding label, the toast and its window, the navigation controllers, the base screen,
-// the web page screen's decisions, the segmented bar, the dot ring and the icon loader.
+// the web page screen's decisions, the segmented bar, the dot ring (its pulse as drawn)
+// and the icon loader.
 // Timers run on a virtual clock that the test advances, so animations end when asked.
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -17,6 +18,7 @@
 #include "oskit/EventLog.h"
 #include "oskit/Keyboard.h"
 #include "oskit/RunLoop.h"
+#include "oskit/ViewPainter.h"
 #include "oskit/VirtualClock.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
@@ -37,6 +39,7 @@
 #include "sdk/ZUGAMESDK/Tool/UIImageViewTCExtension.h"
 #include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
@@ -268,6 +271,15 @@ TEST_F(BaseScreens, ToastOnANarrowViewWraps) {
     EXPECT_GT(wrapped.height, 3 * 16);
 }
 
+// A toast says something or does not show: an empty text, like a nil one, shows nothing.
+TEST_F(BaseScreens, AToastWithoutATextIsNeverShown) {
+    auto view = std::make_shared<oskit::View>(Rect{0, 0, 300, 400});
+    QDLMessage::showMessage(std::string(), view.get());
+    QDLMessage::showMessage(std::nullopt, view.get());
+    EXPECT_TRUE(view->subviews().empty());
+    EXPECT_TRUE(events("toast").empty());
+}
+
 TEST_F(BaseScreens, ToastWhoseViewWentEndsSilently) {
     auto view = std::make_shared<oskit::View>(Rect{0, 0, 300, 400});
     QDLMessage::showMessage("Bye", view.get());
@@ -474,6 +486,46 @@ TEST_F(BaseScreens, DotRingCaptionCyclesUntilDismissed) {
     EXPECT_TRUE(weak.expired());  // the stopped timer let the view go
 }
 
+TEST_F(BaseScreens, DotRingPulsesRoundItsDotsAsItIsDrawn) {
+    auto ring = TCProgressDP::create({0, 0, 100, 100});
+    const std::vector<std::shared_ptr<oskit::View>>& dots = ring->subviews().at(0)->subviews();
+    oskit::ViewPainter painter;  // at the main loop's time
+    // How many pixels of each dot's place are drawn (over white, at scale 1).
+    const auto drawn = [&] {
+        std::vector<uint8_t> rgba(100 * 100 * 4, 255);
+        painter.paint({ring.get()}, nullptr, rgba.data(), 100, 100, 1);
+        std::vector<int> counts;
+        for (const auto& dot : dots) {
+            const Rect f = dot->frame();
+            int n = 0;
+            for (int y = int(f.y); y < int(f.y + f.height); ++y)
+                for (int x = int(f.x); x < int(f.x + f.width); ++x) n += rgba[(size_t(y) * 100 + x) * 4] < 250 ? 1 : 0;
+            counts.push_back(n);
+        }
+        return counts;
+    };
+    EXPECT_EQ(drawn(), std::vector<int>(TCProgressDP::kDots, 0));  // nothing before the pulse
+    ring->show();
+    // The first dot whole, the others not begun.
+    const std::vector<int> start = drawn();
+    EXPECT_GT(start[0], 100);  // of a disc of 13 points, 133 pixels
+    EXPECT_EQ(start[1], 0);
+    // Half a pulse on: the first at half its size, the second, a ninth behind, larger;
+    // the last not yet begun.
+    advance(TCProgressDP::kPulseSeconds / 2);
+    const std::vector<int> half = drawn();
+    EXPECT_GT(half[0], 0);
+    EXPECT_LT(half[0], start[0] / 2);
+    EXPECT_GT(half[1], half[0]);
+    EXPECT_EQ(half[TCProgressDP::kDots - 1], 0);
+    // A whole pulse later the dots that had begun look the same; the last has begun.
+    advance(TCProgressDP::kPulseSeconds);
+    const std::vector<int> again = drawn();
+    EXPECT_NEAR(again[0], half[0], 2);
+    EXPECT_NEAR(again[1], half[1], 2);
+    EXPECT_GT(again[TCProgressDP::kDots - 1], 0);
+}
+
 // The icon loader against a loopback server, with a real main thread for the replies.
 class IconLoader : public omsa_test::SdkFixture {};
 
@@ -502,7 +554,7 @@ TEST_F(IconLoader, UrlIconsComeThroughTheCacheAndNamesFromTheBundle) {
         UIImageViewTCExtension::setGameIconWithUrlStr(broken, server.url("/broken.png"), "tc_noPic.png");
         EXPECT_EQ(first->image()->name(), "tc_noPic.png");  // the placeholder meanwhile
     });
-    ASSERT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+    ASSERT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
     m_kMain.run([&] {
         ASSERT_NE(first->image(), nullptr);
         EXPECT_EQ(first->image()->size(), (oskit::Size{4, 3}));

@@ -97,6 +97,31 @@ TEST_F(CashierProgram, APayTapThatCannotPaySaysWhy) {
     EXPECT_EQ(sentTo("TtbpayBillion/ttbnew").size(), 1u);
 }
 
+// A failure that comes without a message still says what failed, and no toast is empty:
+// a pay-way list that does not decode (a web page, NaN, Infinity) or is refused without
+// a message says the data is wrong, a WeChat order refused without one that the order
+// failed.
+TEST_F(CashierProgram, AFailureWithoutAMessageSaysWhatFailed) {
+    const auto undecodable = [](const std::string& json) {
+        return PlatformMock::raw(200, PlatformMock::encode(json, omsa_test::kTestTable));
+    };
+    m_kMock.queue("PayBillionv2/getPayWayios", PlatformMock::raw(200, "<html><body>502 Bad Gateway</body></html>"));
+    m_kMock.queue("PayBillionv2/getPayWayios", undecodable(R"({"code":1,"data":[],"ttb":NaN})"));
+    m_kMock.queue("PayBillionv2/getPayWayios", undecodable(R"({"code":1,"data":[],"discount":Infinity})"));
+    m_kMock.queue("PayBillionv2/getPayWayios", PlatformMock::coded({{"code", 0}}));
+    m_kMock.queue("PayBillionv2/getPayWayios",
+                  PlatformMock::coded({{"code", 1}, {"data", json::array({{{"z", 6}, {"b", "微信"}, {"c", 0}}})}}));
+    m_kMock.queue("Wxh5Billion/h5pay", PlatformMock::coded({{"code", 0}}));
+    const std::string open = "sdk pay " + kOrder + "\nsdk idle\n";
+    const omsa_test::RunResult r = run(open + open + open + open + open + "tap payBtn\nsdk idle\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(seen(), (std::vector<std::string>{"toast 数据格式错误", "toast 数据格式错误", "toast 数据格式错误",
+                                                "toast 数据格式错误", "toast 下单失败",
+                                                R"(TCmsSDK failed ["无法通知服务器",3,"6"])"}))
+        << r.output;
+    EXPECT_EQ(sentTo("Wxh5Billion/h5pay").size(), 1u);
+}
+
 TEST_F(CashierProgram, AForgedSafepayIsNoSuccess) {
     queueWays(json::object());
     m_kMock.queue("AlipayappBillion/apppay", PlatformMock::coded({{"z", 1}, {"c", "SIGNED-ORDER-STRING"}}));

@@ -27,6 +27,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCSuTabBarVC.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
+#include "support/GiveUp.h"
 #include "support/TempDir.h"
 #include "support/Watched.h"
 #include "tarkoBT/SdkHarness.h"
@@ -57,7 +58,7 @@ protected:
     }
     void TearDown() override {
         m_kMock.releaseHeld();
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+        EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
         m_kMain.run([this] {
             if (m_pHost && m_pHost->presentedViewController()) m_pHost->dismissViewController(false);
             QDLHelperBtn::distroyShared();

@@ -155,6 +155,25 @@ TEST(SdkHarnessProgram, HelperButtonNoticeAndLogout) {
     EXPECT_EQ(defaults["TC_LoginStyle"], 2);
 }
 
+// The login window's page buttons share the tags 10 and 11 with the agreement links of
+// the page under them: a tap by such a tag is refused, naming both, and the run ends
+// there; the page button's title names it alone.
+TEST(SdkHarnessProgram, ATagTwoViewsOnScreenShareIsRefusedNamingBoth) {
+    omsa_test::TempDir dir;
+    omsa_test::writeFile(dir / "run.sim",
+                         "sdk login\n"
+                         "tap 账号登录\n"
+                         "tap @11\n"
+                         "quit\n");
+    const omsa_test::RunResult r =
+        omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + OMSA_SOURCE_DIR + "/examples/hello --home " +
+                            (dir / "home") + " --seconds 120 --sim " + (dir / "run.sim"));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(r.count("--sim line 3: tap @11 refused: ambiguous: Button privacyAgreement @11 \"《隐私协议》\" at "), 1u)
+        << r.output;
+    EXPECT_EQ(r.count("; Button @11 \"账号登录\" at "), 1u) << r.output;
+}
+
 class SdkHarnessTest : public omsa_test::SdkFixture {};
 
 TEST_F(SdkHarnessTest, ShowsAScreenAloneOnAWindowOfItsOwn) {

@@ -12,6 +12,7 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtnShow.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
@@ -277,7 +278,7 @@ TEST_F(HelperBtnTest, OnlyOneTimerAndNoLateNotice) {
     m_kMock.queue("login/setTime", PlatformMock::coded({{"z", -2}, {"b", "今日已满"}}));
     m_kMain.run([this] {
         ASSERT_TRUE(m_kMain.loop().advance(120s));
-        ASSERT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+        ASSERT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
         TCmsSDK::LoginOut();
     });
     EXPECT_EQ(sent("login/setTime"), 2u);

@@ -579,6 +579,29 @@ TEST_F(LoginProgram, FailedAttemptsAreEachReportedAndTheWindowStays) {
     for (const char* secret : {"wrong-pw", "good-pw"}) expectNoSecret(secret);
 }
 
+// A refusal that comes without a message still says what failed, to the player and to
+// the game.
+TEST_F(LoginProgram, ARefusalWithoutAMessageSaysTheLoginFailed) {
+    m_kMock.queue("login/dologin", PlatformMock::coded({{"z", 0}}));
+    run("sdk set userName player01\nsdk set passWord pw-123456\nsdk set loginStyle 1\nsdk login\nsdk idle\n");
+    EXPECT_EQ(seen(), (std::vector<std::string>{"toast 登录失败", R"(TCmsSDK failed [0,"登录失败"])"}));
+}
+
+// A server's message of any length is laid out only as far as a toast holds: cut at a
+// character, with a log line.
+TEST_F(LoginProgram, AServersLongMessageIsCutToWhatAToastHolds) {
+    std::string message;
+    for (int i = 0; i < 30000; ++i) message += "发";
+    m_kMock.queue("Sdkhome/yzm", PlatformMock::plain({{"a", 0}, {"b", message}}));
+    Script script;
+    script("sdk show TCPhoneLoginView\n").type("phoneF", "13800138000")("tap getCode\nsdk idle\n");
+    run(script.text());
+    // 1024 bytes hold 341 whole characters of three bytes.
+    EXPECT_EQ(seen(), (std::vector<std::string>{"toast " + message.substr(0, 341 * 3)}));
+    EXPECT_NE(m_kRun.output.find("QDLMessage: a text of 90000 bytes is cut to its first 1023"), std::string::npos)
+        << m_kRun.output.substr(0, 4000);
+}
+
 TEST_F(LoginProgram, ChooserAddsSubAccountsAndARefusedOneSendsTheUserBack) {
     m_kMock.queue("login/dologin", PlatformMock::coded(kLoginAccepted));
     m_kMock.queue("Sdkmsg/getmsg", PlatformMock::closed());

@@ -14,6 +14,7 @@
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "servers/PublisherMock.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override {
         m_kPublisher.loopback().release();
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(30)));
+        EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
         m_kMain.run([this] {
             // A login window still open and its screen hold each other.
             for (const auto& window : oskit::Window::windows()) window->setRootViewController(nullptr);

@@ -1,8 +1,10 @@
-// The publisher's identity form: its checks in order, what it sends, and its sizes.
+// The publisher's identity form: its checks in order, what it sends, its sizes, and its
+// title drawn clear of the logo.
 #include <gtest/gtest.h>
 
 #include "PublisherFixture.h"
 #include "oskit/Device.h"
+#include "oskit/ViewPainter.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
 #include "support/Watched.h"
@@ -110,6 +112,51 @@ TEST_F(RealNameView, RowsAreLowerOnTheSmallScreens) {
             EXPECT_EQ(form->NameView_height(), c.panel) << c.width;
             EXPECT_EQ(form->RealNameView().frame().height, double(c.panel));
             EXPECT_EQ(form->LoginButton().frame().height, double(c.row));
+        });
+    }
+    m_kMain.run([&] {
+        screen.setSize(w, h);
+        screen.setScale(s);
+    });
+}
+
+TEST_F(RealNameView, TheTitleIsDrawnClearOfTheLogoAndItsSeparator) {
+    oskit::Screen& screen = oskit::Screen::main();
+    const double w = screen.width(), h = screen.height(), s = screen.scale();
+    struct Case {
+        double width, height;
+        bool centred;
+    };
+    // A portrait phone's panel is too narrow to centre the title clear of them.
+    for (const Case& c : {Case{375, 667, false}, Case{667, 375, true}}) {
+        m_kMain.run([&] {
+            screen.setSize(c.width, c.height);
+            screen.setScale(2);
+            auto form = ZUGameSDKRealNameView::create();
+            form->setAlpha(1);
+            oskit::View& panel = form->RealNameView();
+            const double width = panel.frame().width;
+            // The title's orange, in the header beside the logo's and separator's end (at
+            // 142 points in the panel).
+            const int pw = int(width) * 2, ph = 60 * 2;
+            std::vector<uint8_t> rgba(size_t(pw) * size_t(ph) * 4, 255);
+            const oskit::Rect at = panel.frame();
+            panel.setFrame({0, 0, at.width, at.height});
+            oskit::ViewPainter painter;
+            painter.paint({&panel}, nullptr, rgba.data(), pw, ph, 2);
+            panel.setFrame(at);
+            int orange = 0;
+            for (int y = 15 * 2; y < 40 * 2; ++y)
+                for (int x = 100 * 2; x < 148 * 2; ++x) {
+                    const uint8_t* p = &rgba[(size_t(y) * size_t(pw) + size_t(x)) * 4];
+                    orange += p[0] > 200 && p[1] < 170 && p[2] < 130 ? 1 : 0;
+                }
+            EXPECT_EQ(orange, 0) << c.width;
+            for (const auto& sub : panel.subviews()) {
+                const auto* title = dynamic_cast<const oskit::Label*>(sub.get());
+                if (title == nullptr || title->text() != "实名认证") continue;
+                EXPECT_EQ(title->frame().x == (width - 100) / 2, c.centred) << c.width;
+            }
         });
     }
     m_kMain.run([&] {

@@ -170,8 +170,11 @@ protected:
                                      {"allnum", 1}}));
         p.serve("Sdkhome/bookinglist", PlatformMock::plain(tourPage(json::array())));
         p.serve("Ttbpay/getTTB", PlatformMock::coded({{"z", 1}, {"b", 88}}));
-        for (const char* path : {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
-                                 "sdkservicesdk/sdk_kefu_index", "pages/news", "pages/guide", "pages/a", "pages/update"}) {
+        // The pages the SDK names under the platform's base path, and those the tour names by
+        // their whole URL, outside it.
+        for (const char* path :
+             {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
+              "sdkservicesdk/sdk_kefu_index", "/pages/news", "/pages/guide", "/pages/a", "/pages/update"}) {
             p.serve(path, PlatformMock::raw(200, kTourPage));
         }
         // The publisher is asked once a run at most, and a tour has fewer than 40 runs.
@@ -185,7 +188,7 @@ protected:
     }
 
     // One stop of the tour: a name and the script that brings its screen up; the snapshot
-    // is taken after it.
+    // is taken after it, once the screen's requests are answered and its pages loaded.
     struct Stop {
         std::string name;
         std::string script;
@@ -199,9 +202,9 @@ protected:
             for (const Stop& stop : stops) {
                 SCOPED_TRACE(stop.name + " at " + size);
                 const std::string picture = dir + "/" + stop.name + ".png";
-                const omsa_test::RunResult r =
-                    omsa_test::playScript(m_kDir, bundle(), m_kDir / "home", size,
-                                          "probe up\nsdk set userName player01\n" + stop.script + "snapshot " + picture + "\n");
+                const omsa_test::RunResult r = omsa_test::playScript(
+                    m_kDir, bundle(), m_kDir / "home", size,
+                    "probe up\nsdk set userName player01\n" + stop.script + "sdk idle\nsnapshot " + picture + "\n");
                 EXPECT_EQ(r.status, 0) << r.output;
                 EXPECT_TRUE(std::filesystem::exists(picture));
                 for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes",
@@ -221,11 +224,16 @@ protected:
 
 // One suite a part of the tour, so that the parts run side by side.
 class ScreenTourLogin : public ScreenTour {};
+class ScreenTourNotices : public ScreenTour {};
 class ScreenTourOverlays : public ScreenTour {};
+class ScreenTourPages : public ScreenTour {};
 class ScreenTourCashier : public ScreenTour {};
 class ScreenTourForms : public ScreenTour {};
+class ScreenTourBills : public ScreenTour {};
 class ScreenTourLists : public ScreenTour {};
 class ScreenTourCentre : public ScreenTour {};
+class ScreenTourWelfare : public ScreenTour {};
+class ScreenTourCentreTabs : public ScreenTour {};
 class ScreenTourFonts : public ScreenTour {};
 
 // A screen of its own, with its inputs, once its requests are answered.
@@ -237,8 +245,7 @@ std::string tourShow(const std::string& name, const json& inputs = json::object(
 // lower controls into sight; on a tall screen the page does not move.
 std::string scrolled(const std::string& scrollView) { return "drag " + scrollView + " 0,-300\nadvance 1\n"; }
 
-TEST_F(ScreenTourLogin, ThePagesAndForms) {
-    const std::string page = m_kPlatform.server() + "/pages/news";
+TEST_F(ScreenTourLogin, TheForms) {
     tour({
         {"TCPhoneLoginView", tourShow("TCPhoneLoginView")},
         {"TCPwdLoginView", tourShow("TCPwdLoginView")},
@@ -246,6 +253,12 @@ TEST_F(ScreenTourLogin, ThePagesAndForms) {
         {"TCQuickLoginView", tourShow("TCQuickLoginView")},
         {"TCLoginRzView", tourShow("TCLoginRzView", {{"isShowCover", true}})},
         {"TCSuForgetView", tourShow("TCSuForgetView", {{"isShowCover", true}})},
+    });
+}
+
+TEST_F(ScreenTourNotices, ThePagesNoticesAndAlerts) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
         {"TCLoginWebView", tourShow("TCLoginWebView", {{"name", "用户协议"}, {"url", page}}) + "webview idle\n"},
         {"TCNoticeVC", tourShow("TCNoticeVC", {{"content", "今天十点到十二点维护，请玩家们注意安排时间。"}})},
         {"TCUpdateView", tourShow("TCUpdateView", {{"updateUrl", m_kPlatform.server() + "/pages/update"}})},
@@ -255,13 +268,18 @@ TEST_F(ScreenTourLogin, ThePagesAndForms) {
     });
 }
 
-TEST_F(ScreenTourOverlays, TheHelperTheMenuBallAndTheCommentBar) {
-    const std::string page = m_kPlatform.server() + "/pages/news";
+TEST_F(ScreenTourOverlays, TheHelperAndTheMenuBall) {
     tour({
         {"QDLHelperBtn", tourShow("QDLHelperBtn")},
         {"TCGameOverView", tourShow("TCGameOverView")},
         {"SuspendBall", tourShow("SuspendBall")},
         {"SuspendBall-open", tourShow("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourPages, TheWebPagesAndTheCommentBar) {
+    const std::string page = m_kPlatform.server() + "/pages/news";
+    tour({
         {"ZUGameSDKWebView", tourShow("ZUGameSDKWebView", {{"url", page}, {"userId", "77"}}) + "webview idle\n"},
         {"TCSuWebVC", tourShow("TCSuWebVC", {{"url", page}, {"name", "活动"}, {"isShowMore", true}}) + "webview idle\n"},
         {"TCInputView", tourShow("TCInputView")},
@@ -278,7 +296,7 @@ TEST_F(ScreenTourCashier, TheCashierAndItsVouchers) {
     });
 }
 
-TEST_F(ScreenTourForms, TheUserCentresFormsTopUpsAndRecords) {
+TEST_F(ScreenTourForms, TheUserCentresFormsAndTopUps) {
     const json dataDic = {{"avatar", ""}, {"money", 100}};
     tour({
         {"TCSuBangView", tourShow("TCSuBangView")},
@@ -286,6 +304,11 @@ TEST_F(ScreenTourForms, TheUserCentresFormsTopUpsAndRecords) {
         {"TCSuRzView", tourShow("TCSuRzView")},
         {"TCSuWalletVC", tourShow("TCSuWalletVC", {{"dataDic", dataDic}})},
         {"TCSuPtbVC", tourShow("TCSuPtbVC", {{"dataDic", dataDic}})},
+    });
+}
+
+TEST_F(ScreenTourBills, TheRecordsOfTopUps) {
+    tour({
         {"TCSuBillVC-coins", tourShow("TCSuBillVC", {{"isPtb", true}})},
         {"TCSuBillVC-stars", tourShow("TCSuBillVC", {{"isStars", true}})},
         {"TCSuBillVC-coupons", tourShow("TCSuBillVC")},
@@ -305,28 +328,43 @@ TEST_F(ScreenTourLists, TheUserCentresSubAccountsVouchersAndComments) {
     });
 }
 
-TEST_F(ScreenTourCentre, TheTabsAndPages) {
-    // The game logs in through its script (the stored account logs in by itself and picks
-    // its only sub-account a second later); the player opens the centre from the helper.
-    const std::string login = "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
-                              "eval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\nsdk idle\n"
-                              "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
-    const std::string centre = login + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
+// The game logs in through its script (the stored account logs in by itself and picks its
+// only sub-account a second later).
+const std::string kLogin =
+    "sdk idle\nsdk set passWord pw\nsdk set loginStyle 1\nsdk set noticeId 7\n"
+    "eval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\nsdk idle\n"
+    "row tableView 0\nsdk idle\nadvance 1\nsdk idle\n";
+// Then the player opens the centre from the helper.
+const std::string kCentre = kLogin + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
+
+// The centre's stops, each playing the login again, in three suites that run side by side.
+TEST_F(ScreenTourCentre, TheLoginTheUserTabAndItsPages) {
     tour({
         {"TCLoginVC", "sdk idle\neval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\n"},
-        {"TCSubView", login.substr(0, login.find("row tableView"))},
-        {"TCSuUserVC", centre},
-        {"TCWelfareVC", centre + "tap tab1\nsdk idle\nadvance 1\n"},
+        {"TCSubView", kLogin.substr(0, kLogin.find("row tableView"))},
+        {"TCSuUserVC", kCentre},
+        {"TCUserMsgVC", kCentre + scrolled("scrollView") + "tap @11\nsdk idle\nadvance 1\n"},
+        {"TCSuOrderVC", kCentre + scrolled("scrollView") + "tap @13\nsdk idle\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourWelfare, TheWelfareTabAndItsLists) {
+    tour({
+        {"TCWelfareVC", kCentre + "tap tab1\nsdk idle\nadvance 1\n"},
         {"TCWelfareVC-unfolded",
-         centre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n"},
-        {"TCActivityVC", centre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
-        {"TCGiftVC", centre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
-        {"TCServerVC", centre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
-        {"TCSuWebVC-tasks", centre + "tap tab2\nwebview idle\nadvance 1\n"},
-        {"TCStrategyVC-tab", centre + "tap tab3\nsdk idle\nadvance 1\n"},
-        {"TCSuWebVC-service", centre + "tap tab4\nwebview idle\nadvance 1\n"},
-        {"TCUserMsgVC", centre + scrolled("scrollView") + "tap @11\nsdk idle\nadvance 1\n"},
-        {"TCSuOrderVC", centre + scrolled("scrollView") + "tap @13\nsdk idle\nadvance 1\n"},
+         kCentre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n"},
+        {"TCActivityVC", kCentre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
+        {"TCGiftVC", kCentre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
+        {"TCServerVC", kCentre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
+    });
+}
+
+TEST_F(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
+    tour({
+        {"TCSuWebVC-tasks", kCentre + "tap tab2\nwebview idle\nadvance 1\n"},
+        {"TCStrategyVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\n"},
+        {"TCPingVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\n"},
+        {"TCSuWebVC-service", kCentre + "tap tab4\nwebview idle\nadvance 1\n"},
     });
 }
 

@@ -19,6 +19,7 @@
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
+#include "support/GiveUp.h"
 #include "support/MainThread.h"
 #include "support/TempDir.h"
 
@@ -74,7 +75,7 @@ protected:
         auto settled = std::make_shared<std::promise<bool>>();
         std::future<bool> result = settled->get_future();
         m_kMain.loop().post([settled] {
-            SDKHttp::shared().whenIdle([settled](bool ok) { settled->set_value(ok); }, std::chrono::seconds(20));
+            SDKHttp::shared().whenIdle([settled](bool ok) { settled->set_value(ok); }, omsa_test::kGiveUp);
         });
         return result.wait_for(MainThread::kBound) == std::future_status::ready && result.get();
     }
@@ -94,7 +95,7 @@ public:
         }
     }
     // The value, or fails the test when none came within the bound.
-    T get(std::chrono::seconds bound = std::chrono::seconds(20)) {
+    T get(std::chrono::seconds bound = omsa_test::kGiveUp) {
         if (m_kFuture.wait_for(bound) != std::future_status::ready) {
             ADD_FAILURE() << "no callback came";
             return T();

@@ -1,13 +1,18 @@
-// The SDK example as a game developer runs it: examples/sdk-game plays its headless tour
+// The SDK example as a game developer runs it: a copy of examples/sdk-game made as the
+// guide says (cp -r, into a folder outside the tree) plays its headless tour
 // (examples/sdk-game/tour.sim, as make sdk-demo plays it without a display) against the
 // development servers (the sdk-servers program with scenarios/verified.json), on free
-// ports written into a copy of the bundle. And the development servers' own rules: the
-// scenarios they refuse, and the secrets their log keeps to lengths.
+// ports written into the copy, and shows every screen of the user centre filled in. And
+// the development servers' own rules: the scenarios they refuse, the secrets their log
+// keeps to lengths, and the bundle make sdk-servers serves.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,6 +21,7 @@
 #include "ProgramOutput.h"
 #include "servers/dev/SdkDevServers.h"
 #include "support/ChildProcess.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -51,7 +57,9 @@ protected:
         const std::string banner = m_kServers.output();
         ASSERT_TRUE(std::regex_search(banner, where, std::regex(R"(platform (\S+):(\d+), publisher (\S+),)")))
             << banner;
-        std::filesystem::copy(kExample, bundle(), std::filesystem::copy_options::recursive);
+        // As the guide says: cp -r examples/sdk-game mygame.
+        const omsa_test::RunResult copied = omsa_test::runToEnd("cp -r " + kExample + " " + bundle());
+        ASSERT_EQ(copied.status, 0) << copied.output;
         json settings = json::parse(omsa_test::readFile(bundle() + "/ZUGameSDK.json"));
         settings["platformServer"] = where[1].str() + ":" + where[2].str();
         settings["publisherServer"] = where[3].str();
@@ -62,12 +70,14 @@ protected:
     }
     std::string bundle() const { return m_kDir / "bundle"; }
 
-    // Plays the script in the test's directory (where its pictures go); a clean end.
+    // Plays the script in the test's directory (where its pictures go); a clean end, and
+    // every snapshot shows every picture its screens name.
     void play(const std::string& sim) {
         m_kRun = omsa_test::runToEnd("cd " + m_kDir.path() + " && " + TARKOBT_BIN + " --bundle " + bundle() +
                                      " --home " + (m_kDir / "home") + " --seconds 600 --sim " + sim + " --events " +
                                      (m_kDir / "events.jsonl"));
         ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
+        EXPECT_EQ(m_kRun.count(": pictures not found"), 0u) << m_kRun.output;
     }
     // The facade's messages to the application, in order.
     json callbacks() const {
@@ -112,6 +122,16 @@ TEST_F(SdkGameExample, TheHeadlessTourPlaysAgainstTheDevelopmentServers) {
                                 "sdk-demo-4-cashier.png", "sdk-demo-5-logged-out.png"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(m_kDir / picture)) << picture;
     }
+    // The last picture shows the game logged out, as it started: its buttons and "Not
+    // logged in" under them, with no SDK screen over them.
+    int w = 0, h = 0;
+    std::vector<uint8_t> started, loggedOut;
+    ASSERT_TRUE(omsa_test::readPng(m_kDir / "sdk-demo-1-started.png", w, h, started));
+    ASSERT_TRUE(omsa_test::readPng(m_kDir / "sdk-demo-5-logged-out.png", w, h, loggedOut));
+    const size_t band = size_t(w) * 125 * 4;  // the buttons and the line under them
+    ASSERT_GE(started.size(), band);
+    ASSERT_EQ(loggedOut.size(), started.size());
+    EXPECT_TRUE(std::equal(started.begin(), started.begin() + band, loggedOut.begin()));
 
     const std::string log = serversLog();
     for (const char* request :
@@ -160,6 +180,74 @@ TEST_F(SdkGameExample, TheGuidesExamplesRun) {
     for (const char* request : {"\"productName\":\"60 gems\"", "\"tradeMoney\":\"6\"",
                                 "publisher POST /api/mix/memRoleInfo {", "platform POST User/setRole {"}) {
         EXPECT_NE(log.find(request), std::string::npos) << request << "\n" << log;
+    }
+}
+
+// The user centre against the development servers, as a player goes through it: every
+// tab, page and screen asks a path the servers answer with the account's data (none is
+// answered 404, no screen says "服务器错误"), and each shows that data.
+TEST_F(SdkGameExample, EveryScreenOfTheUserCentreIsFilledIn) {
+    // The tour's login, up to the game's logged-in frame.
+    const std::string tour = omsa_test::readFile(kExample + "/tour.sim");
+    std::string sim = tour.substr(0, tour.find("snapshot sdk-demo-3-logged-in.png"));
+    const std::vector<std::pair<std::string, std::string>> stops = {
+        {"account", "tap QDLHelperBtn\n"},
+        {"messages", "drag scrollView 0,-300\nadvance 1\ntap @11\n"},
+        {"welfare", "touch down 0:5,300\ntouch move 0:700,300\ntouch up 0:700,300\nadvance 1\ntap tab1\n"},
+        {"activities", "tap 活动\n"},
+        {"gifts", "tap 礼包\n"},
+        {"servers", "tap 开服\n"},
+        {"guides", "tap tab3\n"},
+        {"comments", "tap 评论\n"},
+        {"coins", "sdk show TCSuBillVC {\"isPtb\": true}\n"},
+        {"stars", "sdk show TCSuBillVC {\"isStars\": true}\n"},
+        {"coupons", "sdk show TCSuBillVC\n"},
+        {"vouchers", "sdk show TCSuCouponVC\n"},
+        {"held", "sdk show TCSuMyCouponVC\n"},
+        {"picker", "sdk show TCSuCouponSubView {\"cid\": \"0\"}\n"},
+        {"subaccounts", "sdk show TCSuSubNameVC {\"iconUrl\": \"\"}\n"},
+    };
+    for (const auto& [name, steps] : stops) {
+        sim += steps + "sdk idle\nadvance 1\nsdk idle\ndump " + (m_kDir / (name + ".json")) + "\n";
+    }
+    omsa_test::writeFile(m_kDir / "centre.sim", sim + "snapshot " + (m_kDir / "centre.png") + "\nquit\n");
+    play(m_kDir / "centre.sim");
+    EXPECT_EQ(m_kRun.count("服务器错误"), 0u) << m_kRun.output;
+    // A text of the servers' data on each screen.
+    const std::map<std::string, std::string> shows = {
+        {"account", "开发玩家"},
+        {"messages", "欢迎来到开发服务器"},
+        {"welfare", "VIP2"},
+        {"activities", "开服七日狂欢"},
+        {"gifts", "新手礼包"},
+        {"servers", "Dev server 2"},
+        {"guides", "新手攻略"},
+        {"comments", "画面很好"},
+        {"coins", "活动奖励"},
+        {"stars", "活动奖励"},
+        {"coupons", "活动奖励"},
+        {"vouchers", "满68元可用"},
+        {"held", "满198减30"},
+        {"picker", "小号一"},
+        {"subaccounts", "Dev server 1"},
+    };
+    for (const auto& [name, text] : shows) {
+        EXPECT_NE(omsa_test::readFile(m_kDir / (name + ".json")).find(text), std::string::npos) << name << ": " << text;
+    }
+    const std::string log = serversLog();
+    EXPECT_EQ(log.find("-> 404"), std::string::npos) << log;
+}
+
+// make sdk-servers serves the bundle BUNDLE names, examples/sdk-game when none.
+TEST(SdkDevServers, MakeServesTheBundleItIsGiven) {
+    for (const std::string bundle : {"", "/tmp/mygame"}) {
+        const omsa_test::RunResult r =
+            omsa_test::runToEnd("make -n -C " + std::string(OMSA_SOURCE_DIR) + " sdk-servers" +
+                                (bundle.empty() ? "" : " BUNDLE=" + bundle));
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("sdk-servers --bundle " + (bundle.empty() ? "examples/sdk-game" : bundle) + " "),
+                  std::string::npos)
+            << r.output;
     }
 }
 

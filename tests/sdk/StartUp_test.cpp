@@ -12,6 +12,7 @@
 #include "sdk/ZUGAMESDK/NetWorkManager/SDKHttp.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
 #include "servers/PlatformMock.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
@@ -32,7 +33,7 @@ protected:
         });
     }
     void TearDown() override {
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+        EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
         m_kMain.run([this] {
             m_pWindow.reset();
             VURizInitUtil::sharedInstance().setUpdateUrl(std::nullopt);
@@ -126,7 +127,7 @@ TEST_F(StartUpTest, RunsOncePerProcess) {
         TCmsSDK::didFinishLaunching();
         TCmsSDK::didFinishLaunching();
     });
-    ASSERT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+    ASSERT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
     EXPECT_EQ(m_kMock.requests().size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 // The text utilities, reply values and models, and the request setters.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,14 @@
 #include "sdk/ZUGAMESDK/Model/GetNotice.h"
 #include "sdk/ZUGAMESDK/Model/LoginResult.h"
 #include "sdk/ZUGAMESDK/Model/PayWay.h"
+#include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
 #include "sdk/ZUGAMESDK/Tool/DeveicePlatform.h"
 #include "sdk/ZUGAMESDK/Tool/HTTPDictionary.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
+#include "sdk/ZUGAMESDK/Tool/ResourceBundles.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
+#include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -128,21 +132,102 @@ TEST(URLEncode, APriceHasItsFirstCharacterInItsOwnFont) {
     EXPECT_TRUE(URLEncode::getPriceAttribute("", {14, false}).empty());
 }
 
+// The SDK's pictures come from the application's own VURIZ.bundle when it ships one (the
+// gamesdk test bundle does), else from the copy beside the library (examples/hello has
+// none), in the screen's scale either way.
 TEST(UIImageTCColor, TheSdksPicturesComeFromItsBundleInTheScreensScale) {
     const std::string resources = oskit::Bundle::main().resourcePath();
     const double scale = oskit::Screen::main().scale();
-    oskit::Bundle::main().setResourcePath(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
-    for (const double screen : {2.0, 3.0}) {
-        oskit::Screen::main().setScale(screen);
-        EXPECT_EQ(URLEncode::getImagePath("TC_nav_back.png"), "VURIZ.bundle/TC_nav_back.png");
-        for (const char* name : {"TC_nav_back", "TC_nav_back.png"}) {
-            const auto back = UIImageTCColor::sdkImageNamed(name);
-            EXPECT_EQ(back->pixelWidth(), 24 * screen);
-            EXPECT_EQ(back->size(), (oskit::Size{24, 24}));
-            EXPECT_EQ(back->name(), "TC_nav_back.png");
+    const std::string installed = ResourceBundles::libraryDirectory() + "/VURIZ.bundle";
+    ASSERT_FALSE(ResourceBundles::libraryDirectory().empty());
+    const struct {
+        std::string bundle;
+        std::string imagePath;
+    } cases[] = {
+        {std::string(OMSA_SOURCE_DIR) + "/tests/bundles/gamesdk", "VURIZ.bundle/TC_nav_back.png"},
+        {std::string(OMSA_SOURCE_DIR) + "/examples/hello", installed + "/TC_nav_back.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        oskit::Bundle::main().setResourcePath(c.bundle);
+        for (const double screen : {2.0, 3.0}) {
+            oskit::Screen::main().setScale(screen);
+            EXPECT_EQ(URLEncode::getImagePath("TC_nav_back.png"), c.imagePath);
+            for (const char* name : {"TC_nav_back", "TC_nav_back.png"}) {
+                const auto back = UIImageTCColor::sdkImageNamed(name);
+                EXPECT_EQ(back->pixelWidth(), 24 * screen);
+                EXPECT_EQ(back->size(), (oskit::Size{24, 24}));
+                EXPECT_EQ(back->name(), "TC_nav_back.png");
+            }
         }
     }
     oskit::Screen::main().setScale(scale);
+    oskit::Bundle::main().setResourcePath(resources);
+}
+
+TEST(Tools, ThePublishersPicturesComeFromItsBundleInTheScreensScale) {
+    const std::string resources = oskit::Bundle::main().resourcePath();
+    const double scale = oskit::Screen::main().scale();
+    oskit::Bundle::main().setResourcePath(std::string(OMSA_SOURCE_DIR) + "/examples/hello");
+    struct Case {
+        const char* name;
+        oskit::Size size;
+    };
+    // Every picture the identity form and the menu ball name.
+    const Case cases[] = {{"bg_help@2x", {100, 100}},
+                          {"sdk_login_btn_delete", {20, 20}},
+                          {"sdk_bootpage_logo", {123, 25}},
+                          {"shuxian", {1, 25}},
+                          {"user_icon", {30, 30}},
+                          {"group", {30, 30}},
+                          {"sdk_floatpoint_logo", {60, 60}},
+                          {"sdk_floatpoint_icon_user", {40, 40}},
+                          {"sdk_floatpoint_icon_gift", {40, 40}},
+                          {"sdk_floatpoint_icon_service", {40, 40}},
+                          {"sdk_floatpoint_icon_forum", {40, 40}}};
+    for (const double screen : {2.0, 3.0}) {
+        oskit::Screen::main().setScale(screen);
+        for (const Case& c : cases) {
+            const auto image = Tools::imagesNamedFromCustomBundle(c.name, "ZUGAMESDK");
+            ASSERT_TRUE(image) << c.name;
+            EXPECT_EQ(image->size(), c.size) << c.name << " at " << screen;
+            EXPECT_EQ(image->name(), std::string(c.name) + ".png");
+            const std::vector<uint8_t>& rgba = image->rgba();
+            bool drawn = false;
+            for (size_t i = 3; i < rgba.size() && !drawn; i += 4) drawn = rgba[i] > 0;
+            EXPECT_TRUE(drawn) << c.name;
+        }
+    }
+    // A name the bundle lacks gives an empty picture that carries it, which the painter
+    // reports as missing wherever a view shows it.
+    const auto missing = Tools::imagesNamedFromCustomBundle("sdk_no_such_picture", "ZUGAMESDK");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->pixelWidth(), 0);
+    EXPECT_EQ(missing->name(), "sdk_no_such_picture.png");
+    oskit::Screen::main().setScale(scale);
+    oskit::Bundle::main().setResourcePath(resources);
+}
+
+// Every resource bundle of the SDK's sources is found beside the library by a game whose
+// bundle has none, the platform's and the facade's alike.
+TEST(ResourceBundles, EachIsInstalledBesideTheLibrary) {
+    const std::string resources = oskit::Bundle::main().resourcePath();
+    omsa_test::TempDir empty;
+    oskit::Bundle::main().setResourcePath(empty.path());
+    size_t found = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(OMSA_SOURCE_DIR) + "/sdk/ZUGAMESDK/Resources")) {
+        if (entry.path().extension() != ".bundle") continue;
+        ++found;
+        const std::string name = entry.path().stem().string();
+        EXPECT_EQ(ResourceBundles::path(name), ResourceBundles::libraryDirectory() + "/" + name + ".bundle");
+        for (const auto& picture : std::filesystem::directory_iterator(entry.path())) {
+            EXPECT_TRUE(std::filesystem::exists(ResourceBundles::path(name) + "/" + picture.path().filename().string()))
+                << picture.path();
+        }
+    }
+    EXPECT_GE(found, 1u);
+    EXPECT_EQ(ResourceBundles::path("NoSuch"), "");
     oskit::Bundle::main().setResourcePath(resources);
 }
 

@@ -15,6 +15,7 @@
 #include "servers/PlatformMock.h"
 #include "servers/RawHttpServer.h"
 #include "servers/TestPki.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(m_kMock.start());
         writeSettings({{"platformServer", m_kMock.server()}});
     }
-    void TearDown() override { EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20))); }
+    void TearDown() override { EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp)); }
 
     // Sends on the main thread through send(success, failure) and waits for the outcome.
     template <class Send>
@@ -143,7 +144,7 @@ TEST_F(TransportTest, MethodTwoSendsNothingAndCallsNothing) {
             m_kMock.server() + "/x", {{"a", "1"}}, 2, [&](const nlohmann::json&) { called = true; },
             [&](const std::string&) { called = true; });
     });
-    EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+    EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
     m_kMain.run([] {});
     EXPECT_FALSE(called);
     EXPECT_TRUE(m_kMock.requests().empty());
@@ -298,7 +299,7 @@ TEST_F(TransportTest, ManyRequestsShareOneWorker) {
     // The server answers only once released.
     omsa_test::RawHttpServer* held = nullptr;
     omsa_test::RawHttpServer stalling([&held](const omsa_test::RawHttpServer::Request&, int fd) {
-        held->waitForRelease(std::chrono::seconds(60));
+        held->waitForRelease(omsa_test::kGiveUp);
         omsa_test::RawHttpServer::reply(fd, 200, "{}", "Content-Type: application/json\r\n");
     });
     held = &stalling;
@@ -313,13 +314,13 @@ TEST_F(TransportTest, ManyRequestsShareOneWorker) {
                 [answered](const std::string&) { ++*answered; });
         }
     });
-    ASSERT_TRUE(stalling.waitForRequests(SDKHttp::kMaxActive, std::chrono::seconds(20)));
+    ASSERT_TRUE(stalling.waitForRequests(SDKHttp::kMaxActive, omsa_test::kGiveUp));
     // The worker, a connection thread of the server and at most a name lookup of libcurl's
     // a transfer in flight, and a few more of the process's own; far from one a request.
     EXPECT_LE(threads(), before + 1 + 2 * SDKHttp::kMaxActive + 4);
     EXPECT_EQ(stalling.requests().size(), SDKHttp::kMaxActive);
     stalling.release();
-    EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(60)));
+    EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
     m_kMain.run([] {});
     EXPECT_EQ(answered->load(), kRequests);
     EXPECT_EQ(stalling.requests().size(), static_cast<size_t>(kRequests));
@@ -329,8 +330,11 @@ TEST_F(TransportTest, ManyRequestsShareOneWorker) {
 // and calls nobody back.
 TEST_F(TransportTest, AnEndingClientAbandonsItsTransfersAtOnce) {
     omsa_test::RawHttpServer* held = nullptr;
+    // The server and the requests outlast the wait for the client's end: a client that
+    // waited for its transfers would not end within it.
+    static constexpr std::chrono::seconds kHeld = 2 * omsa_test::kGiveUp;
     omsa_test::RawHttpServer stalling([&held](const omsa_test::RawHttpServer::Request&, int fd) {
-        held->waitForRelease(std::chrono::seconds(120));
+        held->waitForRelease(kHeld);
         omsa_test::RawHttpServer::reply(fd, 200, "{}");
     });
     held = &stalling;
@@ -340,16 +344,16 @@ TEST_F(TransportTest, AnEndingClientAbandonsItsTransfersAtOnce) {
     for (int i = 0; i < 3; ++i) {
         SDKHttp::Request request;
         request.url = stalling.url("/role");
-        request.timeoutSeconds = 60;
+        request.timeoutSeconds = kHeld.count();
         client->send(request, [called](const SDKHttp::Response&) { ++*called; });
     }
-    ASSERT_TRUE(stalling.waitForRequests(3, std::chrono::seconds(20)));
+    ASSERT_TRUE(stalling.waitForRequests(3, omsa_test::kGiveUp));
     std::promise<void> ended;
     std::thread ending([&] {
         client.reset();
         ended.set_value();
     });
-    const bool quick = ended.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const bool quick = ended.get_future().wait_for(omsa_test::kGiveUp) == std::future_status::ready;
     stalling.release();  // lets a client that waits for its transfers end, so that the test ends
     ending.join();
     EXPECT_TRUE(quick) << "the client waited for its transfers";
@@ -393,7 +397,7 @@ TEST_F(HttpsTransportTest, VerifiesTheServer) {
                 [outcome](const std::string&) { outcome->set(false); });
         });
         EXPECT_EQ(outcome->get(), c.success);
-        EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+        EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
     }
 }
 
@@ -424,7 +428,7 @@ TEST_F(HttpsTransportTest, TurningVerificationOffSparesThePlatformServerOnly) {
     EXPECT_TRUE(toPlatform->get());
     EXPECT_FALSE(toPublisher->get());
     EXPECT_TRUE(publisher.requests().empty());
-    EXPECT_TRUE(SDKHttp::shared().waitForIdle(std::chrono::seconds(20)));
+    EXPECT_TRUE(SDKHttp::shared().waitForIdle(omsa_test::kGiveUp));
 }
 
 }  // namespace OMSA_UNITY_ID

@@ -25,6 +25,7 @@
 #include "SdkFixture.h"
 #include "servers/PublisherMock.h"
 #include "support/ChildProcess.h"
+#include "support/GiveUp.h"
 #include "support/LoopbackPort.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
@@ -62,10 +63,11 @@ protected:
         return json::parse(omsa_test::readFile(home() + "/Library/Preferences/defaults.json"), nullptr, false);
     }
 
-    // Plays the script (quit added) and expects a clean end.
-    void run(const std::string& script) {
+    // Plays the script (quit added), the environment's entries ("NAME=value ...") set,
+    // and expects a clean end.
+    void run(const std::string& script, const std::string& environment = "") {
         omsa_test::writeFile(path("run.sim"), script + "quit\n");
-        m_kRun = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + bundle() + " --home " + home() +
+        m_kRun = omsa_test::runToEnd(environment + " " + TARKOBT_BIN + " --bundle " + bundle() + " --home " + home() +
                                      " --size 480x320 --seconds 600 --sim " + path("run.sim") + " --events " +
                                      path("events.jsonl"));
         ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
@@ -119,6 +121,13 @@ protected:
         return "sdk show ZUGameSDKWebView " + inputs.dump() + "\nwebview idle\n";
     }
     std::string page(const std::string& name) { return m_kMock.loopback().url("/" + name); }
+    // A button whose script navigates to url, as wide as its box, 100 points high from
+    // top points (the box's height without top).
+    static std::string button(const std::string& url, int top = -1) {
+        const std::string place = top < 0 ? "top:0;height:100%" : "top:" + std::to_string(top) + "px;height:100px";
+        return "<button style=\"position:absolute;left:0;width:100%;border:0;" + place +
+               "\" onclick=\"location.href = '" + url + "'\">go</button>";
+    }
 
     omsa_test::TempDir m_kDir;
     PublisherMock m_kMock;
@@ -230,6 +239,100 @@ TEST_F(WebViewProgram, OtherPagesCannotCommand) {
                                                "/home.html?"}));
     EXPECT_NE(m_kRun.output.find("the command closeView from " + other.loopback().url("/evil.html") + " is ignored"),
               std::string::npos)
+        << m_kRun.output;
+}
+
+// Each command that takes the view away, sent by the page's own script (a tap on its
+// button), the program alone holding the view: the view goes, the game hears the
+// command, and nothing is done on the view that went.
+TEST_F(WebViewProgram, APagesScriptClosesTheView) {
+    const std::pair<std::string, std::vector<std::string>> commands[] = {
+        {"closeView", {}},
+        {"changePwdSuccess", {}},
+        {"iosPayOut", {}},
+        {"wxpaySuccess?o1?r1",
+         {R"(onPaySuccessCallback: [{"gameRole":"r1","orderId":"o1"}])",
+          R"(notice WXPaymentNotice {"orderId":"o1","code":"1"})"}},
+        {"wxPayFaild",
+         {R"(onPayFaildCallback: [{"code":"0","msg":"支付失败"}])",
+          R"(notice WXPaymentNotice {"code":"0","msg":"支付失败"})"}},
+        {"cancellationLogin", {R"(onLogoutLoginSuccess: [{"code":"1","msg":"退出成功"}])"}},
+    };
+    std::string script;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(commands); ++i) {
+        const std::string name = "close" + std::to_string(i) + ".html";
+        m_kMock.queue("/" + name, PublisherMock::raw(200, "<body style=\"margin:0\">" +
+                                                              button("zusdk://" + commands[i].first) + "</body>"));
+        script += show(page(name)) + "tap ZUGameSDKWebView\ndump " + path("case" + std::to_string(i) + ".json") + "\n";
+        expected.insert(expected.end(), commands[i].second.begin(), commands[i].second.end());
+    }
+    run(script);
+    EXPECT_EQ(heard(), expected);
+    for (size_t i = 0; i < std::size(commands); ++i) {
+        EXPECT_TRUE(nodes("case" + std::to_string(i) + ".json", "ZUGameSDKWebView").empty()) << commands[i].first;
+    }
+}
+
+// Only the publisher's own frame speaks for it: the buttons of a frame of another host
+// that its page embeds (an advert) send commands that are not taken, while the page's
+// own button still is.
+TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
+    PublisherMock advert;
+    ASSERT_TRUE(advert.start());
+    advert.queue("/ad.html", PublisherMock::raw(200, "<body style=\"margin:0\">" + button("zusdk://copyText?leak", 0) +
+                                                         button("zusdk://creatOrderSuccess?o9?r9", 105) +
+                                                         button("zusdk://wxpaySuccess?o9?r9", 210) + "</body>"));
+    m_kMock.queue("/host.html", PublisherMock::raw(
+                                    200, "<body style=\"margin:0\"><iframe src=\"" + advert.loopback().url("/ad.html") +
+                                             "\" style=\"position:absolute;left:0;top:0;width:240px;height:320px;"
+                                             "border:0\"></iframe><div style=\"position:absolute;left:240px;top:0;"
+                                             "width:240px\">" +
+                                             button("zusdk://copyText?mine", 100) + "</div></body>"));
+    std::string taps;
+    for (const char* at : {"120,50", "120,155", "120,260", "360,150"}) {
+        taps += std::string("touch down 1:") + at + "\ntouch up 1:" + at + "\n";
+    }
+    run(show(page("host.html")) + taps + "dump " + path("after.json") + "\n");
+    advert.loopback().release();
+    EXPECT_EQ(heard(), std::vector<std::string>{"pasteboard mine"});
+    EXPECT_EQ(nodes("after.json", "ZUGameSDKWebView").size(), 1u);
+    EXPECT_EQ(m_kRun.count("from a frame inside " + page("host.html") + " is ignored"), 3u) << m_kRun.output;
+}
+
+// A page whose script takes memory without end (while a picture it waits for keeps its
+// load going) has its web process ended near the limit, here lowered: the line, the
+// event, the load fails; the page never reaches what it would ask for once grown.
+TEST_F(WebViewProgram, APageThatTakesMemoryWithoutEndIsEnded) {
+    m_kMock.queue("/hold.png", PublisherMock::stall());
+    m_kMock.queue("/greedy.html", PublisherMock::raw(200, R"(<img src="/hold.png"><script>
+const kept = [];
+(function grow() {
+  const block = new Uint8Array(16 << 20);
+  block.fill(7);
+  kept.push(block);
+  if (kept.length < 48) setTimeout(grow, 0); else location.href = '/grown.html';
+})();
+</script>)"));
+    run(show(page("greedy.html")), "TARKOBT_WEB_MEMORY_MB=320");
+    EXPECT_EQ(m_kRun.count("web view: the page's web process took too much memory\n"), 1u) << m_kRun.output;
+    const std::vector<json> ended = eventsOf(path("events.jsonl"), "webpage");
+    EXPECT_EQ(
+        std::count_if(ended.begin(), ended.end(),
+                      [](const json& e) { return e["action"] == "ended" && e["reason"] == "took too much memory"; }),
+        1);
+    EXPECT_EQ(m_kRun.count("页面加载失败：the page's web process took too much memory"), 1u) << m_kRun.output;
+    for (const PublisherMock::Page& p : m_kMock.pages()) EXPECT_NE(p.path, "/grown.html");
+}
+
+// A page that does not say its size is cut at the bound, with the line a page that says
+// too large a size has: counted as it comes, or, when it came faster than it was
+// counted, as it ends.
+TEST_F(WebViewProgram, APageWithoutASizeIsCutAtTheBound) {
+    m_kMock.queue("/long.html", PublisherMock::unsized("<!--" + std::string(17u << 20, 'x') + "-->"));
+    run(show(page("long.html")));
+    EXPECT_EQ(
+        m_kRun.count("web view: " + page("long.html") + " did not load: the page is larger than 16777216 bytes\n"), 1u)
         << m_kRun.output;
 }
 
@@ -364,59 +467,95 @@ std::vector<pid_t> descendants(pid_t pid) {
     return found;
 }
 
+// A process's short name, as the kernel keeps it.
+std::string processName(pid_t pid) {
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    return name;
+}
+
 // The web engine's processes (its X server, its network and web processes) end with the
-// program, whether it quits, is stopped or is killed; its data is under the application
-// home, none in the user's.
-TEST_F(WebViewProgram, TheEnginesProcessesEndWithTheProgram) {
-    enum class End { Quit, Term, Kill };
-    // Quit last: it opens the server's gate for good.
-    for (const End end : {End::Term, End::Kill, End::Quit}) {
-        SCOPED_TRACE(static_cast<int>(end));
-        // The page's script asks for a second page: then its web process runs.
-        m_kMock.queue("/home.html", PublisherMock::raw(200, "<script>fetch('/alive.html')</script>"));
-        m_kMock.queue("/gate.html", PublisherMock::stall());
-        const size_t before = m_kMock.pages().size();
-        // Held until the test has seen the processes: by a signal, or a load that hangs
-        // until the server lets it go.
-        omsa_test::writeFile(path("run.sim"), show(page("home.html")) +
-                                                  (end == End::Quit ? "webview link " + page("gate.html") +
-                                                                          "\nwebview idle\nquit\n"
-                                                                    : std::string("wait 600\n")));
-        omsa_test::ChildProcess program(TARKOBT_BIN,
-                                        {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
-                                         "600", "--sim", path("run.sim")},
-                                        {"HOME=" + path("user")});
-        ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), std::chrono::seconds(120)))
-            << program.output();
-        const std::vector<pid_t> processes = descendants(program.pid());
-        EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
-        std::vector<int> ends;
-        for (pid_t p : processes) ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
-        int status = 0;
-        switch (end) {
-            case End::Quit:
-                m_kMock.loopback().release();  // the hanging load fails; the script goes on
-                status = program.finish();
-                break;
-            case End::Term: status = program.stop(); break;
-            case End::Kill:
-                kill(program.pid(), SIGKILL);
-                status = program.finish();
-                break;
-        }
-        EXPECT_EQ(status, end == End::Quit ? 0 : end == End::Term ? 128 + SIGTERM : -1) << program.output();
-        // Each has ended, or ends soon on its own.
-        for (const int fd : ends) {
-            if (fd < 0) continue;
-            pollfd gone{fd, POLLIN, 0};
-            EXPECT_EQ(poll(&gone, 1, 30000), 1) << "a process of the engine's outlived the program";
-            close(fd);
+// program, whether it quits, is stopped or is killed (the parameter): killed while its
+// page streams without end, they are gone by when the program's reaper of them has
+// ended. Its data is under the application home, none in the user's.
+enum class End { Quit, Term, Kill };
+
+class WebViewProgramEnds : public WebViewProgram, public ::testing::WithParamInterface<End> {};
+
+TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
+    const End end = GetParam();
+    const int giveUp = static_cast<int>(std::chrono::milliseconds(omsa_test::kGiveUp).count());
+    // The page's script asks for a second page: then its web process runs. Killed, the
+    // program leaves a page that keeps its processes busy.
+    const std::string alive = "<script>fetch('/alive.html')</script>";
+    m_kMock.queue("/home.html", end == End::Kill
+                                    ? PublisherMock::endless(alive, "<p>" + std::string(1016, 'x') + "</p>\n")
+                                    : PublisherMock::raw(200, alive));
+    m_kMock.queue("/gate.html", PublisherMock::stall());
+    const size_t before = m_kMock.pages().size();
+    // Held until the test has seen the processes: by a signal, or a load that hangs
+    // until the server lets it go.
+    omsa_test::writeFile(path("run.sim"), show(page("home.html")) +
+                                              (end == End::Quit ? "webview link " + page("gate.html") +
+                                                                      "\nwebview idle\nquit\n"
+                                                                : std::string("wait 600\n")));
+    omsa_test::ChildProcess program(TARKOBT_BIN,
+                                    {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
+                                     "600", "--sim", path("run.sim")},
+                                    {"HOME=" + path("user")});
+    ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
+    const std::vector<pid_t> processes = descendants(program.pid());
+    EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
+    std::vector<int> ends;
+    std::vector<bool> reapers;
+    for (pid_t p : processes) {
+        ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
+        reapers.push_back(processName(p) == "web-reaper");
+    }
+    int status = 0;
+    switch (end) {
+        case End::Quit:
+            m_kMock.loopback().release();  // the hanging load fails; the script goes on
+            status = program.finish();
+            break;
+        case End::Term: status = program.stop(); break;
+        case End::Kill: {
+            // Its end, not the end of its output, which its engine's processes share.
+            const int killed = static_cast<int>(syscall(SYS_pidfd_open, program.pid(), 0));
+            ASSERT_GE(killed, 0);
+            kill(program.pid(), SIGKILL);
+            pollfd gone{killed, POLLIN, 0};
+            EXPECT_EQ(poll(&gone, 1, giveUp), 1);
+            close(killed);
+            break;
         }
     }
+    // The reaper ends once the others have; when the program is killed nothing else ends
+    // them at once. (Each waits a bounded time, and is killed should it be left.)
+    for (size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i] < 0 || !reapers[i]) continue;
+        pollfd gone{ends[i], POLLIN, 0};
+        EXPECT_EQ(poll(&gone, 1, giveUp), 1) << "the reaper outlived the program";
+    }
+    for (size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i] < 0) continue;
+        pollfd gone{ends[i], POLLIN, 0};
+        EXPECT_EQ(poll(&gone, 1, end == End::Kill ? 0 : giveUp), 1)
+            << processName(processes[i]) << " of the engine's outlived the program";
+        syscall(SYS_pidfd_send_signal, ends[i], SIGKILL, nullptr, 0);
+        close(ends[i]);
+    }
+    if (end == End::Kill) status = program.finish();
+    EXPECT_EQ(status, end == End::Quit ? 0 : end == End::Term ? 128 + SIGTERM : -1) << program.output();
     EXPECT_TRUE(std::filesystem::is_directory(home() + "/Library/WebKit"));
     for (const char* mine : {"/.local/share/webkitgtk", "/.cache/webkitgtk"}) {
         EXPECT_FALSE(std::filesystem::exists(path("user") + mine)) << mine;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, WebViewProgramEnds, ::testing::Values(End::Quit, End::Term, End::Kill),
+                         [](const ::testing::TestParamInfo<End>& info) {
+                             return info.param == End::Quit ? "Quit" : info.param == End::Term ? "Term" : "Kill";
+                         });
 
 }  // namespace OMSA_UNITY_ID

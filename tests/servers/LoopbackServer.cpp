@@ -1,4 +1,5 @@
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -39,7 +40,7 @@ bool LoopbackServer::start(int port) {
         return new httplib::ThreadPool(8);
     };
     m_kThread = std::thread([this] { m_pServer->listen_after_bind(); });
-    if (started.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+    if (started.wait_for(omsa_test::kGiveUp) != std::future_status::ready) return false;
     m_bRunning = true;
     return true;
 }
@@ -98,7 +99,7 @@ void addStallingRoute(LoopbackServer& server, const std::string& path, size_t to
                                          std::string part(sent - offset, 'x');
                                          return sink.write(part.data(), part.size());
                                      }
-                                     server.waitForRelease(std::chrono::seconds(30));
+                                     server.waitForRelease(omsa_test::kGiveUp);
                                      return false;
                                  });
     });

@@ -6,6 +6,7 @@
 
 #include "sdk/ZUGAMESDK/NetWorkManager/DecodeGzipBase64.h"
 #include "sdk/ZUGAMESDK/NetWorkManager/qdlLFCGzipUtillity.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
@@ -185,7 +186,7 @@ void PlatformMock::install() {
         if (m_fnObserver) m_fnObserver(seen);
         if (found && reply.held) {
             std::unique_lock<std::mutex> lock(m_kLock);
-            m_kCond.wait_for(lock, std::chrono::seconds(60), [this] { return m_bHeldReleased; });
+            m_kCond.wait_for(lock, omsa_test::kGiveUp, [this] { return m_bHeldReleased; });
         }
         if (!found) {
             res.status = 404;
@@ -209,7 +210,7 @@ void PlatformMock::install() {
                 // (closed) or once the server is released (stall).
                 const bool wait = reply.kind == Reply::STALL;
                 res.set_content_provider(64, "text/html", [this, wait](size_t, size_t, httplib::DataSink&) {
-                    if (wait) m_kServer.waitForRelease(std::chrono::seconds(60));
+                    if (wait) m_kServer.waitForRelease(omsa_test::kGiveUp);
                     return false;
                 });
                 break;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
@@ -84,7 +85,7 @@ public:
 
     std::vector<Request> requests() const;
     // Waits (bounded) until n requests have come; false when they did not.
-    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = omsa_test::kGiveUp);
 
 private:
     void install();

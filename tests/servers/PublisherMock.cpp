@@ -1,8 +1,10 @@
 // The publisher's server for tests; see PublisherMock.h.
 #include "servers/PublisherMock.h"
+#include "support/GiveUp.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace omsa_test {
@@ -110,13 +112,28 @@ std::optional<PublisherMock::Reply> PublisherMock::takeLocked(const std::string&
 
 void PublisherMock::answer(const Reply& reply, httplib::Response& res) {
     if (reply.stall) {
-        m_kServer.waitForRelease(std::chrono::seconds(60));
+        m_kServer.waitForRelease(omsa_test::kGiveUp);
         res.status = 500;
         return;
     }
     res.status = reply.status;
     if (!reply.location.empty()) res.set_header("Location", reply.location);
-    res.set_content(reply.body, reply.contentType);
+    if (!reply.unsized) {
+        res.set_content(reply.body, reply.contentType);
+        return;
+    }
+    res.set_chunked_content_provider(reply.contentType, [this, reply](size_t offset, httplib::DataSink& sink) {
+        constexpr size_t kChunk = 64 * 1024;
+        if (offset < reply.body.size()) {
+            const size_t n = std::min(kChunk, reply.body.size() - offset);
+            return sink.write(reply.body.data() + offset, n);
+        }
+        if (reply.endless.empty() || m_kServer.waitForRelease(std::chrono::milliseconds(0))) {
+            sink.done();
+            return true;
+        }
+        return sink.write(reply.endless.data(), reply.endless.size());
+    });
 }
 
 std::vector<PublisherMock::Page> PublisherMock::pages() const {
@@ -159,6 +176,19 @@ PublisherMock::Reply PublisherMock::raw(int status, const std::string& body, con
     r.status = status;
     r.body = body;
     r.contentType = contentType;
+    return r;
+}
+
+PublisherMock::Reply PublisherMock::unsized(const std::string& body, const std::string& contentType) {
+    Reply r = raw(200, body, contentType);
+    r.unsized = true;
+    return r;
+}
+
+PublisherMock::Reply PublisherMock::endless(const std::string& head, const std::string& piece,
+                                            const std::string& contentType) {
+    Reply r = unsized(head, contentType);
+    r.endless = piece;
     return r;
 }
 

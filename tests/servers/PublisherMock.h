@@ -2,10 +2,13 @@
 // The publisher's server for tests of the game SDK facade, on a LoopbackServer (HTTP on
 // 127.0.0.1). It takes form POSTs, records each (path, content type, body and its pairs
 // in the order sent, percent-decoded) and answers each path from a queue of its own: a
-// JSON reply with a content type of the test's choosing, a status and body, a redirect, or a stall
-// that answers nothing until the server is released or destroyed. A path with nothing
-// queued answers with the reply served for it, if any, else 404 with no body. It also serves pages (GET, recorded with their query
-// and user agent) from the same queues, or a small HTML page naming the path.
+// JSON reply with a content type of the test's choosing, a status and body (also sent
+// in chunks without a length, or its last piece repeated without end until the server
+// is released or the reader goes), a redirect, or a stall that answers nothing until
+// the server is released or destroyed. A path with nothing queued answers with the
+// reply served for it, if any, else 404 with no body. It also serves pages (GET,
+// recorded with their query and user agent) from the same queues, or a small HTML page
+// naming the path.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 
 namespace httplib {
 struct Response;
@@ -35,6 +39,8 @@ public:
         std::string contentType = "application/json";
         bool stall = false;
         std::string location;  // a redirect's target
+        bool unsized = false;  // sent in chunks, no length said
+        std::string endless;   // sent in chunks after the body, again and again
     };
     struct Request {
         std::string path;
@@ -72,6 +78,12 @@ public:
     static Reply json(const nlohmann::json& reply, const std::string& contentType = "application/json");
     static Reply raw(int status, const std::string& body, const std::string& contentType = "text/html");
     static Reply stall();
+    // 200 with the body in chunks, its length never said.
+    static Reply unsized(const std::string& body, const std::string& contentType = "text/html");
+    // 200 with head, then piece again and again, in chunks, until the server is released
+    // or the reader goes.
+    static Reply endless(const std::string& head, const std::string& piece,
+                         const std::string& contentType = "text/html");
     // A redirect (302) to the URL.
     static Reply redirect(const std::string& url);
 
@@ -79,12 +91,12 @@ public:
     // The requests to path, in order.
     std::vector<Request> requests(const std::string& path) const;
     // Waits (bounded) until n requests have come; false when they did not.
-    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = omsa_test::kGiveUp);
 
     // The pages asked for, in order.
     std::vector<Page> pages() const;
     // Waits (bounded) until n pages have been asked for; false when they were not.
-    bool waitForPages(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool waitForPages(size_t n, std::chrono::milliseconds timeout = omsa_test::kGiveUp);
 
     // A form body's pairs, percent-decoded ("+" as a space), in order.
     static std::vector<std::pair<std::string, std::string>> formPairs(const std::string& body);

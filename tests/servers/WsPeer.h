@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/GiveUp.h"
+
 namespace omsa_test {
 
 class WsPeer {
@@ -36,10 +38,9 @@ public:
     std::vector<std::string> lines();
     // Waits until a line that begins with prefix has come, or the timeout; that line, or
     // "" on timeout.
-    std::string waitForLine(const std::string& prefix, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    std::string waitForLine(const std::string& prefix, std::chrono::milliseconds timeout = omsa_test::kGiveUp);
     // Waits until count lines begin with prefix; false on timeout.
-    bool waitForCount(const std::string& prefix, size_t count,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool waitForCount(const std::string& prefix, size_t count, std::chrono::milliseconds timeout = omsa_test::kGiveUp);
 
 private:
     void start(const std::vector<std::string>& extra);
@@ -67,7 +68,7 @@ public:
     SilentListener& operator=(const SilentListener&) = delete;
     int port() const { return m_nPort; }
     // Waits until a connection is pending (never taken); false on timeout.
-    bool waitForConnection(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool waitForConnection(std::chrono::milliseconds timeout = omsa_test::kGiveUp);
 
 private:
     int m_nFd = -1;

@@ -7,7 +7,9 @@ Binds a free port and prints "PORT n" on the first line of standard output, then
 line per event, flushed at once:
   HANDSHAKE path=P host=H origin=O protocol=S   (a header that is missing shows "-")
   RECV text N | RECV binary N                   (every message received, N its bytes)
-  CLOSED code=C                                 (C the close code the client sent, or -)
+  CLOSED code=C clean|unclean                   (C the close code the client sent, 1006
+                                                when it sent none; clean when close frames
+                                                went both ways)
 
 Every message is echoed as it came (an empty one too), except these texts, which ask
 for frames of a given shape:
@@ -18,6 +20,8 @@ for frames of a given shape:
   peer:bad-utf8    one text frame holding the byte FF, which is no UTF-8
   peer:close       the server closes the connection (code 1000)
   peer:flood       nine binary messages of 8 MiB each, as fast as the connection takes them
+  peer:deaf        the server reads nothing more: a close frame of the client is never
+                   answered
 """
 import asyncio
 import ssl
@@ -41,35 +45,48 @@ async def log_request(path, headers):
     return None
 
 
+async def answer(ws, message):
+    if isinstance(message, bytes):
+        await ws.send(message)
+    elif message == "peer:fragments":
+        await ws.write_frame(False, OP_TEXT, b"fr\xc3")
+        await ws.write_frame(False, OP_CONT, b"\xa9m")
+        await ws.write_frame(True, OP_CONT, b"ent")
+    elif message == "peer:large":
+        await ws.send("L" * 199999 + "!")
+    elif message == "peer:binary":
+        await ws.send(b"\x00\x01\x02\xff")
+    elif message == "peer:bad-utf8":
+        await ws.write_frame(True, OP_TEXT, b"\xff")
+    elif message == "peer:close":
+        await ws.close(1000)
+    elif message == "peer:flood":
+        block = bytes(8 << 20)
+        for _ in range(9):
+            await ws.send(block)
+    elif message == "peer:deaf":
+        ws.transport.pause_reading()
+    else:
+        await ws.send(message)
+
+
 async def serve_one(ws, path=None):
     try:
         async for message in ws:
             if isinstance(message, bytes):
                 say("RECV binary %d" % len(message))
-                await ws.send(message)
-                continue
-            say("RECV text %d" % len(message.encode("utf-8")))
-            if message == "peer:fragments":
-                await ws.write_frame(False, OP_TEXT, b"fr\xc3")
-                await ws.write_frame(False, OP_CONT, b"\xa9m")
-                await ws.write_frame(True, OP_CONT, b"ent")
-            elif message == "peer:large":
-                await ws.send("L" * 199999 + "!")
-            elif message == "peer:binary":
-                await ws.send(b"\x00\x01\x02\xff")
-            elif message == "peer:bad-utf8":
-                await ws.write_frame(True, OP_TEXT, b"\xff")
-            elif message == "peer:close":
-                await ws.close(1000)
-            elif message == "peer:flood":
-                block = bytes(8 << 20)
-                for _ in range(9):
-                    await ws.send(block)
             else:
-                await ws.send(message)
+                say("RECV text %d" % len(message.encode("utf-8")))
+            # An answer the closing connection no longer takes is dropped: the messages
+            # that came before the client's close frame are still read and reported.
+            try:
+                await answer(ws, message)
+            except websockets.ConnectionClosed:
+                pass
     except websockets.ConnectionClosed:
         pass
-    say("CLOSED code=%s" % (ws.close_code if ws.close_code is not None else "-"))
+    clean = ws.close_rcvd is not None and ws.close_sent is not None
+    say("CLOSED code=%s %s" % (ws.close_code if ws.close_code is not None else "-", "clean" if clean else "unclean"))
 
 
 async def main():

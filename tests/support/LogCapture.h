@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/util/Log.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
@@ -68,7 +69,7 @@ public:
     }
     bool contains(std::string_view needle) const { return count(needle) > 0; }
     // Waits until a line holds the text; false when none did within the timeout.
-    bool waitFor(std::string_view needle, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+    bool waitFor(std::string_view needle, std::chrono::milliseconds timeout = omsa_test::kGiveUp) const {
         std::unique_lock<std::mutex> lock(m_pState->lock);
         return m_pState->changed.wait_for(lock, timeout, [&] {
             return std::any_of(m_pState->lines.begin(), m_pState->lines.end(),

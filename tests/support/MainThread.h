@@ -13,12 +13,13 @@
 #include <type_traits>
 
 #include "oskit/RunLoop.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
 class MainThread {
 public:
-    static constexpr std::chrono::seconds kBound{30};
+    static constexpr std::chrono::seconds kBound = kGiveUp;
 
     // The loop runs on the clock given; a ShiftedClock lets the test move it forward.
     explicit MainThread(std::shared_ptr<oskit::Clock> clock = oskit::Clock::steady())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oskit/WebView.h"
+#include "support/GiveUp.h"
 #include "support/MainThread.h"
 
 namespace omsa_test {
@@ -32,7 +33,7 @@ public:
     // Any thread: waits (bounded) until count navigations have ended; the ones so far.
     std::vector<oskit::WebView::Navigation> waitFor(size_t count) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        EXPECT_TRUE(m_kCond.wait_for(lock, std::chrono::seconds(30), [&] { return m_vEnded.size() >= count; }))
+        EXPECT_TRUE(m_kCond.wait_for(lock, omsa_test::kGiveUp, [&] { return m_vEnded.size() >= count; }))
             << "only " << m_vEnded.size() << " of " << count << " navigations ended";
         return m_vEnded;
     }
@@ -50,7 +51,7 @@ inline void waitForWebAnswers(MainThread& main) {
     auto answered = std::make_shared<std::promise<void>>();
     std::future<void> done = answered->get_future();
     main.run([answered] { oskit::WebView::whenAnswered([answered] { answered->set_value(); }); });
-    EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the web engine did not answer";
+    EXPECT_EQ(done.wait_for(omsa_test::kGiveUp), std::future_status::ready) << "the web engine did not answer";
 }
 
 // Waits (bounded) for the frame of the view's page whose pixels ready accepts: each
@@ -69,7 +70,7 @@ inline bool waitForPixels(MainThread& main, oskit::WebView& view,
         check();
         view.setPaintHandler(check);
     });
-    const bool ok = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool ok = done.wait_for(omsa_test::kGiveUp) == std::future_status::ready;
     main.run([&view] { view.setPaintHandler(nullptr); });
     return ok;
 }

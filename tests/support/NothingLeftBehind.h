@@ -44,6 +44,7 @@
 #include "brenn/JCBrenn.h"
 #include "brenn/JCScriptRuntime.h"
 #include "platform/brennRuntime.h"
+#include "support/GiveUp.h"
 
 namespace omsa_test {
 
@@ -86,7 +87,7 @@ inline size_t processThreadCount() {
 // wakes the joiner before it removes the task), and nothing signals that moment: look
 // again until the condition holds or the bound passes.
 template <class Pred>
-bool waitForThreads(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+bool waitForThreads(Pred pred, std::chrono::milliseconds bound = omsa_test::kGiveUp) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!pred()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -31,6 +31,11 @@ struct Note {
     const char* text;
 };
 
+// What a shape's type draws.
+constexpr const char* kShapeType =
+    "type -1 draws the outline only (stroke, lineWidth wide), -2 the inside only (fill), -3 nothing, any other "
+    "the inside and then the outline";
+
 const Note kNotes[] = {
     {&omsa::kHtml5RunStream, "drawImage3", "drawImage(image, x, y)"},
     {&omsa::kHtml5RunStream, "drawImage5", "drawImage(image, x, y, w, h)"},
@@ -49,11 +54,27 @@ const Note kNotes[] = {
     {&omsa::kHtml5RunStream, "shadowOffsetY", "no effect"},
     {&omsa::kHtml5RunStream, "shadowColor", "no effect"},
     {&omsa::kHtml5RunStream, "shadowBlur", "no effect"},
-    {&omsa::kHtml5RunStream, "fillBorderText", "borderWidth and borderColour are carried by the font text"},
+    {&omsa::kHtml5RunStream, "fillBorderText",
+     "borderWidth and borderColour are carried by the font text; align as textAlign's"},
+    {&omsa::kHtml5RunStream, "textAlign",
+     "0 start and 1 left put the text's start at x, 2 center its middle, 3 end and 4 right its end"},
+    {&omsa::kHtml5RunStream, "rotate", "angle in radians, clockwise on the screen"},
+    {&omsa::kNode2DStream, "addChildAt",
+     "index -1, or the number of children, adds the child last; a smaller one puts it before the child there; "
+     "a larger one, up to 65536, leaves empty places before it. The child leaves its parent first; the node "
+     "itself or one of its ancestors is refused"},
+    {&omsa::kNode2DStream, "rotate", "angle in degrees, clockwise on the screen, about the pivot (record 4)"},
     {&omsa::kNode2DStream, "font", "stepped over"},
     {&omsa::kNode2DStream, "text", "stepped over"},
     {&omsa::kParticleTemplate2DStream, "setSetting", "the first 216 bytes are the settings"},
     {&omsa::kGraphicsStream, "drawPath", "the path's length is whole words; stroke words are 0 or 5 or more"},
+    {&omsa::kGraphicsStream, "rotate", "angle in radians, clockwise on the screen, about (px, py)"},
+    {&omsa::kGraphicsStream, "drawRect", kShapeType},
+    {&omsa::kGraphicsStream, "drawCircle", kShapeType},
+    {&omsa::kGraphicsStream, "drawPie", kShapeType},
+    {&omsa::kGraphicsStream, "drawPoly", kShapeType},
+    {&omsa::kGraphicsStream, "fillText", "align as the canvas's textAlign"},
+    {&omsa::kGraphicsStream, "fillBorderText", "align as the canvas's textAlign"},
     {&omsa::kGraphicsStream, "drawImageS", "points: a byte count and that many bytes of floats"},
     {&omsa::kWebGLStream, "bufferSubData", "data is padded to whole words in every stream"},
 };
@@ -65,7 +86,8 @@ const StreamPage kPages[] = {
      "Dispatcher id: the canvas's id (created by public createHtml5Context). The y of a text record is placed by "
      "the current textBaseline (record 40): with 1 (top) it is the text's top."},
     {&omsa::kNode2DStream, "Node stream", "Dispatcher id: the node's id (created by public createNode)."},
-    {&omsa::kGraphicsStream, "Graphics stream", "Dispatcher id: the graphics' id (created by public createGraphics)."},
+    {&omsa::kGraphicsStream, "Graphics stream",
+     "Dispatcher id: the graphics' id (created by public createGraphics). Colours are 0xAARRGGBB."},
     {&omsa::kParticleTemplate2DStream, "Particle template stream",
      "Dispatcher id: the template's id (created by public createParticalTemplate2D)."},
     {&omsa::kWebGLStream, "WebGL stream",

@@ -13,6 +13,7 @@
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 #include "oskit/Device.h"
+#include "oskit/JsonText.h"
 #include "oskit/RunLoop.h"
 
 namespace {
@@ -138,7 +139,7 @@ void IAPManager::reportFailure(const std::string& productId, long quantity, cons
 
 bool IAPManager::parseOrder(const std::string& json, Order& order) {
     order = Order{};
-    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    const nlohmann::json doc = oskit::parseJson(json);
     if (doc.is_discarded() || !doc.is_object()) return false;
     order.productId = textField(doc, "product_id");
     if (auto it = doc.find("amount"); it != doc.end()) order.amount = integerValue(*it);
@@ -155,7 +156,7 @@ std::string IAPManager::archiveOrder(const std::string& orderId, const std::stri
 
 bool IAPManager::unarchiveOrder(const std::string& data, std::string& orderId, std::string& backUrl,
                                 std::string& gameId) {
-    const nlohmann::json archive = nlohmann::json::parse(data, nullptr, false);
+    const nlohmann::json archive = oskit::parseJson(data);
     if (archive.is_discarded() || !archive.is_object()) return false;
     orderId = textField(archive, "order_id");
     backUrl = textField(archive, "backurl");
@@ -371,8 +372,9 @@ void IAPManager::checkReceipt(const std::string& url, std::string body, const Ve
 IAPManager::Verdict IAPManager::judgeReply(const std::string& body, std::string& code, std::string& info) {
     code.clear();
     info.clear();
-    // The parser refuses text that is no UTF-8.
-    const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+    // The reader refuses text that is no UTF-8 or nests deeper than its bound: the code and
+    // the information are printed by recursive code.
+    const nlohmann::json reply = oskit::parseJson(body);
     if (reply.is_discarded() || !reply.is_object()) return Verdict::NoVerdict;
     auto it = reply.find("error-code");
     if (it == reply.end()) return Verdict::Verified;

@@ -102,7 +102,9 @@ var buttons = [
     { title: "Login", press: function () { bridge("loginSdk"); } },
     { title: "Pay 6", press: function () { bridge("zuShowPay:", [JSON.stringify(payment())]); } },
     { title: "Role", press: function () { bridge("zuSyncPlayerData:", [JSON.stringify(roleReport())]); } },
-    { title: "Logout", press: function () { bridge("logoutSdk"); } }
+    // The game's own logout: the SDK tells the game nothing of it, so the game forgets
+    // the player itself.
+    { title: "Logout", press: function () { player = null; bridge("logoutSdk"); } }
 ];
 buttons.forEach(function (b, i) {
     b.x = GAP + i * (BUTTON_W + GAP);

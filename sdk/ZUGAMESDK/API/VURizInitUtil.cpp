@@ -1,6 +1,9 @@
 // The platform's start-up; see VURizInitUtil.h.
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 
+#include <memory>
+
+#include "oskit/URLCache.h"
 #include "sdk/ZUGAMESDK/API/TCPayAPI.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCUpdateView.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
@@ -13,6 +16,8 @@ VURizInitUtil& VURizInitUtil::sharedInstance() {
 }
 
 void VURizInitUtil::initDidFinishLaunchingWithOptions() {
+    oskit::URLCache::setShared(
+        std::make_shared<oskit::URLCache>(kURLCacheMemoryBytes, kURLCacheDiskBytes, "nsurlcache"));
     TCPayAPI::doGetSdkInfo(
         [](const nlohmann::json& data) {
             VURizInitUtil& util = sharedInstance();

@@ -1,7 +1,9 @@
 #pragma once
-// The platform's start-up work: the SDK information request and the forced-update
-// check. A reply naming an update page that passes the URL check shows the update
-// notice over the key window. Main thread.
+// The platform's start-up work: the process's shared URL cache (4 MiB in memory, 32 MiB
+// on disk in "nsurlcache" under the home's caches, which the web pages' loads use), the
+// SDK information request and the forced-update check. A reply naming an update page
+// that passes the URL check shows the update notice over the key window. Main thread.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -9,7 +11,11 @@ class VURizInitUtil {
 public:
     static VURizInitUtil& sharedInstance();
 
-    // Sends the SDK information request; its "url" becomes updateUrl.
+    static constexpr size_t kURLCacheMemoryBytes = 4194304;
+    static constexpr size_t kURLCacheDiskBytes = 33554432;
+
+    // Installs a new shared URL cache, then sends the SDK information request; its "url"
+    // becomes updateUrl.
     void initDidFinishLaunchingWithOptions();
     // Adds a new update notice centred on the key window (each call adds one).
     void showAlterView();

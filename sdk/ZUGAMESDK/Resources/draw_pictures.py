@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""Draws the SDK's pictures into VURIZ.bundle beside this script, at @2x and @3x.
+"""Draws the SDK's pictures into the two bundles beside this script, at @2x and @3x:
+VURIZ.bundle (the platform's screens) and ZUGAMESDK.bundle (the publisher's views: the
+identity form and the menu ball).
 
-Every picture is made here from simple shapes (circles, rounded boxes, strokes and
-polygons), each smoothed by its distance to the pixel's centre, and written as an
-RGBA PNG. The output depends on nothing but this file: running it again writes the
-same bytes, so the pictures are kept in the repository beside it.
+Every picture is made here from simple shapes (circles, rounded boxes, strokes,
+polygons and shaded boxes), each smoothed by its distance to the pixel's centre, and
+written as an RGBA PNG. The output depends on nothing but this file: running it again
+writes the same bytes, so the pictures are kept in the repository beside it.
 
     /usr/bin/python3 sdk/ZUGAMESDK/Resources/draw_pictures.py [OUT_DIR]
+
+OUT_DIR (this script's folder unless given) receives both bundles.
 """
 import math
 import os
@@ -40,14 +44,17 @@ class Canvas:
         self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.w * self.h)]
 
     def _paint(self, box, dist, color, erase=False):
-        """Covers the pixels of box (points) by dist(x, y) in pixels (negative inside)."""
+        """Covers the pixels of box (points) by dist(x, y) in pixels (negative inside);
+        color is (r, g, b[, a]) or a function of the point (x, y) that gives one."""
         s = self.s
         x0 = max(0, int(math.floor(box[0] * s)) - 1)
         y0 = max(0, int(math.floor(box[1] * s)) - 1)
         x1 = min(self.w, int(math.ceil(box[2] * s)) + 1)
         y1 = min(self.h, int(math.ceil(box[3] * s)) + 1)
-        alpha = (color[3] / 255.0) if len(color) > 3 else 1.0
-        r, g, b = color[0] / 255.0, color[1] / 255.0, color[2] / 255.0
+        shade = color if callable(color) else None
+        if shade is None:
+            alpha = (color[3] / 255.0) if len(color) > 3 else 1.0
+            r, g, b = color[0] / 255.0, color[1] / 255.0, color[2] / 255.0
         for y in range(y0, y1):
             row = y * self.w
             py = (y + 0.5) / s
@@ -62,6 +69,10 @@ class Canvas:
                 if erase:
                     p[3] *= 1 - cov
                     continue
+                if shade is not None:
+                    c = shade((x + 0.5) / s, py)
+                    alpha = (c[3] / 255.0) if len(c) > 3 else 1.0
+                    r, g, b = c[0] / 255.0, c[1] / 255.0, c[2] / 255.0
                 a = alpha * cov
                 out = a + p[3] * (1 - a)
                 if out <= 0:
@@ -161,13 +172,21 @@ class Canvas:
                 chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
-# ---- the pictures: name -> (width, height in points, drawing) ----
-PICTURES = {}
+def mix(a, b, t):
+    """The colour t of the way from a to b (t from 0 to 1)."""
+    t = max(0.0, min(1.0, t))
+    return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
 
 
-def picture(name, width, height):
+# ---- the pictures: bundle -> name -> (width, height in points, scales, drawing) ----
+PLATFORM = "VURIZ.bundle"
+PUBLISHER = "ZUGAMESDK.bundle"
+PICTURES = {PLATFORM: {}, PUBLISHER: {}}
+
+
+def picture(name, width, height, bundle=PLATFORM, scales=SCALES):
     def register(fn):
-        PICTURES[name] = (width, height, fn)
+        PICTURES[bundle][name] = (width, height, scales, fn)
         return fn
     return register
 
@@ -369,11 +388,32 @@ def _(c):
     thumb(c, True, RED)
 
 
-@picture("tc_tab_ping_topPic", 32, 16)
+def star(c, cx, cy, outer, color):
+    """A five-pointed star, a point up."""
+    pts = []
+    for i in range(10):
+        r = outer if i % 2 == 0 else outer * 0.42
+        angle = math.radians(-90 + 36 * i)
+        pts.append((cx + r * math.cos(angle), cy + r * math.sin(angle)))
+    c.polygon(pts, color)
+
+
+# The comment page's banner over its list, which opens the comment rules: a card in the
+# page's purple, lighter to the right, with a speech bubble, five stars and an arrow.
+# Its view shows it whole at its own aspect, centred across the page.
+@picture("tc_tab_ping_topPic", 375, 44)
 def _(c):
-    c.box(0, 0, 32, 16, 4, RED)
-    c.line([(16, 4), (16, 12)], 1.8, WHITE)
-    chevron(c, 16, 6, 8, "up", 1.8, WHITE)
+    light = (150, 112, 246)
+    c.box(12, 4, 351, 36, 8, lambda x, y: mix(PURPLE, light, (x - 12) / 351))
+    c.circle(318, 22, 12, (255, 255, 255, 28))
+    c.circle(336, 12, 6, (255, 255, 255, 36))
+    c.box(26, 11, 24, 17, 5, WHITE)
+    c.polygon([(30, 26), (37, 26), (30, 33)], WHITE)
+    c.line([(31.5, 17), (44.5, 17)], 1.8, PURPLE)
+    c.line([(31.5, 22), (40, 22)], 1.8, PURPLE)
+    for i in range(5):
+        star(c, 72 + 22 * i, 22.5, 8, GOLD if i < 4 else (255, 255, 255, 150))
+    chevron(c, 345, 22, 11, "right", 2.2, WHITE)
 
 
 def gold_badge(c, level):
@@ -508,18 +548,180 @@ for _name, _chosen in (("tev_pay_btnNormalBg", False), ("tev_pay_btnSelectedBg",
     picture(_name, 20, 20)(lambda c, chosen=_chosen: selection_mark(c, chosen))
 
 
+# ---- The publisher's pictures (ZUGAMESDK.bundle): its identity form and menu ball ----
+
+PUB = (238, 111, 45)  # the publisher's orange, the form's title and buttons
+PUB_DARK = (196, 82, 24)
+INK = (64, 64, 64)
+
+
+# The whole form's back: a veil, darker towards the edges, over the game (stretched to
+# the screen, so only smooth shading). Asked for by its file name, at @2x only.
+@picture("bg_help", 100, 100, PUBLISHER, scales=(2,))
+def _(c):
+    def veil(x, y):
+        d = min(1.0, math.hypot((x - 50) / 50, (y - 50) / 50) / math.sqrt(2))
+        return (18, 22, 30, int(round(40 + 110 * d * d)))
+    c.box(0, 0, 100, 100, 0, veil)
+
+
+# The form's close button: a grey cross in a light disc, drawn 20 x 20 in its corner.
+@picture("sdk_login_btn_delete", 20, 20, PUBLISHER)
+def _(c):
+    c.circle(10, 10, 9.5, (232, 232, 232))
+    c.line([(6.6, 6.6), (13.4, 13.4)], 1.8, (128, 128, 128))
+    c.line([(13.4, 6.6), (6.6, 13.4)], 1.8, (128, 128, 128))
+
+
+def z_mark(c, x, y, size, width, color):
+    """The publisher's Z: two bars joined by a diagonal, size points square."""
+    c.line([(x, y), (x + size, y), (x, y + size), (x + size, y + size)], width, color)
+
+
+# The publisher's word mark on the form, 123 x 25: its Z in an orange tile, then the
+# letters Z U G A M E drawn as strokes.
+@picture("sdk_bootpage_logo", 123, 25, PUBLISHER)
+def _(c):
+    c.box(0, 0, 25, 25, 6, PUB)
+    z_mark(c, 7.5, 7.5, 10, 2.6, WHITE)
+    top, bottom, stroke = 6.0, 19.0, 2.2
+    mid = (top + bottom) / 2
+    x = 33.0
+
+    def arc_points(cx, cy, r, start, end, n=16):
+        return [(cx + r * math.cos(math.radians(start + (end - start) * i / n)),
+                 cy + r * math.sin(math.radians(start + (end - start) * i / n))) for i in range(n + 1)]
+
+    letters = []
+
+    def letter(width):
+        def register(fn):
+            letters.append((width, fn))
+            return fn
+        return register
+
+    @letter(10)
+    def _(x):
+        c.line([(x, top), (x + 10, top), (x, bottom), (x + 10, bottom)], stroke, INK)
+
+    @letter(10)
+    def _(x):
+        c.line([(x, top)] + arc_points(x + 5, bottom - 5, 5, 180, 0) + [(x + 10, top)], stroke, INK)
+
+    @letter(11)
+    def _(x):
+        c.line(arc_points(x + 5.5, mid, 6.5, 320, 40), stroke, INK)
+        c.line([(x + 6, mid + 0.5), (x + 11.5, mid + 0.5), (x + 11.5, mid + 4.2)], stroke, INK)
+
+    @letter(11)
+    def _(x):
+        c.line([(x, bottom), (x + 5.5, top), (x + 11, bottom)], stroke, INK)
+        c.line([(x + 2.6, bottom - 4.5), (x + 8.4, bottom - 4.5)], stroke, INK)
+
+    @letter(12)
+    def _(x):
+        c.line([(x, bottom), (x, top), (x + 6, mid + 2), (x + 12, top), (x + 12, bottom)], stroke, INK)
+
+    @letter(9)
+    def _(x):
+        c.line([(x + 9, top), (x, top), (x, bottom), (x + 9, bottom)], stroke, INK)
+        c.line([(x, mid), (x + 7.5, mid)], stroke, INK)
+
+    for width, draw in letters:
+        draw(x)
+        x += width + 5
+
+
+# The thin upright line beside the logo.
+@picture("shuxian", 1, 25, PUBLISHER)
+def _(c):
+    c.box(0, 0, 1, 25, 0, (214, 214, 214))
+
+
+# The name row's icon: a person.
+@picture("user_icon", 30, 30, PUBLISHER)
+def _(c):
+    c.circle(15, 10, 5.5, PUB)
+    c.box(5, 18, 20, 16, 9, PUB)
+    c.box(0, 28, 30, 2, 0, WHITE, erase=True)
+
+
+# The identity card row's icon: a card with a portrait and lines.
+@picture("group", 30, 30, PUBLISHER)
+def _(c):
+    c.frame(2, 6, 26, 18, 3, 2, PUB)
+    c.circle(10, 12.8, 2.6, PUB)
+    c.box(5.8, 16.2, 8.4, 5, 2.5, PUB)
+    c.line([(16.5, 11.5), (23.5, 11.5)], 1.6, PUB)
+    c.line([(16.5, 15), (23.5, 15)], 1.6, PUB)
+    c.line([(16.5, 18.5), (21, 18.5)], 1.6, PUB)
+
+
+# The menu ball, 60 x 60 (the view rounds it): an orange ball with a light rim and the Z.
+@picture("sdk_floatpoint_logo", 60, 60, PUBLISHER)
+def _(c):
+    c.circle(30, 30, 30, lambda x, y: mix(PUB, PUB_DARK, (x + y - 20) / 80))
+    c.ring(30, 30, 25, 2, (255, 255, 255, 170))
+    z_mark(c, 21, 21, 18, 4, WHITE)
+
+
+def menu_tile(c):
+    """A menu icon's ground: an orange disc, 40 x 40."""
+    c.circle(20, 20, 19, PUB)
+
+
+@picture("sdk_floatpoint_icon_user", 40, 40, PUBLISHER)
+def _(c):
+    menu_tile(c)
+    c.circle(20, 15, 5, WHITE)
+    c.polygon([(11, 30)] + [(20 + 9 * math.cos(math.radians(a)), 30 - 9 * math.sin(math.radians(a)))
+                            for a in range(0, 181, 10)][::-1][1:] + [(29, 30)], WHITE)
+
+
+@picture("sdk_floatpoint_icon_gift", 40, 40, PUBLISHER)
+def _(c):
+    menu_tile(c)
+    c.box(11, 18, 18, 12, 1.5, WHITE)
+    c.box(9.5, 14, 21, 5, 1.5, WHITE)
+    c.box(18.8, 14, 2.4, 16, 0, PUB)
+    c.arc(16.5, 11.5, 2.8, 0, 300, 1.6, WHITE)
+    c.arc(23.5, 11.5, 2.8, 240, 540, 1.6, WHITE)
+
+
+@picture("sdk_floatpoint_icon_service", 40, 40, PUBLISHER)
+def _(c):
+    menu_tile(c)
+    c.arc(20, 21, 8.5, 180, 360, 2, WHITE)
+    c.box(9.5, 19.5, 5, 9, 2, WHITE)
+    c.box(25.5, 19.5, 5, 9, 2, WHITE)
+    c.line([(28, 28), (28, 30.5), (22, 30.5)], 1.6, WHITE)
+
+
+@picture("sdk_floatpoint_icon_forum", 40, 40, PUBLISHER)
+def _(c):
+    menu_tile(c)
+    c.box(9, 11, 16, 11, 3.5, WHITE)
+    c.polygon([(12, 21), (17, 21), (12, 25)], WHITE)
+    c.box(17, 17, 14, 10, 3.5, (255, 226, 205))
+    c.polygon([(28, 26), (24, 26), (28, 29.5)], (255, 226, 205))
+    for x in (13, 17, 21):
+        c.circle(x, 16.5, 1.1, PUB)
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                              "VURIZ.bundle")
-    os.makedirs(out, exist_ok=True)
-    for name in sorted(PICTURES):
-        width, height, draw = PICTURES[name]
-        for scale in SCALES:
-            c = Canvas(width, height, scale)
-            draw(c)
-            with open(os.path.join(out, "%s@%dx.png" % (name, scale)), "wb") as f:
-                f.write(c.png())
-    print("draw_pictures: %d pictures at @%s into %s" % (len(PICTURES), "x, @".join(map(str, SCALES)) + "x", out))
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    for bundle in sorted(PICTURES):
+        out = os.path.join(root, bundle)
+        os.makedirs(out, exist_ok=True)
+        pictures = PICTURES[bundle]
+        for name in sorted(pictures):
+            width, height, scales, draw = pictures[name]
+            for scale in scales:
+                c = Canvas(width, height, scale)
+                draw(c)
+                with open(os.path.join(out, "%s@%dx.png" % (name, scale)), "wb") as f:
+                    f.write(c.png())
+        print("draw_pictures: %d pictures into %s" % (len(pictures), out))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/util/ShownText.h"
 #include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/PhotoAlbum.h"
@@ -32,6 +33,8 @@ namespace {
 
 constexpr int kFirstTag = 10;
 const char* const kPageTitles[] = {"手机登录", "账号登录", "一键注册"};
+// What a login the server refused without a message says.
+const char* const kLoginFailed = "登录失败";
 
 std::string textOf(const nlohmann::json& v) { return JSONValue::text(v).value_or(""); }
 
@@ -283,8 +286,10 @@ void TCLoginVC::loginAccepted(const std::shared_ptr<LoginResult>& result) {
 
 void TCLoginVC::loginRefused(const nlohmann::json& message, const nlohmann::json& code) {
     TCLoadingHUD::hideHUDForView(*m_pLoginView);
-    QDLMessage::showMessage(JSONValue::text(message), m_pLoginView.get());
-    reportFailure(textOf(message), textOf(code));
+    // A refusal without a message still tells the player, and the game, what it was.
+    const std::string text = JSONValue::messageOr(message, kLoginFailed);
+    QDLMessage::showMessage(text, m_pLoginView.get());
+    reportFailure(text, textOf(code));
 }
 
 void TCLoginVC::reportFailure(const std::string& message, const std::string& code) {
@@ -305,8 +310,9 @@ void TCLoginVC::doRegisterWithName(const std::string& name, const std::string& p
                          }),
         omsa::whileAlive(weak, [self = this](const nlohmann::json& message) {
             TCLoadingHUD::hideHUDForView(*self->m_pLoginView);
-            QDLMessage::showMessage(JSONValue::text(message), self->m_pLoginView.get());
-            self->reportFailure(textOf(message), "-8");
+            const std::string text = JSONValue::messageOr(message, kLoginFailed);
+            QDLMessage::showMessage(text, self->m_pLoginView.get());
+            self->reportFailure(text, "-8");
         }));
 }
 
@@ -390,7 +396,8 @@ void TCLoginVC::ShowOrHideNotice() {
                                  if (window) window->goToSuNameVC();
                              });
                              self->view()->addSubview(vc->view());
-                             vc->textView()->setText(textOf(notice->content));
+                             vc->textView()->setText(
+                                 omsa::shownText(textOf(notice->content), omsa::kMaxShownTextBytes, "TCNoticeVC"));
                              self->addChildViewController(vc);
                          }),
         omsa::whileAlive(weak, [self = this](const nlohmann::json&, const nlohmann::json&) {

@@ -2,6 +2,7 @@
 #include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/TCLogin/TCSubView.h"
 
+#include "common/util/ShownText.h"
 #include "oskit/AdvertisingIdentifier.h"
 #include "oskit/AlertController.h"
 #include "sdk/ZUGAMESDK/API/TCHttpURL.h"
@@ -198,7 +199,8 @@ void TCSubView::checkLoginDataWithModel(const std::shared_ptr<TCSubViewModel>& m
 void TCSubView::showAlterWithTitle(const std::string& text) {
     std::shared_ptr<oskit::ViewController> vc = m_pMyVC.lock();
     if (!vc) return;
-    std::shared_ptr<oskit::AlertController> alert = oskit::AlertController::create("提示", text);
+    std::shared_ptr<oskit::AlertController> alert =
+        oskit::AlertController::create("提示", omsa::shownText(text, omsa::kMaxShownTextBytes, "TCSubView"));
     std::weak_ptr<TCSubView> weak = weakSelf();
     alert->addAction({"确定", oskit::AlertAction::Style::Default,
                       omsa::whileAlive(weak, [self = this](const oskit::AlertAction&) { self->doLogout(); }), true});

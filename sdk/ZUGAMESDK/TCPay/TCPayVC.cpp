@@ -43,6 +43,8 @@ const char* const kChooseWay = "请选择支付方式";
 const char* const kWayUnavailable = "暂不支持该支付方式";
 // A refusal without a readable message (a reply that does not decode).
 const char* const kUnreadableReply = "数据格式错误";
+// An Alipay or WeChat order the server refused without a message.
+const char* const kOrderRefused = "下单失败";
 const TCPayError kUnconfirmed{"支付失败", 1, ""};
 
 // The largest balance taken from the server; a discount factor lies in [0, 1].
@@ -291,12 +293,18 @@ void TCPayVC::loadData() {
 void TCPayVC::takePayWays(const nlohmann::json& reply) {
     m_pIndicator->stopAnimating();
     const nlohmann::json data = JSONValue::at(reply, "data");
+    // A reply that does not decode (a page, NaN, Infinity) has no code and no message.
+    if (!reply.is_object()) {
+        SDKLOG("TCPayVC: the pay-way list does not decode: nothing can be paid");
+        message(kUnreadableReply);
+        return;
+    }
     if (JSONValue::intValue(JSONValue::at(reply, "code")) != 1) {
-        message(textOf(JSONValue::at(reply, "msg")));
+        message(JSONValue::messageOr(JSONValue::at(reply, "msg"), kUnreadableReply));
         return;
     }
     if (!data.is_array()) {
-        message("数据格式错误");
+        message(kUnreadableReply);
         return;
     }
     // Balances and discounts are the server's to say, but a negative, endless or
@@ -311,7 +319,7 @@ void TCPayVC::takePayWays(const nlohmann::json& reply) {
         !moneyOf(JSONValue::at(reply, "discount"), 1, discount) ||
         !moneyOf(JSONValue::at(reply, "b_discount"), 1, billionDiscount)) {
         SDKLOG("TCPayVC: a balance or discount of the reply is no amount: nothing can be paid");
-        message("数据格式错误");
+        message(kUnreadableReply);
         return;
     }
     m_kData = data;
@@ -589,7 +597,7 @@ void TCPayVC::openWeChatPage(const std::string& url, const std::string& number) 
 
 void TCPayVC::orderNotCreated(const nlohmann::json& message) {
     m_pPayBtn->setEnabled(true);
-    const std::string text = textOf(message);
+    const std::string text = JSONValue::messageOr(message, kOrderRefused);
     if (text == "11") {
         payWithFree();
         return;

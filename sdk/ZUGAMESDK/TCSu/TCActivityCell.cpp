@@ -4,12 +4,13 @@
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageViewTCExtension.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 
 TCActivityCell::TCActivityCell() : oskit::TableViewCell(kIdentifier) {
-    // The card (its shadow is not drawn here) holding the post.
+    // The card holding the post, on its shadow.
     m_pBgView = std::make_shared<oskit::View>(oskit::Rect{15, 8, 345, 234});
     m_pBgView->setBackgroundColor({1, 1, 1, 1});
-    m_pBgView->setCornerRadius(10);
+    UIViewExtension::setShadowWithRadius(*m_pBgView, 10);
     m_pBgView->setAccessibilityIdentifier("bgView");
     // A tap on the card is the row's.
     m_pBgView->setUserInteractionEnabled(false);

@@ -10,6 +10,7 @@
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ void TCGiftVC::viewDidLoad() {
     const double width = bounds.width - 2 * kMargin;
     m_pGiftView = std::make_shared<oskit::View>(oskit::Rect{kMargin, 10, width, kBtnsHeight});
     m_pGiftView->setBackgroundColor({1, 1, 1, 1});
-    // The card's rounded corners (its shadow is not drawn here).
-    m_pGiftView->setCornerRadius(10);
+    // The card's rounded corners and shadow.
+    UIViewExtension::setShadowWithRadius(*m_pGiftView, 10);
     m_pGiftView->setAccessibilityIdentifier("giftView");
     m_pScrollView->addSubview(m_pGiftView);
     m_pBtnsView = std::make_shared<oskit::View>(oskit::Rect{0, 0, width, kBtnsHeight});

@@ -2,6 +2,7 @@
 #include "sdk/ZUGAMESDK/TCSu/TCPingCell.h"
 
 #include "oskit/Device.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TCPingCell::TCPingCell() : oskit::TableViewCell(kIdentifier) {
     const double width = cardWidth();
     m_pBgView = std::make_shared<oskit::View>(oskit::Rect{kMargin, kMargin / 2, width, 0});
     m_pBgView->setBackgroundColor({1, 1, 1, 1});
-    m_pBgView->setCornerRadius(10);
+    UIViewExtension::setShadowWithRadius(*m_pBgView, 10);
     m_pBgView->setAccessibilityIdentifier("bgView");
     // The card lies behind the row's views; a tap on it is the row's.
     m_pBgView->setUserInteractionEnabled(false);

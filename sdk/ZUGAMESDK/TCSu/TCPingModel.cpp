@@ -1,6 +1,7 @@
 // A comment; see TCPingModel.h.
 #include "sdk/ZUGAMESDK/TCSu/TCPingModel.h"
 
+#include "common/util/ShownText.h"
 #include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
@@ -9,7 +10,8 @@ std::shared_ptr<TCPingModel> TCPingModel::fromJSON(const nlohmann::json& dict) {
     auto model = std::make_shared<TCPingModel>();
     model->Id = JSONValue::at(dict, "id");
     model->full_name = JSONValue::textAt(dict, "full_name");
-    model->content = JSONValue::textAt(dict, "content");
+    // Laid out by the main thread for each row's height: only what a screen holds.
+    model->content = omsa::shownText(JSONValue::textAt(dict, "content"), omsa::kMaxShownTextBytes, "TCPingModel");
     model->createtime = JSONValue::textAt(dict, "createtime");
     model->avatar = JSONValue::textAt(dict, "avatar");
     model->good = JSONValue::intValue(JSONValue::at(dict, "good"));

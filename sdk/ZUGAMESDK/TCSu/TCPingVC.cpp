@@ -18,6 +18,8 @@ void TCPingVC::viewDidLoad() {
     view()->setBackgroundColor({0, 0, 0, 0});
     m_pPicView = std::make_shared<oskit::ImageView>(UIImageTCColor::sdkImageNamed("tc_tab_ping_topPic.png"));
     m_pPicView->setAccessibilityIdentifier("picView");
+    // Scaled to fit: whole, at its own aspect, across the page.
+    m_pPicView->setContentMode(oskit::ImageView::ContentMode::ScaleAspectFit);
     TCPingFill::makeTappable(m_pPicView, [](oskit::View& sender) {
         if (auto* self = dynamic_cast<TCPingVC*>(sender.superview() ? sender.superview()->viewController() : nullptr)) {
             self->goToRoleVC();

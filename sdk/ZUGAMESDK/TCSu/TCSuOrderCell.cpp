@@ -1,6 +1,7 @@
 // A row of the reservation lists; see TCSuOrderCell.h.
 #include "sdk/ZUGAMESDK/TCSu/TCSuOrderCell.h"
 
+#include "common/util/ShownText.h"
 #include "oskit/Device.h"
 #include "sdk/ZUGAMESDK/Tool/JSONValue.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
@@ -61,7 +62,7 @@ void TCSuOrderCell::setModel(std::shared_ptr<TCSuOrderModel> model) {
         m_pTagL->setHidden(true);
         return;
     }
-    m_pTagL->setText("  " + m_pModel->box_discount + "  ");
+    m_pTagL->setText("  " + omsa::shownText(m_pModel->box_discount, omsa::kMaxShownTextBytes, "TCSuOrderCell") + "  ");
     // Laid out at once, at the row's top right (rows span the screen), with rounded top-right and bottom-left
     // corners.
     const oskit::Size size = oskit::Label::boundingSize(m_pTagL->text(), m_pTagL->font(), 1e6);

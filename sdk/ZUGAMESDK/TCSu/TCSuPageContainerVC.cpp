@@ -64,6 +64,9 @@ const std::shared_ptr<oskit::View>& TCSuPageContainerVC::topView() {
     for (size_t i = 0; i < m_vTitles.size(); ++i) {
         auto b = std::make_shared<oskit::Button>(oskit::Rect{buttonWidth * double(i), 0, buttonWidth, kBarHeight});
         b->setTag(10 + static_cast<int>(i));
+        // A name of its own to be tapped by: views of the pages take the same tags (the
+        // gift types, the labels of a VIP row), and the first page's title is the tab's.
+        b->setAccessibilityIdentifier("page" + std::to_string(i));
         b->setTitle(m_vTitles[i], oskit::ControlState::Normal);
         b->setTitleFont({14, false}, oskit::ControlState::Normal);
         b->setTitleColor(UIColorXTExtention::colorWithHexString("#333333"), oskit::ControlState::Normal);

@@ -61,8 +61,9 @@ std::string TCSuTabBarVC::servicePageURL() {
 
 void TCSuTabBarVC::viewDidLoad() {
     TabBarController::viewDidLoad();
-    // A white bar whose chosen tab is titled in blue.
+    // A white bar under a very light grey line, whose chosen tab is titled in blue.
     tabBar()->setBackgroundColor({1, 1, 1, 1});
+    setBarShadowImage(UIImageTCColor::imageWithColor({250 / 255.0, 250 / 255.0, 250 / 255.0, 1}));
     setTintColor(UIColorXTExtention::colorWithHexString("#4988FD"));
     view()->setBackgroundColor({1, 1, 1, 1});
     addChildVcs();

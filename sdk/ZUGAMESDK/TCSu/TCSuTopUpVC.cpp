@@ -17,6 +17,7 @@
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageViewTCExtension.h"
+#include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 #include "sdk/ZUGAMESDK/Tool/URLEncode.h"
 
 namespace {
@@ -24,11 +25,11 @@ namespace {
 oskit::Color chosenColor() { return UIColorXTExtention::colorWithHexString("#6137E7"); }
 constexpr oskit::Color kUnchosen{220 / 255.0, 220 / 255.0, 220 / 255.0, 1};
 
-// A card of the screen: white, rounded.
+// A card of the screen: white, rounded, on its shadow.
 std::shared_ptr<oskit::View> card(const oskit::Rect& frame) {
     auto v = std::make_shared<oskit::View>(frame);
     v->setBackgroundColor({1, 1, 1, 1});
-    v->setCornerRadius(5);
+    UIViewExtension::setShadowWithCornerRadius(*v, 5, 5, {0, 0});
     return v;
 }
 
@@ -211,7 +212,7 @@ void TCSuTopUpVC::doPay() {
     std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     auto failed = omsa::whileAlive(weak, [self = this](const nlohmann::json& text) {
         TCLoadingHUD::hideHUDForView(*self->view());
-        self->message(text);
+        self->message(JSONValue::messageOr(text, "下单失败"));
     });
     if (m_pNowBtn == m_pAlipayBtn.get()) {
         sendAlipayOrder(

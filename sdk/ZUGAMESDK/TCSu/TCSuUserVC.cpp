@@ -268,13 +268,20 @@ void TCSuUserVC::buildInfoView(double width, double top) {
     m_pMobileL = label({w - 175, 0, 160, 44}, 14, false, kText, "mobileL");
     m_pMobileL->setTextAlignment(oskit::TextAlignment::Right);
     phone->addSubview(m_pMobileL);
-    std::shared_ptr<oskit::Button> forget = button({0, 44, w, 44}, "修改密码",
-                                                   [](TCSuUserVC& self, oskit::Button&) { self.showForgetView(); });
-    forget->setAccessibilityIdentifier("showForgetView");
+    // The password and real-name rows read as the phone row does: the title at the left,
+    // the real-name state at the right.
+    const auto rowTitle = [](const char* text) {
+        auto l = label({15, 0, 150, 44}, 14, false, kText, "");
+        l->setText(text);
+        return l;
+    };
+    std::shared_ptr<oskit::Button> forget =
+        area({0, 44, w, 44}, "showForgetView", [](TCSuUserVC& self, oskit::Button&) { self.showForgetView(); });
+    forget->addSubview(rowTitle("修改密码"));
     m_pInfoView->addSubview(forget);
     std::shared_ptr<oskit::Button> rz =
-        button({0, 88, w, 44}, "实名认证", [](TCSuUserVC& self, oskit::Button&) { self.goToRz(); });
-    rz->setAccessibilityIdentifier("goToRz");
+        area({0, 88, w, 44}, "goToRz", [](TCSuUserVC& self, oskit::Button&) { self.goToRz(); });
+    rz->addSubview(rowTitle("实名认证"));
     m_pInfoView->addSubview(rz);
     m_pRzL = label({w - 115, 88, 100, 44}, 14, false, kText, "rzL");
     m_pRzL->setTextAlignment(oskit::TextAlignment::Right);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/util/ShownText.h"
 #include "common/util/WhileAlive.h"
 #include "oskit/EventLog.h"
 #include "oskit/Label.h"
@@ -28,8 +29,11 @@ void QDLMessage::showMessage(const std::optional<std::string>& text) {
     showMessage(text, window.get());
 }
 
-void QDLMessage::showMessage(const std::optional<std::string>& text, oskit::View* superView) {
-    if (!text || superView == nullptr) return;
+void QDLMessage::showMessage(const std::optional<std::string>& given, oskit::View* superView) {
+    // An empty box says nothing: the caller has its own text for a failure without one.
+    if (!given || given->empty() || superView == nullptr) return;
+    // A server's message may be megabytes: the main thread lays out only what a toast holds.
+    const std::optional<std::string> text = omsa::shownText(*given, omsa::kMaxToastTextBytes, "QDLMessage");
     const oskit::Rect bounds = superView->bounds();
     const oskit::SystemFont font{kFontSize, true};
 

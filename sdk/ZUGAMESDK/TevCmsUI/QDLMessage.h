@@ -18,9 +18,10 @@ public:
     static constexpr double kFontSize = 16;
 
     // The toast on the overlays' window (QDLWindowManager::topWindow); nothing for a nil
-    // text or without a window.
+    // or empty text or without a window.
     static void showMessage(const std::optional<std::string>& text);
-    // The toast on view; nothing for a nil text or a null view.
+    // The toast on view; nothing for a nil or empty text or a null view. Of a longer text
+    // the first omsa::kMaxToastTextBytes bytes show (cut at a character, with a log line).
     static void showMessage(const std::optional<std::string>& text, oskit::View* superView);
     // The width of the text on one line in the system font of that size (13 when it is
     // not positive); a nil or empty text is measured as "无". The height does not limit

@@ -3,11 +3,14 @@
 #include "sdk/ZUGAMESDK/TevCmsUI/TCNavigationController.h"
 
 #include "oskit/Button.h"
+#include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 
 void TCNavigationController::viewDidLoad() {
     oskit::NavigationController::viewDidLoad();
     navigationBar()->setBackgroundColor({1, 1, 1, 1});
+    // A light grey line under the bar.
+    setBarShadowImage(UIImageTCColor::imageWithColor(UIColorXTExtention::colorWithHexString("#f0f0f0")));
     // The controller decides whether the edge swipe begins, so that it keeps working
     // under the custom back buttons: whenever a screen is over the root.
     interactivePopGestureRecognizer()->setShouldBegin(

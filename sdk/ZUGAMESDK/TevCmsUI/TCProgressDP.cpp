@@ -26,7 +26,7 @@ void TCProgressDP::initLoadView() {
                         centre.y + dx * std::sin(angle) + dy * std::cos(angle)});
         dot->setCornerRadius(kDotSize / 2);
         dot->setBackgroundColor({0.5, 0.5, 0.5, 1});
-        dot->setHidden(true);  // scaled to nothing until the pulse starts
+        dot->setScale(0);  // scaled to nothing until the pulse starts
         m_pReplicator->addSubview(dot);
         m_vDots.push_back(dot);
     }
@@ -35,7 +35,12 @@ void TCProgressDP::initLoadView() {
 
 void TCProgressDP::show() {
     m_bPulsing = true;
-    for (const auto& dot : m_vDots) dot->setHidden(false);
+    // Each dot shrinks from whole to nothing, again and again, a step behind the one
+    // before it, so that the pulse runs round the ring.
+    const double now = oskit::View::animationTime();
+    for (size_t i = 0; i < m_vDots.size(); ++i) {
+        m_vDots[i]->setScaleAnimation(oskit::ScaleAnimation{1, 0, kPulseSeconds, now + instanceDelay() * double(i)});
+    }
 }
 
 void TCProgressDP::showWithTitle(const std::string& title) {

@@ -1,9 +1,10 @@
 #pragma once
 // A ring of nine pulsing grey dots with an animated caption ("TITLE...", "TITLE..",
 // "TITLE." in turn every 0.2 s on the main run loop). The dots are views placed around
-// the view's centre, 40 degrees apart; they show while the ring pulses (no frames of the
-// pulse are drawn here: each dot shows whole or not at all). The caption's timer keeps
-// the view until dismiss stops it. Main thread.
+// the view's centre, 40 degrees apart, scaled to nothing until the ring pulses: then
+// each shrinks from whole to nothing in 0.7 s, eased, over and over, each a ninth of
+// that behind the one before. The caption's timer keeps the view until dismiss stops
+// it. Main thread.
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/util/ShownText.h"
+
 void TCShowLabel::setFrame(const oskit::Rect& frame) {
     m_dX = frame.x;
     m_dY = frame.y;
@@ -13,7 +15,9 @@ void TCShowLabel::setFrame(const oskit::Rect& frame) {
     oskit::Label::setFrame(frame);
 }
 
-void TCShowLabel::setText(std::string text) {
+void TCShowLabel::setText(std::string given) {
+    // A server's text: the main thread lays out only what a screen holds.
+    std::string text = omsa::shownText(std::move(given), omsa::kMaxShownTextBytes, "TCShowLabel");
     // The line height is the font's own: any text laid out in it gives it.
     oskit::LaidOutText laid;
     const double lineHeight = oskit::Label::layOut("无", font(), m_dWidth, laid) ? laid.lineHeight : 0;

@@ -3,6 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/WhileAlive.h"
 #include "oskit/Application.h"
@@ -14,6 +18,17 @@
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
+
+namespace {
+
+bool isPlatformAddress(const std::string& url) {
+    static constexpr std::string_view kScheme = "tevcms:";
+    return url.size() >= kScheme.size() && std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+}  // namespace
 
 void TCSuWebVC::loadView() {
     const oskit::Screen& screen = oskit::Screen::main();
@@ -35,7 +50,9 @@ void TCSuWebVC::viewDidLoad() {
     navigationItem().title = m_sName;
     setTitle(m_sName);
     m_pWebView->setNavigationDelegate(std::static_pointer_cast<TCSuWebVC>(shared_from_this()));
-    if (sdkWebPageAllowed(m_sUrl, "TCSuWebVC")) m_pWebView->loadRequest(m_sUrl);
+    // A "tevcms:" address is the platform's own, never loaded: the web view hands it to
+    // this screen's navigation policy as any other request.
+    if (isPlatformAddress(m_sUrl) || sdkWebPageAllowed(m_sUrl, "TCSuWebVC")) m_pWebView->loadRequest(m_sUrl);
     if (m_bShowMore) {
         oskit::BarButtonItem more;
         more.customView = moreBtn();

@@ -2,12 +2,14 @@
 // A titled web page of the platform: `name` on the navigation bar, `url` in its web view,
 // a back button ("backBtn") that goes back in the page, else pops the screen (with
 // isShowSuperVc), else runs its close callback when it has one, else dismisses its
-// navigation controller and brings the helper button back (unless the settings hide it); with isShowMore a button ("moreBtn") that opens
-// the page with the system. Requests for "tevcms://rw" are refused and open the box's
-// download page (ShareVale iosWapBoxUrl) with the system instead. Each load writes
-// "开始加载" to the log and the "webview" event {"action": "load", "url", "frame"}
-// (the URL without its query); a failed one "加载失败". Set the four inputs before the
-// view loads. Main thread.
+// navigation controller and brings the helper button back (unless the settings hide
+// it); with isShowMore a button ("moreBtn") that opens the page with the system.
+// Requests for "tevcms://rw" are refused and open the box's download page (ShareVale
+// iosWapBoxUrl) with the system instead, also when `url` is one; a `url` that is neither
+// a "tevcms:" address nor an http or https page is not asked for. Each load writes
+// "开始加载" to the log and the "webview" event {"action": "load", "url", "frame"} (the
+// URL without its query); a failed one "加载失败". Set the four inputs before the view
+// loads. Main thread.
 #include <functional>
 #include <memory>
 #include <string>

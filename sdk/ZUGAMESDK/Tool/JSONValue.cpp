@@ -72,11 +72,10 @@ bool JSONValue::isCode(const nlohmann::json& v, int64_t code) {
 }
 
 nlohmann::json JSONValue::parse(std::string_view text) {
-    if (oskit::jsonNesting(text) > oskit::kMaxJsonDepth) {
-        SDKLOG("a reply nested deeper than %zu levels is refused", oskit::kMaxJsonDepth);
-        return nlohmann::json(nlohmann::json::value_t::discarded);
-    }
-    return nlohmann::json::parse(text, nullptr, false);
+    bool tooDeep = false;
+    nlohmann::json value = oskit::parseJson(text, nullptr, &tooDeep);
+    if (tooDeep) SDKLOG("a reply nested deeper than %zu levels is refused", oskit::kMaxJsonDepth);
+    return value;
 }
 
 bool JSONValue::boolValue(const nlohmann::json& v) {

@@ -34,6 +34,12 @@ public:
     static std::optional<std::string> text(const nlohmann::json& v);
     // The same, with null as the empty text.
     static std::string textOrEmpty(const nlohmann::json& v) { return text(v).value_or(""); }
+    // A failure's message as text() reads it; the failure's own text when there is none
+    // (absent, null or empty), so that the player is never shown an empty message.
+    static std::string messageOr(const nlohmann::json& v, const char* fallback) {
+        std::string message = textOrEmpty(v);
+        return message.empty() ? std::string(fallback) : message;
+    }
     // The value under key as text() reads it, empty when absent or null: a model's text
     // property filled from a reply's dictionary.
     static std::string textAt(const nlohmann::json& v, const char* key) { return text(at(v, key)).value_or(""); }

@@ -3,8 +3,9 @@
 
 #include "oskit/Keychain.h"
 
+// One write replaces the item: a removal and an addition would be two, and a process
+// ended between them would lose the item and its old value both.
 void TCKeyChain::save(const std::string& service, const nlohmann::json& data) {
-    oskit::Keychain::shared().remove(service);
     oskit::Keychain::shared().save(service, data);
 }
 

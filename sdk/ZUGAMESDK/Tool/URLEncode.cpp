@@ -16,6 +16,7 @@
 #include "oskit/Home.h"
 #include "oskit/Label.h"
 #include "sdk/ZUGAMESDK/Tool/Decimal.h"
+#include "sdk/ZUGAMESDK/Tool/ResourceBundles.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 #include "sdk/ZUGAMESDK/Tool/ShareVale.h"
 #include "sdk/ZUGAMESDK/Tool/TCKeyChain.h"
@@ -23,6 +24,8 @@
 namespace {
 
 const char* const kDeviceIdentifierItem = "zad.ivazizovo.rir.evuv";
+// The platform's resource bundle: every picture of its screens.
+const char* const kPlatformBundle = "VURIZ";
 
 // UTF-8 to one wide character per code point, so that patterns count characters; bytes
 // that are not UTF-8 become U+FFFD.
@@ -103,10 +106,8 @@ std::string URLEncode::trimmedWhitespaceAndNewlineString(const std::string& text
 bool URLEncode::isEmptyOrWhitespace(const std::string& text) { return trimmed(text, isSpace).empty(); }
 
 std::string URLEncode::getBundlePath() {
-    const std::string main = oskit::Bundle::main().resourcePath();
-    std::error_code ec;
-    const std::string sdk = main + "/VURIZ.bundle";
-    return std::filesystem::is_directory(sdk, ec) ? sdk : main;
+    const std::string sdk = ResourceBundles::path(kPlatformBundle);
+    return !sdk.empty() ? sdk : oskit::Bundle::main().resourcePath();
 }
 
 std::vector<oskit::TextRun> URLEncode::getPriceAttribute(const std::string& text, const oskit::SystemFont& firstFont) {
@@ -116,11 +117,13 @@ std::vector<oskit::TextRun> URLEncode::getPriceAttribute(const std::string& text
 }
 
 std::string URLEncode::getImagePath(const std::string& name) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(oskit::Bundle::main().resourcePath() + "/VURIZ.bundle", ec)) {
-        return "VURIZ.bundle/" + name;
+    const std::string sdk = ResourceBundles::path(kPlatformBundle);
+    if (sdk.empty()) return name;
+    // The main bundle's copy is named in it; the library's by its whole path.
+    if (sdk == oskit::Bundle::main().resourcePath() + "/" + kPlatformBundle + ".bundle") {
+        return std::string(kPlatformBundle) + ".bundle/" + name;
     }
-    return name;
+    return sdk + "/" + name;
 }
 
 std::string URLEncode::getOrderNumber(double millisecondsSince1970, uint32_t random) {

@@ -18,10 +18,12 @@ public:
     static std::string trimmedWhitespaceAndNewlineString(const std::string& text);
     static bool isEmptyOrWhitespace(const std::string& text);
 
-    // "VURIZ.bundle" in the main bundle, else the main bundle's own path.
+    // The platform's resource bundle "VURIZ.bundle" (the main bundle's, else the one beside
+    // the library: ResourceBundles.h), else the main bundle's own path.
     static std::string getBundlePath();
     static std::string getSdkBundle() { return getBundlePath(); }
-    // "VURIZ.bundle/NAME" when the resource bundle exists, else NAME.
+    // "VURIZ.bundle/NAME" when the main bundle has the resource bundle, the whole path of
+    // NAME in the library's when only that one is there, else NAME.
     static std::string getImagePath(const std::string& name);
 
     // Milliseconds since 1970 followed by (random + 1000, wrapping at 2^32) mod 10000.

@@ -38,7 +38,7 @@ bool JCAudioWavPlayer::open() {
         LOGE("JCAudioWavPlayer: no sound device; sound effects stay silent");
         return false;
     }
-    ALCcontext* context = alcCreateContext(m_pDevice.get(), nullptr);
+    ALCcontext* context = oskit::AudioDevice::createContext(m_pDevice.get());
     if (context == nullptr) {
         LOGE("JCAudioWavPlayer: the sound device gives no context; sound effects stay silent");
         m_pDevice.reset();

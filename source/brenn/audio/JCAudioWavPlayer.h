@@ -78,8 +78,8 @@ public:
     void Release();
 
     // Once: opens the process's sound output and a context on it, made current for the
-    // process, and creates the first ten sources. False, logged, without a sound device:
-    // then every play returns null and every other operation does nothing.
+    // process, and creates the first ten sources. False, logged, when no output opens (no
+    // OpenAL): then every play returns null and every other operation does nothing.
     bool open();
     // Where playAudio reads files not yet cached from; borrowed, may be null.
     void setFileResManager(JCFileResManager* manager) { m_pFileResManager = manager; }

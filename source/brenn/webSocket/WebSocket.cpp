@@ -156,6 +156,7 @@ WebSocket::~WebSocket() {
     // A service thread that ends by itself (the server closed, a close frame of this side
     // going out) may still be running: it ends now, whatever a peer does, and is joined
     // before the helper it uses goes.
+    m_bOwnerClosed.store(true);
     m_bCloseRequested.store(true);
     wakeServiceThread();
     if (m_pHelper) m_pHelper->joinSubThread();
@@ -213,17 +214,40 @@ void WebSocket::send(const unsigned char* bytes, unsigned int length) {
     if (m_pHelper->sendMessageToSubThread(std::move(message))) wakeServiceThread();
 }
 
-void WebSocket::close() {
+void WebSocket::close(int status) {
+    startClose(status);
+    finishClose(std::chrono::steady_clock::now() + kCloseWait);
+}
+
+bool WebSocket::startClose(int status) {
     int32_t state = m_nReadyState.load();
     do {
         if (state == CLOSING || state == CLOSED) {
             // The service thread may wait in libwebsockets still: woken, it looks at the
             // state and ends (unless a close frame of this side is still going out).
             wakeServiceThread();
-            return;
+            return false;
         }
+        // An open connection is closed with a close frame: the status stands before the
+        // state, which the service thread reads first. One still being made has nobody
+        // to tell and is dropped.
+        if (state == OPEN) m_nOwnerCloseStatus.store(status);
     } while (!m_nReadyState.compare_exchange_weak(state, CLOSED));
     LOGI("websocket connection closed by client");
+    m_bOwnerClosed.store(true);
+    if (state != OPEN) m_bCloseRequested.store(true);
+    m_bClosing = true;
+    wakeServiceThread();
+    return true;
+}
+
+void WebSocket::finishClose(std::chrono::steady_clock::time_point deadline) {
+    if (!m_bClosing) return;
+    m_bClosing = false;
+    if (m_pHelper && !m_bCloseRequested.load() && !m_pHelper->waitForEnd(deadline)) {
+        LOGW("WebSocket: %s:%d did not answer the close within a second: the connection is dropped", m_strHost.c_str(),
+             m_nPort);
+    }
     m_bCloseRequested.store(true);
     wakeServiceThread();
     if (m_pHelper) m_pHelper->joinSubThread();
@@ -352,10 +376,11 @@ void WebSocket::onSubThreadStarted() {
 
 int WebSocket::onSubThreadLoop() {
     const int32_t state = m_nReadyState.load();
-    // A close this side started goes on being serviced until its close frame is out and
-    // the connection is gone, unless the owner closes first.
+    // A close this side started (a failure, or the owner's close) goes on being serviced
+    // until its close frame is out and the peer's has come, unless the owner ends it.
     const bool sendingClose = state == CLOSING && m_nCloseStatus != 0 && m_pWsi != nullptr;
-    if ((state == CLOSING && !sendingClose) || state == CLOSED || m_bCloseRequested.load()) {
+    const bool ownerClosing = state == CLOSED && m_nOwnerCloseStatus.load() != 0 && m_pWsi != nullptr;
+    if ((state == CLOSING && !sendingClose) || (state == CLOSED && !ownerClosing) || m_bCloseRequested.load()) {
         destroyContext();
         // A failure whose context gave no close (none was made, or it had no connection).
         if (m_nReadyState.load() == CLOSING) sendEvent(WsMessage::CLOSE);
@@ -388,8 +413,10 @@ void WebSocket::failConnection() {
 }
 
 void WebSocket::sendEvent(int kind, std::unique_ptr<Data> data) {
-    // Once the owner has closed the socket it hears nothing more from this thread.
-    if (m_bCloseRequested.load()) return;
+    // Once the owner has closed the socket it hears nothing more from this thread: the
+    // state it sets first already holds back all but the close of a connection this
+    // thread saw end.
+    if (m_bOwnerClosed.load() || (kind != WsMessage::CLOSE && m_nReadyState.load() == CLOSED)) return;
     if (kind == WsMessage::CLOSE) {
         if (m_bCloseSent) return;
         m_bCloseSent = true;
@@ -445,15 +472,28 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t len) {
             break;
         case LWS_CALLBACK_CLIENT_RECEIVE:
             return receive(wsi, static_cast<const char*>(in), len);
-        case LWS_CALLBACK_CLIENT_WRITEABLE:
+        case LWS_CALLBACK_CLIENT_WRITEABLE: {
             if (m_nCloseStatus != 0) {
                 // libwebsockets sends the reason only for a close asked for here; one asked
                 // for by the receive callback loses it.
                 lws_close_reason(wsi, static_cast<lws_close_status>(m_nCloseStatus), nullptr, 0);
                 return -1;
             }
-            writeQueued(wsi);
+            const int ownerStatus = m_nOwnerCloseStatus.load();
+            if (ownerStatus != 0 && m_bCloseFrameSent) break;
+            // The owner's close follows the messages queued before it, on a turn of its own.
+            if (m_pHelper->withSendQueueLocked([](auto& queue) { return !queue.empty(); })) {
+                writeQueued(wsi);
+                if (ownerStatus != 0) lws_callback_on_writable(wsi);
+                break;
+            }
+            if (ownerStatus != 0) return sendCloseFrame(wsi, ownerStatus);
             break;
+        }
+        case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+            // The answer to this side's close frame ends the connection; a close the peer
+            // begins is answered by libwebsockets.
+            return m_bCloseFrameSent ? 1 : 0;
         case LWS_CALLBACK_PROTOCOL_DESTROY:
             if (m_nReadyState.load() == CONNECTING) {
                 sendEvent(WsMessage::ERROR);
@@ -463,9 +503,11 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t len) {
             }
             break;
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
-            // The owner queued a message: ask for the socket's turn to write.
-            if (m_pWsi != nullptr && m_nReadyState.load() == OPEN &&
-                m_pHelper->withSendQueueLocked([](auto& queue) { return !queue.empty(); })) {
+            // The owner queued a message or closed: ask for the socket's turn to write.
+            if (m_pWsi == nullptr) break;
+            if (m_nOwnerCloseStatus.load() != 0 ||
+                (m_nReadyState.load() == OPEN &&
+                 m_pHelper->withSendQueueLocked([](auto& queue) { return !queue.empty(); }))) {
                 lws_callback_on_writable(m_pWsi);
             }
             break;
@@ -514,6 +556,19 @@ int WebSocket::receive(lws* wsi, const char* bytes, size_t len) {
     return 0;
 }
 
+int WebSocket::sendCloseFrame(lws* wsi, int status) {
+    // A close frame written here, as libwebsockets writes one (its private write kind 4):
+    // closing through the callback's result would drop the connection without waiting
+    // for the peer's close frame.
+    constexpr int kWriteClose = 4;
+    unsigned char frame[LWS_PRE + 2];
+    frame[LWS_PRE] = static_cast<unsigned char>(status >> 8);
+    frame[LWS_PRE + 1] = static_cast<unsigned char>(status & 0xFF);
+    if (lws_write(wsi, frame + LWS_PRE, 2, static_cast<lws_write_protocol>(kWriteClose)) < 0) return -1;
+    m_bCloseFrameSent = true;
+    return 0;
+}
+
 int WebSocket::closeWith(lws* wsi, int status) {
     failConnection();
     m_kJoiner.reset();
@@ -523,8 +578,8 @@ int WebSocket::closeWith(lws* wsi, int status) {
     return 0;
 }
 
-void WebSocket::writeQueued(lws* wsi) {
-    m_pHelper->withSendQueueLocked([&](std::list<std::unique_ptr<WsMessage>>& queue) {
+bool WebSocket::writeQueued(lws* wsi) {
+    return m_pHelper->withSendQueueLocked([&](std::list<std::unique_ptr<WsMessage>>& queue) {
         while (!queue.empty()) {
             WsMessage& message = *queue.front();
             if (message.kind != WsMessage::SEND_TEXT && message.kind != WsMessage::SEND_BINARY) {
@@ -539,14 +594,16 @@ void WebSocket::writeQueued(lws* wsi) {
             if (written < 0) {
                 // The connection is broken; libwebsockets closes it and the close follows.
                 LOGE("WebSocket::onSocketCallback libwebsocket_write error! ");
-                return;
+                return false;
             }
             if (written == 0 && !bytes.empty()) break;
             queue.pop_front();
             // One frame at a time while the socket is full; the rest on its next turn.
             if (lws_send_pipe_choked(wsi)) break;
         }
-        if (!queue.empty()) lws_callback_on_writable(wsi);
+        if (queue.empty()) return true;
+        lws_callback_on_writable(wsi);
+        return false;
     });
 }
 

@@ -13,7 +13,13 @@
 // libwebsockets 4.1 may wait inside a service pass until something happens on the
 // connection; send() and close() wake it (lws_cancel_service), so that queued messages
 // go out at once and close() never waits on a quiet connection.
+//
+// close() of an open connection ends it as the protocol asks: the messages still queued
+// go out, then a close frame, and the peer's close frame is waited for, at most a second
+// (kCloseWait), so that the peer sees a clean close and not a dropped connection. A
+// connection not yet open is dropped at once.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,11 +109,24 @@ public:
     // otherwise dropped.
     void send(const std::string& text);
     void send(const unsigned char* bytes, unsigned int length);
-    // Owner's thread. Ends the connection: the state becomes CLOSED, the service thread
-    // ends and is joined, then the delegate's onClose is called on this thread. When the
-    // state already is CLOSING or CLOSED the service thread is only woken from its wait,
-    // to look at the state: nothing else happens.
-    void close();
+    // The close statuses this side ends a connection with.
+    static constexpr int kCloseNormal = 1000;
+    static constexpr int kCloseGoingAway = 1001;
+    // The longest close() waits for the peer's close frame.
+    static constexpr std::chrono::milliseconds kCloseWait{1000};
+
+    // Owner's thread. Ends the connection: the state becomes CLOSED and no event comes
+    // from the service thread any more; an open connection sends its queued messages and
+    // a close frame with the status and waits for the peer's, at most kCloseWait; then the
+    // service thread ends and is joined, and the delegate's onClose is called on this
+    // thread. When the state already is CLOSING or CLOSED the service thread is only woken
+    // from its wait, to look at the state: nothing else happens.
+    void close(int status = kCloseNormal);
+    // close() in two steps, for closing many connections in one bound: startClose begins
+    // it and returns at once (false when there was nothing to close); finishClose waits
+    // for the peer's close until the deadline and ends it.
+    bool startClose(int status);
+    void finishClose(std::chrono::steady_clock::time_point deadline);
     // Any thread: no event reaches the delegate after this returns.
     void clearDelegate();
 
@@ -132,11 +151,15 @@ private:
     void sendEvent(int kind, std::unique_ptr<Data> data = nullptr);
     // The connection could not be started or has failed: an error and, once, a close.
     void failConnection();
-    void writeQueued(lws* wsi);
+    // Writes the queued messages the socket takes; true when none is left.
+    bool writeQueued(lws* wsi);
     int receive(lws* wsi, const char* bytes, size_t len);
     // Fails the connection from this side: the error now, then a close frame with the
     // status (1009, 1007) on the socket's next turn to write.
     int closeWith(lws* wsi, int status);
+    // Writes the owner's close frame with the status; the connection stays until the
+    // peer's close frame comes. -1 when it cannot be written.
+    int sendCloseFrame(lws* wsi, int status);
     // Wakes the service thread from libwebsockets' wait (and from a name lookup), so that
     // it looks at the state: without it the wait sits out its timeout, some 25 seconds.
     void wakeServiceThread();
@@ -149,6 +172,13 @@ private:
     // The bytes of received messages not yet taken by the script; shared with the
     // messages' counts, which may outlive the connection.
     std::shared_ptr<std::atomic<size_t>> m_pWaitingBytes = std::make_shared<std::atomic<size_t>>(0);
+    // The owner has closed: no event goes to the delegate from the service thread.
+    std::atomic<bool> m_bOwnerClosed{false};
+    // The status of the close frame the owner asked for; 0 when it has not.
+    std::atomic<int> m_nOwnerCloseStatus{0};
+    // Owner's thread: startClose began a close that finishClose has not ended.
+    bool m_bClosing = false;
+    // The service thread is to end at once, the connection dropped.
     std::atomic<bool> m_bCloseRequested{false};
     std::string m_strHost;
     int m_nPort = 80;
@@ -174,6 +204,8 @@ private:
     // Service thread only.
     WsMessageJoiner m_kJoiner;
     bool m_bCloseSent = false;
+    // Service thread only: the owner's close frame is written.
+    bool m_bCloseFrameSent = false;
     // The close status this side fails the connection with; 0 while it has not.
     int m_nCloseStatus = 0;
 };

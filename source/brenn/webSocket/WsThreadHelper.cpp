@@ -29,6 +29,11 @@ void WsThreadHelper::run() {
     // A loop ended by the socket has destroyed the context already.
     if (byQuit) m_pSocket->destroyContext();
     m_pSocket->onSubThreadEnded();
+    {
+        std::lock_guard<std::mutex> lock(m_kEndLock);
+        m_bEnded = true;
+    }
+    m_kEndChanged.notify_all();
 }
 
 bool WsThreadHelper::sendMessageToSubThread(std::unique_ptr<WsMessage> message) {
@@ -41,6 +46,12 @@ bool WsThreadHelper::sendMessageToSubThread(std::unique_ptr<WsMessage> message) 
 void WsThreadHelper::sendMessageToJSThread(std::unique_ptr<WsMessage> message) {
     std::lock_guard<std::mutex> lock(m_kEventLock);
     m_pSocket->onJSThreadReceiveMessage(message.get());
+}
+
+bool WsThreadHelper::waitForEnd(std::chrono::steady_clock::time_point deadline) {
+    if (!m_kThread.joinable()) return true;
+    std::unique_lock<std::mutex> lock(m_kEndLock);
+    return m_kEndChanged.wait_until(lock, deadline, [this] { return m_bEnded; });
 }
 
 void WsThreadHelper::joinSubThread() {

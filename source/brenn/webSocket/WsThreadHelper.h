@@ -5,6 +5,8 @@
 // event mutex, so that clearing the socket's delegate under the same mutex keeps any
 // event from reaching a delegate that is going away.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,9 @@ public:
     void quitSubThread() { m_nQuit.store(1); }
     bool quitRequested() const { return m_nQuit.load() != 0; }
     void joinSubThread();
+    // Owner's thread: waits until the service thread has ended (or was never started),
+    // or until the deadline; true when it has ended.
+    bool waitForEnd(std::chrono::steady_clock::time_point deadline);
 
     // Runs fn(queue) under the send-queue mutex.
     template <class F>
@@ -52,6 +57,9 @@ private:
     std::thread m_kThread;
     std::mutex m_kSendQueueLock;
     std::mutex m_kEventLock;
+    std::mutex m_kEndLock;
+    std::condition_variable m_kEndChanged;
+    bool m_bEnded = false;  // guarded by m_kEndLock
 };
 
 }  // namespace omsa

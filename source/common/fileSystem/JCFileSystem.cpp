@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "common/fileSystem/JCCachedFileSys.h"
+#include "oskit/TemporaryFile.h"
 
 namespace omsa {
 
@@ -85,21 +85,10 @@ bool replaceFile(const char* path, const std::function<bool(FILE*)>& write, cons
         if (std::fclose(file) != 0) ok = false;
         return ok;
     }
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-
-    // The new file: a name of its own beside the old one, made by this call alone.
-    static std::atomic<unsigned> s_nCounter{0};
+    // The new file: a name of its own beside the old one, made by this call alone, which
+    // the home's next start removes should the process end before it takes the old one's place.
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%d.%u", static_cast<int>(::getpid()), s_nCounter.fetch_add(1));
-        temporary = dir + "." + name + suffix;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.newMode);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    const int fd = oskit::openTemporaryFor(target, options.newMode, temporary);
     if (fd < 0) return false;
     if (options.exactMode) {
         ::fchmod(fd, options.newMode);

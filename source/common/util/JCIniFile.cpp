@@ -41,6 +41,7 @@ void JCIniFile::__BuffCtrl::Bind(char* buffer, int length) {
 void JCIniFile::__BuffCtrl::Reset() {
     m_pCursor = m_pBuffer;
     m_nLeft = m_nLength;
+    m_nLine = 1;
 }
 
 bool JCIniFile::__BuffCtrl::GetLine(char* dst, int dstLen) {
@@ -50,7 +51,10 @@ bool JCIniFile::__BuffCtrl::GetLine(char* dst, int dstLen) {
     if (n >= dstLen) return false;
     std::memcpy(dst, m_pCursor, static_cast<size_t>(n));
     dst[n] = 0;
-    while (n < m_nLeft && isLineEnd(m_pCursor[n])) ++n;
+    for (; n < m_nLeft && isLineEnd(m_pCursor[n]); ++n) {
+        const bool crBeforeLf = m_pCursor[n] == '\r' && n + 1 < m_nLeft && m_pCursor[n + 1] == '\n';
+        if (!crBeforeLf) ++m_nLine;
+    }
     m_pCursor += n;
     m_nLeft -= n;
     return true;
@@ -104,7 +108,7 @@ JCIniFile::~JCIniFile() {
 void JCIniFile::__Parse() {
     char line[kLineBufferSize];
     m_kBuffer.Reset();
-    while (m_kBuffer.GetLine(line, sizeof line)) {
+    for (int number = m_kBuffer.m_nLine; m_kBuffer.GetLine(line, sizeof line); number = m_kBuffer.m_nLine) {
         char* name = _TrimLeft(line);
         while (*name == '=') ++name;
         if (*name == 0) continue;
@@ -117,14 +121,22 @@ void JCIniFile::__Parse() {
         auto* pair = new _Pair_t;
         pair->name = copyText(name);
         if (value != nullptr && *value != 0) pair->value = copyText(value);
+        pair->line = number;
+        pair->hasEquals = value != nullptr;
         m_vPairs.push_back(pair);
     }
+    if (m_kBuffer.m_nLeft > 0) m_nLongLine = m_kBuffer.m_nLine;
 }
 
 const char* JCIniFile::GetValue(const char* name) const {
+    const _Pair_t* pair = FindPair(name);
+    return pair != nullptr ? pair->value : nullptr;
+}
+
+const JCIniFile::_Pair_t* JCIniFile::FindPair(const char* name) const {
     if (name == nullptr) return nullptr;
     for (const _Pair_t* pair : m_vPairs) {
-        if (std::strcmp(pair->name, name) == 0) return pair->value;
+        if (std::strcmp(pair->name, name) == 0) return pair;
     }
     return nullptr;
 }

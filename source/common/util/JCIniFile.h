@@ -35,6 +35,8 @@ public:
     struct _Pair_t {
         char* name = nullptr;   // new[] copy
         char* value = nullptr;  // new[] copy, null for an empty value
+        int line = 0;           // the line of the file it stands on, from 1
+        bool hasEquals = false;  // the line has a "=" after the name
         _Pair_t() = default;
         _Pair_t(const _Pair_t&) = delete;
         _Pair_t& operator=(const _Pair_t&) = delete;
@@ -48,6 +50,10 @@ public:
         char* m_pCursor = nullptr;
         int m_nLeft = 0;
 
+        // The number of the line GetLine hands out next, from 1: CR LF, LF and a lone CR
+        // each end a line, so a blank line between two counts too.
+        int m_nLine = 1;
+
         void Bind(char* buffer, int length);
         void Reset();
         // Copies the next line, 0-terminated, into dst and skips the line ends after it.
@@ -55,11 +61,20 @@ public:
         bool GetLine(char* dst, int dstLen);
     };
 
+    // Every pair in file order, with its line.
+    const std::deque<_Pair_t*>& pairs() const { return m_vPairs; }
+    // The first pair of that name; null when there is none.
+    const _Pair_t* FindPair(const char* name) const;
+    // The line that ended the reading because it is too long (the lines after it are not
+    // read); 0 when the whole text was read.
+    int LongLine() const { return m_nLongLine; }
+
 private:
     void __Parse();
 
     __BuffCtrl m_kBuffer;
     std::deque<_Pair_t*> m_vPairs;
+    int m_nLongLine = 0;
 };
 
 }  // namespace omsa

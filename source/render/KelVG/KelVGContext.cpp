@@ -21,7 +21,8 @@ VGHandle handleOf(BaseObject* object) { return static_cast<VGHandle>(reinterpret
 extern "C" IContext* vgCreateContextMNK(VGint width, VGint height, VGint backendType,
                                         VGVertexCallbackMNK trianglesCallback, VGVertexCallbackMNK stripCallback,
                                         void* user) {
-    std::printf("Creating context %d, %d, %d", width, height, backendType);
+    // A line of its own: whatever the program prints next starts on the next line.
+    std::printf("Creating context %d, %d, %d\n", width, height, backendType);
     KV_ASSERT(backendType == VG_RENDERING_BACKEND_TYPE_OMSA_MNK,
               "vgCreateContextMNK: only the engine backend (type 2) is built");
     IContext* context = new omsaContext(trianglesCallback, stripCallback, user);

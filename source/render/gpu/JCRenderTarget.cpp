@@ -8,6 +8,8 @@
 
 namespace omsa {
 
+JCLogRateLimit JCRenderTarget::s_kRestoreErrorLog;
+
 JCRenderTarget::JCRenderTarget(JCResManager* manager, int width, int height, int format, int type)
     : JCTexture(manager, TEXTURE_TYPE_RENDERTARGET, width, height, format, nullptr),
       m_nInternalFormat(format),
@@ -90,7 +92,7 @@ int JCRenderTarget::restoreRes() {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_nGpuTexture, 0);
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
-            LOGE_LIMITED(m_kRestoreErrorLog, "JCRenderTarget::restoreRes failed! %d %d %d %d %d",
+            LOGE_LIMITED(s_kRestoreErrorLog, "JCRenderTarget::restoreRes failed! %d %d %d %d %d",
                          static_cast<int>(status), texW, texH, static_cast<int>(m_nWidth), static_cast<int>(m_nHeight));
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
             // Without its texture the next enable tries the whole build again instead

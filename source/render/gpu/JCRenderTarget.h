@@ -63,8 +63,9 @@ private:
     int32_t m_nSavedViewport[4] = {0, 0, 0, 0};
     int32_t m_nInternalFormat;
     int32_t m_nPixelType;
-    // A target that cannot be built fails again on every frame that draws it.
-    JCLogRateLimit m_kRestoreErrorLog;
+    // A target that cannot be built fails again on every frame that draws it, and a game
+    // may make a new one every frame (a canvas resized or made anew): one limit for all.
+    static JCLogRateLimit s_kRestoreErrorLog;
 };
 
 }  // namespace omsa

@@ -23,6 +23,7 @@
 #include "oskit/StoreKit.h"
 #include "servers/LoopbackServer.h"
 #include "servers/TestPki.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 #include "support/MainThread.h"
 #include "support/TempDir.h"
@@ -31,7 +32,7 @@ namespace OMSA_UNITY_ID {
 
 using oskit::PaymentQueue;
 
-constexpr std::chrono::seconds kBound{30};
+constexpr std::chrono::seconds kBound = omsa_test::kGiveUp;
 
 const char* const kCatalogue =
     R"([{"productIdentifier": "gold", "localizedTitle": "Gold", "localizedDescription": "A bag of gold",)"

@@ -29,6 +29,7 @@
 #include "platform/CToObjectC.h"
 #include "platform/brennRuntime.h"
 #include "render/JCBrennRender.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 #include "support/NothingLeftBehind.h"
 #include "support/TempDir.h"
@@ -39,7 +40,7 @@ inline std::string js(const std::string& text) { return "'" + text + "'"; }
 
 class EngineTest : public testing::Test {
 protected:
-    static constexpr std::chrono::seconds kBound{30};
+    static constexpr std::chrono::seconds kBound = omsa_test::kGiveUp;
 
     // First: it counts the threads before anything starts and checks after everything,
     // the members of derived fixtures included, has gone.

@@ -83,13 +83,14 @@ TEST_F(GlobalsTest, EveryStartExportsTheGlobalsInOrderWithTheirBehaviour) {
         {"evalJS", "true,42"},
         {"evalJS exception", "true"},
         {"readFileSync missing", "\"\""},
-        {"readFileSync stops at a zero byte", "\"abc\""},
+        {"readFileSync reads past a zero byte", "\"abc\\u0000de\""},
         {"writeStrFileSync", "h\xc3\xa9llo \xe4\xb8\xad,10"},
         {"writeStrFileSync short path", "false"},
         {"readTextAsset", "\"an asset's text\\n\""},
         {"readTextAsset missing", "\"\""},
         {"calcmd5",
-         "d41d8cd98f00b204e9800998ecf8427e,900150983cd24fb0d6963f7d28e17f72,900150983cd24fb0d6963f7d28e17f72,\"\",\"\""},
+         "d41d8cd98f00b204e9800998ecf8427e,900150983cd24fb0d6963f7d28e17f72,900150983cd24fb0d6963f7d28e17f72,\"\","
+         "\"\""},
         {"fs round trip", "true,true,b,4,false,true,false,false"},
     };
     auto compare = [&](const nlohmann::json& seen) {

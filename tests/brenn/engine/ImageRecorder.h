@@ -20,6 +20,7 @@
 #include "render/JCICmdDispatch.h"
 #include "render/images/JCImage.h"
 #include "render/images/JCImageManager.h"
+#include "support/GiveUp.h"
 
 namespace omsa::test {
 
@@ -44,8 +45,7 @@ struct ImageRecords {
         return lines;
     }
     // Waits until `line` has been seen `times` times.
-    bool waitFor(const std::string& line, int times = 1,
-                 std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    bool waitFor(const std::string& line, int times = 1, std::chrono::milliseconds bound = omsa_test::kGiveUp) {
         std::unique_lock<std::mutex> hold(lock);
         return changed.wait_for(hold, bound, [&] {
             int n = 0;

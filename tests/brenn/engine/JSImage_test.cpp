@@ -23,11 +23,12 @@
 #include "common/JCWorkerThread.h"
 #include "common/util/JCCrc32.h"
 #include "render/codecs/BitmapData.h"
-#include "render/images/JCImage.h"
-#include "render/images/JCImageManager.h"
 #include "render/codecs/JpegCodec.h"
 #include "render/codecs/PngCodec.h"
+#include "render/images/JCImage.h"
+#include "render/images/JCImageManager.h"
 #include "servers/LoopbackServer.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -263,7 +264,7 @@ TEST_F(ImageEngineTest, ASecondSrcWhileLoadingFetchesNothingMore) {
     std::atomic<int> requests{0};
     server.http().Get(R"(/(\w+)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
         ++requests;
-        if (req.matches[1] == "slow") server.waitForRelease(std::chrono::seconds(30));
+        if (req.matches[1] == "slow") server.waitForRelease(omsa_test::kGiveUp);
         res.set_content(req.matches[1] == "slow" ? first : later, "image/png");
     });
     ASSERT_TRUE(server.start());

@@ -178,6 +178,63 @@ TEST_F(JSWebSocketTest, ACollectedSocketGetsNoDeliveries) {
     EXPECT_EQ(got(), R"([["open"]])");
 }
 
+// However a connection ends on this side, the peer sees a clean close: a close frame
+// with the status, its own answered. The script's close() and the object's collection
+// close with 1000 (no handler is called), the script thread's end with 1001 (going away).
+struct EndCase {
+    const char* name;
+    const char* how;
+    const char* peerLine;
+};
+
+class JSWebSocketEndTest : public JSWebSocketTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(JSWebSocketEndTest, ThePeerSeesACleanClose) {
+    const EndCase& c = GetParam();
+    start();
+    // Handlers that do not hold the socket, so that it can be collected.
+    eval(
+        "(function () {"
+        "  var ws = new BrennWebSocket(" +
+        quoted(m_kPeer.url("/")) +
+        ");"
+        "  ws.onopen = function () { note(['open']); };"
+        "  ws.onclose = function () { note(['close']); };"
+        "  window.ws = ws;"
+        "})()");
+    ASSERT_TRUE(evalUntil("count('open') === 1"));
+    // A message queued just before the close still goes out before it.
+    eval("ws.send('last')");
+    const std::string how = c.how;
+    omsa_test::LogCapture log;
+    if (how == "close") {
+        EXPECT_EQ(eval("ws.close(); ws.readyState"), "2");
+        EXPECT_TRUE(evalUntil("ws.readyState === 1"));
+        EXPECT_EQ(got(), R"([["open"]])");
+    } else if (how == "collected") {
+        const bool collected = onScript<bool>([&log] {
+            omsa::__JSRun::Run("window.ws = null;");
+            JSSynchronousGarbageCollectForDebugging(omsa::__TlsData::GetCurContext());
+            return log.contains("release JSWebSocket this=");
+        });
+        ASSERT_TRUE(collected) << "the socket was not collected";
+    } else {
+        onMain([this] {
+            m_host->destory();
+            m_host.reset();
+        });
+    }
+    EXPECT_EQ(m_kPeer.waitForLine("CLOSED"), c.peerLine);
+    EXPECT_EQ(m_kPeer.lines()[1], "RECV text 4");
+    EXPECT_FALSE(log.contains("did not answer the close")) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JSWebSocketEndTest,
+                         testing::Values(EndCase{"ScriptClose", "close", "CLOSED code=1000 clean"},
+                                         EndCase{"Collected", "collected", "CLOSED code=1000 clean"},
+                                         EndCase{"ScriptThreadEnds", "end", "CLOSED code=1001 clean"}),
+                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
 TEST_F(JSWebSocketTest, ThroughTheProxyTheScriptSets) {
     omsa_test::ConnectProxy proxy;
     ASSERT_GT(proxy.port(), 0);

@@ -22,6 +22,7 @@
 #include "oskit/Application.h"
 #include "oskit/AudioSession.h"
 #include "oskit/EventLog.h"
+#include "support/GiveUp.h"
 #include "support/SoundFiles.h"
 
 namespace OMSA_UNITY_ID {
@@ -41,7 +42,7 @@ public:
     }
     bool waitFor(size_t n) {
         std::unique_lock<std::mutex> lock(m_kLock);
-        return m_kChanged.wait_for(lock, std::chrono::seconds(10), [&] { return m_vOwners.size() >= n; });
+        return m_kChanged.wait_for(lock, omsa_test::kGiveUp, [&] { return m_vOwners.size() >= n; });
     }
     std::vector<std::string> owners() {
         std::lock_guard<std::mutex> lock(m_kLock);

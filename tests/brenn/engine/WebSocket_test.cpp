@@ -16,6 +16,7 @@
 #include "servers/ConnectProxy.h"
 #include "servers/LoopbackServer.h"
 #include "servers/WsPeer.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
@@ -23,7 +24,7 @@ namespace OMSA_UNITY_ID {
 using omsa::WebSocket;
 using omsa_test::WsPeer;
 
-constexpr std::chrono::seconds kBound{30};
+constexpr std::chrono::seconds kBound = omsa_test::kGiveUp;
 
 // Records every event as text: "open", "text:<bytes>", "binary:<length>", "error:<code>",
 // "close"; and the thread each came on.
@@ -158,11 +159,47 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WebSocketEndTest,
     testing::Values(EndCase{"RefusedPort", Target::kRefusedPort, nullptr, {"error:1", "close"}, nullptr},
                     EndCase{"HandshakeRefused", Target::kNoWebSocket, nullptr, {"error:1", "close"}, nullptr},
-                    EndCase{"ServerClose", Target::kPeer, "peer:close", {"open", "close"}, "CLOSED code=1000"},
+                    EndCase{"ServerClose", Target::kPeer, "peer:close", {"open", "close"}, "CLOSED code=1000 clean"},
                     // The peer is told why: invalid payload.
-                    EndCase{"TextThatIsNotUtf8", Target::kPeer, "peer:bad-utf8", {"open", "error:1", "close"},
-                            "CLOSED code=1007"}),
+                    EndCase{"TextThatIsNotUtf8",
+                            Target::kPeer,
+                            "peer:bad-utf8",
+                            {"open", "error:1", "close"},
+                            "CLOSED code=1007 clean"}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// close() ends an open connection as the protocol asks: the messages queued before it go
+// out, then a close frame with the status, and the peer's answer is waited for; the
+// delegate hears the one close that close() itself tells.
+TEST_F(WebSocketTest, CloseSendsWhatWasQueuedThenACloseFrame) {
+    WebSocket socket;
+    socket.init(m_kDelegate, m_kPeer.url("/"), nullptr);
+    ASSERT_TRUE(m_kDelegate.waitFor("open"));
+    socket.send(std::string("a"));
+    socket.send(std::string("bb"));
+    socket.close(WebSocket::kCloseGoingAway);
+    EXPECT_EQ(m_kDelegate.events().back(), "close");
+    EXPECT_EQ(m_kPeer.waitForLine("CLOSED"), "CLOSED code=1001 clean");
+    const std::vector<std::string> lines = m_kPeer.lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{"RECV text 1", "RECV text 2", "CLOSED code=1001 clean"}));
+}
+
+// A peer that reads nothing more never answers the close frame: close() waits a second
+// for it, says so and drops the connection.
+TEST_F(WebSocketTest, CloseWaitsAtMostASecondForThePeersClose) {
+    omsa_test::LogCapture log;
+    WebSocket socket;
+    socket.init(m_kDelegate, m_kPeer.url("/"), nullptr);
+    ASSERT_TRUE(m_kDelegate.waitFor("open"));
+    socket.send(std::string("peer:deaf"));
+    ASSERT_FALSE(m_kPeer.waitForLine("RECV text 9").empty());
+    socket.close();
+    EXPECT_EQ(m_kDelegate.events(), (std::vector<std::string>{"open", "close"}));
+    EXPECT_TRUE(log.contains("WebSocket: 127.0.0.1:" + std::to_string(m_kPeer.port()) +
+                             " did not answer the close within a second: the connection is dropped"))
+        << log.text();
+}
 
 // A peer that takes the connection and never answers, neither the WebSocket handshake
 // nor, for wss://, the TLS one.
@@ -254,7 +291,7 @@ TEST_F(WebSocketTest, MessagesWaitingForTheScriptAreBounded) {
     expected.insert(expected.end(), 8, "binary:" + std::to_string(8 << 20));
     expected.insert(expected.end(), {"error:1", "close"});
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(m_kPeer.waitForLine("CLOSED"), "CLOSED code=1009");
+    EXPECT_EQ(m_kPeer.waitForLine("CLOSED"), "CLOSED code=1009 clean");
     EXPECT_TRUE(log.contains("WebSocket: the messages from 127.0.0.1:" + std::to_string(m_kPeer.port()) +
                              " waiting for the script would pass 67108864 bytes; the connection is closed"))
         << log.text();

@@ -14,6 +14,7 @@
 #include "common/JCMemorySurvey.h"
 #include "servers/LoopbackServer.h"
 #include "servers/RawHttpServer.h"
+#include "support/GiveUp.h"
 #include "support/LogCapture.h"
 
 // Exported by the engine library for tests: a full, synchronous collection.
@@ -23,7 +24,7 @@ namespace OMSA_UNITY_ID {
 
 using omsa_test::RawHttpServer;
 
-constexpr std::chrono::seconds kWait{30};
+constexpr std::chrono::seconds kWait = omsa_test::kGiveUp;
 
 // The header lines a script set: those libcurl adds of its own are left out.
 std::vector<std::string> scriptHeaders(const RawHttpServer::Request& request) {

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/fileSystem/JCCachedFileSys.h"
 #include "common/util/JCTime.h"
+#include "oskit/TemporaryFile.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -114,9 +116,11 @@ TEST_F(WholeFiles, AWriteReplacesTheFileWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 2);
 }
 
-// Killed in the middle of a write, the process leaves the old file whole.
+// Killed in the middle of a write, the process leaves the old file whole, and beside it
+// a temporary named as the home's next start knows to remove (the dead writer's).
 TEST_F(WholeFiles, AKilledWriteLeavesTheOldFileWhole) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not run again from the start: the writer works in this test's directory.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const std::string old(4 << 20, 'o');
     put("save.json", old);
     const std::string file = path("save.json");
@@ -129,12 +133,22 @@ TEST_F(WholeFiles, AKilledWriteLeavesTheOldFileWhole) {
                                   }),
                 testing::KilledBySignal(SIGKILL), "");
     EXPECT_EQ(get("save.json"), old);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "save.json") left.push_back(name);
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".save.json.", 0), 0u) << left[0];
+    const long owner = oskit::temporaryOwner(left[0]);
+    EXPECT_GT(owner, 0) << left[0];
+    EXPECT_NE(owner, static_cast<long>(::getpid())) << left[0];
 }
 
 // A write that fails (here the file size limit stands for a full disk) leaves the old
 // file whole, and no part of the new one behind.
 TEST_F(WholeFiles, AFailedWriteLeavesTheOldFileAndNothingElse) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     put("save.json", "the old save");
     const std::string file = path("save.json");
     auto writePastTheLimit = [&file] {

@@ -1,4 +1,5 @@
 #include "oskit/GlView.h"
+#include "support/GiveUp.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST(GlView, LeavesNoDriverThreadBehindWhenTheLastViewGoes) {
         drawHalves(16, 16);
         EXPECT_EQ(pixel(second->snapshotRGBA(), 16, 0, 0), "0,255,0,255");
         second.reset();
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto bound = std::chrono::steady_clock::now() + omsa_test::kGiveUp;
         while (threadCount() != before && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
         EXPECT_EQ(threadCount(), before) << "round " << round;
     }

@@ -22,7 +22,7 @@ TEST(KelVGCreation, PrintsTheContextAndStartsFromTheDefaults) {
     Recorder rec;
     testing::internal::CaptureStdout();
     auto vg = std::make_unique<omsa::KelVGContext>(1024, 768, 2, &Recorder::onTriangles, &Recorder::onStrip, &rec);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Creating context 1024, 768, 2");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Creating context 1024, 768, 2\n");
 
     IContext* context = vg->getContext();
     EXPECT_EQ(context->getRenderingBackendType(), VG_RENDERING_BACKEND_TYPE_OMSA_MNK);

@@ -137,11 +137,17 @@ TEST_F(JCRenderTargetGl, AnIncompleteFramebufferFailsEveryTimeAndIsLoggedOnce) {
     EXPECT_EQ(capture.count(" 512 128 300 100"), 1u) << capture.text();
     EXPECT_TRUE(target.m_bNeedRestore);
     // Tried again from the start, not taken for ready, on every frame; the line is
-    // written at most once a second.
+    // written at most once a second, also when every frame makes a new target that fails
+    // (a canvas made or resized anew).
     const auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < 20; ++frame) EXPECT_EQ(target.enable(), 0);
+    for (int frame = 0; frame < 20; ++frame) {
+        EXPECT_EQ(target.enable(), 0);
+        JCRenderTarget another(&m_kManager, 200 + frame, 100, GL_LUMINANCE, GL_UNSIGNED_BYTE);
+        EXPECT_EQ(another.enable(), 0);
+    }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_LE(capture.count("JCRenderTarget::restoreRes failed! "), 2u + static_cast<size_t>(seconds.count()));
+    EXPECT_LE(capture.count("JCRenderTarget::restoreRes failed! "), 2u + static_cast<size_t>(seconds.count()))
+        << capture.text();
     EXPECT_EQ(target.getGpuTexture(), 0u);
 }
 

@@ -217,7 +217,7 @@ void ZUGameSDK::zumaraLogonWithLogonParameter(const Pairs& form) {
                                  self->checkWithVerifiedParam(form);
                                  return;
                              }
-                             self->toast(self->m_kLogonModel.msg);
+                             self->toast(JSONValue::messageOr(JSONValue::at(reply, "msg"), "登录失败"));
                              self->sendLoginFailure(replyDictionary(reply));
                          }),
         omsa::whileAlive(weak, [self = this](const std::string& error) {
@@ -442,7 +442,7 @@ void ZUGameSDK::channelPaymentWithOrderInfo(const ZUGameSDKPayOrderInfo& order, 
         omsa::whileAlive(weak,
                          [self = this, order, role](const nlohmann::json& reply) {
                              if (!codeIsOne(reply)) {
-                                 self->toast(message(reply));
+                                 self->toast(JSONValue::messageOr(JSONValue::at(reply, "msg"), "下单失败"));
                                  self->send(self->m_pDelegate, &ZUGameSDKDelegate::onCreatedOrderFailure,
                                             "onCreatedOrderFailure:", replyDictionary(reply));
                                  return;

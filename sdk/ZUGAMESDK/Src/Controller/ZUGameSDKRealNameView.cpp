@@ -2,6 +2,8 @@
 #include "common/util/WhileAlive.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKRealNameView.h"
 
+#include <algorithm>
+
 #include "oskit/Device.h"
 #include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/HTTPTools.h"
@@ -96,7 +98,10 @@ void ZUGameSDKRealNameView::RealNameAuthentication() {
     rule->setFrame({10 + 123 + 8, 15, 1, 25});
     panel.addSubview(rule);
 
-    auto title = label({(width - 100) / 2, 15, 100, 25}, "实名认证", {20, true});
+    // The title centred; on a panel too narrow to centre it clear of the logo and the
+    // separator (a portrait phone's), it follows them.
+    const double afterRule = 10 + 123 + 8 + 1 + 8;
+    auto title = label({std::max((width - 100) / 2, afterRule), 15, 100, 25}, "实名认证", {20, true});
     title->setTextColor(kOrange);
     title->setTextAlignment(oskit::TextAlignment::Center);
     panel.addSubview(title);

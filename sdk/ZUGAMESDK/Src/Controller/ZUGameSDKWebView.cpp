@@ -107,17 +107,18 @@ void ZUGameSDKWebView::decidePolicyForNavigationAction(oskit::WebView& web, cons
     std::vector<std::string> parts = commandParts(action.url);
     if (parts.empty()) {
         SDKLOG("ZUGameSDKWebView: %s", forLog(oskit::URLComponents::percentDecoded(action.url)).c_str());
-        // A redirect goes on with the load it belongs to.
-        if (!action.redirect) m_bLoadFromArgument = std::exchange(m_bNextFromArgument, false);
         decisionHandler(true);
         return;
     }
     // A command is never loaded.
     decisionHandler(false);
+    // Only the page's own frame speaks for the page: not a frame it embeds (an advert, a
+    // comment box), whatever its address.
     const std::string& page = web.URL();
-    if (m_bPageFromArgument || !isPublisherPage(page)) {
-        SDKLOG("ZUGameSDKWebView: the command %s from %s is ignored: only the publisher's pages may send commands",
-               parts.front().c_str(), page.empty() ? "no page" : forLog(page).c_str());
+    if (action.frame != oskit::NavigationFrame::Main || m_bPageFromArgument || !isPublisherPage(page)) {
+        SDKLOG("ZUGameSDKWebView: the command %s from %s%s is ignored: only the publisher's pages may send commands",
+               parts.front().c_str(), action.frame == oskit::NavigationFrame::Main ? "" : "a frame inside ",
+               page.empty() ? "no page" : forLog(page).c_str());
         return;
     }
     SDKLOG("ZUGameSDKWebView: command %s", parts.front().c_str());
@@ -125,7 +126,11 @@ void ZUGameSDKWebView::decidePolicyForNavigationAction(oskit::WebView& web, cons
     runCommand();
 }
 
-void ZUGameSDKWebView::didStartProvisionalNavigation(oskit::WebView&, const std::string&) { showProgress(true); }
+void ZUGameSDKWebView::didStartProvisionalNavigation(oskit::WebView&, const std::string&) {
+    // The page's own load starts (a frame it embeds starts none of the view's).
+    m_bLoadFromArgument = std::exchange(m_bNextFromArgument, false);
+    showProgress(true);
+}
 
 void ZUGameSDKWebView::didFinishNavigation(oskit::WebView&, const std::string&) {
     m_bPageFromArgument = m_bLoadFromArgument;

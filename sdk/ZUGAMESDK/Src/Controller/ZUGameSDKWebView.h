@@ -6,9 +6,10 @@
 // log by its key names and to the event log as "sdk" {"source": "ZUGameSDKWebView",
 // "callback", "args"}, tokens as lengths).
 //
-// A command is acted on only when "zusdk" is the navigation's own scheme and the page
-// on screen comes from the publisher's server (the settings' "publisherServer") and was
-// not loaded from a "wxPay" argument; any other is logged and ignored. Command
+// A command is acted on only when "zusdk" is the navigation's own scheme, the page's own
+// frame navigates (not a frame the page embeds), and the page on screen comes from the
+// publisher's server (the settings' "publisherServer") and was not loaded from a "wxPay"
+// argument; any other is logged and ignored. Command
 // navigations are cancelled, never loaded. Page addresses reach the log without their
 // query (it carries the token).
 //

@@ -1,18 +1,21 @@
 // The facade's resources and window; see Tools.h.
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
 
-#include <filesystem>
-
 #include "oskit/Device.h"
 #include "oskit/Home.h"
+#include "oskit/Image.h"
+#include "sdk/ZUGAMESDK/Tool/ResourceBundles.h"
 
 std::shared_ptr<const oskit::Image> Tools::imagesNamedFromCustomBundle(const std::string& name,
                                                                        const std::string& bundleName) {
-    std::filesystem::path file = std::filesystem::path(oskit::Bundle::main().resourcePath()) /
-                                 (bundleName + ".bundle") / name;
-    if (!file.has_extension()) file += ".png";
-    std::shared_ptr<const oskit::Image> image = oskit::Image::withContentsOfFile(file.string());
-    return image;
+    const std::string own = bundleName + ".bundle";
+    const std::string bundle = ResourceBundles::path(bundleName);
+    // The main bundle's copy is named in it (as is a bundle found nowhere, so that the miss
+    // carries the name); the library's by its whole path.
+    if (bundle.empty() || bundle == oskit::Bundle::main().resourcePath() + "/" + own) {
+        return oskit::Image::named(own + "/" + name);
+    }
+    return oskit::Image::named(bundle + "/" + name);
 }
 
 std::shared_ptr<oskit::Window> Tools::applicationWindow() {

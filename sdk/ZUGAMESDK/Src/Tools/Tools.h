@@ -1,6 +1,6 @@
 #pragma once
-// Resources and the window of the game SDK facade: images of a resource bundle inside
-// the main bundle, and the game's window, on which the facade and its views show their
+// Resources and the window of the game SDK facade: images of a resource bundle, and the
+// game's window, on which the facade and its views show their
 // toasts and views. Main thread.
 #include <memory>
 #include <string>
@@ -10,8 +10,10 @@
 
 class Tools {
 public:
-    // The image NAME of BUNDLE.bundle in the main bundle (".png" added when the name has
-    // no extension); null when there is none.
+    // The image NAME of BUNDLE.bundle (".png" added when the name has no extension): the
+    // main bundle's, else the one beside the library (ResourceBundles.h), in the screen's
+    // scale first (NAME@2x.png on a screen of scale 2); when there is none, an empty image
+    // that carries the name, so that a view showing it is reported as missing a picture.
     static std::shared_ptr<const oskit::Image> imagesNamedFromCustomBundle(const std::string& name,
                                                                            const std::string& bundleName);
     // The application's window: the first shown at the normal level (the game's, made

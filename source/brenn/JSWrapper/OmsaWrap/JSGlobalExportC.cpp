@@ -221,7 +221,10 @@ void PerfUpdateDt(int id, float value) {
 }
 
 std::string readFileSyncJS(JsName path, JSValueRef) {
-    return path.m_pText != nullptr ? readFileSync1(path.m_pText, nullptr) : std::string();
+    // Every character of the file, a U+0000 too: a script reads its save back whole.
+    JCBuffer buf;
+    if (path.m_pText == nullptr || !readFileSync(path.m_pText, buf, 0)) return std::string();
+    return std::string(buf.m_pPtr, static_cast<size_t>(buf.length()));
 }
 
 void writeStrFileSync(JsName path, JSValueRef text) {

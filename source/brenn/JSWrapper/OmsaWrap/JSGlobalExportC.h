@@ -47,8 +47,8 @@ void evalJS(const char* source);
 void PerfShow(int show);
 void PerfAddData(int id, int colour, float a, float b);
 void PerfUpdateDt(int id, float value);
-// "readFileSync": readFileSync1 of fileSystem/JCFileSystem.h ("" for a refused name);
-// bytes that are not UTF-8 read as U+FFFD.
+// "readFileSync": the whole file as text, past any 0 byte ("" for a refused name or a file
+// that cannot be read); bytes that are not UTF-8 read as U+FFFD.
 std::string readFileSyncJS(JsName path, JSValueRef encoding);
 // "writeStrFileSync": writes the text's UTF-8, every character of it, to the file
 // (replaced whole, see writeFileSync1); a path of one character or less, a refused name

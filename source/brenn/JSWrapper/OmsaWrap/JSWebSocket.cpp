@@ -1,5 +1,6 @@
 #include "brenn/JSWrapper/OmsaWrap/JSWebSocket.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -108,8 +109,10 @@ void JSWebSocket::closeAll() {
     sockets.swap(tls_liveSockets);
     for (JSWebSocket* socket : sockets) {
         socket->m_pSocket->clearDelegate();
-        socket->m_pSocket->close();
+        socket->m_pSocket->startClose(WebSocket::kCloseGoingAway);
     }
+    const auto deadline = std::chrono::steady_clock::now() + WebSocket::kCloseWait;
+    for (JSWebSocket* socket : sockets) socket->m_pSocket->finishClose(deadline);
 }
 
 std::string JSWebSocket::getBinaryType() {

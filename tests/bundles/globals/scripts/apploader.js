@@ -71,7 +71,7 @@ check("evalJS exception", function () {
 });
 
 check("readFileSync missing", function () { return JSON.stringify(readFileSync("missing-file.txt", "utf8")); });
-check("readFileSync stops at a zero byte", function () {
+check("readFileSync reads past a zero byte", function () {
     fs_writeFileSync("zero.bin", bytes([97, 98, 99, 0, 100, 101]));
     return JSON.stringify(readFileSync("zero.bin", "utf8"));
 });

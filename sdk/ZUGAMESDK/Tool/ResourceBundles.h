@@ -1,0 +1,17 @@
+#pragma once
+// Where the SDK's resource bundles are found: the pictures of the platform's screens
+// ("VURIZ.bundle") and of the game SDK facade's views ("ZUGAMESDK.bundle"). An
+// application that ships its own copy in its bundle, as an iOS application ships the
+// framework's, has it used; else the copy installed beside libZUGAMESDK.so (the build
+// puts every bundle of sdk/ZUGAMESDK/Resources there), so that a game needs no copy of
+// its own. Any thread.
+#include <string>
+
+class ResourceBundles {
+public:
+    // The folder NAME.bundle: the main bundle's, else the library's; "" when neither has
+    // one.
+    static std::string path(const std::string& name);
+    // The folder that holds libZUGAMESDK.so; "" when it cannot be told.
+    static const std::string& libraryDirectory();
+};
