@@ -83,8 +83,11 @@ WebView::~WebView() {
     if (g_pKeyFocus == this) g_pKeyFocus = nullptr;
     g_vViews.erase(std::find(g_vViews.begin(), g_vViews.end(), this));
     m_pSelf.reset();  // events still on their way find no view
-    if (m_pPage) {
-        web::WebEngine::post([page = m_pPage] { page->page.reset(); });
+    if (m_pPage && !web::WebEngine::post([page = m_pPage] { page->page.reset(); })) {
+        // The engine has ended: the program is ending (a view held by a static object).
+        // Its page may only be destroyed on the engine's thread, and is left as it is.
+        static auto* s_pLeftAtTheEnd = new std::vector<std::shared_ptr<void>>();
+        s_pLeftAtTheEnd->push_back(std::move(m_pPage));
     }
     settle();
 }

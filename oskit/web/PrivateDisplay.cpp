@@ -18,11 +18,22 @@ namespace {
 
 // How long the server may take to say its display number.
 constexpr std::chrono::seconds kStartBound{20};
+// How often a server that ends before it says its number is started again: one that
+// picks the number of a server still ending beside it ends at once ("already active").
+constexpr int kStartTries = 3;
 
 }  // namespace
 
 bool PrivateDisplay::start(std::string& error) {
     if (m_nPid > 0) return true;
+    for (int tries = 1;; ++tries) {
+        bool ended = false;
+        if (startOnce(error, ended)) return true;
+        if (!ended || tries == kStartTries) return false;
+    }
+}
+
+bool PrivateDisplay::startOnce(std::string& error, bool& ended) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error = std::string("no pipe for the X server: ") + std::strerror(errno);
@@ -41,6 +52,11 @@ bool PrivateDisplay::start(std::string& error) {
         // The child: only calls that are safe after fork in a threaded program.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
+        // The program's threads block signals it takes by other means (SIGTERM, SIGINT):
+        // the server would inherit the mask and never hear the SIGTERM that ends it.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         fcntl(fds[1], F_SETFD, 0);  // the write end stays open across exec
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
@@ -68,7 +84,10 @@ bool PrivateDisplay::start(std::string& error) {
         char buffer[16];
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            ended = true;  // the server closed the pipe: it has ended
+            break;
+        }
         number.append(buffer, static_cast<size_t>(n));
         if (number.find('\n') != std::string::npos) break;
     }

@@ -17,8 +17,8 @@ public:
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-    // Starts the server and waits (bounded) until it takes clients; false with the
-    // reason when it cannot.
+    // Starts the server and waits (bounded) until it takes clients, again should it end
+    // at once; false with the reason when it cannot.
     bool start(std::string& error);
     // ":N" once started.
     const std::string& name() const { return m_sName; }
@@ -26,6 +26,9 @@ public:
     void stop();
 
 private:
+    // One start; ended says whether the server ended before it took clients.
+    bool startOnce(std::string& error, bool& ended);
+
     pid_t m_nPid = -1;
     std::string m_sName;
 };

@@ -198,9 +198,9 @@ void WebEngine::useURLCache() {
                                           WEBKIT_WEBSITE_DATA_DISK_CACHE, 0, nullptr, nullptr, nullptr);
 }
 
-void WebEngine::post(std::function<void()> fn) {
+bool WebEngine::post(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(g_kRunningLock);
-    if (g_pRunning == nullptr) return;
+    if (g_pRunning == nullptr) return false;
     // A source of its own: the closure waits for the engine's thread (invoke would run
     // it on the caller's thread while the context is free).
     GSource* source = g_idle_source_new();
@@ -208,6 +208,7 @@ void WebEngine::post(std::function<void()> fn) {
     g_source_set_callback(source, runPosted, new std::function<void()>(std::move(fn)), dropPosted);
     g_source_attach(source, nullptr);
     g_source_unref(source);
+    return true;
 }
 
 WebEngine::~WebEngine() {

@@ -67,9 +67,9 @@ public:
     WebEngine(const WebEngine&) = delete;
     WebEngine& operator=(const WebEngine&) = delete;
 
-    // Runs fn on the engine's thread after what was posted before; dropped when the
-    // engine is not running (never started, or ending). Any thread.
-    static void post(std::function<void()> fn);
+    // Runs fn on the engine's thread after what was posted before; dropped (false) when
+    // the engine is not running (never started, or ending). Any thread.
+    static bool post(std::function<void()> fn);
 
     // Engine thread only.
     const WebKitApi& api() const { return *m_pApi; }

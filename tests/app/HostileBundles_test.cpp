@@ -127,10 +127,11 @@ const HostileBundle kBundles[] = {
     {"SilentWebSocketPeer",
      "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");ws.onerror=function(){print(\"ws error\");};",
      "", "", "ws error", 143, "ws error"},
-    // The same peer at the time limit, the handshake still waiting: the stop closes the
-    // connection and the program ends with it.
-    {"SilentWebSocketPeerAtTheTimeLimit", "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");", "",
-     "--seconds 2", "", 0, "websocket connection closed by client"},
+    // The same peer at the program's stop, which comes straight after the start scripts
+    // (long before the handshake would time out, however loaded the machine): the stop
+    // closes the connection still being made and the program ends with it.
+    {"SilentWebSocketPeerAtTheStop", "var ws=new BrennWebSocket(\"wss://127.0.0.1:@PORT@/\");", "quit\n",
+     "", "", 0, "websocket connection closed by client"},
     // Scripts that never return: the time limit and the first SIGTERM still end the
     // program, naming where the script was; a run whose script had to be ended is no
     // clean one (status 4, a signal's own status after a signal).

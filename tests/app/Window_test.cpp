@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "servers/LoopbackServer.h"
+#include "servers/SoundServer.h"
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
@@ -387,15 +388,8 @@ TEST_F(WindowTest, KeysTypedReachTheFocusedEditBox) {
 // wave writer, which has no file to write): a sound effect and then music play to their
 // "ended" all the same, silently and in real time, as headless.
 TEST_F(WindowTest, SoundsEndWithoutASoundDevice) {
-    const std::string effect = omsa_test::waveBytes(22050, 1, 16, 0.2);
-    const std::string music = omsa_test::waveBytes(44100, 2, 16, 0.3);
     omsa_test::LoopbackServer server;
-    server.http().Get("/beep.wav", [&effect](const httplib::Request&, httplib::Response& res) {
-        res.set_content(effect, "audio/wav");
-    });
-    server.http().Get("/theme.mp3", [&music](const httplib::Request&, httplib::Response& res) {
-        res.set_content(music, "audio/mpeg");
-    });
+    omsa_test::serveSounds(server, 0.2, 0.3);
     ASSERT_TRUE(server.start());
     omsa_test::writeFile(m_dir / "alsoft.conf", "");
     omsa_test::writeFile(m_dir / "sound.sim",

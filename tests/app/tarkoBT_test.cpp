@@ -20,6 +20,7 @@
 #include "render/codecs/JpegCodec.h"
 #include "render/codecs/PngCodec.h"
 #include "servers/LoopbackServer.h"
+#include "servers/SoundServer.h"
 #include "support/ChildProcess.h"
 #include "support/ReadPng.h"
 #include "support/SoundFiles.h"
@@ -827,15 +828,8 @@ TEST(tarkoBT, WebGLStateStaysWithItsContext) {
 // both, one after the other. The music player reads a file by its bytes, and no MPEG
 // encoder is at hand to make a tone, so the music is a WAVE under an .mp3 name.
 TEST(tarkoBT, TheSoundBundleIsHeardInTheCapturedOutput) {
-    const std::string effect = omsa_test::waveBytes(22050, 1, 16, 0.4);
-    const std::string music = omsa_test::waveBytes(44100, 2, 16, 0.6);
     omsa_test::LoopbackServer server;
-    server.http().Get("/beep.wav", [&effect](const httplib::Request&, httplib::Response& res) {
-        res.set_content(effect, "audio/wav");
-    });
-    server.http().Get("/theme.mp3", [&music](const httplib::Request&, httplib::Response& res) {
-        res.set_content(music, "audio/mpeg");
-    });
+    omsa_test::serveSounds(server, 0.4, 0.6);
     ASSERT_TRUE(server.start());
     omsa_test::TempDir dir;
     omsa_test::writeFile(dir / "alsoft.conf", "[general]\nchannels=stereo\nfrequency=44100\nsample-type=int16\n"

@@ -32,11 +32,13 @@ namespace bridgecommand_fuzz {
 bool g_bRan = false;
 
 void deliver(oskit::WebView& web, oskit::web::PageEvent::Kind kind, const std::string& url,
-             oskit::web::PageNavigation navigation = oskit::web::PageNavigation::Other) {
+             oskit::web::PageNavigation navigation = oskit::web::PageNavigation::Other,
+             oskit::web::PageFrame frame = oskit::web::PageFrame::Main) {
     oskit::web::PageEvent e;
     e.kind = kind;
     e.url = url;
     e.navigation = navigation;
+    e.frame = frame;  // as the engine names it
     e.status = kind == oskit::web::PageEvent::Finished ? 200 : 0;
     web.receive(e);
 }
@@ -79,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bridgecommand_fuzz::deliver(*web, kind, page);
     }
     check(web->URL() == page, "the publisher's page is shown");
+    // A frame the page embeds navigates to the address: it speaks for nobody.
+    bridgecommand_fuzz::g_bRan = false;
+    bridgecommand_fuzz::deliver(*web, Kind::Decide, url, oskit::web::PageNavigation::Link,
+                                oskit::web::PageFrame::Embedded);
+    check(!bridgecommand_fuzz::g_bRan, "a command from a frame inside the page does not run");
     // Its script navigates to the address.
     bridgecommand_fuzz::g_bRan = false;
     bridgecommand_fuzz::deliver(*web, Kind::Decide, url, oskit::web::PageNavigation::Link);
