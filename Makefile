@@ -88,9 +88,9 @@ tsan: build-tsan
 # side, each with time for its stops at every size.
 screens: build-asan
 	rm -rf build/screens
-	cd build/asan-clang && OMSA_SCREENS_DIR=$(CURDIR)/build/screens OMSA_SCREENS_SIZES="375x667@2 390x844@2 667x375@2 844x390@2" \
+	cd build/asan-clang && OMSA_SCREENS_DIR=$(CURDIR)/build/screens \
 		ASAN_OPTIONS=$(ASAN_OPTIONS_TEST) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 3600 -R '^ScreenTour'; \
+		ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 3600 -R 'ScreenTour'; \
 		status=$$?; /usr/bin/python3 $(CURDIR)/scripts/screens-index.py $(CURDIR)/build/screens; exit $$status
 
 fuzz: build-fuzz

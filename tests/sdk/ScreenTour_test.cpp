@@ -5,17 +5,17 @@
 // missing, no label's text was cut by its box, no control lies out of the player's
 // reach; every tap must reach its target.
 //
-// The pictures are written to a temporary folder, or, when OMSA_SCREENS_DIR names one
-// (make screens), kept there under one folder per size: the sizes OMSA_SCREENS_SIZES
-// lists (separated by spaces), unless given the smallest and a tall phone, each held
-// upright and turned: 375x667@2 390x844@2 667x375@2 844x390@2.
+// Each part of the tour is played at the smallest phone and a tall one, each held upright
+// and turned: 375x667@2 390x844@2 667x375@2 844x390@2, a suite of its own each
+// (At375x667/ScreenTourLogin, ...), so that ctest spreads them over the cores. The
+// pictures are written to a temporary folder, or, when OMSA_SCREENS_DIR names one (make
+// screens), kept there under one folder per size.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,9 +106,6 @@ protected:
         serveEverything();
         const char* keep = std::getenv("OMSA_SCREENS_DIR");
         m_sPictures = keep != nullptr && *keep != '\0' ? std::string(keep) : (m_kDir / "screens");
-        const char* sizes = std::getenv("OMSA_SCREENS_SIZES");
-        std::istringstream list(sizes != nullptr && *sizes != '\0' ? sizes : "375x667@2 390x844@2 667x375@2 844x390@2");
-        for (std::string size; list >> size;) m_vSizes.push_back(size);
     }
 
     std::string bundle() const { return m_kDir / "bundle"; }
@@ -194,23 +191,21 @@ protected:
         std::string script;
     };
 
-    // Plays each stop in a run of its own at each size and checks what its snapshot shows.
-    void tour(const std::vector<Stop>& stops) {
-        for (const std::string& size : m_vSizes) {
-            const std::string dir = m_sPictures + "/" + size;
-            std::filesystem::create_directories(dir);
-            for (const Stop& stop : stops) {
-                SCOPED_TRACE(stop.name + " at " + size);
-                const std::string picture = dir + "/" + stop.name + ".png";
-                const omsa_test::RunResult r = omsa_test::playScript(
-                    m_kDir, bundle(), m_kDir / "home", size,
-                    "probe up\nsdk set userName player01\n" + stop.script + "sdk idle\nsnapshot " + picture + "\n");
-                EXPECT_EQ(r.status, 0) << r.output;
-                EXPECT_TRUE(std::filesystem::exists(picture));
-                for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes",
-                                          ": controls out of reach", " refused"}) {
-                    EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
-                }
+    // Plays each stop in a run of its own at the size and checks what its snapshot shows.
+    void tour(const std::string& size, const std::vector<Stop>& stops) {
+        const std::string dir = m_sPictures + "/" + size;
+        std::filesystem::create_directories(dir);
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(stop.name + " at " + size);
+            const std::string picture = dir + "/" + stop.name + ".png";
+            const omsa_test::RunResult r = omsa_test::playScript(
+                m_kDir, bundle(), m_kDir / "home", size,
+                "probe up\nsdk set userName player01\n" + stop.script + "sdk idle\nsnapshot " + picture + "\n");
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_TRUE(std::filesystem::exists(picture));
+            for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes",
+                                      ": controls out of reach", " refused"}) {
+                EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
             }
         }
     }
@@ -219,21 +214,26 @@ protected:
     PlatformMock m_kPlatform{omsa_test::kTestTable};
     PublisherMock m_kPublisher;
     std::string m_sPictures;
-    std::vector<std::string> m_vSizes;
+};
+
+// A part of the tour at a size (the parameter).
+class ScreenTourPart : public ScreenTour, public ::testing::WithParamInterface<const char*> {
+protected:
+    void tour(const std::vector<Stop>& stops) { ScreenTour::tour(GetParam(), stops); }
 };
 
 // One suite a part of the tour, so that the parts run side by side.
-class ScreenTourLogin : public ScreenTour {};
-class ScreenTourNotices : public ScreenTour {};
-class ScreenTourOverlays : public ScreenTour {};
-class ScreenTourPages : public ScreenTour {};
-class ScreenTourCashier : public ScreenTour {};
-class ScreenTourForms : public ScreenTour {};
-class ScreenTourBills : public ScreenTour {};
-class ScreenTourLists : public ScreenTour {};
-class ScreenTourCentre : public ScreenTour {};
-class ScreenTourWelfare : public ScreenTour {};
-class ScreenTourCentreTabs : public ScreenTour {};
+class ScreenTourLogin : public ScreenTourPart {};
+class ScreenTourNotices : public ScreenTourPart {};
+class ScreenTourOverlays : public ScreenTourPart {};
+class ScreenTourPages : public ScreenTourPart {};
+class ScreenTourCashier : public ScreenTourPart {};
+class ScreenTourForms : public ScreenTourPart {};
+class ScreenTourBills : public ScreenTourPart {};
+class ScreenTourLists : public ScreenTourPart {};
+class ScreenTourCentre : public ScreenTourPart {};
+class ScreenTourWelfare : public ScreenTourPart {};
+class ScreenTourCentreTabs : public ScreenTourPart {};
 class ScreenTourFonts : public ScreenTour {};
 
 // A screen of its own, with its inputs, once its requests are answered.
@@ -245,7 +245,7 @@ std::string tourShow(const std::string& name, const json& inputs = json::object(
 // lower controls into sight; on a tall screen the page does not move.
 std::string scrolled(const std::string& scrollView) { return "drag " + scrollView + " 0,-300\nadvance 1\n"; }
 
-TEST_F(ScreenTourLogin, TheForms) {
+TEST_P(ScreenTourLogin, TheForms) {
     tour({
         {"TCPhoneLoginView", tourShow("TCPhoneLoginView")},
         {"TCPwdLoginView", tourShow("TCPwdLoginView")},
@@ -256,7 +256,7 @@ TEST_F(ScreenTourLogin, TheForms) {
     });
 }
 
-TEST_F(ScreenTourNotices, ThePagesNoticesAndAlerts) {
+TEST_P(ScreenTourNotices, ThePagesNoticesAndAlerts) {
     const std::string page = m_kPlatform.server() + "/pages/news";
     tour({
         {"TCLoginWebView", tourShow("TCLoginWebView", {{"name", "用户协议"}, {"url", page}}) + "webview idle\n"},
@@ -268,16 +268,17 @@ TEST_F(ScreenTourNotices, ThePagesNoticesAndAlerts) {
     });
 }
 
-TEST_F(ScreenTourOverlays, TheHelperAndTheMenuBall) {
+TEST_P(ScreenTourOverlays, TheHelperAndTheMenuBall) {
     tour({
         {"QDLHelperBtn", tourShow("QDLHelperBtn")},
         {"TCGameOverView", tourShow("TCGameOverView")},
-        {"SuspendBall", tourShow("SuspendBall")},
-        {"SuspendBall-open", tourShow("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
+        // Put on the screen, the ball opens its menu; a tap closes it.
+        {"SuspendBall-open", tourShow("SuspendBall")},
+        {"SuspendBall", tourShow("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
     });
 }
 
-TEST_F(ScreenTourPages, TheWebPagesAndTheCommentBar) {
+TEST_P(ScreenTourPages, TheWebPagesAndTheCommentBar) {
     const std::string page = m_kPlatform.server() + "/pages/news";
     tour({
         {"ZUGameSDKWebView", tourShow("ZUGameSDKWebView", {{"url", page}, {"userId", "77"}}) + "webview idle\n"},
@@ -287,7 +288,7 @@ TEST_F(ScreenTourPages, TheWebPagesAndTheCommentBar) {
     });
 }
 
-TEST_F(ScreenTourCashier, TheCashierAndItsVouchers) {
+TEST_P(ScreenTourCashier, TheCashierAndItsVouchers) {
     const std::string order = R"({"roleid": "r1", "money": "6", "serverid": "s1", "productName": "六十颗宝石",)"
                               R"( "productDesc": "60 gems", "attach": "o9_202"})";
     tour({
@@ -296,7 +297,7 @@ TEST_F(ScreenTourCashier, TheCashierAndItsVouchers) {
     });
 }
 
-TEST_F(ScreenTourForms, TheUserCentresFormsAndTopUps) {
+TEST_P(ScreenTourForms, TheUserCentresFormsAndTopUps) {
     const json dataDic = {{"avatar", ""}, {"money", 100}};
     tour({
         {"TCSuBangView", tourShow("TCSuBangView")},
@@ -307,7 +308,7 @@ TEST_F(ScreenTourForms, TheUserCentresFormsAndTopUps) {
     });
 }
 
-TEST_F(ScreenTourBills, TheRecordsOfTopUps) {
+TEST_P(ScreenTourBills, TheRecordsOfTopUps) {
     tour({
         {"TCSuBillVC-coins", tourShow("TCSuBillVC", {{"isPtb", true}})},
         {"TCSuBillVC-stars", tourShow("TCSuBillVC", {{"isStars", true}})},
@@ -316,7 +317,7 @@ TEST_F(ScreenTourBills, TheRecordsOfTopUps) {
     });
 }
 
-TEST_F(ScreenTourLists, TheUserCentresSubAccountsVouchersAndComments) {
+TEST_P(ScreenTourLists, TheUserCentresSubAccountsVouchersAndComments) {
     tour({
         {"TCSuSubNameVC", tourShow("TCSuSubNameVC", {{"iconUrl", ""}})},
         {"TCSuCouponVC", tourShow("TCSuCouponVC")},
@@ -338,7 +339,7 @@ const std::string kLogin =
 const std::string kCentre = kLogin + "tap QDLHelperBtn\nsdk idle\nadvance 1\n";
 
 // The centre's stops, each playing the login again, in three suites that run side by side.
-TEST_F(ScreenTourCentre, TheLoginTheUserTabAndItsPages) {
+TEST_P(ScreenTourCentre, TheLoginTheUserTabAndItsPages) {
     tour({
         {"TCLoginVC", "sdk idle\neval bridge(\"loginSdk\", [])\nsdk idle\nadvance 1\n"},
         {"TCSubView", kLogin.substr(0, kLogin.find("row tableView"))},
@@ -348,7 +349,7 @@ TEST_F(ScreenTourCentre, TheLoginTheUserTabAndItsPages) {
     });
 }
 
-TEST_F(ScreenTourWelfare, TheWelfareTabAndItsLists) {
+TEST_P(ScreenTourWelfare, TheWelfareTabAndItsLists) {
     tour({
         {"TCWelfareVC", kCentre + "tap tab1\nsdk idle\nadvance 1\n"},
         {"TCWelfareVC-unfolded",
@@ -359,7 +360,7 @@ TEST_F(ScreenTourWelfare, TheWelfareTabAndItsLists) {
     });
 }
 
-TEST_F(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
+TEST_P(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
     tour({
         {"TCSuWebVC-tasks", kCentre + "tap tab2\nwebview idle\nadvance 1\n"},
         {"TCStrategyVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\n"},
@@ -384,5 +385,24 @@ TEST_F(ScreenTourFonts, TheFontsOptionNamesTheChain) {
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.output.find("--fonts takes font files separated by |"), std::string::npos) << none.output;
 }
+
+// Each part at each size, a suite of its own.
+#define OMSA_TOUR_AT_EACH_SIZE(part)                                           \
+    INSTANTIATE_TEST_SUITE_P(At375x667, part, ::testing::Values("375x667@2")); \
+    INSTANTIATE_TEST_SUITE_P(At390x844, part, ::testing::Values("390x844@2")); \
+    INSTANTIATE_TEST_SUITE_P(At667x375, part, ::testing::Values("667x375@2")); \
+    INSTANTIATE_TEST_SUITE_P(At844x390, part, ::testing::Values("844x390@2"))
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourLogin);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourNotices);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourOverlays);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourPages);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourCashier);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourForms);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourBills);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourLists);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourCentre);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourWelfare);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourCentreTabs);
+#undef OMSA_TOUR_AT_EACH_SIZE
 
 }  // namespace OMSA_UNITY_ID
