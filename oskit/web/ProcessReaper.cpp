@@ -48,8 +48,10 @@ bool holdsMark(int fd) {
     }
 }
 
-// How long the reaper waits for the processes it killed to end, in one sweep.
-constexpr int kEndBoundMs = 10000;
+// How long the reaper waits for the processes it killed to end, in one sweep: a killed
+// process that took much memory (a page that grew without end) takes a while to give it
+// back on a loaded machine, and until it has, the next sweep cannot read its mark.
+constexpr int kEndBoundMs = 60000;
 // At most this many processes are waited for in one sweep; the next sweep finds the rest.
 constexpr int kMaxKilled = 64;
 

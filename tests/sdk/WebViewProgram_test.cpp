@@ -485,9 +485,10 @@ class WebViewProgramEnds : public WebViewProgram, public ::testing::WithParamInt
 TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     const End end = GetParam();
     const int giveUp = static_cast<int>(std::chrono::milliseconds(omsa_test::kGiveUp).count());
-    // The page's script asks for a second page: then its web process runs. Killed, the
-    // program leaves a page that keeps its processes busy.
-    const std::string alive = "<script>fetch('/alive.html')</script>";
+    // The page loads a script of its own before its load ends (so before "webview idle"
+    // passes and the next navigation could cancel a later request): then its web process
+    // runs. Killed, the program leaves a page that keeps its processes busy.
+    const std::string alive = "<script src=\"/alive.js\"></script>";
     m_kMock.queue("/home.html", end == End::Kill
                                     ? PublisherMock::endless(alive, "<p>" + std::string(1016, 'x') + "</p>\n")
                                     : PublisherMock::raw(200, alive));
