@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,14 +47,21 @@ public:
         return std::unique_ptr<SilentOutput>(new SilentOutput(device, own));
     }
     ~SilentOutput() {
-        {
-            std::lock_guard<std::mutex> lock(m_kLock);
-            m_bStop = true;
-        }
-        m_kChanged.notify_all();
-        m_kThread.join();
+        stopMixing();
         alcDestroyContext(m_pOwnContext);
         alcCloseDevice(m_pDevice);
+    }
+    // Ends the mixing thread (once; any thread). At the process's end it must have ended
+    // before OpenAL's own end, which takes the device lists the thread's mixing locks.
+    void stopMixing() {
+        std::call_once(m_kStopOnce, [this] {
+            {
+                std::lock_guard<std::mutex> lock(m_kLock);
+                m_bStop = true;
+            }
+            m_kChanged.notify_all();
+            m_kThread.join();
+        });
     }
     SilentOutput(const SilentOutput&) = delete;
     SilentOutput& operator=(const SilentOutput&) = delete;
@@ -97,6 +105,7 @@ private:
     std::mutex m_kLock;
     std::condition_variable m_kChanged;
     bool m_bStop = false;  // guarded by m_kLock
+    std::once_flag m_kStopOnce;
     std::thread m_kThread;
 };
 
@@ -109,6 +118,13 @@ std::weak_ptr<ALCdevice> g_kDevice;  // guarded by g_kDeviceLock
 bool g_bDeviceOpen = false;          // guarded by g_kDeviceLock
 SilentOutput* g_pSilent = nullptr;   // guarded by g_kDeviceLock: the silent output, while it is open
 bool g_bSilentSaid = false;          // guarded by g_kDeviceLock
+
+// At exit, before the libraries' ends (OpenAL's among them, which a device still held
+// would otherwise meet mixing): the silent output stops mixing.
+void stopSilentAtExit() {
+    std::lock_guard<std::mutex> lock(g_kDeviceLock);
+    if (g_pSilent != nullptr) g_pSilent->stopMixing();
+}
 
 void deviceClosed() {
     {
@@ -137,11 +153,16 @@ std::shared_ptr<ALCdevice> AudioDevice::shared() {
         g_pSilent = silent.get();
         ALCdevice* loopback = silent->device();
         device = std::shared_ptr<ALCdevice>(loopback, [output = silent.release()](ALCdevice*) {
+            {
+                std::lock_guard<std::mutex> closing(g_kDeviceLock);
+                g_pSilent = nullptr;
+            }
             delete output;
             deviceClosed();
         });
         if (!g_bSilentSaid) {
             g_bSilentSaid = true;
+            std::atexit(stopSilentAtExit);
             std::fprintf(stderr, "oskit: no sound device: sounds and music play silently, in real time\n");
         }
     }
