@@ -31,6 +31,14 @@ const std::string& ResourceBundles::libraryDirectory() {
     return directory;
 }
 
+std::string ResourceBundles::imageName(const std::string& bundle, const std::string& name) {
+    const std::string found = path(bundle);
+    if (found.empty()) return {};
+    const std::string own = bundle + ".bundle";
+    if (found == oskit::Bundle::main().resourcePath() + "/" + own) return own + "/" + name;
+    return found + "/" + name;
+}
+
 std::string ResourceBundles::path(const std::string& name) {
     const std::string own = oskit::Bundle::main().resourcePath() + "/" + name + ".bundle";
     if (isFolder(own)) return own;

@@ -12,6 +12,10 @@ public:
     // The folder NAME.bundle: the main bundle's, else the library's; "" when neither has
     // one.
     static std::string path(const std::string& name);
+    // The name oskit::Image::named takes for the picture NAME of the bundle found by
+    // path(bundle): the main bundle's copy names it within the main bundle
+    // ("BUNDLE.bundle/NAME"), the library's by its whole path; "" when neither has one.
+    static std::string imageName(const std::string& bundle, const std::string& name);
     // The folder that holds libZUGAMESDK.so; "" when it cannot be told.
     static const std::string& libraryDirectory();
 };

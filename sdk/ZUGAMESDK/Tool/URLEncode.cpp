@@ -117,13 +117,8 @@ std::vector<oskit::TextRun> URLEncode::getPriceAttribute(const std::string& text
 }
 
 std::string URLEncode::getImagePath(const std::string& name) {
-    const std::string sdk = ResourceBundles::path(kPlatformBundle);
-    if (sdk.empty()) return name;
-    // The main bundle's copy is named in it; the library's by its whole path.
-    if (sdk == oskit::Bundle::main().resourcePath() + "/" + kPlatformBundle + ".bundle") {
-        return std::string(kPlatformBundle) + ".bundle/" + name;
-    }
-    return sdk + "/" + name;
+    const std::string image = ResourceBundles::imageName(kPlatformBundle, name);
+    return !image.empty() ? image : name;
 }
 
 std::string URLEncode::getOrderNumber(double millisecondsSince1970, uint32_t random) {

@@ -2,20 +2,14 @@
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
 
 #include "oskit/Device.h"
-#include "oskit/Home.h"
 #include "oskit/Image.h"
 #include "sdk/ZUGAMESDK/Tool/ResourceBundles.h"
 
 std::shared_ptr<const oskit::Image> Tools::imagesNamedFromCustomBundle(const std::string& name,
                                                                        const std::string& bundleName) {
-    const std::string own = bundleName + ".bundle";
-    const std::string bundle = ResourceBundles::path(bundleName);
-    // The main bundle's copy is named in it (as is a bundle found nowhere, so that the miss
-    // carries the name); the library's by its whole path.
-    if (bundle.empty() || bundle == oskit::Bundle::main().resourcePath() + "/" + own) {
-        return oskit::Image::named(own + "/" + name);
-    }
-    return oskit::Image::named(bundle + "/" + name);
+    const std::string image = ResourceBundles::imageName(bundleName, name);
+    // A bundle found nowhere: the miss carries the name it was asked by.
+    return oskit::Image::named(!image.empty() ? image : bundleName + ".bundle/" + name);
 }
 
 std::shared_ptr<oskit::Window> Tools::applicationWindow() {
