@@ -329,6 +329,10 @@ void WebSocket::onSubThreadStarted() {
     const std::string& caPath = m_strCaPath;
     const bool haveCa = m_bHaveCaFile;
     info.options = haveCa ? kContextOptions : kNoCaFileOptions;
+    // A plain connection's virtual host makes no TLS client context: it would load the
+    // whole CA store for nothing, and libwebsockets 4.1 sometimes never frees such a
+    // context when several connections come and go at once.
+    if (!(m_nSSLFlags & LCCSCF_USE_SSL)) info.options &= ~uint64_t{LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT};
     if (m_nSSLFlags & LCCSCF_USE_SSL) {
         if (haveCa) {
             LOGI("find ca file in [%s]", caPath.c_str());
