@@ -51,6 +51,10 @@ int lws_write(lws* wsi, unsigned char* buffer, size_t length, lws_write_protocol
     OSKIT_LAZY_CALL(websocketsLibrary(), lws_write, -1, wsi, buffer, length, protocol);
 }
 
+void lws_set_timer_usecs(lws* wsi, lws_usec_t usecs) {
+    OSKIT_LAZY_CALL_VOID(websocketsLibrary(), lws_set_timer_usecs, wsi, usecs);
+}
+
 int lws_callback_on_writable(lws* wsi) { OSKIT_LAZY_CALL(websocketsLibrary(), lws_callback_on_writable, -1, wsi); }
 
 void lws_close_reason(lws* wsi, lws_close_status status, unsigned char* buffer, size_t length) {

@@ -7,6 +7,8 @@ Binds a free port and prints "PORT n" on the first line of standard output, then
 line per event, flushed at once:
   HANDSHAKE path=P host=H origin=O protocol=S   (a header that is missing shows "-")
   RECV text N | RECV binary N                   (every message received, N its bytes)
+  RECV close C                                  (a close frame of the client that is not
+                                                answered, C its code: see /mute)
   CLOSED code=C clean|unclean                   (C the close code the client sent, 1006
                                                 when it sent none; clean when close frames
                                                 went both ways)
@@ -22,6 +24,9 @@ for frames of a given shape:
   peer:flood       nine binary messages of 8 MiB each, as fast as the connection takes them
   peer:deaf        the server reads nothing more: a close frame of the client is never
                    answered
+
+A connection to the path /mute is served as any other, but its close frame is never
+answered: the server says RECV close and keeps the connection until the client drops it.
 """
 import asyncio
 import ssl
@@ -43,6 +48,22 @@ async def log_request(path, headers):
     say("HANDSHAKE path=%s host=%s origin=%s protocol=%s"
         % (path, header("Host"), header("Origin"), header("Sec-WebSocket-Protocol")))
     return None
+
+
+def mute_close(ws):
+    # The library answers a close frame through write_close_frame, which also sends the
+    # server's own close when the handler ends: it reports the client's close frame once
+    # and waits, without writing, until the connection is gone.
+    reported = False
+
+    async def hold(close, data=None):
+        nonlocal reported
+        if ws.close_rcvd is not None and not reported:
+            reported = True
+            say("RECV close %d" % ws.close_rcvd.code)
+        await asyncio.shield(ws.connection_lost_waiter)
+
+    ws.write_close_frame = hold
 
 
 async def answer(ws, message):
@@ -71,6 +92,9 @@ async def answer(ws, message):
 
 
 async def serve_one(ws, path=None):
+    # Before the library reads the first frame.
+    if ws.path == "/mute":
+        mute_close(ws)
     try:
         async for message in ws:
             if isinstance(message, bytes):

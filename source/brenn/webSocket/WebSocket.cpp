@@ -154,12 +154,11 @@ WebSocket::WebSocket() = default;
 WebSocket::~WebSocket() {
     close();
     // A service thread that ends by itself (the server closed, a close frame of this side
-    // going out) may still be running: it ends now, whatever a peer does, and is joined
-    // before the helper it uses goes.
+    // going out) may still be running: it hears nothing more, is given what is left of
+    // the owner's close wait, then ends whatever a peer does, and is joined before the
+    // helper it uses goes.
     m_bOwnerClosed.store(true);
-    m_bCloseRequested.store(true);
-    wakeServiceThread();
-    if (m_pHelper) m_pHelper->joinSubThread();
+    finishClose(closeDeadline());
     m_pHelper.reset();
 }
 
@@ -215,12 +214,18 @@ void WebSocket::send(const unsigned char* bytes, unsigned int length) {
 }
 
 void WebSocket::close(int status) {
-    startClose(status);
-    finishClose(std::chrono::steady_clock::now() + kCloseWait);
+    if (!startClose(status)) return;
+    if (!m_pHelper) {
+        if (m_pDelegate != nullptr) m_pDelegate->onClose(this);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_pHelper->eventMutex());
+    if (m_pDelegate != nullptr) m_pDelegate->onClose(this);
 }
 
 bool WebSocket::startClose(int status) {
     int32_t state = m_nReadyState.load();
+    const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
     do {
         if (state == CLOSING || state == CLOSED) {
             // The service thread may wait in libwebsockets still: woken, it looks at the
@@ -228,35 +233,38 @@ bool WebSocket::startClose(int status) {
             wakeServiceThread();
             return false;
         }
-        // An open connection is closed with a close frame: the status stands before the
-        // state, which the service thread reads first. One still being made has nobody
-        // to tell and is dropped.
-        if (state == OPEN) m_nOwnerCloseStatus.store(status);
+        // An open connection is closed with a close frame: the deadline and the status
+        // stand before the state, which the service thread reads first. One still being
+        // made has nobody to tell and is dropped.
+        if (state == OPEN) {
+            m_nCloseDeadline.store(deadline.time_since_epoch().count());
+            m_nOwnerCloseStatus.store(status);
+        }
     } while (!m_nReadyState.compare_exchange_weak(state, CLOSED));
     LOGI("websocket connection closed by client");
     m_bOwnerClosed.store(true);
     if (state != OPEN) m_bCloseRequested.store(true);
-    m_bClosing = true;
     wakeServiceThread();
     return true;
 }
 
 void WebSocket::finishClose(std::chrono::steady_clock::time_point deadline) {
-    if (!m_bClosing) return;
-    m_bClosing = false;
-    if (m_pHelper && !m_bCloseRequested.load() && !m_pHelper->waitForEnd(deadline)) {
-        LOGW("WebSocket: %s:%d did not answer the close within a second: the connection is dropped", m_strHost.c_str(),
-             m_nPort);
-    }
+    if (!m_pHelper) return;
+    m_pHelper->waitForEnd(deadline);
     m_bCloseRequested.store(true);
     wakeServiceThread();
-    if (m_pHelper) m_pHelper->joinSubThread();
-    if (!m_pHelper) {
-        if (m_pDelegate != nullptr) m_pDelegate->onClose(this);
-        return;
-    }
-    std::lock_guard<std::mutex> lock(m_pHelper->eventMutex());
-    if (m_pDelegate != nullptr) m_pDelegate->onClose(this);
+    m_pHelper->joinSubThread();
+}
+
+bool WebSocket::joinIfEnded() {
+    if (!m_pHelper) return true;
+    if (!m_pHelper->hasEnded()) return false;
+    m_pHelper->joinSubThread();
+    return true;
+}
+
+std::chrono::steady_clock::time_point WebSocket::closeDeadline() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_nCloseDeadline.load()));
 }
 
 void WebSocket::clearDelegate() {
@@ -329,6 +337,10 @@ void WebSocket::onSubThreadStarted() {
     const std::string& caPath = m_strCaPath;
     const bool haveCa = m_bHaveCaFile;
     info.options = haveCa ? kContextOptions : kNoCaFileOptions;
+    // A plain connection's virtual host makes no TLS client context: it would load the
+    // whole CA store for nothing, and libwebsockets 4.1 sometimes never frees such a
+    // context when several connections come and go at once.
+    if (!(m_nSSLFlags & LCCSCF_USE_SSL)) info.options &= ~uint64_t{LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT};
     if (m_nSSLFlags & LCCSCF_USE_SSL) {
         if (haveCa) {
             LOGI("find ca file in [%s]", caPath.c_str());
@@ -377,14 +389,31 @@ void WebSocket::onSubThreadStarted() {
 int WebSocket::onSubThreadLoop() {
     const int32_t state = m_nReadyState.load();
     // A close this side started (a failure, or the owner's close) goes on being serviced
-    // until its close frame is out and the peer's has come, unless the owner ends it.
+    // until its close frame is out and the peer's has come, unless the owner ends it; the
+    // owner's close for kCloseWait at most.
     const bool sendingClose = state == CLOSING && m_nCloseStatus != 0 && m_pWsi != nullptr;
     const bool ownerClosing = state == CLOSED && m_nOwnerCloseStatus.load() != 0 && m_pWsi != nullptr;
-    if ((state == CLOSING && !sendingClose) || (state == CLOSED && !ownerClosing) || m_bCloseRequested.load()) {
+    const bool closeWaitOver =
+        ownerClosing && (m_bCloseWaitOver || std::chrono::steady_clock::now() >= closeDeadline());
+    if ((state == CLOSING && !sendingClose) || (state == CLOSED && !ownerClosing) || m_bCloseRequested.load() ||
+        closeWaitOver) {
+        // The peer's answer ends the connection inside libwebsockets: one still here has
+        // not come.
+        if (ownerClosing) {
+            LOGW("WebSocket: %s:%d did not answer the close within a second: the connection is dropped",
+                 m_strHost.c_str(), m_nPort);
+        }
         destroyContext();
         // A failure whose context gave no close (none was made, or it had no connection).
         if (m_nReadyState.load() == CLOSING) sendEvent(WsMessage::CLOSE);
         return 1;
+    }
+    if (ownerClosing && !m_bCloseTimerSet) {
+        // libwebsockets' wait ends at the deadline at the latest: the timer's callback.
+        const auto left = closeDeadline() - std::chrono::steady_clock::now();
+        const auto leftUs = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+        lws_set_timer_usecs(m_pWsi, leftUs > 0 ? leftUs : 1);
+        m_bCloseTimerSet = true;
     }
     // Waits until something happens on the connection or the owner wakes it.
     if (m_pContext != nullptr) lws_service(m_pContext, 0);
@@ -501,6 +530,12 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t len) {
             } else if (m_nReadyState.load() == CLOSING) {
                 sendEvent(WsMessage::CLOSE);
             }
+            break;
+        case LWS_CALLBACK_TIMER:
+            // Set only for the owner's close: its wait for the peer is over. libwebsockets
+            // runs the timer at the start of a service pass, which would then wait on.
+            m_bCloseWaitOver = true;
+            wakeServiceThread();
             break;
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
             // The owner queued a message or closed: ask for the socket's turn to write.

@@ -16,8 +16,10 @@
 //
 // close() of an open connection ends it as the protocol asks: the messages still queued
 // go out, then a close frame, and the peer's close frame is waited for, at most a second
-// (kCloseWait), so that the peer sees a clean close and not a dropped connection. A
-// connection not yet open is dropped at once.
+// (kCloseWait), so that the peer sees a clean close and not a dropped connection. close()
+// returns at once: the service thread carries the close on, waits for the peer, drops a
+// connection whose peer did not answer in time and ends. A connection not yet open is
+// dropped at once.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -87,7 +89,9 @@ public:
     static constexpr const char* kCaFile = "ca/cacert.pem";
 
     WebSocket();
-    // close(), then the service thread is joined and the queue dropped.
+    // close(); then waits for the service thread until the close's wait has run out (at
+    // most kCloseWait after the close began), ends it and joins it, and drops the queue.
+    // An owner that must not wait keeps the socket until joinIfEnded() says it has ended.
     virtual ~WebSocket();
     WebSocket(const WebSocket&) = delete;
     WebSocket& operator=(const WebSocket&) = delete;
@@ -112,21 +116,27 @@ public:
     // The close statuses this side ends a connection with.
     static constexpr int kCloseNormal = 1000;
     static constexpr int kCloseGoingAway = 1001;
-    // The longest close() waits for the peer's close frame.
+    // The longest a close waits for the peer's close frame (on the service thread).
     static constexpr std::chrono::milliseconds kCloseWait{1000};
 
-    // Owner's thread. Ends the connection: the state becomes CLOSED and no event comes
-    // from the service thread any more; an open connection sends its queued messages and
-    // a close frame with the status and waits for the peer's, at most kCloseWait; then the
-    // service thread ends and is joined, and the delegate's onClose is called on this
-    // thread. When the state already is CLOSING or CLOSED the service thread is only woken
-    // from its wait, to look at the state: nothing else happens.
+    // Owner's thread; returns at once. Ends the connection: the state becomes CLOSED, no
+    // event comes from the service thread any more, and the delegate's onClose is called
+    // on this thread. The service thread then sends an open connection's queued messages
+    // and a close frame with the status, waits for the peer's close frame, at most
+    // kCloseWait from this call, drops the connection when it did not come (with a log
+    // line), and ends. When the state already is CLOSING or CLOSED the service thread is
+    // only woken from its wait, to look at the state: nothing else happens.
     void close(int status = kCloseNormal);
-    // close() in two steps, for closing many connections in one bound: startClose begins
-    // it and returns at once (false when there was nothing to close); finishClose waits
-    // for the peer's close until the deadline and ends it.
+    // close() without the delegate's onClose, for closing many connections in one bound:
+    // false when there was nothing to close.
     bool startClose(int status);
+    // Owner's thread: waits until the service thread has ended by itself (the peer's close
+    // frame came, or the close's own wait ran out), at most until the deadline; then ends
+    // it, dropping a connection that still waits for its peer, and joins it.
     void finishClose(std::chrono::steady_clock::time_point deadline);
+    // Owner's thread, never waits: joins the service thread when it has ended; true when
+    // none runs any more (it has ended, or was never started).
+    bool joinIfEnded();
     // Any thread: no event reaches the delegate after this returns.
     void clearDelegate();
 
@@ -148,6 +158,9 @@ public:
     int onSocketCallback(lws* wsi, int reason, void* in, size_t len);
 
 private:
+    // When the owner's close stops waiting for the peer; the clock's epoch (long past)
+    // while the owner has not closed an open connection.
+    std::chrono::steady_clock::time_point closeDeadline() const;
     void sendEvent(int kind, std::unique_ptr<Data> data = nullptr);
     // The connection could not be started or has failed: an error and, once, a close.
     void failConnection();
@@ -176,8 +189,9 @@ private:
     std::atomic<bool> m_bOwnerClosed{false};
     // The status of the close frame the owner asked for; 0 when it has not.
     std::atomic<int> m_nOwnerCloseStatus{0};
-    // Owner's thread: startClose began a close that finishClose has not ended.
-    bool m_bClosing = false;
+    // When the wait for the peer's answer to the owner's close frame runs out (the
+    // steady clock's count); written before the status, 0 while the owner has not closed.
+    std::atomic<std::chrono::steady_clock::rep> m_nCloseDeadline{0};
     // The service thread is to end at once, the connection dropped.
     std::atomic<bool> m_bCloseRequested{false};
     std::string m_strHost;
@@ -206,6 +220,10 @@ private:
     bool m_bCloseSent = false;
     // Service thread only: the owner's close frame is written.
     bool m_bCloseFrameSent = false;
+    // Service thread only: libwebsockets' timer is set for the owner's close deadline;
+    // it has fired.
+    bool m_bCloseTimerSet = false;
+    bool m_bCloseWaitOver = false;
     // The close status this side fails the connection with; 0 while it has not.
     int m_nCloseStatus = 0;
 };

@@ -54,6 +54,12 @@ bool WsThreadHelper::waitForEnd(std::chrono::steady_clock::time_point deadline) 
     return m_kEndChanged.wait_until(lock, deadline, [this] { return m_bEnded; });
 }
 
+bool WsThreadHelper::hasEnded() {
+    if (!m_kThread.joinable()) return true;
+    std::lock_guard<std::mutex> lock(m_kEndLock);
+    return m_bEnded;
+}
+
 void WsThreadHelper::joinSubThread() {
     if (m_kThread.joinable() && m_kThread.get_id() != std::this_thread::get_id()) m_kThread.join();
 }

@@ -39,6 +39,8 @@ public:
     // Owner's thread: waits until the service thread has ended (or was never started),
     // or until the deadline; true when it has ended.
     bool waitForEnd(std::chrono::steady_clock::time_point deadline);
+    // Owner's thread: whether the service thread has ended (or was never started); no wait.
+    bool hasEnded();
 
     // Runs fn(queue) under the send-queue mutex.
     template <class F>

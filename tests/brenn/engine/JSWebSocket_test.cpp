@@ -235,6 +235,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, JSWebSocketEndTest,
                                          EndCase{"ScriptThreadEnds", "end", "CLOSED code=1001 clean"}),
                          [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// close() and the object's collection send the close frame and return: the wait for the
+// peer's answer, a second at most, goes on on each connection's service thread. Five
+// sockets to a peer that reads the close frames and never answers them are closed, or
+// dropped and collected, in one turn of the script thread; then the program runs on, or
+// stops at once, which ends the waits still going on.
+struct QuickCloseCase {
+    const char* name;
+    bool collected;
+    bool stop;
+};
+
+class JSWebSocketQuickCloseTest : public JSWebSocketTest, public testing::WithParamInterface<QuickCloseCase> {};
+
+TEST_P(JSWebSocketQuickCloseTest, FiveClosesInOneTurnWaitForNoPeer) {
+    const QuickCloseCase& c = GetParam();
+    start();
+    // Handlers that do not hold the sockets, so that they can be collected.
+    eval(
+        "window.socks = [];"
+        "for (var i = 0; i < 5; ++i) (function () {"
+        "  var ws = new BrennWebSocket(" +
+        quoted(m_kPeer.url("/mute")) +
+        ");"
+        "  ws.onopen = function () { note(['open']); };"
+        "  ws.onclose = function () { note(['close']); };"
+        "  socks.push(ws);"
+        "})()");
+    ASSERT_TRUE(evalUntil("count('open') === 5"));
+    omsa_test::LogCapture log;
+    // Each wait for a peer ends with a line, a second after its close began: a close or a
+    // finaliser that sat out its wait has logged it before the turn ends. The turn itself
+    // (five calls, or one collection of a small heap) takes a small part of that second.
+    const bool collected = c.collected;
+    const size_t waitsEndedInTheTurn = onScript<size_t>([&log, collected] {
+        if (collected) {
+            omsa::__JSRun::Run("socks = null;");
+            JSSynchronousGarbageCollectForDebugging(omsa::__TlsData::GetCurContext());
+        } else {
+            omsa::__JSRun::Run("socks.forEach(function (ws) { ws.close(); });");
+        }
+        return log.count("did not answer the close");
+    });
+    EXPECT_EQ(waitsEndedInTheTurn, 0u) << log.text();
+    if (collected) EXPECT_EQ(log.count("release JSWebSocket this="), 5u);
+    if (c.stop) {
+        onMain([this] {
+            m_host->destory();
+            m_host.reset();
+        });
+        // The stop has ended every wait, its peer dropped, before it returned.
+        EXPECT_EQ(log.count("did not answer the close"), 5u) << log.text();
+    } else {
+        // The script's own close() calls no handler, and its readyState is 1 again.
+        if (!collected) EXPECT_TRUE(evalUntil("socks.every(function (ws) { return ws.readyState === 1; })"));
+        EXPECT_EQ(got(), R"([["open"],["open"],["open"],["open"],["open"]])");
+    }
+    // The peer got every close frame (status 1000) and answered none; each connection was
+    // dropped at the end of its wait, after its line.
+    EXPECT_TRUE(m_kPeer.waitForCount("RECV close 1000", 5));
+    EXPECT_TRUE(m_kPeer.waitForCount("CLOSED code=1000 unclean", 5));
+    EXPECT_EQ(log.count("did not answer the close"), 5u) << log.text();
+    if (!c.stop) EXPECT_EQ(got(), R"([["open"],["open"],["open"],["open"],["open"]])");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JSWebSocketQuickCloseTest,
+                         testing::Values(QuickCloseCase{"ScriptClose", false, false},
+                                         QuickCloseCase{"Collected", true, false},
+                                         QuickCloseCase{"ScriptCloseThenStop", false, true},
+                                         QuickCloseCase{"CollectedThenStop", true, true}),
+                         [](const testing::TestParamInfo<QuickCloseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(JSWebSocketTest, ThroughTheProxyTheScriptSets) {
     omsa_test::ConnectProxy proxy;
     ASSERT_GT(proxy.port(), 0);

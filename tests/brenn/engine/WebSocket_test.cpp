@@ -185,9 +185,10 @@ TEST_F(WebSocketTest, CloseSendsWhatWasQueuedThenACloseFrame) {
               (std::vector<std::string>{"RECV text 1", "RECV text 2", "CLOSED code=1001 clean"}));
 }
 
-// A peer that reads nothing more never answers the close frame: close() waits a second
-// for it, says so and drops the connection.
-TEST_F(WebSocketTest, CloseWaitsAtMostASecondForThePeersClose) {
+// A peer that reads nothing more never answers the close frame: close() tells the
+// delegate and returns; the service thread waits a second for the answer, then says so
+// and drops the connection.
+TEST_F(WebSocketTest, ThePeersCloseIsWaitedForOnTheServiceThread) {
     omsa_test::LogCapture log;
     WebSocket socket;
     socket.init(m_kDelegate, m_kPeer.url("/"), nullptr);
@@ -195,10 +196,14 @@ TEST_F(WebSocketTest, CloseWaitsAtMostASecondForThePeersClose) {
     socket.send(std::string("peer:deaf"));
     ASSERT_FALSE(m_kPeer.waitForLine("RECV text 9").empty());
     socket.close();
+    // The wait ends with its line a second after the close: close() has not sat it out.
+    EXPECT_FALSE(log.contains("did not answer the close")) << log.text();
     EXPECT_EQ(m_kDelegate.events(), (std::vector<std::string>{"open", "close"}));
-    EXPECT_TRUE(log.contains("WebSocket: 127.0.0.1:" + std::to_string(m_kPeer.port()) +
-                             " did not answer the close within a second: the connection is dropped"))
+    EXPECT_EQ(socket.getReadyState(), WebSocket::CLOSED);
+    EXPECT_TRUE(log.waitFor("WebSocket: 127.0.0.1:" + std::to_string(m_kPeer.port()) +
+                            " did not answer the close within a second: the connection is dropped"))
         << log.text();
+    EXPECT_EQ(m_kDelegate.events(), (std::vector<std::string>{"open", "close"}));
 }
 
 // A peer that takes the connection and never answers, neither the WebSocket handshake

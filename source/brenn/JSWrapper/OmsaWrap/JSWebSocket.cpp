@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "brenn/JCScriptRuntime.h"
 #include "brenn/JSWrapper/JSInterface/JSC/JSCArrayBuffer.h"
@@ -33,6 +34,15 @@ constexpr int kNoUrl = 3;
 
 // The sockets of the calling script thread that have a connection.
 thread_local std::unordered_set<JSWebSocket*> tls_liveSockets;
+// The connections of this thread's finalised sockets whose closes go on: each service
+// thread waits for its peer's close frame (at most a second) and ends by itself; the
+// connection is deleted here once it has.
+thread_local std::vector<std::unique_ptr<WebSocket>> tls_closingSockets;
+
+// Deletes the closing connections whose service threads have ended.
+void deleteEndedClosings() {
+    std::erase_if(tls_closingSockets, [](const std::unique_ptr<WebSocket>& socket) { return socket->joinIfEnded(); });
+}
 
 IBrennThreadCmdMgr* scriptPoster() {
     JCScriptRuntime* runtime = JCScriptRuntime::current();
@@ -65,6 +75,7 @@ JSWebSocket::JSWebSocket(const char* url) : m_pCmdPoster(scriptPoster()) {
         m_nReadyState.store(kNoUrl);
         return;
     }
+    deleteEndedClosings();
     m_pSocket->init(*m_pDelegate, url, nullptr);
     tls_liveSockets.insert(this);
     m_nReadyState.store(kReady);
@@ -73,9 +84,13 @@ JSWebSocket::JSWebSocket(const char* url) : m_pCmdPoster(scriptPoster()) {
 JSWebSocket::~JSWebSocket() {
     LOGI("release JSWebSocket this=%p deletgate=%p", static_cast<void*>(this), static_cast<void*>(m_pDelegate.get()));
     tls_liveSockets.erase(this);
+    deleteEndedClosings();
     if (m_pSocket) {
         m_pSocket->clearDelegate();
         m_pSocket->close();
+        // The close goes on without this object; the connection is kept until its service
+        // thread has ended, so that the finaliser never waits for a peer.
+        if (!m_pSocket->joinIfEnded()) tls_closingSockets.push_back(std::move(m_pSocket));
         m_pSocket.reset();
     }
     m_pDelegate.reset();
@@ -107,12 +122,17 @@ void JSWebSocket::exportJS() {
 void JSWebSocket::closeAll() {
     std::unordered_set<JSWebSocket*> sockets;
     sockets.swap(tls_liveSockets);
+    std::vector<std::unique_ptr<WebSocket>> closing;
+    closing.swap(tls_closingSockets);
     for (JSWebSocket* socket : sockets) {
         socket->m_pSocket->clearDelegate();
         socket->m_pSocket->startClose(WebSocket::kCloseGoingAway);
     }
+    // Every close still going on, the script's own and the finalised sockets' too, began
+    // before this deadline and waits for its peer until it at the latest.
     const auto deadline = std::chrono::steady_clock::now() + WebSocket::kCloseWait;
     for (JSWebSocket* socket : sockets) socket->m_pSocket->finishClose(deadline);
+    for (const std::unique_ptr<WebSocket>& socket : closing) socket->finishClose(deadline);
 }
 
 std::string JSWebSocket::getBinaryType() {
@@ -147,8 +167,9 @@ void JSWebSocket::close() {
     LOGI("JSWebSocket::close this=%p deletgate=%p", static_cast<void*>(this), static_cast<void*>(m_pDelegate.get()));
     if (m_nReadyState.load() != kReady || !m_pSocket) return;
     m_nReadyState.store(kClosing);
-    // Returns once the service thread has ended; the delegate's onClose, called here,
-    // posts the close delivery, which finds state 2 and calls no handler.
+    // Returns at once: the close frame and the wait for the peer's go on on the service
+    // thread. The delegate's onClose, called here, posts the close delivery, which finds
+    // state 2 and calls no handler.
     m_pSocket->close();
 }
 

@@ -37,8 +37,10 @@ public:
     // Connects to url (UTF-8); null when the script's value could not be read as text.
     explicit JSWebSocket(const char* url);
     // Script thread, when the script engine finalises the object: the connection is
-    // closed (status 1000, the peer's close waited for at most a second) and its service
-    // thread joined; deliveries still queued find the object gone.
+    // closed (status 1000) and the object goes at once; the wait for the peer's close
+    // frame, at most a second, goes on on the connection's service thread, and the
+    // connection is deleted once that has ended. Deliveries still queued find the object
+    // gone.
     ~JSWebSocket() override;
     JSWebSocket(const JSWebSocket&) = delete;
     JSWebSocket& operator=(const JSWebSocket&) = delete;
@@ -47,9 +49,11 @@ public:
     static void exportJS();
     // Script thread, at its end (from its reset list): closes the connections of every
     // socket of the thread that the script engine has not finalised yet (status 1001,
-    // going away: all close frames go out at once, and the peers' closes are waited for
-    // at most a second in all), so that no service thread outlives the script thread and
-    // the engine. The objects themselves go when the engine finalises them.
+    // going away: all close frames go out at once), and waits for the peers' closes, of
+    // these and of the closes still going on (the script's close(), finalised sockets),
+    // at most a second in all; what is left then is dropped, so that no service thread
+    // outlives the script thread and the engine. The objects themselves go when the
+    // engine finalises them.
     static void closeAll();
 
     // ---- Script members ----
