@@ -127,8 +127,8 @@ bool brennConfig::readIni() {
         if (orientation < 1) LOGE("读取ini orientation 错误");
         if (orientation < 1 || (orientation & kAnyOrientation) == 0) {
             LOGE(
-                "config.ini line %d: orientation=%s allows no orientation: the value adds up those allowed, 2 portrait, "
-                "4 upside down, 8 and 16 landscape; the game plays with %d, all four",
+                "config.ini line %d: orientation=%s allows no orientation: the value adds up those allowed, "
+                "2 portrait, 4 upside down, 8 and 16 landscape; the game plays with %d, all four",
                 ini->FindPair("orientation")->line, ini->GetValue("orientation"), kAnyOrientation);
             orientation = kAnyOrientation;
         }

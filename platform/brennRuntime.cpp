@@ -137,9 +137,10 @@ brennRuntime::Point brennRuntime::startResolution(double w, double h, int mask) 
     } else {
         return fit;  // no orientation at all: config.ini never leaves such a mask
     }
-    LOGW("brennRuntime: the screen is %g x %g and the game allows only %s orientations (config.ini orientation=%d): it "
-         "gets %g x %g at the screen's top left; a %s screen shows it whole",
-         w, h, landscape ? "landscape" : "portrait", mask, fit.x, fit.y, landscape ? "landscape" : "portrait");
+    LOGW(
+        "brennRuntime: the screen is %g x %g and the game allows only %s orientations (config.ini orientation=%d): it "
+        "gets %g x %g at the screen's top left; a %s screen shows it whole",
+        w, h, landscape ? "landscape" : "portrait", mask, fit.x, fit.y, landscape ? "landscape" : "portrait");
     return fit;
 }
 

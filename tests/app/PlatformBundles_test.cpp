@@ -140,8 +140,10 @@ TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
         {30, 768, 1024, 768, 1024, nullptr},
         {16, 1024, 768, 1024, 768, nullptr},
         {6, 768, 1024, 768, 1024, nullptr},
-        {24, 768, 1024, 768, 576, "the game allows only landscape orientations (config.ini orientation=24): it gets 768 x 576"},
-        {2, 1024, 768, 576, 768, "the game allows only portrait orientations (config.ini orientation=2): it gets 576 x 768"},
+        {24, 768, 1024, 768, 576,
+         "the game allows only landscape orientations (config.ini orientation=24): it gets 768 x 576"},
+        {2, 1024, 768, 576, 768,
+         "the game allows only portrait orientations (config.ini orientation=2): it gets 576 x 768"},
         {1, 1024, 768, 1024, 768, "config.ini line 1: orientation=1 allows no orientation"},
         {0, 768, 1024, 768, 1024, "config.ini line 1: orientation=0 allows no orientation"},
     };
@@ -153,10 +155,10 @@ TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
                               std::filesystem::copy_options::recursive);
         omsa_test::writeFile(dir / "bundle/config.ini", "orientation=" + std::to_string(c.mask) + "\n");
         omsa_test::writeFile(dir / "run.sim", "ticks 4\nsnapshot " + (dir / "shot.png") + "\neval size()\nquit\n");
-        const RunResult r = omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + (dir / "bundle") +
-                                                " --home " + (dir / "home") + " --seconds 120 --size " +
-                                                std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                                " --sim " + (dir / "run.sim"));
+        const RunResult r =
+            omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + (dir / "bundle") + " --home " +
+                                (dir / "home") + " --seconds 120 --size " + std::to_string(c.width) + "x" +
+                                std::to_string(c.height) + " --sim " + (dir / "run.sim"));
         ASSERT_EQ(r.status, 0) << r.output;
         const std::string size = std::to_string(c.innerWidth) + "x" + std::to_string(c.innerHeight);
         EXPECT_EQ(platformLinesStarting(r.output, "size "), std::vector<std::string>{"size " + size}) << r.output;

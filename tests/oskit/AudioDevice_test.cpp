@@ -141,17 +141,15 @@ TEST_F(SilentOutputTest, MixesTheFramesDueSoASoundEndsAfterItsLength) {
         alGetSourcei(m_nSource, AL_SOURCE_STATE, &state);
         alGetSourcei(m_nSource, AL_SAMPLE_OFFSET, &offset);
         EXPECT_EQ(state, AL_PLAYING);
-        EXPECT_NEAR(offset, due, 64) << "played " << offset << " frames of the " << due << " due by "
-                                     << elapsed.count() << " us";
+        EXPECT_NEAR(offset, due, 64) << "played " << offset << " frames of the " << due << " due by " << elapsed.count()
+                                     << " us";
     }
     ASSERT_TRUE(clock->runTo(oskit::Clock::time_point(315ms)));
     ALint state = 0;
     alGetSourcei(m_nSource, AL_SOURCE_STATE, &state);
-    EXPECT_EQ(state, AL_STOPPED) << "the 300 ms sound still plays at "
-                                 << std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        clock->now().time_since_epoch())
-                                        .count()
-                                 << " ms";
+    EXPECT_EQ(state, AL_STOPPED)
+        << "the 300 ms sound still plays at "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(clock->now().time_since_epoch()).count() << " ms";
 }
 
 }  // namespace OMSA_UNITY_ID

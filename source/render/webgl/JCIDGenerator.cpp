@@ -6,20 +6,13 @@ namespace omsa {
 
 const char* JCIDGenerator::kindName(int kind) {
     switch (kind) {
-    case kBuffer:
-        return "buffer";
-    case kShader:
-        return "shader";
-    case kProgram:
-        return "program";
-    case kTexture:
-        return "texture";
-    case kFramebuffer:
-        return "framebuffer";
-    case kRenderbuffer:
-        return "renderbuffer";
-    default:
-        return "object";
+        case kBuffer: return "buffer";
+        case kShader: return "shader";
+        case kProgram: return "program";
+        case kTexture: return "texture";
+        case kFramebuffer: return "framebuffer";
+        case kRenderbuffer: return "renderbuffer";
+        default: return "object";
     }
 }
 

@@ -26,9 +26,9 @@ constexpr GLenum kFramebufferBinding = 36006;
 // The caps whose state the script's copy keeps, one bit each in this order: WebGL 1's,
 // the only ones enable and disable take. Only the caps the script set (and scissor and
 // stencil) are ever set from the copy.
-constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,  GL_DEPTH_TEST,
+constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,           GL_DEPTH_TEST,
                             GL_DITHER,          GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE,
-                            GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST};
+                            GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST,        GL_STENCIL_TEST};
 constexpr size_t kCapCount = sizeof(kCaps) / sizeof(kCaps[0]);
 // The 2D renderer's baseline: blend and dither on.
 constexpr uint32_t kBaselineCaps = 1u << 0 | 1u << 3;
@@ -104,25 +104,22 @@ bool isShaderParameter(GLenum e) { return e == GL_SHADER_TYPE || e == GL_DELETE_
 // SRC_ALPHA_SATURATE is a source factor only.
 bool isBlendFactor(GLenum e, bool source) {
     switch (e) {
-    case GL_ZERO:
-    case GL_ONE:
-    case GL_SRC_COLOR:
-    case GL_ONE_MINUS_SRC_COLOR:
-    case GL_DST_COLOR:
-    case GL_ONE_MINUS_DST_COLOR:
-    case GL_SRC_ALPHA:
-    case GL_ONE_MINUS_SRC_ALPHA:
-    case GL_DST_ALPHA:
-    case GL_ONE_MINUS_DST_ALPHA:
-    case GL_CONSTANT_COLOR:
-    case GL_ONE_MINUS_CONSTANT_COLOR:
-    case GL_CONSTANT_ALPHA:
-    case GL_ONE_MINUS_CONSTANT_ALPHA:
-        return true;
-    case GL_SRC_ALPHA_SATURATE:
-        return source;
-    default:
-        return false;
+        case GL_ZERO:
+        case GL_ONE:
+        case GL_SRC_COLOR:
+        case GL_ONE_MINUS_SRC_COLOR:
+        case GL_DST_COLOR:
+        case GL_ONE_MINUS_DST_COLOR:
+        case GL_SRC_ALPHA:
+        case GL_ONE_MINUS_SRC_ALPHA:
+        case GL_DST_ALPHA:
+        case GL_ONE_MINUS_DST_ALPHA:
+        case GL_CONSTANT_COLOR:
+        case GL_ONE_MINUS_CONSTANT_COLOR:
+        case GL_CONSTANT_ALPHA:
+        case GL_ONE_MINUS_CONSTANT_ALPHA: return true;
+        case GL_SRC_ALPHA_SATURATE: return source;
+        default: return false;
     }
 }
 bool isCompareFunc(GLenum e) { return e >= GL_NEVER && e <= GL_ALWAYS; }
@@ -159,15 +156,11 @@ bool isTextureParameter(GLenum pname) {
 }
 bool isTextureParameterValue(GLenum pname, GLenum value) {
     switch (pname) {
-    case GL_TEXTURE_MAG_FILTER:
-        return isFilter(value, false);
-    case GL_TEXTURE_MIN_FILTER:
-        return isFilter(value, true);
-    case GL_TEXTURE_WRAP_S:
-    case GL_TEXTURE_WRAP_T:
-        return isWrap(value);
-    default:
-        return true;
+        case GL_TEXTURE_MAG_FILTER: return isFilter(value, false);
+        case GL_TEXTURE_MIN_FILTER: return isFilter(value, true);
+        case GL_TEXTURE_WRAP_S:
+        case GL_TEXTURE_WRAP_T: return isWrap(value);
+        default: return true;
     }
 }
 bool isPixelStoreParameter(GLenum e) {
@@ -186,8 +179,7 @@ bool isAttachment(GLenum e) {
 }
 bool isRenderbufferFormat(GLenum e) {
     return e == GL_RGBA4 || e == GL_RGB565 || e == GL_RGB5_A1 || e == GL_DEPTH_COMPONENT16 || e == GL_STENCIL_INDEX8 ||
-           e == kDepthStencil || e == kSRGB8Alpha8 || e == kRGBA32F || e == kRGB32F || e == kRGBA16F ||
-           e == kRGB16F;
+           e == kDepthStencil || e == kSRGB8Alpha8 || e == kRGBA32F || e == kRGB32F || e == kRGBA16F || e == kRGB16F;
 }
 
 // A GL log as one log line: its lines joined, without the trailing line end; what to
@@ -489,8 +481,9 @@ bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
         const Attrib& a = m_vAttribs[i];
         if (!a.m_bEnabled) continue;
         if (!a.m_bPointer) {
-            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::%s skipped: attribute %d is enabled without a pointer into a buffer",
-                         call, a.m_nLocation);
+            LOGE_LIMITED(m_kDrawSkipLog,
+                         "JCWebGLRender::%s skipped: attribute %d is enabled without a pointer into a buffer", call,
+                         a.m_nLocation);
             return false;
         }
         if (vertices <= 0) continue;
@@ -499,8 +492,9 @@ bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
         const int64_t need = static_cast<int64_t>(a.m_nOffset) + (vertices - 1) * stride + element;
         const int64_t have = m_pLayer->getBufferSize(a.m_nBuffer);
         if (need > have) {
-            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::%s skipped: attribute %d needs %lld bytes of buffer %d, which has %lld",
-                         call, a.m_nLocation, static_cast<long long>(need), a.m_nBufferID,
+            LOGE_LIMITED(m_kDrawSkipLog,
+                         "JCWebGLRender::%s skipped: attribute %d needs %lld bytes of buffer %d, which has %lld", call,
+                         a.m_nLocation, static_cast<long long>(need), a.m_nBufferID,
                          static_cast<long long>(have < 0 ? 0 : have));
             return false;
         }
@@ -696,21 +690,22 @@ bool JCWebGLRender::_linkProgram(JCCmdReader& r) {
     using Link = WebGLRenderingContext::LinkResult;
     const Link link = m_pLayer->linkProgram(name);
     switch (link.m_eOutcome) {
-    case Link::Linked:
-        break;
-    case Link::ShaderNotCompiled:
-        LOGW("JCWebGLRender::linkProgram skipped: shader %d of program %d did not compile: %s",
-             m_kIDMap.findID(link.m_nShader, kShader), id, oneLine(link.m_sLog, "(the compiler gave no reason)").c_str());
-        break;
-    case Link::NotOneOfEach:
-        LOGW("JCWebGLRender::linkProgram skipped: program %d needs one vertex and one fragment shader; it has %d "
-             "vertex and %d fragment shaders",
-             id, link.m_nVertex, link.m_nFragment);
-        break;
-    case Link::NotLinked:
-        LOGW("JCWebGLRender::linkProgram: program %d did not link: %s", id,
-             oneLine(link.m_sLog, "(the linker gave no reason)").c_str());
-        break;
+        case Link::Linked: break;
+        case Link::ShaderNotCompiled:
+            LOGW("JCWebGLRender::linkProgram skipped: shader %d of program %d did not compile: %s",
+                 m_kIDMap.findID(link.m_nShader, kShader), id,
+                 oneLine(link.m_sLog, "(the compiler gave no reason)").c_str());
+            break;
+        case Link::NotOneOfEach:
+            LOGW(
+                "JCWebGLRender::linkProgram skipped: program %d needs one vertex and one fragment shader; it has %d "
+                "vertex and %d fragment shaders",
+                id, link.m_nVertex, link.m_nFragment);
+            break;
+        case Link::NotLinked:
+            LOGW("JCWebGLRender::linkProgram: program %d did not link: %s", id,
+                 oneLine(link.m_sLog, "(the linker gave no reason)").c_str());
+            break;
     }
     return true;
 }
@@ -954,8 +949,7 @@ bool JCWebGLRender::_activeTexture(JCCmdReader& r) {
 }
 
 bool JCWebGLRender::texParameterKnown(const JCCmdReader& r, GLenum target, GLenum pname, GLenum value) {
-    return known(r, "target", target, isTextureTarget(target)) &&
-           known(r, "pname", pname, isTextureParameter(pname)) &&
+    return known(r, "target", target, isTextureTarget(target)) && known(r, "pname", pname, isTextureParameter(pname)) &&
            known(r, "param", value, isTextureParameterValue(pname, value));
 }
 

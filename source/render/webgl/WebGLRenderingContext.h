@@ -9,8 +9,8 @@
 // programs the script thread gave up until the render thread releases them.
 #include <GLES2/gl2.h>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -122,7 +122,7 @@ public:
         GLuint m_nShader = 0;  // ShaderNotCompiled: the first attached shader that did not compile
         int m_nVertex = 0;     // the vertex and fragment shaders attached
         int m_nFragment = 0;
-        std::string m_sLog;    // ShaderNotCompiled: its compile log; NotLinked: the link log
+        std::string m_sLog;  // ShaderNotCompiled: its compile log; NotLinked: the link log
     };
     // Links only a program with one compiled vertex and one compiled fragment shader, as
     // WebGL does: no other can link, and Mesa's linker reads freed memory on a program

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "EngineFixture.h"
-#include "support/LogCapture.h"
 #include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
+#include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -70,9 +70,10 @@ TEST_F(WebGLQueriesTest, AnIndexBeyondTheProgramLeavesTheRecordAsItWas) {
 // a program whose stages do not match has the linker's, and answers LINK_STATUS false
 // after a program that linked answered true.
 TEST_F(WebGLQueriesTest, InfoLogsGiveTheCompilersAndTheLinkersWords) {
-    eval("window.broken = 'precision mediump float; void main() { gl_FragColor = vec4(1.0) }';"
-         "window.unmatched = 'precision mediump float; varying vec2 v_uv;"
-         " void main() { gl_FragColor = vec4(v_uv, 0.0, 1.0); }';");
+    eval(
+        "window.broken = 'precision mediump float; void main() { gl_FragColor = vec4(1.0) }';"
+        "window.unmatched = 'precision mediump float; varying vec2 v_uv;"
+        " void main() { gl_FragColor = vec4(v_uv, 0.0, 1.0); }';");
     const struct Case {
         const char* name;
         std::string query;

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
-#include "render/gpu/JCBrennMesh2D.h"
-#include "render/graphics/JCGraphics.h"
-#include "render/graphics/JCGraphicsCmdDispath.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/canvas/JCHtml5RenderManager.h"
+#include "render/gl/Mesh2DFixture.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/graphics/JCGraphics.h"
+#include "render/graphics/JCGraphicsCmdDispath.h"
 #include "render/images/JCImageManager.h"
 #include "render/nodes/JCNode2D.h"
 #include "support/CmdRecords.h"
@@ -409,10 +409,11 @@ TEST_P(GraphicsListStateGl, StaysInsideTheList) {
     using omsa::JCGraphicsCmd;
     JCNode2D* root = node(1);
     JCNode2D* shows = node(2);
-    shows->graphics(graphicsList(20, [](omsa_test::CmdRecords& r) {
-                        GetParam().before(r);
-                        r.cmd(JCGraphicsCmd::drawRect).fs({0, 0, 4, 4, 1}).u(kRed.argb).u(0).i(-2);
-                    }),
+    shows->graphics(graphicsList(20,
+                                 [](omsa_test::CmdRecords& r) {
+                                     GetParam().before(r);
+                                     r.cmd(JCGraphicsCmd::drawRect).fs({0, 0, 4, 4, 1}).u(kRed.argb).u(0).i(-2);
+                                 }),
                     true);
     root->addChildAt(shows, -1);
     root->addChildAt(box(3, 0, 12, 4, 4, kGreen), -1);
@@ -445,32 +446,42 @@ TEST_P(GraphicsListStateGl, StaysInsideTheList) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, GraphicsListStateGl,
-    testing::Values(
-        // A quarter turn about (4, 4) puts the square at (4, 0) to (8, 4).
-        ListState{"rotate",
-                  [](omsa_test::CmdRecords& r) { r.cmd(omsa::JCGraphicsCmd::rotate).fs({1.5707964f, 4, 4}); }, 6, 2,
-                  kRed.pixel},
-        ListState{"translate", [](omsa_test::CmdRecords& r) { r.cmd(omsa::JCGraphicsCmd::translate).fs({4, 0}); },
-                  6, 2, kRed.pixel},
-        ListState{"scale", [](omsa_test::CmdRecords& r) { r.cmd(omsa::JCGraphicsCmd::scale).fs({2, 2, 0, 0}); }, 6,
-                  6, kRed.pixel},
-        ListState{"transform",
-                  [](omsa_test::CmdRecords& r) { r.cmd(omsa::JCGraphicsCmd::transform).fs({1, 0, 0, 1, 4, 0}); },
-                  6, 2, kRed.pixel},
-        // Half the red over black, premultiplied.
-        ListState{"alpha", [](omsa_test::CmdRecords& r) { r.cmd(omsa::JCGraphicsCmd::alpha).f(0.5f); }, 2, 2,
-                  0xFF000080u},
-        // A list that pairs its own save and restore draws as it always did.
-        ListState{"save_translate_restore",
-                  [](omsa_test::CmdRecords& r) {
-                      r.cmd(omsa::JCGraphicsCmd::save);
-                      r.cmd(omsa::JCGraphicsCmd::translate).fs({4, 0});
-                      r.cmd(omsa::JCGraphicsCmd::restore);
-                  },
-                  2, 2, kRed.pixel}),
-    [](const testing::TestParamInfo<ListState>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, GraphicsListStateGl,
+                         testing::Values(
+                             // A quarter turn about (4, 4) puts the square at (4, 0) to (8, 4).
+                             ListState{"rotate",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::rotate).fs({1.5707964f, 4, 4});
+                                       },
+                                       6, 2, kRed.pixel},
+                             ListState{"translate",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::translate).fs({4, 0});
+                                       },
+                                       6, 2, kRed.pixel},
+                             ListState{"scale",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::scale).fs({2, 2, 0, 0});
+                                       },
+                                       6, 6, kRed.pixel},
+                             ListState{"transform",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::transform).fs({1, 0, 0, 1, 4, 0});
+                                       },
+                                       6, 2, kRed.pixel},
+                             // Half the red over black, premultiplied.
+                             ListState{"alpha",
+                                       [](omsa_test::CmdRecords& r) { r.cmd(omsa::JCGraphicsCmd::alpha).f(0.5f); }, 2,
+                                       2, 0xFF000080u},
+                             // A list that pairs its own save and restore draws as it always did.
+                             ListState{"save_translate_restore",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::save);
+                                           r.cmd(omsa::JCGraphicsCmd::translate).fs({4, 0});
+                                           r.cmd(omsa::JCGraphicsCmd::restore);
+                                       },
+                                       2, 2, kRed.pixel}),
+                         [](const testing::TestParamInfo<ListState>& info) { return std::string(info.param.name); });
 
 }  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

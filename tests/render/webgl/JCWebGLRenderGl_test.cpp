@@ -678,8 +678,7 @@ TEST_F(JCWebGLRenderGl, AProgramThatCannotLinkIsSaidByTheScriptsNumbersWithTheRe
         std::string line;  // how the line starts
         bool reason;       // a compiler's or linker's error follows
     } cases[] = {
-        {"a shader that does not compile", kVertex,
-         "precision mediump float; void main() { gl_FragColor = vec4(1.0) }",
+        {"a shader that does not compile", kVertex, "precision mediump float; void main() { gl_FragColor = vec4(1.0) }",
          "JCWebGLRender::linkProgram skipped: shader 43 of program 41 did not compile: ", true},
         {"no vertex shader", nullptr, kFragment,
          "JCWebGLRender::linkProgram skipped: program 41 needs one vertex and one fragment shader; it has 0 vertex and "
@@ -726,8 +725,9 @@ TEST_F(JCWebGLRenderGl, DrawsOutsideTheirBuffersNameTheScriptsBufferAndLocation)
     r.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3);
     r.cmd(JCWebGLCmd::vertexAttribPointer).i(kMistakeSlot).i(2).i(GL_FLOAT).bytes4(0, 0, 0, 0).i(8).i(64);
     play(r);
-    EXPECT_TRUE(log.contains("JCWebGLRender::drawArrays skipped: attribute 50007 needs 24 bytes of buffer 44, which "
-                             "has 8"))
+    EXPECT_TRUE(
+        log.contains("JCWebGLRender::drawArrays skipped: attribute 50007 needs 24 bytes of buffer 44, which "
+                     "has 8"))
         << log.text();
     EXPECT_TRUE(log.contains("JCWebGLRender::vertexAttribPointer skipped: offset 64 lies outside buffer 44"))
         << log.text();
@@ -767,21 +767,40 @@ INSTANTIATE_TEST_SUITE_P(
     Records, WebGLUnknownEnums,
     testing::Values(
         // Left on, it would throw away the clear after it.
-        UnknownEnums{"a_cap", [](CmdRecords& r) { r.cmd(JCWebGLCmd::enable).i(0x8C89 /* RASTERIZER_DISCARD */); },
+        UnknownEnums{"a_cap",
+                     [](CmdRecords& r) { r.cmd(JCWebGLCmd::enable).i(0x8C89 /* RASTERIZER_DISCARD */); },
                      {"JCWebGLRender::enable skipped: cap 0x8c89 is no enum of WebGL 1"}},
-        UnknownEnums{"texture_formats_and_parameters",
-                     [](CmdRecords& r) {
-                         r.cmd(JCWebGLCmd::createTexture).i(45).cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(45);
-                         r.cmd(JCWebGLCmd::texImage2D_09).i(GL_TEXTURE_2D).i(0).i(0x8229 /* R8 */).i(4).i(4).i(0)
-                             .i(0x1903 /* RED */).i(GL_UNSIGNED_BYTE).i(0).i(0).i(-1);
-                         r.cmd(JCWebGLCmd::texSubImage2D).i(GL_TEXTURE_2D).i(0).i(0).i(0).i(GL_RGBA)
-                             .i(0x8368 /* UNSIGNED_INT_2_10_10_10_REV */).i(0).i(0).i(1);
-                         r.cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_WRAP_S)
-                             .i(0x812D /* CLAMP_TO_BORDER */);
-                     },
-                     {"JCWebGLRender::texImage2D skipped: internalformat 0x8229 is no enum of WebGL 1",
-                      "JCWebGLRender::texSubImage2D skipped: type 0x8368 is no enum of WebGL 1",
-                      "JCWebGLRender::texParameteri skipped: param 0x812d is no enum of WebGL 1"}},
+        UnknownEnums{
+            "texture_formats_and_parameters",
+            [](CmdRecords& r) {
+                r.cmd(JCWebGLCmd::createTexture).i(45).cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(45);
+                r.cmd(JCWebGLCmd::texImage2D_09)
+                    .i(GL_TEXTURE_2D)
+                    .i(0)
+                    .i(0x8229 /* R8 */)
+                    .i(4)
+                    .i(4)
+                    .i(0)
+                    .i(0x1903 /* RED */)
+                    .i(GL_UNSIGNED_BYTE)
+                    .i(0)
+                    .i(0)
+                    .i(-1);
+                r.cmd(JCWebGLCmd::texSubImage2D)
+                    .i(GL_TEXTURE_2D)
+                    .i(0)
+                    .i(0)
+                    .i(0)
+                    .i(GL_RGBA)
+                    .i(0x8368 /* UNSIGNED_INT_2_10_10_10_REV */)
+                    .i(0)
+                    .i(0)
+                    .i(1);
+                r.cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_WRAP_S).i(0x812D /* CLAMP_TO_BORDER */);
+            },
+            {"JCWebGLRender::texImage2D skipped: internalformat 0x8229 is no enum of WebGL 1",
+             "JCWebGLRender::texSubImage2D skipped: type 0x8368 is no enum of WebGL 1",
+             "JCWebGLRender::texParameteri skipped: param 0x812d is no enum of WebGL 1"}},
         UnknownEnums{"buffers_draws_and_blending",
                      [](CmdRecords& r) {
                          r.cmd(JCWebGLCmd::bindBuffer).i(0x8A11 /* UNIFORM_BUFFER */).i(0);

@@ -13,9 +13,9 @@
 #include "common/JCMemorySurvey.h"
 #include "common/util/Log.h"
 #include "render/JCBrennRender.h"
+#include "render/JCPublicCmd.h"
 #include "render/gpu/JCGpuProgram.h"
 #include "render/gpu/JCGpuProgramTemplate.h"
-#include "render/JCPublicCmd.h"
 #include "render/webgl/WebGLRenderingContext.h"
 
 namespace omsa {
@@ -97,17 +97,15 @@ bool JSWebGLContext::runQuery(Query query, const char* vertex, const char* fragm
             return;
         }
         switch (query) {
-        case Query::Parameter:
-            glGetProgramiv(program, static_cast<GLenum>(argument), &m_nParameterResult);
-            break;
-        case Query::Attrib:
-            glGetActiveAttrib(program, static_cast<GLuint>(argument), kNameSize - 1, &info.m_nLength, &info.m_nSize,
-                              reinterpret_cast<GLenum*>(&info.m_nType), info.m_sName);
-            break;
-        case Query::Uniform:
-            glGetActiveUniform(program, static_cast<GLuint>(argument), kNameSize - 1, &info.m_nLength, &info.m_nSize,
-                               reinterpret_cast<GLenum*>(&info.m_nType), info.m_sName);
-            break;
+            case Query::Parameter: glGetProgramiv(program, static_cast<GLenum>(argument), &m_nParameterResult); break;
+            case Query::Attrib:
+                glGetActiveAttrib(program, static_cast<GLuint>(argument), kNameSize - 1, &info.m_nLength, &info.m_nSize,
+                                  reinterpret_cast<GLenum*>(&info.m_nType), info.m_sName);
+                break;
+            case Query::Uniform:
+                glGetActiveUniform(program, static_cast<GLuint>(argument), kNameSize - 1, &info.m_nLength,
+                                   &info.m_nSize, reinterpret_cast<GLenum*>(&info.m_nType), info.m_sName);
+                break;
         }
     });
     return true;
