@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "oskit/Clock.h"
+
 namespace oskit {
 
 namespace {
@@ -26,14 +28,17 @@ const ALCint kSilentAttributes[] = {
 
 // The silent output: an OpenAL Soft loopback device, given its format by a context of its
 // own that lives as long as it (a loopback device has no format, and cannot be mixed,
-// before its first context), and mixed by a thread of its own: every 10 ms it mixes the
-// frames due since it started (at most a second's worth at once, should the process have
-// been stopped), and throws them away. A context is made on it under the mixing lock,
-// since making one sets the device's format again.
+// before its first context), and mixed by a thread of its own: every 10 ms of its clock
+// it mixes the frames due since it started (at most a second's worth at once, should the
+// process have been stopped), and throws them away. A pass mixes in chunks of a
+// hundredth of a second, the last one as short as what is left. A context is made on it
+// under the mixing lock, since making one sets the device's format again.
 class SilentOutput {
 public:
+    static constexpr int64_t kChunk = kSilentRate / 100;
+
     // Null when OpenAL offers no loopback device of the format.
-    static std::unique_ptr<SilentOutput> open() {
+    static std::unique_ptr<SilentOutput> open(std::shared_ptr<Clock> clock) {
         ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
         if (device == nullptr) return nullptr;
         ALCcontext* own =
@@ -44,7 +49,7 @@ public:
             alcCloseDevice(device);
             return nullptr;
         }
-        return std::unique_ptr<SilentOutput>(new SilentOutput(device, own));
+        return std::unique_ptr<SilentOutput>(new SilentOutput(device, own, std::move(clock)));
     }
     ~SilentOutput() {
         stopMixing();
@@ -73,34 +78,36 @@ public:
     }
 
 private:
-    SilentOutput(ALCdevice* device, ALCcontext* own)
-        : m_pDevice(device), m_pOwnContext(own), m_kThread([this] { run(); }) {}
+    SilentOutput(ALCdevice* device, ALCcontext* own, std::shared_ptr<Clock> clock)
+        : m_pDevice(device), m_pOwnContext(own), m_pClock(std::move(clock)), m_kThread([this] { run(); }) {}
 
     void run() {
-        constexpr int64_t kChunk = kSilentRate / 100;
         std::vector<int16_t> mix(static_cast<size_t>(kChunk) * 2);
-        const auto start = std::chrono::steady_clock::now();
+        const Clock::time_point start = m_pClock->now();
         int64_t mixed = 0;
         std::unique_lock<std::mutex> lock(m_kLock);
         while (!m_bStop) {
             lock.unlock();
-            const auto elapsed =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(m_pClock->now() - start);
             const int64_t due = elapsed.count() * kSilentRate / 1000000;
             mixed = std::max(mixed, due - kSilentRate);
             {
                 std::lock_guard<std::mutex> mixing(m_kMixing);
-                for (; mixed < due; mixed += kChunk) {
-                    alcRenderSamplesSOFT(m_pDevice, mix.data(), static_cast<ALCsizei>(std::min(kChunk, due - mixed)));
+                while (mixed < due) {
+                    const int64_t frames = std::min(kChunk, due - mixed);
+                    alcRenderSamplesSOFT(m_pDevice, mix.data(), static_cast<ALCsizei>(frames));
+                    mixed += frames;
                 }
             }
             lock.lock();
-            m_kChanged.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_bStop; });
+            if (m_bStop) break;
+            m_pClock->waitUntil(m_kChanged, lock, m_pClock->now() + std::chrono::milliseconds(10));
         }
     }
 
     ALCdevice* const m_pDevice;
     ALCcontext* const m_pOwnContext;
+    const std::shared_ptr<Clock> m_pClock;
     std::mutex m_kMixing;
     std::mutex m_kLock;
     std::condition_variable m_kChanged;
@@ -118,6 +125,7 @@ std::weak_ptr<ALCdevice> g_kDevice;  // guarded by g_kDeviceLock
 bool g_bDeviceOpen = false;          // guarded by g_kDeviceLock
 SilentOutput* g_pSilent = nullptr;   // guarded by g_kDeviceLock: the silent output, while it is open
 bool g_bSilentSaid = false;          // guarded by g_kDeviceLock
+std::shared_ptr<Clock> g_pSilentClock;  // guarded by g_kDeviceLock: null for the steady clock
 
 // At exit, before the libraries' ends (OpenAL's among them, which a device still held
 // would otherwise meet mixing): the silent output stops mixing.
@@ -148,7 +156,7 @@ std::shared_ptr<ALCdevice> AudioDevice::shared() {
             deviceClosed();
         });
     } else {
-        std::unique_ptr<SilentOutput> silent = SilentOutput::open();
+        std::unique_ptr<SilentOutput> silent = SilentOutput::open(g_pSilentClock ? g_pSilentClock : Clock::steady());
         if (!silent) return nullptr;
         g_pSilent = silent.get();
         ALCdevice* loopback = silent->device();
@@ -178,6 +186,11 @@ ALCcontext* AudioDevice::createContext(ALCdevice* device) {
         if (g_pSilent != nullptr && g_pSilent->device() == device) return g_pSilent->createContext();
     }
     return alcCreateContext(device, nullptr);
+}
+
+void AudioDevice::setSilentClock(std::shared_ptr<Clock> clock) {
+    std::lock_guard<std::mutex> lock(g_kDeviceLock);
+    g_pSilentClock = std::move(clock);
 }
 
 }  // namespace oskit

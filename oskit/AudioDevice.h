@@ -16,6 +16,8 @@
 
 namespace oskit {
 
+class Clock;
+
 class AudioDevice {
 public:
     // The device, opened when nobody holds it; the silent output when there is no sound
@@ -24,6 +26,10 @@ public:
     // A new context on a device of shared(): the silent output takes only contexts that
     // name its format. Null when the device gives none.
     static ALCcontext* createContext(ALCdevice* device);
+    // The clock a silent output opened from now on mixes by: its frames are due as its
+    // time passes, and its thread waits on it between passes. Null (as at start) is the
+    // steady clock; tests give one they move themselves.
+    static void setSilentClock(std::shared_ptr<Clock> clock);
 };
 
 }  // namespace oskit

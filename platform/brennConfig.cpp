@@ -120,13 +120,18 @@ bool brennConfig::readIni() {
     text("platformClassName", m_sPlatformClassName, "读取ini PlatformClassName 错误");
     text("backgroundColor", m_sBackgroundcolor, "读取ini backgroundColor 错误");
     flag("checkNetwork", m_bCheckNetwork, "读取ini checkNetworkd 错误");
+    // A mask that allows none of the four orientations (below 1, or only other bits)
+    // would leave the game no screen: it plays with the default, all four.
     int orientation = m_nOrientationType.load();
-    if (number("orientation", orientation, "读取ini orientation错误") && orientation < 1) {
-        LOGE("读取ini orientation 错误");
-        LOGE(
-            "config.ini line %d: orientation=%s allows no orientation: the value adds up those allowed, 2 portrait, "
-            "4 upside down, 8 and 16 landscape",
-            ini->FindPair("orientation")->line, ini->GetValue("orientation"));
+    if (number("orientation", orientation, "读取ini orientation错误")) {
+        if (orientation < 1) LOGE("读取ini orientation 错误");
+        if (orientation < 1 || (orientation & kAnyOrientation) == 0) {
+            LOGE(
+                "config.ini line %d: orientation=%s allows no orientation: the value adds up those allowed, "
+                "2 portrait, 4 upside down, 8 and 16 landscape; the game plays with %d, all four",
+                ini->FindPair("orientation")->line, ini->GetValue("orientation"), kAnyOrientation);
+            orientation = kAnyOrientation;
+        }
     }
     m_nOrientationType.store(orientation);
     number("loginType", m_nLoginType, "读取ini loginType错误");

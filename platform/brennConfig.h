@@ -29,8 +29,13 @@ public:
     bool m_bCheckNetwork = true;
     bool m_bNotification = false;
     bool m_bShowAssistantTouch = false;
-    // Allowed interface orientations: 2 portrait, 4 upside down, 8 and 16 landscape.
-    std::atomic<int> m_nOrientationType{30};
+    // The bits of the orientation mask: portrait, upside down and the two landscapes.
+    static constexpr int kPortraitOrientations = 2 | 4;
+    static constexpr int kLandscapeOrientations = 8 | 16;
+    static constexpr int kAnyOrientation = kPortraitOrientations | kLandscapeOrientations;
+    // Allowed interface orientations: 2 portrait, 4 upside down, 8 and 16 landscape. A
+    // config.ini value that allows none of them is read as all four.
+    std::atomic<int> m_nOrientationType{kAnyOrientation};
     int m_nLoginType = 0;
     int m_nEnterPlatformType = 0;
 };

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -92,15 +93,7 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     m_nTouchCount = 0;
     m_fIOSVersion = version;
 
-    // The logical resolution follows the allowed orientations: landscape puts the longer
-    // side first, portrait the shorter; neither leaves it at 0 by 0.
-    const double w = m_initFrame.width, h = m_initFrame.height;
-    const int mask = config->m_nOrientationType.load();
-    if (mask & (8 | 16)) {
-        m_pResolution->set({std::max(w, h), std::min(w, h)});
-    } else if (mask & (2 | 4)) {
-        m_pResolution->set({std::min(w, h), std::max(w, h)});
-    }
+    m_pResolution->set(startResolution(m_initFrame.width, m_initFrame.height, config->m_nOrientationType.load()));
 
     // The assistant button floats over the GL view, hidden unless config.ini enables it.
     if (view != nullptr) {
@@ -129,11 +122,36 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     addObservers();
 }
 
+brennRuntime::Point brennRuntime::startResolution(double w, double h, int mask) {
+    const bool landscape = (mask & brennConfig::kLandscapeOrientations) != 0;
+    const bool portrait = (mask & brennConfig::kPortraitOrientations) != 0;
+    // The screen's own shape, when the mask allows it (a square screen has both).
+    if ((w >= h && landscape) || (h >= w && portrait)) return {w, h};
+    // The screen cannot turn: the game gets the largest size of the shape it allows, in
+    // the screen's proportions, that the screen shows whole, at its top left.
+    Point fit{0, 0};
+    if (landscape) {
+        fit = {w, std::floor(w * w / h)};
+    } else if (portrait) {
+        fit = {std::floor(h * h / w), h};
+    } else {
+        return fit;  // no orientation at all: config.ini never leaves such a mask
+    }
+    LOGW(
+        "brennRuntime: the screen is %g x %g and the game allows only %s orientations (config.ini orientation=%d): it "
+        "gets %g x %g at the screen's top left; a %s screen shows it whole",
+        w, h, landscape ? "landscape" : "portrait", mask, fit.x, fit.y, landscape ? "landscape" : "portrait");
+    return fit;
+}
+
 void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
     if (m_bEngineInited) return;
     LOGI("=============onGLReady width=%d,height=%d", width, height);
     omsa::g_nInnerWidth = width;
     omsa::g_nInnerHeight = height;
+    // The canvas may be smaller than the screen (a game whose orientations exclude the
+    // screen's shape): it is drawn at the screen's top.
+    omsa::g_nScreenHeight = m_pGLKView != nullptr ? m_pGLKView->drawableHeight() : 0;
     gRedistPath = m_nsRootCachePath;
     gResourcePath = m_nsRootResourcePath + "/";
     gAssetRootPath = joinPath(gResourcePath, "cache/");

@@ -134,6 +134,11 @@ public:
     void orientChange();
     // Any thread: the logical resolution in points (x the width, y the height).
     Point resolution() const { return m_pResolution->get(); }
+    // The resolution the game starts with on a screen of w x h points whose allowed
+    // orientations are mask: the screen's own size when the mask allows its shape, else
+    // the largest size of the allowed shape, in the screen's proportions, that the
+    // screen shows whole (said in a line); 0 x 0 for a mask of no orientation.
+    static Point startResolution(double w, double h, int mask);
 
     // ---- Audio interruptions and the lifecycle ----
     // Main thread: the audio session's interruption and the application becoming active.

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -118,6 +120,65 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
         EXPECT_EQ(events(dir, {"orientation", "resize"}), c.events) << r.output;
         EXPECT_EQ(platformLinesStarting(r.output, "resize "), c.resizes) << r.output;
         EXPECT_EQ(platformLinesStarting(r.output, "resolution "), std::vector<std::string>{c.resolution}) << r.output;
+    }
+}
+
+// The orientation bundle's config.ini allowing each mask, played on screens of both
+// shapes: every game draws a visible frame (its canvas filled green, a red square at its
+// top left) and sees the size its mask allows: the screen's own when the mask allows
+// the screen's shape, else the largest of the allowed shape that the screen shows whole,
+// said in a line. A mask that allows no orientation is said with its line and plays as
+// all four.
+TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
+    const struct Case {
+        int mask;
+        int width, height;            // the screen
+        int innerWidth, innerHeight;  // the canvas
+        const char* line;             // a line the run must give, or null
+    } cases[] = {
+        {30, 1024, 768, 1024, 768, nullptr},
+        {30, 768, 1024, 768, 1024, nullptr},
+        {16, 1024, 768, 1024, 768, nullptr},
+        {6, 768, 1024, 768, 1024, nullptr},
+        {24, 768, 1024, 768, 576,
+         "the game allows only landscape orientations (config.ini orientation=24): it gets 768 x 576"},
+        {2, 1024, 768, 576, 768,
+         "the game allows only portrait orientations (config.ini orientation=2): it gets 576 x 768"},
+        {1, 1024, 768, 1024, 768, "config.ini line 1: orientation=1 allows no orientation"},
+        {0, 768, 1024, 768, 1024, "config.ini line 1: orientation=0 allows no orientation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("orientation=" + std::to_string(c.mask) + " on " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        omsa_test::TempDir dir;
+        std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/orientation", dir / "bundle",
+                              std::filesystem::copy_options::recursive);
+        omsa_test::writeFile(dir / "bundle/config.ini", "orientation=" + std::to_string(c.mask) + "\n");
+        omsa_test::writeFile(dir / "run.sim", "ticks 4\nsnapshot " + (dir / "shot.png") + "\neval size()\nquit\n");
+        const RunResult r =
+            omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + (dir / "bundle") + " --home " +
+                                (dir / "home") + " --seconds 120 --size " + std::to_string(c.width) + "x" +
+                                std::to_string(c.height) + " --sim " + (dir / "run.sim"));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string size = std::to_string(c.innerWidth) + "x" + std::to_string(c.innerHeight);
+        EXPECT_EQ(platformLinesStarting(r.output, "size "), std::vector<std::string>{"size " + size}) << r.output;
+        if (c.line != nullptr) {
+            EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+        } else {
+            EXPECT_EQ(r.output.find("orientation="), std::string::npos) << r.output;
+        }
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(omsa_test::readPng(dir / "shot.png", w, h, rgba)) << r.output;
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        auto pixel = [&](int x, int y) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        EXPECT_EQ(pixel(c.innerWidth / 2, c.innerHeight / 2), (std::vector<int>{0, 0xC0, 0})) << "the canvas";
+        EXPECT_EQ(pixel(c.innerWidth - 1, c.innerHeight - 1), (std::vector<int>{0, 0xC0, 0})) << "its far corner";
+        EXPECT_EQ(pixel(8, 8), (std::vector<int>{0xE0, 0, 0})) << "its top left corner";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "oskit/Device.h"
 #include "platform/CToObjectC.h"
 #include "platform/brennConfig.h"
+#include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -132,6 +133,30 @@ TEST_F(OrientationTest, TurnsAreTakenWithinTheMaskAndSwapTheCanvasOnlyAcrossPort
         EXPECT_EQ(omsa::g_nInnerHeight.load(), s.height);
         EXPECT_EQ(omsa::g_bGLCanvasSizeChanged.load(), s.changed);
         EXPECT_EQ(m_host->resolution(), (brennRuntime::Point{s.resX, s.resY}));
+    }
+}
+
+// The resolution a game starts with: the screen's own when the mask allows its shape,
+// else the largest of the allowed shape, in the screen's proportions, that fits it.
+TEST(StartResolution, IsTheScreensOrTheLargestOfTheAllowedShapeThatFits) {
+    const struct Case {
+        double w, h;
+        int mask;
+        double x, y;
+        bool said;
+    } cases[] = {
+        {1024, 768, 30, 1024, 768, false}, {768, 1024, 30, 768, 1024, false}, {1024, 768, 8, 1024, 768, false},
+        {768, 1024, 4, 768, 1024, false},  {1024, 768, 2, 576, 768, true},    {1024, 768, 6, 576, 768, true},
+        {390, 844, 24, 390, 180, true},    {844, 390, 24, 844, 390, false},   {500, 500, 2, 500, 500, false},
+        {500, 500, 16, 500, 500, false},   {1024, 768, 1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " allowing " + std::to_string(c.mask));
+        omsa_test::LogCapture log;
+        EXPECT_EQ(brennRuntime::startResolution(c.w, c.h, c.mask), (brennRuntime::Point{c.x, c.y}));
+        EXPECT_EQ(log.contains("a portrait screen shows it whole") || log.contains("a landscape screen shows it whole"),
+                  c.said)
+            << log.text();
     }
 }
 

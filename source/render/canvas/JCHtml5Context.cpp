@@ -175,7 +175,7 @@ void JCHtml5Context::renderToGpu() {
         // without an undefined cast.
         const int w = floatToInt(m_fScaleX * static_cast<float>(m_nWidth));
         const int h = floatToInt(m_fScaleY * static_cast<float>(m_nHeight));
-        const int y = floatToInt(static_cast<double>(g_nInnerHeight.load()) - m_fOffsetY - static_cast<double>(h));
+        const int y = floatToInt(static_cast<double>(screenRows()) - m_fOffsetY - static_cast<double>(h));
         glViewport(floatToInt(m_fOffsetX), y, w, h);
         // The mesh tests neither depth nor stencil until a turned clip asks for the
         // stencil: the buffers are off while it draws (see JCDepthStencilDetach). The
@@ -791,7 +791,7 @@ void JCHtml5Context::calcScissorRect(const Rectangle& r, Rectangle& out) const {
     const JCHtml5Context* g = m_pTarget != nullptr ? m_pTarget : this;
     const float sx = g->m_fScaleX, sy = g->m_fScaleY, ox = g->m_fOffsetX, oy = g->m_fOffsetY;
     if (g->m_nCanvasType == CANVAS_TYPE_MAIN) {
-        out.y = static_cast<float>(floatToInt(static_cast<float>(g_nInnerHeight.load()) - (r.y + r.height) * sy - oy));
+        out.y = static_cast<float>(floatToInt(static_cast<float>(screenRows()) - (r.y + r.height) * sy - oy));
     } else {
         // GL counts rows from the bottom of the texture, which may be taller than the
         // canvas.

@@ -401,7 +401,11 @@ void JCNode2DRenderer::style(JCNode2D* node, JCHtml5Context* context, float x, f
 void JCNode2DRenderer::graphics(JCNode2D* node, JCHtml5Context* context, float x, float y) {
     if (JCGraphics* g = node->m_pGraphics) {
         const JCNodeStyle::TransformInfo& t = node->m_kStyle.transform();
+        // The list's transforms, alpha and blending are its own: what it leaves set must
+        // not reach the node's children, its siblings or the canvas's next frame.
+        context->save();
         g->renderGraphics(context, x - t.m_fPivotX, y - t.m_fPivotY);
+        context->restore();
     }
     runNext(node, context, x, y);
 }

@@ -16,18 +16,19 @@ namespace omsa {
 
 namespace {
 
-// Kinds the id map's refusal line names.
-enum Kind : int { kBuffer = 1, kShader = 2, kProgram = 3, kTexture = 4, kFramebuffer = 5, kRenderbuffer = 6 };
+// The kinds of object a script id names.
+constexpr int kBuffer = JCIDGenerator::kBuffer, kShader = JCIDGenerator::kShader, kProgram = JCIDGenerator::kProgram,
+              kTexture = JCIDGenerator::kTexture, kFramebuffer = JCIDGenerator::kFramebuffer,
+              kRenderbuffer = JCIDGenerator::kRenderbuffer;
 
 constexpr GLenum kFramebufferBinding = 36006;
 
-// The caps whose state the script's copy keeps, one bit each in this order. Only the
-// caps the script set (and scissor and stencil) are ever set from the copy, so the two
-// that exist only in ES 3 never reach an ES 2 context unasked.
-constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,  GL_DEPTH_TEST,
+// The caps whose state the script's copy keeps, one bit each in this order: WebGL 1's,
+// the only ones enable and disable take. Only the caps the script set (and scissor and
+// stencil) are ever set from the copy.
+constexpr GLenum kCaps[] = {GL_BLEND,           GL_CULL_FACE,           GL_DEPTH_TEST,
                             GL_DITHER,          GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE,
-                            GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST,
-                            0x8C89 /* RASTERIZER_DISCARD */, 0x8D69 /* PRIMITIVE_RESTART_FIXED_INDEX */};
+                            GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST,        GL_STENCIL_TEST};
 constexpr size_t kCapCount = sizeof(kCaps) / sizeof(kCaps[0]);
 // The 2D renderer's baseline: blend and dither on.
 constexpr uint32_t kBaselineCaps = 1u << 0 | 1u << 3;
@@ -74,6 +75,121 @@ int attribComponentBytes(GLenum type) {
     }
 }
 
+// ---- The enums WebGL 1 knows, with those of its common extensions ----
+// (OES_texture_float and _half_float, WEBGL_depth_texture, OES_element_index_uint,
+// EXT_sRGB, EXT_texture_filter_anisotropic, WEBGL_draw_buffers, WEBGL_color_buffer_float,
+// EXT_color_buffer_half_float). Anything else, an enum of ES 3 or of desktop GL among
+// them, is one WebGL 1 answers with INVALID_ENUM and nothing done.
+constexpr GLenum kHalfFloatOES = 0x8D61;
+constexpr GLenum kDepthStencil = 0x84F9;
+constexpr GLenum kDepthStencilAttachment = 0x821A;
+constexpr GLenum kUnsignedInt248 = 0x84FA;
+constexpr GLenum kSRGB = 0x8C40, kSRGBAlpha = 0x8C42, kSRGB8Alpha8 = 0x8C43;
+constexpr GLenum kRGBA32F = 0x8814, kRGB32F = 0x8815, kRGBA16F = 0x881A, kRGB16F = 0x881B;
+constexpr GLenum kMaxAnisotropy = 0x84FE;
+constexpr GLenum kUnpackFlipY = 0x9240, kUnpackPremultiplyAlpha = 0x9241, kUnpackColorspaceConversion = 0x9243;
+constexpr GLenum kLastColorAttachment = GL_COLOR_ATTACHMENT0 + 15;
+constexpr GLenum kLastTextureUnit = GL_TEXTURE0 + 31;
+
+bool isCap(GLenum e) {
+    for (GLenum cap : kCaps) {
+        if (cap == e) return true;
+    }
+    return false;
+}
+bool isBufferTarget(GLenum e) { return e == GL_ARRAY_BUFFER || e == GL_ELEMENT_ARRAY_BUFFER; }
+bool isBufferUsage(GLenum e) { return e == GL_STREAM_DRAW || e == GL_STATIC_DRAW || e == GL_DYNAMIC_DRAW; }
+bool isShaderType(GLenum e) { return e == GL_VERTEX_SHADER || e == GL_FRAGMENT_SHADER; }
+bool isShaderParameter(GLenum e) { return e == GL_SHADER_TYPE || e == GL_DELETE_STATUS || e == GL_COMPILE_STATUS; }
+// SRC_ALPHA_SATURATE is a source factor only.
+bool isBlendFactor(GLenum e, bool source) {
+    switch (e) {
+        case GL_ZERO:
+        case GL_ONE:
+        case GL_SRC_COLOR:
+        case GL_ONE_MINUS_SRC_COLOR:
+        case GL_DST_COLOR:
+        case GL_ONE_MINUS_DST_COLOR:
+        case GL_SRC_ALPHA:
+        case GL_ONE_MINUS_SRC_ALPHA:
+        case GL_DST_ALPHA:
+        case GL_ONE_MINUS_DST_ALPHA:
+        case GL_CONSTANT_COLOR:
+        case GL_ONE_MINUS_CONSTANT_COLOR:
+        case GL_CONSTANT_ALPHA:
+        case GL_ONE_MINUS_CONSTANT_ALPHA: return true;
+        case GL_SRC_ALPHA_SATURATE: return source;
+        default: return false;
+    }
+}
+bool isCompareFunc(GLenum e) { return e >= GL_NEVER && e <= GL_ALWAYS; }
+bool isStencilOp(GLenum e) {
+    return e == GL_KEEP || e == GL_ZERO || e == GL_REPLACE || e == GL_INCR || e == GL_DECR || e == GL_INVERT ||
+           e == GL_INCR_WRAP || e == GL_DECR_WRAP;
+}
+bool isCullFace(GLenum e) { return e == GL_FRONT || e == GL_BACK || e == GL_FRONT_AND_BACK; }
+bool isFrontFace(GLenum e) { return e == GL_CW || e == GL_CCW; }
+bool isTextureTarget(GLenum e) { return e == GL_TEXTURE_2D || e == GL_TEXTURE_CUBE_MAP; }
+bool isImageTarget(GLenum e) {
+    return e == GL_TEXTURE_2D || (e >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && e <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z);
+}
+bool isTextureFormat(GLenum e) {
+    return e == GL_ALPHA || e == GL_RGB || e == GL_RGBA || e == GL_LUMINANCE || e == GL_LUMINANCE_ALPHA ||
+           e == GL_DEPTH_COMPONENT || e == kDepthStencil || e == kSRGB || e == kSRGBAlpha;
+}
+bool isTextureType(GLenum e) {
+    return e == GL_UNSIGNED_BYTE || e == GL_UNSIGNED_SHORT_5_6_5 || e == GL_UNSIGNED_SHORT_4_4_4_4 ||
+           e == GL_UNSIGNED_SHORT_5_5_5_1 || e == GL_FLOAT || e == kHalfFloatOES || e == GL_UNSIGNED_SHORT ||
+           e == GL_UNSIGNED_INT || e == kUnsignedInt248;
+}
+bool isFilter(GLenum e, bool minifying) {
+    if (e == GL_NEAREST || e == GL_LINEAR) return true;
+    return minifying && (e == GL_NEAREST_MIPMAP_NEAREST || e == GL_LINEAR_MIPMAP_NEAREST ||
+                         e == GL_NEAREST_MIPMAP_LINEAR || e == GL_LINEAR_MIPMAP_LINEAR);
+}
+bool isWrap(GLenum e) { return e == GL_REPEAT || e == GL_CLAMP_TO_EDGE || e == GL_MIRRORED_REPEAT; }
+// A texture parameter and its value: filters and wraps take their enums, the anisotropy
+// a number.
+bool isTextureParameter(GLenum pname) {
+    return pname == GL_TEXTURE_MAG_FILTER || pname == GL_TEXTURE_MIN_FILTER || pname == GL_TEXTURE_WRAP_S ||
+           pname == GL_TEXTURE_WRAP_T || pname == kMaxAnisotropy;
+}
+bool isTextureParameterValue(GLenum pname, GLenum value) {
+    switch (pname) {
+        case GL_TEXTURE_MAG_FILTER: return isFilter(value, false);
+        case GL_TEXTURE_MIN_FILTER: return isFilter(value, true);
+        case GL_TEXTURE_WRAP_S:
+        case GL_TEXTURE_WRAP_T: return isWrap(value);
+        default: return true;
+    }
+}
+bool isPixelStoreParameter(GLenum e) {
+    return e == GL_PACK_ALIGNMENT || e == GL_UNPACK_ALIGNMENT || e == kUnpackFlipY || e == kUnpackPremultiplyAlpha ||
+           e == kUnpackColorspaceConversion;
+}
+bool isTextureUnit(GLenum e) { return e >= GL_TEXTURE0 && e <= kLastTextureUnit; }
+bool isDrawMode(GLenum e) { return e <= GL_TRIANGLE_FAN; }
+bool isIndexType(GLenum e) { return e == GL_UNSIGNED_BYTE || e == GL_UNSIGNED_SHORT || e == GL_UNSIGNED_INT; }
+bool isAttribType(GLenum e) {
+    return e == GL_BYTE || e == GL_UNSIGNED_BYTE || e == GL_SHORT || e == GL_UNSIGNED_SHORT || e == GL_FLOAT;
+}
+bool isAttachment(GLenum e) {
+    return (e >= GL_COLOR_ATTACHMENT0 && e <= kLastColorAttachment) || e == GL_DEPTH_ATTACHMENT ||
+           e == GL_STENCIL_ATTACHMENT || e == kDepthStencilAttachment;
+}
+bool isRenderbufferFormat(GLenum e) {
+    return e == GL_RGBA4 || e == GL_RGB565 || e == GL_RGB5_A1 || e == GL_DEPTH_COMPONENT16 || e == GL_STENCIL_INDEX8 ||
+           e == kDepthStencil || e == kSRGB8Alpha8 || e == kRGBA32F || e == kRGB32F || e == kRGBA16F || e == kRGB16F;
+}
+
+// A GL log as one log line: its lines joined, without the trailing line end; what to
+// say for an empty log.
+std::string oneLine(std::string log, const char* empty) {
+    while (!log.empty() && (log.back() == '\n' || log.back() == ' ' || log.back() == '\0')) log.pop_back();
+    for (size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at)) log.replace(at, 1, " | ");
+    return log.empty() ? std::string(empty) : log;
+}
+
 // Premultiplied copy of RGBA pixels, for sources the upload must not change.
 std::vector<char> premultipliedCopy(const char* pixels, size_t count) {
     std::vector<char> out(pixels, pixels + count * 4);
@@ -110,8 +226,7 @@ void JCWebGLRender::takeGLState() {
         holder->giveGLStateBack();
     }
     const ScriptState& s = m_kState;
-    // Every ES 2 cap the 2D renderer may have changed or the script set; ES 3 caps only
-    // when the script set them.
+    // Every cap the 2D renderer may have changed or the script set.
     const uint32_t caps = s.m_nCapsSet | kTwoDCaps;
     for (size_t i = 0; i < kCapCount; ++i) {
         if ((caps & (1u << i)) == 0) continue;
@@ -254,6 +369,19 @@ bool JCWebGLRender::dispatchRenderCmd(JCMemClass& stream, int) {
     return true;
 }
 
+bool JCWebGLRender::unknownEnum(const JCCmdReader& r, const char* what, GLenum value) {
+    const uint32_t cmd = r.cmd();
+    if (!m_kUnknownEnumSaid.test(cmd)) {
+        m_kUnknownEnumSaid.set(cmd);
+        // The call as the script wrote it: texImage2D_09 and bufferData_size are
+        // texImage2D and bufferData.
+        const char* name = kWebGLCmds[cmd].m_sName;
+        LOGE("JCWebGLRender::%.*s skipped: %s 0x%x is no enum of WebGL 1 (said once a WebGL context for this call)",
+             static_cast<int>(std::strcspn(name, "_")), name, what, value);
+    }
+    return false;
+}
+
 GLuint JCWebGLRender::mapID(int32_t id) const { return m_kIDMap.getRealID(id); }
 
 GLuint JCWebGLRender::boundBuffer(GLenum target) const {
@@ -289,7 +417,7 @@ void JCWebGLRender::createObject(int32_t id, int kind) {
     default:
         return;
     }
-    m_kIDMap.setRealID(id, name, kind == kRenderbuffer ? kBuffer : kind);
+    m_kIDMap.setRealID(id, name, kind);
 }
 
 void JCWebGLRender::deleteObject(int32_t id, int kind) {
@@ -297,8 +425,8 @@ void JCWebGLRender::deleteObject(int32_t id, int kind) {
     if (name == JCIDGenerator::kNone) return;
     switch (kind) {
     case kBuffer:
-        if (m_nArrayBuffer == name) m_nArrayBuffer = 0;
-        if (m_nElementBuffer == name) m_nElementBuffer = 0;
+        if (m_nArrayBuffer == name) m_nArrayBuffer = 0, m_nArrayBufferID = 0;
+        if (m_nElementBuffer == name) m_nElementBuffer = 0, m_nElementBufferID = 0;
         for (Attrib& a : m_vAttribs) {
             if (a.m_nBuffer == name) a.m_bPointer = false;
         }
@@ -339,8 +467,8 @@ void JCWebGLRender::noteElementData(GLenum target, const char* data, int64_t siz
     if (target != GL_ELEMENT_ARRAY_BUFFER) {
         m_pLayer->elementIndices().forget(name);
     } else if (!m_pLayer->elementIndices().setData(name, data, size)) {
-        LOGE("JCWebGLRender::bufferData: no memory for a copy of the %lld indices of buffer %u; it draws nothing",
-             static_cast<long long>(size), name);
+        LOGE("JCWebGLRender::bufferData: no memory for a copy of the %lld indices of buffer %d; it draws nothing",
+             static_cast<long long>(size), m_nElementBufferID);
     }
 }
 
@@ -353,8 +481,9 @@ bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
         const Attrib& a = m_vAttribs[i];
         if (!a.m_bEnabled) continue;
         if (!a.m_bPointer) {
-            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::%s skipped: attribute %d is enabled without a pointer into a buffer",
-                         call, i);
+            LOGE_LIMITED(m_kDrawSkipLog,
+                         "JCWebGLRender::%s skipped: attribute %d is enabled without a pointer into a buffer", call,
+                         a.m_nLocation);
             return false;
         }
         if (vertices <= 0) continue;
@@ -363,8 +492,9 @@ bool JCWebGLRender::attribsFit(int64_t vertices, const char* call) const {
         const int64_t need = static_cast<int64_t>(a.m_nOffset) + (vertices - 1) * stride + element;
         const int64_t have = m_pLayer->getBufferSize(a.m_nBuffer);
         if (need > have) {
-            LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::%s skipped: attribute %d needs %lld bytes of buffer %u, which has %lld",
-                         call, i, static_cast<long long>(need), a.m_nBuffer,
+            LOGE_LIMITED(m_kDrawSkipLog,
+                         "JCWebGLRender::%s skipped: attribute %d needs %lld bytes of buffer %d, which has %lld", call,
+                         a.m_nLocation, static_cast<long long>(need), a.m_nBufferID,
                          static_cast<long long>(have < 0 ? 0 : have));
             return false;
         }
@@ -414,6 +544,7 @@ bool JCWebGLRender::_createRenderbuffer(JCCmdReader& r) {
 bool JCWebGLRender::_createShader(JCCmdReader& r) {
     const GLenum type = r.u();
     const int32_t id = r.i();
+    if (!known(r, "type", type, isShaderType(type))) return true;
     if (id < 0 || id >= JCIDGenerator::kMaxID) {
         m_kIDMap.setRealID(id, 0, kShader);
         return true;
@@ -462,17 +593,26 @@ bool JCWebGLRender::_isBuffer(JCCmdReader& r) {
 bool JCWebGLRender::_bindBuffer(JCCmdReader& r) {
     const GLenum target = r.u();
     const int32_t id = r.i();
+    if (!known(r, "target", target, isBufferTarget(target))) return true;
     GLuint name = mapID(id);
     if (id == 0 || name == JCIDGenerator::kNone) name = 0;
     m_pLayer->bindBuffer(target, name);
-    if (target == GL_ARRAY_BUFFER) m_nArrayBuffer = name;
-    if (target == GL_ELEMENT_ARRAY_BUFFER) m_nElementBuffer = name;
+    if (target == GL_ARRAY_BUFFER) {
+        m_nArrayBuffer = name;
+        m_nArrayBufferID = name != 0 ? id : 0;
+    } else {
+        m_nElementBuffer = name;
+        m_nElementBufferID = name != 0 ? id : 0;
+    }
     return true;
 }
 
 bool JCWebGLRender::_bufferData_vector(JCCmdReader& r) {
     const GLenum target = r.u(), usage = r.u();
     const JCCmdBytes data = r.bytes();
+    if (!known(r, "target", target, isBufferTarget(target)) || !known(r, "usage", usage, isBufferUsage(usage))) {
+        return true;
+    }
     if (data.m_nSize > 0) {
         const auto n = static_cast<int32_t>(data.m_nSize);
         m_pLayer->bufferData(target, n, data.m_pData, usage);
@@ -485,6 +625,9 @@ bool JCWebGLRender::_bufferData_vector(JCCmdReader& r) {
 bool JCWebGLRender::_bufferData_size(JCCmdReader& r) {
     const GLenum target = r.u(), usage = r.u();
     const int32_t n = r.i();
+    if (!known(r, "target", target, isBufferTarget(target)) || !known(r, "usage", usage, isBufferUsage(usage))) {
+        return true;
+    }
     m_pLayer->bufferData(target, n, nullptr, usage);
     if (n >= 0) {
         m_pLayer->noteBufferSize(boundBuffer(target), n);
@@ -497,6 +640,7 @@ bool JCWebGLRender::_bufferSubData(JCCmdReader& r) {
     const GLenum target = r.u();
     const int32_t offset = r.i();
     const JCCmdBytes data = r.bytes();
+    if (!known(r, "target", target, isBufferTarget(target))) return true;
     if (data.m_nSize >= 1) {
         const auto n = static_cast<int32_t>(data.m_nSize);
         m_pLayer->bufferSubData(target, offset, n, data.m_pData);
@@ -527,6 +671,7 @@ bool JCWebGLRender::_compileShader(JCCmdReader& r) {
 bool JCWebGLRender::_getShaderParameter(JCCmdReader& r) {
     const int32_t id = r.i();
     const GLenum pname = r.u();
+    if (!known(r, "pname", pname, isShaderParameter(pname))) return true;
     if (GLuint name = mapID(id); name != JCIDGenerator::kNone) m_pLayer->getShaderParameter(name, pname);
     return true;
 }
@@ -539,7 +684,29 @@ bool JCWebGLRender::_attachShader(JCCmdReader& r) {
 }
 
 bool JCWebGLRender::_linkProgram(JCCmdReader& r) {
-    if (GLuint name = mapID(r.i()); name != JCIDGenerator::kNone) m_pLayer->linkProgram(name);
+    const int32_t id = r.i();
+    const GLuint name = mapID(id);
+    if (name == JCIDGenerator::kNone) return true;
+    using Link = WebGLRenderingContext::LinkResult;
+    const Link link = m_pLayer->linkProgram(name);
+    switch (link.m_eOutcome) {
+        case Link::Linked: break;
+        case Link::ShaderNotCompiled:
+            LOGW("JCWebGLRender::linkProgram skipped: shader %d of program %d did not compile: %s",
+                 m_kIDMap.findID(link.m_nShader, kShader), id,
+                 oneLine(link.m_sLog, "(the compiler gave no reason)").c_str());
+            break;
+        case Link::NotOneOfEach:
+            LOGW(
+                "JCWebGLRender::linkProgram skipped: program %d needs one vertex and one fragment shader; it has %d "
+                "vertex and %d fragment shaders",
+                id, link.m_nVertex, link.m_nFragment);
+            break;
+        case Link::NotLinked:
+            LOGW("JCWebGLRender::linkProgram: program %d did not link: %s", id,
+                 oneLine(link.m_sLog, "(the linker gave no reason)").c_str());
+            break;
+    }
     return true;
 }
 
@@ -582,6 +749,7 @@ bool JCWebGLRender::_bindAttribLocation(JCCmdReader& r) {
 
 bool JCWebGLRender::_disable(JCCmdReader& r) {
     const GLenum cap = r.u();
+    if (!known(r, "cap", cap, isCap(cap))) return true;
     m_pLayer->disable(cap);
     noteCap(cap, false);
     return true;
@@ -589,6 +757,7 @@ bool JCWebGLRender::_disable(JCCmdReader& r) {
 
 bool JCWebGLRender::_enable(JCCmdReader& r) {
     const GLenum cap = r.u();
+    if (!known(r, "cap", cap, isCap(cap))) return true;
     m_pLayer->enable(cap);
     noteCap(cap, true);
     return true;
@@ -634,6 +803,9 @@ bool JCWebGLRender::_clearColor(JCCmdReader& r) {
 bool JCWebGLRender::_blendFunc(JCCmdReader& r) {
     const uint32_t word = r.u();
     const GLenum s = lowHalf(word), d = highHalf(word);
+    if (!known(r, "sfactor", s, isBlendFactor(s, true)) || !known(r, "dfactor", d, isBlendFactor(d, false))) {
+        return true;
+    }
     m_pLayer->blendFunc(s, d);
     m_kState.m_vBlend[0] = m_kState.m_vBlend[2] = s;
     m_kState.m_vBlend[1] = m_kState.m_vBlend[3] = d;
@@ -643,6 +815,11 @@ bool JCWebGLRender::_blendFunc(JCCmdReader& r) {
 bool JCWebGLRender::_blendFuncSeparate(JCCmdReader& r) {
     const uint32_t rgb = r.u(), alpha = r.u();
     const GLenum f[4] = {lowHalf(rgb), highHalf(rgb), lowHalf(alpha), highHalf(alpha)};
+    if (!known(r, "srcRGB", f[0], isBlendFactor(f[0], true)) || !known(r, "dstRGB", f[1], isBlendFactor(f[1], false)) ||
+        !known(r, "srcAlpha", f[2], isBlendFactor(f[2], true)) ||
+        !known(r, "dstAlpha", f[3], isBlendFactor(f[3], false))) {
+        return true;
+    }
     m_pLayer->blendFuncSeparate(f[0], f[1], f[2], f[3]);
     std::copy(f, f + 4, m_kState.m_vBlend);
     return true;
@@ -650,6 +827,7 @@ bool JCWebGLRender::_blendFuncSeparate(JCCmdReader& r) {
 
 bool JCWebGLRender::_cullFace(JCCmdReader& r) {
     const GLenum mode = r.u();
+    if (!known(r, "mode", mode, isCullFace(mode))) return true;
     m_pLayer->cullFace(mode);
     m_kState.m_nCullFace = mode;
     return true;
@@ -657,6 +835,7 @@ bool JCWebGLRender::_cullFace(JCCmdReader& r) {
 
 bool JCWebGLRender::_frontFace(JCCmdReader& r) {
     const GLenum mode = r.u();
+    if (!known(r, "mode", mode, isFrontFace(mode))) return true;
     m_pLayer->frontFace(mode);
     m_kState.m_nFrontFace = mode;
     return true;
@@ -664,6 +843,7 @@ bool JCWebGLRender::_frontFace(JCCmdReader& r) {
 
 bool JCWebGLRender::_depthFunc(JCCmdReader& r) {
     const GLenum func = r.u();
+    if (!known(r, "func", func, isCompareFunc(func))) return true;
     m_pLayer->depthFunc(func);
     m_kState.m_nDepthFunc = func;
     return true;
@@ -689,6 +869,7 @@ bool JCWebGLRender::_stencilFunc(JCCmdReader& r) {
     const GLenum func = r.u();
     const GLint ref = r.i();
     const GLuint mask = r.u();
+    if (!known(r, "func", func, isCompareFunc(func))) return true;
     m_pLayer->stencilFunc(func, ref, mask);
     m_kState.m_nStencilFunc = func;
     m_kState.m_nStencilRef = ref;
@@ -705,6 +886,10 @@ bool JCWebGLRender::_stencilMask(JCCmdReader& r) {
 
 bool JCWebGLRender::_stencilOp(JCCmdReader& r) {
     const GLenum fail = r.u(), zfail = r.u(), zpass = r.u();
+    if (!known(r, "fail", fail, isStencilOp(fail)) || !known(r, "zfail", zfail, isStencilOp(zfail)) ||
+        !known(r, "zpass", zpass, isStencilOp(zpass))) {
+        return true;
+    }
     m_pLayer->stencilOp(fail, zfail, zpass);
     m_kState.m_vStencilOp[0] = fail;
     m_kState.m_vStencilOp[1] = zfail;
@@ -724,6 +909,7 @@ bool JCWebGLRender::_scissor(JCCmdReader& r) {
 bool JCWebGLRender::_pixelStorei(JCCmdReader& r) {
     const GLenum pname = r.u();
     const GLint v = r.i();
+    if (!known(r, "pname", pname, isPixelStoreParameter(pname))) return true;
     m_pLayer->pixelStorei(pname, v);
     if (v == 1 || v == 2 || v == 4 || v == 8) {
         if (pname == GL_PACK_ALIGNMENT) m_kState.m_nPackAlignment = v;
@@ -746,6 +932,7 @@ bool JCWebGLRender::_getParameter(JCCmdReader& r) {
 bool JCWebGLRender::_bindTexture(JCCmdReader& r) {
     const GLenum target = r.u();
     const int32_t id = r.i();
+    if (!known(r, "target", target, isTextureTarget(target))) return true;
     const GLuint name = mapID(id);
     const GLuint bound = id == 0 || name == JCIDGenerator::kNone ? 0 : name;
     m_pLayer->bindTexture(target, bound);
@@ -755,39 +942,63 @@ bool JCWebGLRender::_bindTexture(JCCmdReader& r) {
 
 bool JCWebGLRender::_activeTexture(JCCmdReader& r) {
     const GLenum unit = r.u();
+    if (!known(r, "texture", unit, isTextureUnit(unit))) return true;
     m_pLayer->activeTexture(unit);
     m_kState.m_nActiveUnit = unit;
     return true;
 }
 
+bool JCWebGLRender::texParameterKnown(const JCCmdReader& r, GLenum target, GLenum pname, GLenum value) {
+    return known(r, "target", target, isTextureTarget(target)) && known(r, "pname", pname, isTextureParameter(pname)) &&
+           known(r, "param", value, isTextureParameterValue(pname, value));
+}
+
 bool JCWebGLRender::_texParameterf(JCCmdReader& r) {
     const GLenum target = r.u(), pname = r.u();
-    m_pLayer->texParameterf(target, pname, r.f());
+    const float value = r.f();
+    if (!texParameterKnown(r, target, pname, value >= 0 ? static_cast<GLenum>(value) : 0u)) return true;
+    m_pLayer->texParameterf(target, pname, value);
     return true;
 }
 
 bool JCWebGLRender::_texParameteri(JCCmdReader& r) {
     const GLenum target = r.u(), pname = r.u();
-    m_pLayer->texParameteri(target, pname, r.i());
+    const GLint value = r.i();
+    if (!texParameterKnown(r, target, pname, static_cast<GLenum>(value))) return true;
+    m_pLayer->texParameteri(target, pname, value);
     return true;
 }
 
 bool JCWebGLRender::_generateMipmap(JCCmdReader& r) {
-    m_pLayer->generateMipmap(r.u());
+    const GLenum target = r.u();
+    if (!known(r, "target", target, isTextureTarget(target))) return true;
+    m_pLayer->generateMipmap(target);
     return true;
 }
 
-bool JCWebGLRender::_texImage2D_06(JCCmdReader& r) { return upload(readUpload(r)); }
+bool JCWebGLRender::_texImage2D_06(JCCmdReader& r) { return uploadKnown(r, readUpload(r)); }
 
-bool JCWebGLRender::_texImage2D_09(JCCmdReader& r) { return upload(readUpload(r)); }
+bool JCWebGLRender::_texImage2D_09(JCCmdReader& r) { return uploadKnown(r, readUpload(r)); }
 
-bool JCWebGLRender::_texSubImage2D(JCCmdReader& r) { return upload(readUpload(r)); }
+bool JCWebGLRender::_texSubImage2D(JCCmdReader& r) { return uploadKnown(r, readUpload(r)); }
+
+bool JCWebGLRender::uploadKnown(const JCCmdReader& r, const Upload& u) {
+    if (!known(r, "target", u.m_nTarget, isImageTarget(u.m_nTarget)) ||
+        (!u.m_bSub && !known(r, "internalformat", static_cast<GLenum>(u.m_nInternalFormat),
+                             isTextureFormat(static_cast<GLenum>(u.m_nInternalFormat)))) ||
+        !known(r, "format", u.m_nFormat, isTextureFormat(u.m_nFormat)) ||
+        !known(r, "type", u.m_nType, isTextureType(u.m_nType))) {
+        return true;
+    }
+    return upload(u);
+}
 
 // ---- Framebuffers and renderbuffers ----
 
 bool JCWebGLRender::_bindFramebuffer(JCCmdReader& r) {
     const GLenum target = r.u();
     const int32_t id = r.i();
+    if (!known(r, "target", target, target == GL_FRAMEBUFFER)) return true;
     const GLuint name = mapID(id);
     if (id == 0 || name == 0) {
         m_pLayer->bindFramebuffer(target, m_nDefaultFramebuffer);
@@ -803,19 +1014,27 @@ bool JCWebGLRender::_framebufferTexture2D(JCCmdReader& r) {
     const GLenum target = r.u(), attachment = r.u(), textarget = r.u();
     const int32_t id = r.i();
     const GLint level = r.i();
+    if (!known(r, "target", target, target == GL_FRAMEBUFFER) ||
+        !known(r, "attachment", attachment, isAttachment(attachment)) ||
+        !known(r, "textarget", textarget, isImageTarget(textarget))) {
+        return true;
+    }
     const GLuint texture = mapID(id);
     if (texture != JCIDGenerator::kNone) m_pLayer->framebufferTexture2D(target, attachment, textarget, texture, level);
     return true;
 }
 
 bool JCWebGLRender::_checkFramebufferStatus(JCCmdReader& r) {
-    m_pLayer->checkFramebufferStatus(r.u());
+    const GLenum target = r.u();
+    if (!known(r, "target", target, target == GL_FRAMEBUFFER)) return true;
+    m_pLayer->checkFramebufferStatus(target);
     return true;
 }
 
 bool JCWebGLRender::_bindRenderbuffer(JCCmdReader& r) {
     const GLenum target = r.u();
     const int32_t id = r.i();
+    if (!known(r, "target", target, target == GL_RENDERBUFFER)) return true;
     const GLuint name = mapID(id);
     const GLuint bound = id == 0 || name == JCIDGenerator::kNone ? 0 : name;
     m_pLayer->bindRenderbuffer(target, bound);
@@ -826,6 +1045,10 @@ bool JCWebGLRender::_bindRenderbuffer(JCCmdReader& r) {
 bool JCWebGLRender::_renderbufferStorage(JCCmdReader& r) {
     const GLenum target = r.u(), internalFormat = r.u();
     const GLsizei width = r.i(), height = r.i();
+    if (!known(r, "target", target, target == GL_RENDERBUFFER) ||
+        !known(r, "internalformat", internalFormat, isRenderbufferFormat(internalFormat))) {
+        return true;
+    }
     m_pLayer->renderbufferStorage(target, internalFormat, width, height);
     return true;
 }
@@ -833,6 +1056,11 @@ bool JCWebGLRender::_renderbufferStorage(JCCmdReader& r) {
 bool JCWebGLRender::_framebufferRenderbuffer(JCCmdReader& r) {
     const GLenum target = r.u(), attachment = r.u(), renderbufferTarget = r.u();
     const int32_t id = r.i();
+    if (!known(r, "target", target, target == GL_FRAMEBUFFER) ||
+        !known(r, "attachment", attachment, isAttachment(attachment)) ||
+        !known(r, "renderbuffertarget", renderbufferTarget, renderbufferTarget == GL_RENDERBUFFER)) {
+        return true;
+    }
     const GLuint name = mapID(id);
     m_pLayer->framebufferRenderbuffer(target, attachment, renderbufferTarget,
                                       id == 0 || name == JCIDGenerator::kNone ? 0 : name);
@@ -946,20 +1174,22 @@ bool JCWebGLRender::_uniformMatrix4fv(JCCmdReader& r) {
 // ---- Attributes and draws ----
 
 bool JCWebGLRender::_vertexAttribPointer(JCCmdReader& r) {
-    const GLint l = location(r.i());
+    const int32_t slot = r.i();
+    const GLint l = location(slot);
     const GLint size = r.i();
     const GLenum type = r.u();
     const auto normalized = static_cast<GLboolean>(r.u() & 0xFFu);
     const GLsizei stride = r.i();
     const int32_t offset = r.i();
+    if (!known(r, "type", type, isAttribType(type))) return true;
     if (m_nArrayBuffer == 0) {
         LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: no ARRAY_BUFFER is bound");
         return true;
     }
     const int64_t have = m_pLayer->getBufferSize(m_nArrayBuffer);
     if (offset < 0 || offset > (have < 0 ? 0 : have)) {
-        LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: offset %d lies outside buffer %u",
-                     offset, m_nArrayBuffer);
+        LOGE_LIMITED(m_kPointerSkipLog, "JCWebGLRender::vertexAttribPointer skipped: offset %d lies outside buffer %d",
+                     offset, m_nArrayBufferID);
         return true;
     }
     m_pLayer->vertexAttribPointer(static_cast<GLuint>(l), size, type, normalized, stride,
@@ -969,6 +1199,8 @@ bool JCWebGLRender::_vertexAttribPointer(JCCmdReader& r) {
         a.m_bPointer = true;
         a.m_bNormalized = normalized != 0;
         a.m_nBuffer = m_nArrayBuffer;
+        a.m_nBufferID = m_nArrayBufferID;
+        a.m_nLocation = slot;
         a.m_nSize = size;
         a.m_nType = type;
         a.m_nStride = stride;
@@ -978,9 +1210,13 @@ bool JCWebGLRender::_vertexAttribPointer(JCCmdReader& r) {
 }
 
 bool JCWebGLRender::_enableVertexAttribArray(JCCmdReader& r) {
-    const GLint l = location(r.i());
+    const int32_t slot = r.i();
+    const GLint l = location(slot);
     m_pLayer->enableVertexAttribArray(static_cast<GLuint>(l));
-    if (l >= 0 && l < kMaxAttribs) m_vAttribs[l].m_bEnabled = true;
+    if (l >= 0 && l < kMaxAttribs) {
+        m_vAttribs[l].m_bEnabled = true;
+        m_vAttribs[l].m_nLocation = slot;
+    }
     return true;
 }
 
@@ -996,22 +1232,23 @@ bool JCWebGLRender::_drawElements(JCCmdReader& r) {
     const int32_t count = r.i();
     const GLenum type = r.u();
     const int32_t offset = r.i();
+    if (!known(r, "mode", mode, isDrawMode(mode)) || !known(r, "type", type, isIndexType(type))) return true;
     if (m_nElementBuffer == 0) return true;
     const int bytes = indexBytes(type);
     const int64_t have = m_pLayer->getBufferSize(m_nElementBuffer);
     if (bytes == 0 || count < 0 || offset < 0 ||
         static_cast<int64_t>(offset) + static_cast<int64_t>(count) * bytes > have) {
         LOGE_LIMITED(m_kDrawSkipLog,
-                     "JCWebGLRender::drawElements skipped: %d indices of type 0x%x at %d do not lie in buffer %u",
-                     count, type, offset, m_nElementBuffer);
+                     "JCWebGLRender::drawElements skipped: %d indices of type 0x%x at %d do not lie in buffer %d",
+                     count, type, offset, m_nElementBufferID);
         return true;
     }
     // As WebGL does, every index drawn must name a vertex that every enabled attribute
     // has in its buffer; otherwise nothing is drawn (GL_INVALID_OPERATION).
     uint32_t largest = 0;
     if (count > 0 && !m_pLayer->elementIndices().maxIndex(m_nElementBuffer, bytes, offset, count, largest)) {
-        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: the indices of buffer %u are not known",
-                     m_nElementBuffer);
+        LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawElements skipped: the indices of buffer %d are not known",
+                     m_nElementBufferID);
         return true;
     }
     if (!attribsFit(count > 0 ? static_cast<int64_t>(largest) + 1 : 0, "drawElements")) return true;
@@ -1023,6 +1260,7 @@ bool JCWebGLRender::_drawElements(JCCmdReader& r) {
 bool JCWebGLRender::_drawArrays(JCCmdReader& r) {
     const GLenum mode = r.u();
     const int32_t first = r.i(), count = r.i();
+    if (!known(r, "mode", mode, isDrawMode(mode))) return true;
     if (first < 0 || count < 0) {
         LOGE_LIMITED(m_kDrawSkipLog, "JCWebGLRender::drawArrays skipped: first %d, count %d", first, count);
         return true;

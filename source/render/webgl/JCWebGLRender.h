@@ -12,6 +12,11 @@
 // that cannot be read drops the rest of the buffer with one line, and an unknown
 // command is logged and consumes nothing.
 //
+// Lines about the script's objects name them by the script's own numbers, never by GL's.
+// An enum that WebGL 1 does not know makes the call do nothing, as WebGL's INVALID_ENUM
+// does, with a line the first time each command meets one in a context: a check of a
+// few values, in the handler, on the render thread.
+//
 // The dispatcher keeps draws inside GL buffers: it tracks the ARRAY_BUFFER and
 // ELEMENT_ARRAY_BUFFER bindings and the attribute pointers it set, and skips (with a
 // line) attribute pointers without an array buffer, draws from arrays that run past
@@ -31,6 +36,7 @@
 // Render thread only, with the GL context current.
 #include <GLES2/gl2.h>
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -94,6 +100,8 @@ private:
         bool m_bPointer = false;  // a pointer into a buffer was set
         bool m_bNormalized = false;
         GLuint m_nBuffer = 0;
+        int32_t m_nBufferID = 0;   // the script's number of the buffer
+        int32_t m_nLocation = -1;  // the script's location of the attribute
         GLint m_nSize = 0;
         GLenum m_nType = 0;
         GLsizei m_nStride = 0;
@@ -115,6 +123,14 @@ private:
     bool uniformMatrix(JCCmdReader& r, void (WebGLRenderingContext::*set)(GLint, GLboolean, const GLfloat*, int));
     // The GL location of a script location.
     GLint location(int32_t scriptLocation) const;
+
+    // An enum argument of the record r holds: true when WebGL 1 knows it (ok); else
+    // false, said once a context for each command.
+    bool known(const JCCmdReader& r, const char* what, GLenum value, bool ok) {
+        return ok || unknownEnum(r, what, value);
+    }
+    bool unknownEnum(const JCCmdReader& r, const char* what, GLenum value);
+    bool texParameterKnown(const JCCmdReader& r, GLenum target, GLenum pname, GLenum value);
 
     GLuint mapID(int32_t id) const;
     GLuint boundBuffer(GLenum target) const;
@@ -153,7 +169,9 @@ private:
     };
     // Reads the fields of the upload record r holds.
     static Upload readUpload(JCCmdReader& r);
-    // The upload: false when it is refused.
+    // The upload: false when it is refused; nothing, and true, for enums WebGL 1 does
+    // not know.
+    bool uploadKnown(const JCCmdReader& r, const Upload& u);
     bool upload(const Upload& u);
     bool uploadFromTextCanvas(Upload u);
     bool uploadFromImage(Upload u);
@@ -171,6 +189,9 @@ private:
     JCProgramLocationTable m_kLocations;
     GLuint m_nArrayBuffer = 0;
     GLuint m_nElementBuffer = 0;
+    // The script's numbers of the two bound buffers, for lines.
+    int32_t m_nArrayBufferID = 0;
+    int32_t m_nElementBufferID = 0;
     GLuint m_nCurrentProgram = 0;
     Attrib m_vAttribs[kMaxAttribs];
 
@@ -217,6 +238,8 @@ private:
     // written at most once a second.
     mutable JCLogRateLimit m_kDrawSkipLog;
     JCLogRateLimit m_kPointerSkipLog;
+    // The commands that met an enum WebGL 1 does not know, and said so.
+    std::bitset<kWebGLCmdCount> m_kUnknownEnumSaid;
 };
 
 }  // namespace omsa

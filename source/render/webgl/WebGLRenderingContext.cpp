@@ -93,28 +93,58 @@ GLuint WebGLRenderingContext::createShader(GLenum type) {
     return n;
 }
 
-void WebGLRenderingContext::linkProgram(GLuint program) {
+WebGLRenderingContext::LinkResult WebGLRenderingContext::linkProgram(GLuint program) {
+    LinkResult result;
     GLuint shaders[8];
     GLsizei count = 0;
     glGetAttachedShaders(program, 8, &count, shaders);
-    int vertex = 0, fragment = 0;
     for (GLsizei k = 0; k < count; ++k) {
         GLint compiled = GL_FALSE, type = 0;
         glGetShaderiv(shaders[k], GL_COMPILE_STATUS, &compiled);
         glGetShaderiv(shaders[k], GL_SHADER_TYPE, &type);
-        if (compiled != GL_TRUE) {
-            LOGW("WebGLRenderingContext::linkProgram skipped: shader %u of program %u did not compile", shaders[k],
-                 program);
-            return;
+        if (compiled != GL_TRUE && result.m_eOutcome == LinkResult::Linked) {
+            result.m_eOutcome = LinkResult::ShaderNotCompiled;
+            result.m_nShader = shaders[k];
+            result.m_sLog = shaderInfoLog(shaders[k]);
         }
-        vertex += type == GL_VERTEX_SHADER;
-        fragment += type == GL_FRAGMENT_SHADER;
+        result.m_nVertex += type == GL_VERTEX_SHADER;
+        result.m_nFragment += type == GL_FRAGMENT_SHADER;
     }
-    if (vertex != 1 || fragment != 1) {
-        LOGW("WebGLRenderingContext::linkProgram skipped: program %u needs one vertex and one fragment shader", program);
-        return;
+    if (result.m_eOutcome != LinkResult::Linked) return result;
+    if (result.m_nVertex != 1 || result.m_nFragment != 1) {
+        result.m_eOutcome = LinkResult::NotOneOfEach;
+        return result;
     }
     glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        result.m_eOutcome = LinkResult::NotLinked;
+        result.m_sLog = programInfoLog(program);
+    }
+    return result;
+}
+
+std::string WebGLRenderingContext::shaderInfoLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) return {};
+    std::string log(static_cast<size_t>(length), '\0');
+    GLsizei written = 0;
+    glGetShaderInfoLog(shader, length, &written, log.data());
+    log.resize(static_cast<size_t>(written < 0 ? 0 : written));
+    return log;
+}
+
+std::string WebGLRenderingContext::programInfoLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) return {};
+    std::string log(static_cast<size_t>(length), '\0');
+    GLsizei written = 0;
+    glGetProgramInfoLog(program, length, &written, log.data());
+    log.resize(static_cast<size_t>(written < 0 ? 0 : written));
+    return log;
 }
 
 void WebGLRenderingContext::deleteBuffer(GLuint name) {

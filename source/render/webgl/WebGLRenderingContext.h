@@ -9,10 +9,11 @@
 // programs the script thread gave up until the render thread releases them.
 #include <GLES2/gl2.h>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -113,10 +114,24 @@ public:
     void compileShader(GLuint shader) { glCompileShader(shader); }
     GLint getShaderParameter(GLuint shader, GLenum parameter);
     void attachShader(GLuint program, GLuint shader) { glAttachShader(program, shader); }
+    // What linkProgram did, for the dispatcher's line, which names the objects by the
+    // script's numbers.
+    struct LinkResult {
+        enum Outcome { Linked, ShaderNotCompiled, NotOneOfEach, NotLinked };
+        Outcome m_eOutcome = Linked;
+        GLuint m_nShader = 0;  // ShaderNotCompiled: the first attached shader that did not compile
+        int m_nVertex = 0;     // the vertex and fragment shaders attached
+        int m_nFragment = 0;
+        std::string m_sLog;  // ShaderNotCompiled: its compile log; NotLinked: the link log
+    };
     // Links only a program with one compiled vertex and one compiled fragment shader, as
     // WebGL does: no other can link, and Mesa's linker reads freed memory on a program
     // holding a fragment shader alone.
-    void linkProgram(GLuint program);
+    LinkResult linkProgram(GLuint program);
+    // The info logs GL keeps, as getShaderInfoLog and getProgramInfoLog give them: empty
+    // when there is none.
+    static std::string shaderInfoLog(GLuint shader);
+    static std::string programInfoLog(GLuint program);
     void useProgram(GLuint program) { glUseProgram(program); }
     void bindAttribLocation(GLuint program, GLuint index, const char* name) {
         glBindAttribLocation(program, index, name);

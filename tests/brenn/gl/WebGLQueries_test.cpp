@@ -1,6 +1,8 @@
 // The synchronous program queries of "WebGLContext" on a whole engine over a real GL
 // view: they run on the render thread while the script waits, answer with GL's values,
-// and build their program again only when one of its three texts changes.
+// and build their program again only when one of its three texts changes; the info-log
+// queries give the compiler's and the linker's words as WebGL 1's getShaderInfoLog and
+// getProgramInfoLog do.
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 
 #include "EngineFixture.h"
 #include "brenn/JSWrapper/OmsaWrap/JSWebGLContext.h"
+#include "support/LogCapture.h"
 
 namespace OMSA_UNITY_ID {
 
@@ -61,6 +64,52 @@ TEST_F(WebGLQueriesTest, AnIndexBeyondTheProgramLeavesTheRecordAsItWas) {
     EXPECT_EQ(eval("gl.getActiveUniformEx(vs, fs, '', 0).name"), "u_color");
     EXPECT_EQ(eval("var u = gl.getActiveUniformEx(vs, fs, '', 5); u.name + ',' + u.type"), "u_color,35666")
         << "what GL left in the record";
+}
+
+// A shader that compiles has an empty log; one that does not has the compiler's reason;
+// a program whose stages do not match has the linker's, and answers LINK_STATUS false
+// after a program that linked answered true.
+TEST_F(WebGLQueriesTest, InfoLogsGiveTheCompilersAndTheLinkersWords) {
+    eval(
+        "window.broken = 'precision mediump float; void main() { gl_FragColor = vec4(1.0) }';"
+        "window.unmatched = 'precision mediump float; varying vec2 v_uv;"
+        " void main() { gl_FragColor = vec4(v_uv, 0.0, 1.0); }';");
+    const struct Case {
+        const char* name;
+        std::string query;
+        bool error;  // the log holds an error; else it is empty
+    } cases[] = {
+        {"a vertex shader that compiles", "gl.getShaderInfoLogEx(0x8B31, vs)", false},
+        {"a fragment shader that compiles", "gl.getShaderInfoLogEx(0x8B30, fs)", false},
+        {"a fragment shader that does not", "gl.getShaderInfoLogEx(0x8B30, broken)", true},
+        {"a vertex shader that names what it never declared",
+         "gl.getShaderInfoLogEx(0x8B31, 'void main() { gl_Position = nowhere; }')", true},
+        {"a program that links", "gl.getProgramInfoLogEx(vs, fs, '')", false},
+        {"a program whose stages do not match", "gl.getProgramInfoLogEx(vs, unmatched, '')", true},
+        {"a program of a shader that does not compile", "gl.getProgramInfoLogEx(vs, broken, '')", true},
+        {"the same program again", "gl.getProgramInfoLogEx(vs, unmatched, '')", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(eval("typeof " + c.query), "string");
+        const std::string log = eval(c.query);
+        if (c.error) {
+            EXPECT_NE(log.find("error"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
+    // GL_LINK_STATUS
+    EXPECT_EQ(eval("gl.getProgramParameterEx(vs, fs, '', 0x8B82)"), "1");
+    EXPECT_EQ(eval("gl.getProgramParameterEx(vs, unmatched, '', 0x8B82)"), "0");
+    EXPECT_EQ(eval("gl.getActiveUniformEx(vs, unmatched, '', 0).name"), "");
+}
+
+TEST_F(WebGLQueriesTest, AShaderLogOfNoShaderTypeIsEmptyAndSaid) {
+    omsa_test::LogCapture log;
+    EXPECT_EQ(eval("gl.getShaderInfoLogEx(1, vs)"), "");
+    EXPECT_TRUE(log.contains("WebGLContext.getShaderInfoLogEx: 1 is no shader type (35633 vertex, 35632 fragment)"))
+        << log.text();
 }
 
 }  // namespace OMSA_UNITY_ID

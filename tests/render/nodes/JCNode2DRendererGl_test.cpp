@@ -1,7 +1,7 @@
 // The node renderer's cache and mask canvases on a real GL context: a cached subtree
-// drawn again without change, masks that lead back to the node they mask, and cache or
-// mask canvases too large for a render target. Nodes are drawn into a 16 x 16 screen
-// canvas and read back pixel by pixel.
+// drawn again without change, masks that lead back to the node they mask, cache or
+// mask canvases too large for a render target, and graphics lists whose transforms stay
+// their own. Nodes are drawn into a 16 x 16 screen canvas and read back pixel by pixel.
 #include "render/nodes/JCNode2DRenderer.h"
 
 #include <GLES2/gl2.h>
@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "render/gl/Mesh2DFixture.h"
 #include "common/JCSystemConfig.h"
-#include "render/gpu/JCBrennMesh2D.h"
 #include "render/canvas/JCHtml5Context.h"
 #include "render/canvas/JCHtml5Render.h"
 #include "render/canvas/JCHtml5RenderManager.h"
+#include "render/gl/Mesh2DFixture.h"
+#include "render/gpu/JCBrennMesh2D.h"
+#include "render/graphics/JCGraphics.h"
+#include "render/graphics/JCGraphicsCmdDispath.h"
 #include "render/images/JCImageManager.h"
 #include "render/nodes/JCNode2D.h"
+#include "support/CmdRecords.h"
 #include "support/LogCapture.h"
 
 namespace omsa_test {
@@ -67,6 +70,7 @@ protected:
             if (n->getCacheCanvas() != nullptr) n->getCacheCanvas()->invalidGLRes();
         }
         m_vNodes.clear();
+        m_vLists.clear();
         if (m_pMain) m_pMain->invalidGLRes();
         m_pMain.reset();
         m_kRegistry.releaseRetired();
@@ -94,6 +98,15 @@ protected:
     }
 
     JCHtml5Context& main() { return *m_pMain->getContext(); }
+    // A graphics list of the records written by write, which get its id.
+    omsa::JCGraphics* graphicsList(int id, const std::function<void(omsa_test::CmdRecords&)>& write) {
+        omsa::JCRenderManagers managers;
+        m_vLists.push_back(std::make_unique<omsa::JCGraphicsCmdDispath>(id, managers, 1));
+        omsa_test::CmdRecords r(id);
+        write(r);
+        r.playTo(*m_vLists.back());
+        return m_vLists.back()->getGraphics();
+    }
     // Draws root into the cleared screen canvas; the vertices it pushed into the screen
     // canvas's mesh are counted before the mesh is sent to GL.
     int frame(JCNode2D* root) {
@@ -103,6 +116,15 @@ protected:
         const int pushed = main().getMesh()->getVertexNum() - before;
         main().renderToGpu();
         return pushed;
+    }
+
+    // Every pixel of the screen, row by row.
+    std::vector<uint32_t> screen() {
+        std::vector<uint32_t> all;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) all.push_back(pixel(x, y));
+        }
+        return all;
     }
 
     void expectPixel(int x, int y, uint32_t expected) {
@@ -115,6 +137,7 @@ protected:
     omsa::JCHtml5RenderManager m_kRegistry;
     std::unique_ptr<JCHtml5Render> m_pMain;
     std::vector<std::unique_ptr<JCNode2D>> m_vNodes;
+    std::vector<std::unique_ptr<omsa::JCGraphicsCmdDispath>> m_vLists;
     int m_nSavedInnerHeight = 0;
 };
 
@@ -363,6 +386,102 @@ TEST_F(NodeGlTest, AMaskLoopRefusedOnceLeavesTheCachesAsTheyWere) {
         expectPixel(7, y, kRed.pixel);
     }
 }
+
+// ---- Graphics lists ----
+
+struct ListState {
+    const char* name;
+    // The records before the list's red 4 x 4 square at (0, 0), which they move, turn,
+    // grow or fade.
+    std::function<void(omsa_test::CmdRecords&)> before;
+    // A pixel the square covers as the records leave it, and its colour.
+    int x, y;
+    uint32_t pixel;
+};
+
+class GraphicsListStateGl : public NodeGlTest, public testing::WithParamInterface<ListState> {};
+
+// A transform, alpha or blend mode in a node's graphics list acts on the list's own
+// drawing only: the sibling drawn after the node, the canvas's own drawing after the
+// tree and every later frame find the canvas as it was, so frames some apart are the
+// same picture.
+TEST_P(GraphicsListStateGl, StaysInsideTheList) {
+    using omsa::JCGraphicsCmd;
+    JCNode2D* root = node(1);
+    JCNode2D* shows = node(2);
+    shows->graphics(graphicsList(20,
+                                 [](omsa_test::CmdRecords& r) {
+                                     GetParam().before(r);
+                                     r.cmd(JCGraphicsCmd::drawRect).fs({0, 0, 4, 4, 1}).u(kRed.argb).u(0).i(-2);
+                                 }),
+                    true);
+    root->addChildAt(shows, -1);
+    root->addChildAt(box(3, 0, 12, 4, 4, kGreen), -1);
+    std::vector<uint32_t> first;
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        clear(0, 0, 0, 1);
+        root->render(&main(), 0, 0);
+        // The canvas's own drawing after the tree: a blue square at (12, 0).
+        main().setFillStyle(kBlue.argb);
+        main().fillRect(12, 0, 4, 4);
+        main().renderToGpu();
+        expectPixel(GetParam().x, GetParam().y, GetParam().pixel);
+        expectPixel(1, 13, kGreen.pixel);
+        expectPixel(3, 15, kGreen.pixel);
+        expectPixel(5, 13, kBlack);
+        expectPixel(13, 1, kBlue.pixel);
+        expectPixel(11, 1, kBlack);
+        EXPECT_TRUE(main().state()->m_kMatrix.isIdentity());
+        EXPECT_FLOAT_EQ(main().state()->m_fAlpha, 1.f);
+        const std::vector<uint32_t> picture = screen();
+        if (f == 0) {
+            first = picture;
+            continue;
+        }
+        for (size_t i = 0; i < picture.size(); ++i) {
+            EXPECT_TRUE(near(picture[i], first[i], 1)) << "pixel (" << i % kSide << ", " << i / kSide << ") is "
+                                                       << hex(picture[i]) << ", was " << hex(first[i]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, GraphicsListStateGl,
+                         testing::Values(
+                             // A quarter turn about (4, 4) puts the square at (4, 0) to (8, 4).
+                             ListState{"rotate",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::rotate).fs({1.5707964f, 4, 4});
+                                       },
+                                       6, 2, kRed.pixel},
+                             ListState{"translate",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::translate).fs({4, 0});
+                                       },
+                                       6, 2, kRed.pixel},
+                             ListState{"scale",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::scale).fs({2, 2, 0, 0});
+                                       },
+                                       6, 6, kRed.pixel},
+                             ListState{"transform",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::transform).fs({1, 0, 0, 1, 4, 0});
+                                       },
+                                       6, 2, kRed.pixel},
+                             // Half the red over black, premultiplied.
+                             ListState{"alpha",
+                                       [](omsa_test::CmdRecords& r) { r.cmd(omsa::JCGraphicsCmd::alpha).f(0.5f); }, 2,
+                                       2, 0xFF000080u},
+                             // A list that pairs its own save and restore draws as it always did.
+                             ListState{"save_translate_restore",
+                                       [](omsa_test::CmdRecords& r) {
+                                           r.cmd(omsa::JCGraphicsCmd::save);
+                                           r.cmd(omsa::JCGraphicsCmd::translate).fs({4, 0});
+                                           r.cmd(omsa::JCGraphicsCmd::restore);
+                                       },
+                                       2, 2, kRed.pixel}),
+                         [](const testing::TestParamInfo<ListState>& info) { return std::string(info.param.name); });
 
 }  // namespace OMSA_UNITY_ID
 }  // namespace omsa_test

@@ -641,6 +641,179 @@ TEST_F(JCWebGLRenderGl, TextUploadsTakeTheTextsGlyphAtItsOwnSize) {
     canvas.clearRenderThreadData();
 }
 
+// ---- Mistakes, as the script wrote them ----
+
+// The script's numbers, far from the names GL gives a new context's objects, so that a
+// line naming GL's would not pass.
+constexpr int32_t kMistakeProgram = 41, kMistakeVertex = 42, kMistakeFragment = 43, kMistakeBuffer = 44;
+constexpr int32_t kMistakeSlot = 50007;
+
+// A shader of the script's number, type and source, compiled.
+void compiledShader(CmdRecords& r, int32_t id, GLenum type, const char* source) {
+    r.cmd(JCWebGLCmd::createShader).i(static_cast<int32_t>(type)).i(id);
+    r.cmd(JCWebGLCmd::shaderSource).i(id).text(source);
+    r.cmd(JCWebGLCmd::compileShader).i(id);
+}
+// The program of the two sources (a null one is not attached), linked.
+void linkedProgram(CmdRecords& r, const char* vertex, const char* fragment) {
+    r.cmd(JCWebGLCmd::createProgram).i(kMistakeProgram);
+    if (vertex != nullptr) {
+        compiledShader(r, kMistakeVertex, GL_VERTEX_SHADER, vertex);
+        r.cmd(JCWebGLCmd::attachShader).i(kMistakeProgram).i(kMistakeVertex);
+    }
+    if (fragment != nullptr) {
+        compiledShader(r, kMistakeFragment, GL_FRAGMENT_SHADER, fragment);
+        r.cmd(JCWebGLCmd::attachShader).i(kMistakeProgram).i(kMistakeFragment);
+    }
+    r.cmd(JCWebGLCmd::linkProgram).i(kMistakeProgram);
+}
+
+// A program that cannot be linked is said with the script's numbers of the program and
+// its shaders, and with the compiler's or the linker's reason.
+TEST_F(JCWebGLRenderGl, AProgramThatCannotLinkIsSaidByTheScriptsNumbersWithTheReason) {
+    const struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        std::string line;  // how the line starts
+        bool reason;       // a compiler's or linker's error follows
+    } cases[] = {
+        {"a shader that does not compile", kVertex, "precision mediump float; void main() { gl_FragColor = vec4(1.0) }",
+         "JCWebGLRender::linkProgram skipped: shader 43 of program 41 did not compile: ", true},
+        {"no vertex shader", nullptr, kFragment,
+         "JCWebGLRender::linkProgram skipped: program 41 needs one vertex and one fragment shader; it has 0 vertex and "
+         "1 fragment shaders",
+         false},
+        {"stages that do not match", kVertex,
+         "precision mediump float; varying vec2 v_uv; void main() { gl_FragColor = vec4(v_uv, 0.0, 1.0); }",
+         "JCWebGLRender::linkProgram: program 41 did not link: ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pWebGL = std::make_unique<JCWebGLRender>(1, m_pImages.get(), nullptr, m_pLayer.get());
+        omsa_test::LogCapture log;
+        CmdRecords r{kGl};
+        linkedProgram(r, c.vertex, c.fragment);
+        play(r);
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines()) {
+            if (line.text.find("linkProgram") != std::string::npos) lines.push_back(line.text);
+        }
+        ASSERT_EQ(lines.size(), 1u) << log.text();
+        EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+        if (c.reason) {
+            EXPECT_NE(lines[0].find("error", c.line.size()), std::string::npos) << lines[0];
+            EXPECT_EQ(lines[0].find('\n'), std::string::npos) << "one line: " << lines[0];
+        }
+        m_pLayer->deleteAllGPURes();
+    }
+}
+
+// Draws and pointers outside their buffers name the buffer and the attribute by the
+// script's numbers.
+TEST_F(JCWebGLRenderGl, DrawsOutsideTheirBuffersNameTheScriptsBufferAndLocation) {
+    omsa_test::LogCapture log;
+    CmdRecords r{kGl};
+    linkedProgram(r, kVertex, kFragment);
+    r.cmd(JCWebGLCmd::useProgram).i(kMistakeProgram);
+    r.cmd(JCWebGLCmd::getAttribLocation).i(kMistakeProgram).i(kMistakeSlot).text("a_pos");
+    r.cmd(JCWebGLCmd::createBuffer).i(kMistakeBuffer);
+    r.cmd(JCWebGLCmd::bindBuffer).i(GL_ARRAY_BUFFER).i(kMistakeBuffer);
+    r.cmd(JCWebGLCmd::bufferData_vector).i(GL_ARRAY_BUFFER).i(GL_STATIC_DRAW).floats({0.f, 0.f});
+    r.cmd(JCWebGLCmd::vertexAttribPointer).i(kMistakeSlot).i(2).i(GL_FLOAT).bytes4(0, 0, 0, 0).i(8).i(0);
+    r.cmd(JCWebGLCmd::enableVertexAttribArray).i(kMistakeSlot);
+    r.cmd(JCWebGLCmd::drawArrays).i(GL_TRIANGLES).i(0).i(3);
+    r.cmd(JCWebGLCmd::vertexAttribPointer).i(kMistakeSlot).i(2).i(GL_FLOAT).bytes4(0, 0, 0, 0).i(8).i(64);
+    play(r);
+    EXPECT_TRUE(
+        log.contains("JCWebGLRender::drawArrays skipped: attribute 50007 needs 24 bytes of buffer 44, which "
+                     "has 8"))
+        << log.text();
+    EXPECT_TRUE(log.contains("JCWebGLRender::vertexAttribPointer skipped: offset 64 lies outside buffer 44"))
+        << log.text();
+}
+
+struct UnknownEnums {
+    const char* name;
+    std::function<void(CmdRecords&)> records;
+    std::vector<std::string> lines;  // each said exactly once
+};
+
+class WebGLUnknownEnums : public JCWebGLRenderGl, public testing::WithParamInterface<UnknownEnums> {};
+
+// A call with an enum WebGL 1 does not know (OpenGL ES 3's, here) does nothing, as
+// WebGL's INVALID_ENUM; the first such call of each command in a context is said, by the
+// call's name, and the records after it are carried out.
+TEST_P(WebGLUnknownEnums, DoNothingAndAreSaidOnceForEachCall) {
+    omsa_test::LogCapture log;
+    // Twice in a frame, and once more in the next.
+    for (int frame = 0; frame < 2; ++frame) {
+        CmdRecords r{kGl};
+        GetParam().records(r);
+        if (frame == 0) GetParam().records(r);
+        clearTo(r, 1.f, 0.f, 0.f);
+        play(r);
+        EXPECT_EQ(pixel(2, 2), kRed);
+    }
+    for (const std::string& line : GetParam().lines) {
+        EXPECT_EQ(log.count(line), 1u) << line << "\n" << log.text();
+    }
+    EXPECT_EQ(log.count("is no enum of WebGL 1"), GetParam().lines.size()) << log.text();
+    EXPECT_FALSE(log.contains("Fail to execute")) << log.text();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "GL was given none of them";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, WebGLUnknownEnums,
+    testing::Values(
+        // Left on, it would throw away the clear after it.
+        UnknownEnums{"a_cap",
+                     [](CmdRecords& r) { r.cmd(JCWebGLCmd::enable).i(0x8C89 /* RASTERIZER_DISCARD */); },
+                     {"JCWebGLRender::enable skipped: cap 0x8c89 is no enum of WebGL 1"}},
+        UnknownEnums{
+            "texture_formats_and_parameters",
+            [](CmdRecords& r) {
+                r.cmd(JCWebGLCmd::createTexture).i(45).cmd(JCWebGLCmd::bindTexture).i(GL_TEXTURE_2D).i(45);
+                r.cmd(JCWebGLCmd::texImage2D_09)
+                    .i(GL_TEXTURE_2D)
+                    .i(0)
+                    .i(0x8229 /* R8 */)
+                    .i(4)
+                    .i(4)
+                    .i(0)
+                    .i(0x1903 /* RED */)
+                    .i(GL_UNSIGNED_BYTE)
+                    .i(0)
+                    .i(0)
+                    .i(-1);
+                r.cmd(JCWebGLCmd::texSubImage2D)
+                    .i(GL_TEXTURE_2D)
+                    .i(0)
+                    .i(0)
+                    .i(0)
+                    .i(GL_RGBA)
+                    .i(0x8368 /* UNSIGNED_INT_2_10_10_10_REV */)
+                    .i(0)
+                    .i(0)
+                    .i(1);
+                r.cmd(JCWebGLCmd::texParameteri).i(GL_TEXTURE_2D).i(GL_TEXTURE_WRAP_S).i(0x812D /* CLAMP_TO_BORDER */);
+            },
+            {"JCWebGLRender::texImage2D skipped: internalformat 0x8229 is no enum of WebGL 1",
+             "JCWebGLRender::texSubImage2D skipped: type 0x8368 is no enum of WebGL 1",
+             "JCWebGLRender::texParameteri skipped: param 0x812d is no enum of WebGL 1"}},
+        UnknownEnums{"buffers_draws_and_blending",
+                     [](CmdRecords& r) {
+                         r.cmd(JCWebGLCmd::bindBuffer).i(0x8A11 /* UNIFORM_BUFFER */).i(0);
+                         r.cmd(JCWebGLCmd::bufferData_size).i(GL_ARRAY_BUFFER).i(0x88E1 /* STREAM_READ */).i(16);
+                         r.cmd(JCWebGLCmd::drawArrays).i(0x000A /* LINES_ADJACENCY */).i(0).i(3);
+                         r.cmd(JCWebGLCmd::blendFunc).u16(GL_ONE, GL_SRC_ALPHA_SATURATE);
+                     },
+                     {"JCWebGLRender::bindBuffer skipped: target 0x8a11 is no enum of WebGL 1",
+                      "JCWebGLRender::bufferData skipped: usage 0x88e1 is no enum of WebGL 1",
+                      "JCWebGLRender::drawArrays skipped: mode 0xa is no enum of WebGL 1",
+                      "JCWebGLRender::blendFunc skipped: dfactor 0x308 is no enum of WebGL 1"}}),
+    [](const testing::TestParamInfo<UnknownEnums>& info) { return std::string(info.param.name); });
+
 TEST_F(JCWebGLRenderGl, DeleteAllGPUResDeletesWhatEveryContextMade) {
     CmdRecords r{kGl};
     programAndTriangle(r);

@@ -3,15 +3,20 @@
 // script. Constructing it creates the render-side WebGL dispatcher under the object's
 // render object id (public record createWebGLContext); finalising it deletes that
 // dispatcher (deleteWebGLContext, through the delete buffer). The script encodes the
-// WebGL calls itself as records addressed to "brennID". This object answers the three
-// queries the stream cannot, since the script needs their result at once: they run on
-// the render thread while the script thread waits.
+// WebGL calls itself as records addressed to "brennID". This object answers the queries
+// the stream cannot, since the script needs their result at once: they run on the render
+// thread while the script thread waits. The frame's records have not reached the render
+// side when the script asks, so the queries take the texts the script gave its shaders,
+// not their numbers.
 //
-// The queries build their program from the three texts the script passes (vertex
-// source, fragment source, define text) and keep it while the texts stay the same. The
-// program is made and used on the render thread only; when the object goes, it is handed
-// to the renderer's GL layer, which deletes it on the render thread.
+// The program queries build their program from the three texts the script passes
+// (vertex source, fragment source, define text) and keep it while the texts stay the
+// same. The program is made and used on the render thread only; when the object goes,
+// it is handed to the renderer's GL layer, which deletes it on the render thread. The
+// info-log queries compile (and link) the texts anew, unless they are the texts of the
+// last such query, whose answer is kept.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +58,12 @@ public:
     int getProgramParameterEx(const char* vertex, const char* fragment, const char* defines, int parameter);
     JSValueRef getActiveAttribEx(const char* vertex, const char* fragment, const char* defines, int index);
     JSValueRef getActiveUniformEx(const char* vertex, const char* fragment, const char* defines, int index);
+    // WebGL 1's getShaderInfoLog of a shader of type (VERTEX_SHADER or FRAGMENT_SHADER)
+    // given source and compiled: the compiler's log, empty when it had nothing to say.
+    std::string getShaderInfoLogEx(int type, const char* source);
+    // WebGL 1's getProgramInfoLog of the program of the two sources, each after the
+    // define text, linked: the linker's log, empty when it had nothing to say.
+    std::string getProgramInfoLogEx(const char* vertex, const char* fragment, const char* defines);
 
     // How many programs the queries have built (tests).
     int getProgramBuildCount() const { return m_nProgramBuilds; }
@@ -77,6 +88,17 @@ private:
     std::string m_sFragment;
     std::string m_sDefines;
     int m_nProgramBuilds = 0;
+    // The texts and the answer of the last info-log query of each kind.
+    struct LogQuery {
+        bool m_bAsked = false;
+        std::string m_sKey;
+        std::string m_sLog;
+    };
+    LogQuery m_kShaderLog;
+    LogQuery m_kProgramLog;
+    // Runs fn on the render thread and keeps its answer for key; the kept answer when
+    // the key is that of the last query.
+    std::string infoLog(LogQuery& last, std::string key, const std::function<std::string()>& fn);
 };
 
 }  // namespace omsa
