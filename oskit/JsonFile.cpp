@@ -60,23 +60,59 @@ bool JsonFile::write(const std::string& path, const nlohmann::json& value, mode_
     return writeWholeFile(path, value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace), mode);
 }
 
-std::string JsonFile::moveAside(const std::string& path, const std::string& suffix) {
-    // Enough numbers for every damage a person would look at; past them the file stays.
-    constexpr int kMostCopies = 1000;
+namespace {
+
+// The name of the nth copy of path: PATH + suffix for the first, PATH + suffix + ".n" after.
+std::string copyName(const std::string& path, const std::string& suffix, int n) {
+    std::string name = path;
+    name += suffix;
+    if (n > 1) {
+        name += '.';
+        name += std::to_string(n);
+    }
+    return name;
+}
+
+// Gives the file at path the name aside when no file has that name: 0, or the errno
+// (EEXIST when the name is taken).
+int takeFreeName(const std::string& path, const std::string& aside) {
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot refuse to replace: a new name is taken by a link.
+    if (link(path.c_str(), aside.c_str()) != 0) return errno;
+    unlink(path.c_str());
+    return 0;
+}
+
+}  // namespace
+
+JsonFile::Aside JsonFile::moveAside(const std::string& path, const std::string& suffix) {
+    Aside aside;
     for (int n = 1; n <= kMostCopies; ++n) {
-        const std::string aside = path + suffix + (n == 1 ? std::string() : "." + std::to_string(n));
-        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) return std::string();
-        // A file system that cannot refuse to replace: a new name is taken by a link.
-        if (link(path.c_str(), aside.c_str()) == 0) {
-            unlink(path.c_str());
+        aside.name = copyName(path, suffix, n);
+        const int error = takeFreeName(path, aside.name);
+        aside.moved = error == 0;
+        if (error != EEXIST) {
+            errno = error;
             return aside;
         }
-        if (errno != EEXIST) return std::string();
     }
-    errno = EEXIST;
-    return std::string();
+    // Every name is taken: the oldest copy goes, the others move down one number in
+    // their order, and the last number is free for the file.
+    aside.name = copyName(path, suffix, kMostCopies);
+    for (int n = 2; n <= kMostCopies; ++n) {
+        const std::string from = copyName(path, suffix, n);
+        const std::string to = copyName(path, suffix, n - 1);
+        if (std::rename(from.c_str(), to.c_str()) == 0) {
+            if (n == 2) aside.dropped = to;
+        } else if (errno != ENOENT) {
+            return aside;
+        }
+    }
+    const int error = takeFreeName(path, aside.name);
+    aside.moved = error == 0;
+    errno = error;
+    return aside;
 }
 
 JsonFile::Stamp JsonFile::stampOf(const std::string& path) {
@@ -113,14 +149,20 @@ const nlohmann::json& JsonFile::object(const std::string& path) {
             break;
         case Read::Damaged: {
             // Kept for whoever wants to look; the store starts over.
-            const std::string aside = moveAside(path);
-            if (!aside.empty()) {
-                writeStderrLine(m_sName + ": " + path + " is damaged (" + read.error + "); moved to " + aside);
+            const Aside aside = moveAside(path);
+            const int error = errno;
+            if (aside.moved) {
+                std::string line = m_sName + ": " + path + " is damaged (" + read.error + "); moved to " + aside.name;
+                if (!aside.dropped.empty()) {
+                    line += " (" + std::to_string(kMostCopies) + " copies at most: the oldest, " + aside.dropped +
+                            ", is dropped and the others are numbered one less)";
+                }
+                writeStderrLine(line);
                 m_kStamp = stampOf(path);
             } else {
                 m_bUnreadable = true;
                 writeStderrLine(m_sName + ": " + path + " is damaged (" + read.error + ") and cannot be moved to " +
-                                path + ".corrupt (" + std::strerror(errno) +
+                                aside.name + " (" + std::strerror(error) +
                                 "): going on without it, and it is not written");
             }
             break;

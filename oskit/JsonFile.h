@@ -5,8 +5,8 @@
 // the kept object to a new file that is flushed and then replaces the old one, so a
 // reader never sees half a file. A file that is no JSON object (cut short, not an object,
 // invalid UTF-8, nested too deep) is moved aside to PATH.corrupt (PATH.corrupt.2 and so on
-// when an earlier one is there) with a line on standard error, never read as empty and
-// then overwritten; a file that cannot be read (a folder,
+// when an earlier one is there; past the last number the oldest copy goes) with a line on
+// standard error, never read as empty and then overwritten; a file that cannot be read (a folder,
 // no permission) is reported once and left alone: the store goes on without it and its
 // writes fail. Callers lock around a read-change-write.
 #include <nlohmann/json.hpp>
@@ -31,10 +31,19 @@ public:
     // Writes the value with that file mode (the folder must exist), flushed before it
     // replaces the file; false on failure.
     static bool write(const std::string& path, const nlohmann::json& value, mode_t mode);
+    // What moveAside did.
+    struct Aside {
+        bool moved = false;   // else errno says why
+        std::string name;     // the copy the file became, or the name it could not take
+        std::string dropped;  // the oldest copy, when it was dropped to make room
+    };
+    // At most this many copies of one file are kept.
+    static constexpr int kMostCopies = 1000;
     // Moves a damaged file aside for whoever wants to look: to PATH + suffix, or, when an
     // earlier one is there, to PATH + suffix + ".2", ".3" and so on, so that no copy is
-    // written over. The name it took; empty (errno set) when it could not be moved.
-    static std::string moveAside(const std::string& path, const std::string& suffix = ".corrupt");
+    // written over. When all kMostCopies names are taken, the oldest copy (PATH + suffix)
+    // is dropped, the others move down one number and the file takes the last.
+    static Aside moveAside(const std::string& path, const std::string& suffix = ".corrupt");
 
     // A store's file; name starts its log lines.
     explicit JsonFile(std::string name) : m_sName(std::move(name)) {}

@@ -151,9 +151,9 @@ LocalNotificationStore::State LocalNotificationStore::loadLocked(const std::stri
         }
     }
     // Kept for whoever wants to look: the schedule starts over.
-    const std::string aside = JsonFile::moveAside(file);
+    const JsonFile::Aside aside = JsonFile::moveAside(file);
     writeStderrLine("LocalNotificationStore: " + file + " is not a notification store (" + why + "); " +
-                    (aside.empty() ? "it cannot be moved aside" : "moved to " + aside));
+                    (aside.moved ? "moved to " + aside.name : "it cannot be moved aside"));
     return State{};
 }
 

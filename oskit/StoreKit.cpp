@@ -418,9 +418,9 @@ void PaymentQueue::loadLocked() {
         }
     }
     // A file that cannot be read as a queue is kept aside, not overwritten.
-    const std::string aside = JsonFile::moveAside(path, ".bad");
+    const JsonFile::Aside aside = JsonFile::moveAside(path, ".bad");
     std::fprintf(stderr, "oskit: the payment queue %s cannot be read (%s); it is moved to %s\n", path.c_str(),
-                 error.c_str(), aside.empty() ? "nowhere: it cannot be moved" : aside.c_str());
+                 error.c_str(), aside.moved ? aside.name.c_str() : "nowhere: it cannot be moved");
 }
 
 void PaymentQueue::saveLocked() {

@@ -3,8 +3,8 @@
 // beside it, flushing that to the disk and renaming it over the old one, so that a reader
 // finds the old file or the new one, never half of one. A process ended before the rename
 // leaves the new file behind: every such writer names its temporary here,
-// ".NAME.PID.N.partial" beside NAME, and the next start of the home removes those left
-// (removeTemporaries). Any thread. The naming is inline, so that the engine's core
+// ".NAME.PID.N.partial" beside NAME, and the next start of the home removes those that
+// ended processes left in the folders it writes (removeTemporaries). Any thread. The naming is inline, so that the engine's core
 // services, which do not link oskit, make the same names.
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oskit {
 
@@ -41,11 +42,12 @@ inline int openTemporaryFor(const std::string& path, unsigned mode, std::string&
 inline long temporaryOwner(std::string_view name) {
     if (name.size() <= kTemporaryEnd.size() + 5 || name.front() != '.' || !name.ends_with(kTemporaryEnd)) return 0;
     std::string_view rest = name.substr(1, name.size() - 1 - kTemporaryEnd.size());
-    // Two runs of digits from the end: the counter, then the process id.
+    // Two runs of digits from the end, the counter, then the process id; at most 18
+    // digits each, so that a number always fits a long.
     long numbers[2] = {0, 0};
     for (long& number : numbers) {
         const size_t dot = rest.rfind('.');
-        if (dot == std::string_view::npos || dot + 1 == rest.size() || rest.size() - dot > 20) return 0;
+        if (dot == std::string_view::npos || dot + 1 == rest.size() || rest.size() - dot > 19) return 0;
         for (size_t i = dot + 1; i < rest.size(); ++i) {
             if (rest[i] < '0' || rest[i] > '9') return 0;
             number = number * 10 + (rest[i] - '0');
@@ -66,8 +68,14 @@ struct RemovedTemporaries {
     uint64_t bytes = 0;
 };
 
-// Removes the temporaries that writes of ended processes left in the tree under dir
-// (links not followed); this process's own stay.
-RemovedTemporaries removeTemporaries(const std::string& dir);
+// Whether the process whose id a temporary's name holds has ended: no process has that
+// id now. A live process with the id (the writer, or a later process given the same id)
+// keeps the temporary; an id no process can have is no writer's.
+bool temporaryOwnerEnded(long owner);
+
+// Removes from each folder the temporaries whose writers ended; folders below them are
+// not looked into, links are not followed, and the temporaries of this process and of
+// every live one stay.
+RemovedTemporaries removeTemporaries(const std::vector<std::string>& folders);
 
 }  // namespace oskit

@@ -31,12 +31,15 @@
 #include "oskit/GlView.h"
 #include "oskit/Home.h"
 #include "oskit/Keyboard.h"
+#include "oskit/Keychain.h"
 #include "oskit/LocalNotification.h"
 #include "oskit/RunLoop.h"
 #include "oskit/SanitizedBuild.h"
 #include "oskit/ScreenDriver.h"
+#include "oskit/StoreKit.h"
 #include "oskit/TemporaryFile.h"
 #include "oskit/TouchDispatcher.h"
+#include "oskit/UserDefaults.h"
 #include "oskit/WebView.h"
 #include "oskit/web/WebEngine.h"
 #include "platform/CToObjectC.h"
@@ -299,6 +302,40 @@ int readArguments(int argc, char** argv, Options& options, std::vector<SimScript
     return -1;
 }
 
+// The folders in which the program itself replaces whole files through temporaries
+// (oskit/TemporaryFile.h), the home set: the stores (keychain, user defaults and the
+// vendor identifier, payment queue, notification schedule) and, under the writable root,
+// the engine's app cache (the scripts' saves, the images' restore files), each of its
+// applications' folders (file table, saved music) with their resource ids, the local
+// storage and the market's data files. Nothing below them is the program's own: the
+// game keeps its files there, and another home may lie there.
+std::vector<std::string> ownWriteFolders(const std::string& home) {
+    namespace fs = std::filesystem;
+    const std::string writableRoot = home + "/Library/Caches/";
+    std::vector<std::string> folders = {
+        fs::path(oskit::Keychain::path()).parent_path().string(),
+        fs::path(oskit::UserDefaults::path()).parent_path().string(),
+        fs::path(oskit::Device::vendorIdPath(home)).parent_path().string(),
+        fs::path(oskit::PaymentQueue::queuePath()).parent_path().string(),
+        fs::path(oskit::LocalNotificationStore::shared().path()).parent_path().string(),
+        writableRoot + "appCache",
+        writableRoot + "localstorage",
+        writableRoot + "marketInfo",
+    };
+    // The file cache names an application's folder "app" until one is chosen, then by
+    // eight hexadecimal digits of its URL's hash.
+    std::error_code ec;
+    for (fs::directory_iterator it(writableRoot + "appCache", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool hashed = name.size() == 8 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+        std::error_code typeError;
+        if ((name != "app" && !hashed) || !it->is_directory(typeError) || it->is_symlink(typeError)) continue;
+        folders.push_back(it->path().string());
+        folders.push_back((it->path() / "sourceid").string());
+    }
+    return folders;
+}
+
 // The bundle checked, the home made and locked, the device and the screen set up; false
 // (and why on standard error) when the run cannot go on.
 bool takeHomeAndBundle(const Options& options, HomeLock& homeLock) {
@@ -326,8 +363,8 @@ bool takeHomeAndBundle(const Options& options, HomeLock& homeLock) {
 
     oskit::setHomeDirectory(std::filesystem::absolute(home).string());
     // A run ended in the middle of a save left the save's new file beside the old one:
-    // the home is this run's alone now, so what earlier runs left goes.
-    const oskit::RemovedTemporaries removed = oskit::removeTemporaries(home);
+    // the home is this run's alone now, so what ended runs left in its folders goes.
+    const oskit::RemovedTemporaries removed = oskit::removeTemporaries(ownWriteFolders(home));
     if (removed.files > 0) {
         std::fprintf(stderr, "tarkoBT: removed %zu unfinished save%s (%llu bytes) left in %s\n", removed.files,
                      removed.files == 1 ? "" : "s", static_cast<unsigned long long>(removed.bytes), home.c_str());

@@ -22,6 +22,7 @@
 #include "servers/LoopbackServer.h"
 #include "servers/SoundServer.h"
 #include "support/ChildProcess.h"
+#include "support/LiveProcess.h"
 #include "support/ReadPng.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
@@ -274,24 +275,67 @@ TEST(tarkoBT, TheShaderCacheIsKeptUnderTheHome) {
 }
 
 // A run ended in the middle of a save left the save's new file beside the old one: the
-// home's next start removes what such runs left, wherever in the home, and nothing else.
-TEST(tarkoBT, TheNextStartRemovesWhatUnfinishedSavesLeft) {
+// home's next start removes those that ended processes left in the folders the program
+// itself writes, and nothing else: not a game's file that only looks like one, not the
+// write of a process still running, not what lies in another program's home inside
+// this one.
+struct LeftTemporary {
+    const char* path;  // under the test's folder; "PID" stands for its writer's id
+    bool writerEnded;  // else the writer still runs
+    bool removed;
+};
+
+const LeftTemporary kLeftTemporaries[] = {
+    {"home/Keychain/.keychain.json.PID.2.partial", true, true},
+    {"home/Library/Preferences/.defaults.json.PID.0.partial", true, true},
+    {"home/Library/.StoreKitQueue.json.PID.1.partial", true, true},
+    {"home/Library/Caches/appCache/.save.json.PID.0.partial", true, true},
+    {"home/Library/Caches/appCache/3f2a9c01/.filetable.txt.PID.7.partial", true, true},
+    {"home/Library/Caches/appCache/3f2a9c01/sourceid/.assetsid.PID.4.partial", true, true},
+    {"home/Library/Caches/localstorage/.t_localstorage.txt.PID.0.partial", true, true},
+    {"home/Library/Caches/marketInfo/.index.html.products.PID.3.partial", true, true},
+    // The game's files, named like temporaries.
+    {"home/Library/Caches/game/.level.bin.PID.17.partial", true, false},
+    {"home/Library/Caches/appCache/3f2a9c01/files/ab/.c0ffee.PID.1.partial", true, false},
+    {"home/Library/Caches/appCache/levels/.map.PID.2.partial", true, false},
+    // A write on its way in another process.
+    {"home/Keychain/.keychain.json.PID.5.partial", false, false},
+    {"home/Library/Caches/appCache/.save.json.PID.6.partial", false, false},
+    // Another program's home inside this one: a write on its way, and what a run of it
+    // left, which its own next start removes.
+    {"home/Library/Caches/appCache/other/Keychain/.keychain.json.PID.0.partial", false, false},
+    {"home/Library/Caches/appCache/other/Library/Preferences/.defaults.json.PID.1.partial", true, false},
+};
+
+TEST(tarkoBT, TheNextStartRemovesWhatEndedRunsLeftInItsOwnFolders) {
     omsa_test::TempDir dir;
     makeBundle(dir);
-    const std::string left[] = {"home/Library/Caches/.save.json.4194304.0.partial",
-                                "home/Library/Caches/game/.level.bin.4194304.17.partial",
-                                "home/Keychain/.keychain.json.4194303.2.partial"};
-    for (const std::string& name : left) omsa_test::writeFile(dir / name, std::string(1000, 'x'));
-    omsa_test::writeFile(dir / "home/Library/Caches/save.json", "{}");
-    omsa_test::writeFile(dir / "home/Library/Caches/notes.partial", "mine");
+    const omsa_test::LiveProcess writer;
+    ASSERT_GT(writer.pid(), 0);
+    // Above every process id the system gives (2^22 at most): no process has it.
+    const std::string ended = "4194304";
+    size_t removed = 0;
+    std::vector<std::string> paths;
+    for (const LeftTemporary& left : kLeftTemporaries) {
+        std::string path = left.path;
+        path.replace(path.find("PID"), 3, left.writerEnded ? ended : std::to_string(writer.pid()));
+        omsa_test::writeFile(dir / path, std::string(1000, 'x'));
+        paths.push_back(path);
+        removed += left.removed ? 1 : 0;
+    }
+    omsa_test::writeFile(dir / "home/Library/Caches/appCache/save.json", "{}");
+    omsa_test::writeFile(dir / "home/Library/Caches/appCache/notes.partial", "mine");
     RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + (dir / "home") + " --frames 2");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("tarkoBT: removed 3 unfinished saves (3000 bytes) left in " + (dir / "home")),
+    EXPECT_NE(r.output.find("tarkoBT: removed " + std::to_string(removed) + " unfinished saves (" +
+                            std::to_string(removed * 1000) + " bytes) left in " + (dir / "home")),
               std::string::npos)
         << r.output;
-    for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-    EXPECT_EQ(omsa_test::readFile(dir / "home/Library/Caches/save.json"), "{}");
-    EXPECT_EQ(omsa_test::readFile(dir / "home/Library/Caches/notes.partial"), "mine");
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(std::filesystem::exists(dir / paths[i]), !kLeftTemporaries[i].removed) << paths[i];
+    }
+    EXPECT_EQ(omsa_test::readFile(dir / "home/Library/Caches/appCache/save.json"), "{}");
+    EXPECT_EQ(omsa_test::readFile(dir / "home/Library/Caches/appCache/notes.partial"), "mine");
 }
 
 // Without --home each bundle plays in a home of its own, named after its folder and its

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "oskit/Home.h"
+#include "oskit/JsonFile.h"
 #include "oskit/JsonText.h"
 #include "oskit/Keychain.h"
 #include "oskit/UserDefaults.h"
@@ -89,6 +90,33 @@ TEST_F(JsonStores, EachDamagedFileIsKeptBesideTheEarlierOnes) {
         EXPECT_EQ(omsa_test::readFile(path + ".corrupt.3"), damaged[2]);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
+}
+
+// With every numbered copy there already, a damaged keychain still goes aside: the
+// oldest copy makes room, the others keep their order, and the save that found the
+// damage is written, so that a login is remembered. (The defaults share the code.)
+TEST_F(JsonStores, PastTheLastCopyTheOldestGoesAndTheSaveIsWritten) {
+    const int most = oskit::JsonFile::kMostCopies;
+    const std::string path = oskit::Keychain::path();
+    const auto copy = [&path](int n) { return n == 1 ? path + ".corrupt" : path + ".corrupt." + std::to_string(n); };
+    for (int n = 1; n <= most; ++n) omsa_test::writeFile(copy(n), "damage " + std::to_string(n));
+    omsa_test::writeFile(path, "{\"TC_pwd\": ");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(oskit::Keychain::shared().save("TC_pwd", "pw"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("keychain: " + path + " is damaged ("), std::string::npos) << said;
+    EXPECT_NE(said.find("; moved to " + copy(most) + " (" + std::to_string(most) + " copies at most: the oldest, " +
+                        copy(1) + ", is dropped and the others are numbered one less)\n"),
+              std::string::npos)
+        << said;
+    // The login is remembered: on the disk, and as the keychain answers.
+    EXPECT_EQ(json::parse(omsa_test::readFile(path)), json({{"TC_pwd", "pw"}}));
+    json pw;
+    EXPECT_TRUE(oskit::Keychain::shared().load("TC_pwd", pw));
+    EXPECT_EQ(pw, "pw");
+    for (int n = 1; n < most; ++n) ASSERT_EQ(omsa_test::readFile(copy(n)), "damage " + std::to_string(n + 1)) << n;
+    EXPECT_EQ(omsa_test::readFile(copy(most)), "{\"TC_pwd\": ");
+    EXPECT_FALSE(std::filesystem::exists(copy(most + 1)));
 }
 
 TEST_F(JsonStores, APathThatCannotBeReadIsReportedAndLeftAlone) {

@@ -242,7 +242,9 @@ TEST_F(Screenful, ControlsOutOfReachAreThoseNoScrollBringsIntoSight) {
     NavigationItem& item = page->navigationItem();
     auto wide = std::make_shared<View>(Rect{0, 0, 80, 25});
     button("wideBarButton", "", {0, 0, 80, 25}, wide);
-    item.rightBarButtonItems = {BarButtonItem{.customView = wide}};
+    BarButtonItem wideItem;
+    wideItem.customView = wide;
+    item.rightBarButtonItems = {wideItem};
     static_cast<NavigationController*>(page->parentViewController())->updateNavigationBar();
     button("overlay", "", {300, 10, 60, 60}, game);
     std::vector<std::string> out;

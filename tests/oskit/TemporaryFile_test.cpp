@@ -1,15 +1,18 @@
 // The temporaries of whole-file writes: what a writer killed before its rename left is
-// found by its name and removed at the next start of the home; the saves themselves, the
-// temporaries of the process that looks and files that only look alike stay.
+// found by its name and removed at the next start of the home, in the folders it is told;
+// the saves themselves, the temporaries of the process that looks and of live ones, files
+// that only look alike and what lies below the folders stay.
 #include "oskit/TemporaryFile.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "support/LiveProcess.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -48,7 +51,7 @@ TEST(Temporaries, WhatAKilledWriterLeftIsRemovedAndNothingElse) {
     for (const std::string& name : lookAlikes) omsa_test::writeFile(home / name, "kept");
     ASSERT_EQ(namesUnder(home.path()).size(), 7u);
 
-    const oskit::RemovedTemporaries removed = oskit::removeTemporaries(home.path());
+    const oskit::RemovedTemporaries removed = oskit::removeTemporaries({home.path(), home / "Library/Caches"});
     EXPECT_EQ(removed.files, 1u);
     std::set<std::string> expected(std::begin(lookAlikes), std::end(lookAlikes));
     expected.insert("Library/Caches/save.json");
@@ -56,5 +59,58 @@ TEST(Temporaries, WhatAKilledWriterLeftIsRemovedAndNothingElse) {
     EXPECT_EQ(namesUnder(home.path()), expected);
     EXPECT_EQ(omsa_test::readFile(save), "the old save");
 }
+
+// Whose a temporary is, by the id in its name.
+enum class Writer { Ended, Live, ThisProcess, NoProcess };
+
+struct SweepCase {
+    const char* name;
+    const char* path;  // under the test's folder; the sweep is told of "stores"; ID is the writer's id
+    Writer writer;
+    bool removed;
+};
+
+class TemporarySweep : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(TemporarySweep, RemovesOnlyWhatEndedWritersLeftInTheFolders) {
+    const SweepCase& c = GetParam();
+    omsa_test::TempDir dir;
+    std::optional<omsa_test::LiveProcess> live;
+    std::string id;
+    switch (c.writer) {
+        // Above every process id the system gives (2^22 at most): no process has it.
+        case Writer::Ended: id = "4194304"; break;
+        case Writer::Live:
+            live.emplace();
+            ASSERT_GT(live->pid(), 0);
+            id = std::to_string(live->pid());
+            break;
+        case Writer::ThisProcess: id = std::to_string(::getpid()); break;
+        // 2^32 + 2^22: no process id, however a cut to 32 bits would read it.
+        case Writer::NoProcess: id = "4299161600"; break;
+    }
+    std::string path = c.path;
+    if (const size_t at = path.find("ID"); at != std::string::npos) path.replace(at, 2, id);
+    omsa_test::writeFile(dir / path, "left");
+    fs::create_directories(dir / "stores");
+
+    const oskit::RemovedTemporaries removed = oskit::removeTemporaries({dir / "stores"});
+    EXPECT_EQ(fs::exists(dir / path), !c.removed) << path;
+    EXPECT_EQ(removed.files, c.removed ? 1u : 0u);
+    EXPECT_EQ(removed.bytes, c.removed ? 4u : 0u);
+}
+
+const SweepCase kSweepCases[] = {
+    {"AnEndedWritersIsRemoved", "stores/.keychain.json.ID.0.partial", Writer::Ended, true},
+    {"ALiveWritersStays", "stores/.keychain.json.ID.0.partial", Writer::Live, false},
+    {"ThisProcesssStays", "stores/.keychain.json.ID.0.partial", Writer::ThisProcess, false},
+    {"OneBelowTheFolderStays", "stores/game/.level.bin.ID.17.partial", Writer::Ended, false},
+    {"OneBesideTheFolderStays", "game/.level.bin.ID.17.partial", Writer::Ended, false},
+    {"AnIdNoProcessCanHaveStays", "stores/.keychain.json.ID.0.partial", Writer::NoProcess, false},
+    {"NumbersTooLongForAnIdStay", "stores/.save.json.9999999999999999999.1.partial", Writer::Ended, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, TemporarySweep, testing::ValuesIn(kSweepCases),
+                         [](const testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace OMSA_UNITY_ID

@@ -532,7 +532,9 @@ TEST_F(LoginProgram, TheEventsTellWhatThePlayerSawAtEachStep) {
             if (watched.count(name) != 0) said.insert(name);
         }
         EXPECT_EQ(said, shown);
-        if (i > 0) EXPECT_NEAR(marks[i] - marks[i - 1], steps[i].seconds, 1e-3);
+        if (i > 0) {
+            EXPECT_NEAR(marks[i] - marks[i - 1], steps[i].seconds, 1e-3);
+        }
     }
     EXPECT_EQ(told[3], std::set<std::string>{"TCLoginVC"}) << "back from the agreement page";
     bool panelBack = false;

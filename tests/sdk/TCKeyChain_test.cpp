@@ -34,7 +34,11 @@ TEST(TCKeyChainUpdate, AKillAtAnyMomentOfASaveLosesNothing) {
         const pid_t writer = ::fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) {
-            for (long n = 1;; ++n) TCKeyChain::save(item, "v" + std::to_string(n));
+            for (long n = 1;; ++n) {
+                std::string value = "v";
+                value += std::to_string(n);
+                TCKeyChain::save(item, value);
+            }
         }
         const size_t steps = 1 + draw() % 12;
         size_t seen = 0;

@@ -86,7 +86,8 @@ bool replaceFile(const char* path, const std::function<bool(FILE*)>& write, cons
         return ok;
     }
     // The new file: a name of its own beside the old one, made by this call alone, which
-    // the home's next start removes should the process end before it takes the old one's place.
+    // the home's next start removes from the program's own folders should the process end
+    // before it takes the old one's place.
     std::string temporary;
     const int fd = oskit::openTemporaryFor(target, options.newMode, temporary);
     if (fd < 0) return false;

@@ -28,7 +28,7 @@ struct ReplaceOptions {
 
 // Replaces the file at path as a whole: `write` fills a new file beside it
 // (".NAME.PID.N.partial" in the same directory, oskit/TemporaryFile.h; the home's next start
-// removes one a killed process left), which is flushed to the disk and then renamed over path, so that
+// removes one a killed process left in the program's own folders), which is flushed to the disk and then renamed over path, so that
 // the file is either the old one or the new one, whenever the process is killed. A write
 // that fails (`write` returns false, the disk is full) leaves the old file as it was and
 // removes the new one. A device or pipe at path is written in place. False on any
