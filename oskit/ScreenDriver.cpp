@@ -227,6 +227,74 @@ std::vector<ScreenDriver::OutOfReach> ScreenDriver::controlsOutOfReach() {
     return out;
 }
 
+std::vector<std::string> ScreenDriver::outOfSight(const std::string& name) {
+    const std::vector<std::shared_ptr<Window>> windows = Window::windows();
+    std::vector<std::string> out;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isHidden()) continue;
+        std::vector<View*> named;
+        collect(*windows[i], name, named);
+        for (View* view : named) {
+            if (view->accessibilityIdentifier() != name) continue;  // named by its text
+            const Rect shown = visibleFrame(*view);
+            if (isEmpty(shown)) continue;
+            bool covered = false;
+            for (size_t j = i + 1; j < windows.size() && !covered; ++j) {
+                const Window& front = *windows[j];
+                covered = !front.isHidden() && front.alpha() >= 1 && front.backgroundColor().alpha >= 1 &&
+                          within(shown, front.frame());
+            }
+            if (!covered) continue;
+            std::string texts;
+            std::function<void(const View&)> walk = [&](const View& v) {
+                if (const std::string text = shownText(v); !text.empty()) texts += (texts.empty() ? "" : " ") + text;
+                for (const auto& sub : v.subviews()) walk(*sub);
+            };
+            walk(*view);
+            out.push_back(texts.empty() ? name : texts);
+        }
+    }
+    return out;
+}
+
+std::vector<ScreenDriver::Misfit> ScreenDriver::misfits() {
+    std::vector<Misfit> out;
+    const auto add = [&out](const View& view, const std::string& screen, const char* fault) {
+        const std::string name = view.accessibilityIdentifier().empty() ? view.className() : view.accessibilityIdentifier();
+        out.push_back({screen, name, fault, screenFrame(view)});
+    };
+    std::function<void(View&, const Window&)> walk = [&](View& view, const Window& window) {
+        if (view.isHidden() || view.alpha() < 0.01) return;
+        if (dynamic_cast<WebView*>(&view) != nullptr && !isEmpty(visibleFrame(view))) {
+            const Rect open = openArea(view), at = screenFrame(view);
+            if (at.y < open.y - 0.01 || at.y + at.height > open.y + open.height + 0.01) {
+                add(view, screenOf(view), "under a bar");
+            }
+        }
+        if (auto* tabs = dynamic_cast<TabBarController*>(view.viewController()); tabs != nullptr) {
+            ViewController* page = tabs->selectedViewController();
+            const std::shared_ptr<View>& bar = tabs->tabBar();
+            if (page != nullptr && page->isViewLoaded() && page->view()->superview() == &view) {
+                const double end = bar->isHidden() ? view.bounds().height : bar->frame().y;
+                const Rect f = page->view()->frame();
+                if (f.y + f.height < end - 0.01) {
+                    auto* nav = dynamic_cast<NavigationController*>(page);
+                    ViewController* top = nav != nullptr ? nav->topViewController() : page;
+                    add(*page->view(), top != nullptr ? top->className() : page->className(), "short of its area");
+                }
+            }
+        }
+        if (view.accessibilityIdentifier() == "cover" && !within(window.frame(), visibleFrame(view))) {
+            add(view, screenOf(view), "short of the window");
+        }
+        for (const auto& sub : view.subviews()) walk(*sub, window);
+    };
+    for (const auto& window : Window::windows()) {
+        if (!window->isHidden()) walk(*window, *window);
+    }
+    return out;
+}
+
 ScreenDriver::Found ScreenDriver::find(const std::string& target) {
     std::vector<View*> candidates;
     for (const auto& window : Window::windows()) {
