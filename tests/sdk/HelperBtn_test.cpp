@@ -248,7 +248,7 @@ TEST_F(HelperBtnTest, OverlaysGoInFrontOfTheOpenCentre) {
         EXPECT_EQ(oskit::Window::windowOf(*centre.lock()->subviews().back()), centre.lock().get());
         TCGameOverView::showIn(*QDLWindowManager::topWindow());
         EXPECT_NE(dynamic_cast<TCGameOverView*>(centre.lock()->subviews().back().get()), nullptr);
-        EXPECT_EQ(notices(), 0u);
+        for (const auto& v : m_pGame->subviews()) EXPECT_EQ(dynamic_cast<TCGameOverView*>(v.get()), nullptr);
         // Leaving: the game's window takes the overlays again at once.
         back();
         EXPECT_EQ(QDLWindowManager::topWindow(), m_pGame);
