@@ -76,11 +76,22 @@ bool within(const Rect& a, const Rect& b) {
            a.y + a.height <= b.y + b.height + kSlack;
 }
 
+// Where the view lies among the subviews of its parent (the later, the more in front).
+size_t indexIn(const View& parent, const View& child) {
+    const auto& subs = parent.subviews();
+    for (size_t i = 0; i < subs.size(); ++i) {
+        if (subs[i].get() == &child) return i;
+    }
+    return 0;
+}
+
 // Where on the screen the control can be seen: the screen less the navigation bars and
-// tab bars in front of the pages of the containers it lies in.
+// tab bars in front of the pages of the containers it lies in (a cover laid over a bar,
+// and what it holds, lie in front of it).
 Rect openArea(const View& control) {
     double top = 0, bottom = Screen::main().height();
-    for (const View* v = control.superview(); v != nullptr; v = v->superview()) {
+    const View* below = &control;  // the ancestor of the control that v holds
+    for (const View* v = control.superview(); v != nullptr; below = v, v = v->superview()) {
         ViewController* owner = v->viewController();
         const View* bar = nullptr;
         bool atTheFoot = false;
@@ -91,6 +102,7 @@ Rect openArea(const View& control) {
             atTheFoot = true;
         }
         if (bar == nullptr || bar->isHidden() || bar->superview() != v || control.isDescendantOf(*bar)) continue;
+        if (indexIn(*v, *below) > indexIn(*v, *bar)) continue;  // in front of the bar
         const Rect f = ScreenDriver::screenFrame(*bar);
         if (atTheFoot) {
             bottom = std::min(bottom, f.y);

@@ -184,6 +184,8 @@ protected:
                                                                            {"data", "P77"},
                                                                            {"token", "PUB"},
                                                                            {"realNameInfo", {{"age", "20"}}}}));
+            // The player's real name is known: the login ends with no toast of its own.
+            m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
         }
     }
 
@@ -384,9 +386,9 @@ TEST_P(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
 // The account tab's pages that push over the tab bar, and what it shows in front of it.
 TEST_P(ScreenTourCentrePushed, TheAccountTabsPushedPages) {
     tour({
-        {"TCSuWalletVC-pushed", kCentre + scrolled("scrollView") + "tap doShowWalletVC\nsdk idle\nadvance 1\n"},
-        {"TCSuBillVC-pushed", kCentre + scrolled("scrollView") + "tap goToPtbVc\nsdk idle\nadvance 1\n"},
-        {"TCSuCouponVC-pushed", kCentre + scrolled("scrollView") + "tap goToCouponVc\nsdk idle\nadvance 1\n"},
+        {"TCSuWalletVC-pushed", kCentre + "tap doShowWalletVC\nsdk idle\nadvance 1\n"},
+        {"TCSuBillVC-pushed", kCentre + "tap goToPtbVc\nsdk idle\nadvance 1\n"},
+        {"TCSuCouponVC-pushed", kCentre + "tap goToCouponVc\nsdk idle\nadvance 1\n"},
     });
 }
 
