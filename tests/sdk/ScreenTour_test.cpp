@@ -398,7 +398,8 @@ TEST_P(ScreenTourCentreCovers, TheAccountTabsCoversAndToasts) {
         {"TCSuForgetView-cover", kCentre + scrolled("scrollView") + "tap showForgetView\nadvance 1\n"},
         {"TCSuUserVC-alert", kCentre + scrolled("scrollView") + "tap suspendStatusBtn\nadvance 1\n"},
         // A toast of the centre shows in front of it.
-        {"TCGiftVC-copied", kCentre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\ntap 复制\nadvance 0.5\n"},
+        {"TCGiftVC-copied", kCentre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n" + scrolled("giftScroll") +
+                                "tap 复制\nadvance 0.5\n"},
     });
 }
 
