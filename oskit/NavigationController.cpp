@@ -26,6 +26,19 @@ void NavigationController::viewDidLoad() {
     view()->addGestureRecognizer(interactivePopGestureRecognizer());
 }
 
+void NavigationController::viewDidLayoutSubviews() {
+    const Rect bounds = view()->bounds();
+    if (ViewController* top = topViewController(); top != nullptr && top->isViewLoaded()) {
+        const std::shared_ptr<View>& page = top->view();
+        const Rect f = page->frame();
+        // Its x stays: the edge swipe moves the page sideways.
+        if (page->superview() == view().get() && (f.width != bounds.width || f.height != bounds.height)) {
+            page->setFrame({f.x, bounds.y, bounds.width, bounds.height});
+        }
+    }
+    if (m_pBar && m_pBar->frame().width != bounds.width) updateNavigationBar();
+}
+
 const std::shared_ptr<ScreenEdgePanGestureRecognizer>& NavigationController::interactivePopGestureRecognizer() {
     if (!m_pPopGesture) {
         // The controller holds its view, which holds the gesture: the steps may not hold it.
@@ -163,7 +176,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     if (TabBarController* tabs = tabBarController()) {
         bool hides = false;
         for (const auto& child : childViewControllers()) hides = hides || child->hidesBottomBarWhenPushed();
-        tabs->tabBar()->setHidden(hides);
+        tabs->setTabBarHidden(hides);
     }
     if (!onScreen) return;
     // The one that left is kept until its did-disappear has come.

@@ -27,6 +27,8 @@ public:
     const char* className() const override { return "NavigationController"; }
     bool isScreen() const override { return false; }
     void viewDidLoad() override;
+    // The top's page fills the controller's view at every size; the bar spans it.
+    void viewDidLayoutSubviews() override;
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return childViewControllers(); }
     ViewController* topViewController() const;

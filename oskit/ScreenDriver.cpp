@@ -76,11 +76,22 @@ bool within(const Rect& a, const Rect& b) {
            a.y + a.height <= b.y + b.height + kSlack;
 }
 
+// Where the view lies among the subviews of its parent (the later, the more in front).
+size_t indexIn(const View& parent, const View& child) {
+    const auto& subs = parent.subviews();
+    for (size_t i = 0; i < subs.size(); ++i) {
+        if (subs[i].get() == &child) return i;
+    }
+    return 0;
+}
+
 // Where on the screen the control can be seen: the screen less the navigation bars and
-// tab bars in front of the pages of the containers it lies in.
+// tab bars in front of the pages of the containers it lies in (a cover laid over a bar,
+// and what it holds, lie in front of it).
 Rect openArea(const View& control) {
     double top = 0, bottom = Screen::main().height();
-    for (const View* v = control.superview(); v != nullptr; v = v->superview()) {
+    const View* below = &control;  // the ancestor of the control that v holds
+    for (const View* v = control.superview(); v != nullptr; below = v, v = v->superview()) {
         ViewController* owner = v->viewController();
         const View* bar = nullptr;
         bool atTheFoot = false;
@@ -91,6 +102,7 @@ Rect openArea(const View& control) {
             atTheFoot = true;
         }
         if (bar == nullptr || bar->isHidden() || bar->superview() != v || control.isDescendantOf(*bar)) continue;
+        if (indexIn(*v, *below) > indexIn(*v, *bar)) continue;  // in front of the bar
         const Rect f = ScreenDriver::screenFrame(*bar);
         if (atTheFoot) {
             bottom = std::min(bottom, f.y);
@@ -223,6 +235,74 @@ std::vector<ScreenDriver::OutOfReach> ScreenDriver::controlsOutOfReach() {
         if (!screen.empty() && !inReach(*control)) {
             out.push_back({screen, controlName(*control), screenFrame(*control)});
         }
+    }
+    return out;
+}
+
+std::vector<std::string> ScreenDriver::outOfSight(const std::string& name) {
+    const std::vector<std::shared_ptr<Window>> windows = Window::windows();
+    std::vector<std::string> out;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isHidden()) continue;
+        std::vector<View*> named;
+        collect(*windows[i], name, named);
+        for (View* view : named) {
+            if (view->accessibilityIdentifier() != name) continue;  // named by its text
+            const Rect shown = visibleFrame(*view);
+            if (isEmpty(shown)) continue;
+            bool covered = false;
+            for (size_t j = i + 1; j < windows.size() && !covered; ++j) {
+                const Window& front = *windows[j];
+                covered = !front.isHidden() && front.alpha() >= 1 && front.backgroundColor().alpha >= 1 &&
+                          within(shown, front.frame());
+            }
+            if (!covered) continue;
+            std::string texts;
+            std::function<void(const View&)> walk = [&](const View& v) {
+                if (const std::string text = shownText(v); !text.empty()) texts += (texts.empty() ? "" : " ") + text;
+                for (const auto& sub : v.subviews()) walk(*sub);
+            };
+            walk(*view);
+            out.push_back(texts.empty() ? name : texts);
+        }
+    }
+    return out;
+}
+
+std::vector<ScreenDriver::Misfit> ScreenDriver::misfits() {
+    std::vector<Misfit> out;
+    const auto add = [&out](const View& view, const std::string& screen, const char* fault) {
+        const std::string name = view.accessibilityIdentifier().empty() ? view.className() : view.accessibilityIdentifier();
+        out.push_back({screen, name, fault, screenFrame(view)});
+    };
+    std::function<void(View&, const Window&)> walk = [&](View& view, const Window& window) {
+        if (view.isHidden() || view.alpha() < 0.01) return;
+        if (dynamic_cast<WebView*>(&view) != nullptr && !isEmpty(visibleFrame(view))) {
+            const Rect open = openArea(view), at = screenFrame(view);
+            if (at.y < open.y - 0.01 || at.y + at.height > open.y + open.height + 0.01) {
+                add(view, screenOf(view), "under a bar");
+            }
+        }
+        if (auto* tabs = dynamic_cast<TabBarController*>(view.viewController()); tabs != nullptr) {
+            ViewController* page = tabs->selectedViewController();
+            const std::shared_ptr<View>& bar = tabs->tabBar();
+            if (page != nullptr && page->isViewLoaded() && page->view()->superview() == &view) {
+                const double end = bar->isHidden() ? view.bounds().height : bar->frame().y;
+                const Rect f = page->view()->frame();
+                if (f.y + f.height < end - 0.01) {
+                    auto* nav = dynamic_cast<NavigationController*>(page);
+                    ViewController* top = nav != nullptr ? nav->topViewController() : page;
+                    add(*page->view(), top != nullptr ? top->className() : page->className(), "short of its area");
+                }
+            }
+        }
+        if (view.accessibilityIdentifier() == "cover" && !within(window.frame(), visibleFrame(view))) {
+            add(view, screenOf(view), "short of the window");
+        }
+        for (const auto& sub : view.subviews()) walk(*sub, window);
+    };
+    for (const auto& window : Window::windows()) {
+        if (!window->isHidden()) walk(*window, *window);
     }
     return out;
 }

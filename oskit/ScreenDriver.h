@@ -97,6 +97,25 @@ public:
     };
     static std::vector<OutOfReach> controlsOutOfReach();
 
+    // The views named `name` (their identifier) that show on their window, but over which
+    // a window in front paints wholly (shown, its background fully opaque, their frame
+    // within its own): nothing of them reaches the player. Each by the texts of its labels,
+    // else its name.
+    static std::vector<std::string> outOfSight(const std::string& name);
+
+    // Where what a screen shows does not fit the area the bars of its containers leave:
+    // a web view that lies partly under a shown navigation or tab bar (that part of its
+    // page cannot be seen), the page of a tab bar controller that stops short of the bar
+    // or, while the bar is hidden, of the bottom (a blank strip), and a cover (a view named
+    // "cover") that leaves part of its window undimmed (a bar still takes touches).
+    struct Misfit {
+        std::string screen;  // as OutOfReach's
+        std::string view;    // its identifier, else its class name
+        std::string fault;   // "under a bar", "short of its area", "short of the window"
+        Rect frame;          // on the screen, as it lies
+    };
+    static std::vector<Misfit> misfits();
+
 private:
     TouchDispatcher& m_kDispatcher;
 };

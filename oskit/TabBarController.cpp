@@ -1,6 +1,7 @@
 // Tab bar controllers (stands in for UITabBarController); see TabBarController.h.
 #include "oskit/TabBarController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/util/WhileAlive.h"
@@ -28,6 +29,29 @@ const std::shared_ptr<View>& TabBarController::tabBar() {
 void TabBarController::viewDidLoad() {
     view()->addSubview(tabBar());
     setSelectedIndex(m_nSelected);
+}
+
+void TabBarController::viewDidLayoutSubviews() {
+    const Rect b = view()->bounds();
+    const Rect bar = tabBar()->frame();
+    if (bar.width != b.width || bar.y != b.height - kBarHeight) layOutBar();
+    layOutPage();
+}
+
+Rect TabBarController::pageFrame() {
+    const Rect b = view()->bounds();
+    return {0, 0, b.width, tabBar()->isHidden() ? b.height : std::max(0.0, b.height - kBarHeight)};
+}
+
+void TabBarController::layOutPage() {
+    ViewController* page = selectedViewController();
+    if (page == nullptr || !page->isViewLoaded() || page->view()->superview() != view().get()) return;
+    page->view()->setFrame(pageFrame());
+}
+
+void TabBarController::setTabBarHidden(bool hidden) {
+    tabBar()->setHidden(hidden);
+    if (isViewLoaded()) layOutPage();
 }
 
 void TabBarController::setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers) {
@@ -66,8 +90,7 @@ void TabBarController::setSelectedIndex(size_t index) {
         if (onScreen && from && from != to) from->beginAppearanceTransition(false, false);
         if (onScreen) to->beginAppearanceTransition(true, false);
         if (from && from != to && from->isViewLoaded()) from->view()->removeFromSuperview();
-        const Rect b = view()->bounds();
-        to->view()->setFrame({0, 0, b.width, b.height - kBarHeight});
+        to->view()->setFrame(pageFrame());
         view()->addSubview(to->view());
         if (onScreen && from && from != to) from->endAppearanceTransition();
         if (onScreen) to->endAppearanceTransition();

@@ -39,6 +39,13 @@ void View::screenChanged() {
     ViewController::recordScreen(m_sScreen, shown);
 }
 
+void View::setFrame(const Rect& frame) {
+    const bool resized = frame.width != m_kFrame.width || frame.height != m_kFrame.height;
+    m_kFrame = frame;
+    frameChanged();
+    if (resized && m_pController != nullptr) m_pController->viewDidResize();
+}
+
 void View::setCenter(Point p) {
     m_kFrame.x = p.x - m_kFrame.width / 2;
     m_kFrame.y = p.y - m_kFrame.height / 2;

@@ -74,10 +74,8 @@ public:
     View& operator=(const View&) = delete;
 
     const Rect& frame() const { return m_kFrame; }
-    void setFrame(const Rect& frame) {
-        m_kFrame = frame;
-        frameChanged();
-    }
+    // A view a controller owns tells it (ViewController::viewDidLayoutSubviews).
+    void setFrame(const Rect& frame);
     // The view's own coordinates: its origin and its frame's size.
     Rect bounds() const { return {0, 0, m_kFrame.width, m_kFrame.height}; }
     Point center() const { return m_kFrame.center(); }

@@ -2,6 +2,7 @@
 #include "oskit/ViewController.h"
 
 #include <algorithm>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "common/util/WhileAlive.h"
@@ -25,8 +26,39 @@ const std::shared_ptr<View>& ViewController::view() {
         if (!m_pView) m_pView = std::make_shared<View>();
         m_pView->setViewController(this);
         viewDidLoad();
+        m_bLoaded = true;
+        viewDidLayoutSubviews();
     }
     return m_pView;
+}
+
+void ViewController::viewDidResize() {
+    if (m_bLoaded) viewDidLayoutSubviews();
+}
+
+Rect ViewController::contentArea() {
+    const std::shared_ptr<View>& v = view();
+    const Rect bounds = v->bounds();
+    const auto rootOf = [](const View& view) {
+        const View* root = &view;
+        while (root->superview() != nullptr) root = root->superview();
+        return root;
+    };
+    // Where a shown bar lies in the view's coordinates; none while the bar is hidden or
+    // not in the view's tree (a page not yet in its container).
+    const auto placed = [&](const std::shared_ptr<View>& bar) -> std::optional<Rect> {
+        if (!bar || bar->isHidden() || rootOf(*bar) != rootOf(*v)) return std::nullopt;
+        const Point origin = v->convertFromRoot(bar->convertToRoot({0, 0}));
+        return Rect{origin.x, origin.y, bar->frame().width, bar->frame().height};
+    };
+    double top = bounds.y, bottom = bounds.y + bounds.height;
+    if (NavigationController* nav = navigationController()) {
+        if (const auto bar = placed(nav->navigationBar())) top = std::max(top, bar->y + bar->height);
+    }
+    if (TabBarController* tabs = tabBarController()) {
+        if (const auto bar = placed(tabs->tabBar())) bottom = std::min(bottom, bar->y);
+    }
+    return {bounds.x, top, bounds.width, std::max(0.0, bottom - top)};
 }
 
 void ViewController::loadView() {
@@ -90,6 +122,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 void ViewController::endAppearanceTransition() {
     if (m_eAppearance != Appearance::Appearing && m_eAppearance != Appearance::Disappearing) return;
     const bool appearing = m_eAppearance == Appearance::Appearing;
+    // In its place among its containers' bars by now: laid out once more.
+    if (appearing && m_bLoaded) viewDidLayoutSubviews();
     m_eAppearance = appearing ? Appearance::Appeared : Appearance::Disappeared;
     for (const auto& child : appearanceChildren()) child->endAppearanceTransition();
     if (appearing) {

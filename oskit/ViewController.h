@@ -74,6 +74,20 @@ public:
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
 
+    // Called once the view has loaded, each time its size changes after that (a container
+    // lays it out) and as it appears: a screen lays out here what fills the area its bars
+    // leave (contentArea).
+    virtual void viewDidLayoutSubviews() {}
+    // The part of the view that the bars of its containers leave in sight: below the
+    // navigation bar of the navigation controller it is in and above the tab bar of the
+    // tab bar controller it is in, each while shown and lying over the view (the view's
+    // bounds when none does), in the view's own coordinates. A page that fills its
+    // screen fills this; a cover that dims the screen goes on the window or the tab bar
+    // controller's view instead, over the bars.
+    Rect contentArea();
+    // The view's size changed (View::setFrame calls it).
+    void viewDidResize();
+
     // The class a screen's controller is, for "screen" events and dumps.
     virtual const char* className() const { return "ViewController"; }
     // Containers are no screens of their own: their pages are.
@@ -156,6 +170,7 @@ private:
     Appearance m_eAppearance = Appearance::Disappeared;
     bool m_bAnimatedTransition = false;
     bool m_bHidesBottomBar = false;
+    bool m_bLoaded = false;  // viewDidLoad has run
 };
 
 }  // namespace oskit

@@ -102,7 +102,10 @@ struct Snapshot {
          "and `tarkoBT: snapshot FILE: texts cut by their boxes: \"TEXT\" ...` (a label's or a button title's one "
          "line wider than its box); so are the controls a player cannot reach, `tarkoBT: snapshot FILE: controls out "
          "of reach: NAME (SCREEN, X,Y WxH); ...` (a button or a text field that shows but cannot be brought wholly "
-         "onto the screen, out from under a navigation bar or a tab bar, by scrolling the scroll views that hold it)"}};
+         "onto the screen, out from under a navigation bar or a tab bar, by scrolling the scroll views that hold it); "
+         "the SDK's toasts that a window in front paints over, `tarkoBT: snapshot FILE: toasts out of sight: \"TEXT\" ...`; and what does not fit the bars of its screen, `tarkoBT: snapshot FILE: screens that do not fit their bars: "
+         "NAME (SCREEN, X,Y WxH) FAULT; ...` (a web view partly under a navigation or tab bar, a tab's page short of "
+         "the bar or of the bottom, a cover short of its window)"}};
     std::string path;
     SIM_COMMAND_METHODS;
 };

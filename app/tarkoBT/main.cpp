@@ -104,6 +104,30 @@ void reportOutOfReach(const std::string& path) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// The SDK's toasts ("toast") that a window in front paints over, and what screens show
+// that does not fit their bars, a line each: "tarkoBT: snapshot FILE: toasts out of
+// sight: "复制成功"" and "tarkoBT: snapshot FILE: screens that do not fit their bars:
+// webView (TCWebPayVC, 0,0 375x667) under a bar; ...".
+void reportUnseen(const std::string& path) {
+    const std::vector<std::string> toasts = oskit::ScreenDriver::outOfSight("toast");
+    if (!toasts.empty()) {
+        std::string line = "tarkoBT: snapshot " + path + ": toasts out of sight:";
+        for (const std::string& text : toasts) line += " \"" + text + "\"";
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    const std::vector<oskit::ScreenDriver::Misfit> misfits = oskit::ScreenDriver::misfits();
+    if (misfits.empty()) return;
+    std::string line = "tarkoBT: snapshot " + path + ": screens that do not fit their bars:";
+    const char* separator = " ";
+    for (const oskit::ScreenDriver::Misfit& m : misfits) {
+        char frame[96];
+        std::snprintf(frame, sizeof frame, "%g,%g %gx%g", m.frame.x, m.frame.y, m.frame.width, m.frame.height);
+        line += separator + m.view + " (" + m.screen + ", " + frame + ") " + m.fault;
+        separator = "; ";
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // A bundle can be played when its directory can be listed and its start script read.
 // One without a readable config.ini plays with the defaults, and says so.
 bool checkBundle(const std::string& dir, std::string& reason) {
@@ -247,6 +271,7 @@ public:
         }
         reportUndrawn(path, view->lastPaintReport());
         reportOutOfReach(path);
+        reportUnseen(path);
         return true;
     }
     // The program ends once the script thread has run what was handed to it before: the

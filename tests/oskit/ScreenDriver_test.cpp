@@ -12,10 +12,12 @@
 #include "oskit/Label.h"
 #include "oskit/NavigationController.h"
 #include "oskit/RunLoop.h"
+#include "oskit/TabBarController.h"
 #include "oskit/ScrollView.h"
 #include "oskit/TableView.h"
 #include "oskit/TextField.h"
 #include "oskit/VirtualClock.h"
+#include "oskit/WebView.h"
 #include "oskit/Window.h"
 
 namespace oskit {
@@ -254,6 +256,64 @@ TEST_F(Screenful, ControlsOutOfReachAreThoseNoScrollBringsIntoSight) {
     }
     EXPECT_EQ(out, (std::vector<std::string>{"underTheBar", "belowTheScreen", "pastTheContent", "beyondTheWidth",
                                              "underAStillOne"}));
+}
+
+// A toast on a window that a window in front paints over wholly is out of sight; one
+// that shows through a clear window, or lies on the window in front, is not.
+TEST_F(Screenful, AToastUnderAWindowThatPaintsOverItIsOutOfSight) {
+    const auto toast = [](const std::string& text, const std::shared_ptr<View>& on) {
+        auto box = std::make_shared<View>(Rect{100, 300, 120, 40});
+        box->setAccessibilityIdentifier("toast");
+        auto label = std::make_shared<Label>(Rect{10, 10, 100, 20});
+        label->setText(text);
+        box->addSubview(label);
+        on->addSubview(box);
+        return box;
+    };
+    toast("behind", game);
+    EXPECT_EQ(ScreenDriver::outOfSight("toast"), std::vector<std::string>{}) << "the form's window is clear";
+    form->setBackgroundColor({1, 1, 1, 1});
+    EXPECT_EQ(ScreenDriver::outOfSight("toast"), std::vector<std::string>{"behind"});
+    std::shared_ptr<View> front = toast("in front", form);
+    EXPECT_EQ(ScreenDriver::outOfSight("toast"), std::vector<std::string>{"behind"});
+    form->setHidden(true);
+    EXPECT_EQ(ScreenDriver::outOfSight("toast"), std::vector<std::string>{});
+}
+
+// Pages in a navigation in a tab bar controller: a web view partly under either bar, a
+// page short of its area and a cover that leaves a bar undimmed do not fit; what lies in
+// a cover over the tab bar is in reach.
+TEST_F(Screenful, WhatDoesNotFitTheBarsOfItsScreen) {
+    auto page = std::make_shared<ViewController>();
+    auto nav = std::make_shared<NavigationController>(page);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({nav, std::make_shared<ViewController>()});
+    form->setRootViewController(tabs);
+    auto web = std::make_shared<WebView>(page->view()->bounds());
+    page->view()->addSubview(web);
+    const auto faults = [] {
+        std::vector<std::string> out;
+        for (const ScreenDriver::Misfit& m : ScreenDriver::misfits()) out.push_back(m.view + " " + m.fault);
+        return out;
+    };
+    EXPECT_EQ(faults(), std::vector<std::string>{"WebView under a bar"});
+    web->setFrame(page->contentArea());
+    EXPECT_EQ(faults(), std::vector<std::string>{});
+    // A bar hidden without the page taking its place leaves a strip.
+    tabs->tabBar()->setHidden(true);
+    EXPECT_EQ(faults(), std::vector<std::string>{"View short of its area"});
+    tabs->setTabBarHidden(false);
+    // A cover on the page leaves the tab bar undimmed; on the tab bar controller's view it
+    // covers it, and a control in it lies in front of the bar.
+    auto cover = std::make_shared<View>(page->view()->bounds());
+    cover->setAccessibilityIdentifier("cover");
+    page->view()->addSubview(cover);
+    EXPECT_EQ(faults(), std::vector<std::string>{"cover short of the window"});
+    cover->setFrame(tabs->view()->bounds());
+    tabs->view()->addSubview(cover);
+    button("overTheBar", "", {10, 440, 100, 30}, cover);
+    EXPECT_EQ(faults(), std::vector<std::string>{});
+    EXPECT_TRUE(ScreenDriver::controlsOutOfReach().empty());
 }
 
 TEST_F(Screenful, AnAlertIsAViewThatIsTappedByItsButtonTitles) {

@@ -144,6 +144,48 @@ TEST_F(Lifecycle, SequencesGiveTheirCallbacksInOrder) {
     }
 }
 
+// A page that fills what its bars leave, laid out whenever its size changes or it appears.
+class FillPage : public ViewController {
+public:
+    void viewDidLoad() override {
+        fill = std::make_shared<View>();
+        view()->addSubview(fill);
+    }
+    void viewDidLayoutSubviews() override { fill->setFrame(contentArea()); }
+    std::shared_ptr<View> fill;
+};
+
+TEST_F(Lifecycle, PagesFillTheAreaTheirBarsLeave) {
+    auto root = std::make_shared<FillPage>();
+    auto pushed = std::make_shared<FillPage>();
+    pushed->setHidesBottomBarWhenPushed(true);
+    auto nav = std::make_shared<NavigationController>(root);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({nav, a});
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    // The tab's page ends above the tab bar; the page fills it below the navigation bar.
+    EXPECT_EQ(nav->view()->frame(), (Rect{0, 0, 320, 480 - 49}));
+    EXPECT_EQ(root->fill->frame(), (Rect{0, 44, 320, 480 - 49 - 44}));
+    // Pushed over a hidden tab bar, a page takes the whole height: no strip is left where
+    // the bar was.
+    nav->pushViewController(pushed, false);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    EXPECT_EQ(pushed->view()->frame(), (Rect{0, 0, 320, 480}));
+    EXPECT_EQ(pushed->fill->frame(), (Rect{0, 44, 320, 480 - 44}));
+    // Back at the root, the bar and the root's area come back.
+    nav->popViewController(false);
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
+    EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 320, 480 - 49}));
+    EXPECT_EQ(root->fill->frame(), (Rect{0, 44, 320, 480 - 49 - 44}));
+    // Without its navigation bar, the area starts at the top.
+    nav->setNavigationBarHidden(true);
+    EXPECT_EQ(root->contentArea(), (Rect{0, 0, 320, 480 - 49}));
+    // A page in no container has its whole view.
+    auto alone = std::make_shared<FillPage>();
+    EXPECT_EQ(alone->contentArea(), alone->view()->bounds());
+}
+
 TEST_F(Lifecycle, ACompletionReachingAGoneControllerDoesNothing) {
     window->setRootViewController(a);
     window->makeKeyAndVisible();

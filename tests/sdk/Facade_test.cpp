@@ -6,6 +6,7 @@
 
 #include "PublisherFixture.h"
 #include "oskit/UserDefaults.h"
+#include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/API/VURizInitUtil.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/SuspendBall.h"
@@ -268,7 +269,11 @@ TEST_F(Facade, TheMenuBallsPagesCarryTheLoginToken) {
     const std::string url = m_kMain.run([this] {
         oskit::UserDefaults::standard().setObject("token", "planted");
         ZUGameSDK::install(m_pSDK);
+        // The ball on the game's window, where its page shows.
+        std::shared_ptr<oskit::Window> game = oskit::Window::create({0, 0, 320, 480});
+        game->setHidden(false);
         std::shared_ptr<SuspendBall> ball = SuspendBall::createBall();
+        ball->addToView(*game);
         ball->menuBtnClicked(61);
         const std::string opened = ball->page() ? ball->page()->webUrl() : std::string();
         SuspendBall::removeSuspendBall();

@@ -11,6 +11,8 @@
 #include "sdk/ZUGAMESDK/API/TCmsSDK.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtn.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/QDLHelperBtnShow.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLWindowManager.h"
 #include "sdk/ZUGAMESDK/TevCmsUI/TCGameOverView.h"
 #include "support/GiveUp.h"
 #include "support/LogCapture.h"
@@ -223,6 +225,34 @@ TEST_F(HelperBtnTest, ATapOpensTheUserCentreAndItsCallbacksCloseIt) {
         logout();
         back();
         EXPECT_EQ(failures, 1);
+    });
+}
+
+// A toast with no view of its own (a claimed gift's) and the game-over notice go on the
+// frontmost window: the centre's while it is open, the game's again once it has gone.
+TEST_F(HelperBtnTest, OverlaysGoInFrontOfTheOpenCentre) {
+    std::function<void()> back;
+    m_kMain.run([&] {
+        QDLHelperBtn::setUserCentreFactory([&](std::function<void()>, std::function<void()> b) {
+            back = std::move(b);
+            return std::make_shared<oskit::ViewController>();
+        });
+        m_pDispatcher->tap(onButton());
+        ASSERT_TRUE(back);
+        // The window holds what it shows; the test watches.
+        std::weak_ptr<oskit::Window> centre = QDLHelperBtn::shared()->keyWindow();
+        ASSERT_FALSE(centre.expired());
+        EXPECT_EQ(QDLWindowManager::topWindow(), centre.lock());
+        QDLMessage::showMessage(std::string("领取成功"));
+        ASSERT_FALSE(centre.lock()->subviews().empty());
+        EXPECT_EQ(oskit::Window::windowOf(*centre.lock()->subviews().back()), centre.lock().get());
+        TCGameOverView::showIn(*QDLWindowManager::topWindow());
+        EXPECT_NE(dynamic_cast<TCGameOverView*>(centre.lock()->subviews().back().get()), nullptr);
+        for (const auto& v : m_pGame->subviews()) EXPECT_EQ(dynamic_cast<TCGameOverView*>(v.get()), nullptr);
+        // Leaving: the game's window takes the overlays again at once.
+        back();
+        EXPECT_EQ(QDLWindowManager::topWindow(), m_pGame);
+        EXPECT_TRUE(m_pGame->isKeyWindow());
     });
 }
 

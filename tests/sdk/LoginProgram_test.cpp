@@ -689,6 +689,12 @@ TEST_P(NoticeRules, ShownWhenForcedOrNewAndNeverWithoutContent) {
     EXPECT_EQ(shows("after.json", "TCSubView"), !c.shown);
     EXPECT_TRUE(shows("closed.json", "TCSubView"));
     EXPECT_EQ(defaults()["TC_noticeId"], c.shown ? c.data["id"].dump() : "7");
+    // Shown, the announcement says so as every screen does, and that it went once closed.
+    std::vector<std::string> notice;
+    for (const json& e : events({"screen"})) {
+        if (e["name"] == "TCNoticeVC") notice.push_back(e["action"].get<std::string>());
+    }
+    EXPECT_EQ(notice, c.shown ? (std::vector<std::string>{"show", "hide"}) : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -167,11 +167,14 @@ protected:
                                      {"allnum", 1}}));
         p.serve("Sdkhome/bookinglist", PlatformMock::plain(tourPage(json::array())));
         p.serve("Ttbpay/getTTB", PlatformMock::coded({{"z", 1}, {"b", 88}}));
+        p.serve("Card1/receive", PlatformMock::plain({{"a", 1}, {"b", "领取成功"}}));
+        p.serve("Wxh5Billion/h5pay", PlatformMock::coded({{"code", 1}, {"data", m_kPlatform.server() + "/pages/wxpay"}}));
         // The pages the SDK names under the platform's base path, and those the tour names by
         // their whole URL, outside it.
         for (const char* path :
              {"Agreement/rw", "Agreement/tx", "Agreement/yz", "Agreement/xieyi", "User/yinsi",
-              "sdkservicesdk/sdk_kefu_index", "/pages/news", "/pages/guide", "/pages/a", "/pages/update"}) {
+              "sdkservicesdk/sdk_kefu_index", "/pages/news", "/pages/guide", "/pages/a", "/pages/update",
+              "/pages/wxpay"}) {
             p.serve(path, PlatformMock::raw(200, kTourPage));
         }
         // The publisher is asked once a run at most, and a tour has fewer than 40 runs.
@@ -181,6 +184,8 @@ protected:
                                                                            {"data", "P77"},
                                                                            {"token", "PUB"},
                                                                            {"realNameInfo", {{"age", "20"}}}}));
+            // The player's real name is known: the login ends with no toast of its own.
+            m_kPublisher.queue("/api/mix/zuSecondRealName", PublisherMock::json({{"code", 0}}));
         }
     }
 
@@ -204,7 +209,8 @@ protected:
             EXPECT_EQ(r.status, 0) << r.output;
             EXPECT_TRUE(std::filesystem::exists(picture));
             for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes",
-                                      ": controls out of reach", " refused"}) {
+                                      ": controls out of reach", ": toasts out of sight",
+                                      ": screens that do not fit their bars", " refused"}) {
                 EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
             }
         }
@@ -234,6 +240,8 @@ class ScreenTourLists : public ScreenTourPart {};
 class ScreenTourCentre : public ScreenTourPart {};
 class ScreenTourWelfare : public ScreenTourPart {};
 class ScreenTourCentreTabs : public ScreenTourPart {};
+class ScreenTourCentrePushed : public ScreenTourPart {};
+class ScreenTourCentreCovers : public ScreenTourPart {};
 class ScreenTourFonts : public ScreenTour {};
 
 // A screen of its own, with its inputs, once its requests are answered.
@@ -275,6 +283,9 @@ TEST_P(ScreenTourOverlays, TheHelperAndTheMenuBall) {
         // Put on the screen, the ball opens its menu; a tap closes it.
         {"SuspendBall-open", tourShow("SuspendBall")},
         {"SuspendBall", tourShow("SuspendBall") + "tap SuspendBall\nadvance 1\n"},
+        // Each item opens the publisher's page over the game; the forum without a page says so.
+        {"SuspendBall-user", tourShow("SuspendBall") + "tap 用户\nsdk idle\nwebview idle\n"},
+        {"SuspendBall-forum", tourShow("SuspendBall", {{"bbsSwitch", "1"}}) + "tap 论坛\nadvance 0.5\n"},
     });
 }
 
@@ -293,6 +304,9 @@ TEST_P(ScreenTourCashier, TheCashierAndItsVouchers) {
                               R"( "productDesc": "60 gems", "attach": "o9_202"})";
     tour({
         {"TCPayVC", "sdk pay " + order + "\nsdk idle\nadvance 1\n"},
+        // WeChat (the fourth way) opens its pay page under the cashier's bar.
+        {"TCWebPayVC", "sdk pay " + order + "\nsdk idle\nadvance 1\nrow tableView 3\n" + scrolled("scrollView") +
+                           "tap payBtn\nsdk idle\nwebview idle\nadvance 1\n"},
         {"TCCouponsVC", tourShow("TCCouponsVC", {{"money", "6"}})},
     });
 }
@@ -369,6 +383,26 @@ TEST_P(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
     });
 }
 
+// The account tab's pages that push over the tab bar, and what it shows in front of it.
+TEST_P(ScreenTourCentrePushed, TheAccountTabsPushedPages) {
+    tour({
+        {"TCSuWalletVC-pushed", kCentre + "tap doShowWalletVC\nsdk idle\nadvance 1\n"},
+        {"TCSuBillVC-pushed", kCentre + "tap goToPtbVc\nsdk idle\nadvance 1\n"},
+        {"TCSuCouponVC-pushed", kCentre + "tap goToCouponVc\nsdk idle\nadvance 1\n"},
+    });
+}
+
+TEST_P(ScreenTourCentreCovers, TheAccountTabsCoversAndToasts) {
+    tour({
+        {"TCSuJieView-cover", kCentre + scrolled("scrollView") + "tap showBangView\nadvance 1\n"},
+        {"TCSuForgetView-cover", kCentre + scrolled("scrollView") + "tap showForgetView\nadvance 1\n"},
+        {"TCSuUserVC-alert", kCentre + scrolled("scrollView") + "tap suspendStatusBtn\nadvance 1\n"},
+        // A toast of the centre shows in front of it.
+        {"TCGiftVC-copied", kCentre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n" + scrolled("giftScroll") +
+                                "tap 复制\nadvance 0.5\n"},
+    });
+}
+
 TEST_F(ScreenTourFonts, TheFontsOptionNamesTheChain) {
     // With the Latin font alone, a screen's Chinese has no glyph, and the snapshot says so.
     const std::string picture = m_kDir / "latin.png";
@@ -403,6 +437,8 @@ OMSA_TOUR_AT_EACH_SIZE(ScreenTourLists);
 OMSA_TOUR_AT_EACH_SIZE(ScreenTourCentre);
 OMSA_TOUR_AT_EACH_SIZE(ScreenTourWelfare);
 OMSA_TOUR_AT_EACH_SIZE(ScreenTourCentreTabs);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourCentrePushed);
+OMSA_TOUR_AT_EACH_SIZE(ScreenTourCentreCovers);
 #undef OMSA_TOUR_AT_EACH_SIZE
 
 }  // namespace OMSA_UNITY_ID

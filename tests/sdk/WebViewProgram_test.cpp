@@ -399,7 +399,8 @@ TEST_F(WebViewProgram, MenuBallHidesSnapsAndOpensPages) {
     writeDefaults({{"token", "tk9"}, {"ZUGAMEappId", "app3"}});
     std::filesystem::create_directories(bundle() + "/ZUGAMESDK.bundle");
     ASSERT_TRUE(omsa_test::writeSolidPng(bundle() + "/ZUGAMESDK.bundle/sdk_floatpoint_logo.png", 4, 4, {0, 0, 255, 255}));
-    run("sdk show SuspendBall\ndump " + path("open.json") + "\ntap @61\nwebview idle\ntap SuspendBall\nadvance 3.9\ndump " +
+    run("sdk show SuspendBall\ndump " + path("open.json") +
+        "\ntap @61\nwebview idle\nwebview link zusdk://closeView\ntap SuspendBall\nadvance 3.9\ndump " +
         path("closed.json") + "\nadvance 0.1\ndump " + path("hidden.json") + "\ntap SuspendBall\ndump " +
         path("back.json") + "\ndrag SuspendBall 300,-140\nadvance 0.5\ndump " + path("dragged.json") +
         "\nadvance 4\ndump " + path("right.json") + "\n");
@@ -427,6 +428,46 @@ TEST_F(WebViewProgram, MenuBallHidesSnapsAndOpensPages) {
     EXPECT_EQ(pages[0].path, "/view/html/giftCenter.html");
     EXPECT_EQ(pages[0].query, "appType=ios&token=&appInfo=_654_1");
 }
+
+// Each item of the ball shows its page over the game, the whole window, until the page
+// closes itself; the forum item without a forum page says so.
+struct BallItemCase {
+    const char* name;
+    int tag;
+    const char* path;  // the page opened; none for the forum without one
+};
+
+class BallItems : public WebViewProgram, public ::testing::WithParamInterface<BallItemCase> {};
+
+TEST_P(BallItems, AnItemShowsItsPageOverTheGameUntilThePageClosesIt) {
+    const BallItemCase& c = GetParam();
+    run("sdk show SuspendBall {\"bbsSwitch\": \"1\"}\ntap @" + std::to_string(c.tag) +
+        "\nsdk idle\nwebview idle\ndump " + path("open.json") + "\n" +
+        (c.path != nullptr ? "webview link zusdk://closeView\n" : "") + "dump " + path("closed.json") + "\n");
+    std::vector<std::string> toasts;
+    for (const json& e : eventsOf(path("events.jsonl"), "toast")) toasts.push_back(e["text"]);
+    if (c.path == nullptr) {
+        EXPECT_EQ(toasts, std::vector<std::string>{"论坛暂未开放"});
+        EXPECT_TRUE(nodes("open.json", "ZUGameSDKWebView").empty());
+        EXPECT_TRUE(m_kMock.pages().empty());
+        return;
+    }
+    EXPECT_EQ(toasts, std::vector<std::string>{});
+    const std::vector<json> shown = nodes("open.json", "ZUGameSDKWebView");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["frame"], json::array({0, 0, 480, 320}));
+    EXPECT_FALSE(shown[0].value("hidden", false));
+    ASSERT_EQ(m_kMock.pages().size(), 1u);
+    EXPECT_EQ(m_kMock.pages()[0].path, c.path);
+    EXPECT_TRUE(nodes("closed.json", "ZUGameSDKWebView").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuBall, BallItems,
+                         ::testing::Values(BallItemCase{"User", 60, "/view/html/userCenter.html"},
+                                           BallItemCase{"Gift", 61, "/view/html/giftCenter.html"},
+                                           BallItemCase{"Service", 62, "/view/html/serviceCenter.html"},
+                                           BallItemCase{"ForumWithoutAPage", 63, nullptr}),
+                         [](const ::testing::TestParamInfo<BallItemCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WebViewProgram, AgreementAlertClosesWithoutCallbacks) {
     writeSettings({{"publisherName", "逐游"}});

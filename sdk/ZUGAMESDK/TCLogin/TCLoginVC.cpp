@@ -391,6 +391,8 @@ void TCLoginVC::ShowOrHideNotice() {
                              vc->setNoticeHiddenBlock([owner](TCNoticeVC& shown) {
                                  std::shared_ptr<TCLoginVC> window = owner.lock();
                                  std::shared_ptr<oskit::ViewController> keep = shown.shared_from_this();
+                                 // It leaves the screen as a screen does: its "hide" is written.
+                                 shown.setOnScreen(false, false);
                                  shown.view()->removeFromSuperview();
                                  shown.removeFromParentViewController();
                                  if (window) window->goToSuNameVC();
@@ -399,6 +401,8 @@ void TCLoginVC::ShowOrHideNotice() {
                              vc->textView()->setText(
                                  omsa::shownText(textOf(notice->content), omsa::kMaxShownTextBytes, "TCNoticeVC"));
                              self->addChildViewController(vc);
+                             // A child shown over the login window appears with it: its "show" is written.
+                             if (self->isOnScreen()) vc->setOnScreen(true, false);
                          }),
         omsa::whileAlive(weak, [self = this](const nlohmann::json&, const nlohmann::json&) {
             TCLoadingHUD::hideHUDForView(*self->m_pLoginView);

@@ -27,6 +27,10 @@ void TCWebPayVC::viewDidLoad() {
     loadUrl();
 }
 
+void TCWebPayVC::viewDidLayoutSubviews() {
+    if (m_pWebView) m_pWebView->setFrame(contentArea());
+}
+
 const std::shared_ptr<oskit::WebView>& TCWebPayVC::webView() {
     if (!m_pWebView) {
         const oskit::Rect bounds{0, 0, view()->frame().width, view()->frame().height};

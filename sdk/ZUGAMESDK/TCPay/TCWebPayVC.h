@@ -1,6 +1,6 @@
 #pragma once
-// The WeChat pay page: a web view that fills the screen, with a red spinner while the
-// page loads. With isGFWXH5 the page is fetched as a WeChat pay page: the URL
+// The WeChat pay page: a web view that fills the screen below the navigation bar, with a
+// red spinner while the page loads. With isGFWXH5 the page is fetched as a WeChat pay page: the URL
 // percent-escaped as UTF-8, GET, a 60 s timeout and the header "Referer" set to the
 // platform's referer. Every time the application becomes active again (the player comes
 // back from WeChat) and when the back button is pressed, the callback gets the
@@ -24,6 +24,8 @@ public:
     ~TCWebPayVC() override;
     const char* className() const override { return "TCWebPayVC"; }
     void viewDidLoad() override;
+    // The page fills what the navigation bar leaves.
+    void viewDidLayoutSubviews() override;
     bool shouldAutorotate() const override { return false; }
     int preferredInterfaceOrientationForPresentation() const override { return 1; }
 

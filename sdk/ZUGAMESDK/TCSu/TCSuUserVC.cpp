@@ -561,10 +561,15 @@ const std::shared_ptr<oskit::View>& TCSuUserVC::coverView() {
 }
 
 void TCSuUserVC::showInCover(const std::shared_ptr<oskit::View>& panel) {
+    // On the tab bar controller's view, so that the tab bar is dimmed and out of reach
+    // with the page while a panel is up.
+    oskit::TabBarController* tabs = tabBarController();
+    const std::shared_ptr<oskit::View>& over = tabs != nullptr ? tabs->view() : view();
     const std::shared_ptr<oskit::View>& cover = coverView();
+    cover->setFrame(over->bounds());
     panel->setCenter(cover->bounds().center());
     cover->addSubview(panel);
-    view()->addSubview(cover);
+    over->addSubview(cover);
 }
 
 void TCSuUserVC::showBangView() {

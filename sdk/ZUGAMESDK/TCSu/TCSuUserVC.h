@@ -112,7 +112,7 @@ public:
 private:
     // Fills the screen from dic.
     void setUpUI();
-    // Shows the panel centred in the cover, the cover on the view.
+    // Shows the panel centred in the cover, the cover over the whole centre, tab bar and all.
     void showInCover(const std::shared_ptr<oskit::View>& panel);
     // Pushes the records of one balance.
     void pushBill(bool ptb, bool stars);

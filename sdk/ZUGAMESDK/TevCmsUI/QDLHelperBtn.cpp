@@ -219,7 +219,11 @@ void QDLHelperBtn::doShowHelperVC() {
     window->setBackgroundColor({1, 1, 1, 1});
     window->setRootViewController(std::make_shared<oskit::ViewController>());
     window->setWindowLevel(oskit::Window::kLevelStatusBar + 1);
-    window->setHidden(false);
+    // Key while it shows: the overlays' window is the key window whenever that covers the
+    // screen, so the game's would take the centre's toasts and notices behind the centre.
+    // The window that was key is key again once the centre goes.
+    m_pPreviousKeyWindow = oskit::Window::keyWindow();
+    window->makeKeyAndVisible();
     setHidden(true);
 
     std::weak_ptr<QDLHelperBtn> weak = std::static_pointer_cast<QDLHelperBtn>(shared_from_this());
@@ -248,6 +252,9 @@ void QDLHelperBtn::doShowHelperVC() {
 
 void QDLHelperBtn::destoryWindow() {
     std::shared_ptr<oskit::Window> window = m_pKeyWindow;
+    if (window && window->isKeyWindow()) {
+        if (std::shared_ptr<oskit::Window> previous = m_pPreviousKeyWindow.lock()) previous->makeKeyWindow();
+    }
     QDLWindowManager::destroyWindow(window, omsa::whileAlive(weak_from_this(), [this, window] {
                                         if (m_pKeyWindow == window) m_pKeyWindow.reset();
                                     }));

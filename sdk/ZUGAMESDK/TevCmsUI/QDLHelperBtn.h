@@ -48,7 +48,7 @@ public:
     // The reply of the accepted login, kept for the user centre; never logged.
     void setLoginData(std::shared_ptr<LoginResult> data) { m_pLoginData = std::move(data); }
     const std::shared_ptr<LoginResult>& loginData() const { return m_pLoginData; }
-    // The user centre's window while it is open.
+    // The user centre's window while it is open: the key window while it shows.
     const std::shared_ptr<oskit::Window>& keyWindow() const { return m_pKeyWindow; }
 
     // 0 docked at an edge, half hidden; 1 raised.
@@ -89,4 +89,5 @@ private:
     FailedBlock m_fnFailed;
     std::shared_ptr<LoginResult> m_pLoginData;
     std::shared_ptr<oskit::Window> m_pKeyWindow;
+    std::weak_ptr<oskit::Window> m_pPreviousKeyWindow;  // key before the centre opened
 };

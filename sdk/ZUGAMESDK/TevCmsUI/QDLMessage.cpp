@@ -58,6 +58,7 @@ void QDLMessage::showMessage(const std::optional<std::string>& given, oskit::Vie
     auto box = std::make_shared<oskit::View>(oskit::Rect{(bounds.width - size.width - 20) / 2,
                                                          (bounds.height - size.height - 20) / 3 * 2, size.width + 20,
                                                          size.height + 20});
+    box->setAccessibilityIdentifier("toast");
     box->setBackgroundColor({0, 0, 0, 1});
     box->setAlpha(1);
     box->setCornerRadius(5);

@@ -34,7 +34,7 @@ void TCSuWebVC::loadView() {
     const oskit::Screen& screen = oskit::Screen::main();
     auto view = std::make_shared<oskit::View>(oskit::Rect{0, 0, screen.width(), screen.height()});
     view->setBackgroundColor({1, 1, 1, 1});
-    // The page fills the screen below the navigation bar.
+    // Below the navigation bar until the containers lay the screen out (viewDidLayoutSubviews).
     const double top = oskit::NavigationController::kBarHeight;
     m_pWebView = std::make_shared<oskit::WebView>(oskit::Rect{0, top, screen.width(), screen.height() - top});
     m_pWebView->setAccessibilityIdentifier("webView");
@@ -62,6 +62,10 @@ void TCSuWebVC::viewDidLoad() {
     if (oskit::NavigationController* nav = navigationController(); nav != nullptr && nav->topViewController() == this) {
         nav->updateNavigationBar();
     }
+}
+
+void TCSuWebVC::viewDidLayoutSubviews() {
+    if (m_pWebView) m_pWebView->setFrame(contentArea());
 }
 
 std::shared_ptr<oskit::Button> TCSuWebVC::barButton(const std::string& identifier, const std::string& image,

@@ -25,6 +25,8 @@ public:
     const char* className() const override { return "TCSuWebVC"; }
     void loadView() override;
     void viewDidLoad() override;
+    // The page fills what the bars leave: below the navigation bar, above a shown tab bar.
+    void viewDidLayoutSubviews() override;
 
     const std::string& name() const { return m_sName; }
     void setName(std::string name) { m_sName = std::move(name); }

@@ -10,15 +10,20 @@
 #include "oskit/Label.h"
 #include "oskit/NotificationCenter.h"
 #include "oskit/UserDefaults.h"
+#include "oskit/Window.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDK.h"
 #include "sdk/ZUGAMESDK/Src/Controller/ZUGameSDKWebView.h"
 #include "sdk/ZUGAMESDK/Src/HTTP/PublisherForm.h"
 #include "sdk/ZUGAMESDK/Src/Tools/Tools.h"
+#include "sdk/ZUGAMESDK/TevCmsUI/QDLMessage.h"
 #include "sdk/ZUGAMESDK/Tool/SDKLog.h"
 #include "sdk/ZUGAMESDK/Tool/SDKSettings.h"
 #include "sdk/ZUGAMESDK/Tool/UIViewExtension.h"
 
 namespace {
+
+// What the forum item says when the settings name no forum page.
+constexpr const char* kNoForum = "论坛暂未开放";
 
 // The shared ball and its lock.
 struct Shared {
@@ -207,18 +212,38 @@ void SuspendBall::menuBtnClicked(int tag) {
         default: return;
     }
     std::string why;
+    if (page.empty() && tag == 63) {
+        // The player is told, rather than the item doing nothing.
+        QDLMessage::showMessage(std::string(kNoForum));
+        return;
+    }
     if (page.empty() || !SDKSettings::isAllowedServer(page, why)) {
         SDKLOG("SuspendBall: item %d has no page it may open", tag);
+        return;
+    }
+    // Over the game, as the facade's activity page: on the window the ball lies on (the
+    // game's when it lies on none), at the window's size.
+    std::shared_ptr<oskit::Window> window;
+    if (oskit::Window* own = oskit::Window::windowOf(*this)) {
+        window = std::static_pointer_cast<oskit::Window>(own->shared_from_this());
+    } else {
+        window = Tools::applicationWindow();
+    }
+    if (!window) {
+        SDKLOG("SuspendBall: no window to show item %d's page on", tag);
         return;
     }
     // The player's token and the app id as the facade keeps them.
     ZUGameSDK* sdk = ZUGameSDK::shareInstance();
     const std::string url = page + "appType=ios&token=" + (sdk ? sdk->playerToken() : std::string()) +
                             "&appInfo=" + (sdk ? sdk->appId() : std::string()) + "_654_1";
-    // Kept by the ball so that its load goes on; it is not put on screen.
-    m_pPage = std::make_shared<ZUGameSDKWebView>();
-    m_pPage->setDelegate(m_pZUDelegate);
-    m_pPage->initWithUrl(url);
+    // The window holds the page until its own commands close it.
+    auto shown = std::make_shared<ZUGameSDKWebView>();
+    shown->setDelegate(m_pZUDelegate);
+    shown->initWithUrl(url);
+    shown->setFrame(window->bounds());
+    window->addSubview(shown);
+    m_pPage = shown;
 }
 
 // ---- Moving.

@@ -5,7 +5,10 @@
 // closed hides half of itself after 4 s, and a tap brings it back. A drag moves it,
 // closes the menu and, let go, keeps it inside the screen and snaps it to the nearer
 // side. An item opens its page of the publisher's server (the forum: the settings'
-// "forumPage") in a ZUGameSDKWebView for the player's token and the app id the facade keeps.
+// "forumPage") in a ZUGameSDKWebView for the player's token and the app id the facade keeps,
+// shown over the game as the facade's activity page is: on the window the ball lies on
+// (else the game's), at the window's size, until the page's own commands close it. The
+// forum item without a forum page says so in a toast.
 //
 // Nothing in the SDK shows the ball: a caller makes it (createBall) and adds it with
 // addToView. Main thread only.
@@ -93,8 +96,8 @@ public:
     void setLhz_centerX(double x);
     double lhz_centerY() const;
     void setLhz_centerY(double y);
-    // The page the last item opened.
-    const std::shared_ptr<ZUGameSDKWebView>& page() const { return m_pPage; }
+    // The page the last item opened, while it is open (its window holds it).
+    std::shared_ptr<ZUGameSDKWebView> page() const { return m_pPage.lock(); }
 
 private:
     explicit SuspendBall(const oskit::Rect& frame);
@@ -119,6 +122,6 @@ private:
     ZUGameSDKDelegate* m_pZUDelegate = nullptr;
     std::shared_ptr<oskit::Timer> m_pTimer;
     std::shared_ptr<oskit::PanGestureRecognizer> m_pPan;
-    std::shared_ptr<ZUGameSDKWebView> m_pPage;
+    std::weak_ptr<ZUGameSDKWebView> m_pPage;
     uint64_t m_nOrientationObserver = 0;
 };
