@@ -84,7 +84,11 @@ TEST_F(DeviceInfoTest, ResolutionFollowsTheAllowedOrientations) {
     struct Case {
         int mask;
         const char* resolution;
-    } cases[] = {{2, "375*667"}, {6, "375*667"}, {24, "667*375"}, {30, "667*375"}, {0, "0*0"}, {1, "0*0"}};
+    } cases[] = {
+        // The screen's own shape where the mask allows it; a landscape-only game on a
+        // portrait screen gets the largest landscape size the screen shows whole.
+        {2, "375*667"}, {6, "375*667"}, {24, "375*210"}, {30, "375*667"}, {0, "0*0"}, {1, "0*0"},
+    };
     brennConfig* config = brennConfig::GetInstance();
     const int saved = config->m_nOrientationType;
     for (auto c : cases) {
