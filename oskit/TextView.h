@@ -49,7 +49,8 @@ public:
     // White unless given another background colour.
     explicit TextView(const Rect& frame = {}) : View(frame) { setBackgroundColor({1, 1, 1, 1}); }
     const char* className() const override { return "TextView"; }
-    // A text view that goes away stops being the first responder.
+    // A text view that goes away stops being the first responder, telling no one of it
+    // (Keyboard::forget): what it would tell may be going with it.
     ~TextView() override;
 
     // The text as UTF-8 (unpaired surrogates become U+FFFD) and as UTF-16 units.
