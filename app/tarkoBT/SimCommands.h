@@ -100,7 +100,8 @@ struct Snapshot {
          "[refused](#refused-commands). What the views could not draw is written on standard error, a line a kind: "
          "`tarkoBT: snapshot FILE: no font has U+XXXX ...`, `tarkoBT: snapshot FILE: pictures not found: NAME ...` "
          "and `tarkoBT: snapshot FILE: texts cut by their boxes: \"TEXT\" ...` (a label's or a button title's one "
-         "line wider than its box); so are the controls a player cannot reach, `tarkoBT: snapshot FILE: controls out "
+         "line wider than its box, the text of a text view too short for one line of it); so are the controls a player "
+         "cannot reach, `tarkoBT: snapshot FILE: controls out "
          "of reach: NAME (SCREEN, X,Y WxH); ...` (a button or a text field that shows but cannot be brought wholly "
          "onto the screen, out from under a navigation bar or a tab bar, by scrolling the scroll views that hold it)"}};
     std::string path;
