@@ -13,8 +13,10 @@
 namespace oskit {
 
 Keyboard& Keyboard::shared() {
-    static Keyboard keyboard;
-    return keyboard;
+    // Never destroyed: text views kept by other singletons end at the process's exit,
+    // whatever the order of the ends, and each takes itself off the keyboard then.
+    static Keyboard* const keyboard = new Keyboard;
+    return *keyboard;
 }
 
 Rect Keyboard::frameEnd(const Notification& notification) {
@@ -118,6 +120,16 @@ void Keyboard::resignFirstResponder(TextView* view) {
     dropInputView();
     view->editingEnded();
     if ((hadInput || m_dHeightOnFocus > 0) && m_pFirstResponder == nullptr) hide();
+}
+
+void Keyboard::forget(TextView* view) {
+    if (view == nullptr || m_pFirstResponder != view) return;
+    // The view is going: nothing of it is asked or told any more. Its input view (held
+    // here too) and that view's window go with it, and so does the keyboard.
+    m_pFirstResponder = nullptr;
+    const bool hadInput = m_pShownInput != nullptr;
+    dropInputView();
+    if (hadInput || m_dHeightOnFocus > 0) hide();
 }
 
 Keyboard::TypeResult Keyboard::type(size_t location, size_t length, const std::string& text) {

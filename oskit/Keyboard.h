@@ -64,6 +64,10 @@ public:
     // Used by TextView: see becomeFirstResponder and resignFirstResponder there.
     void makeFirstResponder(TextView* view);
     void resignFirstResponder(TextView* view);
+    // A text view that ends stops being the first responder without being asked or told
+    // anything: its editing does not end (its delegate hears nothing), its input view
+    // goes, and the keyboard goes as a resign would take it down.
+    void forget(TextView* view);
     // The first responder's input view changed: the new one shows in place of the old,
     // or, when it has none now, the system keyboard takes its place (it comes up with
     // its height on focus, or the height it last had, else goes away).

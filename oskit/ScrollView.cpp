@@ -54,7 +54,16 @@ void ScrollView::addSubview(const std::shared_ptr<View>& view) {
 
 void ScrollView::setContentSize(Size size) {
     m_kContentSize = size;
+    // Content that shrank below the offset: the offset comes back to the content's end,
+    // so that what shows is content (a list pulled down past its top stays so).
+    const Point most = maximumContentOffset();
+    const Point within{std::min(m_kOffset.x, most.x), std::min(m_kOffset.y, most.y)};
+    const bool moved = within != m_kOffset;
+    m_kOffset = within;
     placeRefreshControls();
+    if (!moved) return;
+    offsetChanged();
+    if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
 
 double ScrollView::footerHeight() const {

@@ -44,6 +44,7 @@ public:
     const std::shared_ptr<View>& contentView() const { return m_pContent; }
 
     Size contentSize() const { return m_kContentSize; }
+    // An offset past the new content's end comes back to it (the delegate hears of it).
     void setContentSize(Size size);
     Point contentOffset() const { return m_kOffset; }
     // Kept within the content (0, or minus the header's height while the header

@@ -41,7 +41,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-TextView::~TextView() { Keyboard::shared().resignFirstResponder(this); }
+TextView::~TextView() { Keyboard::shared().forget(this); }
 
 void TextView::setText16(std::u16string text) {
     m_sText = std::move(text);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "oskit/Color.h"
+#include "oskit/Image.h"
 #include "oskit/TextLayout.h"
 #include "oskit/View.h"
 
@@ -49,7 +50,8 @@ public:
     // White unless given another background colour.
     explicit TextView(const Rect& frame = {}) : View(frame) { setBackgroundColor({1, 1, 1, 1}); }
     const char* className() const override { return "TextView"; }
-    // A text view that goes away stops being the first responder.
+    // A text view that goes away stops being the first responder, telling no one of it
+    // (Keyboard::forget): what it would tell may be going with it.
     ~TextView() override;
 
     // The text as UTF-8 (unpaired surrogates become U+FFFD) and as UTF-16 units.
@@ -89,7 +91,14 @@ public:
     // keeps them as they are.
     const TextStyle& textStyle() const { return m_kStyle; }
     void setTextRuns(std::vector<TextRun> runs) { m_kStyle.runs = std::move(runs); }
+    double lineSpacing() const { return m_kStyle.lineSpacing; }
     void setLineSpacing(double spacing) { m_kStyle.lineSpacing = spacing; }
+    // How far the text lies inside the view's edges (UITextView's textContainerInset): 8
+    // above and below unless set. Its lines keep kLineFragmentPadding more free on the
+    // left and the right. The painter draws the text there.
+    static constexpr double kLineFragmentPadding = 5;
+    const EdgeInsets& textContainerInset() const { return m_kInset; }
+    void setTextContainerInset(const EdgeInsets& inset) { m_kInset = inset; }
     bool isSecureTextEntry() const { return m_bSecure; }
     void setSecureTextEntry(bool secure) { m_bSecure = secure; }
     Autocapitalization autocapitalizationType() const { return m_eCapitalization; }
@@ -132,6 +141,7 @@ private:
     double m_dFontSize = 12;
     Color m_kTextColor{0, 0, 0, 1};
     TextStyle m_kStyle;
+    EdgeInsets m_kInset{8, 0, 8, 0};
     bool m_bSecure = false;
     Autocapitalization m_eCapitalization = Autocapitalization::Sentences;
     std::weak_ptr<TextViewDelegate> m_pDelegate;

@@ -32,10 +32,9 @@ constexpr size_t kMaxImages = 128;
 // An image scaled to more pixels than this, or a text that would take more, is not
 // kept: the image is sampled where it shows, the text is not drawn.
 constexpr double kMaxScaledPixels = 4096.0 * 4096.0;
-
-// A text view's text starts this far in from its top and left edges (points).
-constexpr double kTextViewInsetTop = 8;
-constexpr double kTextViewInsetLeft = 5;
+// How much taller than a text view a line of its text may be (points) before the report
+// says the view cuts it.
+constexpr double kCutSlack = 0.5;
 
 // A rectangle of whole pixels, right and bottom outside.
 struct PixelRect {
@@ -662,12 +661,22 @@ void drawContent(Walk& w, const View& view, const Box& box, const PixelRect& cli
                  TextAlignment::Left, 1, false, alpha);
     } else if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
         const bool bold = textView->fontName().find("Bold") != std::string::npos;
-        // The text scrolled up by the view's offset; what leaves the view is cut off.
-        const Box inset{box.x0 + kTextViewInsetLeft * s, box.y0 + (kTextViewInsetTop - textView->contentOffset().y) * s,
-                        box.x1 - kTextViewInsetLeft * s, box.y1};
-        drawText(w, inside, inset, textView->isSecureTextEntry() ? bullets(textView->text16()) : textView->text(),
-                 {textView->fontSize(), bold}, textView->textColor(), TextAlignment::Left, 0, true, alpha,
+        const SystemFont font{textView->fontSize(), bold};
+        // The text within the view's insets and its lines' padding, scrolled up by the
+        // view's offset; what leaves the view is cut off.
+        const EdgeInsets& in = textView->textContainerInset();
+        const double pad = TextView::kLineFragmentPadding;
+        const Box inset{box.x0 + (in.left + pad) * s, box.y0 + (in.top - textView->contentOffset().y) * s,
+                        box.x1 - (in.right + pad) * s, box.y1};
+        const std::string text = textView->isSecureTextEntry() ? bullets(textView->text16()) : textView->text();
+        drawText(w, inside, inset, text, font, textView->textColor(), TextAlignment::Left, 0, true, alpha,
                  textView->isSecureTextEntry() ? TextStyle{} : textView->textStyle());
+        // A view that cannot hold one line within its insets cuts every line it shows.
+        LaidOutText line;
+        if (!text.empty() && Label::layOut("", font, HUGE_VAL, line) &&
+            in.top + line.lineHeight + in.bottom > box.height() / s + kCutSlack) {
+            w.report->cutTexts.push_back(text);
+        }
     } else if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
         const std::shared_ptr<const Image>& image = imageView->image();
         Box at = box;

@@ -35,7 +35,8 @@ namespace oskit {
 // system chain has (each drew as the Latin font's missing-glyph box), the pictures its
 // views named that were not found (the empty image that carries the name), and the
 // texts of labels and button titles that their boxes cut (wider than the box, or more
-// than half a line taller when they wrap).
+// than half a line taller when they wrap), and those of text views too short to hold one
+// line within their insets.
 struct PaintReport {
     std::u32string missingCharacters;
     std::vector<std::string> missingImages;

@@ -115,6 +115,38 @@ TEST(ScrollView, ADragScrollsWithinTheContentAndPagingSettlesOnAPage) {
     EXPECT_EQ(delegate->settled, (std::vector<double>{0, 300, 600, 0}));
 }
 
+class Scrolls : public ScrollViewDelegate {
+public:
+    void scrollViewDidScroll(ScrollView& view) override { offsets.push_back(view.contentOffset().y); }
+    std::vector<double> offsets;
+};
+
+// Content that shrinks below what shows (a text folded while the page is read to its
+// end) brings the offset back to the content's end; content that does not, or grows,
+// leaves it where it is.
+TEST(ScrollView, ContentThatShrinksBelowTheOffsetBringsItBackToItsEnd) {
+    ScrollView page(Rect{0, 0, 300, 200});
+    auto delegate = std::make_shared<Scrolls>();
+    page.setDelegate(delegate);
+    page.setContentSize({300, 800});
+    page.setContentOffset({0, 600});  // read to the end
+    const struct Case {
+        double height;
+        double offset;
+    } cases[] = {
+        {900, 600},  // grew
+        {800, 600},  // the end still shows
+        {700, 500},  // shrank by 100: the end
+        {150, 0},    // shorter than the page: the top
+    };
+    for (const Case& c : cases) {
+        page.setContentSize({300, c.height});
+        EXPECT_EQ(page.contentOffset().y, c.offset) << c.height;
+        EXPECT_EQ(page.contentView()->frame().y, -c.offset) << c.height;
+    }
+    EXPECT_EQ(delegate->offsets, (std::vector<double>{600, 500, 0}));
+}
+
 TEST(ScrollView, PagesTakeTouchesWhereTheContentSizeDoesNotReach) {
     // Pages side by side in a content of no height, as a paged row is often given.
     ScrollView pages(Rect{0, 0, 300, 200});

@@ -272,6 +272,48 @@ TEST(ViewPainter, TextIsAlignedWrappedAndSecureTextShowsBullets) {
     }
 }
 
+// A text view's text stands within its text container's insets (8 above and below
+// unless set) and its lines' padding; a view too short for one line within its insets
+// cuts the line, and the report says so.
+TEST(ViewPainter, ATextViewDrawsWithinItsInsetsAndOneTooShortForALineIsReported) {
+    oskit::ViewPainter painter;
+    struct Drawn {
+        std::array<int, 4> ink;
+        std::vector<std::string> cut;
+    };
+    const auto draw = [&painter](double height, const oskit::EdgeInsets* inset) {
+        View root(Rect{0, 0, 200, 80});
+        auto text = std::make_shared<oskit::TextView>(Rect{0, 0, 200, height});
+        text->setFont("Helvetica", 16);
+        text->setText("Hjpg");
+        if (inset != nullptr) text->setTextContainerInset(*inset);
+        root.addSubview(text);
+        Canvas canvas(200, 80, {255, 255, 255, 255});
+        canvas.paint(painter, {&root}, 2);
+        return Drawn{canvas.ink(), painter.lastReport().cutTexts};
+    };
+    const oskit::EdgeInsets none{}, moved{3, 10, 0, 0};
+    const Drawn tall = draw(40, nullptr), tallNone = draw(40, &none), tallMoved = draw(40, &moved);
+    ASSERT_GE(tall.ink[0], 0);
+    // Pixels at scale 2: the default insets put the text 8 points lower than none do;
+    // left and top insets move it by theirs.
+    EXPECT_NEAR(tall.ink[1] - tallNone.ink[1], 16, 1);
+    EXPECT_NEAR(tallMoved.ink[0] - tallNone.ink[0], 20, 1);
+    EXPECT_NEAR(tallMoved.ink[1] - tallNone.ink[1], 6, 1);
+    EXPECT_TRUE(tall.cut.empty());
+    // A view one line high without insets shows the whole line; with the default insets
+    // it cuts it.
+    const double line = [] {
+        oskit::LaidOutText laid;
+        return Label::layOut("", {16, false}, 1e6, laid) ? laid.lineHeight : 0.0;
+    }();
+    ASSERT_GT(line, 0);
+    const Drawn fits = draw(line, &none), cut = draw(line, nullptr);
+    EXPECT_EQ(fits.ink, tallNone.ink);
+    EXPECT_TRUE(fits.cut.empty());
+    EXPECT_EQ(cut.cut, std::vector<std::string>{"Hjpg"});
+}
+
 TEST(ViewPainter, ButtonTitlesAreCentredAndAnEmptyFieldShowsItsPlaceholderGrey) {
     oskit::ViewPainter painter;
     View root(Rect{0, 0, 120, 40});

@@ -60,8 +60,9 @@ omsa_test::RunResult runSim(const omsa_test::TempDir& dir, const std::string& sc
                                " --events " + (dir / "events.jsonl") + extra);
 }
 
-// The user centre with each of its tabs shown, then every screen the harness shows, each
-// on a window of its own, all left open (their requests answered by the platform mock):
+// The user centre with each of its tabs shown and the comment bar's emoji keyboard open,
+// then every screen the harness shows, each on a window of its own, all left open (their
+// requests answered by the platform mock):
 // however the program is told to stop (the script's quit, SIGTERM), it ends the clean way
 // with them open, and the sanitizers find nothing as the screens go after the program's
 // end.
@@ -79,8 +80,8 @@ TEST_P(EveryScreenLeftOpen, EndsWithTheProgram) {
         "TCSuCouponSubView",  "TCStrategyVC",     "TCPingVC",         "TCPingTwoVC",     "TCGameOverView"};
     std::string script = "sdk show QDLHelperBtn\ntap QDLHelperBtn\n";
     for (const char* tab : {"tab1", "tab2", "tab3", "tab4", "tab0"}) script += std::string("tap ") + tab + "\n";
-    // The strategy tab's comment page, with its input bar.
-    script += "tap tab3\ntap @11\n";
+    // The strategy tab's comment page, with its input bar's emoji keyboard open.
+    script += "tap tab3\ntap @11\ntap emojiBtn\n";
     for (const char* screen : screens) script += std::string("sdk show ") + screen + "\n";
     // A line that is refused (and expected to be) marks the end of the script in the output.
     script += "sdk idle\nexpect-refusal tap all-shown\n";

@@ -45,7 +45,7 @@ TEST(ListRows, WhatEndsARowStaysAtTheRightEndOfItsTable) {
         {"gift", rowEnd<TCGiftCell>([](TCGiftCell& c) -> oskit::View& { return *c.btn(); }), 45},
         {"server", rowEnd<TCServerCell>([](TCServerCell& c) -> oskit::View& { return *c.statusL(); }), 20},
         {"bill", rowEnd<TCSuBillCell>([](TCSuBillCell& c) -> oskit::View& { return *c.numL(); }), 23},
-        {"voucher", rowEnd<TCSuCouponCell>([](TCSuCouponCell& c) -> oskit::View& { return *c.numberL(); }), 20},
+        {"voucher", rowEnd<TCSuCouponCell>([](TCSuCouponCell& c) -> oskit::View& { return *c.manL(); }), 25},
         {"my voucher", rowEnd<TCSuMyCouponCell>([](TCSuMyCouponCell& c) -> oskit::View& { return *c.timeL(); }), 25},
         {"sub-account", rowEnd<TCSuSuNameCell>([](TCSuSuNameCell& c) -> oskit::View& { return *c.btn(); }), 45},
         {"message", rowEnd<TCUserMsgCell>([](TCUserMsgCell& c) -> oskit::View& { return *c.timeL(); }), 10},

@@ -3,7 +3,9 @@
 // with every tab, page and panel a tap reaches. Each is snapshotted, and the snapshot's
 // report must be empty: no text drew a missing-glyph box, no picture a view names was
 // missing, no label's text was cut by its box, no control lies out of the player's
-// reach; every tap must reach its target.
+// reach; every tap must reach its target. Some stops also check what their screen shows
+// (its dump and its picture): lists with room for a row, scroll views within their
+// content, voucher texts beside the stub, the rows their replies bring.
 //
 // Each part of the tour is played at the smallest phone and a tall one, each held upright
 // and turned: 375x667@2 390x844@2 667x375@2 844x390@2, a suite of its own each
@@ -14,8 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,7 @@
 #include "SdkFixture.h"
 #include "servers/PlatformMock.h"
 #include "servers/PublisherMock.h"
+#include "support/ReadPng.h"
 #include "support/TempDir.h"
 
 namespace OMSA_UNITY_ID {
@@ -96,6 +103,146 @@ json tourPayWays() {
 
 const std::string kTourPage = "<html><body>page</body></html>";
 
+// What a stop's screen shows: the views of its dump (frames on the screen) and the
+// pixels of its picture.
+struct Shown {
+    Shown(const std::string& dumpFile, const std::string& picture) : views(json::parse(omsa_test::readFile(dumpFile))) {
+        omsa_test::readPng(picture, width, height, rgba);
+    }
+
+    // fn on every view that shows (neither it nor an ancestor hidden), depth first.
+    void each(const std::function<void(const json&)>& fn) const {
+        const std::function<void(const json&)> walk = [&](const json& view) {
+            if (view.value("hidden", false)) return;
+            fn(view);
+            for (const json& child : view.value("children", json::array())) walk(child);
+        };
+        for (const json& window : views["windows"]) {
+            if (!window.value("hidden", false)) walk(window["root"]);
+        }
+    }
+    // The shown views whose kind, identifier or text is what.
+    std::vector<json> named(const std::string& what) const {
+        std::vector<json> out;
+        each([&](const json& view) {
+            if (view.value("kind", "") == what || view.value("id", "") == what || view.value("text", "") == what) {
+                out.push_back(view);
+            }
+        });
+        return out;
+    }
+    // The pixel at a point of the screen (scale 2), as {r, g, b}.
+    std::array<int, 3> at(double x, double y) const {
+        const int px = std::clamp(static_cast<int>(x * 2), 0, width - 1);
+        const int py = std::clamp(static_cast<int>(y * 2), 0, height - 1);
+        const uint8_t* p = &rgba[(static_cast<size_t>(py) * width + px) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    json views;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+struct Span {
+    double from = 0;
+    double to = 0;
+};
+Span xSpan(const json& view) {
+    const double x = view["frame"][0];
+    return {x, x + view["frame"][2].get<double>()};
+}
+double top(const json& view) { return view["frame"][1].get<double>(); }
+double bottom(const json& view) { return view["frame"][1].get<double>() + view["frame"][3].get<double>(); }
+
+// No scroll view of the screen is scrolled past the end of its content: what it holds
+// shows.
+void scrolledWithinContent(const Shown& shown) {
+    shown.each([](const json& view) {
+        // A text view's offset is that of its text, which it holds itself.
+        if (!view.contains("contentOffset") || view.contains("selection")) return;
+        const json& content = view["children"].at(0);  // the scroll view's content
+        for (int axis : {0, 1}) {
+            const double most =
+                std::max(0.0, content["frame"][axis + 2].get<double>() - view["frame"][axis + 2].get<double>());
+            EXPECT_LE(view["contentOffset"][axis].get<double>(), most + 0.5)
+                << view.value("kind", "") << " " << view.value("id", "") << " past its content along " << axis;
+        }
+    });
+}
+
+// The comment list's room, from its top to the input bar, holds a whole comment.
+void aWholeCommentShows(const Shown& shown) {
+    shown.each([](const json& view) {
+        if (view.value("screen", "") != "TCPingVC") return;
+        const json* table = nullptr;
+        const json* bar = nullptr;
+        for (const json& child : view["children"]) {
+            if (child.value("kind", "") == "TableView") table = &child;
+            if (child.value("kind", "") == "TCInputView") bar = &child;
+        }
+        ASSERT_TRUE(table != nullptr && bar != nullptr);
+        double row = 0;
+        for (const json& cell : (*table)["children"].at(0)["children"]) {
+            if (cell.value("kind", "") == "TCPingCell") row = std::max(row, cell["frame"][3].get<double>());
+        }
+        EXPECT_GT(row, 0);
+        EXPECT_GE(std::min(bottom(*table), top(*bar)) - top(*table), row)
+            << "the list's room is shorter than a comment";
+    });
+}
+
+// The texts of each voucher card lie beside its stub (the part of the card's picture
+// that is not white, across the card 9 points below its top, under its corners and
+// notches and above its texts): the amount on it, the rest off it, all on the card.
+void vouchersReadWhole(const Shown& shown, const std::string& cellKind, const std::vector<std::string>& onStub,
+                       const std::vector<std::string>& offStub) {
+    size_t cards = 0;
+    shown.each([&](const json& cell) {
+        if (cell.value("kind", "") != cellKind) return;
+        std::map<std::string, json> parts;
+        const std::function<void(const json&)> collect = [&](const json& v) {
+            if (v.contains("id")) parts[v["id"].get<std::string>()] = v;
+            for (const json& child : v.value("children", json::array())) collect(child);
+        };
+        collect(cell);
+        const json& card = parts["bgPic"];
+        if (card.is_null() || bottom(card) > shown.height / 2.0 || card["frame"][3].get<double>() <= 0) return;
+        ++cards;
+        const Span c = xSpan(card);
+        Span stub{c.to, c.from};
+        for (double x = c.from + 1; x < c.to - 1; x += 0.5) {
+            const std::array<int, 3> p = shown.at(x, top(card) + 9);
+            if (std::min({p[0], p[1], p[2]}) < 235) stub = {std::min(stub.from, x), std::max(stub.to, x)};
+        }
+        ASSERT_LT(stub.from, stub.to) << "no stub on the card";
+        for (const std::string& id : onStub) {
+            const Span t = xSpan(parts[id]);
+            EXPECT_TRUE(t.from >= stub.from - 1 && t.to <= stub.to + 1) << id << " off the stub";
+        }
+        for (const std::string& id : offStub) {
+            const Span t = xSpan(parts[id]);
+            EXPECT_TRUE(t.to <= stub.from || t.from >= stub.to) << id << " runs under the stub";
+            EXPECT_TRUE(t.from >= c.from && t.to <= c.to) << id << " off the card";
+        }
+    });
+    EXPECT_GT(cards, 0u);
+}
+
+// Views that show draw the texts (on the screen or scrolled off it).
+std::function<void(const Shown&)> drawing(std::vector<std::string> texts) {
+    return [texts = std::move(texts)](const Shown& shown) {
+        for (const std::string& text : texts) {
+            bool drawn = false;
+            for (const json& view : shown.named(text)) {
+                drawn = drawn || (view["frame"][2].get<double>() > 0 && view["frame"][3].get<double>() > 0);
+            }
+            EXPECT_TRUE(drawn) << text;
+        }
+    };
+}
+
 class ScreenTour : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,8 +289,8 @@ protected:
         p.serve("Sdkdetail/fuli", PlatformMock::plain({{"a", 1},
                                                        {"c",
                                                         {{"fanli", "充值返利10%，每日最多可领取三次，详情请咨询客服"},
-                                                         {"vipList", json::array({{{"level", "VIP1"}, {"money", "100"}},
-                                                                                  {{"level", "VIP2"}, {"money", "500"}}})},
+                                                         {"vipList", json::array({{{"item1", "VIP1"}, {"item2", "100"}},
+                                                                                  {{"item1", "VIP2"}, {"item2", "500"}}})},
                                                          {"box_content", std::string(12, 'x') + "福利说明：每周一更新，"
                                                                                                 "登录即可领取礼包。\n"
                                                                                                 "第二行说明\n第三行说明\n"
@@ -191,9 +338,11 @@ protected:
 
     // One stop of the tour: a name and the script that brings its screen up; the snapshot
     // is taken after it, once the screen's requests are answered and its pages loaded.
+    // A stop may also check what its screen shows (its dump and its picture).
     struct Stop {
         std::string name;
         std::string script;
+        std::function<void(const Shown&)> check = {};
     };
 
     // Plays each stop in a run of its own at the size and checks what its snapshot shows.
@@ -203,9 +352,11 @@ protected:
         for (const Stop& stop : stops) {
             SCOPED_TRACE(stop.name + " at " + size);
             const std::string picture = dir + "/" + stop.name + ".png";
-            const omsa_test::RunResult r = omsa_test::playScript(
-                m_kDir, bundle(), m_kDir / "home", size,
-                "probe up\nsdk set userName player01\n" + stop.script + "sdk idle\nsnapshot " + picture + "\n");
+            const std::string dump = m_kDir / "shown.json";
+            const omsa_test::RunResult r =
+                omsa_test::playScript(m_kDir, bundle(), m_kDir / "home", size,
+                                      "probe up\nsdk set userName player01\n" + stop.script + "sdk idle\nsnapshot " +
+                                          picture + "\n" + (stop.check ? "dump " + dump + "\n" : ""));
             EXPECT_EQ(r.status, 0) << r.output;
             EXPECT_TRUE(std::filesystem::exists(picture));
             for (const char* fault : {": no font has", ": pictures not found", ": texts cut by their boxes",
@@ -213,6 +364,7 @@ protected:
                                       ": screens that do not fit their bars", " refused"}) {
                 EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
             }
+            if (stop.check && r.status == 0) stop.check(Shown(dump, picture));
         }
     }
 
@@ -296,6 +448,9 @@ TEST_P(ScreenTourPages, TheWebPagesAndTheCommentBar) {
         {"TCSuWebVC", tourShow("TCSuWebVC", {{"url", page}, {"name", "活动"}, {"isShowMore", true}}) + "webview idle\n"},
         {"TCInputView", tourShow("TCInputView")},
         {"TCInputView-emoji", tourShow("TCInputView") + "tap emojiBtn\nadvance 1\n"},
+        // Typed, then left (a touch above it ends the editing): the text stands in the bar.
+        {"TCInputView-typed", tourShow("TCInputView") + "tap textView\nkeyboard type 0 0 你好，一起来玩gjpq\n"
+                                                        "touch down 0:100,100\ntouch up 0:100,100\n"},
     });
 }
 
@@ -334,8 +489,14 @@ TEST_P(ScreenTourBills, TheRecordsOfTopUps) {
 TEST_P(ScreenTourLists, TheUserCentresSubAccountsVouchersAndComments) {
     tour({
         {"TCSuSubNameVC", tourShow("TCSuSubNameVC", {{"iconUrl", ""}})},
-        {"TCSuCouponVC", tourShow("TCSuCouponVC")},
-        {"TCSuMyCouponVC", tourShow("TCSuMyCouponVC")},
+        {"TCSuCouponVC", tourShow("TCSuCouponVC"),
+         [](const Shown& shown) {
+             vouchersReadWhole(shown, "TCSuCouponCell", {"moneyL", "manL"}, {"showL", "timeL", "leftL", "numberL"});
+         }},
+        {"TCSuMyCouponVC", tourShow("TCSuMyCouponVC"),
+         [](const Shown& shown) {
+             vouchersReadWhole(shown, "TCSuMyCouponCell", {"moneyL", "manL"}, {"showL", "nameL", "timeL"});
+         }},
         {"TCSuCouponSubView", tourShow("TCSuCouponSubView", {{"cid", "0"}})},
         {"TCStrategyVC", tourShow("TCStrategyVC")},
         {"TCPingVC", tourShow("TCPingVC")},
@@ -365,9 +526,14 @@ TEST_P(ScreenTourCentre, TheLoginTheUserTabAndItsPages) {
 
 TEST_P(ScreenTourWelfare, TheWelfareTabAndItsLists) {
     tour({
-        {"TCWelfareVC", kCentre + "tap tab1\nsdk idle\nadvance 1\n"},
+        {"TCWelfareVC", kCentre + "tap tab1\nsdk idle\nadvance 1\n", drawing({"VIP1", "VIP2", "500"})},
         {"TCWelfareVC-unfolded",
          kCentre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n"},
+        // Unfolded, read to its end, folded again: the page still shows its cards.
+        {"TCWelfareVC-folded",
+         kCentre + "tap tab1\nsdk idle\nadvance 1\n" + scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n" +
+             scrolled("welfareScroll") + "tap fuliBtn\nadvance 1\n",
+         scrolledWithinContent},
         {"TCActivityVC", kCentre + "tap tab1\nsdk idle\ntap 活动\nsdk idle\nadvance 1\n"},
         {"TCGiftVC", kCentre + "tap tab1\nsdk idle\ntap 礼包\nsdk idle\nadvance 1\n"},
         {"TCServerVC", kCentre + "tap tab1\nsdk idle\ntap 开服\nsdk idle\nadvance 1\n"},
@@ -378,7 +544,12 @@ TEST_P(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
     tour({
         {"TCSuWebVC-tasks", kCentre + "tap tab2\nwebview idle\nadvance 1\n"},
         {"TCStrategyVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\n"},
-        {"TCPingVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\n"},
+        {"TCPingVC-tab", kCentre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\n",
+         aWholeCommentShows},
+        // Read down the list: on a short screen the banner and the header row went with it.
+        {"TCPingVC-tab-read",
+         kCentre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\ndrag TableView 0,-150\nadvance 1\n",
+         aWholeCommentShows},
         {"TCSuWebVC-service", kCentre + "tap tab4\nwebview idle\nadvance 1\n"},
     });
 }

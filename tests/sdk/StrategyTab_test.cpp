@@ -562,4 +562,50 @@ TEST_F(StrategyTabPlayer, AnEdgeSwipeTakesThePlayerFromAThreadBackToTheComments)
     EXPECT_EQ(screens, (std::vector<std::string>{"show", "hide"}));
 }
 
+// On a phone held sideways the comment page is too short to keep its banner and header
+// row above the list: they head the list, which reaches from the page's top to the input
+// bar, room for a whole comment, and a drag of the list takes them away with it.
+TEST_F(StrategyTabPlayer, SidewaysTheBannerAndHeaderRowScrollAwayWithTheComments) {
+    m_kMock.serve("sdkhomexiaov2/index", PlatformMock::coded({{"a", 1}, {"c", {{"uinfo", json::object()}}}}));
+    m_kMock.serve("Sdkdetail/gonglue", PlatformMock::plain({{"lists", json::array()}}));
+    m_kMock.serve("Sdkcomments/get",
+                  PlatformMock::plain(
+                      commentPage(json::array({comment(1, "one"), comment(2, "two"), comment(3, "three")}), 1, 1)));
+    const omsa_test::RunResult r =
+        run("sdk show QDLHelperBtn\ntap QDLHelperBtn\nsdk idle\ntap tab3\nsdk idle\n"
+            "tap @11\nsdk idle\nadvance 1\n" +
+                dumpTo("top.json") + "drag TableView 0,-60\n" + dumpTo("dragged.json"),
+            "667x375");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("refused"), std::string::npos) << r.output;
+    struct Page {
+        json table, bar, banner, firstComment;
+    };
+    const auto page = [this](const std::string& dump) {
+        Page p;
+        for (const json& n : omsa_test::nodesOf(m_kDir / dump)) {
+            if (n.value("screen", "") != "TCPingVC") continue;
+            for (const json& child : n["children"]) {
+                if (child.value("kind", "") == "TableView") p.table = child;
+                if (child.value("kind", "") == "TCInputView") p.bar = child;
+            }
+        }
+        for (const json& n : omsa_test::nodesOf(m_kDir / dump)) {
+            if (n.value("id", "") == "picView") p.banner = n;
+            if (n.value("kind", "") == "TCPingCell" && p.firstComment.is_null()) p.firstComment = n;
+        }
+        return p;
+    };
+    const Page top = page("top.json"), dragged = page("dragged.json");
+    ASSERT_TRUE(top.table.is_object() && top.bar.is_object() && top.banner.is_object() && top.firstComment.is_object());
+    const double tableTop = top.table["frame"][1], barTop = top.bar["frame"][1];
+    EXPECT_EQ(top.banner["frame"][1].get<double>(), tableTop);
+    EXPECT_EQ(tableTop + top.table["frame"][3].get<double>(), barTop);
+    EXPECT_GE(barTop - tableTop, top.firstComment["frame"][3].get<double>());
+    ASSERT_TRUE(dragged.banner.is_object());
+    const double scrolled = dragged.table["contentOffset"][1];
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(dragged.banner["frame"][1].get<double>(), tableTop - scrolled);
+}
+
 }  // namespace OMSA_UNITY_ID

@@ -293,11 +293,16 @@ def _(c):
     c.circle(42, 33, 2, WHITE)
 
 
-def ticket(c, w, h, stub, body, notch_x):
-    """A voucher: the stub (the amount's side) left of the notches, the body right of them."""
+def ticket(c, w, h, stub, body, notch_x, stub_right=False):
+    """A voucher: the stub (the amount's side) left of the notches and the body right of
+    them, or, stub_right, the body left and the stub right."""
     c.box(0, 0, w, h, 8, body)
-    c.box(0, 0, notch_x + 8, h, 8, stub)
-    c.box(notch_x, 0, 8, h, 0, body)
+    if stub_right:
+        c.box(notch_x - 8, 0, w - notch_x + 8, h, 8, stub)
+        c.box(notch_x - 8, 0, 8, h, 0, body)
+    else:
+        c.box(0, 0, notch_x + 8, h, 8, stub)
+        c.box(notch_x, 0, 8, h, 0, body)
     c.circle(notch_x, 0, 7, WHITE, erase=True)
     c.circle(notch_x, h, 7, WHITE, erase=True)
     for y in range(12, int(h) - 8, 8):
@@ -305,10 +310,11 @@ def ticket(c, w, h, stub, body, notch_x):
 
 
 # Claimable vouchers: 36 points on the left and 179 on the right stay as they are; what
-# lies between stretches.
+# lies between stretches. The notches and the stub, the right 110 points, lie within
+# the right part, so that a wider card widens the body alone.
 @picture("tc_su_couponCellBg", 345, 95)
 def _(c):
-    ticket(c, 345, 95, (255, 238, 228), WHITE, 110)
+    ticket(c, 345, 95, (255, 238, 228), WHITE, 235, stub_right=True)
 
 
 # Held vouchers: the 226 points on the left and the 18 on the right stay as they are;

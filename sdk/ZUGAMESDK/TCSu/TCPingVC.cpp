@@ -20,11 +20,8 @@ void TCPingVC::viewDidLoad() {
     m_pPicView->setAccessibilityIdentifier("picView");
     // Scaled to fit: whole, at its own aspect, across the page.
     m_pPicView->setContentMode(oskit::ImageView::ContentMode::ScaleAspectFit);
-    TCPingFill::makeTappable(m_pPicView, [](oskit::View& sender) {
-        if (auto* self = dynamic_cast<TCPingVC*>(sender.superview() ? sender.superview()->viewController() : nullptr)) {
-            self->goToRoleVC();
-        }
-    });
+    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
+    TCPingFill::makeTappable(m_pPicView, omsa::whileAlive(weak, [self = this](oskit::View&) { self->goToRoleVC(); }));
     view()->addSubview(m_pPicView);
     m_nFlag = 1;
     m_vMenuArr = {"按时间", "按热度"};
@@ -39,7 +36,6 @@ void TCPingVC::viewDidLoad() {
     m_pMenu = TCDropMenu::make({oskit::Screen::main().width() - 96, 0, 80, kHeaderRowHeight});
     m_pMenu->setTitle(m_vMenuArr[1]);
     m_pMenu->setOptions(m_vMenuArr, kMenuRowHeight);
-    std::weak_ptr<oskit::ViewController> weak = weak_from_this();
     m_pMenu->setSelectBlock(omsa::whileAlive(weak, [self = this](size_t index) { self->didSelectMenuIndex(index); }));
     m_pTopView->addSubview(m_pMenu);
     view()->addSubview(m_pTopView);
@@ -54,12 +50,34 @@ void TCPingVC::viewDidAppear(bool) { layOut(); }
 
 void TCPingVC::layOut() {
     const oskit::Rect bounds = view()->bounds();
-    m_pPicView->setFrame({0, 0, bounds.width, kBannerHeight});
     const double headerTop = kBannerHeight + 10;
-    m_pTopView->setFrame({0, headerTop, bounds.width, kHeaderRowHeight});
-    const double tableTop = headerTop + kHeaderRowHeight;
+    const double headHeight = headerTop + kHeaderRowHeight;
     const double barTop = layOutInputView(0);
-    tableView()->setFrame({0, tableTop, bounds.width, barTop - tableTop});
+    m_pPicView->setFrame({0, 0, bounds.width, kBannerHeight});
+    m_pTopView->setFrame({0, headerTop, bounds.width, kHeaderRowHeight});
+    // The view that holds the banner and the header row.
+    oskit::View* holder = view().get();
+    if (barTop - headHeight >= kMinListRoom) {
+        // Room enough: the banner and the header row stay above the list.
+        if (m_pListHead && tableView()->tableHeaderView() == m_pListHead) tableView()->setTableHeaderView(nullptr);
+        tableView()->setFrame({0, headHeight, bounds.width, barTop - headHeight});
+    } else {
+        // A short screen (a phone held sideways): they head the list and scroll away with
+        // it, so that the list has the screen down to the input bar.
+        if (!m_pListHead) m_pListHead = std::make_shared<oskit::View>();
+        m_pListHead->setFrame({0, 0, bounds.width, headHeight});
+        holder = m_pListHead.get();
+        tableView()->setFrame({0, 0, bounds.width, barTop});
+    }
+    if (m_pPicView->superview() != holder) {
+        holder->addSubview(m_pPicView);
+        holder->addSubview(m_pTopView);
+        // The input bar stays in front of what moved.
+        view()->addSubview(inputView());
+    }
+    if (holder == m_pListHead.get() && tableView()->tableHeaderView() != m_pListHead) {
+        tableView()->setTableHeaderView(m_pListHead);
+    }
 }
 
 void TCPingVC::didSelectMenuIndex(size_t index) {

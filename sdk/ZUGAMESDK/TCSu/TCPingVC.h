@@ -4,8 +4,9 @@
 // "按热度" 1, the first choice), and the game's comments page by page
 // (Sdkcomments/get), pulled down to load the first page again. Choosing a sort order,
 // the same one too, loads the first page again and replaces the rows. A tap on a
-// comment opens its thread. The input bar along the bottom posts a comment. Main
-// thread.
+// comment opens its thread. The input bar along the bottom posts a comment. On a screen
+// too short to keep the banner and the header row above the list with room for the
+// list (a phone held sideways), they head the list and scroll away with it. Main thread.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ public:
     static constexpr double kBannerHeight = 44;
     static constexpr double kHeaderRowHeight = 30;
     static constexpr double kMenuRowHeight = 30;
+    // The least room the list keeps below a banner and header row that stay in place;
+    // with less, they head the list and scroll away with it.
+    static constexpr double kMinListRoom = 200;
     static constexpr const char* kRulesPageName = "评论规则";
 
     const char* className() const override { return "TCPingVC"; }
@@ -48,11 +52,13 @@ protected:
 
 private:
     // The banner on top, the header row under it, the input bar at the bottom, the table
-    // between.
+    // between; on a screen too short for that, the banner and the header row head the
+    // table, which reaches up to the top.
     void layOut();
 
     std::shared_ptr<oskit::ImageView> m_pPicView;
     std::shared_ptr<oskit::View> m_pTopView;
+    std::shared_ptr<oskit::View> m_pListHead;  // the table's head on a short screen
     std::shared_ptr<TCDropMenu> m_pMenu;
     std::vector<std::string> m_vMenuArr;
     int m_nFlag = 1;

@@ -55,7 +55,8 @@ void TCStickerTextView::cut() {
 }
 
 bool TCStickerTextView::layOutText(oskit::LaidOutText& laid) const {
-    const double width = std::max(1.0, frame().width - m_kInset.left - m_kInset.right - 2 * kLineFragmentPadding);
+    const oskit::EdgeInsets& inset = textContainerInset();
+    const double width = std::max(1.0, frame().width - inset.left - inset.right - 2 * kLineFragmentPadding);
     return oskit::Label::layOut(text(), {fontSize(), false}, width, laid);
 }
 
@@ -68,7 +69,7 @@ double TCStickerTextView::usedHeight(double lineSpacing) const {
 
 TCStickerTextView::CaretLine TCStickerTextView::caretLine(size_t location) const {
     oskit::LaidOutText laid;
-    if (!layOutText(laid)) return {m_kInset.top, m_kInset.top};
+    if (!layOutText(laid)) return {textContainerInset().top, textContainerInset().top};
     // The caret's code point: every unit but the second of a surrogate pair counts one.
     const std::u16string& units = text16();
     size_t cp = 0;
@@ -78,12 +79,13 @@ TCStickerTextView::CaretLine TCStickerTextView::caretLine(size_t location) const
     // The last line that starts at or before it: after a line break, the next line.
     size_t line = 0;
     while (line + 1 < laid.lines.size() && laid.lines[line + 1].begin <= cp) ++line;
-    const double top = m_kInset.top + double(line) * (laid.lineHeight + m_dLineSpacing);
+    const double top = textContainerInset().top + double(line) * (laid.lineHeight + lineSpacing());
     return {top, top + laid.lineHeight};
 }
 
 double TCStickerTextView::maxContentOffsetY() const {
-    return std::max(0.0, m_kInset.top + usedHeight(m_dLineSpacing) + m_kInset.bottom - frame().height);
+    const oskit::EdgeInsets& inset = textContainerInset();
+    return std::max(0.0, inset.top + usedHeight(lineSpacing()) + inset.bottom - frame().height);
 }
 
 void TCStickerTextView::keepOffsetWithinText() {
@@ -118,13 +120,17 @@ void TCStickerTextView::layoutSubviews() {
     const oskit::Size size =
         oskit::Label::boundingSize(label->text(), label->font(), std::max(0.0, frame().width - 8));
     // Where the caret stands in an empty text.
-    double y = m_kInset.top;
+    double y = textContainerInset().top;
     if (m_bVerticalCenter) {
         y = std::max(0.0, (frame().height - size.height) / 2);
         const double used = usedHeight(0);
-        if (used <= frame().height) m_kInset.top = (frame().height - used) / 2;
+        if (used <= frame().height) {
+            oskit::EdgeInsets inset = textContainerInset();
+            inset.top = (frame().height - used) / 2;
+            setTextContainerInset(inset);
+        }
     }
-    label->setFrame({m_kInset.left + kLineFragmentPadding, y, size.width, size.height});
+    label->setFrame({textContainerInset().left + kLineFragmentPadding, y, size.width, size.height});
     refreshPlaceholder();
     // The view may have grown or shrunk around its text.
     keepOffsetWithinText();

@@ -15,9 +15,6 @@
 
 class TCStickerTextView : public oskit::TextView {
 public:
-    // The room a text line keeps free on each side.
-    static constexpr double kLineFragmentPadding = 5;
-
     explicit TCStickerTextView(const oskit::Rect& frame = {});
     const char* className() const override { return "TCStickerTextView"; }
 
@@ -28,9 +25,6 @@ public:
     void setPlaceholderColor(const oskit::Color& color);
     bool verticalCenter() const { return m_bVerticalCenter; }
     void setVerticalCenter(bool on) { m_bVerticalCenter = on; }
-    // The insets of the text inside the view (8 above and below unless set).
-    const oskit::EdgeInsets& textContainerInset() const { return m_kInset; }
-    void setTextContainerInset(const oskit::EdgeInsets& inset) { m_kInset = inset; }
     // The font, which the placeholder follows.
     void setSystemFont(double size);
 
@@ -42,9 +36,6 @@ public:
     // delegate told of the change.
     void cut();
 
-    // The space between two lines of the text (0 unless set).
-    double lineSpacing() const { return m_dLineSpacing; }
-    void setLineSpacing(double spacing) { m_dLineSpacing = spacing; }
     // The height the text takes at the view's width: lines of the font's line height
     // with lineSpacing between them; one line for an empty text.
     double usedHeight(double lineSpacing) const;
@@ -78,6 +69,4 @@ private:
 
     std::shared_ptr<oskit::Label> m_pPlaceholderLabel;
     bool m_bVerticalCenter = false;
-    double m_dLineSpacing = 0;
-    oskit::EdgeInsets m_kInset{8, 0, 8, 0};
 };

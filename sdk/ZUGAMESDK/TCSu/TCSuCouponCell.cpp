@@ -1,27 +1,44 @@
 // A row of the vouchers to claim; see TCSuCouponCell.h.
 #include "sdk/ZUGAMESDK/TCSu/TCSuCouponCell.h"
 
+#include <algorithm>
+
 #include "sdk/ZUGAMESDK/TCSu/TCSuCellLabel.h"
 #include "sdk/ZUGAMESDK/Tool/UIImageTCColor.h"
 
+namespace {
+
+// The card lies 15 points in from the row's sides and 10 below its top, 95 high; its
+// stub, which holds the amount, is its right 110 points (the picture's right cap keeps
+// it so at every width), and the texts lie left of it, 16 points in from the card's
+// edge and 10 clear of the stub.
+constexpr double kCardX = 15;
+constexpr double kStubWidth = 110;
+constexpr double kBodyInset = 16;
+constexpr double kStubGap = 10;
+constexpr double kNumberWidth = 90;
+
+}  // namespace
+
 TCSuCouponCell::TCSuCouponCell() : oskit::TableViewCell(kIdentifier) {
-    // The background stretches between its rounded left end and its claim stub on the right.
+    // Only the body stretches: the rounded left end and the stub on the right keep their size.
     m_pBgPic = std::make_shared<oskit::ImageView>(
         UIImageTCColor::sdkImageNamed("tc_su_couponCellBg.png")->resizableImage({0, 36, 0, 179}));
-    m_pBgPic->setFrame({15, 10, 345, 95});
     m_pBgPic->setAccessibilityIdentifier("bgPic");
-    m_pMoneyL = TCSuCellLabel::make({25, 25, 80, 30}, 26, "#FF5A3C", "moneyL");
+    m_pMoneyL = TCSuCellLabel::make({}, 26, "#FF5A3C", "moneyL");
     m_pMoneyL->setTextAlignment(oskit::TextAlignment::Center);
-    m_pManL = TCSuCellLabel::make({25, 60, 80, 16}, 11, "#FF5A3C", "manL");
+    m_pManL = TCSuCellLabel::make({}, 11, "#FF5A3C", "manL");
     m_pManL->setTextAlignment(oskit::TextAlignment::Center);
-    m_pShowL = TCSuCellLabel::make({115, 20, 230, 18}, 14, "#333333", "showL");
-    m_pTimeL = TCSuCellLabel::make({115, 42, 230, 16}, 11, "#999999", "timeL");
-    m_pLeftL = TCSuCellLabel::make({115, 62, 150, 16}, 11, "#999999", "leftL");
-    m_pNumberL = TCSuCellLabel::make({265, 62, 90, 16}, 11, "#999999", "numberL");
+    m_pShowL = TCSuCellLabel::make({}, 14, "#333333", "showL");
+    m_pTimeL = TCSuCellLabel::make({}, 11, "#999999", "timeL");
+    m_pLeftL = TCSuCellLabel::make({}, 11, "#999999", "leftL");
+    m_pNumberL = TCSuCellLabel::make({}, 11, "#999999", "numberL");
+    m_pNumberL->setTextAlignment(oskit::TextAlignment::Right);
     for (const std::shared_ptr<oskit::View>& v : std::initializer_list<std::shared_ptr<oskit::View>>{
              m_pBgPic, m_pMoneyL, m_pManL, m_pShowL, m_pTimeL, m_pLeftL, m_pNumberL}) {
         contentView()->addSubview(v);
     }
+    layOut(kCardX * 2 + 345);
 }
 
 void TCSuCouponCell::setModel(std::shared_ptr<TCSuCouponModel> model) {
@@ -36,10 +53,21 @@ void TCSuCouponCell::setModel(std::shared_ptr<TCSuCouponModel> model) {
 }
 
 void TCSuCouponCell::frameChanged() {
-    const double card = frame().width - 30;
-    if (card <= 0) return;
-    m_pBgPic->setFrame({15, 10, card, 95});
-    m_pShowL->setFrame({115, 20, card - 115, 18});
-    m_pTimeL->setFrame({115, 42, card - 115, 16});
-    m_pNumberL->setFrame({card - 80, 62, 90, 16});
+    if (frame().width > 2 * kCardX) layOut(frame().width);
+}
+
+void TCSuCouponCell::layOut(double rowWidth) {
+    const double card = rowWidth - 2 * kCardX;
+    m_pBgPic->setFrame({kCardX, 10, card, 95});
+    const double stub = kCardX + card - kStubWidth;
+    m_pMoneyL->setFrame({stub + 10, 25, kStubWidth - 20, 30});
+    m_pManL->setFrame({stub + 10, 60, kStubWidth - 20, 16});
+    const double x = kCardX + kBodyInset;
+    const double width = std::max(0.0, stub - kStubGap - x);
+    m_pShowL->setFrame({x, 20, width, 18});
+    m_pTimeL->setFrame({x, 42, width, 16});
+    // The condition, and the count left at the end of the same line.
+    const double number = std::min(kNumberWidth, width / 2);
+    m_pLeftL->setFrame({x, 62, width - number, 16});
+    m_pNumberL->setFrame({x + width - number, 62, number, 16});
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A row of the vouchers to claim: the amount off, "满%@元可用", "适用于《%@》", the
-// validity, the condition and "剩余数量:%@" over the voucher background. Main thread.
+// A row of the vouchers to claim: on the card's stub, at its right end, the amount off
+// and "满%@元可用"; beside it "适用于《%@》", the validity, the condition and
+// "剩余数量:%@". A wider row widens the card's body, never its stub. Main thread.
 #include <memory>
 
 #include "oskit/ImageView.h"
@@ -31,6 +32,9 @@ protected:
     void frameChanged() override;
 
 private:
+    // The card and its texts across a row of the width.
+    void layOut(double rowWidth);
+
     std::shared_ptr<TCSuCouponModel> m_pModel;
     std::shared_ptr<oskit::ImageView> m_pBgPic;
     std::shared_ptr<oskit::Label> m_pMoneyL;

@@ -1,7 +1,8 @@
 #pragma once
-// A row of the vouchers held: "¥%@" (the amount off), "满%@可用", "满%@减%@", "%@可用"
-// (the game) and "%@到期" over a background that tells a usable voucher (status 1) from
-// a used or void one. Main thread.
+// A row of the vouchers held: on the card's stub, at its left end, "¥%@" (the amount
+// off) and "满%@可用"; beside it "满%@减%@", "%@可用" (the game) and "%@到期"; the
+// background tells a usable voucher (status 1) from a used or void one. A wider row
+// widens the card's body, never its stub. Main thread.
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ protected:
     void frameChanged() override;
 
 private:
+    // The card and its texts across a row of the width.
+    void layOut(double rowWidth);
+
     std::shared_ptr<TCSuCouponModel> m_pModel;
     std::string m_sStatus;
     std::shared_ptr<const oskit::Image> m_pImage0;
