@@ -278,7 +278,9 @@ TEST_P(JSWebSocketQuickCloseTest, FiveClosesInOneTurnWaitForNoPeer) {
         return log.count("did not answer the close");
     });
     EXPECT_EQ(waitsEndedInTheTurn, 0u) << log.text();
-    if (collected) EXPECT_EQ(log.count("release JSWebSocket this="), 5u);
+    if (collected) {
+        EXPECT_EQ(log.count("release JSWebSocket this="), 5u);
+    }
     if (c.stop) {
         onMain([this] {
             m_host->destory();
@@ -288,7 +290,9 @@ TEST_P(JSWebSocketQuickCloseTest, FiveClosesInOneTurnWaitForNoPeer) {
         EXPECT_EQ(log.count("did not answer the close"), 5u) << log.text();
     } else {
         // The script's own close() calls no handler, and its readyState is 1 again.
-        if (!collected) EXPECT_TRUE(evalUntil("socks.every(function (ws) { return ws.readyState === 1; })"));
+        if (!collected) {
+            EXPECT_TRUE(evalUntil("socks.every(function (ws) { return ws.readyState === 1; })"));
+        }
         EXPECT_EQ(got(), R"([["open"],["open"],["open"],["open"],["open"]])");
     }
     // The peer got every close frame (status 1000) and answered none; each connection was
@@ -296,7 +300,9 @@ TEST_P(JSWebSocketQuickCloseTest, FiveClosesInOneTurnWaitForNoPeer) {
     EXPECT_TRUE(m_kPeer.waitForCount("RECV close 1000", 5));
     EXPECT_TRUE(m_kPeer.waitForCount("CLOSED code=1000 unclean", 5));
     EXPECT_EQ(log.count("did not answer the close"), 5u) << log.text();
-    if (!c.stop) EXPECT_EQ(got(), R"([["open"],["open"],["open"],["open"],["open"]])");
+    if (!c.stop) {
+        EXPECT_EQ(got(), R"([["open"],["open"],["open"],["open"],["open"]])");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JSWebSocketQuickCloseTest,
