@@ -246,7 +246,7 @@ void WebView::loadRequest(const URLRequest& request) {
         };
         if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
             d->decidePolicyForNavigationAction(
-                *this, {request.url, NavigationType::Other, false, NavigationFrame::Main}, std::move(go));
+                *this, {request.url, NavigationType::Other, false, NavigationFrame::Main, {}}, std::move(go));
         } else {
             go(true);
         }
@@ -279,8 +279,8 @@ void WebView::followLink(const std::string& url) {
         }
     };
     if (std::shared_ptr<WebViewNavigationDelegate> d = navigationDelegate()) {
-        d->decidePolicyForNavigationAction(*this, {url, NavigationType::LinkActivated, false, NavigationFrame::Main},
-                                           std::move(go));
+        d->decidePolicyForNavigationAction(
+            *this, {url, NavigationType::LinkActivated, false, NavigationFrame::Main, {}}, std::move(go));
     } else {
         go(true);
     }
@@ -400,7 +400,12 @@ void WebView::touchesCancelled(const TouchSet& touches, const TouchEvent&) { poi
 void WebView::decide(const web::PageEvent& event) {
     std::weak_ptr<Page> weakPage = m_pPage;
     const uint64_t id = event.id;
-    const NavigationAction action{event.url, typeOf(event.navigation), event.redirect, frameOf(event.frame)};
+    const NavigationAction action{event.url, typeOf(event.navigation), event.redirect, frameOf(event.frame),
+                                  event.redirectedFrom};
+    if (event.frameTapped) {
+        std::fprintf(stderr, "WebView: %s follows a tap inside a frame of the page: taken for the frame's\n",
+                     forLog(event.url).substr(0, 60).c_str());
+    }
     auto answer = [weakPage, weak = std::weak_ptr<WebView*>(m_pSelf), id, url = event.url,
                    embedded = action.frame == NavigationFrame::Embedded](bool allow) {
         if (allow && !loadable(url)) {

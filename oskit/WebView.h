@@ -15,13 +15,19 @@
 // page's "zusdk://" command, a "javascript:", "file:" or "data:" URL, a bare word), but
 // even when it allows one nothing loads: the load starts and fails (-1002) with a line
 // on standard error (a frame the page embeds only has the line). For such an address
-// of a page's the engine names the frame that navigates (the page's own, or an
+// of a page's the view names the frame that asked for it (the page's own, or an
 // <iframe>'s): a delegate that acts on addresses of the kind takes them from the frame
-// it trusts. A load ends within kPageTimeoutSeconds (or the request's own shorter
-// timeout) and fails past kMaxPageBytes, said by the page or counted as the page takes
-// it in; TLS certificates and host names are verified. Every navigation is
-// recorded (URL, HTTP status, the page's text) for tests and the harness; the history
-// is the engine's back-forward list.
+// it trusts. The engine names only the frame that navigates, and a frame the page
+// embeds may make the page's own navigate once the player has tapped in it (its
+// script's top.location, a link or a form aimed at "_top"): the page's own frame's
+// navigation to such an address after a tap inside an embedded frame, until the next
+// tap in the page's own document, is taken for that frame's, with the line "WebView:
+// ADDRESS follows a tap inside a frame of the page: taken for the frame's". A load
+// ends within kPageTimeoutSeconds (or the request's own shorter timeout) and fails past
+// kMaxPageBytes, said by the page or counted as the page takes it in; TLS certificates
+// and host names are verified. Every navigation is recorded (URL, HTTP status, the
+// page's text) for tests and the harness; the history is the engine's back-forward
+// list.
 //
 // As WKWebView does, a new load replaces one still in flight: the older one ends as
 // cancelled. A load that fails leaves the page as it was.
@@ -62,7 +68,7 @@ class WebView;
 
 enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, Other };
 
-// The frame that navigates.
+// The frame that asked for a navigation.
 enum class NavigationFrame {
     Main,      // the page's own
     Embedded,  // a frame the page embeds (an <iframe>: an advert, a comment box)
@@ -77,6 +83,9 @@ struct NavigationAction {
     // Named for an address that is no web page (a page's command) and for the loads the
     // view asks for (which are the page's own).
     NavigationFrame frame = NavigationFrame::Main;
+    // For a redirect to an address that is no web page: the address whose server
+    // answered with the redirect (the request redirected), which speaks for it.
+    std::string redirectedFrom = {};
 };
 
 // WKNavigationDelegate.

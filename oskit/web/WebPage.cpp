@@ -29,6 +29,22 @@ constexpr int kRestrictedPort = 103;
 // The page's own data on its WebKit view.
 constexpr const char* kPageKey = "oskit-web-page";
 
+// The script world of our own scripts in the page: the page's scripts neither see nor
+// change what runs there.
+constexpr const char* kOwnWorld = "oskit";
+
+// Where the player's taps land, told by a script of our own in every frame, set up
+// before the page's own scripts: it hears each press first (in the capture phase, on
+// the frame's window), where the page's listeners cannot stop it, and tells whether it
+// came in the page's own document or in a frame the page embeds.
+constexpr const char* kPageTap = "oskitPageTap";
+constexpr const char* kFrameTap = "oskitFrameTap";
+constexpr const char kTapWatcher[] = R"((() => {
+  const channel = window === window.top ? 'oskitPageTap' : 'oskitFrameTap';
+  const tell = () => window.webkit.messageHandlers[channel].postMessage(0);
+  for (const type of ['pointerdown', 'mousedown', 'touchstart']) window.addEventListener(type, tell, true);
+})();)";
+
 std::string tooLargeText() { return "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"; }
 
 // Whether a navigation goes to an address the engine shows nothing for and asks no
@@ -215,6 +231,10 @@ struct WebPage::Impl {
     };
     std::deque<Command> commands;
     guint commandTimer = 0;
+    // The player's last tap landed inside a frame the page embeds, not in the page's own
+    // document: a command of the page's frame that follows may be that frame's doing.
+    bool frameTapped = false;
+    WebKitUserScript* tapWatcher = nullptr;  // kTapWatcher, in every page of the view
     // The main frame started a load while a command's frame was not named: it may be the
     // command's own, which the view does not hear of. Its URL as it started.
     bool startHeld = false;
@@ -295,6 +315,7 @@ struct WebPage::Impl {
         WebKitSettings* settings = api.webkit_web_view_get_settings(view);
         WebKitUserContentManager* content = api.webkit_web_view_get_user_content_manager(view);
         api.webkit_user_content_manager_remove_all_scripts(content);
+        api.webkit_user_content_manager_add_script(content, tapWatcher);
         const bool taken = engineTakesUserAgent(agent);
         const std::string header = taken ? agent : headerUserAgent(agent);
         if (engineTakesUserAgent(header)) api.webkit_settings_set_user_agent(settings, header.c_str());
@@ -390,9 +411,10 @@ struct WebPage::Impl {
         for (PageEvent& event : flushes) emit(std::move(event));
     }
 
-    // The engine loads url in a frame, the page's own when main: a command waiting for its
-    // frame is put to the view. False when url is no such command.
-    bool nameFrame(const std::string& url, bool main) {
+    // The engine loads url in a frame, the page's own when main (redirectedFrom: the
+    // address whose server sent the load there): a command waiting for its frame is put
+    // to the view. False when url is no such command.
+    bool nameFrame(const std::string& url, bool main, const std::string& redirectedFrom = {}) {
         const auto it = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.url == url; });
         if (it == commands.end()) return false;
         const Command command = *it;
@@ -409,6 +431,13 @@ struct WebPage::Impl {
         event.navigation = command.navigation;
         event.redirect = command.redirect;
         event.frame = main ? PageFrame::Main : PageFrame::Embedded;
+        // The engine names the frame that navigates, not the one that asked: a frame the
+        // player tapped in may have sent the page's own there.
+        if (main && frameTapped) {
+            event.frame = PageFrame::Embedded;
+            event.frameTapped = true;
+        }
+        if (command.redirect) event.redirectedFrom = redirectedFrom;
         decisions[event.id] = nullptr;  // nothing to answer: the engine fails the command by itself
         emit(std::move(event));
         commandsChanged();
@@ -537,8 +566,19 @@ struct WebPage::Impl {
         const char* uri = self->api.webkit_uri_request_get_uri(request);
         if (uri != nullptr) {
             WebKitWebView* web = reinterpret_cast<WebKitWebView*>(view);
-            self->nameFrame(uri, resource == self->api.webkit_web_view_get_main_resource(web));
+            // The reply that redirected is that of the address the request went to before.
+            const char* from = self->api.webkit_uri_response_get_uri(redirected);
+            self->nameFrame(uri, resource == self->api.webkit_web_view_get_main_resource(web),
+                            from != nullptr ? from : "");
         }
+    }
+
+    // The tap watcher tells where a tap landed.
+    static void onPageTap(WebKitUserContentManager*, gpointer, gpointer data) {
+        static_cast<Impl*>(data)->frameTapped = false;
+    }
+    static void onFrameTap(WebKitUserContentManager*, gpointer, gpointer data) {
+        static_cast<Impl*>(data)->frameTapped = true;
     }
 
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
@@ -774,7 +814,7 @@ struct WebPage::Impl {
         static const char kNextTurn[] = "await new Promise(resolve => setTimeout(resolve, 0));";
         Impl& p = *call->page;
         p.api.webkit_web_view_call_async_javascript_function(
-            p.view, kNextTurn, -1, nullptr, "oskit", nullptr, p.cancellable,
+            p.view, kNextTurn, -1, nullptr, kOwnWorld, nullptr, p.cancellable,
             [](GObject* view, GAsyncResult* result, gpointer data) {
                 auto* call = static_cast<FlushCall*>(data);
                 GError* error = nullptr;
@@ -834,6 +874,17 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     // page gone by is kept whole in memory.
     api.webkit_settings_set_enable_page_cache(settings, FALSE);
     WebKitUserContentManager* content = api.webkit_user_content_manager_new();
+    g_signal_connect(content, (std::string("script-message-received::") + kPageTap).c_str(),
+                     G_CALLBACK(Impl::onPageTap), &p);
+    g_signal_connect(content, (std::string("script-message-received::") + kFrameTap).c_str(),
+                     G_CALLBACK(Impl::onFrameTap), &p);
+    for (const char* channel : {kPageTap, kFrameTap}) {
+        api.webkit_user_content_manager_register_script_message_handler_in_world(content, channel, kOwnWorld);
+    }
+    p.tapWatcher =
+        api.webkit_user_script_new_for_world(kTapWatcher, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
+    api.webkit_user_content_manager_add_script(content, p.tapWatcher);
     p.view = static_cast<WebKitWebView*>(g_object_new(api.webkit_web_view_get_type(), "web-context", engine.context(),
                                                       "settings", settings, "user-content-manager", content, nullptr));
     g_object_unref(content);
@@ -863,6 +914,7 @@ WebPage::~WebPage() {
     if (p.commandTimer != 0) g_source_remove(p.commandTimer);
     if (p.paintSource != 0) g_source_remove(p.paintSource);
     g_signal_handlers_disconnect_by_data(p.api.webkit_web_view_get_back_forward_list(p.view), &p);
+    g_signal_handlers_disconnect_by_data(p.api.webkit_web_view_get_user_content_manager(p.view), &p);
     g_signal_handlers_disconnect_by_data(p.view, &p);
     g_signal_handlers_disconnect_by_data(p.window, &p);
     for (auto& [id, decision] : p.decisions) {
@@ -871,6 +923,7 @@ WebPage::~WebPage() {
         g_object_unref(decision);
     }
     p.api.gtk_widget_destroy(p.window);
+    p.api.webkit_user_script_unref(p.tapWatcher);
 }
 
 void WebPage::load(uint64_t request, const std::string& url,
@@ -1078,7 +1131,7 @@ void WebPage::scroll(double x, double y, double dx, double dy) {
     const std::string script = std::string("(") + kDrag + ")(" + nlohmann::json(x).dump() + ", " +
                                nlohmann::json(y).dump() + ", " + nlohmann::json(byX).dump() + ", " +
                                nlohmann::json(byY).dump() + ");";
-    p.api.webkit_web_view_evaluate_javascript(p.view, script.c_str(), static_cast<gssize>(script.size()), "oskit",
+    p.api.webkit_web_view_evaluate_javascript(p.view, script.c_str(), static_cast<gssize>(script.size()), kOwnWorld,
                                               nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -24,6 +24,7 @@
 #include "ProgramOutput.h"
 #include "SdkFixture.h"
 #include "servers/PublisherMock.h"
+#include "servers/RawHttpServer.h"
 #include "support/ChildProcess.h"
 #include "support/GiveUp.h"
 #include "support/LoopbackPort.h"
@@ -298,6 +299,139 @@ TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
     EXPECT_EQ(heard(), std::vector<std::string>{"pasteboard mine"});
     EXPECT_EQ(nodes("after.json", "ZUGameSDKWebView").size(), 1u);
     EXPECT_EQ(m_kRun.count("from a frame inside " + page("host.html") + " is ignored"), 3u) << m_kRun.output;
+}
+
+// Nor can such a frame make the page's own frame send a command: the player's tap in it
+// sets off its script's top.location, its window opened on "_top", its link or its form
+// aimed at "_top", and the page's frame goes to the command, as the engine lets a frame
+// do after a tap. The command is not taken, with a line, whether the frame is of another
+// host (127.0.0.2) or of the publisher's host on another port; the page's own button,
+// tapped next, still sends its command.
+TEST_F(WebViewProgram, AFrameCannotCommandThroughThePage) {
+    const std::string pay = "zusdk://wxpaySuccess?o9?r9";
+    const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+    const std::map<std::string, std::string> forms = {
+        {"/script.html", "<button style=\"" + whole + "\" onclick=\"top.location = '" + pay + "'\">go</button>"},
+        {"/open.html", "<button style=\"" + whole + "\" onclick=\"window.open('" + pay + "', '_top')\">go</button>"},
+        {"/link.html", "<a style=\"display:block;" + whole + "\" href=\"" + pay + "\" target=\"_top\">go</a>"},
+        {"/form.html",
+         "<form action=\"zusdk://wxpaySuccess\" target=\"_top\"><input type=\"hidden\" name=\"o9\" "
+         "value=\"r9\"><button style=\"" +
+             whole + "\">go</button></form>"},
+    };
+    const auto serve = [&forms](const omsa_test::RawHttpServer::Request& request, int fd) {
+        const auto it = forms.find(request.target);
+        if (it == forms.end()) {
+            omsa_test::RawHttpServer::reply(fd, 404, "");
+            return;
+        }
+        omsa_test::RawHttpServer::reply(fd, 200, "<body style=\"margin:0\">" + it->second + "</body>",
+                                        "Content-Type: text/html\r\n");
+    };
+    omsa_test::RawHttpServer otherHost(serve, "127.0.0.2"), otherPort(serve);
+    ASSERT_TRUE(otherHost.start());
+    ASSERT_TRUE(otherPort.start());
+    std::string script;
+    std::vector<std::string> expected, hosts;
+    for (const omsa_test::RawHttpServer* frames : {&otherHost, &otherPort}) {
+        for (const auto& form : forms) {
+            const std::string n = std::to_string(hosts.size());
+            hosts.push_back(page("host" + n + ".html"));
+            m_kMock.queue("/host" + n + ".html",
+                          PublisherMock::raw(200, "<body style=\"margin:0\"><iframe src=\"" + frames->url(form.first) +
+                                                      "\" style=\"position:absolute;left:0;top:0;width:240px;"
+                                                      "height:320px;border:0\"></iframe><div style=\"position:absolute;"
+                                                      "left:240px;top:0;width:240px;height:320px\">" +
+                                                      button("zusdk://copyText?mine" + n) + "</div></body>"));
+            script += show(hosts.back()) +
+                      "touch down 1:120,160\ntouch up 1:120,160\ntouch down 1:360,160\ntouch up 1:360,160\n";
+            expected.push_back("pasteboard mine" + n);
+        }
+    }
+    run(script);
+    EXPECT_EQ(heard(), expected);
+    EXPECT_EQ(m_kRun.count("WebView: zusdk://wxpaySuccess follows a tap inside a frame of the page: taken for the "
+                           "frame's\n"),
+              hosts.size())
+        << m_kRun.output;
+    for (const std::string& host : hosts) {
+        EXPECT_EQ(m_kRun.count("the command wxpaySuccess from a frame inside " + host + " is ignored"), 1u) << host;
+    }
+}
+
+// A redirect to a command speaks for the publisher only when the publisher's server sent
+// it. The publisher's page goes to an address of its own server (a link, its script)
+// that redirects to a command: the command runs. It goes to another host (127.0.0.2), or
+// to the publisher's host on another port, whose server answers with the same redirect
+// (a link, its script, or a link aimed at "_top" in a frame of the page): the command is
+// not taken, with a line, though the page on screen is still the publisher's.
+TEST_F(WebViewProgram, OnlyThePublishersRedirectCommands) {
+    const std::string pay = "zusdk://wxpaySuccess?o1?r1";
+    const auto serve = [&pay](const omsa_test::RawHttpServer::Request& request, int fd) {
+        if (request.target != "/jump") {
+            omsa_test::RawHttpServer::reply(fd, 404, "");
+            return;
+        }
+        omsa_test::RawHttpServer::reply(fd, 302, "", "Location: " + pay + "\r\n");
+    };
+    omsa_test::RawHttpServer otherHost(serve, "127.0.0.2"), otherPort(serve);
+    ASSERT_TRUE(otherHost.start());
+    ASSERT_TRUE(otherPort.start());
+    m_kMock.serve("/jump", PublisherMock::redirect(pay));
+    const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+    const auto link = [&whole](const std::string& url, const std::string& target = "") {
+        return "<a style=\"display:block;" + whole + "\" href=\"" + url + "\"" +
+               (target.empty() ? "" : " target=\"" + target + "\"") + ">go</a>";
+    };
+    const auto frame = [](const std::string& url) {
+        return "<iframe src=\"" + url +
+               "\" style=\"position:absolute;left:0;top:0;width:100%;height:100%;"
+               "border:0\"></iframe>";
+    };
+    // A page of the publisher's, to be framed, with its link to the other server's redirect.
+    m_kMock.serve("/frame-host", PublisherMock::raw(200, "<body style=\"margin:0\">" +
+                                                             link(otherPort.url("/jump"), "_top") + "</body>"));
+    // The page goes on by a tap on it, or as the harness follows a link: a load asked for
+    // that the harness waits on even when the engine starts it in a web process of its
+    // own, as it does for another host's page (a tap's navigation is waited on only until
+    // the page's next turn).
+    const std::string tap = "touch down 1:240,160\ntouch up 1:240,160\n";
+    struct Case {
+        std::string body;  // the publisher's page
+        std::string go;    // what sends it on
+        std::string line;  // why the command is not taken; none when it is
+    };
+    const std::string otherHostLine =
+        "the command wxpaySuccess redirected from " + otherHost.url("/jump") + " is ignored";
+    const std::string otherPortLine =
+        "the command wxpaySuccess redirected from " + otherPort.url("/jump") + " is ignored";
+    const std::vector<Case> cases = {
+        {link(page("jump")), tap, ""},
+        {button(page("jump")), tap, ""},
+        {"", "webview link " + page("jump") + "\n", ""},
+        {"", "webview link " + otherHost.url("/jump") + "\n", otherHostLine},
+        {link(otherPort.url("/jump")), tap, otherPortLine},
+        {button(otherPort.url("/jump")), tap, otherPortLine},
+        {frame(page("frame-host")), tap,
+         "the command wxpaySuccess from a frame inside " + page("page6.html") + " is ignored"},
+    };
+    std::string script;
+    std::vector<std::string> expected;
+    std::map<std::string, size_t> lines;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "page" + std::to_string(i) + ".html";
+        m_kMock.queue("/" + name, PublisherMock::raw(200, "<body style=\"margin:0\">" + cases[i].body + "</body>"));
+        script += show(page(name)) + cases[i].go + "webview idle\n";
+        if (cases[i].line.empty()) {
+            expected.push_back(R"(onPaySuccessCallback: [{"gameRole":"r1","orderId":"o1"}])");
+            expected.push_back(R"(notice WXPaymentNotice {"orderId":"o1","code":"1"})");
+        } else {
+            lines[cases[i].line] += 1;
+        }
+    }
+    run(script);
+    EXPECT_EQ(heard(), expected);
+    for (const auto& [line, count] : lines) EXPECT_EQ(m_kRun.count(line), count) << line << "\n" << m_kRun.output;
 }
 
 // A page whose script takes memory without end (while a picture it waits for keeps its

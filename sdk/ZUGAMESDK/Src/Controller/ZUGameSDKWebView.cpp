@@ -113,12 +113,22 @@ void ZUGameSDKWebView::decidePolicyForNavigationAction(oskit::WebView& web, cons
     // A command is never loaded.
     decisionHandler(false);
     // Only the page's own frame speaks for the page: not a frame it embeds (an advert, a
-    // comment box), whatever its address.
+    // comment box), whatever its address, nor the page's frame sent on by one.
     const std::string& page = web.URL();
     if (action.frame != oskit::NavigationFrame::Main || m_bPageFromArgument || !isPublisherPage(page)) {
         SDKLOG("ZUGameSDKWebView: the command %s from %s%s is ignored: only the publisher's pages may send commands",
                parts.front().c_str(), action.frame == oskit::NavigationFrame::Main ? "" : "a frame inside ",
                page.empty() ? "no page" : forLog(page).c_str());
+        return;
+    }
+    // A redirect speaks for the server that answered with it, which need not be the page
+    // on screen's: the page may have gone on to another host, whose page has not come yet.
+    if (action.redirect && !isPublisherPage(action.redirectedFrom)) {
+        SDKLOG(
+            "ZUGameSDKWebView: the command %s redirected from %s is ignored: only the publisher's server may "
+            "redirect to a command",
+            parts.front().c_str(),
+            action.redirectedFrom.empty() ? "an unknown address" : forLog(action.redirectedFrom).c_str());
         return;
     }
     SDKLOG("ZUGameSDKWebView: command %s", parts.front().c_str());

@@ -53,7 +53,9 @@ public:
     // Puts the text, percent-decoded, on the general pasteboard.
     void pasteboard(const std::string& text);
 
-    // Navigation delegate.
+    // Navigation delegate. A "zusdk" address is never loaded; its command runs when the
+    // page on screen is the publisher's (not one "wxPay" loaded), the page's own frame
+    // asked for it, and, for a redirect, the publisher's server answered with it.
     void decidePolicyForNavigationAction(oskit::WebView& web, const oskit::NavigationAction& action,
                                          std::function<void(bool allow)> decisionHandler) override;
     void didStartProvisionalNavigation(oskit::WebView& web, const std::string& url) override;
