@@ -87,6 +87,10 @@ bool WebEngine::start(std::string& error) {
         error = "WebKitGTK 4.1 (libwebkit2gtk-4.1) cannot be loaded";
         return false;
     }
+    // GSettings, which GTK and WebKit read here and in the engine's processes, keeps its
+    // values in memory: its default backend (dconf) writes under the user's cache or
+    // runtime directory, outside the application home.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     // Before the engine starts a process: each carries the mark.
     if (!ProcessReaper::start(error)) return false;
     m_pDisplay = std::make_unique<PrivateDisplay>();
