@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <httplib.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +37,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <httplib.h>
 
 #include "bench/support/Median.h"
 #include "servers/LoopbackServer.h"
@@ -243,8 +243,8 @@ void BM_RewriteAfterPageOverNoPageRatio(benchmark::State& state) {
         sim << fill << write;
     }
     auto args = [&](const char* sim) {
-        return std::vector<std::string>{OMSA_TARKOBT, "--bundle", OMSA_SOURCE_DIR "/examples/hello", "--home",
-                                        home + "/" + sim, "--sim", home + "/" + sim + ".sim"};
+        return std::vector<std::string>{OMSA_TARKOBT,     "--bundle", OMSA_SOURCE_DIR "/examples/hello", "--home",
+                                        home + "/" + sim, "--sim",    home + "/" + sim + ".sim"};
     };
     const std::vector<std::string> page = args("page"), none = args("none");
     if (rewrite(page) < 0 || rewrite(none) < 0) {

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,11 +16,10 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <sstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
-#include <httplib.h>
 
 #include "oskit/Home.h"
 #include "oskit/TouchDispatcher.h"

@@ -544,12 +544,12 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
                                                                 : std::string("wait 600\n")));
     const std::string user = path("user");
     std::filesystem::create_directories(user);
-    omsa_test::ChildProcess program(TARKOBT_BIN,
-                                    {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
-                                     "600", "--sim", path("run.sim")},
-                                    {"HOME=" + user, "XDG_CACHE_HOME=" + user + "/.cache",
-                                     "XDG_CONFIG_HOME=" + user + "/.config", "XDG_DATA_HOME=" + user + "/.local/share",
-                                     "XDG_STATE_HOME=" + user + "/.local/state", "XDG_RUNTIME_DIR=" + user + "/run"});
+    omsa_test::ChildProcess program(
+        TARKOBT_BIN,
+        {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds", "600", "--sim", path("run.sim")},
+        {"HOME=" + user, "XDG_CACHE_HOME=" + user + "/.cache", "XDG_CONFIG_HOME=" + user + "/.config",
+         "XDG_DATA_HOME=" + user + "/.local/share", "XDG_STATE_HOME=" + user + "/.local/state",
+         "XDG_RUNTIME_DIR=" + user + "/run"});
     ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
     const std::vector<pid_t> processes = descendants(program.pid());
     EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process

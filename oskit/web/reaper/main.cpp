@@ -105,7 +105,8 @@ int sweep() {
 
 int main(int argc, char** argv) {
     // A mark is a name, "=" and a value: an empty one would match every process.
-    if (argc != 2 || std::strchr(argv[1], '=') == nullptr || argv[1][0] == '=' || std::strchr(argv[1], '=')[1] == '\0') {
+    if (argc != 2 || std::strchr(argv[1], '=') == nullptr || argv[1][0] == '=' ||
+        std::strchr(argv[1], '=')[1] == '\0') {
         return 2;
     }
     g_pMark = argv[1];
