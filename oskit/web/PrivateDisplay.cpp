@@ -60,8 +60,7 @@ bool PrivateDisplay::startOnce(std::string& error, bool& ended) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "64x64x24", nullptr};
     pid_t pid = -1;
-    const int failed =
-        posix_spawnp(&pid, "Xvfb", &actions, &attributes, const_cast<char* const*>(argv), environ);
+    const int failed = posix_spawnp(&pid, "Xvfb", &actions, &attributes, const_cast<char* const*>(argv), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
