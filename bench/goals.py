@@ -19,6 +19,8 @@ GOALS = [
     ("2,000 arcs, slowest round / GL floor", "BM_ArcsOverGlFloorRatio", None, 1.1, "ratio_max"),
     ("first web page shown / bare WebKitGTK", "BM_WebPageOverBareRatio", None, 1.3, "ratio"),
     ("peak memory with one web page / bare WebKitGTK", "BM_WebPageOverBareRatio", None, 1.3, "memory_ratio"),
+    ("200 MiB of the game written after a page opened / without a page", "BM_RewriteAfterPageOverNoPageRatio", None,
+     1.2, "ratio"),
     ("file cache reads / plain read()", "BM_FileResOverPlainReadRatio", None, 1.1, "ratio"),
     ("bound native call / bare JSC function", "BM_BoundOverBareRatio", None, 1.3, "ratio"),
     ("empty frame / two bare JSC calls", "BM_EmptyFrameOverTwoBareCallsRatio", None, 2.0, "ratio"),
@@ -42,6 +44,7 @@ SIDES = {
     "BM_StartupOverBareRatio": ("tarkoBT_ms", "bare_ms"),
     "BM_ExitOverBareRatio": ("tarkoBT_ms", "bare_ms"),
     "BM_ArcsOverGlFloorRatio": ("runtime_ms", "gl_ms"),
+    "BM_RewriteAfterPageOverNoPageRatio": ("page_ms", "no_page_ms"),
 }
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -11,6 +11,12 @@
 // alternating rounds after a warm-up of each; "ratio" is the median of the rounds'
 // tarkoBT time over their bare time, "memory_ratio" the same of the memory. The goal is
 // 1.3 on both.
+//
+// The game's memory after a page: tarkoBT fills 200 MiB of the script's memory, opens a
+// page over the game (or none), and once the page has loaded the script writes all of it
+// again, timed by the script itself; "ratio" is the median of the rounds' time with the
+// page over their time without one. The web engine's processes share none of the game's
+// memory: the goal is 1.2.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,16 +26,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <httplib.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <httplib.h>
 
 #include "bench/support/Median.h"
 #include "servers/LoopbackServer.h"
@@ -75,44 +82,36 @@ struct Round {
     long kb = 0;     // the tree's peak memory at the second
 };
 
-// Spawns argv, times from the line holding first (null: from the spawn) to the line
-// holding second on its standard error, takes the memory then and ends the program
-// (SIGTERM).
-Round run(const std::vector<std::string>& args, const char* first, const char* second) {
+// Spawns argv and hands each line of its standard error to line until it says it has
+// what it needs (true), then ends the program (SIGTERM); the spawn's time, or none when
+// it could not be spawned.
+bool run(const std::vector<std::string>& args, const std::function<bool(pid_t, const std::string&)>& line,
+         std::chrono::steady_clock::time_point& spawned) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    Round round;
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return round;
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     pid_t pid = -1;
-    std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now();
-    bool seenFirst = first == nullptr;
+    spawned = std::chrono::steady_clock::now();
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
         close(fds[0]);
-        return round;
+        return false;
     }
     std::string pending;
     char chunk[4096];
-    for (ssize_t n; round.ms < 0 && (n = read(fds[0], chunk, sizeof chunk)) > 0;) {
+    bool done = false;
+    for (ssize_t n; !done && (n = read(fds[0], chunk, sizeof chunk)) > 0;) {
         pending.append(chunk, static_cast<size_t>(n));
-        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            const std::string line = pending.substr(0, end);
-            if (!seenFirst && line.find(first) != std::string::npos) {
-                seenFirst = true;
-                asked = std::chrono::steady_clock::now();
-            } else if (seenFirst && round.ms < 0 && line.find(second) != std::string::npos) {
-                round.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
-                round.kb = treePeakKB(pid);
-                break;
-            }
+        for (size_t end; !done && (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            done = line(pid, pending.substr(0, end));
         }
     }
     kill(pid, SIGTERM);
@@ -121,23 +120,52 @@ Round run(const std::vector<std::string>& args, const char* first, const char* s
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    return true;
+}
+
+// Runs argv, times from the line holding first (null: from the spawn) to the line
+// holding second on its standard error, and takes the memory then.
+Round run(const std::vector<std::string>& args, const char* first, const char* second) {
+    Round round;
+    std::chrono::steady_clock::time_point asked;  // the spawn's time, until the first line
+    bool seenFirst = first == nullptr;
+    run(
+        args,
+        [&](pid_t pid, const std::string& line) {
+            if (!seenFirst && line.find(first) != std::string::npos) {
+                seenFirst = true;
+                asked = std::chrono::steady_clock::now();
+            } else if (seenFirst && line.find(second) != std::string::npos) {
+                round.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+                round.kb = treePeakKB(pid);
+                return true;
+            }
+            return false;
+        },
+        asked);
     return round;
+}
+
+// A loopback server of the small page; its URL, or empty.
+std::string servePage(omsa_test::LoopbackServer& server) {
+    server.http().Get("/page", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
+    return server.start() ? server.url("/page") : std::string();
+}
+
+// A fresh directory for the program's home, or empty.
+std::string makeHome() {
+    char pattern[] = "/tmp/webpage_bench.XXXXXX";
+    return mkdtemp(pattern) == nullptr ? std::string() : std::string(pattern);
 }
 
 void BM_WebPageOverBareRatio(benchmark::State& state) {
     omsa_test::LoopbackServer server;
-    server.http().Get("/page", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
-    if (!server.start()) {
-        state.SkipWithError("no loopback server");
+    const std::string url = servePage(server);
+    const std::string home = makeHome();
+    if (url.empty() || home.empty()) {
+        state.SkipWithError("no loopback server or no home directory");
         return;
     }
-    const std::string url = server.url("/page");
-    char pattern[] = "/tmp/webpage_bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        state.SkipWithError("cannot make a home directory");
-        return;
-    }
-    const std::string home = pattern;
     {
         std::ofstream sim(home + "/open.sim");
         sim << "eval brenn.setExternalLink(\"" << url << "\", 0, 0, 0, 0, false)\n";
@@ -177,5 +205,70 @@ void BM_WebPageOverBareRatio(benchmark::State& state) {
     state.counters["memory_ratio"] = omsa_bench::median(memoryRatios);
 }
 BENCHMARK(BM_WebPageOverBareRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The script's time to write its 200 MiB again (ms), from its line "rewrote MS"; -1 when
+// it said none.
+double rewrite(const std::vector<std::string>& args) {
+    double ms = -1;
+    std::chrono::steady_clock::time_point spawned;
+    run(
+        args,
+        [&](pid_t, const std::string& line) {
+            const size_t at = line.find("rewrote ");
+            if (at == std::string::npos) return false;
+            ms = std::atof(line.c_str() + at + 8);
+            return true;
+        },
+        spawned);
+    return ms;
+}
+
+void BM_RewriteAfterPageOverNoPageRatio(benchmark::State& state) {
+    omsa_test::LoopbackServer server;
+    const std::string url = servePage(server);
+    const std::string home = makeHome();
+    if (url.empty() || home.empty()) {
+        state.SkipWithError("no loopback server or no home directory");
+        return;
+    }
+    const char* fill = "eval globalThis.heap = new Uint8Array(200 * 1048576); heap.fill(1)\n";
+    const char* write =
+        "eval var t = tmGetCurms(); heap.fill(2); console.log(\"rewrote \" + (tmGetCurms() - t) + \" \" + heap[7])\n";
+    {
+        std::ofstream sim(home + "/page.sim");
+        sim << fill << "eval brenn.setExternalLink(\"" << url << "\", 0, 0, 0, 0, false)\nwebview idle\n" << write;
+    }
+    {
+        std::ofstream sim(home + "/none.sim");
+        sim << fill << write;
+    }
+    auto args = [&](const char* sim) {
+        return std::vector<std::string>{OMSA_TARKOBT,     "--bundle", OMSA_SOURCE_DIR "/examples/hello", "--home",
+                                        home + "/" + sim, "--sim",    home + "/" + sim + ".sim"};
+    };
+    const std::vector<std::string> page = args("page"), none = args("none");
+    if (rewrite(page) < 0 || rewrite(none) < 0) {
+        state.SkipWithError("the script did not write its memory");
+        std::filesystem::remove_all(home);
+        return;
+    }
+    std::vector<double> pages, nones, ratios;
+    for (auto _ : state) {
+        const double n = rewrite(none);
+        const double p = rewrite(page);
+        if (n <= 0 || p < 0) {
+            state.SkipWithError("the script did not write its memory");
+            break;
+        }
+        pages.push_back(p);
+        nones.push_back(n);
+        ratios.push_back(p / n);
+    }
+    std::filesystem::remove_all(home);
+    state.counters["page_ms"] = omsa_bench::median(pages);
+    state.counters["no_page_ms"] = omsa_bench::median(nones);
+    state.counters["ratio"] = omsa_bench::median(ratios);
+}
+BENCHMARK(BM_RewriteAfterPageOverNoPageRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

@@ -2,8 +2,9 @@
 // An X server of the program's own (Xvfb), for the web engine to draw on without any
 // display of the user's: started on demand, on a display number the server picks itself
 // (-displayfd), reachable only through its local socket (no TCP), and ended with this
-// object. Should the program die without ending it, the server is killed with it (its
-// parent-death signal: start it from a thread that lives as long as the server).
+// object. It is spawned (posix_spawn), sharing none of the program's memory; it carries
+// the mark of the engine's processes (ProcessReaper.h), so that should the program die
+// without ending it, the engine's reaper kills it.
 #include <sys/types.h>
 
 #include <string>

@@ -1,12 +1,12 @@
-// The reaper of the web engine's processes; see ProcessReaper.h.
+// The start of the reaper of the web engine's processes; see ProcessReaper.h. The reaper
+// itself is the program in reaper/.
 #include "oskit/web/ProcessReaper.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <limits.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/random.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,135 +15,34 @@
 #include <cstring>
 #include <mutex>
 
+extern char** environ;
+
 namespace oskit::web {
 
-namespace {
-
-// The mark as an environment entry, "NAME=VALUE": made before the reaper is forked.
-char g_aMark[96];
-size_t g_nMarkLength = 0;
-
-// What follows runs in the forked reaper of a program with threads: system calls only,
-// no allocation, no lock.
-
-// Whether the zero-separated entries read from fd hold the mark as one of them.
-bool holdsMark(int fd) {
-    char buffer[4096];
-    long matched = 0;  // characters of the current entry that match the mark; -1: it does not
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\0') {
-                if (matched == static_cast<long>(g_nMarkLength)) return true;
-                matched = 0;
-            } else if (matched >= 0 && matched < static_cast<long>(g_nMarkLength) && c == g_aMark[matched]) {
-                ++matched;
-            } else {
-                matched = -1;
-            }
-        }
+std::string ProcessReaper::program() {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string path(exe, static_cast<size_t>(n));
+        path = path.substr(0, path.rfind('/') + 1) + kReaperName;
+        if (access(path.c_str(), X_OK) == 0) return path;
     }
+#ifdef OSKIT_WEB_REAPER
+    if (access(OSKIT_WEB_REAPER, X_OK) == 0) return OSKIT_WEB_REAPER;
+#endif
+    return "";
 }
-
-// How long the reaper waits for the processes it killed to end, in one sweep: a killed
-// process that took much memory (a page that grew without end) takes a while to give it
-// back on a loaded machine, and until it has, the next sweep cannot read its mark.
-constexpr int kEndBoundMs = 60000;
-// At most this many processes are waited for in one sweep; the next sweep finds the rest.
-constexpr int kMaxKilled = 64;
-
-// Kills every other process whose environment holds the mark, and waits (bounded) until
-// those it killed have ended; how many it killed.
-int sweep() {
-    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0) return 0;
-    int killed = 0;
-    pollfd ends[kMaxKilled];
-    alignas(8) char entries[8192];
-    for (;;) {
-        const long n = syscall(SYS_getdents64, proc, entries, sizeof entries);
-        if (n <= 0) break;
-        // Each entry: inode (8 bytes), offset (8), its length (2), type (1), name.
-        for (long at = 0; at < n;) {
-            unsigned short length = 0;
-            std::memcpy(&length, entries + at + 16, sizeof length);
-            const char* name = entries + at + 19;
-            at += length;
-            pid_t pid = 0;
-            bool number = *name != '\0';
-            for (const char* c = name; *c != '\0' && number; ++c) {
-                number = *c >= '0' && *c <= '9';
-                pid = pid * 10 + (*c - '0');
-            }
-            if (!number || pid == getpid() || killed == kMaxKilled) continue;
-            // Held before its environment is read: the signal reaches the process read,
-            // never one that took its number since.
-            const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-            if (process < 0) continue;
-            char path[48] = "/proc/";
-            size_t end = 6;
-            for (const char* c = name; *c != '\0' && end < 32; ++c) path[end++] = *c;
-            std::memcpy(path + end, "/environ", sizeof "/environ");
-            const int fd = open(path, O_RDONLY | O_CLOEXEC);
-            const bool marked = fd >= 0 && holdsMark(fd);  // else gone, or not ours to read
-            if (fd >= 0) close(fd);
-            if (marked && syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0) == 0) {
-                ends[killed++] = {process, POLLIN, 0};
-            } else {
-                close(process);
-            }
-        }
-    }
-    close(proc);
-    // A process's descriptor reads as it ends.
-    for (int i = 0; i < killed; ++i) {
-        while (poll(&ends[i], 1, kEndBoundMs) < 0 && errno == EINTR) {
-        }
-        close(ends[i].fd);
-    }
-    return killed;
-}
-
-// The reaper: waits on the pipe's read end until the program has gone, then sweeps until
-// no marked process is left (one may start while it sweeps); it ends once they have.
-[[noreturn]] void reap(int programEnd) {
-    prctl(PR_SET_NAME, ProcessReaper::kReaperName);
-    // Signals for the program's group (Ctrl-C in a terminal) are not for the reaper.
-    setsid();
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-    }
-    // It holds none of the program's descriptors: only the pipe, as 3.
-    if (programEnd != 3) {
-        dup2(programEnd, 3);
-        programEnd = 3;
-    }
-    if (syscall(SYS_close_range, 4u, ~0u, 0u) != 0) {
-        for (int fd = 4; fd < 4096; ++fd) close(fd);
-    }
-    char byte;
-    for (;;) {
-        const ssize_t n = read(programEnd, &byte, 1);
-        if (n == 0 || (n < 0 && errno != EINTR)) break;
-    }
-    for (int round = 0; round < 8 && sweep() > 0; ++round) {
-    }
-    _exit(0);
-}
-
-}  // namespace
 
 bool ProcessReaper::start(std::string& error) {
     static std::mutex lock;
     static bool started = false;
     std::lock_guard<std::mutex> guard(lock);
     if (started) return true;
+    const std::string reaper = program();
+    if (reaper.empty()) {
+        error = std::string("the engine's reaper (") + kReaperName + ") is neither beside the program nor in the build";
+        return false;
+    }
     uint64_t nonce = 0;
     if (getrandom(&nonce, sizeof nonce, 0) != static_cast<ssize_t>(sizeof nonce)) {
         error = std::string("no random number for the engine's mark: ") + std::strerror(errno);
@@ -152,26 +51,42 @@ bool ProcessReaper::start(std::string& error) {
     char value[48];
     std::snprintf(value, sizeof value, "%ld.%016llx", static_cast<long>(getpid()),
                   static_cast<unsigned long long>(nonce));
-    g_nMarkLength = static_cast<size_t>(std::snprintf(g_aMark, sizeof g_aMark, "%s=%s", kMarkName, value));
+    std::string mark = std::string(kMarkName) + "=" + value;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error = std::string("no pipe for the engine's reaper: ") + std::strerror(errno);
         return false;
     }
-    const pid_t pid = fork();
-    if (pid < 0) {
-        error = std::string("the engine's reaper cannot be started: ") + std::strerror(errno);
-        close(fds[0]);
+    // The reaper holds none of the program's descriptors but the pipe's read end, as 3;
+    // it takes no signal meant for the program's group (Ctrl-C in a terminal), and none
+    // the program's threads block or ignore is blocked or ignored in it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 3);
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(kReaperName), mark.data(), nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, reaper.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (failed != 0) {
+        error = "the engine's reaper " + reaper + " cannot be started: " + std::strerror(failed);
         close(fds[1]);
         return false;
     }
-    if (pid == 0) {
-        close(fds[1]);
-        reap(fds[0]);
-    }
     // The write end stays open, and unwritten, as long as the program lives; no process
     // the program starts keeps it (close on exec).
-    close(fds[0]);
     setenv(kMarkName, value, 1);
     started = true;
     return true;

@@ -87,6 +87,16 @@ bool WebEngine::start(std::string& error) {
         error = "WebKitGTK 4.1 (libwebkit2gtk-4.1) cannot be loaded";
         return false;
     }
+    // GSettings, which GTK and WebKit read here and in the engine's processes, keeps its
+    // values in memory: its default backend (dconf) writes under the user's cache or
+    // runtime directory, outside the application home.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    // No D-Bus session bus for the engine: it draws offscreen and needs none of the
+    // user's services. Where none is named, GLib would run dbus-launch to find or start
+    // one, each time forking the program (a fork marks every page of the game's to be
+    // copied on its next write) and, where dbus-launch is installed, leaving a bus
+    // running and its address under the user's home.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // Before the engine starts a process: each carries the mark.
     if (!ProcessReaper::start(error)) return false;
     m_pDisplay = std::make_unique<PrivateDisplay>();
@@ -107,8 +117,6 @@ bool WebEngine::start(std::string& error) {
 
 void WebEngine::run(std::string& error, std::promise<bool>& started) {
     const WebKitApi& api = *m_pApi;
-    // The X server is started from this thread, which lives as long as the engine: a
-    // child dies with the thread that started it.
     if (!m_pDisplay->start(error)) {
         started.set_value(false);
         return;

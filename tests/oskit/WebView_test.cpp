@@ -8,21 +8,23 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
-#include <sstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
-#include <httplib.h>
 
 #include "oskit/Home.h"
 #include "oskit/TouchDispatcher.h"
 #include "oskit/ViewPainter.h"
+#include "oskit/web/ProcessReaper.h"
 #include "servers/LoopbackServer.h"
 #include "support/GiveUp.h"
 #include "support/MainThread.h"
@@ -494,6 +496,39 @@ TEST_F(WebViewTest, AWebProcessThatCrashesIsReportedAndTheNextLoadWorks) {
     EXPECT_EQ(eval("document.body.textContent"), "next");
     // The engine keeps its data under the application home.
     EXPECT_TRUE(std::filesystem::is_directory(suiteHome().path() + "/Library/WebKit"));
+}
+
+// The memory a process has to itself (kB): its private pages, clean and written.
+long privateKB(pid_t pid) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    long kb = 0;
+    for (std::string line; std::getline(rollup, line);) {
+        if (line.rfind("Private_", 0) == 0) kb += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return kb;
+}
+
+// The engine's reaper, which outlives the program, is a program of its own and shares no
+// memory with the program: the memory the program wrote before the engine started and
+// writes again afterwards is copied for no other process.
+TEST_F(WebViewTest, TheReaperIsAProgramOfItsOwnAndKeepsNoCopyOfTheProgramsMemory) {
+    constexpr size_t kSize = 64 << 20;
+    std::unique_ptr<char[]> memory(new char[kSize]);
+    std::memset(memory.get(), 1, kSize);
+    m_main.run([this] { m_view->loadRequest(m_server.url("/page")); });
+    m_policy->waitFor("finish /page");
+    const std::vector<pid_t> reapers = children(oskit::web::ProcessReaper::kReaperName);
+    ASSERT_EQ(reapers.size(), 1u);
+    const std::string reaper = "/proc/" + std::to_string(reapers[0]);
+    const std::string program = oskit::web::ProcessReaper::program();
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(std::filesystem::canonical(reaper + "/exe"), std::filesystem::canonical(program));
+    const long before = privateKB(reapers[0]);
+    ASSERT_GT(before, 0);
+    std::memset(memory.get(), 2, kSize);
+    EXPECT_EQ(memory[kSize - 1], 2);
+    EXPECT_LT(privateKB(reapers[0]) - before, static_cast<long>(kSize / 1024 / 4))
+        << "the reaper took a copy of what the program wrote";
 }
 
 // A port the engine will not connect to (1, as some others): where the engine would

@@ -652,7 +652,8 @@ std::string processName(pid_t pid) {
 // The web engine's processes (its X server, its network and web processes) end with the
 // program, whether it quits, is stopped or is killed (the parameter): killed while its
 // page streams without end, they are gone by when the program's reaper of them has
-// ended. Its data is under the application home, none in the user's.
+// ended. Its data is under the application home, and nothing is written in the user's
+// home or directories (all of them inside one folder here).
 enum class End { Quit, Term, Kill };
 
 class WebViewProgramEnds : public WebViewProgram, public ::testing::WithParamInterface<End> {};
@@ -675,10 +676,14 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
                                               (end == End::Quit ? "webview link " + page("gate.html") +
                                                                       "\nwebview idle\nquit\n"
                                                                 : std::string("wait 600\n")));
-    omsa_test::ChildProcess program(TARKOBT_BIN,
-                                    {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds",
-                                     "600", "--sim", path("run.sim")},
-                                    {"HOME=" + path("user")});
+    const std::string user = path("user");
+    std::filesystem::create_directories(user);
+    omsa_test::ChildProcess program(
+        TARKOBT_BIN,
+        {"--bundle", bundle(), "--home", home(), "--size", "480x320", "--seconds", "600", "--sim", path("run.sim")},
+        {"HOME=" + user, "XDG_CACHE_HOME=" + user + "/.cache", "XDG_CONFIG_HOME=" + user + "/.config",
+         "XDG_DATA_HOME=" + user + "/.local/share", "XDG_STATE_HOME=" + user + "/.local/state",
+         "XDG_RUNTIME_DIR=" + user + "/run"});
     ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
     const std::vector<pid_t> processes = descendants(program.pid());
     EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
@@ -724,9 +729,9 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     if (end == End::Kill) status = program.finish();
     EXPECT_EQ(status, end == End::Quit ? 0 : end == End::Term ? 128 + SIGTERM : -1) << program.output();
     EXPECT_TRUE(std::filesystem::is_directory(home() + "/Library/WebKit"));
-    for (const char* mine : {"/.local/share/webkitgtk", "/.cache/webkitgtk"}) {
-        EXPECT_FALSE(std::filesystem::exists(path("user") + mine)) << mine;
-    }
+    std::vector<std::string> outside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(user)) outside.push_back(entry.path());
+    EXPECT_EQ(outside, std::vector<std::string>{}) << "written outside the application home";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, WebViewProgramEnds, ::testing::Values(End::Quit, End::Term, End::Kill),
