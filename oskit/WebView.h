@@ -18,8 +18,8 @@
 // of a page's the engine names the frame that navigates (the page's own, or an
 // <iframe>'s): a delegate that acts on addresses of the kind takes them from the frame
 // it trusts. A load ends within kPageTimeoutSeconds (or the request's own shorter
-// timeout) and fails past kMaxPageBytes, said by the page or counted as the page takes
-// it in; TLS certificates and host names are verified. Every navigation is
+// timeout) and fails past kMaxPageBytes, said by the page or counted as it arrives
+// (see web/WebPage.h); TLS certificates and host names are verified. Every navigation is
 // recorded (URL, HTTP status, the page's text) for tests and the harness; the history
 // is the engine's back-forward list.
 //

@@ -10,7 +10,8 @@
 // processes and its X server), added up, when the page was shown. Both run in
 // alternating rounds after a warm-up of each; "ratio" is the median of the rounds'
 // tarkoBT time over their bare time, "memory_ratio" the same of the memory. The goal is
-// 1.3 on both.
+// 1.3 on both. A second row does the same with the page grown to 1 MiB and sent without
+// a length, which tarkoBT fetches into a file before it shows it (no goal).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,9 +24,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,9 +127,10 @@ Round run(const std::vector<std::string>& args, const char* first, const char* s
     return round;
 }
 
-void BM_WebPageOverBareRatio(benchmark::State& state) {
+// The rounds of one page, served by the handler.
+void pageOverBare(benchmark::State& state, const httplib::Server::Handler& handler) {
     omsa_test::LoopbackServer server;
-    server.http().Get("/page", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
+    server.http().Get("/page", handler);
     if (!server.start()) {
         state.SkipWithError("no loopback server");
         return;
@@ -176,6 +180,26 @@ void BM_WebPageOverBareRatio(benchmark::State& state) {
     state.counters["bare_MB"] = omsa_bench::median(bareMB);
     state.counters["memory_ratio"] = omsa_bench::median(memoryRatios);
 }
+
+void BM_WebPageOverBareRatio(benchmark::State& state) {
+    pageOverBare(state, [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
+}
 BENCHMARK(BM_WebPageOverBareRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The same page grown to 1 MiB by a comment and sent in chunks without a length: tarkoBT
+// fetches it whole into a file (counted as it comes), reads it back and shows it, where
+// the bare program shows it as it streams.
+void BM_UnsizedWebPageOverBareRatio(benchmark::State& state) {
+    auto body = std::make_shared<const std::string>(std::string(kPage) + "<!--" +
+                                                    std::string((1u << 20) - std::strlen(kPage) - 7, 'x') + "-->");
+    pageOverBare(state, [body](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [body](size_t offset, httplib::DataSink& sink) {
+            if (offset < body->size()) return sink.write(body->data() + offset, std::min<size_t>(64 << 10, body->size() - offset));
+            sink.done();
+            return true;
+        });
+    });
+}
+BENCHMARK(BM_UnsizedWebPageOverBareRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

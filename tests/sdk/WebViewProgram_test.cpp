@@ -325,15 +325,20 @@ const kept = [];
     for (const PublisherMock::Page& p : m_kMock.pages()) EXPECT_NE(p.path, "/grown.html");
 }
 
-// A page that does not say its size is cut at the bound, with the line a page that says
-// too large a size has: counted as it comes, or, when it came faster than it was
-// counted, as it ends.
+// A page that does not say its size is cut at the bound as it comes, with the line a
+// page that says too large a size has, and the SDK hears the failure: one that ends
+// past the bound, and one that streams without end (a piece of 1 MiB after another,
+// until the reader goes), cut well before the web process's memory is ended.
 TEST_F(WebViewProgram, APageWithoutASizeIsCutAtTheBound) {
+    const std::string line = "the page is larger than 16777216 bytes";
     m_kMock.queue("/long.html", PublisherMock::unsized("<!--" + std::string(17u << 20, 'x') + "-->"));
-    run(show(page("long.html")));
-    EXPECT_EQ(
-        m_kRun.count("web view: " + page("long.html") + " did not load: the page is larger than 16777216 bytes\n"), 1u)
-        << m_kRun.output;
+    m_kMock.queue("/endless.html", PublisherMock::endless("<p>", "<p>" + std::string((1u << 20) - 8, 'x') + "</p>\n"));
+    run(show(page("long.html")) + show(page("endless.html")));
+    for (const char* name : {"long.html", "endless.html"}) {
+        EXPECT_EQ(m_kRun.count("web view: " + page(name) + " did not load: " + line + "\n"), 1u) << name << m_kRun.output;
+    }
+    EXPECT_EQ(m_kRun.count("页面加载失败：" + line), 2u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("took too much memory"), 0u) << m_kRun.output;
 }
 
 // The page's user agent is told once the first load has gone; the progress shows while
