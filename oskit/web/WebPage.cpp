@@ -318,6 +318,9 @@ struct WebPage::Impl {
     long fetchStatus = 0;
     std::string fetchMime;
     std::string fetchCharset;
+    // The history's current entry is the fetched page's already (a step back or forward
+    // to it, a reload): it is shown in that entry, not in a new one.
+    bool fetchListed = false;
     // The fetched page is being shown: its load goes on the one told as started, and
     // finishes with the reply's status and its text as it came.
     bool showing = false;
@@ -572,6 +575,9 @@ struct WebPage::Impl {
             }
             if (params != nullptr) g_hash_table_destroy(params);
         }
+        WebKitBackForwardListItem* current =
+            api.webkit_back_forward_list_get_current_item(api.webkit_web_view_get_back_forward_list(view));
+        fetchListed = current != nullptr && fetchURL == api.webkit_back_forward_list_item_get_uri(current);
         fetchPath = fetchDirectory() + "/page-" + std::to_string(getpid()) + "-" + std::to_string(++next);
     }
 
@@ -655,17 +661,23 @@ struct WebPage::Impl {
         self->show(std::move(text));
     }
 
-    // Shows the fetched text at its URL. An HTML page is loaded as the page of its URL,
-    // which the history keeps (its text in UTF-8, from its charset); anything else, or a
-    // text its charset does not read, as itself (its MIME type and charset said).
+    // Shows the fetched text at its URL. An HTML page new to the history is loaded as the
+    // page of its URL, which the history keeps (its text in UTF-8, from its charset);
+    // anything else, one the history's current entry is already, or a text its charset
+    // does not read, as itself (its MIME type and charset said) in the current entry.
     void show(std::string text) {
         showing = true;
         decided = true;
         std::string utf8;
-        if (sameLabel(fetchMime, "text/html") && pageTextAsUTF8(text, pageCharset(fetchCharset, text), utf8)) {
+        if (text.empty()) {
+            if (fetchListed) {
+                api.webkit_web_view_load_html(view, "", fetchURL.c_str());
+            } else {
+                api.webkit_web_view_load_alternate_html(view, "", fetchURL.c_str(), fetchURL.c_str());
+            }
+        } else if (!fetchListed && sameLabel(fetchMime, "text/html") &&
+                   pageTextAsUTF8(text, pageCharset(fetchCharset, text), utf8)) {
             api.webkit_web_view_load_alternate_html(view, utf8.c_str(), fetchURL.c_str(), fetchURL.c_str());
-        } else if (text.empty()) {
-            api.webkit_web_view_load_alternate_html(view, "", fetchURL.c_str(), fetchURL.c_str());
         } else {
             GBytes* bytes = g_bytes_new(text.data(), text.size());
             api.webkit_web_view_load_bytes(view, bytes, fetchMime.c_str(),

@@ -605,12 +605,15 @@ TEST_F(WebViewTest, APageWithoutASizeIsCountedAsItComes) {
         before = url;
     }
     // Back to the first of them, and on to the page before it.
-    for (const std::string& previous : {m_server.url(kChunkedPages[0].route), m_server.url("/page")}) {
+    const std::pair<std::string, std::string> previous[] = {{m_server.url(kChunkedPages[0].route), kChunkedPages[0].body},
+                                                            {m_server.url("/page"), "<p>page</p>"}};
+    for (const auto& shown : previous) {
         m_main.run([this] { m_view->goBack(); });
         const Navigation nav = m_log.waitFor(++ended).back();
-        EXPECT_EQ(nav.error, "") << previous;
-        EXPECT_EQ(page().first, previous);
+        EXPECT_EQ(nav.error, "") << shown.first;
+        EXPECT_EQ(page(), shown);
     }
+    EXPECT_EQ(eval("document.body.textContent"), "page");
 }
 
 }  // namespace OMSA_UNITY_ID
