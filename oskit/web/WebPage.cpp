@@ -311,6 +311,10 @@ struct WebPage::Impl {
     // the download (held), once the engine has made it; fetched: its bytes so far; the
     // file; the reply's URL, status, MIME type and charset (empty when it said none).
     bool fetching = false;
+    // The load that became the download is yet to fail (as interrupted), and then to end:
+    // neither is the view's.
+    bool converting = false;
+    bool convertedEnd = false;
     WebKitDownload* fetch = nullptr;
     guint64 fetched = 0;
     std::string fetchPath;
@@ -427,6 +431,7 @@ struct WebPage::Impl {
         loadURL = url;
         showing = false;
         shownText.clear();
+        converting = convertedEnd = false;
         stopTimer();
         stopSizing();
         loadTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds(loadSeconds), onLoadTimer, this, nullptr);
@@ -716,6 +721,7 @@ struct WebPage::Impl {
                 const guint status = api.webkit_uri_response_get_status_code(response);
                 if (status >= 200 && status < 300 && api.webkit_response_policy_decision_is_mime_type_supported(policy)) {
                     self->startFetch(response);
+                    self->converting = true;
                     api.webkit_policy_decision_download(decision);
                     return TRUE;
                 }
@@ -814,8 +820,9 @@ struct WebPage::Impl {
                 event.kind = PageEvent::Committed;
                 break;
             case WEBKIT_LOAD_FINISHED: {
-                // The load that became a download ends here: the download goes on.
-                if (self->fetching) return;
+                // The load that became a download ends here: the download goes on, or has
+                // ended already.
+                if (std::exchange(self->convertedEnd, false)) return;
                 self->stopTimer();
                 self->stopSizing();
                 // After a failure WebKit finishes the load too: told already. A command's
@@ -908,8 +915,10 @@ struct WebPage::Impl {
         auto* self = static_cast<Impl*>(data);
         const WebKitApi& api = self->api;
         // The load became a download: it goes on there.
-        if (self->fetching &&
+        if (self->converting &&
             g_error_matches(error, api.webkit_policy_error_quark(), WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+            self->converting = false;
+            self->convertedEnd = true;
             return TRUE;
         }
         self->showing = false;

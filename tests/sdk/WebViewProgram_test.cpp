@@ -522,7 +522,7 @@ std::string processName(pid_t pid) {
 
 // The web engine's processes (its X server, its network and web processes) end with the
 // program, whether it quits, is stopped or is killed (the parameter): killed while its
-// page streams without end, they are gone by when the program's reaper of them has
+// page reads a stream without end, they are gone by when the program's reaper of them has
 // ended. Its data is under the application home, none in the user's.
 enum class End { Quit, Term, Kill };
 
@@ -533,11 +533,13 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     const int giveUp = static_cast<int>(std::chrono::milliseconds(omsa_test::kGiveUp).count());
     // The page loads a script of its own before its load ends (so before "webview idle"
     // passes and the next navigation could cancel a later request): then its web process
-    // runs. Killed, the program leaves a page that keeps its processes busy.
+    // runs. Killed, the program leaves a page that keeps its processes busy: it reads a
+    // stream that never ends, piece by piece.
     const std::string alive = "<script src=\"/alive.js\"></script>";
-    m_kMock.queue("/home.html", end == End::Kill
-                                    ? PublisherMock::endless(alive, "<p>" + std::string(1016, 'x') + "</p>\n")
-                                    : PublisherMock::raw(200, alive));
+    const std::string reader = "<script>fetch('/stream.txt').then(r => { const body = r.body.getReader();"
+                               " (function next() { body.read().then(next); })(); });</script>";
+    m_kMock.queue("/stream.txt", PublisherMock::endless("", std::string(1024, 'x'), "text/plain"));
+    m_kMock.queue("/home.html", PublisherMock::raw(200, end == End::Kill ? alive + reader : alive));
     m_kMock.queue("/gate.html", PublisherMock::stall());
     const size_t before = m_kMock.pages().size();
     // Held until the test has seen the processes: by a signal, or a load that hangs
