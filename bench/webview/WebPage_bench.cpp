@@ -194,7 +194,9 @@ void BM_UnsizedWebPageOverBareRatio(benchmark::State& state) {
                                                     std::string((1u << 20) - std::strlen(kPage) - 7, 'x') + "-->");
     pageOverBare(state, [body](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("text/html", [body](size_t offset, httplib::DataSink& sink) {
-            if (offset < body->size()) return sink.write(body->data() + offset, std::min<size_t>(64 << 10, body->size() - offset));
+            if (offset < body->size()) {
+                return sink.write(body->data() + offset, std::min<size_t>(64 << 10, body->size() - offset));
+            }
             sink.done();
             return true;
         });

@@ -79,7 +79,8 @@ std::string pageCharset(const std::string& said, const std::string& text) {
 bool pageTextAsUTF8(const std::string& text, const std::string& charset, std::string& out) {
     if (sameLabel(charset, "utf-8") || sameLabel(charset, "utf8")) {
         const bool marked = text.rfind("\xEF\xBB\xBF", 0) == 0;
-        gchar* valid = g_utf8_make_valid(text.data() + (marked ? 3 : 0), static_cast<gssize>(text.size() - (marked ? 3 : 0)));
+        gchar* valid =
+            g_utf8_make_valid(text.data() + (marked ? 3 : 0), static_cast<gssize>(text.size() - (marked ? 3 : 0)));
         out = valid;
         g_free(valid);
         return true;
@@ -620,7 +621,8 @@ struct WebPage::Impl {
 
     static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (!self->fetching || self->fetch != nullptr || self->api.webkit_download_get_web_view(download) != self->view) {
+        if (!self->fetching || self->fetch != nullptr ||
+            self->api.webkit_download_get_web_view(download) != self->view) {
             return;
         }
         self->fetch = static_cast<WebKitDownload*>(g_object_ref(download));
@@ -719,7 +721,8 @@ struct WebPage::Impl {
                 // download, counted as it comes. The engine downloads no error page: its
                 // text is counted as the web process takes it.
                 const guint status = api.webkit_uri_response_get_status_code(response);
-                if (status >= 200 && status < 300 && api.webkit_response_policy_decision_is_mime_type_supported(policy)) {
+                if (status >= 200 && status < 300 &&
+                    api.webkit_response_policy_decision_is_mime_type_supported(policy)) {
                     self->startFetch(response);
                     self->converting = true;
                     api.webkit_policy_decision_download(decision);
@@ -915,8 +918,8 @@ struct WebPage::Impl {
         auto* self = static_cast<Impl*>(data);
         const WebKitApi& api = self->api;
         // The load became a download: it goes on there.
-        if (self->converting &&
-            g_error_matches(error, api.webkit_policy_error_quark(), WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        if (self->converting && g_error_matches(error, api.webkit_policy_error_quark(),
+                                                WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
             self->converting = false;
             self->convertedEnd = true;
             return TRUE;

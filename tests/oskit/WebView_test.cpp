@@ -179,7 +179,8 @@ protected:
         for (const auto& [route, type, body] : kChunkedPages) {
             m_server.http().Get(route, [type = type, body = body](const httplib::Request&, httplib::Response& res) {
                 res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink& sink) {
-                    if (offset < body.size()) return sink.write(body.data() + offset, std::min<size_t>(16, body.size() - offset));
+                    if (offset < body.size())
+                        return sink.write(body.data() + offset, std::min<size_t>(16, body.size() - offset));
                     sink.done();
                     return true;
                 });
@@ -597,7 +598,8 @@ TEST_F(WebViewTest, APageWithoutASizeIsCountedAsItComes) {
         EXPECT_EQ(eval("const x = new XMLHttpRequest(); x.open('GET', '/page', false); x.send(); x.responseText"),
                   "<p>page</p>")
             << c.route;
-        const auto [history, back] = m_main.run([this] { return std::make_pair(m_view->history(), m_view->canGoBack()); });
+        const auto [history, back] =
+            m_main.run([this] { return std::make_pair(m_view->history(), m_view->canGoBack()); });
         ASSERT_GE(history.size(), 2u) << c.route;
         EXPECT_EQ(history.back(), url) << c.route;
         EXPECT_EQ(history[history.size() - 2], before) << c.route;
@@ -605,8 +607,8 @@ TEST_F(WebViewTest, APageWithoutASizeIsCountedAsItComes) {
         before = url;
     }
     // Back to the first of them, and on to the page before it.
-    const std::pair<std::string, std::string> previous[] = {{m_server.url(kChunkedPages[0].route), kChunkedPages[0].body},
-                                                            {m_server.url("/page"), "<p>page</p>"}};
+    const std::pair<std::string, std::string> previous[] = {
+        {m_server.url(kChunkedPages[0].route), kChunkedPages[0].body}, {m_server.url("/page"), "<p>page</p>"}};
     for (const auto& shown : previous) {
         m_main.run([this] { m_view->goBack(); });
         const Navigation nav = m_log.waitFor(++ended).back();

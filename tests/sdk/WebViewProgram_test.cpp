@@ -335,7 +335,8 @@ TEST_F(WebViewProgram, APageWithoutASizeIsCutAtTheBound) {
     m_kMock.queue("/endless.html", PublisherMock::endless("<p>", "<p>" + std::string((1u << 20) - 8, 'x') + "</p>\n"));
     run(show(page("long.html")) + show(page("endless.html")));
     for (const char* name : {"long.html", "endless.html"}) {
-        EXPECT_EQ(m_kRun.count("web view: " + page(name) + " did not load: " + line + "\n"), 1u) << name << m_kRun.output;
+        EXPECT_EQ(m_kRun.count("web view: " + page(name) + " did not load: " + line + "\n"), 1u)
+            << name << m_kRun.output;
     }
     EXPECT_EQ(m_kRun.count("页面加载失败：" + line), 2u) << m_kRun.output;
     EXPECT_EQ(m_kRun.count("took too much memory"), 0u) << m_kRun.output;
@@ -536,8 +537,9 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     // runs. Killed, the program leaves a page that keeps its processes busy: it reads a
     // stream that never ends, piece by piece.
     const std::string alive = "<script src=\"/alive.js\"></script>";
-    const std::string reader = "<script>fetch('/stream.txt').then(r => { const body = r.body.getReader();"
-                               " (function next() { body.read().then(next); })(); });</script>";
+    const std::string reader =
+        "<script>fetch('/stream.txt').then(r => { const body = r.body.getReader();"
+        " (function next() { body.read().then(next); })(); });</script>";
     m_kMock.queue("/stream.txt", PublisherMock::endless("", std::string(1024, 'x'), "text/plain"));
     m_kMock.queue("/home.html", PublisherMock::raw(200, end == End::Kill ? alive + reader : alive));
     m_kMock.queue("/gate.html", PublisherMock::stall());
