@@ -24,7 +24,7 @@
 // tap in the page's own document, is taken for that frame's, with the line "WebView:
 // ADDRESS follows a tap inside a frame of the page: taken for the frame's". A load
 // ends within kPageTimeoutSeconds (or the request's own shorter timeout) and fails past
-// kMaxPageBytes, said by the page or counted as the page takes it in; TLS certificates
+// kMaxPageBytes, said by the page or counted as it arrives (see web/WebPage.h); TLS certificates
 // and host names are verified. Every navigation is recorded (URL, HTTP status, the
 // page's text) for tests and the harness; the history is the engine's back-forward
 // list.

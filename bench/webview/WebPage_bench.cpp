@@ -10,7 +10,8 @@
 // processes and its X server), added up, when the page was shown. Both run in
 // alternating rounds after a warm-up of each; "ratio" is the median of the rounds'
 // tarkoBT time over their bare time, "memory_ratio" the same of the memory. The goal is
-// 1.3 on both.
+// 1.3 on both. A second row does the same with the page grown to 1 MiB and sent without
+// a length, which tarkoBT fetches into a file before it shows it (no goal).
 //
 // The game's memory after a page: tarkoBT fills 200 MiB of the script's memory, opens a
 // page over the game (or none), and once the page has loaded the script writes all of it
@@ -30,10 +31,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,9 +161,11 @@ std::string makeHome() {
     return mkdtemp(pattern) == nullptr ? std::string() : std::string(pattern);
 }
 
-void BM_WebPageOverBareRatio(benchmark::State& state) {
+// The rounds of one page, served by the handler.
+void pageOverBare(benchmark::State& state, const httplib::Server::Handler& handler) {
     omsa_test::LoopbackServer server;
-    const std::string url = servePage(server);
+    server.http().Get("/page", handler);
+    const std::string url = server.start() ? server.url("/page") : std::string();
     const std::string home = makeHome();
     if (url.empty() || home.empty()) {
         state.SkipWithError("no loopback server or no home directory");
@@ -203,6 +208,10 @@ void BM_WebPageOverBareRatio(benchmark::State& state) {
     state.counters["tarkoBT_MB"] = omsa_bench::median(appMB);
     state.counters["bare_MB"] = omsa_bench::median(bareMB);
     state.counters["memory_ratio"] = omsa_bench::median(memoryRatios);
+}
+
+void BM_WebPageOverBareRatio(benchmark::State& state) {
+    pageOverBare(state, [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
 }
 BENCHMARK(BM_WebPageOverBareRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -270,5 +279,23 @@ void BM_RewriteAfterPageOverNoPageRatio(benchmark::State& state) {
     state.counters["ratio"] = omsa_bench::median(ratios);
 }
 BENCHMARK(BM_RewriteAfterPageOverNoPageRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The same page grown to 1 MiB by a comment and sent in chunks without a length: tarkoBT
+// fetches it whole into a file (counted as it comes), reads it back and shows it, where
+// the bare program shows it as it streams.
+void BM_UnsizedWebPageOverBareRatio(benchmark::State& state) {
+    auto body = std::make_shared<const std::string>(std::string(kPage) + "<!--" +
+                                                    std::string((1u << 20) - std::strlen(kPage) - 7, 'x') + "-->");
+    pageOverBare(state, [body](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [body](size_t offset, httplib::DataSink& sink) {
+            if (offset < body->size()) {
+                return sink.write(body->data() + offset, std::min<size_t>(64 << 10, body->size() - offset));
+            }
+            sink.done();
+            return true;
+        });
+    });
+}
+BENCHMARK(BM_UnsizedWebPageOverBareRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

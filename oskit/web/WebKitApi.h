@@ -37,6 +37,7 @@ namespace oskit::web {
     F(gdk_pixbuf_get_rowstride)                                             \
     F(gdk_pixbuf_get_n_channels)                                            \
     F(soup_message_headers_replace)                                         \
+    F(soup_message_headers_get_content_type)                                \
     F(jsc_value_is_string)                                                  \
     F(jsc_value_is_undefined)                                               \
     F(jsc_value_to_string)                                                  \
@@ -71,6 +72,8 @@ namespace oskit::web {
     F(webkit_web_view_get_settings)                                         \
     F(webkit_web_view_load_request)                                         \
     F(webkit_web_view_load_html)                                            \
+    F(webkit_web_view_load_alternate_html)                                  \
+    F(webkit_web_view_load_bytes)                                           \
     F(webkit_web_view_stop_loading)                                         \
     F(webkit_web_view_go_back)                                              \
     F(webkit_web_view_can_go_back)                                          \
@@ -106,13 +109,21 @@ namespace oskit::web {
     F(webkit_uri_response_get_status_code)                                  \
     F(webkit_uri_response_get_content_length)                               \
     F(webkit_uri_response_get_uri)                                          \
+    F(webkit_uri_response_get_mime_type)                                    \
+    F(webkit_uri_response_get_http_headers)                                 \
+    F(webkit_download_get_web_view)                                         \
+    F(webkit_download_set_allow_overwrite)                                  \
+    F(webkit_download_set_destination)                                      \
+    F(webkit_download_cancel)                                               \
     F(webkit_navigation_policy_decision_get_navigation_action)              \
     F(webkit_navigation_action_get_navigation_type)                         \
     F(webkit_navigation_action_get_request)                                 \
     F(webkit_navigation_action_is_redirect)                                 \
     F(webkit_response_policy_decision_get_response)                         \
     F(webkit_response_policy_decision_is_main_frame_main_resource)          \
+    F(webkit_response_policy_decision_is_mime_type_supported)               \
     F(webkit_policy_decision_use)                                           \
+    F(webkit_policy_decision_download)                                      \
     F(webkit_policy_decision_ignore)
 
 struct WebKitApi {

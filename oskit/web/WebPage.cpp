@@ -1,16 +1,21 @@
 // One page of the web engine, on the engine's thread; see WebPage.h.
 #include "oskit/web/WebPage.h"
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <utility>
 
+#include "oskit/Home.h"
 #include "oskit/WebView.h"
 #include "oskit/web/WebEngine.h"
 #include "oskit/web/WebKitApi.h"
@@ -46,6 +51,69 @@ constexpr const char kTapWatcher[] = R"((() => {
 })();)";
 
 std::string tooLargeText() { return "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"; }
+constexpr const char* kTimedOutText = "the page took too long to load";
+
+// Where the pages fetched as downloads are written while they come: under the
+// application home's caches, else the system's temporary directory.
+std::string fetchDirectory() {
+    const std::string home = homeDirectory();
+    std::string directory = home.empty() ? std::string(g_get_tmp_dir()) : home + "/Library/Caches/UnsizedPages";
+    std::error_code ignored;
+    std::filesystem::create_directories(directory, ignored);
+    return directory;
+}
+
+bool sameLabel(const std::string& a, const char* b) { return g_ascii_strcasecmp(a.c_str(), b) == 0; }
+
+}  // namespace
+
+std::string pageCharset(const std::string& said, const std::string& text) {
+    if (!said.empty()) return said;
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) return "UTF-8";
+    if (text.rfind("\xFE\xFF", 0) == 0 || text.rfind("\xFF\xFE", 0) == 0) return "UTF-16";
+    // A meta element's charset ("<meta charset=x>", or in its content: "...; charset=x")
+    // within the text's first 1024 bytes, as a browser looks for it.
+    std::string head = text.substr(0, 1024);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](char c) { return static_cast<char>(g_ascii_tolower(c)); });
+    for (size_t meta = head.find("<meta"); meta != std::string::npos; meta = head.find("<meta", meta + 5)) {
+        const size_t end = std::min(head.find('>', meta), head.size());
+        size_t at = head.find("charset", meta);
+        if (at == std::string::npos || at > end) continue;
+        at += 7;
+        while (at < end && (head[at] == ' ' || head[at] == '\t' || head[at] == '\n' || head[at] == '\r')) ++at;
+        if (at >= end || head[at] != '=') continue;
+        ++at;
+        while (at < end && (head[at] == ' ' || head[at] == '"' || head[at] == '\'')) ++at;
+        const size_t from = at;
+        while (at < end && std::strchr(" \t\r\n\"';/>", head[at]) == nullptr) ++at;
+        if (at > from) return text.substr(from, at - from);
+    }
+    return "windows-1252";  // the engine's own default
+}
+
+bool pageTextAsUTF8(const std::string& text, const std::string& charset, std::string& out) {
+    if (sameLabel(charset, "utf-8") || sameLabel(charset, "utf8")) {
+        const bool marked = text.rfind("\xEF\xBB\xBF", 0) == 0;
+        gchar* valid =
+            g_utf8_make_valid(text.data() + (marked ? 3 : 0), static_cast<gssize>(text.size() - (marked ? 3 : 0)));
+        out = valid;
+        g_free(valid);
+        return true;
+    }
+    // The labels the web reads as Windows-1252.
+    const bool western = sameLabel(charset, "iso-8859-1") || sameLabel(charset, "latin1") ||
+                         sameLabel(charset, "us-ascii") || sameLabel(charset, "ascii");
+    gsize written = 0;
+    gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), "UTF-8",
+                                 western ? "WINDOWS-1252" : charset.c_str(), nullptr, &written, nullptr);
+    if (converted == nullptr) return false;
+    out.assign(converted, written);
+    g_free(converted);
+    return true;
+}
+
+namespace {
 
 // Whether a navigation goes to an address the engine shows nothing for and asks no
 // server about: a page's command ("zusdk://closeView"), "mailto:", a bare word. Such a
@@ -257,9 +325,34 @@ struct WebPage::Impl {
     // The web process ended: the engine may go on calling the page loading, which it is
     // not until its next load starts.
     bool ended = false;
+    // A page that does not say its size (an error page aside) is fetched as a download:
+    // the network process writes it to a file and tells each piece as it comes, so that
+    // it is cut at the bound however fast or long it streams, and shown from the file
+    // once whole. fetching: the load became such a download, which has not ended; fetch:
+    // the download (held), once the engine has made it; fetched: its bytes so far; the
+    // file; the reply's URL, status, MIME type and charset (empty when it said none).
+    bool fetching = false;
+    // The load that became the download is yet to fail (as interrupted), and then to end:
+    // neither is the view's.
+    bool converting = false;
+    bool convertedEnd = false;
+    WebKitDownload* fetch = nullptr;
+    guint64 fetched = 0;
+    std::string fetchPath;
+    std::string fetchURL;
+    long fetchStatus = 0;
+    std::string fetchMime;
+    std::string fetchCharset;
+    // The history's current entry is the fetched page's already (a step back or forward
+    // to it, a reload): it is shown in that entry, not in a new one.
+    bool fetchListed = false;
+    // The fetched page is being shown: its load goes on the one told as started, and
+    // finishes with the reply's status and its text as it came.
+    bool showing = false;
+    std::string shownText;
 
     bool busy() const {
-        return requested || awaited != 0 || !decisions.empty() || !commands.empty() || holding ||
+        return requested || awaited != 0 || !decisions.empty() || !commands.empty() || holding || fetching || showing ||
                (!ended && api.webkit_web_view_is_loading(view));
     }
 
@@ -338,6 +431,10 @@ struct WebPage::Impl {
     static gboolean onLoadTimer(gpointer data) {
         auto* self = static_cast<Impl*>(data);
         self->loadTimer = 0;
+        if (self->fetching) {
+            self->fetchFailed(kTimedOut, kTimedOutText, false);
+            return G_SOURCE_REMOVE;
+        }
         self->timedOut = true;
         self->api.webkit_web_view_stop_loading(self->view);
         return G_SOURCE_REMOVE;
@@ -354,6 +451,9 @@ struct WebPage::Impl {
         tooLarge = false;
         restricted = false;
         loadURL = url;
+        showing = false;
+        shownText.clear();
+        converting = convertedEnd = false;
         stopTimer();
         stopSizing();
         loadTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds(loadSeconds), onLoadTimer, this, nullptr);
@@ -488,6 +588,141 @@ struct WebPage::Impl {
         page.api.webkit_web_view_stop_loading(page.view);
     }
 
+    // ---- A page fetched as a download ----
+
+    void startFetch(WebKitURIResponse* response) {
+        static unsigned next = 0;
+        dropFetch();
+        fetching = true;
+        fetched = 0;
+        const char* uri = api.webkit_uri_response_get_uri(response);
+        fetchURL = uri != nullptr ? uri : loadURL;
+        fetchStatus = static_cast<long>(api.webkit_uri_response_get_status_code(response));
+        const char* mime = api.webkit_uri_response_get_mime_type(response);
+        fetchMime = mime != nullptr ? mime : "text/html";
+        fetchCharset.clear();
+        if (SoupMessageHeaders* headers = api.webkit_uri_response_get_http_headers(response)) {
+            GHashTable* params = nullptr;
+            if (api.soup_message_headers_get_content_type(headers, &params) != nullptr && params != nullptr) {
+                if (const auto* charset = static_cast<const char*>(g_hash_table_lookup(params, "charset"))) {
+                    fetchCharset = charset;
+                }
+            }
+            if (params != nullptr) g_hash_table_destroy(params);
+        }
+        WebKitBackForwardListItem* current =
+            api.webkit_back_forward_list_get_current_item(api.webkit_web_view_get_back_forward_list(view));
+        fetchListed = current != nullptr && fetchURL == api.webkit_back_forward_list_item_get_uri(current);
+        fetchPath = fetchDirectory() + "/page-" + std::to_string(getpid()) + "-" + std::to_string(++next);
+    }
+
+    // The download goes, and its file; cancelled unless it finished.
+    void dropFetch(bool cancel = true) {
+        fetching = false;
+        if (fetch != nullptr) {
+            g_signal_handlers_disconnect_by_data(fetch, this);
+            if (cancel) api.webkit_download_cancel(fetch);
+            g_object_unref(fetch);
+            fetch = nullptr;
+        }
+        if (!fetchPath.empty()) std::remove(fetchPath.c_str());
+        fetchPath.clear();
+    }
+
+    // The fetched page ends unshown, as its load would have failed; replaced: by a load
+    // that is starting, whose request stays open.
+    void fetchFailed(int code, const std::string& text, bool replaced) {
+        dropFetch();
+        stopTimer();
+        started = false;
+        if (!replaced) {
+            requested = false;
+            awaited = 0;
+        }
+        PageEvent event;
+        event.kind = PageEvent::Failed;
+        event.url = loadURL;
+        event.code = code;
+        event.text = text;
+        emit(std::move(event));
+        emitState();
+    }
+
+    static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->fetching || self->fetch != nullptr ||
+            self->api.webkit_download_get_web_view(download) != self->view) {
+            return;
+        }
+        self->fetch = static_cast<WebKitDownload*>(g_object_ref(download));
+        g_signal_connect(download, "decide-destination", G_CALLBACK(onFetchDestination), self);
+        g_signal_connect(download, "received-data", G_CALLBACK(onFetchData), self);
+        g_signal_connect(download, "failed", G_CALLBACK(onFetchFailed), self);
+        g_signal_connect(download, "finished", G_CALLBACK(onFetchFinished), self);
+    }
+
+    static gboolean onFetchDestination(WebKitDownload* download, gchar*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->api.webkit_download_set_allow_overwrite(download, TRUE);
+        self->api.webkit_download_set_destination(download, self->fetchPath.c_str());
+        return TRUE;
+    }
+
+    static void onFetchData(WebKitDownload*, guint64 length, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->fetched += length;
+        if (!WebView::pageFits(static_cast<size_t>(std::min<guint64>(self->fetched, SIZE_MAX)))) {
+            self->fetchFailed(kTooLarge, tooLargeText(), false);
+        }
+    }
+
+    static void onFetchFailed(WebKitDownload*, GError* error, gpointer data) {
+        static_cast<Impl*>(data)->fetchFailed(error->code, error->message, false);
+    }
+
+    static void onFetchFinished(WebKitDownload*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        gchar* contents = nullptr;
+        gsize length = 0;
+        GError* error = nullptr;
+        if (!g_file_get_contents(self->fetchPath.c_str(), &contents, &length, &error)) {
+            const std::string why = error->message;
+            g_error_free(error);
+            self->fetchFailed(WebView::kNotWebPageCode, why, false);
+            return;
+        }
+        std::string text(contents, length);
+        g_free(contents);
+        self->dropFetch(false);
+        self->show(std::move(text));
+    }
+
+    // Shows the fetched text at its URL. An HTML page new to the history is loaded as the
+    // page of its URL, which the history keeps (its text in UTF-8, from its charset);
+    // anything else, one the history's current entry is already, or a text its charset
+    // does not read, as itself (its MIME type and charset said) in the current entry.
+    void show(std::string text) {
+        showing = true;
+        decided = true;
+        std::string utf8;
+        if (text.empty()) {
+            if (fetchListed) {
+                api.webkit_web_view_load_html(view, "", fetchURL.c_str());
+            } else {
+                api.webkit_web_view_load_alternate_html(view, "", fetchURL.c_str(), fetchURL.c_str());
+            }
+        } else if (!fetchListed && sameLabel(fetchMime, "text/html") &&
+                   pageTextAsUTF8(text, pageCharset(fetchCharset, text), utf8)) {
+            api.webkit_web_view_load_alternate_html(view, utf8.c_str(), fetchURL.c_str(), fetchURL.c_str());
+        } else {
+            GBytes* bytes = g_bytes_new(text.data(), text.size());
+            api.webkit_web_view_load_bytes(view, bytes, fetchMime.c_str(),
+                                           fetchCharset.empty() ? nullptr : fetchCharset.c_str(), fetchURL.c_str());
+            g_bytes_unref(bytes);
+        }
+        shownText = std::move(text);
+    }
+
     // ---- WebKit's signals ----
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -510,9 +745,21 @@ struct WebPage::Impl {
                 api.webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
-            // Without a size (0: none said), the text is counted as it arrives.
-            self->unsized = length == 0;
-            if (self->unsized) self->startSizing();
+            if (length == 0 && !self->showing) {
+                // Without a size (0: none said), a page the engine can show is fetched as a
+                // download, counted as it comes. The engine downloads no error page: its
+                // text is counted as the web process takes it.
+                const guint status = api.webkit_uri_response_get_status_code(response);
+                if (status >= 200 && status < 300 &&
+                    api.webkit_response_policy_decision_is_mime_type_supported(policy)) {
+                    self->startFetch(response);
+                    self->converting = true;
+                    api.webkit_policy_decision_download(decision);
+                    return TRUE;
+                }
+                self->unsized = true;
+                self->startSizing();
+            }
             return FALSE;  // WebKit's own choice: show what it can show
         }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -588,6 +835,9 @@ struct WebPage::Impl {
         const char* uri = api.webkit_web_view_get_uri(view);
         event.url = uri != nullptr ? uri : "";
         if (load == WEBKIT_LOAD_STARTED) {
+            // The fetched page's own load goes on the one told; another ends the fetch.
+            if (self->showing) return;
+            if (self->fetching) self->fetchFailed(kCancelled, "cancelled", true);
             // While a command has not named its frame, this may be the command's load.
             if (!self->commands.empty()) {
                 self->startHeld = true;
@@ -613,12 +863,24 @@ struct WebPage::Impl {
                 event.kind = PageEvent::Committed;
                 break;
             case WEBKIT_LOAD_FINISHED: {
+                // The load that became a download ends here: the download goes on, or has
+                // ended already.
+                if (std::exchange(self->convertedEnd, false)) return;
                 self->stopTimer();
                 self->stopSizing();
                 // After a failure WebKit finishes the load too: told already. A command's
                 // own load ends here: the page is no longer busy with it.
                 if (!std::exchange(self->started, false)) {
                     if (std::exchange(self->commandEnded, false)) self->emitState();
+                    return;
+                }
+                if (std::exchange(self->showing, false)) {
+                    event.kind = PageEvent::Finished;
+                    event.status = self->fetchStatus;
+                    event.text = std::move(self->shownText);
+                    self->shownText.clear();
+                    self->emit(std::move(event));
+                    self->emitState();
                     return;
                 }
                 // Refused on its reply: the page that was stays. Refused for its port: the
@@ -695,6 +957,15 @@ struct WebPage::Impl {
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         const WebKitApi& api = self->api;
+        // The load became a download: it goes on there.
+        if (self->converting && g_error_matches(error, api.webkit_policy_error_quark(),
+                                                WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+            self->converting = false;
+            self->convertedEnd = true;
+            return TRUE;
+        }
+        self->showing = false;
+        self->shownText.clear();
         if (uri != nullptr && !self->commandLoad.empty() && self->commandLoad == uri) {
             self->commandLoad.clear();
             self->commandEnded = true;
@@ -711,7 +982,7 @@ struct WebPage::Impl {
         event.url = uri != nullptr ? uri : "";
         if (self->timedOut) {
             event.code = kTimedOut;
-            event.text = "the page took too long to load";
+            event.text = kTimedOutText;
         } else if (self->tooLarge) {
             event.code = kTooLarge;
             event.text = tooLargeText();
@@ -742,6 +1013,10 @@ struct WebPage::Impl {
         auto* self = static_cast<Impl*>(data);
         self->stopTimer();
         self->stopSizing();
+        // The view ends the load it waits for with the process.
+        self->dropFetch();
+        self->showing = false;
+        self->shownText.clear();
         self->requested = false;
         self->started = false;
         self->ended = true;
@@ -900,6 +1175,7 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     g_signal_connect(api.webkit_web_view_get_back_forward_list(p.view), "changed", G_CALLBACK(Impl::onHistoryChanged),
                      &p);
     g_signal_connect(p.window, "damage-event", G_CALLBACK(Impl::onDamage), &p);
+    g_signal_connect(engine.context(), "download-started", G_CALLBACK(Impl::onDownloadStarted), &p);
     resize(width, height, scale);
     api.gtk_widget_show_all(p.window);
 }
@@ -911,6 +1187,8 @@ WebPage::~WebPage() {
     g_object_unref(p.cancellable);
     p.stopTimer();
     p.stopSizing();
+    p.dropFetch();
+    g_signal_handlers_disconnect_by_data(p.engine.context(), &p);
     if (p.commandTimer != 0) g_source_remove(p.commandTimer);
     if (p.paintSource != 0) g_source_remove(p.paintSource);
     g_signal_handlers_disconnect_by_data(p.api.webkit_web_view_get_back_forward_list(p.view), &p);
@@ -979,6 +1257,7 @@ void WebPage::stop(uint64_t request) {
         g_object_unref(decision);
     }
     p.decisions.clear();
+    if (p.fetching) p.fetchFailed(kCancelled, "cancelled", false);
     p.api.webkit_web_view_stop_loading(p.view);
     p.emitState();
 }

@@ -24,10 +24,17 @@
 //
 // Loads are bounded: the time a request gives, at most WebView::kPageTimeoutSeconds,
 // and the page's size, WebView::kMaxPageBytes: a page that says a larger one is refused
-// on its reply; one that does not say its size is counted as its web process takes it
-// (the engine tells no count as the bytes arrive): its text so far is looked at every
-// kSizeCheckSeconds, and once more as it finishes, and past the bound it is stopped, or
-// fails. A web process (or the network process) that takes too much memory is ended.
+// on its reply. One that does not say its size is fetched as a download, which the
+// network process writes to a file under the application home's caches
+// (Library/Caches/UnsizedPages; without a home, the temporary directory) and counts
+// piece by piece as it comes (the engine tells a page's load no such count): past the
+// bound it is cut, and the load fails as for a page that says too large a size; whole,
+// it is shown from the file at its URL (an HTML page in the history as any other, its
+// text read in its charset: the reply's, else the one the text names, else
+// Windows-1252), and the file goes. An error page (status outside 200 to 299) the engine
+// does not download: its text so far is looked at every kSizeCheckSeconds, and once
+// more as it finishes, and past the bound it is stopped, or fails. A web process (or the
+// network process) that takes too much memory is ended.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +93,14 @@ struct PageEvent {
     uint64_t request = 0;
     bool unanswered = false;
 };
+
+// The charset a fetched page's text is read in: the one its reply said, else its byte
+// order mark's, else a meta element's within its first 1024 bytes, else Windows-1252
+// (the engine's default).
+std::string pageCharset(const std::string& said, const std::string& text);
+// The text in UTF-8 (a UTF-8 text's invalid bytes as replacement characters); false
+// when the charset is unknown or the text is not in it.
+bool pageTextAsUTF8(const std::string& text, const std::string& charset, std::string& out);
 
 class WebPage {
 public:

@@ -51,6 +51,17 @@ const char* kFormPage = R"(<!doctype html>
 <script>document.title = 'form ' + (1 + 2);</script>
 </body></html>)";
 
+// Pages sent in chunks without a length: route, content type, text.
+struct ChunkedPage {
+    const char* route;
+    const char* type;
+    std::string body;
+};
+const ChunkedPage kChunkedPages[] = {
+    {"/latin1", "text/html; charset=iso-8859-1", "<p>caf\xE9</p><script>document.title = 'ran';</script>"},
+    {"/meta", "text/html", "<meta charset=\"utf-8\"><p>caf\xC3\xA9</p><script>document.title = 'ran';</script>"},
+};
+
 // Asks, and records, what the view tells a navigation delegate; refuses URLs with
 // "blocked" in them and every command URL.
 class Policy : public oskit::WebViewNavigationDelegate {
@@ -163,6 +174,25 @@ protected:
                 "<!doctype html><body style=\"margin:0\"><div id=\"box\" style=\"height:100px;overflow:auto\">"
                 "<div style=\"height:300px\"></div></div><div style=\"height:1000px\"></div></body>",
                 "text/html");
+        });
+        // Pages sent in chunks, their length never said: a Latin-1 one (as its reply says),
+        // one whose meta element names UTF-8, and one that never ends (a piece of 1 MiB
+        // after another, until the reader goes).
+        for (const auto& [route, type, body] : kChunkedPages) {
+            m_server.http().Get(route, [type = type, body = body](const httplib::Request&, httplib::Response& res) {
+                res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink& sink) {
+                    if (offset < body.size())
+                        return sink.write(body.data() + offset, std::min<size_t>(16, body.size() - offset));
+                    sink.done();
+                    return true;
+                });
+            });
+        }
+        m_server.http().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            auto piece = std::make_shared<std::string>("<p>" + std::string((1u << 20) - 8, 'x') + "</p>\n");
+            res.set_chunked_content_provider("text/html", [piece](size_t, httplib::DataSink& sink) {
+                return sink.write(piece->data(), piece->size());  // false once the reader has gone
+            });
         });
         omsa_test::addStallingRoute(m_server, "/stall", 100, 10);
         ASSERT_TRUE(m_server.start());
@@ -567,6 +597,60 @@ TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
     const Navigation nav = m_log.waitFor(++ended).back();
     EXPECT_EQ(nav.error, "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes");
     EXPECT_EQ(page(), std::make_pair(m_server.url("/page"), std::string("<p>page</p>")));
+}
+
+}  // namespace OMSA_UNITY_ID
+
+namespace OMSA_UNITY_ID {
+
+// A page that does not say its size is counted as it comes: one that streams without
+// end is cut at the bound, as one that says too large a size is, and the page that was
+// stays; one within the bound shows as any other: its text as sent, read in its charset,
+// its script run, of its URL's origin, in the history.
+TEST_F(WebViewTest, APageWithoutASizeIsCountedAsItComes) {
+    m_main.run([&] { m_view->loadRequest(m_server.url("/page")); });
+    size_t ended = 1;
+    m_log.waitFor(ended);
+    m_main.run([&] { m_view->loadRequest(m_server.url("/endless")); });
+    const Navigation cut = m_log.waitFor(++ended).back();
+    EXPECT_EQ(cut.code, -1103);
+    EXPECT_EQ(cut.error, "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes");
+    EXPECT_EQ(page(), std::make_pair(m_server.url("/page"), std::string("<p>page</p>")));
+    m_policy->waitFor("fail /endless");
+
+    std::string before = m_server.url("/page");
+    for (const ChunkedPage& c : kChunkedPages) {
+        const std::string url = m_server.url(c.route);
+        m_main.run([&] { m_view->loadRequest(url); });
+        const Navigation nav = m_log.waitFor(++ended).back();
+        EXPECT_EQ(nav.error, "") << c.route;
+        EXPECT_EQ(nav.status, 200) << c.route;
+        EXPECT_EQ(nav.html, c.body) << c.route;
+        EXPECT_EQ(page(), std::make_pair(url, c.body)) << c.route;
+        EXPECT_EQ(eval("document.querySelector('p').textContent"), "caf\xC3\xA9") << c.route;
+        EXPECT_EQ(eval("document.title"), "ran") << c.route;
+        EXPECT_EQ(eval("location.href"), url) << c.route;
+        EXPECT_EQ(eval("const x = new XMLHttpRequest(); x.open('GET', '/page', false); x.send(); x.responseText"),
+                  "<p>page</p>")
+            << c.route;
+        const auto [history, back] =
+            m_main.run([this] { return std::make_pair(m_view->history(), m_view->canGoBack()); });
+        ASSERT_GE(history.size(), 2u) << c.route;
+        EXPECT_EQ(history.back(), url) << c.route;
+        EXPECT_EQ(history[history.size() - 2], before) << c.route;
+        EXPECT_TRUE(back) << c.route;
+        before = url;
+    }
+    // Back to the first of them, and on to the page before it.
+    const std::pair<std::string, std::string> previous[] = {
+        {m_server.url(kChunkedPages[0].route), kChunkedPages[0].body}, {m_server.url("/page"), "<p>page</p>"}};
+    for (const auto& shown : previous) {
+        m_main.run([this] { m_view->goBack(); });
+        const Navigation nav = m_log.waitFor(++ended).back();
+        EXPECT_EQ(nav.error, "") << shown.first;
+        EXPECT_EQ(page(), shown);
+    }
+    EXPECT_EQ(eval("document.body.textContent"), "page");
 }
 
 }  // namespace OMSA_UNITY_ID

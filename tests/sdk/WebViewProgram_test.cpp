@@ -459,15 +459,21 @@ const kept = [];
     for (const PublisherMock::Page& p : m_kMock.pages()) EXPECT_NE(p.path, "/grown.html");
 }
 
-// A page that does not say its size is cut at the bound, with the line a page that says
-// too large a size has: counted as it comes, or, when it came faster than it was
-// counted, as it ends.
+// A page that does not say its size is cut at the bound as it comes, with the line a
+// page that says too large a size has, and the SDK hears the failure: one that ends
+// past the bound, and one that streams without end (a piece of 1 MiB after another,
+// until the reader goes), cut well before the web process's memory is ended.
 TEST_F(WebViewProgram, APageWithoutASizeIsCutAtTheBound) {
+    const std::string line = "the page is larger than 16777216 bytes";
     m_kMock.queue("/long.html", PublisherMock::unsized("<!--" + std::string(17u << 20, 'x') + "-->"));
-    run(show(page("long.html")));
-    EXPECT_EQ(
-        m_kRun.count("web view: " + page("long.html") + " did not load: the page is larger than 16777216 bytes\n"), 1u)
-        << m_kRun.output;
+    m_kMock.queue("/endless.html", PublisherMock::endless("<p>", "<p>" + std::string((1u << 20) - 8, 'x') + "</p>\n"));
+    run(show(page("long.html")) + show(page("endless.html")));
+    for (const char* name : {"long.html", "endless.html"}) {
+        EXPECT_EQ(m_kRun.count("web view: " + page(name) + " did not load: " + line + "\n"), 1u)
+            << name << m_kRun.output;
+    }
+    EXPECT_EQ(m_kRun.count("页面加载失败：" + line), 2u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("took too much memory"), 0u) << m_kRun.output;
 }
 
 // The page's user agent is told once the first load has gone; the progress shows while
@@ -651,7 +657,7 @@ std::string processName(pid_t pid) {
 
 // The web engine's processes (its X server, its network and web processes) end with the
 // program, whether it quits, is stopped or is killed (the parameter): killed while its
-// page streams without end, they are gone by when the program's reaper of them has
+// page reads a stream without end, they are gone by when the program's reaper of them has
 // ended. Its data is under the application home, and nothing is written in the user's
 // home or directories (all of them inside one folder here).
 enum class End { Quit, Term, Kill };
@@ -663,11 +669,14 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     const int giveUp = static_cast<int>(std::chrono::milliseconds(omsa_test::kGiveUp).count());
     // The page loads a script of its own before its load ends (so before "webview idle"
     // passes and the next navigation could cancel a later request): then its web process
-    // runs. Killed, the program leaves a page that keeps its processes busy.
+    // runs. Killed, the program leaves a page that keeps its processes busy: it reads a
+    // stream that never ends, piece by piece.
     const std::string alive = "<script src=\"/alive.js\"></script>";
-    m_kMock.queue("/home.html", end == End::Kill
-                                    ? PublisherMock::endless(alive, "<p>" + std::string(1016, 'x') + "</p>\n")
-                                    : PublisherMock::raw(200, alive));
+    const std::string reader =
+        "<script>fetch('/stream.txt').then(r => { const body = r.body.getReader();"
+        " (function next() { body.read().then(next); })(); });</script>";
+    m_kMock.queue("/stream.txt", PublisherMock::endless("", std::string(1024, 'x'), "text/plain"));
+    m_kMock.queue("/home.html", PublisherMock::raw(200, end == End::Kill ? alive + reader : alive));
     m_kMock.queue("/gate.html", PublisherMock::stall());
     const size_t before = m_kMock.pages().size();
     // Held until the test has seen the processes: by a signal, or a load that hangs
