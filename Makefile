@@ -66,7 +66,8 @@ sdk-demo: build-sdk-demo
 # chunk header whenever a block starts 16 bytes into a page (about one run in a hundred of a GL
 # program: Mesa's modules take such blocks), and the leak check at exit then scans from a
 # made-up address and dies ("Tracer caught signal 11"). Blocks the guess cannot place are
-# given no size and not scanned anyway, so the leak check loses nothing.
+# given no size and not scanned anyway, so the leak check loses nothing. Every program of
+# the build also starts with it (cmake/AsanDefaultOptions.cpp), whoever runs it.
 ASAN_OPTIONS_TEST := detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 
 test: build-asan

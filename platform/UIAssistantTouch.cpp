@@ -1,8 +1,10 @@
 #include "platform/UIAssistantTouch.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "brenn/JCScriptRuntime.h"
+#include "common/util/Log.h"
 #include "oskit/Button.h"
 #include "oskit/Home.h"
 #include "platform/UIAssistantTouchMainButton.h"
@@ -21,6 +23,11 @@ oskit::Rect screenFrame() {
 
 oskit::Size sizeOf(const std::shared_ptr<const oskit::Image>& image) { return image ? image->size() : oskit::Size{}; }
 
+// The path of a picture in "libbrennRuntime.bundle" of the resource path.
+std::string customBundlePath(const std::string& name) {
+    return (std::filesystem::path(oskit::Bundle::main().resourcePath()) / "libbrennRuntime.bundle" / name).string();
+}
+
 }  // namespace
 
 std::shared_ptr<UIAssistantTouch> UIAssistantTouch::initWithParentView(oskit::View& parent) {
@@ -31,9 +38,9 @@ std::shared_ptr<UIAssistantTouch> UIAssistantTouch::initWithParentView(oskit::Vi
 
 UIAssistantTouch::UIAssistantTouch(oskit::View& parent) : oskit::View(screenFrame()), m_pGLView(&parent) {
     // Rounded corners (radius 4) and clipping change nothing in a tree that is not drawn.
-    m_pImageMainButtonNormal = imagesNamedFromCustomBundle("small_view.png");
-    m_pImageMainButtonLeft = imagesNamedFromCustomBundle("left.png");
-    m_pImageMainButtonRight = imagesNamedFromCustomBundle("right.png");
+    m_pImageMainButtonNormal = picture("small_view.png");
+    m_pImageMainButtonLeft = picture("left.png");
+    m_pImageMainButtonRight = picture("right.png");
 
     const oskit::Size buttonSize = sizeOf(m_pImageMainButtonNormal);
     m_pMainButton = std::make_shared<UIAssistantTouchMainButton>(
@@ -43,7 +50,7 @@ UIAssistantTouch::UIAssistantTouch(oskit::View& parent) : oskit::View(screenFram
     m_pMainButton->addTouchUpInsideAction([this](oskit::Button&) { buttonClick(); });
     addSubview(m_pMainButton);
 
-    m_pPanelView = std::make_shared<oskit::ImageView>(imagesNamedFromCustomBundle("background.png"));
+    m_pPanelView = std::make_shared<oskit::ImageView>(picture("background.png"));
     m_pPanelView->setHidden(true);
     m_pPanelView->setUserInteractionEnabled(true);
     addSubview(m_pPanelView);
@@ -51,7 +58,7 @@ UIAssistantTouch::UIAssistantTouch(oskit::View& parent) : oskit::View(screenFram
     // Three buttons the size of "back.png", evenly spread over the panel: a margin of a
     // tenth of its width on either side, the rest cut into three equal cells, each
     // button centred in its cell.
-    const oskit::Size size = sizeOf(imagesNamedFromCustomBundle("back.png"));
+    const oskit::Size size = sizeOf(picture("back.png"));
     const oskit::Rect panel = m_pPanelView->bounds();
     const double margin = panel.width / 10;
     const double cell = (panel.width - 2 * margin) / 3;
@@ -64,7 +71,7 @@ UIAssistantTouch::UIAssistantTouch(oskit::View& parent) : oskit::View(screenFram
                              {"cancel.png", &UIAssistantTouch::buttonClickDesktop}};
     for (int i = 0; i < 3; ++i) {
         auto button = std::make_shared<oskit::Button>(oskit::Rect{0, 0, size.width, size.height});
-        button->setBackgroundImage(imagesNamedFromCustomBundle(entries[i].image), oskit::ControlState::Normal);
+        button->setBackgroundImage(picture(entries[i].image), oskit::ControlState::Normal);
         button->setCenter({margin + cell * (i + 0.5), panel.height / 2});
         button->addTouchUpInsideAction([this, action = entries[i].action](oskit::Button&) { (this->*action)(); });
         m_pPanelView->addSubview(button);
@@ -77,6 +84,14 @@ UIAssistantTouch::~UIAssistantTouch() {
 }
 
 void UIAssistantTouch::onSetScreenOrientation() { setFrame(screenFrame()); }
+
+void UIAssistantTouch::setHidden(bool hidden) {
+    oskit::View::setHidden(hidden);
+    if (hidden) return;
+    for (const std::string& path : m_vMissing)
+        LOGE("UIAssistantTouch: the assistant button's picture %s is missing", path.c_str());
+    m_vMissing.clear();
+}
 
 void UIAssistantTouch::resetPosition() {
     m_pMainButton->setCenter({m_pMainButton->bounds().width / 2, 100});
@@ -124,9 +139,16 @@ void UIAssistantTouch::updateMainButtonImage() {
 }
 
 std::shared_ptr<const oskit::Image> UIAssistantTouch::imagesNamedFromCustomBundle(const std::string& name) {
-    const std::filesystem::path path =
-        std::filesystem::path(oskit::Bundle::main().resourcePath()) / "libbrennRuntime.bundle" / name;
-    return oskit::Image::withContentsOfFile(path.string());
+    return oskit::Image::withContentsOfFile(customBundlePath(name));
+}
+
+std::shared_ptr<const oskit::Image> UIAssistantTouch::picture(const std::string& name) {
+    std::shared_ptr<const oskit::Image> image = imagesNamedFromCustomBundle(name);
+    if (!image) {
+        const std::string path = customBundlePath(name);
+        if (std::find(m_vMissing.begin(), m_vMissing.end(), path) == m_vMissing.end()) m_vMissing.push_back(path);
+    }
+    return image;
 }
 
 oskit::View* UIAssistantTouch::hitTest(oskit::Point p) {

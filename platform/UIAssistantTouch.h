@@ -6,9 +6,12 @@
 // itself is a transparent view over the whole logical screen that holds the button and
 // the panel; touches on its empty area close the panel and go on to the game.
 // Pictures come from "libbrennRuntime.bundle" in the application's resources; the
-// button and the panel take the sizes of their pictures. Main thread only.
+// button and the panel take the sizes of their pictures, so that without them the button
+// has no size: the first time the assistant shows, each picture missing is said in a log
+// line with the path looked for. Main thread only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oskit/AlertView.h"
 #include "oskit/Image.h"
@@ -27,6 +30,9 @@ public:
 
     // The frame becomes (0, 0) with the host's resolution; after orientation changes.
     void onSetScreenOrientation();
+    // Shown (false) the first time, a log line names each picture missing:
+    // "UIAssistantTouch: the assistant button's picture PATH is missing".
+    void setHidden(bool hidden) override;
     // The button goes back to (half its width, 100), deselected, and the panel closes.
     void resetPosition();
     // Opens (true) or closes (false) the panel; the button is selected exactly while it
@@ -64,5 +70,9 @@ public:
 private:
     explicit UIAssistantTouch(oskit::View& parent);
 
+    // A picture of the bundle by name, its path kept in m_vMissing when it cannot be read.
+    std::shared_ptr<const oskit::Image> picture(const std::string& name);
+
     std::unique_ptr<oskit::AlertView> m_pVersionAlert;
+    std::vector<std::string> m_vMissing;  // the paths of the pictures not read, until said
 };

@@ -26,6 +26,7 @@
 #include "oskit/ViewPainter.h"
 #include "oskit/web/ProcessReaper.h"
 #include "servers/LoopbackServer.h"
+#include "support/ChildProcess.h"
 #include "support/GiveUp.h"
 #include "support/MainThread.h"
 #include "support/NavigationLog.h"
@@ -597,6 +598,20 @@ TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
     const Navigation nav = m_log.waitFor(++ended).back();
     EXPECT_EQ(nav.error, "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes");
     EXPECT_EQ(page(), std::make_pair(m_server.url("/page"), std::string("<p>page</p>")));
+}
+
+// A program that loaded a page ends with a clean leak check also when nobody gave it the
+// sanitizer's options (a test program run by hand, outside make test): the web engine's
+// modules take dynamic TLS blocks that the sanitizer's bounds guess misplaces, and the
+// check then crashed at every such run. The program here is this one, running the first
+// page test alone with ASAN_OPTIONS unset.
+TEST(SanitizedExit, AProgramThatLoadedAPagePassesItsLeakCheckWithoutASAN_OPTIONS) {
+    const omsa_test::RunResult run =
+        omsa_test::runToEnd("env -u ASAN_OPTIONS /proc/" + std::to_string(getpid()) +
+                            "/exe --gtest_filter=WebViewTest.APageLoadsOverHTTPAndEveryNavigationIsRecorded");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.count("[  PASSED  ] 1 test."), 1u) << run.output;
+    EXPECT_EQ(run.count("Sanitizer"), 0u) << run.output;
 }
 
 }  // namespace OMSA_UNITY_ID

@@ -18,6 +18,7 @@
 #include "platform/CToObjectC.h"
 #include "platform/UIAssistantTouchMainButton.h"
 #include "platform/brennConfig.h"
+#include "support/LogCapture.h"
 #include "support/SolidPng.h"
 #include "support/TempDir.h"
 
@@ -98,14 +99,38 @@ TEST_F(AssistantTest, CoversTheScreenWithTheButtonAtTheLeftAndThePanelsButtonsSp
     EXPECT_EQ(m_pAssistant->frame(), (Rect{0, 0, 768, 1024}));
 }
 
-TEST_F(AssistantTest, MissingPicturesLeaveAButtonAndPanelOfNoSize) {
-    std::filesystem::remove_all(std::filesystem::path(m_kResources.path()) / "libbrennRuntime.bundle");
+// Without its pictures the button has no size: the first time it is shown, the log names
+// each picture missing by the path looked for; hidden, or with its pictures, nothing.
+TEST_F(AssistantTest, MissingPicturesLeaveAButtonAndPanelOfNoSizeAndAreSaidWithTheirPaths) {
+    const std::filesystem::path dir = std::filesystem::path(m_kResources.path()) / "libbrennRuntime.bundle";
+    omsa_test::LogCapture log;
+    m_pAssistant->setHidden(true);
+    m_pAssistant->setHidden(false);
+    std::filesystem::remove(dir / "left.png");
+    auto some = UIAssistantTouch::initWithParentView(m_kRoot);
+    std::filesystem::remove_all(dir);
     auto bare = UIAssistantTouch::initWithParentView(m_kRoot);
     EXPECT_FALSE(bare->m_pImageMainButtonNormal);
     EXPECT_EQ(bare->m_pMainButton->frame(), (Rect{0, 100, 0, 0}));
     EXPECT_EQ(bare->m_pPanelView->bounds(), Rect{});
     bare->buttonClick();  // opens a panel that has no size
     EXPECT_FALSE(bare->m_pPanelView->isHidden());
+    bare->setHidden(true);
+    EXPECT_EQ(log.count("UIAssistantTouch:"), 0u) << log.text();
+
+    const std::string said = "UIAssistantTouch: the assistant button's picture ";
+    some->setHidden(false);
+    EXPECT_EQ(log.count(said), 1u) << log.text();
+    EXPECT_TRUE(log.contains(said + (dir / "left.png").string() + " is missing")) << log.text();
+    log.clear();
+    bare->setHidden(false);
+    bare->setHidden(true);
+    bare->setHidden(false);
+    EXPECT_EQ(log.count(said), 7u) << log.text();
+    for (const char* name :
+         {"small_view.png", "left.png", "right.png", "background.png", "back.png", "plush.png", "cancel.png"}) {
+        EXPECT_TRUE(log.contains(said + (dir / name).string() + " is missing")) << name << "\n" << log.text();
+    }
 }
 
 TEST_F(AssistantTest, ATapOpensThePanelOnTheSideWithRoomAndASecondTapClosesIt) {

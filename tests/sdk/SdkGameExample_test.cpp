@@ -132,6 +132,22 @@ TEST_F(SdkGameExample, TheHeadlessTourPlaysAgainstTheDevelopmentServers) {
     ASSERT_GE(started.size(), band);
     ASSERT_EQ(loggedOut.size(), started.size());
     EXPECT_TRUE(std::equal(started.begin(), started.begin() + band, loggedOut.begin()));
+    // The third picture shows the game once it has heard the login: its buttons as they
+    // were, no SDK screen over them, and "Logged in as dev-sub" in place of "Not logged
+    // in" (the helper button, at the right edge, left out).
+    std::vector<uint8_t> loggedIn;
+    ASSERT_TRUE(omsa_test::readPng(m_kDir / "sdk-demo-3-logged-in.png", w, h, loggedIn));
+    ASSERT_EQ(loggedIn.size(), started.size());
+    const auto sameRows = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const size_t row = size_t(y) * size_t(w) * 4;
+            if (!std::equal(started.begin() + row, started.begin() + row + 960 * 4, loggedIn.begin() + row))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(sameRows(0, 85)) << "the buttons";
+    EXPECT_FALSE(sameRows(90, 125)) << "the line under the buttons still says \"Not logged in\"\n" << m_kRun.output;
 
     const std::string log = serversLog();
     for (const char* request :

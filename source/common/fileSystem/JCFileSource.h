@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace omsa {
 
@@ -19,6 +20,9 @@ public:
     // Reads the whole file into a new NUL-terminated block (length + 1 bytes) that the
     // caller frees with delete[]; length does not count the NUL.
     virtual bool loadFileContent(const char* name, char*& data, int& length) = 0;
+    // Where the file of that name is looked for, for the log line that says it is
+    // missing: its path; empty for a name the source refuses.
+    virtual std::string pathOf(const char* name) const { return name != nullptr ? name : ""; }
 };
 
 }  // namespace omsa

@@ -40,6 +40,11 @@ bool JCIosFileSource::isSafeName(const char* name) {
     }
 }
 
+std::string JCIosFileSource::pathOf(const char* name) const {
+    if (!isSafeName(name)) return std::string();
+    return !m_strRoot.empty() && m_strRoot.back() == '/' ? m_strRoot + name : m_strRoot + "/" + name;
+}
+
 bool JCIosFileSource::isFileExist(const char* name) {
     long size = 0;
     FILE* fp = openSized(pathOf(name), size);

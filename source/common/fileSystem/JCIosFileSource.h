@@ -17,15 +17,14 @@ public:
     int getFileSize(const char* name) override;
     bool loadFileContent(const char* name, AllocFunc alloc, void* userData, int& length) override;
     bool loadFileContent(const char* name, char*& data, int& length) override;
+    // root + "/" + name (one slash between them when the root ends in one); empty for a
+    // name that isSafeName refuses.
+    std::string pathOf(const char* name) const override;
 
     std::string m_strRoot;
 
     // True for a relative name with no ".." part: one that stays inside the root.
     static bool isSafeName(const char* name);
-
-private:
-    // Empty for a name that isSafeName refuses.
-    std::string pathOf(const char* name) const { return isSafeName(name) ? m_strRoot + "/" + name : std::string(); }
 };
 
 }  // namespace omsa

@@ -41,3 +41,10 @@ void logLimited(JCLogRateLimit& limit, JCLogRateLimit::Clock::time_point now, Lo
             ::omsa::logLimited((limit), ::omsa::JCLogRateLimit::Clock::now(), ::omsa::LogLevel::Error, \
                                omsaLogLevel_ >= 4, __VA_ARGS__);                                      \
     } while (0)
+#define LOGW_LIMITED(limit, ...)                                                                         \
+    do {                                                                                                 \
+        const int omsaLogLevel_ = ::omsa::debugLevel();                                                  \
+        if (omsaLogLevel_ >= 2)                                                                          \
+            ::omsa::logLimited((limit), ::omsa::JCLogRateLimit::Clock::now(), ::omsa::LogLevel::Warning, \
+                               omsaLogLevel_ >= 5, __VA_ARGS__);                                         \
+    } while (0)

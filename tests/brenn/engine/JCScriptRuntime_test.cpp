@@ -378,23 +378,25 @@ TEST_F(EngineTest, MeasuredSizesAreForgottenWhenTheScriptThreadEnds) {
     // Measures on the script thread with the runtime's fonts and measuring manager, the
     // texts within one generation of the faces: the render side's start of the script run
     // (which forgets the custom faces) may come at any time, and a measure it came between
-    // is taken again.
+    // is taken again. The manager's sizes of the new generation were measured by the texts
+    // after the change (the wide characters' shared one by the first text past it): they
+    // are forgotten too, so that the first text gives them again.
     using Size = std::pair<int, int>;
     auto measure = [this](std::vector<const char*> texts) {
         return onScript<std::vector<Size>>([texts, rt = runtime()] {
             const omsa::JCFontInfo* font = rt->fontManager().getFontInfoFromText("16px Arial");
             std::vector<Size> sizes;
-            uint32_t generation = 0;
-            do {
-                generation = rt->freeTypeRender()->faceGeneration();
+            for (bool first = true;; first = false) {
+                if (!first) rt->measureTextManager().clearAll();
+                const uint32_t generation = rt->freeTypeRender()->faceGeneration();
                 sizes.clear();
                 for (const char* text : texts) {
                     int width = 0, height = 0;
                     rt->measureTextManager().measureText(font, text, width, height);
                     sizes.emplace_back(width, height);
                 }
-            } while (rt->freeTypeRender()->faceGeneration() != generation);
-            return sizes;
+                if (rt->freeTypeRender()->faceGeneration() == generation) return sizes;
+            }
         });
     };
     // Within a generation every character outside ASCII has the size of the first one.

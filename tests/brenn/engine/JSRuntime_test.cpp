@@ -286,6 +286,22 @@ TEST_P(BrennBufferTest, ReadFileFromAssetGivesTextForUtf8AndBytesOtherwise) {
     EXPECT_EQ(eval("brenn.readFileFromAsset('data/missing.bin', 'utf8') === null && "
                    "brenn.readFileFromAsset('data/missing.bin', 'bin') === null"),
               "true");
+    // A missing file is said once a run, with the path it was looked for at; so is a name
+    // that would lead out of the bundle.
+    EXPECT_EQ(eval("brenn.readFileFromAsset('../brenn/data/zero.bin', 'bin') === null"), "true");
+    const std::pair<std::string, size_t> said[] = {
+        {"readFileFromAsset: data/missing.bin is not in the bundle: there is no file " + bundle("brenn") +
+             "/data/missing.bin\n",
+         1},
+        {"readFileFromAsset: ../brenn/data/zero.bin is refused", 1},
+        {"readFileFromAsset: data/zero.bin", 0},
+    };
+    const std::string log = engineLog().text();
+    for (const auto& [line, times] : said) {
+        size_t found = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++found;
+        EXPECT_EQ(found, times) << line << "\n" << log;
+    }
     // A name holding U+0000 is refused, not cut at the zero into another file's name.
     EXPECT_EQ(eval("brenn.readFileFromAsset('data/zero.bin\\u0000.png', 'utf8') === null && "
                    "brenn.readFileFromAsset('data/zero.bin\\u0000', 'bin') === null"),

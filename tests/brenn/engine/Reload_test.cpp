@@ -19,10 +19,6 @@
 #include "oskit/ClassRegistry.h"
 #include "support/LogCapture.h"
 
-// A small quarantine, so that resident memory shows what stays allocated rather than
-// what the address sanitizer holds back from reuse.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4"; }
-
 namespace OMSA_UNITY_ID {
 
 // The names of the process's threads, as the OS keeps them (15 characters at most).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "brenn/JCBrenn.h"
@@ -20,6 +21,7 @@
 #include "common/downloadMgr/JCDownloadMgr.h"
 #include "common/fileSystem/JCFileSource.h"
 #include "common/util/JCEncrypt.h"
+#include "common/util/JCLogRateLimit.h"
 #include "common/util/JCMaskCredentials.h"
 #include "common/util/Log.h"
 #include "render/JCBrennRender.h"
@@ -36,6 +38,33 @@ const JSClassInfo JSRuntime::JSCLSINFO = makeJSClassInfo("JSRuntime");
 namespace {
 
 JSValueRef jsNull() { return JSValueMakeNull(__TlsData::GetCurContext()); }
+
+// A file of the bundle that readFileFromAsset did not find, said in a line with the path
+// looked for: each name once a script run (script thread only), and past
+// kSaidMissingAssets names, those not said before a line a second at most.
+constexpr size_t kSaidMissingAssets = 1024;
+
+void sayMissingAsset(JCFileSource& assets, const char* name) {
+    thread_local std::unordered_set<std::string> t_kSaid;
+    static JCLogRateLimit s_kPastTheNames;
+    if (t_kSaid.count(name) != 0) return;
+    const bool once = t_kSaid.size() < kSaidMissingAssets;
+    if (once) t_kSaid.insert(name);
+    const std::string path = assets.pathOf(name);
+    std::string line = std::string("readFileFromAsset: ") + name;
+    if (path.empty()) {
+        line += " is refused: a name of the bundle's files is relative and has no \"..\" part";
+    } else if (!assets.isFileExist(name)) {
+        line += " is not in the bundle: there is no file " + path;
+    } else {
+        line += " cannot be read from the bundle: " + path;
+    }
+    if (once) {
+        LOGW("%s", line.c_str());
+    } else {
+        LOGW_LIMITED(s_kPastTheNames, "%s", line.c_str());
+    }
+}
 
 // The engine's local-storage directory, empty while there is no engine object.
 std::string localStoragePath() { return JCBrenn::s_pBrenn ? JCBrenn::s_pBrenn->m_sLocalStoragePath : std::string(); }
@@ -243,7 +272,12 @@ JSValueRef JSRuntime::readFileFromAsset(JsName file, const char* encoding) {
     if (assets == nullptr || file.m_pText == nullptr) return jsNull();
     std::unique_ptr<char[]> block;
     int length = 0;
-    if (!assets->loadFileContent(file.m_pText, &readAssetAlloc, &block, length) || !block) return jsNull();
+    if (!assets->loadFileContent(file.m_pText, &readAssetAlloc, &block, length) || !block) {
+        // Said with the path looked for: what a script does next with a missing file (an
+        // image loaded from its copy in the writable root) names only the copy.
+        sayMissingAsset(*assets, file.m_pText);
+        return jsNull();
+    }
     if (encoding != nullptr && std::strcmp(encoding, "utf8") == 0) {
         block[static_cast<size_t>(length)] = '\0';
         return __TransferToJs<const char*>::ToJs(block.get());
