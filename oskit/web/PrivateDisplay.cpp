@@ -1,18 +1,17 @@
 // The program's own X server; see PrivateDisplay.h.
 #include "oskit/web/PrivateDisplay.h"
 
+#include "oskit/web/HelperProcess.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-
-extern char** environ;
 
 namespace oskit::web {
 
@@ -41,28 +40,10 @@ bool PrivateDisplay::startOnce(std::string& error, bool& ended) {
         error = std::string("no pipe for the X server: ") + std::strerror(errno);
         return false;
     }
-    // Spawned, not forked: a fork, even one that runs the server at once, marks every
-    // page of the program's to be copied on its next write, which then costs a fault
-    // each (seconds for a game's few hundred megabytes). The server takes the pipe's
-    // write end as 3 and no other descriptor of the program's; none of the signals the
-    // program's threads block (SIGTERM, SIGINT, which it takes by other means) is
-    // blocked in it, else it would never hear the SIGTERM that ends it.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    // The server writes its display number on the pipe's write end, its descriptor 3.
     const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "64x64x24", nullptr};
     pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, "Xvfb", &actions, &attributes, const_cast<char* const*>(argv), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int failed = spawnHelper(pid, "Xvfb", true, const_cast<char* const*>(argv), fds[1], false);
     if (failed != 0) {
         error = std::string("the X server (Xvfb) cannot be started: ") + std::strerror(failed);
         close(fds[0]);

@@ -2,10 +2,10 @@
 // itself is the program in reaper/.
 #include "oskit/web/ProcessReaper.h"
 
+#include "oskit/web/HelperProcess.h"
+
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-
-extern char** environ;
 
 namespace oskit::web {
 
@@ -57,28 +55,10 @@ bool ProcessReaper::start(std::string& error) {
         error = std::string("no pipe for the engine's reaper: ") + std::strerror(errno);
         return false;
     }
-    // The reaper holds none of the program's descriptors but the pipe's read end, as 3;
-    // it takes no signal meant for the program's group (Ctrl-C in a terminal), and none
-    // the program's threads block or ignore is blocked or ignored in it.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 3);
-    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // The reaper holds the pipe's read end as its descriptor 3, in a session of its own.
     char* argv[] = {const_cast<char*>(kReaperName), mark.data(), nullptr};
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, reaper.c_str(), &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int failed = spawnHelper(pid, reaper.c_str(), false, argv, fds[0], true);
     close(fds[0]);
     if (failed != 0) {
         error = "the engine's reaper " + reaper + " cannot be started: " + std::strerror(failed);
