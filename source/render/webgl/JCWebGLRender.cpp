@@ -956,7 +956,10 @@ bool JCWebGLRender::texParameterKnown(const JCCmdReader& r, GLenum target, GLenu
 bool JCWebGLRender::_texParameterf(JCCmdReader& r) {
     const GLenum target = r.u(), pname = r.u();
     const float value = r.f();
-    if (!texParameterKnown(r, target, pname, value >= 0 ? static_cast<GLenum>(value) : 0u)) return true;
+    // A value past every enum (negative, too large, not a number) is checked as 0, which
+    // names none: converting it would be undefined.
+    const GLenum asEnum = value >= 0 && value < 4294967296.0f ? static_cast<GLenum>(value) : 0u;
+    if (!texParameterKnown(r, target, pname, asEnum)) return true;
     m_pLayer->texParameterf(target, pname, value);
     return true;
 }
