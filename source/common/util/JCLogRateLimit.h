@@ -34,17 +34,14 @@ void logLimited(JCLogRateLimit& limit, JCLogRateLimit::Clock::time_point now, Lo
 
 }  // namespace omsa
 
-#define LOGE_LIMITED(limit, ...)                                                                      \
-    do {                                                                                              \
-        const int omsaLogLevel_ = ::omsa::debugLevel();                                               \
-        if (omsaLogLevel_ >= 1)                                                                       \
-            ::omsa::logLimited((limit), ::omsa::JCLogRateLimit::Clock::now(), ::omsa::LogLevel::Error, \
-                               omsaLogLevel_ >= 4, __VA_ARGS__);                                      \
+// A limited line at `level`, when the debug level is at least `least`; an alert too from
+// `alertFrom` on.
+#define OMSA_LOG_LIMITED(limit, least, level, alertFrom, ...)                                                        \
+    do {                                                                                                             \
+        const int omsaLogLevel_ = ::omsa::debugLevel();                                                              \
+        if (omsaLogLevel_ >= (least))                                                                                \
+            ::omsa::logLimited((limit), ::omsa::JCLogRateLimit::Clock::now(), (level), omsaLogLevel_ >= (alertFrom), \
+                               __VA_ARGS__);                                                                         \
     } while (0)
-#define LOGW_LIMITED(limit, ...)                                                                         \
-    do {                                                                                                 \
-        const int omsaLogLevel_ = ::omsa::debugLevel();                                                  \
-        if (omsaLogLevel_ >= 2)                                                                          \
-            ::omsa::logLimited((limit), ::omsa::JCLogRateLimit::Clock::now(), ::omsa::LogLevel::Warning, \
-                               omsaLogLevel_ >= 5, __VA_ARGS__);                                         \
-    } while (0)
+#define LOGE_LIMITED(limit, ...) OMSA_LOG_LIMITED(limit, 1, ::omsa::LogLevel::Error, 4, __VA_ARGS__)
+#define LOGW_LIMITED(limit, ...) OMSA_LOG_LIMITED(limit, 2, ::omsa::LogLevel::Warning, 5, __VA_ARGS__)
