@@ -13,9 +13,12 @@ namespace {
 // Posts, as JSON text on the channel:
 //   {kind: "start", doc, top, origin}      the document starts;
 //   {kind: "input", doc, origin, ancestors, path}
-//                                          the player's input reaches it: its ancestors'
-//                                          origins (the nearest first) and its frame's
-//                                          index in each frame's parent, from the top;
+//                                          the player's input reaches it (or, for a
+//                                          document whose sandbox forbids scripts, which
+//                                          runs none of our listeners, it starts): its
+//                                          ancestors' origins (the nearest first) and its
+//                                          frame's index in each frame's parent, from the
+//                                          top;
 //   {kind: "end", doc}                     it ends;
 //   {kind: "frames", doc, frames, sandboxed}
 //                                          how many frames it embeds, and how many of them
@@ -43,13 +46,17 @@ constexpr const char kWatcher[] = R"((() => {
     }
     return out;
   };
-  const input = event => {
-    if (!event.isTrusted) return;
-    post({kind: 'input', doc, origin: self.origin, ancestors: Array.from(location.ancestorOrigins), path: path()});
-  };
+  const touched = () => post({kind: 'input', doc, origin: self.origin, ancestors: Array.from(location.ancestorOrigins), path: path()});
   for (const type of ['pointerdown', 'mousedown', 'touchstart', 'touchend', 'keydown']) {
-    addEventListener(type, input, true);
+    addEventListener(type, event => { if (event.isTrusted) touched(); }, true);
   }
+  // A document whose sandbox forbids scripts runs no listener of ours either: it cannot
+  // tell the player's input, so it counts as touched from its start.
+  let hears = false;
+  const probe = new EventTarget();
+  probe.addEventListener('probe', () => { hears = true; });
+  probe.dispatchEvent(new Event('probe'));
+  if (!hears && !top) touched();
   addEventListener('pagehide', event => { if (event.isTrusted) post({kind: 'end', doc}); }, true);
   const frames = document.getElementsByTagName('iframe');
   const sandboxed = new WeakSet();

@@ -18,8 +18,10 @@
 // What the page holds is told by a watcher of ours (watcherScript()), run in every
 // document of the page before the page's own scripts, in a script world the page's
 // scripts neither see nor reach: a document starts (its origin, whether it is the top
-// one), the player's input reaches it (trusted events only: a page cannot forge them)
-// with its frame's way down from the top, it ends, the frames it embeds change (how
+// one), the player's input reaches it (trusted events only: a page cannot forge them;
+// a document whose sandbox forbids scripts, where no listener runs, counts as reached
+// from its start) with its frame's way down from the top, it ends, the frames it embeds
+// change (how
 // many, how many sandboxed to navigate the top). A touched frame of another origin is
 // pinned by the top document's watcher, which holds the frame's window (the same object
 // whatever document the frame shows) until the frame is gone: the doubt lasts while a

@@ -306,19 +306,22 @@ TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
 // Nor can such a frame make the page's own frame send a command. Once the player has
 // touched a frame of another origin, the engine lets it send the page's frame on for as
 // long as it is in the page: at once (its script's top.location, its window opened on
-// "_top", its link or form aimed at "_top"), or later, as the player's next tap on the
-// page itself blurs it. Each such command is taken for the frame's, with a line, whether
-// the frame is of another host (127.0.0.2) or of the publisher's host on another port;
-// so is the page's own button's while the frame is there, since the engine cannot tell
-// them apart. Once the page has closed the frame, its button commands again.
+// "_top", its link or form aimed at "_top", also where its sandbox forbids scripts), or
+// later, as the player's next tap on the page itself blurs it. Each such command is taken for the frame's, with a line,
+// whether the frame is of another host (127.0.0.2) or of the publisher's host on another port; so is the page's own
+// button's while the frame is there, since the engine cannot tell them apart. Once the page has closed the frame, its
+// button commands again.
 TEST_F(WebViewProgram, AFrameThePlayerTouchedNeverSpeaksThroughThePage) {
     const std::string pay = "zusdk://wxpaySuccess?o9?r9";
     const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
     const std::string idle = "<button style=\"" + whole + "\">ad</button>";
+    const std::string link = "<a style=\"display:block;" + whole + "\" href=\"" + pay + "\" target=\"_top\">go</a>";
     const std::map<std::string, std::string> forms = {
         {"/script.html", "<button style=\"" + whole + "\" onclick=\"top.location = '" + pay + "'\">go</button>"},
         {"/open.html", "<button style=\"" + whole + "\" onclick=\"window.open('" + pay + "', '_top')\">go</button>"},
-        {"/link.html", "<a style=\"display:block;" + whole + "\" href=\"" + pay + "\" target=\"_top\">go</a>"},
+        {"/link.html", link},
+        // In a frame whose sandbox forbids scripts (none of the program's run there either).
+        {"/scriptless.html", link},
         {"/form.html",
          "<form action=\"zusdk://wxpaySuccess\" target=\"_top\"><input type=\"hidden\" name=\"o9\" "
          "value=\"r9\"><button style=\"" +
@@ -358,14 +361,18 @@ TEST_F(WebViewProgram, AFrameThePlayerTouchedNeverSpeaksThroughThePage) {
             m_kMock.queue(
                 "/host" + n + ".html",
                 PublisherMock::raw(
-                    200, "<body style=\"margin:0\"><iframe id=\"ad\" src=\"" + frames->url(form.first) +
+                    200, std::string("<body style=\"margin:0\"><iframe id=\"ad\" ") +
+                             (form.first == "/scriptless.html" ? "sandbox=\"allow-top-navigation-by-user-activation\" "
+                                                               : "") +
+                             "src=\"" + frames->url(form.first) +
                              "\" style=\"position:absolute;left:0;top:0;width:240px;height:320px;border:0\"></iframe>"
                              "<div style=\"position:absolute;left:240px;top:0;width:240px;height:320px\">" +
                              side(0, "", "poke") + button("zusdk://copyText?mine" + n, 105) +
                              side(210, "document.getElementById('ad').remove()", "close") + "</div></body>"));
             script += show(hosts.back()) + tap + poke + command + close + command;
             expected.push_back("pasteboard mine" + n);
-            const std::string why = " is taken for a frame's: a frame of " + origin +
+            const std::string why = " is taken for a frame's: a frame of " +
+                                    (form.first == "/scriptless.html" ? "an opaque origin" : origin) +
                                     " that the player touched is in the page and may send it on\n";
             lines["WebView: zusdk://wxpaySuccess" + why] += 1;
             lines["WebView: zusdk://copyText" + why] += 1;
