@@ -402,9 +402,9 @@ void WebView::decide(const web::PageEvent& event) {
     const uint64_t id = event.id;
     const NavigationAction action{event.url, typeOf(event.navigation), event.redirect, frameOf(event.frame),
                                   event.redirectedFrom};
-    if (event.frameTapped) {
-        std::fprintf(stderr, "WebView: %s follows a tap inside a frame of the page: taken for the frame's\n",
-                     forLog(event.url).substr(0, 60).c_str());
+    if (!event.frameDoubt.empty()) {
+        std::fprintf(stderr, "WebView: %s is taken for a frame's: %s\n", forLog(event.url).substr(0, 60).c_str(),
+                     event.frameDoubt.c_str());
     }
     auto answer = [weakPage, weak = std::weak_ptr<WebView*>(m_pSelf), id, url = event.url,
                    embedded = action.frame == NavigationFrame::Embedded](bool allow) {

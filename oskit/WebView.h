@@ -18,11 +18,12 @@
 // of a page's the view names the frame that asked for it (the page's own, or an
 // <iframe>'s): a delegate that acts on addresses of the kind takes them from the frame
 // it trusts. The engine names only the frame that navigates, and a frame the page
-// embeds may make the page's own navigate once the player has tapped in it (its
-// script's top.location, a link or a form aimed at "_top"): the page's own frame's
-// navigation to such an address after a tap inside an embedded frame, until the next
-// tap in the page's own document, is taken for that frame's, with the line "WebView:
-// ADDRESS follows a tap inside a frame of the page: taken for the frame's". A load
+// embeds may make the page's own navigate (its script's top.location, a link or a form
+// aimed at "_top") once the player has touched it, for as long as it is in the page, or
+// without the player when the page sandboxes it with "allow-top-navigation": the page's
+// own frame's navigation to such an address, asked for while the page holds such a
+// frame of another origin than its own, is taken for that frame's, with the line
+// "WebView: ADDRESS is taken for a frame's: WHY" (web/TopNavigationRights.h). A load
 // ends within kPageTimeoutSeconds (or the request's own shorter timeout) and fails past
 // kMaxPageBytes, said by the page or counted as it arrives (see web/WebPage.h); TLS certificates
 // and host names are verified. Every navigation is recorded (URL, HTTP status, the

@@ -42,6 +42,7 @@ namespace oskit::web {
     F(jsc_value_is_undefined)                                               \
     F(jsc_value_to_string)                                                  \
     F(jsc_value_to_json)                                                    \
+    F(webkit_javascript_result_get_js_value)                                \
     F(webkit_get_major_version)                                             \
     F(webkit_get_minor_version)                                             \
     F(webkit_network_error_quark)                                           \

@@ -17,6 +17,7 @@
 
 #include "oskit/Home.h"
 #include "oskit/WebView.h"
+#include "oskit/web/TopNavigationRights.h"
 #include "oskit/web/WebEngine.h"
 #include "oskit/web/WebKitApi.h"
 
@@ -35,20 +36,9 @@ constexpr int kRestrictedPort = 103;
 constexpr const char* kPageKey = "oskit-web-page";
 
 // The script world of our own scripts in the page: the page's scripts neither see nor
-// change what runs there.
-constexpr const char* kOwnWorld = "oskit";
-
-// Where the player's taps land, told by a script of our own in every frame, set up
-// before the page's own scripts: it hears each press first (in the capture phase, on
-// the frame's window), where the page's listeners cannot stop it, and tells whether it
-// came in the page's own document or in a frame the page embeds.
-constexpr const char* kPageTap = "oskitPageTap";
-constexpr const char* kFrameTap = "oskitFrameTap";
-constexpr const char kTapWatcher[] = R"((() => {
-  const channel = window === window.top ? 'oskitPageTap' : 'oskitFrameTap';
-  const tell = () => window.webkit.messageHandlers[channel].postMessage(0);
-  for (const type of ['pointerdown', 'mousedown', 'touchstart']) window.addEventListener(type, tell, true);
-})();)";
+// change what runs there. The document watcher that tells who may send the page on runs
+// there too.
+constexpr const char* kOwnWorld = TopNavigationRights::kWorld;
 
 std::string tooLargeText() { return "the page is larger than " + std::to_string(WebView::kMaxPageBytes) + " bytes"; }
 constexpr const char* kTimedOutText = "the page took too long to load";
@@ -254,12 +244,22 @@ struct SizeCall {
 };
 
 struct WebPage::Impl {
-    Impl(WebEngine& e, Sink s) : engine(e), api(e.api()), sink(std::move(s)), cancellable(g_cancellable_new()) {}
+    Impl(WebEngine& e, Sink s)
+        : engine(e),
+          api(e.api()),
+          sink(std::move(s)),
+          cancellable(g_cancellable_new()),
+          rights([this](const std::string& script,
+                        std::function<void(const std::string&)> done) { runOwn(script, std::move(done)); },
+                 [this] { releaseFlushes(); }) {}
 
     WebEngine& engine;
     const WebKitApi& api;
     const Sink sink;
     GCancellable* cancellable;  // ends the page's unfinished calls as it goes
+    // Who may have sent the page's own frame on, from what its documents' watcher tells.
+    TopNavigationRights rights;
+    WebKitUserScript* watcher = nullptr;  // the documents' watcher, in every page of the view
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     double scale = 1;
@@ -296,13 +296,12 @@ struct WebPage::Impl {
         PageNavigation navigation;
         bool redirect;
         gint64 deadline;  // monotonic microseconds
+        // Why a navigation of the page's own frame to it may be a frame's, as it was asked
+        // for: the frames that may have asked may be gone by the time its frame is named.
+        std::string doubt;
     };
     std::deque<Command> commands;
     guint commandTimer = 0;
-    // The player's last tap landed inside a frame the page embeds, not in the page's own
-    // document: a command of the page's frame that follows may be that frame's doing.
-    bool frameTapped = false;
-    WebKitUserScript* tapWatcher = nullptr;  // kTapWatcher, in every page of the view
     // The main frame started a load while a command's frame was not named: it may be the
     // command's own, which the view does not hear of. Its URL as it started.
     bool startHeld = false;
@@ -311,7 +310,8 @@ struct WebPage::Impl {
     // failure and end are not the view's.
     std::string commandLoad;
     bool commandEnded = false;
-    // Flushes answered while a command's frame was not named: they come after its decision.
+    // Flushes answered while a command's frame was not named, or while the rights asked the
+    // top document: they come after.
     std::vector<PageEvent> heldFlushes;
     // The text of a page that did not say its size is counted while it loads, and once
     // more as it finished (it may come faster than it is counted): whether the current
@@ -361,7 +361,7 @@ struct WebPage::Impl {
             held.push_back(std::move(event));
             return;
         }
-        if (event.kind == PageEvent::Flushed && !commands.empty()) {
+        if (event.kind == PageEvent::Flushed && (!commands.empty() || !rights.settled())) {
             heldFlushes.push_back(std::move(event));
             return;
         }
@@ -408,7 +408,7 @@ struct WebPage::Impl {
         WebKitSettings* settings = api.webkit_web_view_get_settings(view);
         WebKitUserContentManager* content = api.webkit_web_view_get_user_content_manager(view);
         api.webkit_user_content_manager_remove_all_scripts(content);
-        api.webkit_user_content_manager_add_script(content, tapWatcher);
+        api.webkit_user_content_manager_add_script(content, watcher);
         const bool taken = engineTakesUserAgent(agent);
         const std::string header = taken ? agent : headerUserAgent(agent);
         if (engineTakesUserAgent(header)) api.webkit_settings_set_user_agent(settings, header.c_str());
@@ -472,7 +472,7 @@ struct WebPage::Impl {
 
     void addCommand(std::string url, PageNavigation navigation, bool redirect) {
         const auto bound = static_cast<gint64>(WebPage::kFrameBoundSeconds * G_USEC_PER_SEC);
-        commands.push_back({std::move(url), navigation, redirect, g_get_monotonic_time() + bound});
+        commands.push_back({std::move(url), navigation, redirect, g_get_monotonic_time() + bound, rights.doubt()});
         if (commandTimer == 0) armCommandTimer();
     }
 
@@ -506,6 +506,13 @@ struct WebPage::Impl {
         if (commandTimer != 0) g_source_remove(commandTimer);
         commandTimer = 0;
         if (startHeld) releaseStart();
+        releaseFlushes();
+    }
+
+    // Flushes wait for the commands not yet named and for what the page's rights still
+    // ask of its top document.
+    void releaseFlushes() {
+        if (!commands.empty() || !rights.settled()) return;
         std::vector<PageEvent> flushes = std::move(heldFlushes);
         heldFlushes.clear();
         for (PageEvent& event : flushes) emit(std::move(event));
@@ -532,12 +539,14 @@ struct WebPage::Impl {
         event.redirect = command.redirect;
         event.frame = main ? PageFrame::Main : PageFrame::Embedded;
         // The engine names the frame that navigates, not the one that asked: a frame the
-        // player tapped in may have sent the page's own there.
-        if (main && frameTapped) {
+        // page embeds may have sent the page's own there. A redirect speaks for the server
+        // that answered with it.
+        if (command.redirect) {
+            event.redirectedFrom = redirectedFrom;
+        } else if (main && !command.doubt.empty()) {
             event.frame = PageFrame::Embedded;
-            event.frameTapped = true;
+            event.frameDoubt = command.doubt;
         }
-        if (command.redirect) event.redirectedFrom = redirectedFrom;
         decisions[event.id] = nullptr;  // nothing to answer: the engine fails the command by itself
         emit(std::move(event));
         commandsChanged();
@@ -820,12 +829,43 @@ struct WebPage::Impl {
         }
     }
 
-    // The tap watcher tells where a tap landed.
-    static void onPageTap(WebKitUserContentManager*, gpointer, gpointer data) {
-        static_cast<Impl*>(data)->frameTapped = false;
+    // The documents' watcher tells what the page holds.
+    static void onDocumentMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        JSCValue* value = self->api.webkit_javascript_result_get_js_value(result);
+        if (value == nullptr || !self->api.jsc_value_is_string(value)) return;
+        char* text = self->api.jsc_value_to_string(value);
+        if (text == nullptr) return;
+        self->rights.take(text);
+        g_free(text);
     }
-    static void onFrameTap(WebKitUserContentManager*, gpointer, gpointer data) {
-        static_cast<Impl*>(data)->frameTapped = true;
+
+    // Runs a script of ours in the page's own document, in our world; done hears its
+    // result as text (empty when the script failed), unless the page goes first.
+    void runOwn(const std::string& script, std::function<void(const std::string&)> done) {
+        api.webkit_web_view_evaluate_javascript(
+            view, script.c_str(), static_cast<gssize>(script.size()), kOwnWorld, nullptr, cancellable,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<std::function<void(const std::string&)>> done(
+                    static_cast<std::function<void(const std::string&)>*>(data));
+                const WebKitApi& api = *webKitApi();
+                GError* error = nullptr;
+                JSCValue* value = api.webkit_web_view_evaluate_javascript_finish(reinterpret_cast<WebKitWebView*>(view),
+                                                                                 result, &error);
+                const bool gone = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                if (error != nullptr) g_error_free(error);
+                if (gone) return;
+                // A script that failed (its process ended, or no watcher ran) answers nothing.
+                std::string answer;
+                if (value != nullptr) {
+                    char* text = api.jsc_value_to_string(value);
+                    g_object_unref(value);
+                    if (text != nullptr) answer = text;
+                    g_free(text);
+                }
+                (*done)(answer);
+            },
+            new std::function<void(const std::string&)>(std::move(done)));
     }
 
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
@@ -1020,8 +1060,9 @@ struct WebPage::Impl {
         self->requested = false;
         self->started = false;
         self->ended = true;
-        // Commands of the ended process name no frame now.
+        // Commands of the ended process name no frame now; its documents have gone.
         self->commands.clear();
+        self->rights.clear();
         self->startHeld = false;
         self->commandLoad.clear();
         self->commandsChanged();
@@ -1149,17 +1190,14 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     // page gone by is kept whole in memory.
     api.webkit_settings_set_enable_page_cache(settings, FALSE);
     WebKitUserContentManager* content = api.webkit_user_content_manager_new();
-    g_signal_connect(content, (std::string("script-message-received::") + kPageTap).c_str(),
-                     G_CALLBACK(Impl::onPageTap), &p);
-    g_signal_connect(content, (std::string("script-message-received::") + kFrameTap).c_str(),
-                     G_CALLBACK(Impl::onFrameTap), &p);
-    for (const char* channel : {kPageTap, kFrameTap}) {
-        api.webkit_user_content_manager_register_script_message_handler_in_world(content, channel, kOwnWorld);
-    }
-    p.tapWatcher =
-        api.webkit_user_script_new_for_world(kTapWatcher, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
-    api.webkit_user_content_manager_add_script(content, p.tapWatcher);
+    g_signal_connect(content, (std::string("script-message-received::") + TopNavigationRights::kChannel).c_str(),
+                     G_CALLBACK(Impl::onDocumentMessage), &p);
+    api.webkit_user_content_manager_register_script_message_handler_in_world(content, TopNavigationRights::kChannel,
+                                                                             kOwnWorld);
+    p.watcher = api.webkit_user_script_new_for_world(
+        TopNavigationRights::watcherScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
+    api.webkit_user_content_manager_add_script(content, p.watcher);
     p.view = static_cast<WebKitWebView*>(g_object_new(api.webkit_web_view_get_type(), "web-context", engine.context(),
                                                       "settings", settings, "user-content-manager", content, nullptr));
     g_object_unref(content);
@@ -1201,7 +1239,7 @@ WebPage::~WebPage() {
         g_object_unref(decision);
     }
     p.api.gtk_widget_destroy(p.window);
-    p.api.webkit_user_script_unref(p.tapWatcher);
+    p.api.webkit_user_script_unref(p.watcher);
 }
 
 void WebPage::load(uint64_t request, const std::string& url,

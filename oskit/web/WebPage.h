@@ -12,11 +12,11 @@
 // until the engine names its frame (the page's own or one it embeds): the view decides
 // on it then, and neither its start nor its failure reaches the view. A frame the page
 // embeds may make the page's own frame navigate (its script's top.location, a link or a
-// form aimed at "_top") once the player has tapped in it, and the engine does not say
-// which frame asked: after a tap that landed inside an embedded frame, until the next
-// tap in the page's own document, such a navigation of the page's frame is taken for
-// the embedded frame's. One that a server's redirect sent there carries the address
-// that answered with the redirect. A load starts, is
+// form aimed at "_top"), and the engine does not say which frame asked: such a
+// navigation of the page's frame, asked for while a frame may have done so (see
+// TopNavigationRights.h), is taken for the embedded frame's, and says why. One that a
+// server's redirect sent there carries the address that answered with the redirect. A
+// load starts, is
 // redirected, commits, finishes (with its HTTP status and text) or fails (cancelled:
 // code -999; too slow: -1001; too large: -1103; a port the engine will not connect to,
 // such as 1, where it shows its empty page: 103); the history changes; the page is drawn
@@ -55,7 +55,7 @@ enum class PageFrame { Unknown, Main, Embedded };
 struct PageEvent {
     enum Kind {
         Decide,      // id: the decision to give back; url; navigation; redirect; frame;
-                     // frameTapped; redirectedFrom
+                     // frameDoubt; redirectedFrom
         Started,     // url
         Redirected,  // url
         Committed,   // url
@@ -73,9 +73,9 @@ struct PageEvent {
     PageNavigation navigation = PageNavigation::Other;
     bool redirect = false;
     PageFrame frame = PageFrame::Unknown;
-    // The page's own frame navigates to a command after the player's tap inside a frame it
-    // embeds: the frame is named Embedded, the one that may have asked.
-    bool frameTapped = false;
+    // The page's own frame navigates to a command that a frame it embeds may have asked
+    // for (see TopNavigationRights.h): why. The frame is then named Embedded.
+    std::string frameDoubt;
     // A command a redirect sent the load to: the address whose server answered with it.
     std::string redirectedFrom;
     long status = 0;

@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -275,9 +277,9 @@ TEST_F(WebViewProgram, APagesScriptClosesTheView) {
     }
 }
 
-// Only the publisher's own frame speaks for it: the buttons of a frame of another host
-// that its page embeds (an advert) send commands that are not taken, while the page's
-// own button still is.
+// Only the publisher's own frame speaks for it: the page's own button sends a command
+// that is taken, while the buttons of a frame of another host that its page embeds (an
+// advert) send commands that are not.
 TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
     PublisherMock advert;
     ASSERT_TRUE(advert.start());
@@ -291,7 +293,7 @@ TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
                                              "width:240px\">" +
                                              button("zusdk://copyText?mine", 100) + "</div></body>"));
     std::string taps;
-    for (const char* at : {"120,50", "120,155", "120,260", "360,150"}) {
+    for (const char* at : {"360,150", "120,50", "120,155", "120,260"}) {
         taps += std::string("touch down 1:") + at + "\ntouch up 1:" + at + "\n";
     }
     run(show(page("host.html")) + taps + "dump " + path("after.json") + "\n");
@@ -301,23 +303,30 @@ TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
     EXPECT_EQ(m_kRun.count("from a frame inside " + page("host.html") + " is ignored"), 3u) << m_kRun.output;
 }
 
-// Nor can such a frame make the page's own frame send a command: the player's tap in it
-// sets off its script's top.location, its window opened on "_top", its link or its form
-// aimed at "_top", and the page's frame goes to the command, as the engine lets a frame
-// do after a tap. The command is not taken, with a line, whether the frame is of another
-// host (127.0.0.2) or of the publisher's host on another port; the page's own button,
-// tapped next, still sends its command.
-TEST_F(WebViewProgram, AFrameCannotCommandThroughThePage) {
+// Nor can such a frame make the page's own frame send a command. Once the player has
+// touched a frame of another origin, the engine lets it send the page's frame on for as
+// long as it is in the page: at once (its script's top.location, its window opened on
+// "_top", its link or form aimed at "_top", also where its sandbox forbids scripts), or
+// later, as the player's next tap on the page itself blurs it. Each such command is taken for the frame's, with a line,
+// whether the frame is of another host (127.0.0.2) or of the publisher's host on another port; so is the page's own
+// button's while the frame is there, since the engine cannot tell them apart. Once the page has closed the frame, its
+// button commands again.
+TEST_F(WebViewProgram, AFrameThePlayerTouchedNeverSpeaksThroughThePage) {
     const std::string pay = "zusdk://wxpaySuccess?o9?r9";
     const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+    const std::string idle = "<button style=\"" + whole + "\">ad</button>";
+    const std::string link = "<a style=\"display:block;" + whole + "\" href=\"" + pay + "\" target=\"_top\">go</a>";
     const std::map<std::string, std::string> forms = {
         {"/script.html", "<button style=\"" + whole + "\" onclick=\"top.location = '" + pay + "'\">go</button>"},
         {"/open.html", "<button style=\"" + whole + "\" onclick=\"window.open('" + pay + "', '_top')\">go</button>"},
-        {"/link.html", "<a style=\"display:block;" + whole + "\" href=\"" + pay + "\" target=\"_top\">go</a>"},
+        {"/link.html", link},
+        // In a frame whose sandbox forbids scripts (none of the program's run there either).
+        {"/scriptless.html", link},
         {"/form.html",
          "<form action=\"zusdk://wxpaySuccess\" target=\"_top\"><input type=\"hidden\" name=\"o9\" "
          "value=\"r9\"><button style=\"" +
              whole + "\">go</button></form>"},
+        {"/blur.html", idle + "<script>addEventListener('blur', () => { top.location = '" + pay + "'; });</script>"},
     };
     const auto serve = [&forms](const omsa_test::RawHttpServer::Request& request, int fd) {
         const auto it = forms.find(request.target);
@@ -331,32 +340,147 @@ TEST_F(WebViewProgram, AFrameCannotCommandThroughThePage) {
     omsa_test::RawHttpServer otherHost(serve, "127.0.0.2"), otherPort(serve);
     ASSERT_TRUE(otherHost.start());
     ASSERT_TRUE(otherPort.start());
+    // The frame on the left; on the right the page's own buttons: one that does nothing,
+    // one that sends a command, one that closes the frame.
+    const auto side = [](int top, const std::string& script, const std::string& text) {
+        return "<button style=\"position:absolute;left:0;width:100%;border:0;top:" + std::to_string(top) +
+               "px;height:100px\" onclick=\"" + script + "\">" + text + "</button>";
+    };
+    const std::string tap = "touch down 1:120,160\ntouch up 1:120,160\n";
+    const std::string poke = "touch down 1:360,50\ntouch up 1:360,50\n";
+    const std::string command = "touch down 1:360,155\ntouch up 1:360,155\n";
+    const std::string close = "touch down 1:360,260\ntouch up 1:360,260\n";
     std::string script;
     std::vector<std::string> expected, hosts;
+    std::map<std::string, size_t> lines;
     for (const omsa_test::RawHttpServer* frames : {&otherHost, &otherPort}) {
+        const std::string origin = frames->url("");
         for (const auto& form : forms) {
             const std::string n = std::to_string(hosts.size());
             hosts.push_back(page("host" + n + ".html"));
-            m_kMock.queue("/host" + n + ".html",
-                          PublisherMock::raw(200, "<body style=\"margin:0\"><iframe src=\"" + frames->url(form.first) +
-                                                      "\" style=\"position:absolute;left:0;top:0;width:240px;"
-                                                      "height:320px;border:0\"></iframe><div style=\"position:absolute;"
-                                                      "left:240px;top:0;width:240px;height:320px\">" +
-                                                      button("zusdk://copyText?mine" + n) + "</div></body>"));
-            script += show(hosts.back()) +
-                      "touch down 1:120,160\ntouch up 1:120,160\ntouch down 1:360,160\ntouch up 1:360,160\n";
+            m_kMock.queue(
+                "/host" + n + ".html",
+                PublisherMock::raw(
+                    200, std::string("<body style=\"margin:0\"><iframe id=\"ad\" ") +
+                             (form.first == "/scriptless.html" ? "sandbox=\"allow-top-navigation-by-user-activation\" "
+                                                               : "") +
+                             "src=\"" + frames->url(form.first) +
+                             "\" style=\"position:absolute;left:0;top:0;width:240px;height:320px;border:0\"></iframe>"
+                             "<div style=\"position:absolute;left:240px;top:0;width:240px;height:320px\">" +
+                             side(0, "", "poke") + button("zusdk://copyText?mine" + n, 105) +
+                             side(210, "document.getElementById('ad').remove()", "close") + "</div></body>"));
+            script += show(hosts.back()) + tap + poke + command + close + command;
             expected.push_back("pasteboard mine" + n);
+            const std::string why = " is taken for a frame's: a frame of " +
+                                    (form.first == "/scriptless.html" ? "an opaque origin" : origin) +
+                                    " that the player touched is in the page and may send it on\n";
+            lines["WebView: zusdk://wxpaySuccess" + why] += 1;
+            lines["WebView: zusdk://copyText" + why] += 1;
+            lines["the command wxpaySuccess from a frame inside " + hosts.back() + " is ignored"] = 1;
+            lines["the command copyText from a frame inside " + hosts.back() + " is ignored"] = 1;
         }
     }
     run(script);
     EXPECT_EQ(heard(), expected);
-    EXPECT_EQ(m_kRun.count("WebView: zusdk://wxpaySuccess follows a tap inside a frame of the page: taken for the "
-                           "frame's\n"),
-              hosts.size())
-        << m_kRun.output;
-    for (const std::string& host : hosts) {
-        EXPECT_EQ(m_kRun.count("the command wxpaySuccess from a frame inside " + host + " is ignored"), 1u) << host;
-    }
+    for (const auto& [line, count] : lines) EXPECT_EQ(m_kRun.count(line), count) << line << "\n" << m_kRun.output;
+}
+
+// A frame of another host that the page sandboxes with "allow-top-navigation" may send
+// the page on without the player ever touching it: here its script does so as soon as
+// it runs, while the frame still loads (a picture that never comes), and the engine
+// stops the page's load for it; the publisher's page is loaded again, its frame now
+// quiet. Its command is taken for the frame's, as is the page's own while the frame is
+// there; once the page has closed it, the page's button commands.
+TEST_F(WebViewProgram, AFrameSandboxedToNavigateThePageNeverSpeaksForIt) {
+    std::atomic<int> loads{0};
+    omsa_test::RawHttpServer* held = nullptr;  // the advert's server, once made
+    omsa_test::RawHttpServer advert(
+        [&loads, &held](const omsa_test::RawHttpServer::Request& request, int fd) {
+            if (request.target == "/held.png") {
+                held->waitForRelease(std::chrono::minutes(5));
+                return;
+            }
+            omsa_test::RawHttpServer::reply(
+                fd, 200,
+                ++loads > 1 ? "ad"
+                            : "<script>top.location = 'zusdk://wxpaySuccess?o9?r9';</script><img src=\"/held.png\">",
+                "Content-Type: text/html\r\n");
+        },
+        "127.0.0.2");
+    held = &advert;
+    ASSERT_TRUE(advert.start());
+    const auto side = [](int top, const std::string& script, const std::string& text) {
+        return "<button style=\"position:absolute;left:0;width:100%;border:0;top:" + std::to_string(top) +
+               "px;height:100px\" onclick=\"" + script + "\">" + text + "</button>";
+    };
+    m_kMock.serve(
+        "/host.html",
+        PublisherMock::raw(200,
+                           "<body style=\"margin:0\"><iframe id=\"ad\" sandbox=\"allow-scripts "
+                           "allow-top-navigation\" src=\"" +
+                               advert.url("/ad.html") +
+                               "\" style=\"position:absolute;left:0;top:0;width:240px;height:320px;"
+                               "border:0\"></iframe><div style=\"position:absolute;left:240px;top:0;"
+                               "width:240px;height:320px\">" +
+                               button("zusdk://copyText?mine", 105) +
+                               side(210, "document.getElementById('ad').remove()", "close") + "</div></body>"));
+    run(show(page("host.html")) +
+        "touch down 1:360,155\ntouch up 1:360,155\ntouch down 1:360,260\ntouch up 1:360,260\n"
+        "touch down 1:360,155\ntouch up 1:360,155\n");
+    EXPECT_EQ(heard(), std::vector<std::string>{"pasteboard mine"});
+    const std::string why =
+        " is taken for a frame's: a frame the page sandboxes with allow-top-navigation may send it on without the "
+        "player\n";
+    EXPECT_EQ(m_kRun.count("WebView: zusdk://wxpaySuccess" + why), 1u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("WebView: zusdk://copyText" + why), 1u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("the command wxpaySuccess from a frame inside " + page("host.html") + " is ignored"), 1u);
+}
+
+// The publisher's own frames are the publisher's. Its payment widget, a frame of its own
+// origin, is tapped: the page reports the payment itself at once, or the widget sends
+// the page to its result page, which reports it as it loads, also after the player
+// touched an advert of another host on the page before (the result page is a document
+// of its own, without that frame).
+TEST_F(WebViewProgram, ThePublishersOwnFramesSpeakForIt) {
+    omsa_test::RawHttpServer advert(
+        [](const omsa_test::RawHttpServer::Request&, int fd) {
+            omsa_test::RawHttpServer::reply(fd, 200, "<body style=\"margin:0\">ad</body>",
+                                            "Content-Type: text/html\r\n");
+        },
+        "127.0.0.2");
+    ASSERT_TRUE(advert.start());
+    const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+    m_kMock.serve("/widget1.html",
+                  PublisherMock::raw(200, "<button style=\"" + whole + "\" onclick=\"parent.paid()\">pay</button>"));
+    m_kMock.serve("/widget2.html", PublisherMock::raw(200, "<button style=\"" + whole +
+                                                               "\" onclick=\"top.location = '/result.html'\">pay"
+                                                               "</button>"));
+    m_kMock.serve("/result.html",
+                  PublisherMock::raw(200, "<script>location.href = 'zusdk://wxpaySuccess?o2?r2';</script>"));
+    const auto host = [&](const std::string& widget) {
+        return PublisherMock::raw(
+            200,
+            "<script>function paid() { location.href = 'zusdk://wxpaySuccess?o1?r1'; }</script>"
+            "<body style=\"margin:0\"><iframe src=\"" +
+                advert.url("/ad.html") +
+                "\" style=\"position:absolute;left:0;top:0;width:240px;height:320px;border:0\"></iframe>"
+                "<iframe src=\"" +
+                page(widget) +
+                "\" style=\"position:absolute;left:240px;top:0;width:240px;height:320px;border:0\"></iframe>"
+                "</body>");
+    };
+    m_kMock.queue("/host1.html", host("widget1.html"));
+    m_kMock.queue("/host2.html", host("widget2.html"));
+    const std::string widget = "touch down 1:360,160\ntouch up 1:360,160\n";
+    run(show(page("host1.html")) + widget + show(page("host2.html")) + "touch down 1:120,160\ntouch up 1:120,160\n" +
+        widget + "webview idle\n");
+    EXPECT_EQ(heard(), (std::vector<std::string>{
+                           R"(onPaySuccessCallback: [{"gameRole":"r1","orderId":"o1"}])",
+                           R"(notice WXPaymentNotice {"orderId":"o1","code":"1"})",
+                           R"(onPaySuccessCallback: [{"gameRole":"r2","orderId":"o2"}])",
+                           R"(notice WXPaymentNotice {"orderId":"o2","code":"1"})",
+                       }));
+    EXPECT_EQ(m_kRun.count("is taken for a frame's"), 0u) << m_kRun.output;
 }
 
 // A redirect to a command speaks for the publisher only when the publisher's server sent
@@ -412,8 +536,7 @@ TEST_F(WebViewProgram, OnlyThePublishersRedirectCommands) {
         {"", "webview link " + otherHost.url("/jump") + "\n", otherHostLine},
         {link(otherPort.url("/jump")), tap, otherPortLine},
         {button(otherPort.url("/jump")), tap, otherPortLine},
-        {frame(page("frame-host")), tap,
-         "the command wxpaySuccess from a frame inside " + page("page6.html") + " is ignored"},
+        {frame(page("frame-host")), tap, otherPortLine},
     };
     std::string script;
     std::vector<std::string> expected;
