@@ -342,20 +342,36 @@ ScreenDriver::Found ScreenDriver::find(const std::string& target) {
             return found;
         }
     }
-    found.refusal = reached.empty() ? Refusal::Covered : Refusal::None;
+    if (reached.empty()) {
+        found.refusal = Refusal::Covered;
+        found.cover = m_kDispatcher.viewAt(found.at);
+        return found;
+    }
+    found.refusal = Refusal::None;
     return found;
 }
 
 std::string ScreenDriver::describe(const Found& found) {
+    // Kind, identifier, tag and text, then where the view lies.
+    const auto named = [](const View& view) {
+        std::string out = view.className();
+        if (!view.accessibilityIdentifier().empty()) out += " " + view.accessibilityIdentifier();
+        if (view.tag() != 0) out += " @" + std::to_string(view.tag());
+        if (const std::string text = shownText(view); !text.empty()) out += " \"" + text + "\"";
+        return out;
+    };
+    const auto at = [](const View& view) {
+        const Point p = visibleFrame(view).center();
+        return " at " + std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y));
+    };
+    if (found.cover != nullptr) {
+        const std::string screen = screenOf(*found.cover);
+        return named(*found.cover) + (screen.empty() ? "" : " in " + screen) + at(*found.cover);
+    }
     std::string out;
     for (const View* view : found.alike) {
         if (!out.empty()) out += "; ";
-        out += view->className();
-        if (!view->accessibilityIdentifier().empty()) out += " " + view->accessibilityIdentifier();
-        if (view->tag() != 0) out += " @" + std::to_string(view->tag());
-        if (const std::string text = shownText(*view); !text.empty()) out += " \"" + text + "\"";
-        const Point at = visibleFrame(*view).center();
-        out += " at " + std::to_string(std::lround(at.x)) + "," + std::to_string(std::lround(at.y));
+        out += named(*view) + at(*view);
         bool enabled = true;
         for (const View* v = view; v != nullptr; v = v->superview()) enabled = enabled && v->isEnabled();
         if (!enabled) out += " (disabled)";

@@ -33,16 +33,20 @@ public:
         Refusal refusal = Refusal::Missing;
         // Ambiguous: every view the target names that a finger could reach, front to back.
         std::vector<View*> alike;
+        // Covered: the view the finger would reach in its place.
+        View* cover = nullptr;
     };
     // The view on screen that the target names, with where a finger would go down on it,
     // or why a finger cannot: none there, none showing (hidden, faded out, clipped away
     // or off screen), disabled (itself or an ancestor), covered by a view in front that
-    // takes the touch, or ambiguous: several that show are within a finger's reach (a
-    // disabled one among them), and which one is meant is not guessed. Of views that
-    // show, only the one a finger reaches counts; with none, the frontmost.
+    // takes the touch (the cover), or ambiguous: several that show are within a finger's
+    // reach (a disabled one among them), and which one is meant is not guessed. Of views
+    // that show, only the one a finger reaches counts; with none, the frontmost.
     Found find(const std::string& target);
-    // The views of an ambiguous target, as a refusal names them: kind, identifier, tag,
-    // text and where each lies, such as `Button @11 "账号登录" at 150,229 (disabled)`.
+    // The views of an ambiguous target, or the view that covers a covered one, as a
+    // refusal names them: kind, identifier, tag, text and where each lies, such as
+    // `Button @11 "账号登录" at 150,229 (disabled)`; a cover also with the screen it
+    // belongs to, such as `TCLoadingHUD in TCLoginVC at 512,384`.
     static std::string describe(const Found& found);
 
     // A finger down and up at the target's centre; the refusal when it cannot.

@@ -74,7 +74,8 @@ const char* const kUsage =
 const char* const kUsageEnd =
     "A command refused as it runs (a tap on a view that is not there, a snapshot not\n"
     "written, ...) ends the run with status 2 after its line, unless the line begins with\n"
-    "expect-refusal: then the refusal is expected and the script goes on.\n"
+    "expect-refusal: then the refusal is expected and the script goes on. The # lines\n"
+    "right above the line that ends the run are said with it, as what it needs.\n"
     "\n"
     "Exit status: 0 after a clean stop; 1 when the bundle cannot be played (the reason\n"
     "is the last line); 2 for a bad command line or simulation script, or a simulation\n"

@@ -162,7 +162,8 @@ oskit::Clock::duration toDuration(double seconds) {
 }
 
 // A screen command's touches on the target through the screen driver; "WHAT refused: why"
-// when the driver refuses, naming the views when the target names several.
+// when the driver refuses, naming the views when the target names several and the view
+// in front when it is covered.
 template <class Act>
 void onScreen(SimStep& step, const std::string& what, const std::string& target, Act&& act) {
     if (step.target.dispatcher() == nullptr) return step.refuse("no screen to touch");
@@ -172,6 +173,10 @@ void onScreen(SimStep& step, const std::string& what, const std::string& target,
     std::string why = what + " refused: " + oskit::ScreenDriver::refusalName(refusal);
     if (refusal == oskit::ScreenDriver::Refusal::Ambiguous) {
         why += ": " + oskit::ScreenDriver::describe(driver.find(target));
+    } else if (refusal == oskit::ScreenDriver::Refusal::Covered) {
+        if (const std::string cover = oskit::ScreenDriver::describe(driver.find(target)); !cover.empty()) {
+            why += " by " + cover;
+        }
     }
     step.refuse(why);
 }

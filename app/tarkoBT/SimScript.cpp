@@ -109,13 +109,25 @@ bool SimScript::parse(const std::string& text, std::vector<Command>& commands, s
     std::string raw;
     sim::ParseState state;
     int lineNo = 0;
+    std::string comment;  // the '#' lines just above this one
     while (std::getline(in, raw)) {
         ++lineNo;
         sim::Words words;
         words.line = sim::trim(raw);
-        if (words.line.empty() || words.line[0] == '#') continue;
+        if (words.line.empty()) {
+            comment.clear();
+            continue;
+        }
+        if (words.line[0] == '#') {
+            const size_t start = words.line.find_first_not_of('#');
+            const std::string text = start == std::string::npos ? "" : sim::trim(words.line.substr(start));
+            if (!text.empty()) comment += (comment.empty() ? "" : " ") + text;
+            continue;
+        }
         Command c;
         c.line = lineNo;
+        c.comment = std::move(comment);
+        comment.clear();
         std::string rest;
         splitWord(words.line, words.word, rest);
         if (words.word == kExpectRefusal) {
@@ -232,6 +244,9 @@ void SimScript::runFrom(size_t index) {
     std::visit([&step](const auto& action) { action.run(step); }, c.action);
     if (step.nextHeld()) return;
     if (c.refusalExpected != step.refused()) {
+        if (!c.comment.empty()) {
+            std::fprintf(stderr, "tarkoBT: --sim line %d: the script says: %s\n", c.line, c.comment.c_str());
+        }
         if (!step.refused()) {
             std::fprintf(stderr, "tarkoBT: --sim line %d: the command was expected to be refused and was carried out\n",
                          c.line);

@@ -10,7 +10,8 @@
 // (Target::fail), unless its line begins with "expect-refusal ": then the refusal is
 // what the line checks, and the script goes on; were the command carried out, the run
 // ends as a refusal does. Only the commands that can be refused (those that say when in
-// kRefusedWhen) take the word.
+// kRefusedWhen) take the word. A line that ends the run also says the comment right
+// above it, where the script tells what the line needs ("the script says: ...").
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -46,6 +47,9 @@ public:
         int line = 0;
         bool refusalExpected = false;  // the line began with expect-refusal
         Action action = sim::Quit{};
+        // The comment right above the line (the '#' lines just before it, without the
+        // '#'s, joined by spaces): said with the line when it ends the run.
+        std::string comment;
     };
     // Every form of every command, in order.
     static std::vector<sim::Form> commandForms();

@@ -704,7 +704,8 @@ TEST(SimScript, ScreenLinesTapAdvanceAndDump) {
 }
 
 // A refused command ends the script there and tells the target, unless its line expects
-// the refusal; a line that expects one and is carried out ends it too.
+// the refusal; a line that expects one and is carried out ends it too. The line that ends
+// it says the comment right above it.
 TEST(SimScript, ARefusalEndsTheScriptUnlessItIsExpected) {
     PayScreen screen;
     const struct {
@@ -722,6 +723,14 @@ TEST(SimScript, ARefusalEndsTheScriptUnlessItIsExpected) {
          "tarkoBT: --sim line 2: no alert on screen"},
         {"expect-refusal tap payBtn\ntap payBtn\nquit\n", true, 1,
          "tarkoBT: --sim line 1: the command was expected to be refused and was carried out\n"},
+        // The line that ends the run says the comment right above it, not one a blank line
+        // or a command parts from it.
+        {"# Paid once.\n\n# The game shows\n#its pay button.\ntap nowhere\n", true, 0,
+         "tarkoBT: --sim line 5: tap nowhere refused: missing\n"
+         "tarkoBT: --sim line 5: the script says: The game shows its pay button.\n"
+         "tarkoBT: --sim line 5: a refused command ends the run"},
+        {"# Paid once.\ntap payBtn\nexpect-refusal tap payBtn\n", true, 2,
+         "tarkoBT: --sim line 3: the command was expected to be refused and was carried out\n"},
     };
     for (const auto& c : cases) {
         screen.paid = 0;
@@ -750,6 +759,9 @@ TEST(SimScript, ARefusalEndsTheScriptUnlessItIsExpected) {
         EXPECT_EQ(screen.paid, c.paid) << c.script;
         EXPECT_TRUE(sim.finished()) << c.script;
         EXPECT_NE(said.find(c.said), std::string::npos) << c.script << said;
+        if (std::string(c.said).find("the script says") == std::string::npos) {
+            EXPECT_EQ(said.find("the script says"), std::string::npos) << c.script << said;
+        }
     }
 }
 

@@ -143,6 +143,11 @@ TEST_F(Screenful, TapRefusalsLeaveEverythingAsItWas) {
                                                                        : std::vector<std::string>{};
         EXPECT_EQ(taps, expected) << c.target;
     }
+    // A covered target's refusal names the view the finger would reach in its place, with
+    // the screen it belongs to.
+    cover->setAccessibilityIdentifier("sheet");
+    cover->setScreenName("TermsSheet");
+    EXPECT_EQ(ScreenDriver::describe(driver.find("covered")), "View sheet in TermsSheet at 160,190");
     form->setHidden(true);
     EXPECT_EQ(driver.tap("shown"), R::Missing) << "a hidden window shows nothing";
 }

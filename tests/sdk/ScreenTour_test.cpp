@@ -193,6 +193,25 @@ void aWholeCommentShows(const Shown& shown) {
     });
 }
 
+// The comment bar rides whole on the keyboard (the system keyboard, keyboardHeight
+// high, or the emoji keyboard when it shows): it ends where the keyboard begins, and its
+// grey field shows at its top and its bottom, neither cut away nor under a bar.
+std::function<void(const Shown&)> barWholeOnTheKeyboard(double keyboardHeight) {
+    return [keyboardHeight](const Shown& shown) {
+        const std::vector<json> bars = shown.named("TCInputView");
+        ASSERT_EQ(bars.size(), 1u);
+        const json& bar = bars.front();
+        double keyboardTop = shown.height / 2.0 - keyboardHeight;
+        for (const json& emoji : shown.named("TCStickerKeyboard")) keyboardTop = top(emoji);
+        EXPECT_NEAR(bottom(bar), keyboardTop, 0.5) << "the bar does not ride on the keyboard";
+        // The grey field behind the text lies 5 points in from the bar's top and bottom.
+        for (const double y : {top(bar) + 6, bottom(bar) - 6}) {
+            EXPECT_EQ(shown.at(xSpan(bar).from + 20, y), (std::array<int, 3>{0xf0, 0xf0, 0xf0}))
+                << "the bar's grey field is not drawn at " << y;
+        }
+    };
+}
+
 // The texts of each voucher card lie beside its stub (the part of the card's picture
 // that is not white, across the card 9 points below its top, under its corners and
 // notches and above its texts): the amount on it, the rest off it, all on the card.
@@ -284,6 +303,7 @@ protected:
                                            {"openurl", m_kPlatform.server() + "/pages/guide"}, {"pic1", ""}}})));
         p.serve("Sdkcomments/get",
                 PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", tourPage({tourComment(1, 1), tourComment(2, 2), tourComment(3, 0)})}}));
+        p.serve("Sdkcomments/commit", PlatformMock::plain({{"a", 1}, {"b", "评论成功"}}));
         p.serve("Sdkcomments/listscomments",
                 PlatformMock::plain({{"a", 1}, {"b", "ok"}, {"c", tourPage({tourComment(4, 0), tourComment(5, 0)})}}));
         p.serve("Sdkdetail/fuli", PlatformMock::plain({{"a", 1},
@@ -551,6 +571,23 @@ TEST_P(ScreenTourCentreTabs, TheTasksStrategyAndServiceTabs) {
          kCentre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\ndrag TableView 0,-150\nadvance 1\n",
          aWholeCommentShows},
         {"TCSuWebVC-service", kCentre + "tap tab4\nwebview idle\nadvance 1\n"},
+    });
+}
+
+// The comment page's bar, typed in, rides whole on either keyboard: the system keyboard
+// as high as a phone's (216 points, at most half the screen), then the emoji keyboard the
+// bar's button brings in its place; its send button takes the tap there, and the bar is
+// back along the page's bottom.
+TEST_P(ScreenTourCentreTabs, TheCommentBarOnEitherKeyboard) {
+    const double screenHeight = std::stod(std::string(GetParam()).substr(std::string(GetParam()).find('x') + 1));
+    const double keyboard = std::min(216.0, screenHeight / 2);
+    const std::string typed = kCentre + "tap tab3\nsdk idle\nadvance 1\ntap 评论\nsdk idle\nadvance 1\n" +
+                              "tap textView\nkeyboard show " + std::to_string(keyboard) +
+                              "\nkeyboard type 0 0 你好，一起来玩gjpq\nadvance 1\n";
+    tour({
+        {"TCPingVC-tab-keyboard", typed, barWholeOnTheKeyboard(keyboard)},
+        {"TCPingVC-tab-emoji", typed + "tap emojiBtn\nadvance 1\n", barWholeOnTheKeyboard(0)},
+        {"TCPingVC-tab-sent", typed + "tap emojiBtn\nadvance 1\ntap sendBtn\nsdk idle\n", aWholeCommentShows},
     });
 }
 

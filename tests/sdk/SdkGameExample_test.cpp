@@ -70,13 +70,13 @@ protected:
     }
     std::string bundle() const { return m_kDir / "bundle"; }
 
-    // Plays the script in the test's directory (where its pictures go); a clean end, and
-    // every snapshot shows every picture its screens name.
-    void play(const std::string& sim) {
+    // Plays the script in the test's directory (where its pictures go); the end expected
+    // (clean unless told), and every snapshot shows every picture its screens name.
+    void play(const std::string& sim, int status = 0) {
         m_kRun = omsa_test::runToEnd("cd " + m_kDir.path() + " && " + TARKOBT_BIN + " --bundle " + bundle() +
                                      " --home " + (m_kDir / "home") + " --seconds 600 --sim " + sim + " --events " +
                                      (m_kDir / "events.jsonl"));
-        ASSERT_EQ(m_kRun.status, 0) << m_kRun.output;
+        ASSERT_EQ(m_kRun.status, status) << m_kRun.output;
         EXPECT_EQ(m_kRun.count(": pictures not found"), 0u) << m_kRun.output;
     }
     // The facade's messages to the application, in order.
@@ -197,6 +197,20 @@ TEST_F(SdkGameExample, TheGuidesExamplesRun) {
                                 "publisher POST /api/mix/memRoleInfo {", "platform POST User/setRole {"}) {
         EXPECT_NE(log.find(request), std::string::npos) << request << "\n" << log;
     }
+}
+
+// Played again in a home whose last run ended logged in, the tour meets a login window
+// that logs that player in by itself, and says so: what covers the panel's tab, and that
+// it needs a fresh home.
+TEST_F(SdkGameExample, InAHomeLeftLoggedInTheTourSaysItNeedsAFreshOne) {
+    const std::string tour = omsa_test::readFile(kExample + "/tour.sim");
+    omsa_test::writeFile(m_kDir / "login.sim",
+                         tour.substr(0, tour.find("snapshot sdk-demo-3-logged-in.png")) + "quit\n");
+    play(m_kDir / "login.sim");
+    play(kExample + "/tour.sim", 2);
+    EXPECT_EQ(m_kRun.count("tap 账号登录 refused: covered by TCLoadingHUD in TCLoginVC at "), 1u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count(": the script says: The login window waits for the player in a fresh home"), 1u)
+        << m_kRun.output;
 }
 
 // The user centre against the development servers, as a player goes through it: every

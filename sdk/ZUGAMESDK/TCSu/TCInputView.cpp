@@ -6,6 +6,7 @@
 #include "common/util/WhileAlive.h"
 #include "oskit/Device.h"
 #include "oskit/Keyboard.h"
+#include "oskit/ScrollView.h"
 #include "sdk/ZUGAMESDK/TCSu/TCEmojiScanner.h"
 #include "sdk/ZUGAMESDK/TCSu/TCSuLayout.h"
 #include "sdk/ZUGAMESDK/Tool/UIColorXTExtention.h"
@@ -238,8 +239,8 @@ bool TCInputView::shouldChangeTextInRange(oskit::TextView& view, oskit::TextRang
 void TCInputView::textViewDidChange(oskit::TextView&) {
     refreshTextUI();
     const double h = heightThatFits();
-    const oskit::Rect f = frame();
-    setFrame({f.x, f.y + f.height - h, f.width, h}, true);
+    const oskit::Rect f = frameInOwner();
+    place({f.x, f.y + f.height - h, f.width, h}, true);
     if (isFirstResponder()) {
         layoutSubviews();
         // As a text view being edited does when its selection moves: the caret shows.
@@ -251,9 +252,10 @@ void TCInputView::textViewDidChange(oskit::TextView&) {
 void TCInputView::textViewDidEndEditing(oskit::TextView&) {
     m_bKeepsPreMode = true;
     const double h = heightThatFits();
-    const oskit::Rect f = frame();
-    const double parentHeight = superview() ? superview()->frame().height : f.y + f.height;
-    setFrame({f.x, parentHeight - h - TCSuLayout::bottomSafeInset(), f.width, h}, false);
+    const oskit::Rect f = frameInOwner();
+    const std::shared_ptr<oskit::View> owner = ownerView();
+    const double ownerHeight = owner ? owner->frame().height : f.y + f.height;
+    place({f.x, ownerHeight - h - TCSuLayout::bottomSafeInset(), f.width, h}, false);
     if (auto delegate = m_pDelegate.lock()) delegate->inputViewDidEndEditing(*this);
 }
 
@@ -287,29 +289,85 @@ void TCInputView::sendClicked() {
 }
 
 void TCInputView::keyboardWillShow(const oskit::Notification& note) {
-    oskit::View* parent = superview();
-    if (parent == nullptr) return;
+    std::shared_ptr<oskit::View> owner = ownerView();
+    if (!owner) return;
     if (bottomBGView()->superview() == nullptr) {
         // Just below the bar: the bar comes back on top of it.
         std::shared_ptr<oskit::View> self = shared_from_this();
-        parent->addSubview(bottomBGView());
-        parent->addSubview(self);
+        superview()->addSubview(bottomBGView());
+        superview()->addSubview(self);
     }
     const double keyboard = oskit::Keyboard::frameEnd(note).height;
     const double h = heightThatFits();
-    const double parentHeight = parent->frame().height;
+    const double ownerHeight = owner->frame().height;
     // A screen shorter than the device's sits above a tab bar, which the keyboard covers.
     const double allowance =
-        parentHeight == oskit::Screen::main().height() ? 0 : (TCSuLayout::hasHomeIndicator() ? 83 : 49);
-    const oskit::Rect f = frame();
-    setFrame({f.x, parentHeight - keyboard - h + allowance, f.width, h}, true);
+        ownerHeight == oskit::Screen::main().height() ? 0 : (TCSuLayout::hasHomeIndicator() ? 83 : 49);
+    const oskit::Rect f = frameInOwner();
+    place({f.x, ownerHeight - keyboard - h + allowance, f.width, h}, true);
 }
 
 void TCInputView::keyboardWillHide(const oskit::Notification&) {
-    oskit::View* parent = superview();
-    if (parent == nullptr) return;
+    std::shared_ptr<oskit::View> owner = ownerView();
+    if (!owner) return;
     bottomBGView()->removeFromSuperview();
     const double h = heightThatFits();
-    const oskit::Rect f = frame();
-    setFrame({f.x, parent->frame().height - h - TCSuLayout::bottomSafeInset(), f.width, h}, true);
+    const oskit::Rect f = frameInOwner();
+    place({f.x, owner->frame().height - h - TCSuLayout::bottomSafeInset(), f.width, h}, true);
+}
+
+std::shared_ptr<oskit::View> TCInputView::ownerView() {
+    if (superview() == nullptr) return nullptr;
+    if (std::shared_ptr<oskit::View> owner = m_pOwner.lock()) return owner;
+    return superview()->shared_from_this();
+}
+
+oskit::Rect TCInputView::moved(const oskit::Rect& rect, const oskit::View& from, const oskit::View& to) {
+    const oskit::Point at = to.convertFromRoot(from.convertToRoot({rect.x, rect.y}));
+    return {at.x, at.y, rect.width, rect.height};
+}
+
+oskit::Rect TCInputView::frameInOwner() {
+    const std::shared_ptr<oskit::View> owner = ownerView();
+    return owner ? moved(frame(), *superview(), *owner) : frame();
+}
+
+oskit::View& TCInputView::hostFor(oskit::View& owner, const oskit::Rect& rect) {
+    if (!isFirstResponder()) return owner;
+    // The rect and each view's bounds in the root's coordinates.
+    constexpr double kSlack = 0.01;
+    const oskit::Point at = owner.convertToRoot({rect.x, rect.y});
+    oskit::View* host = &owner;
+    for (oskit::View* v = &owner; v != nullptr && host != nullptr; v = v->superview()) {
+        const oskit::Point o = v->convertToRoot({0, 0});
+        const oskit::Rect b = v->bounds();
+        const bool holds = at.x >= o.x - kSlack && at.y >= o.y - kSlack &&
+                           at.x + rect.width <= o.x + b.width + kSlack && at.y + rect.height <= o.y + b.height + kSlack;
+        if (!holds) host = v->superview();
+    }
+    if (host == nullptr) return owner;
+    // Not in a scroll view or its content, which would take the bar away as they scroll.
+    while (host != &owner && (dynamic_cast<oskit::ScrollView*>(host) != nullptr ||
+                              dynamic_cast<oskit::ScrollView*>(host->superview()) != nullptr)) {
+        host = host->superview();
+    }
+    return *host;
+}
+
+void TCInputView::place(const oskit::Rect& rect, bool animated) {
+    const std::shared_ptr<oskit::View> owner = ownerView();
+    if (!owner) return setFrame(rect, animated);
+    oskit::View& host = hostFor(*owner, rect);
+    if (&host != superview()) {
+        // Into the host where it shows now, the white filler (while the keyboard is up)
+        // just below it.
+        std::shared_ptr<oskit::View> self = shared_from_this();
+        const oskit::Rect now = moved(frame(), *superview(), host);
+        if (bottomBGView()->superview() != nullptr) host.addSubview(bottomBGView());
+        host.addSubview(self);
+        oskit::View::setFrame(now);
+        placeBottomBG();
+        m_pOwner = &host == owner.get() ? std::weak_ptr<oskit::View>() : owner;
+    }
+    setFrame(moved(rect, *owner, host), animated);
 }

@@ -6,9 +6,12 @@
 // while not editing; while editing it grows with its text to n·L + (n − 1)·5 + 25 for n
 // lines (L the font's line height), at most four lines. It rides on the keyboard as the
 // keyboard comes and goes, and a touch anywhere in its superview outside it ends the
-// editing. The return key and both send buttons ask the delegate to send (the return
-// key only with text); a line break is never typed in. The emoji keyboard's delete key
-// removes the whole emoji before the caret (TCEmojiScanner).
+// editing. Where its owner's view, or a view around it, would cut the raised bar off,
+// the bar rides the keyboard in the nearest view around that shows it whole, and comes
+// back when the keyboard goes or the editing ends. The return key and both send buttons
+// ask the delegate to send (the return key only with text); a line break is never typed
+// in. The emoji keyboard's delete key removes the whole emoji before the caret
+// (TCEmojiScanner).
 //
 // keyboardType: 0 no keyboard, 1 the system keyboard (at creation), 2 the emoji keyboard.
 // Owners make the bar with create(), set its delegate, add it to their view and give it
@@ -90,8 +93,8 @@ public:
     const std::shared_ptr<oskit::View>& bottomBGView();
     const std::shared_ptr<TCStickerKeyboard>& stickerKeyboard();
 
-    // While editing every point of the superview is the bar's, so that a touch outside
-    // it can end the editing.
+    // While editing every point of the superview (the owner's view, or the view the bar
+    // rides the keyboard in) is the bar's, so that a touch outside it can end the editing.
     bool pointInside(oskit::Point p) const override;
     void touchesBegan(const oskit::TouchSet& touches, const oskit::TouchEvent& event) override;
 
@@ -115,8 +118,26 @@ private:
     void keyboardWillHide(const oskit::Notification& note);
     // bottomBGView from the bar's bottom edge to the screen's.
     void placeBottomBG();
+    // The view its owner put the bar in (null while the bar is in none).
+    std::shared_ptr<oskit::View> ownerView();
+    // The rect, in from's coordinates, in to's (the two in one tree).
+    static oskit::Rect moved(const oskit::Rect& rect, const oskit::View& from, const oskit::View& to);
+    // Where the bar at rect (in the owner's coordinates) goes: the owner, or, while the
+    // bar is being edited and the owner or a view around it would cut the bar off (a
+    // page in a clipping scroll view under a bar of page buttons, held sideways), the
+    // nearest view around the owner that holds the rect whole, as do all views around
+    // it: there the bar shows whole and takes touches. Never a scroll view or its
+    // content, which would scroll it away; the owner when no view holds it.
+    oskit::View& hostFor(oskit::View& owner, const oskit::Rect& rect);
+    // The bar's frame in the owner's coordinates (its frame while it is in no view).
+    oskit::Rect frameInOwner();
+    // Sets the bar's frame, given in the owner's coordinates, in the view hostFor names,
+    // moving the bar (and the white filler under it) there first.
+    void place(const oskit::Rect& rect, bool animated);
 
     std::weak_ptr<TCInputViewDelegate> m_pDelegate;
+    // The owner's view while the bar rides the keyboard in a view around it; else none.
+    std::weak_ptr<oskit::View> m_pOwner;
     unsigned m_nKeyboardType = System;
     bool m_bKeepsPreMode = true;
     std::shared_ptr<TCStickerTextView> m_pTextView;
