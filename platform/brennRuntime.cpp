@@ -151,6 +151,7 @@ void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
     omsa::g_nInnerHeight = height;
     // The canvas may be smaller than the screen (a game whose orientations exclude the
     // screen's shape): it is drawn at the screen's top.
+    omsa::g_nScreenWidth = m_pGLKView != nullptr ? m_pGLKView->drawableWidth() : 0;
     omsa::g_nScreenHeight = m_pGLKView != nullptr ? m_pGLKView->drawableHeight() : 0;
     gRedistPath = m_nsRootCachePath;
     gResourcePath = m_nsRootResourcePath + "/";
