@@ -144,6 +144,11 @@ void CToObjectCSetScreenOrientation(int code) {
     performOnMainThread([param] { CToObjectCIOS::postCmdToSetScreenOrientation(*param); });
 }
 
+bool CToObjectCTurnedCanvas(int code, int& width, int& height) {
+    const brennRuntime* host = brennRuntime::GetIOSBrennRuntime();
+    return host != nullptr && host->turnedCanvas(code, width, height);
+}
+
 void CToObjectCAlert(const char* text) {
     auto param = std::make_shared<const postCmdStringParam>(text);
     performOnMainThread([param] { CToObjectCIOS::postCmdToAlert(*param); });

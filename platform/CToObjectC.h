@@ -62,6 +62,9 @@ void CToObjectCStartScriptFailed();
 void CToObjectCPostMainThread(int cmd, int param1, int param2);
 // Posts the script's orientation request (codes 0 to 10) to the host; returns at once.
 void CToObjectCSetScreenOrientation(int code);
+// On the calling thread: the canvas the request gives on the host's screen, which does
+// not turn (brennRuntime::turnedCanvas); false without a host or its GL view.
+bool CToObjectCTurnedCanvas(int code, int& width, int& height);
 // Copies the text and posts it to the host's alert queue; returns at once.
 void CToObjectCAlert(const char* text);
 // A reflective call (see Reflection.h): logs it and posts it to the host's reflection on

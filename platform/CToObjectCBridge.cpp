@@ -23,6 +23,9 @@ void CToObjectCBridge::postMainThread(int cmd, int param1, int param2) {
     CToObjectCPostMainThread(cmd, param1, param2);
 }
 void CToObjectCBridge::setScreenOrientation(int code) { CToObjectCSetScreenOrientation(code); }
+bool CToObjectCBridge::turnedCanvas(int code, int& width, int& height) {
+    return CToObjectCTurnedCanvas(code, width, height);
+}
 void CToObjectCBridge::alert(const char* text) { CToObjectCAlert(text); }
 void CToObjectCBridge::callMethod(int objId, bool isSync, const char* className, const char* methodName,
                                   const char* param) {

@@ -23,6 +23,7 @@ public:
 
     void postMainThread(int cmd, int param1, int param2) override;
     void setScreenOrientation(int code) override;
+    bool turnedCanvas(int code, int& width, int& height) override;
     void alert(const char* text) override;
     void callMethod(int objId, bool isSync, const char* className, const char* methodName, const char* param) override;
     void captureScreen() override;

@@ -93,7 +93,9 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     m_nTouchCount = 0;
     m_fIOSVersion = version;
 
-    m_pResolution->set(startResolution(m_initFrame.width, m_initFrame.height, config->m_nOrientationType.load()));
+    const int mask = config->m_nOrientationType.load();
+    m_pResolution->set(
+        startResolution(m_initFrame.width, m_initFrame.height, mask, "config.ini orientation=" + std::to_string(mask)));
 
     // The assistant button floats over the GL view, hidden unless config.ini enables it.
     if (view != nullptr) {
@@ -122,7 +124,7 @@ void brennRuntime::setBrennRuntimeParam(oskit::GlView* view, int downloadThreadN
     addObservers();
 }
 
-brennRuntime::Point brennRuntime::startResolution(double w, double h, int mask) {
+brennRuntime::Point brennRuntime::startResolution(double w, double h, int mask, const std::string& cause) {
     const bool landscape = (mask & brennConfig::kLandscapeOrientations) != 0;
     const bool portrait = (mask & brennConfig::kPortraitOrientations) != 0;
     // The screen's own shape, when the mask allows it (a square screen has both).
@@ -138,9 +140,9 @@ brennRuntime::Point brennRuntime::startResolution(double w, double h, int mask) 
         return fit;  // no orientation at all: config.ini never leaves such a mask
     }
     LOGW(
-        "brennRuntime: the screen is %g x %g and the game allows only %s orientations (config.ini orientation=%d): it "
-        "gets %g x %g at the screen's top left; a %s screen shows it whole",
-        w, h, landscape ? "landscape" : "portrait", mask, fit.x, fit.y, landscape ? "landscape" : "portrait");
+        "brennRuntime: the screen is %g x %g and the game allows only %s orientations (%s): it gets %g x %g at the "
+        "screen's top left; a %s screen shows it whole",
+        w, h, landscape ? "landscape" : "portrait", cause.c_str(), fit.x, fit.y, landscape ? "landscape" : "portrait");
     return fit;
 }
 
@@ -151,6 +153,7 @@ void brennRuntime::onGLReady(int width, int height, int downloadThreadNum) {
     omsa::g_nInnerHeight = height;
     // The canvas may be smaller than the screen (a game whose orientations exclude the
     // screen's shape): it is drawn at the screen's top.
+    omsa::g_nScreenWidth = m_pGLKView != nullptr ? m_pGLKView->drawableWidth() : 0;
     omsa::g_nScreenHeight = m_pGLKView != nullptr ? m_pGLKView->drawableHeight() : 0;
     gRedistPath = m_nsRootCachePath;
     gResourcePath = m_nsRootResourcePath + "/";
@@ -276,6 +279,33 @@ void brennRuntime::addObservers() {
 
 // ---- Orientation ----
 
+int brennRuntime::orientationMaskOf(int code) {
+    switch (code) {
+        case 0: return 8;
+        case 1: return 2;
+        case 2:
+        case 4:
+        case 10: return brennConfig::kAnyOrientation;
+        case 6: return brennConfig::kLandscapeOrientations;
+        case 7: return brennConfig::kPortraitOrientations;
+        case 8: return 16;
+        case 9: return 4;
+        default: return 0;  // 3, 5 and anything else
+    }
+}
+
+bool brennRuntime::turnedCanvas(int code, int& width, int& height) const {
+    if (m_pGLKView == nullptr) return false;
+    const int asked = orientationMaskOf(code);
+    const int mask = asked != 0 ? asked : brennConfig::GetInstance()->m_nOrientationType.load();
+    const Point fit = startResolution(
+        m_initFrame.width, m_initFrame.height, mask,
+        "brennConfig.setScreenOrientation(" + std::to_string(code) + "), orientation=" + std::to_string(mask));
+    width = static_cast<int>(fit.x * m_fRetinaValue);
+    height = static_cast<int>(fit.y * m_fRetinaValue);
+    return true;
+}
+
 void brennRuntime::setScreenOrientation(int code) {
     const double longer = std::max(m_currentFrame.width, m_currentFrame.height);
     const double shorter = std::min(m_currentFrame.width, m_currentFrame.height);
@@ -283,26 +313,27 @@ void brennRuntime::setScreenOrientation(int code) {
     const int statusBar = oskit::Application::shared().statusBarOrientation();
     const bool barLandscape = statusBar == 3 || statusBar == 4;
     const bool barPortrait = statusBar == 1 || statusBar == 2;
-    // What a code asks for: the mask (0: unchanged), the frame (0 unchanged, 1 landscape
-    // size, 2 portrait size) and the device orientation (0: none).
-    int mask = 0, frame = 0, device = 0;
+    // What a code asks for besides the mask: the frame (0 unchanged, 1 landscape size, 2
+    // portrait size) and the device orientation (0: none). 3, 5 and anything else: nothing
+    // but the resolution below.
+    int frame = 0, device = 0;
     switch (code) {
-        case 0: mask = 8, frame = 1, device = 3; break;
-        case 1: mask = 2, frame = 2, device = 1; break;
-        case 2: case 4: case 10: mask = 30; break;
+        case 0: frame = 1, device = 3; break;
+        case 1: frame = 2, device = 1; break;
         case 6:
-            mask = 24;
             if (!barLandscape) frame = 1, device = 3;
             break;
         case 7:
-            mask = 6;
             if (!barPortrait) frame = 2, device = 1;
             break;
-        case 8: mask = 16, frame = 1, device = 4; break;
-        case 9: mask = 4, frame = 2, device = 2; break;
-        default: break;  // 3, 5 and anything else: nothing but the resolution below
+        case 8: frame = 1, device = 4; break;
+        case 9: frame = 2, device = 2; break;
+        default: break;
     }
-    if (mask != 0) config->m_nOrientationType.store(mask);
+    if (const int mask = orientationMaskOf(code); mask != 0) config->m_nOrientationType.store(mask);
+    // The GL view's screen does not turn: its frame stays, and the script's request gave
+    // the canvas the size that fits it (turnedCanvas).
+    if (m_pGLKView != nullptr) frame = 0;
     if (frame == 1) {
         m_currentFrame.width = longer;
         m_currentFrame.height = shorter;
@@ -323,6 +354,11 @@ void brennRuntime::setScreenOrientation(int code) {
 }
 
 void brennRuntime::updateResolution() {
+    if (m_pGLKView != nullptr) {
+        const double scale = m_fRetinaValue;
+        m_pResolution->set({omsa::g_nInnerWidth.load() / scale, omsa::g_nInnerHeight.load() / scale});
+        return;
+    }
     const double longer = std::max(m_currentFrame.width, m_currentFrame.height);
     const double shorter = std::min(m_currentFrame.width, m_currentFrame.height);
     const int device = oskit::Device::current().orientation();

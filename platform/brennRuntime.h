@@ -117,15 +117,23 @@ public:
 
     // ---- Orientation ----
     // Main thread: the script's orientation request. Codes 0 to 10 set the allowed
-    // orientations and may turn the frame and ask the device to turn (0 landscape, 1
+    // orientations (orientationMaskOf) and may ask the device to turn (0 landscape, 1
     // portrait, 6 and 7 landscape or portrait unless the status bar is already so, 8 and
-    // 9 the other landscape and portrait, 2, 4 and 10 all four, 3 and 5 unchanged); every
-    // code, also those above 10, then recomputes the resolution and resizes the
-    // assistant. Written to the event log as "orientation".
+    // 9 the other landscape and portrait); without a GL view they may turn the frame as
+    // well. Every code, also those above 10, then recomputes the resolution and resizes
+    // the assistant. Written to the event log as "orientation".
     void setScreenOrientation(int code);
-    // Main thread: the resolution from the frame and the device's orientation: landscape
-    // (3, 4) puts the longer side first, portrait (1, 2) the shorter; any other
-    // orientation leaves it as it is.
+    // The allowed orientations a request's code sets: 8 for 0, 2 for 1, 30 (all four) for
+    // 2, 4 and 10, 24 for 6, 6 for 7, 16 for 8, 4 for 9; 0 (the mask stays) for the rest.
+    static int orientationMaskOf(int code);
+    // Any thread: the canvas in pixels the script's request `code` gives on the GL view's
+    // screen, which does not turn: the canvas of the mask the request leaves, as at start
+    // (startResolution, said in its line). False without a GL view: the frame turns, and
+    // the canvas with it.
+    bool turnedCanvas(int code, int& width, int& height) const;
+    // Main thread: the resolution. With a GL view, the canvas's size in points; without
+    // one, from the frame and the device's orientation: landscape (3, 4) puts the longer
+    // side first, portrait (1, 2) the shorter; any other orientation leaves it as it is.
     void updateResolution();
     // Main thread: the device turned. Taken only when it faces 1 to 4, differs from the
     // last taken orientation and is allowed by the mask; a turn between portrait and
@@ -134,11 +142,13 @@ public:
     void orientChange();
     // Any thread: the logical resolution in points (x the width, y the height).
     Point resolution() const { return m_pResolution->get(); }
-    // The resolution the game starts with on a screen of w x h points whose allowed
-    // orientations are mask: the screen's own size when the mask allows its shape, else
-    // the largest size of the allowed shape, in the screen's proportions, that the
-    // screen shows whole (said in a line); 0 x 0 for a mask of no orientation.
-    static Point startResolution(double w, double h, int mask);
+    // The resolution of the canvas a game gets on a screen of w x h points that does not
+    // turn, whose allowed orientations are mask: the screen's own size when the mask
+    // allows its shape, else the largest size of the allowed shape, in the screen's
+    // proportions, that the screen shows whole, said in a line that names what set the
+    // mask (cause, such as "config.ini orientation=2"); 0 x 0 for a mask of no
+    // orientation. The game starts with it, and a request of the script turns to it.
+    static Point startResolution(double w, double h, int mask, const std::string& cause);
 
     // ---- Audio interruptions and the lifecycle ----
     // Main thread: the audio session's interruption and the application becoming active.
@@ -245,8 +255,8 @@ public:
     // Written by the script thread and the main thread, read on every tick.
     std::atomic<bool> m_bStopEngine{false};
     Rect m_initFrame;
-    // Main thread: the frame the GL view should have now; orientation requests swap its
-    // width and height.
+    // Main thread: the frame the GL view should have now; without a GL view, orientation
+    // requests swap its width and height.
     Rect m_currentFrame;
     std::shared_ptr<oskit::Reachability> m_pNetworkListener;
     // The floating assistant button over the GL view (held by the view too); null

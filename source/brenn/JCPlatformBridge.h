@@ -50,6 +50,13 @@ public:
     virtual void postMainThread(int cmd, int param1, int param2) { (void)cmd, (void)param1, (void)param2; }
     // The script's orientation request (codes 0 to 10).
     virtual void setScreenOrientation(int code) { (void)code; }
+    // On the script thread, before the request is posted: the canvas in pixels that the
+    // request gives on a host's screen that does not turn (the largest of an allowed
+    // shape that the screen shows whole); false when the canvas turns with the screen.
+    virtual bool turnedCanvas(int code, int& width, int& height) {
+        (void)code, (void)width, (void)height;
+        return false;
+    }
     virtual void alert(const char* text) { (void)text; }
     // A reflective call of a platform class's method; the sync flag is only logged.
     virtual void callMethod(int objId, bool isSync, const char* className, const char* methodName, const char* param) {

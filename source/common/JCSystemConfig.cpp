@@ -4,6 +4,7 @@ namespace omsa {
 
 std::atomic<int> g_nInnerWidth{1024};
 std::atomic<int> g_nInnerHeight{768};
+std::atomic<int> g_nScreenWidth{0};
 std::atomic<int> g_nScreenHeight{0};
 
 bool JCSystemConfig::s_bIsPlug = true;

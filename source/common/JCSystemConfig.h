@@ -14,15 +14,21 @@ namespace omsa {
 // screen canvas places its viewport by the height.
 extern std::atomic<int> g_nInnerWidth;
 extern std::atomic<int> g_nInnerHeight;
-// The height in pixels of the screen the screen canvas draws into, set by the host from
+// The size in pixels of the screen the screen canvas draws into, set by the host from
 // its GL view: GL counts the screen's rows from the bottom, the canvas from the top, so
 // that a canvas shorter or taller than the screen keeps its top at the screen's top. 0
-// (no GL view) lets the canvas's own height stand for it.
+// (no GL view) lets the canvas's own size stand for it.
+extern std::atomic<int> g_nScreenWidth;
 extern std::atomic<int> g_nScreenHeight;
 // The rows the screen canvas counts from: g_nScreenHeight, else g_nInnerHeight.
 inline int screenRows() {
     const int rows = g_nScreenHeight.load(std::memory_order_relaxed);
     return rows > 0 ? rows : g_nInnerHeight.load();
+}
+// The columns of the screen: g_nScreenWidth, else g_nInnerWidth.
+inline int screenColumns() {
+    const int columns = g_nScreenWidth.load(std::memory_order_relaxed);
+    return columns > 0 ? columns : g_nInnerWidth.load();
 }
 
 // One instance, g_kSystemConfig, built at program start. The frame limiter is written by

@@ -411,6 +411,9 @@ bool JCBrennRender::renderFrame(long, bool) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
     m_pViewDepthStencil->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    // Framebuffer 0 of the script's WebGL is the screen canvas, at the screen's top left.
+    m_pWebGLContext->setCanvasArea(g_nInnerWidth.load(std::memory_order_relaxed),
+                                   g_nInnerHeight.load(std::memory_order_relaxed), screenColumns(), screenRows());
     if (m_pCurrentWebGL != nullptr) m_pCurrentWebGL->setIosViewport();
     if (handedOver) {
         m_pCmdDispathManager->dispatchRenderCmd(*m_pRenderCmd, static_cast<int>(m_nFrameCount));

@@ -78,7 +78,8 @@ TEST(PlatformBundles, HelpNamesTheEventLogTheWindowAndTheSystemLines) {
 // The script's orientation requests and the device's turns, each case from a fresh
 // start on a 1024 x 768 screen allowing all four orientations: the events say what the
 // host allowed and took, the script sees its canvas turn and the device information
-// report the resolution.
+// report the resolution. The screen does not turn: a request gives the canvas that fits
+// it (portrait: 576 x 768), while a device's turn swaps the canvas's sides.
 TEST(PlatformBundles, OrientationRequestsAndTurns) {
     const struct Case {
         const char* name;
@@ -95,21 +96,21 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
          "resolution 1024*768"},
         {"the script asks for portrait: landscape turns are then refused",
          "eval brennConfig.setScreenOrientation(1)\nticks 2\nrotate 3\nrotate 2\n",
-         {orientation(2, 1), resize(768, 1024)},
-         {"resize 768x1024 768x1024"},
-         "resolution 768*1024"},
+         {orientation(2, 1), resize(576, 768)},
+         {"resize 576x768 576x768"},
+         "resolution 576*768"},
         {"landscape asked for while the status bar is landscape already, then portrait",
          "statusbar 3\neval brennConfig.setScreenOrientation(6)\nticks 2\n"
          "eval brennConfig.setScreenOrientation(7)\nticks 2\n",
-         {orientation(24, 0), orientation(6, 1), resize(768, 1024)},
-         {"resize 1024x768 1024x768", "resize 768x1024 768x1024"},
-         "resolution 768*1024"},
-        {"codes that set nothing, and one past the table",
+         {orientation(24, 0), orientation(6, 1), resize(576, 768)},
+         {"resize 1024x768 1024x768", "resize 576x768 576x768"},
+         "resolution 576*768"},
+        {"codes that set nothing (the canvas of the mask left, the screen's), and one past the table",
          "rotate 1\neval brennConfig.setScreenOrientation(3)\nticks 2\neval brennConfig.setScreenOrientation(11)\n"
          "ticks 2\n",
-         {orientation(30, 1), orientation(30, 1), resize(768, 1024)},
-         {"resize 768x1024 768x1024"},
-         "resolution 768*1024"},
+         {orientation(30, 1), orientation(30, 1)},
+         {"resize 1024x768 1024x768"},
+         "resolution 1024*768"},
     };
     // Two ticks of the frame loop let a whole frame pass, in which the script's resize handler runs.
     for (const Case& c : cases) {
@@ -124,17 +125,19 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
 }
 
 // The orientation bundle's config.ini allowing each mask, played on screens of both
-// shapes: every game draws a visible frame (its canvas filled green, a red square at its
-// top left) and sees the size its mask allows: the screen's own when the mask allows
-// the screen's shape, else the largest of the allowed shape that the screen shows whole,
-// said in a line. A mask that allows no orientation is said with its line and plays as
-// all four.
+// shapes, some after a request of the script: every game draws a visible frame (its
+// canvas filled green, a red square at its top left, black beyond) and sees the size its
+// mask allows: the screen's own when the mask allows the screen's shape, else the
+// largest of the allowed shape that the screen shows whole, said in a line. A mask that
+// allows no orientation is said with its line and plays as all four. The screen does
+// not turn: a request gives the canvas of the mask it leaves, as a start with that mask.
 TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
     const struct Case {
         int mask;
         int width, height;            // the screen
         int innerWidth, innerHeight;  // the canvas
         const char* line;             // a line the run must give, or null
+        int code = -1;                // the script's request before the picture, if any
     } cases[] = {
         {30, 1024, 768, 1024, 768, nullptr},
         {30, 768, 1024, 768, 1024, nullptr},
@@ -146,15 +149,27 @@ TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
          "the game allows only portrait orientations (config.ini orientation=2): it gets 576 x 768"},
         {1, 1024, 768, 1024, 768, "config.ini line 1: orientation=1 allows no orientation"},
         {0, 768, 1024, 768, 1024, "config.ini line 1: orientation=0 allows no orientation"},
+        {30, 1024, 768, 576, 768,
+         "the game allows only portrait orientations (brennConfig.setScreenOrientation(1), orientation=2): it gets "
+         "576 x 768",
+         1},
+        {30, 375, 667, 375, 210,
+         "the game allows only landscape orientations (brennConfig.setScreenOrientation(0), orientation=8): it gets "
+         "375 x 210",
+         0},
+        {2, 1024, 768, 1024, 768, "(config.ini orientation=2): it gets 576 x 768", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("orientation=" + std::to_string(c.mask) + " on " + std::to_string(c.width) + "x" +
-                     std::to_string(c.height));
+                     std::to_string(c.height) + ", request " + std::to_string(c.code));
         omsa_test::TempDir dir;
         std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/orientation", dir / "bundle",
                               std::filesystem::copy_options::recursive);
         omsa_test::writeFile(dir / "bundle/config.ini", "orientation=" + std::to_string(c.mask) + "\n");
-        omsa_test::writeFile(dir / "run.sim", "ticks 4\nsnapshot " + (dir / "shot.png") + "\neval size()\nquit\n");
+        const std::string request =
+            c.code < 0 ? "" : "eval brennConfig.setScreenOrientation(" + std::to_string(c.code) + ")\n";
+        omsa_test::writeFile(dir / "run.sim",
+                             request + "ticks 4\nsnapshot " + (dir / "shot.png") + "\neval size()\nquit\n");
         const RunResult r =
             omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + (dir / "bundle") + " --home " +
                                 (dir / "home") + " --seconds 120 --size " + std::to_string(c.width) + "x" +
@@ -179,6 +194,12 @@ TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
         EXPECT_EQ(pixel(c.innerWidth / 2, c.innerHeight / 2), (std::vector<int>{0, 0xC0, 0})) << "the canvas";
         EXPECT_EQ(pixel(c.innerWidth - 1, c.innerHeight - 1), (std::vector<int>{0, 0xC0, 0})) << "its far corner";
         EXPECT_EQ(pixel(8, 8), (std::vector<int>{0xE0, 0, 0})) << "its top left corner";
+        if (c.innerWidth < c.width) {
+            EXPECT_EQ(pixel(c.innerWidth, c.innerHeight / 2), (std::vector<int>{0, 0, 0})) << "right of it";
+        }
+        if (c.innerHeight < c.height) {
+            EXPECT_EQ(pixel(c.innerWidth / 2, c.innerHeight), (std::vector<int>{0, 0, 0})) << "below it";
+        }
     }
 }
 

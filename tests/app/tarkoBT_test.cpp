@@ -866,6 +866,64 @@ TEST(tarkoBT, WebGLStateStaysWithItsContext) {
     }
 }
 
+// Framebuffer 0 is the game's canvas wherever the canvas lies: on a screen whose shape
+// the orientation mask excludes, the canvas is at the screen's top left, and the WebGL
+// bundle's "canvas" scene lies on it as on a canvas that is the whole screen. Its plain
+// clear paints the canvas blue and nothing else, its scissored clear the canvas's bottom
+// left quarter red, and its draw through a viewport lands on the canvas's top right
+// quarter. The scissor box is moved to the canvas only while framebuffer 0 is bound: the
+// clear of the scene's own 4 x 4 texture under the same box (between binding its
+// framebuffer and binding 0 again) paints the whole texture green, which the draw shows.
+TEST(tarkoBT, WebGLFramebufferZeroIsTheCanvas) {
+    const struct Case {
+        int mask;
+        int width, height;            // the screen
+        int innerWidth, innerHeight;  // the canvas, at its top left
+    } cases[] = {{30, 128, 128, 128, 128}, {8, 375, 667, 375, 210}, {2, 667, 375, 210, 375}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("orientation=" + std::to_string(c.mask) + " on " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        omsa_test::TempDir dir;
+        std::filesystem::copy(kWebGLBundle, dir / "bundle", std::filesystem::copy_options::recursive);
+        omsa_test::writeFile(dir / "bundle/config.ini", "orientation=" + std::to_string(c.mask) + "\n");
+        omsa_test::writeFile(dir / "webgl.sim",
+                             "eval showScene('canvas')\nticks 3\nsnapshot " + (dir / "shot.png") + "\nquit\n");
+        const RunResult r = runTarkoBT("--bundle " + (dir / "bundle") + " --home " + (dir / "home") + " --size " +
+                                       std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                       " --seconds 60 --sim " + (dir / "webgl.sim"));
+        ASSERT_EQ(r.status, 0) << r.output;
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(readPng(dir / "shot.png", w, h, rgba)) << r.output;
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        auto at = [&](int x, int y) {
+            const uint8_t* q = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            return std::vector<int>{q[0], q[1], q[2]};
+        };
+        int outside = 0, first = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x >= c.innerWidth || y >= c.innerHeight) && at(x, y) != std::vector<int>{0, 0, 0} &&
+                    outside++ == 0)
+                    first = y * w + x;
+        EXPECT_EQ(outside, 0) << "painted outside the canvas, first at " << first % w << "," << first / w;
+        // The canvas's pixels from its top left; the script halves its sizes as integers.
+        const int W = c.innerWidth, H = c.innerHeight, halfW = W / 2, halfH = H / 2;
+        const std::vector<int> blue{0, 0, 255}, red{255, 0, 0};
+        EXPECT_EQ(at(0, 0), blue);
+        EXPECT_EQ(at(W - 1, 0), blue);
+        EXPECT_EQ(at(W - 1, H - 1), blue);
+        EXPECT_EQ(at(0, H - 1), red);
+        EXPECT_EQ(at(halfW - 1, H - halfH), red);
+        EXPECT_EQ(at(halfW, H - halfH), blue);
+        EXPECT_EQ(at(halfW - 1, H - halfH - 1), blue);
+        const std::vector<int> green = at(halfW + halfW / 2, H - 1 - halfH - halfH / 2);
+        EXPECT_LE(std::abs(green[0] - 0) + std::abs(green[1] - 204) + std::abs(green[2] - 51), 2)
+            << green[0] << "," << green[1] << "," << green[2];
+    }
+}
+
 // The sound bundle with OpenAL Soft's wave back end writing what the sound output plays
 // to a file: a sound effect (a 440 Hz tone, mono) loaded over HTTP plays to its "ended",
 // then music (440 Hz left, 550 Hz right) plays to its "ended", and the one capture holds

@@ -153,7 +153,8 @@ TEST(StartResolution, IsTheScreensOrTheLargestOfTheAllowedShapeThatFits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " allowing " + std::to_string(c.mask));
         omsa_test::LogCapture log;
-        EXPECT_EQ(brennRuntime::startResolution(c.w, c.h, c.mask), (brennRuntime::Point{c.x, c.y}));
+        EXPECT_EQ(brennRuntime::startResolution(c.w, c.h, c.mask, "config.ini orientation=" + std::to_string(c.mask)),
+                  (brennRuntime::Point{c.x, c.y}));
         EXPECT_EQ(log.contains("a portrait screen shows it whole") || log.contains("a landscape screen shows it whole"),
                   c.said)
             << log.text();

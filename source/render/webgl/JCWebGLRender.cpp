@@ -36,7 +36,8 @@ constexpr uint32_t kBaselineCaps = 1u << 0 | 1u << 3;
 constexpr uint32_t kDepthStencilTestCaps = 1u << 2 | 1u << 8;
 // The caps the 2D renderer turns on and off itself (scissor and stencil, for its clips)
 // are given back to the script whether or not it set them.
-constexpr uint32_t kTwoDCaps = 1u << 7 | 1u << 8;
+constexpr uint32_t kScissorCap = 1u << 7;
+constexpr uint32_t kTwoDCaps = kScissorCap | 1u << 8;
 
 // The 16-bit halves of a word that holds two values, low half first.
 uint16_t lowHalf(uint32_t word) { return static_cast<uint16_t>(word & 0xFFFFu); }
@@ -247,9 +248,15 @@ void JCWebGLRender::takeGLState() {
     glCullFace(s.m_nCullFace);
     glFrontFace(s.m_nFrontFace);
     glClearColor(s.m_vClearColor[0], s.m_vClearColor[1], s.m_vClearColor[2], s.m_vClearColor[3]);
-    if (s.m_bViewportSet) glViewport(s.m_vViewport[0], s.m_vViewport[1], s.m_vViewport[2], s.m_vViewport[3]);
-    if (s.m_bScissorSet) glScissor(s.m_vScissor[0], s.m_vScissor[1], s.m_vScissor[2], s.m_vScissor[3]);
     glBindFramebuffer(GL_FRAMEBUFFER, s.m_nFramebuffer);
+    // After the caps and the binding, which say where they lie and whether GL's scissor
+    // test cuts to the canvas.
+    if (s.m_bViewportSet || m_pLayer->canvasArea().m_bPartOfScreen) placeViewport();
+    if (cutToCanvas()) {
+        placeScissor();
+    } else if (s.m_bScissorSet) {
+        glScissor(s.m_vScissor[0], s.m_vScissor[1], s.m_vScissor[2], s.m_vScissor[3]);
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, s.m_nRenderbuffer);
     for (const TextureBinding& t : s.m_vTextures) {
         glActiveTexture(t.m_nUnit);
@@ -309,6 +316,55 @@ void JCWebGLRender::giveGLStateBack() {
     if (m_pLayer != nullptr && m_pLayer->getGLStateHolder() == this) m_pLayer->setGLStateHolder(nullptr);
 }
 
+bool JCWebGLRender::onCanvas() const { return m_kState.m_nFramebuffer == m_nDefaultFramebuffer; }
+
+bool JCWebGLRender::cutToCanvas() const { return onCanvas() && m_pLayer->canvasArea().m_bPartOfScreen; }
+
+void JCWebGLRender::placeViewport() {
+    const WebGLRenderingContext::CanvasArea& canvas = m_pLayer->canvasArea();
+    const ScriptState& s = m_kState;
+    // A viewport never set is the canvas's, as WebGL's first one.
+    const GLint x = s.m_bViewportSet ? s.m_vViewport[0] : 0, y = s.m_bViewportSet ? s.m_vViewport[1] : 0;
+    const GLsizei w = s.m_bViewportSet ? s.m_vViewport[2] : canvas.m_nWidth,
+                  h = s.m_bViewportSet ? s.m_vViewport[3] : canvas.m_nHeight;
+    if (onCanvas()) {
+        m_pLayer->viewport(canvas.m_nX + x, canvas.m_nY + y, w, h);
+    } else {
+        m_pLayer->viewport(x, y, w, h);
+    }
+}
+
+void JCWebGLRender::placeScissor() {
+    const ScriptState& s = m_kState;
+    const bool test = (s.m_nCaps & kScissorCap) != 0;
+    if (!cutToCanvas()) {
+        if (s.m_bScissorSet) m_pLayer->scissor(s.m_vScissor[0], s.m_vScissor[1], s.m_vScissor[2], s.m_vScissor[3]);
+        if (test) {
+            m_pLayer->enable(GL_SCISSOR_TEST);
+        } else {
+            m_pLayer->disable(GL_SCISSOR_TEST);
+        }
+        return;
+    }
+    // GL's scissor test stays on, its box the canvas, or the part of the script's box
+    // (never set: the canvas's size) that lies in it.
+    const WebGLRenderingContext::CanvasArea& canvas = m_pLayer->canvasArea();
+    int64_t x0 = canvas.m_nX, y0 = canvas.m_nY;
+    int64_t x1 = x0 + canvas.m_nWidth, y1 = y0 + canvas.m_nHeight;
+    if (test && s.m_bScissorSet) {
+        const int64_t bx = x0 + s.m_vScissor[0], by = y0 + s.m_vScissor[1];
+        const int64_t bw = std::max(0, s.m_vScissor[2]), bh = std::max(0, s.m_vScissor[3]);
+        const int64_t left = std::clamp(bx, x0, x1), bottom = std::clamp(by, y0, y1);
+        x1 = std::clamp(bx + bw, left, x1);
+        y1 = std::clamp(by + bh, bottom, y1);
+        x0 = left;
+        y0 = bottom;
+    }
+    m_pLayer->scissor(static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0),
+                      static_cast<GLsizei>(y1 - y0));
+    m_pLayer->enable(GL_SCISSOR_TEST);
+}
+
 void JCWebGLRender::needDepthStencilForDraw() {
     if ((m_kState.m_nCaps & kDepthStencilTestCaps) != 0 && m_kState.m_nFramebuffer == m_nDefaultFramebuffer) {
         m_pLayer->needViewDepthStencil();
@@ -345,9 +401,9 @@ void JCWebGLRender::setIosViewport() {
         const GLint v[4] = {static_cast<GLint>(m_kSavedViewport.x), static_cast<GLint>(m_kSavedViewport.y),
                             static_cast<GLsizei>(m_kSavedViewport.width),
                             static_cast<GLsizei>(m_kSavedViewport.height)};
-        glViewport(v[0], v[1], v[2], v[3]);
         std::copy(v, v + 4, m_kState.m_vViewport);
         m_kState.m_bViewportSet = true;
+        placeViewport();
     }
 }
 
@@ -447,8 +503,10 @@ void JCWebGLRender::deleteObject(int32_t id, int kind) {
         m_pLayer->deleteTexture(name);
         break;
     case kFramebuffer:
-        if (m_kState.m_nFramebuffer == name) m_kState.m_nFramebuffer = m_nDefaultFramebuffer;
         m_pLayer->deleteFramebuffer(name);
+        // GL falls back to its framebuffer 0, which is not the view's: as WebGL does, the
+        // canvas's is bound instead.
+        if (m_kState.m_nFramebuffer == name) bindFramebuffer(m_nDefaultFramebuffer);
         break;
     case kRenderbuffer:
         if (m_kState.m_nRenderbuffer == name) m_kState.m_nRenderbuffer = 0;
@@ -750,16 +808,24 @@ bool JCWebGLRender::_bindAttribLocation(JCCmdReader& r) {
 bool JCWebGLRender::_disable(JCCmdReader& r) {
     const GLenum cap = r.u();
     if (!known(r, "cap", cap, isCap(cap))) return true;
-    m_pLayer->disable(cap);
     noteCap(cap, false);
+    if (cap == GL_SCISSOR_TEST && cutToCanvas()) {
+        placeScissor();
+    } else {
+        m_pLayer->disable(cap);
+    }
     return true;
 }
 
 bool JCWebGLRender::_enable(JCCmdReader& r) {
     const GLenum cap = r.u();
     if (!known(r, "cap", cap, isCap(cap))) return true;
-    m_pLayer->enable(cap);
     noteCap(cap, true);
+    if (cap == GL_SCISSOR_TEST && cutToCanvas()) {
+        placeScissor();
+    } else {
+        m_pLayer->enable(cap);
+    }
     return true;
 }
 
@@ -775,15 +841,13 @@ bool JCWebGLRender::_colorMask(JCCmdReader& r) {
 bool JCWebGLRender::_viewport(JCCmdReader& r) {
     const uint32_t xY = r.u(), widthHeight = r.u();
     const uint16_t x = lowHalf(xY), y = highHalf(xY), w = lowHalf(widthHeight), h = highHalf(widthHeight);
-    m_pLayer->viewport(x, y, w, h);
     m_kState.m_bViewportSet = true;
     m_kState.m_vViewport[0] = x;
     m_kState.m_vViewport[1] = y;
     m_kState.m_vViewport[2] = w;
     m_kState.m_vViewport[3] = h;
-    if (static_cast<GLuint>(m_pLayer->getParameter(GL_FRAMEBUFFER_BINDING)) == m_nDefaultFramebuffer) {
-        m_kSavedViewport.setTo(x, y, w, h);
-    }
+    placeViewport();
+    if (onCanvas()) m_kSavedViewport.setTo(x, y, w, h);
     return true;
 }
 
@@ -900,9 +964,13 @@ bool JCWebGLRender::_stencilOp(JCCmdReader& r) {
 bool JCWebGLRender::_scissor(JCCmdReader& r) {
     GLint box[4];
     r.read(box);
-    m_pLayer->scissor(box[0], box[1], box[2], box[3]);
     m_kState.m_bScissorSet = true;
     std::copy(box, box + 4, m_kState.m_vScissor);
+    if (cutToCanvas()) {
+        placeScissor();
+    } else {
+        m_pLayer->scissor(box[0], box[1], box[2], box[3]);
+    }
     return true;
 }
 
@@ -1004,13 +1072,23 @@ bool JCWebGLRender::_bindFramebuffer(JCCmdReader& r) {
     if (!known(r, "target", target, target == GL_FRAMEBUFFER)) return true;
     const GLuint name = mapID(id);
     if (id == 0 || name == 0) {
-        m_pLayer->bindFramebuffer(target, m_nDefaultFramebuffer);
-        if (target == GL_FRAMEBUFFER) m_kState.m_nFramebuffer = m_nDefaultFramebuffer;
+        bindFramebuffer(m_nDefaultFramebuffer);
     } else if (name != JCIDGenerator::kNone) {
-        m_pLayer->bindFramebuffer(target, name);
-        if (target == GL_FRAMEBUFFER) m_kState.m_nFramebuffer = name;
+        bindFramebuffer(name);
     }
     return true;
+}
+
+void JCWebGLRender::bindFramebuffer(GLuint name) {
+    const bool wasOnCanvas = onCanvas();
+    m_pLayer->bindFramebuffer(GL_FRAMEBUFFER, name);
+    m_kState.m_nFramebuffer = name;
+    // Framebuffer 0 counts from the canvas's corner: the viewport and the scissor box
+    // move as the binding goes to it or leaves it.
+    if (onCanvas() != wasOnCanvas && m_pLayer->canvasArea().m_bPartOfScreen) {
+        placeViewport();
+        placeScissor();
+    }
 }
 
 bool JCWebGLRender::_framebufferTexture2D(JCCmdReader& r) {

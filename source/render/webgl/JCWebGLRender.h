@@ -22,6 +22,15 @@
 // line) attribute pointers without an array buffer, draws from arrays that run past
 // their buffers and element draws without an element buffer or past its end.
 //
+// Framebuffer 0 is the screen canvas, which may be part of the screen: a game whose
+// orientations exclude the screen's shape gets a smaller canvas at the screen's top
+// left. Viewports and scissor boxes the script sets on framebuffer 0 count from the
+// canvas's bottom left corner, and while the canvas is not the whole screen GL's scissor
+// test stays on over it, so that clears and draws stay inside it. The script's state
+// copy keeps them as the script gave them; GL gets them moved when they are set, at a
+// switch of contexts and when the binding goes to framebuffer 0 or leaves it, so that no
+// draw pays for it.
+//
 // GL is shared with the 2D renderer, which draws on a baseline state of its own: blend
 // on with premultiplied alpha; no depth, cull, scissor or stencil test; full colour,
 // depth and stencil write masks; the view's framebuffer; no program, buffers or
@@ -143,6 +152,21 @@ private:
     bool attribsFit(int64_t vertices, const char* call) const;
     // Before a draw: a depth or stencil test of the view needs the view's buffers on.
     void needDepthStencilForDraw();
+
+    // ---- Framebuffer 0, the screen canvas (WebGLRenderingContext::CanvasArea) ----
+    // Whether the script's framebuffer 0 (the view's) is bound.
+    bool onCanvas() const;
+    // Whether GL's scissor test cuts the drawing to the canvas: framebuffer 0 is bound
+    // and the canvas is part of the screen.
+    bool cutToCanvas() const;
+    // Gives GL the script's viewport, on framebuffer 0 from the canvas's corner.
+    void placeViewport();
+    // Gives GL the script's scissor test and box: while cutting to the canvas, the test
+    // is on and the box the part of the script's that lies in the canvas.
+    void placeScissor();
+    // Binds a GL framebuffer for the script; the viewport and scissor box move as
+    // framebuffer 0 is bound or left.
+    void bindFramebuffer(GLuint name);
     // Keeps a copy of the bytes bufferData gives an element buffer (zeros for null data),
     // so that drawElements can check its indices; the buffer bound to another target is
     // forgotten.

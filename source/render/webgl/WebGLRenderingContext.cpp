@@ -338,6 +338,10 @@ GLint WebGLRenderingContext::getParameter(GLenum name) {
     return value;
 }
 
+void WebGLRenderingContext::setCanvasArea(int width, int height, int screenWidth, int screenHeight) {
+    m_kCanvasArea = {0, screenHeight - height, width, height, width != screenWidth || height != screenHeight};
+}
+
 void WebGLRenderingContext::releaseGLState() {
     if (m_pGLStateHolder != nullptr) m_pGLStateHolder->giveGLStateBack();
     m_pGLStateHolder = nullptr;

@@ -85,6 +85,23 @@ public:
     void setViewDepthStencil(JCDepthStencilDetach* keeper) { m_pViewDepthStencil = keeper; }
     void needViewDepthStencil();
 
+    // ---- Framebuffer 0: the screen canvas (render thread) ----
+    // The screen canvas's rectangle in the view's framebuffer, in GL's pixels (rows from
+    // the bottom). Framebuffer 0 of every context stands for it: viewports and scissor
+    // boxes count from its bottom left corner, and while it is not the whole screen,
+    // nothing outside it is drawn.
+    struct CanvasArea {
+        GLint m_nX = 0;
+        GLint m_nY = 0;
+        GLsizei m_nWidth = 0;
+        GLsizei m_nHeight = 0;
+        bool m_bPartOfScreen = false;  // it is not the whole screen
+    };
+    // At the start of every frame: the canvas of width x height lies at the top left of
+    // the screen of screenWidth x screenHeight.
+    void setCanvasArea(int width, int height, int screenWidth, int screenHeight);
+    const CanvasArea& canvasArea() const { return m_kCanvasArea; }
+
     JCWebGLRender* getGLStateHolder() const { return m_pGLStateHolder; }
     void setGLStateHolder(JCWebGLRender* holder) { m_pGLStateHolder = holder; }
     // Puts the baseline back when a context holds GL: other drawing follows.
@@ -239,6 +256,7 @@ private:
     WebGLElementIndices m_kElementIndices;
     bool m_bLastFillScratch = false;
     JCWebGLRender* m_pGLStateHolder = nullptr;
+    CanvasArea m_kCanvasArea;
     JCDepthStencilDetach* m_pViewDepthStencil = nullptr;
     size_t m_nLastFillBytes = 0;
     std::mutex m_kPendingLock;

@@ -344,6 +344,20 @@ TEST_F(JCWebGLRenderGl, FramebufferZeroIsTheViewsFramebufferAndItsViewportIsRepl
     EXPECT_EQ(viewport[3], 10);
 }
 
+// Deleting the framebuffer bound binds framebuffer 0, the view's, as WebGL does: GL by
+// itself would fall back to its own 0, which is not the view's, and the clear after it
+// would reach no pixel of the view.
+TEST_F(JCWebGLRenderGl, DeletingTheBoundFramebufferBindsTheViews) {
+    const GLuint view = static_cast<GLuint>(boundFramebuffer());
+    CmdRecords r{kGl};
+    r.cmd(JCWebGLCmd::createFramebuffer).i(4).cmd(JCWebGLCmd::bindFramebuffer).i(GL_FRAMEBUFFER).i(4);
+    r.cmd(JCWebGLCmd::deleteFramebuffer).i(4);
+    clearTo(r, 1.f, 0.f, 0.f);
+    play(r);
+    EXPECT_EQ(static_cast<GLuint>(boundFramebuffer()), view);
+    EXPECT_EQ(pixel(3, 3), kRed);
+}
+
 TEST_F(JCWebGLRenderGl, DeletingTwiceDeletesTheGLObjectOnce) {
     CmdRecords r{kGl};
     r.cmd(JCWebGLCmd::createTexture).i(2);

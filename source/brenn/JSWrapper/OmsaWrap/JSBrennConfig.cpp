@@ -257,13 +257,19 @@ bool JSBrennConfig::getTouchMode() { return JSInput::getInstance()->getTouchMode
 
 void JSBrennConfig::setScreenOrientation(int code) {
     if (code > 10) return;
-    const int width = g_nInnerWidth.load();
-    const int height = g_nInnerHeight.load();
-    const int big = std::max(width, height);
-    const int small = std::min(width, height);
-    const bool landscape = code == 0 || code == 6 || code == 8;
-    g_nInnerWidth.store(landscape ? big : small);
-    g_nInnerHeight.store(landscape ? small : big);
+    int width = g_nInnerWidth.load();
+    int height = g_nInnerHeight.load();
+    // A screen that does not turn gives the canvas that fits it; else the canvas turns:
+    // landscape for 0, 6 and 8, portrait for the other codes.
+    if (!platformBridge().turnedCanvas(code, width, height)) {
+        const int big = std::max(width, height);
+        const int small = std::min(width, height);
+        const bool landscape = code == 0 || code == 6 || code == 8;
+        width = landscape ? big : small;
+        height = landscape ? small : big;
+    }
+    g_nInnerWidth.store(width);
+    g_nInnerHeight.store(height);
     g_bGLCanvasSizeChanged.store(true);
     // The host applies it on the main thread: the allowed orientations, the frame and
     // the device's turn.

@@ -179,7 +179,48 @@ function carriedScene(leaveFramebuffer) {
         }
     };
 }
-var RUNTIME_SCENES = { carried: carriedScene(false), carried_fb: carriedScene(true) };
+// "canvas" draws on framebuffer 0 by the canvas's own size, wherever the canvas lies on
+// the screen: its whole canvas cleared blue, then, under a scissor on its bottom left
+// quarter, its own framebuffer's texture cleared green and the canvas cleared red, then,
+// through a viewport on the canvas's top right quarter, that texture (the textured
+// program draws the middle half of the viewport).
+function canvasScene() {
+    return {
+        setup: function (gl) {
+            openState(gl);
+            var s = { tex: textureProgram(gl), quad: sceneBuffer(gl, QUAD), green: nearestTexture(gl, 4),
+                      fb: gl.createFramebuffer() };
+            gl.bindFramebuffer(GLC.FRAMEBUFFER, s.fb);
+            gl.framebufferTexture2D(GLC.FRAMEBUFFER, GLC.COLOR_ATTACHMENT0, GLC.TEXTURE_2D, s.green, 0);
+            gl.bindFramebuffer(GLC.FRAMEBUFFER, null);
+            return s;
+        },
+        draw: function (gl, s) {
+            var W = getInnerWidth(), H = getInnerHeight();
+            openState(gl);
+            gl.viewport(0, 0, W, H);
+            gl.clearColor(0, 0, 1, 1);
+            gl.clear(GLC.COLOR_BUFFER_BIT);
+            gl.enable(GLC.SCISSOR_TEST);
+            gl.scissor(0, 0, W / 2, H / 2);
+            gl.bindFramebuffer(GLC.FRAMEBUFFER, s.fb);
+            gl.clearColor(0, 0.8, 0.2, 1);
+            gl.clear(GLC.COLOR_BUFFER_BIT);
+            gl.bindFramebuffer(GLC.FRAMEBUFFER, null);
+            gl.clearColor(1, 0, 0, 1);
+            gl.clear(GLC.COLOR_BUFFER_BIT);
+            gl.disable(GLC.SCISSOR_TEST);
+            gl.viewport(W / 2, H / 2, W / 2, H / 2);
+            gl.useProgram(s.tex.program);
+            gl.activeTexture(GLC.TEXTURE0);
+            gl.bindTexture(GLC.TEXTURE_2D, s.green);
+            gl.uniform1i(s.tex.tex, 0);
+            gl.uniform4f(s.tex.add, 0, 0, 0, 0);
+            drawWith(gl, s.tex, s.quad, 6);
+        }
+    };
+}
+var RUNTIME_SCENES = { carried: carriedScene(false), carried_fb: carriedScene(true), canvas: canvasScene() };
 
 // A 2D screen canvas drawn after the WebGL scene in every frame once show2D() was
 // called: the right half filled, a render-target canvas drawn on it, and a fill inside a
