@@ -203,6 +203,10 @@ protected:
 TEST_F(CommandStreamTest, EveryGenerationBeginsWithTheStartRecord) {
     startEngine("frameloop");
     recordDispatch();
+    // Past the first generation's start record: a record of its own has gone over after it.
+    eval("window.bf = new ArrayBuffer(64); new Int32Array(bf).set([16, 1, 0, 1]);");
+    bindArea("bf");
+    ASSERT_TRUE(m_kLog.waitFor("1:note 1"));
     for (int generation = 0; generation < 2; ++generation) {
         const size_t before = m_kLog.size();
         reload();
