@@ -1,5 +1,7 @@
 // Compiled into every program of an AddressSanitizer build (see the top CMakeLists.txt):
-// the options the runtime starts from, before ASAN_OPTIONS, which still overrides them.
+// the options the runtime starts from, before ASAN_OPTIONS, which still overrides them,
+// and the leaks its check at exit passes over, those of cmake/lsan.supp (the web engine's
+// libraries keep memory to the process's end), to which LSAN_OPTIONS can only add.
 //
 // intercept_tls_get_addr=0: this clang's runtime guesses a dynamic TLS block's bounds from
 // a header older C libraries put before it. On this one the guess reads the allocator's
@@ -18,4 +20,12 @@
 extern "C" __attribute__((visibility("default"), used, no_sanitize("address", "undefined"))) const char*
 __asan_default_options() {
     return "intercept_tls_get_addr=0" OMSA_ASAN_MORE_OPTIONS;
+}
+
+// The text of cmake/lsan.supp, which the build makes into a string literal.
+extern "C" __attribute__((visibility("default"), used, no_sanitize("address", "undefined"))) const char*
+__lsan_default_suppressions() {
+    return
+#include "LsanSuppressions.inc"
+        ;
 }

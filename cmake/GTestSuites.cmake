@@ -8,11 +8,9 @@
 # instead (--gtest_filter=Suite.Test, named so): ctest spreads them over the cores and
 # no entry is the sum of a long suite.
 #
-# Variables: PROGRAM, OUTPUT, LABELS, EACH_TEST (suite names separated by commas) and
-# LSAN_SUPPRESSIONS.
+# Variables: PROGRAM, OUTPUT, LABELS and EACH_TEST (suite names separated by commas).
 # Every test runs with ALSOFT_DRIVERS=null: the engines open the sound device, and tests
-# hear nothing and need no sound server. LeakSanitizer reads the suppressions of the web
-# engine's libraries (tests/lsan.supp).
+# hear nothing and need no sound server.
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
@@ -27,7 +25,7 @@ endif()
 string(REGEX REPLACE "  # [^\n]*" "" listing "${listing}")
 string(REGEX MATCHALL "[^\n]+" lines "${listing}")
 string(REPLACE "," ";" each_test "${EACH_TEST}")
-set(properties "LABELS [==[${LABELS}]==] ENVIRONMENT [==[ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${LSAN_SUPPRESSIONS}]==]")
+set(properties "LABELS [==[${LABELS}]==] ENVIRONMENT [==[ALSOFT_DRIVERS=null]==]")
 set(script "")
 set(suite "")
 foreach(line IN LISTS lines)

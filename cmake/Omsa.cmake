@@ -66,7 +66,7 @@ function(omsa_test name dir)
   string(REPLACE ";" "," each_test "${ARG_EACH_TEST}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUTPUT=${suites}
-            -D LABELS=${ARG_LABELS} -D EACH_TEST=${each_test} -D LSAN_SUPPRESSIONS=${CMAKE_SOURCE_DIR}/tests/lsan.supp
+            -D LABELS=${ARG_LABELS} -D EACH_TEST=${each_test}
             -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
     BYPRODUCTS ${suites} VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)

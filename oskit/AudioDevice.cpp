@@ -29,10 +29,13 @@ const ALCint kSilentAttributes[] = {
 // The silent output: an OpenAL Soft loopback device, given its format by a context of its
 // own that lives as long as it (a loopback device has no format, and cannot be mixed,
 // before its first context), and mixed by a thread of its own: every 10 ms of its clock
-// it mixes the frames due since it started (at most a second's worth at once, should the
-// process have been stopped), and throws them away. A pass mixes in chunks of a
-// hundredth of a second, the last one as short as what is left. A context is made on it
-// under the mixing lock, since making one sets the device's format again.
+// it mixes the frames due since the output opened (at most a second's worth at once,
+// should the process have been stopped), and throws them away. A pass mixes in chunks of
+// a hundredth of a second, the last one as short as what is left. A context is made on
+// it under the mixing lock, since making one sets the device's format again, and starts
+// at the output's present: the frames that came due until it was made (the thread
+// waiting for the lock meanwhile) are mixed before the caller has it, so that none of
+// that time is played by the first sound of the new context.
 class SilentOutput {
 public:
     static constexpr int64_t kChunk = kSilentRate / 100;
@@ -74,30 +77,39 @@ public:
     ALCdevice* device() const { return m_pDevice; }
     ALCcontext* createContext() {
         std::lock_guard<std::mutex> lock(m_kMixing);
-        return alcCreateContext(m_pDevice, kSilentAttributes);
+        ALCcontext* context = alcCreateContext(m_pDevice, kSilentAttributes);
+        mixDue();
+        return context;
     }
 
 private:
     SilentOutput(ALCdevice* device, ALCcontext* own, std::shared_ptr<Clock> clock)
-        : m_pDevice(device), m_pOwnContext(own), m_pClock(std::move(clock)), m_kThread([this] { run(); }) {}
+        : m_pDevice(device),
+          m_pOwnContext(own),
+          m_pClock(std::move(clock)),
+          m_tmStart(m_pClock->now()),
+          m_vMix(static_cast<size_t>(kChunk) * 2),
+          m_kThread([this] { run(); }) {}
+
+    // Mixes the frames due by the clock's time; m_kMixing held.
+    void mixDue() {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(m_pClock->now() - m_tmStart);
+        const int64_t due = elapsed.count() * kSilentRate / 1000000;
+        m_nMixed = std::max(m_nMixed, due - kSilentRate);
+        while (m_nMixed < due) {
+            const int64_t frames = std::min(kChunk, due - m_nMixed);
+            alcRenderSamplesSOFT(m_pDevice, m_vMix.data(), static_cast<ALCsizei>(frames));
+            m_nMixed += frames;
+        }
+    }
 
     void run() {
-        std::vector<int16_t> mix(static_cast<size_t>(kChunk) * 2);
-        const Clock::time_point start = m_pClock->now();
-        int64_t mixed = 0;
         std::unique_lock<std::mutex> lock(m_kLock);
         while (!m_bStop) {
             lock.unlock();
-            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(m_pClock->now() - start);
-            const int64_t due = elapsed.count() * kSilentRate / 1000000;
-            mixed = std::max(mixed, due - kSilentRate);
             {
                 std::lock_guard<std::mutex> mixing(m_kMixing);
-                while (mixed < due) {
-                    const int64_t frames = std::min(kChunk, due - mixed);
-                    alcRenderSamplesSOFT(m_pDevice, mix.data(), static_cast<ALCsizei>(frames));
-                    mixed += frames;
-                }
+                mixDue();
             }
             lock.lock();
             if (m_bStop) break;
@@ -108,7 +120,10 @@ private:
     ALCdevice* const m_pDevice;
     ALCcontext* const m_pOwnContext;
     const std::shared_ptr<Clock> m_pClock;
+    const Clock::time_point m_tmStart;  // when the output opened
     std::mutex m_kMixing;
+    std::vector<int16_t> m_vMix;  // guarded by m_kMixing
+    int64_t m_nMixed = 0;         // guarded by m_kMixing: frames mixed since the output opened
     std::mutex m_kLock;
     std::condition_variable m_kChanged;
     bool m_bStop = false;  // guarded by m_kLock

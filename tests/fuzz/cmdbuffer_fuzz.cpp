@@ -22,11 +22,6 @@
 
 using omsa_fuzz::check;
 
-// JavaScriptCore keeps the pointers to many blocks it allocates in memory of its own,
-// which the leak check does not search: it would call them lost at any moment. The
-// engine's code is checked as usual (a block it loses has its own frame on top).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjavascriptcoregtk\n"; }
-
 namespace {
 
 constexpr int kSlots = 4;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "oskit/Clock.h"
@@ -56,6 +57,14 @@ public:
         m_bParked = false;
     }
 
+    // Moves the clock's time on while the mixing thread waits past the limit, as when the
+    // thread is held up (by the lock a context is being made under, say): it mixes nothing
+    // meanwhile.
+    void holdUp(duration held) {
+        std::lock_guard<std::mutex> own(m_kLock);
+        m_tmNow += held;
+    }
+
     // Lets the clock run to limit and waits until the mixing thread has mixed what is due
     // by then and waits past it; false when it did not within the give-up time.
     bool runTo(time_point limit) {
@@ -87,7 +96,8 @@ private:
     std::mutex* m_pWaiterMutex = nullptr;          // guarded by m_kLock
 };
 
-class SilentOutputTest : public testing::Test {
+// The time the output's thread was held up before the sound's context was made.
+class SilentOutputTest : public testing::TestWithParam<std::chrono::milliseconds> {
 protected:
     static void SetUpTestSuite() {
         static omsa_test::TempDir s_kConf;
@@ -110,10 +120,12 @@ protected:
     ALuint m_nSource = 0;
 };
 
-// A 300 ms sound on the silent output whose thread wakes 1.3 ms late each time (so that
-// no pass falls on a whole chunk): at every point the clock is stopped, the sound has
-// played the frames due by the clock's time, and it has ended once 300 ms have passed.
-TEST_F(SilentOutputTest, MixesTheFramesDueSoASoundEndsAfterItsLength) {
+// A 300 ms sound on a fresh silent output whose thread wakes 1.3 ms late each time (so
+// that no pass falls on a whole chunk): at every point the clock is stopped, the sound has
+// played the frames due since it started by the clock's time, and it has ended once 300 ms
+// have passed. Also when the output's thread was held up before the sound's context was
+// made: that time, mixed late, is not played by the sound.
+TEST_P(SilentOutputTest, MixesTheFramesDueSoASoundEndsAfterItsLength) {
     constexpr int kRate = 44100;
     auto clock = std::make_shared<MixerClock>(1300us);
     oskit::AudioDevice::setSilentClock(clock);
@@ -121,6 +133,8 @@ TEST_F(SilentOutputTest, MixesTheFramesDueSoASoundEndsAfterItsLength) {
     ASSERT_NE(m_pDevice, nullptr);
     // The output's first pass, at time 0, mixes nothing.
     ASSERT_TRUE(clock->runTo(oskit::Clock::time_point{}));
+    clock->holdUp(GetParam());
+    const oskit::Clock::time_point played = clock->now();
     m_pContext = oskit::AudioDevice::createContext(m_pDevice.get());
     ASSERT_NE(m_pContext, nullptr);
     ASSERT_TRUE(alcMakeContextCurrent(m_pContext));
@@ -134,8 +148,8 @@ TEST_F(SilentOutputTest, MixesTheFramesDueSoASoundEndsAfterItsLength) {
 
     for (const auto limit : {50ms, 100ms, 250ms, 290ms}) {
         SCOPED_TRACE(limit.count());
-        ASSERT_TRUE(clock->runTo(oskit::Clock::time_point(limit)));
-        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(clock->now().time_since_epoch());
+        ASSERT_TRUE(clock->runTo(played + limit));
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(clock->now() - played);
         const int64_t due = elapsed.count() * kRate / 1000000;
         ALint state = 0, offset = 0;
         alGetSourcei(m_nSource, AL_SOURCE_STATE, &state);
@@ -144,12 +158,17 @@ TEST_F(SilentOutputTest, MixesTheFramesDueSoASoundEndsAfterItsLength) {
         EXPECT_NEAR(offset, due, 64) << "played " << offset << " frames of the " << due << " due by " << elapsed.count()
                                      << " us";
     }
-    ASSERT_TRUE(clock->runTo(oskit::Clock::time_point(315ms)));
+    ASSERT_TRUE(clock->runTo(played + 315ms));
     ALint state = 0;
     alGetSourcei(m_nSource, AL_SOURCE_STATE, &state);
-    EXPECT_EQ(state, AL_STOPPED)
-        << "the 300 ms sound still plays at "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(clock->now().time_since_epoch()).count() << " ms";
+    EXPECT_EQ(state, AL_STOPPED) << "the 300 ms sound still plays "
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - played).count()
+                                 << " ms after its start";
 }
+
+INSTANTIATE_TEST_SUITE_P(HeldUp, SilentOutputTest, testing::Values(0ms, 100ms),
+                         [](const testing::TestParamInfo<std::chrono::milliseconds>& info) {
+                             return std::to_string(info.param.count()) + "ms";
+                         });
 
 }  // namespace OMSA_UNITY_ID

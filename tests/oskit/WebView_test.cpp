@@ -603,11 +603,12 @@ TEST_F(WebViewTest, OnlyWebPagesWithinTheBoundLoad) {
 // A program that loaded a page ends with a clean leak check also when nobody gave it the
 // sanitizer's options (a test program run by hand, outside make test): the web engine's
 // modules take dynamic TLS blocks that the sanitizer's bounds guess misplaces, and the
-// check then crashed at every such run. The program here is this one, running the first
-// page test alone with ASAN_OPTIONS unset.
-TEST(SanitizedExit, AProgramThatLoadedAPagePassesItsLeakCheckWithoutASAN_OPTIONS) {
+// check then crashed at every such run; and the memory the web engine's libraries keep
+// to the end was reported as leaked, the run ending with status 1. The program here is
+// this one, running the first page test alone with ASAN_OPTIONS and LSAN_OPTIONS unset.
+TEST(SanitizedExit, AProgramThatLoadedAPagePassesItsLeakCheckWithoutSanitizerOptions) {
     const omsa_test::RunResult run =
-        omsa_test::runToEnd("env -u ASAN_OPTIONS /proc/" + std::to_string(getpid()) +
+        omsa_test::runToEnd("env -u ASAN_OPTIONS -u LSAN_OPTIONS /proc/" + std::to_string(getpid()) +
                             "/exe --gtest_filter=WebViewTest.APageLoadsOverHTTPAndEveryNavigationIsRecorded");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.count("[  PASSED  ] 1 test."), 1u) << run.output;

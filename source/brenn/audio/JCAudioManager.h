@@ -68,7 +68,8 @@ public:
     void onMp3PlayEnd(uint64_t serial);
 
     // Any thread: the OpenAL context that sound effects play in; null until the first
-    // sound effect (or createOpenALContext) opened it, or when there is no sound device.
+    // sound effect's source or play (or createOpenALContext) opened it, or when there is
+    // no sound device.
     ALCcontext* getOpenALContext();
     // Script thread (or before it starts): opens the sound-effect player's device and
     // context now, once; null, logged, when there is no sound device.

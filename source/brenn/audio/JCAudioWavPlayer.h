@@ -42,8 +42,9 @@ public:
     // The pool stops growing at this many sources; then the oldest play is cut.
     static constexpr int kMaxSources = 256;
 
-    // The sound device is opened by open(), or by the first play: an engine that plays
-    // no sound effect keeps no device (and no mixing thread of OpenAL's).
+    // The sound device is opened by open() (a sound effect's source opens it as its clip
+    // loads), or by the first play: an engine that plays no sound effect keeps no device
+    // (and no mixing thread of OpenAL's).
     explicit JCAudioWavPlayer(JCFileResManager* fileResManager);
     // Plays into a context made by the caller (borrowed, current for the process).
     JCAudioWavPlayer(JCFileResManager* fileResManager, ALCcontext* context);

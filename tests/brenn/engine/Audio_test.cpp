@@ -33,7 +33,9 @@ protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
         // The sound effects' device lives for the process, with OpenAL's mixing thread.
-        m_kNothingLeftBehind.allowThreadsStartedBy([] { JCAudioManager::GetInstance()->createOpenALContext(); });
+        if (m_bOpenOutputFirst) {
+            m_kNothingLeftBehind.allowThreadsStartedBy([] { JCAudioManager::GetInstance()->createOpenALContext(); });
+        }
         m_sWave = omsa_test::waveBytes(22050, 1, 16, 0.1);
         m_sOgg = omsa_test::oggBytes(22050, 1, 0.1);
         m_sMp3 = omsa_test::mpegSilenceBytes(8, true);
@@ -74,6 +76,7 @@ protected:
     std::string url(const std::string& path) { return m_server.url(path); }
     std::string log() { return eval("log.join(' ')"); }
 
+    bool m_bOpenOutputFirst = true;
     std::string m_sWave, m_sOgg, m_sMp3, m_sLongMp3;
     std::atomic<int> m_nHits{0};
     omsa_test::LoopbackServer m_server;
@@ -85,6 +88,30 @@ TEST_F(AudioTest, APlayAskedBeforeTheBytesStartsOnArrivalAndEnds) {
     EXPECT_EQ(log(), "a:canplaythrough a:ended");
     EXPECT_EQ(m_nHits.load(), 1);
     EXPECT_EQ(eval("a.src"), url("/s/one.wav"));
+}
+
+// The sound output as a run finds it: closed until a sound effect needs it. The audio
+// manager keeps it open for the process once opened, so the suite sees it closed only in
+// a process of its own, as ctest runs every suite.
+class FirstSoundEffectTest : public AudioTest {
+protected:
+    FirstSoundEffectTest() { m_bOpenOutputFirst = false; }
+};
+
+// A sound effect's source opens the output while its clip loads: the first play of the
+// run starts the sound at once. It opened the output itself, and the sound ended late by
+// the tens of milliseconds that took (more on a loaded machine).
+TEST_F(FirstSoundEffectTest, ItsSourceOpensTheOutputBeforeTheFirstPlay) {
+    if (JCAudioManager::GetInstance()->getOpenALContext() != nullptr) {
+        GTEST_SKIP() << "an earlier test of this process opened the output";
+    }
+    m_kNothingLeftBehind.allowThreadsStartedBy(
+        [this] { eval("var a = audio('a', " + js(url("/s/first.wav")) + "); 0"); });
+    ASSERT_TRUE(evalUntil("log.indexOf('a:canplaythrough') >= 0")) << log();
+    EXPECT_NE(JCAudioManager::GetInstance()->getOpenALContext(), nullptr);
+    eval("a.play(); 0");
+    ASSERT_TRUE(evalUntil("log.indexOf('a:ended') >= 0")) << log();
+    EXPECT_EQ(log(), "a:canplaythrough a:ended");
 }
 
 TEST_F(AudioTest, ACachedClipNeedsNoDownload) {

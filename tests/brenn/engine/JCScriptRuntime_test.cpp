@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <initializer_list>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -111,6 +113,61 @@ TEST_F(EngineTest, ACanvasSizeChangeWithoutAResizeCallbackClearsTheFlag) {
     EXPECT_FALSE(omsa::g_bGLCanvasSizeChanged.load());
 }
 
+// What the recorders of a command stream test logged, written on the render thread as
+// each record is dispatched; the test reads it and waits for a record under the lock.
+struct DispatchLog {
+    std::mutex lock;
+    std::condition_variable grew;
+    Log entries;  // guarded by lock
+
+    // The entries, frame arguments dropped.
+    Log all() {
+        std::lock_guard<std::mutex> hold(lock);
+        Log copy = entries;
+        for (auto& entry : copy) entry = withoutFrame(entry);
+        return copy;
+    }
+    size_t size() {
+        std::lock_guard<std::mutex> hold(lock);
+        return entries.size();
+    }
+    // Waits until the render side has dispatched `entry` (frame argument dropped) as the
+    // entry at `from` or later.
+    bool waitFor(const std::string& entry, size_t from = 0) {
+        std::unique_lock<std::mutex> hold(lock);
+        return grew.wait_for(hold, omsa_test::kGiveUp, [&] {
+            for (size_t i = from; i < entries.size(); ++i) {
+                if (withoutFrame(entries[i]) == entry) return true;
+            }
+            return false;
+        });
+    }
+};
+
+// A recorder that logs into a DispatchLog's entries under its lock and wakes its waits.
+template <class Recorder>
+class Dispatched final : public Recorder {
+public:
+    template <class... Args>
+    explicit Dispatched(DispatchLog& log, Args&&... args) : Recorder(std::forward<Args>(args)...), m_kLog(log) {}
+    bool dispatchRenderCmd(omsa::JCMemClass& s, int frame) override {
+        DispatchLog& log = m_kLog;  // a record may delete this recorder
+        bool more = false;
+        {
+            std::lock_guard<std::mutex> hold(log.lock);
+            more = Recorder::dispatchRenderCmd(s, frame);
+        }
+        log.grew.notify_all();
+        return more;
+    }
+
+private:
+    DispatchLog& m_kLog;
+};
+
+// The script's records reach the render side with the frame handed over after them; a
+// test waits for the record itself (or, to see that nothing went over, for a record
+// written after), never for a number of frames.
 class CommandStreamTest : public EngineTest {
 protected:
     // Records what the render side dispatches: slot 0 the public records (a generation
@@ -118,16 +175,10 @@ protected:
     void recordDispatch() {
         onMain([this] {
             auto& table = render()->getCmdDispathManager();
-            table.pushCmdDispaths(0, std::make_unique<omsa_test::RecordLog>(m_log));
-            table.pushCmdDispaths(1, std::make_unique<omsa::test::RecordingDispatch>(1, m_log));
+            table.pushCmdDispaths(0, std::make_unique<Dispatched<omsa_test::RecordLog>>(m_kLog, m_kLog.entries));
+            table.pushCmdDispaths(
+                1, std::make_unique<Dispatched<omsa::test::RecordingDispatch>>(m_kLog, 1, m_kLog.entries));
         });
-    }
-
-    Log log() {
-        Log copy;
-        onMain([&] { copy = m_log; });
-        for (auto& entry : copy) entry = withoutFrame(entry);
-        return copy;
     }
 
     // Binds the script's global `name` as the shared command area; the runtime's view
@@ -139,18 +190,30 @@ protected:
         });
     }
 
-    Log m_log;  // main thread only
+    // Waits until a frame update has run, flushing the area bound now, and the test's
+    // next post to the script thread comes after it.
+    void oneMoreDraw() {
+        const int draws = std::stoi(eval("window.draws"));
+        ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws)));
+    }
+
+    DispatchLog m_kLog;
 };
 
 TEST_F(CommandStreamTest, EveryGenerationBeginsWithTheStartRecord) {
     startEngine("frameloop");
     recordDispatch();
-    reload();
-    ASSERT_TRUE(evalUntil("window.draws >= 3"));
-    reload();
-    ASSERT_TRUE(evalUntil("window.draws >= 3"));
+    // Past the first generation's start record: a record of its own has gone over after it.
+    eval("window.bf = new ArrayBuffer(64); new Int32Array(bf).set([16, 1, 0, 1]);");
+    bindArea("bf");
+    ASSERT_TRUE(m_kLog.waitFor("1:note 1"));
+    for (int generation = 0; generation < 2; ++generation) {
+        const size_t before = m_kLog.size();
+        reload();
+        ASSERT_TRUE(m_kLog.waitFor("0:0", before)) << generation;
+    }
     // The frames of these scripts carry no commands of their own.
-    const Log seen = log();
+    const Log seen = m_kLog.all();
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (Log{"0:0", "0:0"}));
 }
@@ -158,13 +221,14 @@ TEST_F(CommandStreamTest, EveryGenerationBeginsWithTheStartRecord) {
 TEST_F(CommandStreamTest, TheScriptsCommandsFollowTheStartRecordInItsFrame) {
     startEngine("frameloop");
     recordDispatch();
+    const size_t before = m_kLog.size();
     reload();
     // One record [1][0][77] written by the script into its shared area.
     eval("window.bf = new ArrayBuffer(64); (function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 77; })(new Int32Array(bf));");
     EXPECT_EQ(bindArea("bf").second, 64);
     ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));  // flushed: rewound to empty
-    ASSERT_TRUE(evalUntil("window.draws >= 3"));
-    const Log seen = log();
+    ASSERT_TRUE(m_kLog.waitFor("1:note 77", before));
+    const Log seen = m_kLog.all();
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (Log{"0:0", "1:note 77"}));
 }
@@ -182,9 +246,14 @@ TEST_F(CommandStreamTest, AFillPositionBeyondTheAreaOrATinyAreaAppendsNothing) {
 
     eval("window.tiny = new ArrayBuffer(2);");
     EXPECT_EQ(bindArea("tiny").second, 2);
-    const int draws = std::stoi(eval("window.draws"));
-    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
-    for (const auto& entry : log()) EXPECT_EQ(entry.rfind("1:", 0), std::string::npos) << entry;
+    ASSERT_NO_FATAL_FAILURE(oneMoreDraw());
+    // A record through an area of the right size goes over after whatever the two sent.
+    eval("window.bf = new ArrayBuffer(64); new Int32Array(bf).set([16, 1, 0, 6]);");
+    bindArea("bf");
+    ASSERT_TRUE(m_kLog.waitFor("1:note 6"));
+    for (const auto& entry : m_kLog.all()) {
+        if (entry != "1:note 6") EXPECT_EQ(entry.rfind("1:", 0), std::string::npos) << entry;
+    }
 }
 
 TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
@@ -199,12 +268,7 @@ TEST_F(CommandStreamTest, ARefusedValueKeepsTheAreaBoundBefore) {
     EXPECT_EQ(after, bound);
     eval("(function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 9; })(new Int32Array(window.bf));");
     ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
-    // The record left with the frame being handed over; two frames later the render side
-    // has taken and dispatched it.
-    const int draws = std::stoi(eval("window.draws"));
-    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
-    const Log seen = log();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "1:note 9"), seen.end());
+    EXPECT_TRUE(m_kLog.waitFor("1:note 9"));
 }
 
 // The areas are used through the pointer taken when they are named: a buffer whose length
@@ -242,10 +306,7 @@ TEST_F(CommandStreamTest, ABufferWhoseLengthCanChangeIsRefusedForEitherArea) {
     // The area bound before still carries the records.
     eval("(function (v) { v[0] = 16; v[1] = 1; v[2] = 0; v[3] = 3; })(new Int32Array(window.bf));");
     ASSERT_TRUE(evalUntil("new Int32Array(window.bf)[0] === 4"));
-    const int draws = std::stoi(eval("window.draws"));
-    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
-    const Log seen = log();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "1:note 3"), seen.end());
+    EXPECT_TRUE(m_kLog.waitFor("1:note 3"));
 }
 
 TEST_F(CommandStreamTest, WithoutTheTypedArrayInterfaceTheAreaIsCopiedAndTheScriptRewindsIt) {
@@ -256,12 +317,13 @@ TEST_F(CommandStreamTest, WithoutTheTypedArrayInterfaceTheAreaIsCopiedAndTheScri
          "brenn.bf = { initPos: function (n) { window.bf[0] = n; window.rewound = (window.rewound | 0) + 1; } };");
     EXPECT_EQ(bindArea("bf").second, omsa::JCScriptRuntime::kSharedCmdBufferSize);
     ASSERT_TRUE(evalUntil("window.rewound === 1 && window.bf[0] === 4"));
-    const int draws = std::stoi(eval("window.draws"));
-    ASSERT_TRUE(evalUntil("window.draws > " + std::to_string(draws + 2)));
-    // The record went over once; later flushes find the area empty.
-    const Log seen = log();
+    ASSERT_NO_FATAL_FAILURE(oneMoreDraw());
+    // The record went over once: the flushes until the next record found the area empty.
+    eval("bf[0] = 16; bf[3] = 56;");
+    ASSERT_TRUE(m_kLog.waitFor("1:note 56"));
+    const Log seen = m_kLog.all();
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "1:note 55"), 1);
-    EXPECT_EQ(eval("window.rewound"), "1");
+    EXPECT_EQ(eval("window.rewound"), "2");
 }
 
 TEST_F(CommandStreamTest, NothingOfAFinishedGenerationSurvivesAReload) {

@@ -160,6 +160,10 @@ void JSAudio::setSrc(const char* src) {
     } else if (extension == "wav" || extension == "ogg") {
         m_nKind = KIND_EFFECT;
         m_bOgg = extension == "ogg";
+        // The sound output opens now, while the clip loads, so that the first play starts
+        // the sound at once: opening it took tens of milliseconds (more on a loaded
+        // machine) that the first sound of a run ended late by.
+        audio->createOpenALContext();
         load();
     } else {
         m_nKind = KIND_NONE;
