@@ -181,9 +181,10 @@ TEST(JCBrennMesh, QuadsPushedTogetherMatchQuadsPushedOneByOne) {
         for (int q = 0; q < c.quads; ++q) {
             last = single.pushElements(1, material, 4, vertices.data() + q * 32, 128, kQuadIndices, 12, false);
         }
-        EXPECT_EQ(together.pushQuads(1, material, vertices.data(), 128, c.quads, kQuadIndices),
-                  together.getGroup(together.getCurrentGroupPos() - 1))
-            << c.name;
+        // Pushed before the last group is asked for: the order of a call's arguments is the
+        // compiler's, and the push may add the group.
+        JCRenderGroupData* pushed = together.pushQuads(1, material, vertices.data(), 128, c.quads, kQuadIndices);
+        EXPECT_EQ(pushed, together.getGroup(together.getCurrentGroupPos() - 1)) << c.name;
         EXPECT_EQ(vertexFloats(together), vertexFloats(single)) << c.name;
         EXPECT_EQ(indices(together), indices(single)) << c.name;
         EXPECT_EQ(together.getVertexNum(), single.getVertexNum()) << c.name;
