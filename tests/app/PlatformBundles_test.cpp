@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/util/JCBase64.h"
 #include "support/ChildProcess.h"
 #include "support/ReadPng.h"
 #include "support/TempDir.h"
@@ -132,7 +133,8 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
 // line. A mask that allows no orientation is said with its line and plays as all four.
 // The screen does not turn: a request gives the canvas of the mask it leaves, as a start
 // with that mask, and a turn of the device (from the second one taken) the canvas of the
-// shape it turned to.
+// shape it turned to. The screen canvas's read-backs give the canvas's own area: its
+// pixels from its corner, and its picture the canvas as the screen shows it.
 TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
     const struct Case {
         int mask;
@@ -175,8 +177,9 @@ TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
         std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/orientation", dir / "bundle",
                               std::filesystem::copy_options::recursive);
         omsa_test::writeFile(dir / "bundle/config.ini", "orientation=" + std::to_string(c.mask) + "\n");
+        // Three ticks after the read-back's frame let its answers reach the script.
         omsa_test::writeFile(dir / "run.sim", c.before + std::string("ticks 4\nsnapshot ") + (dir / "shot.png") +
-                                                  "\neval size()\nquit\n");
+                                                  "\neval readBack()\nticks 3\neval size()\nquit\n");
         const RunResult r =
             omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + (dir / "bundle") + " --home " +
                                 (dir / "home") + " --seconds 120 --size " + std::to_string(c.width) + "x" +
@@ -207,6 +210,31 @@ TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
         if (c.innerHeight < c.height) {
             EXPECT_EQ(pixel(c.innerWidth / 2, c.innerHeight), (std::vector<int>{0, 0, 0})) << "below it";
         }
+        // getPixels from the canvas's bottom left corner, over the whole canvas.
+        EXPECT_EQ(platformLinesStarting(r.output, "pixels "),
+                  std::vector<std::string>{"pixels " + size + " 224,0,0 0,192,0 0,192,0"})
+            << r.output;
+        // toBase64: the canvas as the screen shows it at its top left.
+        const std::vector<std::string> pictures = platformLinesStarting(r.output, "picture data:image/png;base64,");
+        ASSERT_EQ(pictures.size(), 1u) << r.output;
+        const std::string b64 = pictures[0].substr(std::string("picture data:image/png;base64,").size());
+        std::string png(b64.size() / 4 * 3 + 1, '\0');
+        png.resize(
+            static_cast<size_t>(omsa::encodeGetChar(png.data(), b64.c_str(), static_cast<unsigned>(b64.size()))));
+        omsa_test::writeFile(dir / "picture.png", png);
+        int pw = 0, ph = 0;
+        std::vector<uint8_t> picture;
+        ASSERT_TRUE(omsa_test::readPng(dir / "picture.png", pw, ph, picture));
+        ASSERT_EQ(pw, c.innerWidth);
+        ASSERT_EQ(ph, c.innerHeight);
+        int unlike = 0;
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                const uint8_t* p = &picture[(static_cast<size_t>(y) * pw + x) * 4];
+                const uint8_t* q = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                unlike += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+            }
+        EXPECT_EQ(unlike, 0) << "pixels of the picture unlike the screen's";
     }
 }
 
