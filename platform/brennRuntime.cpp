@@ -294,16 +294,20 @@ int brennRuntime::orientationMaskOf(int code) {
     }
 }
 
-bool brennRuntime::turnedCanvas(int code, int& width, int& height) const {
+bool brennRuntime::fittedCanvas(int mask, const std::string& cause, int& width, int& height) const {
     if (m_pGLKView == nullptr) return false;
-    const int asked = orientationMaskOf(code);
-    const int mask = asked != 0 ? asked : brennConfig::GetInstance()->m_nOrientationType.load();
-    const Point fit = startResolution(
-        m_initFrame.width, m_initFrame.height, mask,
-        "brennConfig.setScreenOrientation(" + std::to_string(code) + "), orientation=" + std::to_string(mask));
+    const Point fit = startResolution(m_initFrame.width, m_initFrame.height, mask, cause);
     width = static_cast<int>(fit.x * m_fRetinaValue);
     height = static_cast<int>(fit.y * m_fRetinaValue);
     return true;
+}
+
+bool brennRuntime::turnedCanvas(int code, int& width, int& height) const {
+    const int asked = orientationMaskOf(code);
+    const int mask = asked != 0 ? asked : brennConfig::GetInstance()->m_nOrientationType.load();
+    return fittedCanvas(
+        mask, "brennConfig.setScreenOrientation(" + std::to_string(code) + "), orientation=" + std::to_string(mask),
+        width, height);
 }
 
 void brennRuntime::setScreenOrientation(int code) {
@@ -378,11 +382,8 @@ void brennRuntime::orientChange() {
     const bool toLandscape = (d == 3 || d == 4) && (previous == 1 || previous == 2);
     const bool toPortrait = (d == 1 || d == 2) && (previous == 3 || previous == 4);
     if (toLandscape || toPortrait) {
-        const int width = omsa::g_nInnerWidth.load(), height = omsa::g_nInnerHeight.load();
-        const int larger = std::max(width, height), smaller = std::min(width, height);
-        omsa::g_nInnerWidth.store(toLandscape ? larger : smaller);
-        omsa::g_nInnerHeight.store(toLandscape ? smaller : larger);
-        omsa::g_bGLCanvasSizeChanged.store(true);
+        // A request's own turn: the request gave the canvas already.
+        if (!m_bApplyingOrientation) turnCanvas(d, mask);
         updateResolution();
         if (m_pAssistantTouch) {
             m_pAssistantTouch->onSetScreenOrientation();
@@ -392,6 +393,25 @@ void brennRuntime::orientChange() {
     if (m_bApplyingOrientation) return;
     recordOrientation();
     recordCanvasSize();
+}
+
+void brennRuntime::turnCanvas(int device, int mask) {
+    const bool landscape = device == 3 || device == 4;
+    // The screen does not turn: the canvas is the one a game allowing only the
+    // orientations of the shape the device now faces gets.
+    const int shape = mask & (landscape ? brennConfig::kLandscapeOrientations : brennConfig::kPortraitOrientations);
+    int width = 0, height = 0;
+    if (!fittedCanvas(shape,
+                      "the device turned to " + std::to_string(device) + ", orientation=" + std::to_string(shape),
+                      width, height)) {
+        // Without a GL view the frame turns, and the canvas's sides with it.
+        const int w = omsa::g_nInnerWidth.load(), h = omsa::g_nInnerHeight.load();
+        width = landscape ? std::max(w, h) : std::min(w, h);
+        height = landscape ? std::min(w, h) : std::max(w, h);
+    }
+    omsa::g_nInnerWidth.store(width);
+    omsa::g_nInnerHeight.store(height);
+    omsa::g_bGLCanvasSizeChanged.store(true);
 }
 
 void brennRuntime::recordOrientation() const {

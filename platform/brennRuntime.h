@@ -137,8 +137,9 @@ public:
     void updateResolution();
     // Main thread: the device turned. Taken only when it faces 1 to 4, differs from the
     // last taken orientation and is allowed by the mask; a turn between portrait and
-    // landscape swaps the canvas (not the first one taken), flags it as changed and
-    // recomputes the resolution.
+    // landscape (not the first one taken) gives the canvas of the shape turned to
+    // (turnCanvas), unless it is the turn a request asked for, whose canvas the request
+    // gave, and recomputes the resolution.
     void orientChange();
     // Any thread: the logical resolution in points (x the width, y the height).
     Point resolution() const { return m_pResolution->get(); }
@@ -147,7 +148,8 @@ public:
     // allows its shape, else the largest size of the allowed shape, in the screen's
     // proportions, that the screen shows whole, said in a line that names what set the
     // mask (cause, such as "config.ini orientation=2"); 0 x 0 for a mask of no
-    // orientation. The game starts with it, and a request of the script turns to it.
+    // orientation. The game starts with it, and a request of the script and a turn of
+    // the device (fittedCanvas) turn to it.
     static Point startResolution(double w, double h, int mask, const std::string& cause);
 
     // ---- Audio interruptions and the lifecycle ----
@@ -316,6 +318,15 @@ private:
     // size written.
     void recordCanvasSize();
     void recordOrientation() const;
+    // The canvas in pixels that the allowed orientations mask give on the GL view's
+    // screen, which does not turn (startResolution, whose line names cause); false
+    // without a GL view. Any thread: it reads what the constructor set.
+    bool fittedCanvas(int mask, const std::string& cause, int& width, int& height) const;
+    // Main thread: the device turned between portrait and landscape to device within the
+    // allowed orientations mask. With a GL view the canvas becomes the one that fits the
+    // screen of the orientations of mask in the shape turned to; without one, the
+    // canvas's width and height swap. The canvas is flagged as changed.
+    void turnCanvas(int device, int mask);
     void initEditBox();
 
     // Posts the waiting done of whenFrameTicks once the ticks have reached its count.

@@ -30,6 +30,9 @@ inline int screenColumns() {
     const int columns = g_nScreenWidth.load(std::memory_order_relaxed);
     return columns > 0 ? columns : g_nInnerWidth.load();
 }
+// The screen's row, counted from its bottom as GL counts, of the canvas's bottom row:
+// the canvas lies at the screen's top.
+inline int canvasBottomRow() { return screenRows() - g_nInnerHeight.load(); }
 
 // One instance, g_kSystemConfig, built at program start. The frame limiter is written by
 // the script thread and read by the render thread every frame, so it is one locked

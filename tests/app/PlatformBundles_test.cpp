@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/util/JCBase64.h"
 #include "support/ChildProcess.h"
 #include "support/ReadPng.h"
 #include "support/TempDir.h"
@@ -78,8 +79,8 @@ TEST(PlatformBundles, HelpNamesTheEventLogTheWindowAndTheSystemLines) {
 // The script's orientation requests and the device's turns, each case from a fresh
 // start on a 1024 x 768 screen allowing all four orientations: the events say what the
 // host allowed and took, the script sees its canvas turn and the device information
-// report the resolution. The screen does not turn: a request gives the canvas that fits
-// it (portrait: 576 x 768), while a device's turn swaps the canvas's sides.
+// report the resolution. The screen does not turn: a request, and a device's turn from
+// the second one taken, give the canvas of their shape that fits it (portrait: 576 x 768).
 TEST(PlatformBundles, OrientationRequestsAndTurns) {
     const struct Case {
         const char* name;
@@ -90,9 +91,9 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
     } cases[] = {
         {"the device turns while all four are allowed",
          "rotate 3\nrotate 1\nticks 2\nrotate 2\nrotate 5\nrotate 4\nticks 2\n",
-         {orientation(30, 3), orientation(30, 1), resize(768, 1024), orientation(30, 2), orientation(30, 4),
+         {orientation(30, 3), orientation(30, 1), resize(576, 768), orientation(30, 2), orientation(30, 4),
           resize(1024, 768)},
-         {"resize 768x1024 768x1024", "resize 1024x768 1024x768"},
+         {"resize 576x768 576x768", "resize 1024x768 1024x768"},
          "resolution 1024*768"},
         {"the script asks for portrait: landscape turns are then refused",
          "eval brennConfig.setScreenOrientation(1)\nticks 2\nrotate 3\nrotate 2\n",
@@ -125,19 +126,22 @@ TEST(PlatformBundles, OrientationRequestsAndTurns) {
 }
 
 // The orientation bundle's config.ini allowing each mask, played on screens of both
-// shapes, some after a request of the script: every game draws a visible frame (its
-// canvas filled green, a red square at its top left, black beyond) and sees the size its
-// mask allows: the screen's own when the mask allows the screen's shape, else the
-// largest of the allowed shape that the screen shows whole, said in a line. A mask that
-// allows no orientation is said with its line and plays as all four. The screen does
-// not turn: a request gives the canvas of the mask it leaves, as a start with that mask.
+// shapes, some after a request of the script or turns of the device: every game draws a
+// visible frame (its canvas filled green, a red square at its top left, black beyond)
+// and sees the size its mask allows: the screen's own when the mask allows the screen's
+// shape, else the largest of the allowed shape that the screen shows whole, said in a
+// line. A mask that allows no orientation is said with its line and plays as all four.
+// The screen does not turn: a request gives the canvas of the mask it leaves, as a start
+// with that mask, and a turn of the device (from the second one taken) the canvas of the
+// shape it turned to. The screen canvas's read-backs give the canvas's own area: its
+// pixels from its corner, and its picture the canvas as the screen shows it.
 TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
     const struct Case {
         int mask;
         int width, height;            // the screen
         int innerWidth, innerHeight;  // the canvas
         const char* line;             // a line the run must give, or null
-        int code = -1;                // the script's request before the picture, if any
+        const char* before = "";      // --sim lines before the picture
     } cases[] = {
         {30, 1024, 768, 1024, 768, nullptr},
         {30, 768, 1024, 768, 1024, nullptr},
@@ -152,24 +156,30 @@ TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
         {30, 1024, 768, 576, 768,
          "the game allows only portrait orientations (brennConfig.setScreenOrientation(1), orientation=2): it gets "
          "576 x 768",
-         1},
+         "eval brennConfig.setScreenOrientation(1)\n"},
         {30, 375, 667, 375, 210,
          "the game allows only landscape orientations (brennConfig.setScreenOrientation(0), orientation=8): it gets "
          "375 x 210",
-         0},
-        {2, 1024, 768, 1024, 768, "(config.ini orientation=2): it gets 576 x 768", 10},
+         "eval brennConfig.setScreenOrientation(0)\n"},
+        {2, 1024, 768, 1024, 768, "(config.ini orientation=2): it gets 576 x 768",
+         "eval brennConfig.setScreenOrientation(10)\n"},
+        {30, 1024, 768, 576, 768,
+         "the game allows only portrait orientations (the device turned to 1, orientation=6): it gets 576 x 768",
+         "rotate 3\nrotate 1\n"},
+        {30, 375, 667, 375, 210,
+         "the game allows only landscape orientations (the device turned to 4, orientation=24): it gets 375 x 210",
+         "rotate 1\nrotate 4\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("orientation=" + std::to_string(c.mask) + " on " + std::to_string(c.width) + "x" +
-                     std::to_string(c.height) + ", request " + std::to_string(c.code));
+                     std::to_string(c.height) + " after \"" + c.before + "\"");
         omsa_test::TempDir dir;
         std::filesystem::copy(std::string(OMSA_SOURCE_DIR) + "/tests/bundles/orientation", dir / "bundle",
                               std::filesystem::copy_options::recursive);
         omsa_test::writeFile(dir / "bundle/config.ini", "orientation=" + std::to_string(c.mask) + "\n");
-        const std::string request =
-            c.code < 0 ? "" : "eval brennConfig.setScreenOrientation(" + std::to_string(c.code) + ")\n";
-        omsa_test::writeFile(dir / "run.sim",
-                             request + "ticks 4\nsnapshot " + (dir / "shot.png") + "\neval size()\nquit\n");
+        // Three ticks after the read-back's frame let its answers reach the script.
+        omsa_test::writeFile(dir / "run.sim", c.before + std::string("ticks 4\nsnapshot ") + (dir / "shot.png") +
+                                                  "\neval readBack()\nticks 3\neval size()\nquit\n");
         const RunResult r =
             omsa_test::runToEnd(std::string(TARKOBT_BIN) + " --bundle " + (dir / "bundle") + " --home " +
                                 (dir / "home") + " --seconds 120 --size " + std::to_string(c.width) + "x" +
@@ -200,6 +210,31 @@ TEST(PlatformBundles, EveryOrientationMaskDrawsAtTheSizeItAllows) {
         if (c.innerHeight < c.height) {
             EXPECT_EQ(pixel(c.innerWidth / 2, c.innerHeight), (std::vector<int>{0, 0, 0})) << "below it";
         }
+        // getPixels from the canvas's bottom left corner, over the whole canvas.
+        EXPECT_EQ(platformLinesStarting(r.output, "pixels "),
+                  std::vector<std::string>{"pixels " + size + " 224,0,0 0,192,0 0,192,0"})
+            << r.output;
+        // toBase64: the canvas as the screen shows it at its top left.
+        const std::vector<std::string> pictures = platformLinesStarting(r.output, "picture data:image/png;base64,");
+        ASSERT_EQ(pictures.size(), 1u) << r.output;
+        const std::string b64 = pictures[0].substr(std::string("picture data:image/png;base64,").size());
+        std::string png(b64.size() / 4 * 3 + 1, '\0');
+        png.resize(
+            static_cast<size_t>(omsa::encodeGetChar(png.data(), b64.c_str(), static_cast<unsigned>(b64.size()))));
+        omsa_test::writeFile(dir / "picture.png", png);
+        int pw = 0, ph = 0;
+        std::vector<uint8_t> picture;
+        ASSERT_TRUE(omsa_test::readPng(dir / "picture.png", pw, ph, picture));
+        ASSERT_EQ(pw, c.innerWidth);
+        ASSERT_EQ(ph, c.innerHeight);
+        int unlike = 0;
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                const uint8_t* p = &picture[(static_cast<size_t>(y) * pw + x) * 4];
+                const uint8_t* q = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                unlike += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+            }
+        EXPECT_EQ(unlike, 0) << "pixels of the picture unlike the screen's";
     }
 }
 

@@ -697,7 +697,7 @@ std::unique_ptr<unsigned char[]> JCHtml5Context::readPixels(int x, int y, int w,
     if (m_nCanvasType == CANVAS_TYPE_MAIN) {
         glFinish();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        glReadPixels(x, canvasBottomRow() + y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     } else if (m_pRenderTarget) {
         m_pRenderTarget->getPixels(read.data(), x, y, w, h);
@@ -712,7 +712,7 @@ void JCHtml5Context::getPixels(int x, int y, int w, int h, PixelsCallback callba
     }
     if (x < 0 || y < 0 || w < 1 || h < 1 || !callback) return;
     // The read keeps to what it reads from, so its buffer always holds what GL writes:
-    // the screen canvas names GL window coordinates of the whole drawable, which it may
+    // the screen canvas names coordinates of the game's canvas, which its drawing may
     // cover only in part; a render target, its own canvas.
     const bool screen = m_nCanvasType == CANVAS_TYPE_MAIN;
     const int width = screen ? g_nInnerWidth.load() : m_nWidth;
@@ -720,8 +720,7 @@ void JCHtml5Context::getPixels(int x, int y, int w, int h, PixelsCallback callba
     w = std::min(w, width - x);
     h = std::min(h, height - y);
     if (w < 1 || h < 1) {
-        LOGE("JCHtml5Context::getPixels the rectangle (%d, %d) lies outside the %d x %d %s", x, y, width, height,
-             screen ? "drawable" : "canvas");
+        LOGE("JCHtml5Context::getPixels the rectangle (%d, %d) lies outside the %d x %d canvas", x, y, width, height);
         return;
     }
     if (static_cast<int64_t>(w) * h * 4 > INT_MAX) {
@@ -750,7 +749,9 @@ void JCHtml5Context::toBase64(const char* type, float, std::function<void(const 
     const bool jpeg = type != nullptr && std::strcmp(type, "image/jpeg") == 0;
     addAfterRenderCallback([this, jpeg, callback = std::move(callback)] {
         const int w = m_nWidth, h = m_nHeight;
-        std::unique_ptr<unsigned char[]> pixels = readPixels(0, 0, w, h);
+        // The screen canvas draws at the top left of the game's canvas.
+        const int y = m_nCanvasType == CANVAS_TYPE_MAIN ? g_nInnerHeight.load() - h : 0;
+        std::unique_ptr<unsigned char[]> pixels = readPixels(0, y, w, h);
         const char* raw = reinterpret_cast<const char*>(pixels.get());
         const std::vector<char> encoded = jpeg ? convertBitmapToJpeg(raw, w, h, 32) : convertBitmapToPng(raw, w, h, 8);
         std::string text = jpeg ? "data:image/jpeg;base64," : "data:image/png;base64,";

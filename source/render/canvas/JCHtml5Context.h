@@ -270,14 +270,16 @@ public:
     // Replays the saved commands into the render target when they changed or its texture
     // is missing (running the after-render callbacks).
     void flushToRenderTarget();
-    // The w x h pixels at (x, y) (GL coordinates, origin at the bottom; a screen canvas
-    // reads its drawable, a render-target canvas its target) after the next flush, top
-    // row first, clamped to the canvas. Memory canvases log an error.
+    // The w x h pixels at (x, y) (origin at the bottom left corner; a screen canvas reads
+    // the game's canvas, g_nInnerWidth x g_nInnerHeight at the screen's top left, of
+    // which its drawing covers the top left; a render-target canvas its target) after
+    // the next flush, top row first, clamped to the canvas. Memory canvases log an error.
     using PixelsCallback = std::function<void(std::unique_ptr<unsigned char[]> pixels, int byteLength, int width,
                                               int height)>;
     void getPixels(int x, int y, int w, int h, PixelsCallback callback);
-    // The whole canvas as a data URL after the next flush: JPEG for exactly "image/jpeg",
-    // else PNG; "data:" at once for a canvas without pixels.
+    // The whole canvas as a data URL after the next flush (a screen canvas: its drawing,
+    // at the game's canvas's top left): JPEG for exactly "image/jpeg", else PNG; "data:"
+    // at once for a canvas without pixels.
     void toBase64(const char* type, float quality, std::function<void(const char*)> callback);
     // Canvas pixels to GL window coordinates of the target (a screen canvas: the
     // drawable; else the render target's storage).
@@ -382,8 +384,8 @@ private:
     JCHtml5Context* canvasById(int id) const;
     // The rows of a w x h RGBA block turned over, in a new buffer.
     static std::unique_ptr<unsigned char[]> flipRows(const unsigned char* pixels, int w, int h);
-    // Reads the w x h block at (x, y) of what this canvas drew (drawable or render
-    // target), top row first.
+    // Reads the w x h block at (x, y), from the bottom left corner, of what this canvas
+    // drew (the game's canvas on the screen, or the render target), top row first.
     std::unique_ptr<unsigned char[]> readPixels(int x, int y, int w, int h);
     // The common work of setSkinMesh and setIBVB; vertexCount 0 means quads.
     void drawScriptMesh(const char* who, int ib, int vb, int layout, int imageId, int shaderId, int vertexOffset,

@@ -51,6 +51,8 @@ protected:
         if (HasFatalFailure()) return;
         m_nSavedInnerWidth = omsa::g_nInnerWidth.load();
         m_nSavedInnerHeight = omsa::g_nInnerHeight.load();
+        m_nSavedScreenWidth = omsa::g_nScreenWidth.load();
+        m_nSavedScreenHeight = omsa::g_nScreenHeight.load();
         omsa::g_nInnerWidth = kSide;
         omsa::g_nInnerHeight = kSide;
         m_pMain = &make(kMainID, kSide, kSide, omsa::CANVAS_TYPE_MAIN);
@@ -68,6 +70,8 @@ protected:
         m_pAtlases.reset();
         omsa::g_nInnerWidth = m_nSavedInnerWidth;
         omsa::g_nInnerHeight = m_nSavedInnerHeight;
+        omsa::g_nScreenWidth = m_nSavedScreenWidth;
+        omsa::g_nScreenHeight = m_nSavedScreenHeight;
         Mesh2DTest::TearDown();
     }
 
@@ -163,6 +167,8 @@ protected:
     JCHtml5Render* m_pMain = nullptr;
     int m_nSavedInnerWidth = 0;
     int m_nSavedInnerHeight = 0;
+    int m_nSavedScreenWidth = 0;
+    int m_nSavedScreenHeight = 0;
 };
 
 // ---- Render-target canvases ----
@@ -670,7 +676,75 @@ TEST_F(Html5OffscreenGlTest, GetPixelsOfASmallScreenCanvasReadsTheDrawable) {
     ctx.getPixels(0, 16, 2, 2, got.callback());
     ctx.renderToGpu();
     EXPECT_EQ(got.calls, 1);
-    EXPECT_TRUE(log.contains("lies outside the 16 x 16 drawable")) << log.text();
+    EXPECT_TRUE(log.contains("lies outside the 16 x 16 canvas")) << log.text();
+}
+
+// The game's canvas lies at the screen's top left, and the screen canvas's drawing at
+// the canvas's top left: getPixels counts from the canvas's bottom left corner, and
+// toBase64 gives the screen canvas's own pixels, wherever the canvas lies on the screen.
+// Each case paints the screen canvas's top row red, its bottom row blue and the rows
+// between orange, over the black 16 x 16 screen.
+TEST_F(Html5OffscreenGlTest, ReadBacksOfTheScreenCanvasCountFromTheCanvasCorner) {
+    const struct Case {
+        const char* name;
+        int innerWidth, innerHeight;  // the game's canvas
+        int width, height;            // the screen canvas's drawing
+    } cases[] = {
+        {"a canvas at the top of a taller screen", kSide, 6, kSide, 6},
+        {"a screen canvas set smaller than the canvas", kSide, kSide, 8, 8},
+        {"both", 12, 10, 8, 4},
+    };
+    omsa::g_nScreenWidth = kSide;
+    omsa::g_nScreenHeight = kSide;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsa::g_nInnerWidth = c.innerWidth;
+        omsa::g_nInnerHeight = c.innerHeight;
+        m_pMain->setCanvasSize(c.width, c.height);
+        main().beginFrame();
+        clear(0, 0, 0, 1);
+        main().setFillStyle(0xFFFF8000u);
+        main().fillRect(0, 0, static_cast<float>(c.width), static_cast<float>(c.height));
+        main().setFillStyle(0xFFFF0000u);
+        main().fillRect(0, 0, static_cast<float>(c.width), 1);
+        main().setFillStyle(0xFF0000FFu);
+        main().fillRect(0, static_cast<float>(c.height - 1), static_cast<float>(c.width), 1);
+        // The drawing's rows, from the bottom of the canvas; then one row above the canvas.
+        Pixels drawing, above;
+        std::string text;
+        main().getPixels(0, c.innerHeight - c.height, c.width, c.height, drawing.callback());
+        main().toBase64("image/png", 1.f, [&](const char* t) { text = t; });
+        LogCapture log;
+        main().getPixels(0, c.innerHeight, 1, 1, above.callback());
+        EXPECT_TRUE(log.contains("lies outside the " + std::to_string(c.innerWidth) + " x " +
+                                 std::to_string(c.innerHeight) + " canvas"))
+            << log.text();
+        flush();
+        EXPECT_EQ(above.calls, 0);
+        // What the screen shows at its top left.
+        std::vector<uint8_t> shown;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < 4; ++k) shown.push_back(static_cast<uint8_t>(pixel(x, y) >> (8 * k)));
+        ASSERT_EQ(shown[0], 255);
+        ASSERT_EQ(drawing.calls, 1);
+        EXPECT_EQ(drawing.width, c.width);
+        EXPECT_EQ(drawing.height, c.height);
+        EXPECT_EQ(drawing.bytes, shown);
+        const std::string png = "data:image/png;base64,";
+        ASSERT_EQ(text.rfind(png, 0), 0u) << text;
+        const std::string b64 = text.substr(png.size());
+        std::vector<char> raw(b64.size() * 3 / 4 + 1);
+        const int n = omsa::encodeGetChar(raw.data(), b64.c_str(), static_cast<unsigned>(b64.size()));
+        omsa::BitmapData decoded;
+        std::unique_ptr<char[]> bytes(
+            omsa::ReadPNGFromMem(&decoded, reinterpret_cast<const unsigned char*>(raw.data()), n));
+        ASSERT_NE(bytes, nullptr);
+        ASSERT_EQ(decoded.m_nWidth, c.width);
+        ASSERT_EQ(decoded.m_nHeight, c.height);
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.get());
+        EXPECT_EQ(std::vector<uint8_t>(b, b + shown.size()), shown);
+    }
 }
 
 TEST_F(Html5OffscreenGlTest, AMemoryCanvasHasNoPixelsToReadBack) {

@@ -1,7 +1,8 @@
 // The orientation bundle: the canvas's size as the script sees it at each resize, and the
 // resolution the device information reports, each printed as a line. Every frame it
 // fills its whole canvas green, with a red square of 32 at its top left corner, so that
-// a snapshot shows where the canvas lies on the screen.
+// a snapshot shows where the canvas lies on the screen; readBack() prints what the
+// screen canvas's read-backs give.
 var W = getInnerWidth(), H = getInnerHeight();
 
 // The screen canvas's records, written into the shared command area: word 0 is the fill
@@ -40,5 +41,30 @@ window.resolution = function () {
 };
 window.size = function () {
     print("size " + getInnerWidth() + "x" + getInnerHeight());
+};
+// Reads the screen canvas back after the next frame: its pixels from (0, 0), its bottom
+// left corner, over W x H, printed as the size and three pixels counted from the top
+// left (8, 8, the middle and the far corner); and its picture as a PNG data URL, printed
+// whole.
+window.readBack = function () {
+    screen.setGetPixelsCallback(function (buffer, width, height) {
+        var u = new Uint8Array(buffer);
+        function at(x, y) {
+            var p = (y * width + x) * 4;
+            return u[p] + "," + u[p + 1] + "," + u[p + 2];
+        }
+        print("pixels " + width + "x" + height + " " + at(8, 8) + " " + at(width >> 1, height >> 1) + " " +
+              at(width - 1, height - 1));
+    });
+    screen.setToBase64Callback(function (url) { print("picture " + url); });
+    put(screen.brennID, 55, [], [0, 0, W, H]);
+    // toBase64: the quality, then the type as a counted text with its zero byte.
+    var type = "image/png", n = type.length + 1, p = i32[0] >> 2, bytes = new Uint8Array(area);
+    i32[p++] = screen.brennID;
+    i32[p++] = 56;
+    f32[p++] = 1;
+    i32[p++] = n;
+    for (var i = 0; i < n; i++) bytes[p * 4 + i] = i < type.length ? type.charCodeAt(i) : 0;
+    i32[0] = (p + ((n + 3) >> 2)) << 2;
 };
 print("start " + W + "x" + H);
