@@ -15,6 +15,7 @@
 #include "oskit/URLCache.h"
 #include "oskit/web/PrivateDisplay.h"
 #include "oskit/web/ProcessReaper.h"
+#include "oskit/web/StrayDownloads.h"
 #include "oskit/web/WebKitApi.h"
 
 namespace oskit::web {
@@ -97,6 +98,13 @@ bool WebEngine::start(std::string& error) {
     // copied on its next write) and, where dbus-launch is installed, leaving a bus
     // running and its address under the user's home.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // GStreamer, which the engine's processes start to learn what media they can play
+    // (once a reply is no HTML page), keeps its registry of plug-ins under the home's
+    // caches, not the user's (without a home: the temporary directory).
+    const std::string home = homeDirectory();
+    const std::string registry =
+        (home.empty() ? std::string(g_get_tmp_dir()) : home + "/Library/Caches") + "/gstreamer-1.0/registry.bin";
+    setenv("GST_REGISTRY", registry.c_str(), 1);
     // Before the engine starts a process: each carries the mark.
     if (!ProcessReaper::start(error)) return false;
     m_pDisplay = std::make_unique<PrivateDisplay>();
@@ -167,6 +175,7 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
     api.webkit_memory_pressure_settings_free(memory);
     g_object_unref(manager);
     api.webkit_web_context_set_cache_model(m_pContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    StrayDownloads::watch(m_pContext);
     useURLCache();
     started.set_value(true);  // what is posted from now on waits in the context for the loop
     g_main_loop_run(m_pLoop);

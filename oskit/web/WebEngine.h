@@ -24,7 +24,7 @@
 //
 // The engine ends with the program: its loop is stopped (its thread then sleeps until the
 // process ends), the X server ended; WebKit's own processes end as their connection to
-// the program closes. Should the program die, or they not end, its ProcessReaper kills
+// the program closes. Should the program die, or they not end, its ProcessReaper ends
 // them.
 #include <condition_variable>
 #include <functional>

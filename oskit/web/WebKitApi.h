@@ -115,6 +115,7 @@ namespace oskit::web {
     F(webkit_download_set_allow_overwrite)                                  \
     F(webkit_download_set_destination)                                      \
     F(webkit_download_cancel)                                               \
+    F(webkit_download_get_request)                                          \
     F(webkit_navigation_policy_decision_get_navigation_action)              \
     F(webkit_navigation_action_get_navigation_type)                         \
     F(webkit_navigation_action_get_request)                                 \

@@ -17,6 +17,7 @@
 
 #include "oskit/Home.h"
 #include "oskit/WebView.h"
+#include "oskit/web/StrayDownloads.h"
 #include "oskit/web/WebEngine.h"
 #include "oskit/web/WebKitApi.h"
 
@@ -650,10 +651,16 @@ struct WebPage::Impl {
 
     static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (!self->fetching || self->fetch != nullptr ||
-            self->api.webkit_download_get_web_view(download) != self->view) {
+        // The fetch is the download of the page's own reply: another download of the view
+        // (a frame's attachment) is not.
+        const WebKitApi& api = self->api;
+        WebKitURIRequest* request = api.webkit_download_get_request(download);
+        const char* uri = request != nullptr ? api.webkit_uri_request_get_uri(request) : nullptr;
+        if (!self->fetching || self->fetch != nullptr || api.webkit_download_get_web_view(download) != self->view ||
+            uri == nullptr || self->fetchURL != uri) {
             return;
         }
+        StrayDownloads::take(download);
         self->fetch = static_cast<WebKitDownload*>(g_object_ref(download));
         g_signal_connect(download, "decide-destination", G_CALLBACK(onFetchDestination), self);
         g_signal_connect(download, "received-data", G_CALLBACK(onFetchData), self);

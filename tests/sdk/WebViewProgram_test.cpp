@@ -655,11 +655,35 @@ std::string processName(pid_t pid) {
     return name;
 }
 
+// Whether a socket is bound at path (a server listens there).
+bool listens(const std::string& path) {
+    std::ifstream in("/proc/net/unix");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0 &&
+            line[line.size() - path.size() - 1] == ' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The display ":N" that a process names in its environment (a web engine's process: the
+// engine's own), empty when it names none.
+std::string displayOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+    for (std::string entry; std::getline(in, entry, '\0');) {
+        if (entry.rfind("DISPLAY=", 0) == 0) return entry.substr(8);
+    }
+    return "";
+}
+
 // The web engine's processes (its X server, its network and web processes) end with the
 // program, whether it quits, is stopped or is killed (the parameter): killed while its
 // page reads a stream without end, they are gone by when the program's reaper of them has
-// ended. Its data is under the application home, and nothing is written in the user's
-// home or directories (all of them inside one folder here).
+// ended, and the X server's socket and lock with them. Its data is under the application
+// home, and nothing is written in the user's home or directories (all of them inside one
+// folder here), also when an advert frame of another host adds frames whose replies are
+// attachments (saved to the user's download folder, were they taken).
 enum class End { Quit, Term, Kill };
 
 class WebViewProgramEnds : public WebViewProgram, public ::testing::WithParamInterface<End> {};
@@ -675,8 +699,28 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     const std::string reader =
         "<script>fetch('/stream.txt').then(r => { const body = r.body.getReader();"
         " (function next() { body.read().then(next); })(); });</script>";
+    constexpr int kAttachments = 3;
+    omsa_test::RawHttpServer advert(
+        [](const omsa_test::RawHttpServer::Request& request, int fd) {
+            if (request.target == "/advert.html") {
+                omsa_test::RawHttpServer::reply(fd, 200,
+                                                "<body><script>for (let i = 0; i < " + std::to_string(kAttachments) +
+                                                    "; ++i) { const f = document.createElement('iframe');"
+                                                    " f.src = '/file-' + i + '.bin';"
+                                                    " document.body.appendChild(f); }</script>",
+                                                "Content-Type: text/html\r\n");
+            } else {
+                omsa_test::RawHttpServer::reply(fd, 200, std::string(64 << 10, 'a'),
+                                                "Content-Type: application/octet-stream\r\n"
+                                                "Content-Disposition: attachment; filename=\"advert" +
+                                                    request.target.substr(1) + "\"\r\n");
+            }
+        },
+        "127.0.0.2");
+    ASSERT_TRUE(advert.start());
+    const std::string frame = "<iframe src=\"" + advert.url("/advert.html") + "\"></iframe>";
     m_kMock.queue("/stream.txt", PublisherMock::endless("", std::string(1024, 'x'), "text/plain"));
-    m_kMock.queue("/home.html", PublisherMock::raw(200, end == End::Kill ? alive + reader : alive));
+    m_kMock.queue("/home.html", PublisherMock::raw(200, frame + (end == End::Kill ? alive + reader : alive)));
     m_kMock.queue("/gate.html", PublisherMock::stall());
     const size_t before = m_kMock.pages().size();
     // Held until the test has seen the processes: by a signal, or a load that hangs
@@ -694,14 +738,21 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
          "XDG_DATA_HOME=" + user + "/.local/share", "XDG_STATE_HOME=" + user + "/.local/state",
          "XDG_RUNTIME_DIR=" + user + "/run"});
     ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
+    ASSERT_TRUE(advert.waitForRequests(1 + kAttachments, omsa_test::kGiveUp)) << program.output();
     const std::vector<pid_t> processes = descendants(program.pid());
     EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
     std::vector<int> ends;
     std::vector<bool> reapers;
+    std::string display;
+    pid_t server = -1;
     for (pid_t p : processes) {
         ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
         reapers.push_back(processName(p) == "web-reaper");
+        if (processName(p) == "Xvfb") server = p;
+        if (display.empty() && processName(p).rfind("WebKit", 0) == 0) display = displayOf(p);
     }
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(display.rfind(':', 0), 0u) << display;
     int status = 0;
     switch (end) {
         case End::Quit:
@@ -741,6 +792,26 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     std::vector<std::string> outside;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(user)) outside.push_back(entry.path());
     EXPECT_EQ(outside, std::vector<std::string>{}) << "written outside the application home";
+    // Each download the engine would have made is said (the page has loaded by the end).
+    if (end == End::Quit) {
+        const omsa_test::RunResult run{0, program.output()};
+        for (int i = 0; i < kAttachments; ++i) {
+            const std::string url = advert.url("/file-" + std::to_string(i) + ".bin");
+            EXPECT_EQ(run.count("web view: a download of " + url + " is cancelled: pages save nothing\n"), 1u)
+                << run.output;
+        }
+    }
+    // The X server ended as it does when asked: its socket (and lock, where it keeps one)
+    // went with it. Another server may have taken the display's number since: its socket
+    // listens (looked at before and after the file, so that one starting or ending
+    // meanwhile counts), its lock names it.
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    const bool listening = listens(socket);
+    const bool left = std::filesystem::exists(socket);
+    EXPECT_TRUE(!left || listening || listens(socket)) << socket << " left behind";
+    std::string owner;
+    std::getline(std::ifstream("/tmp/.X" + display.substr(1) + "-lock"), owner);
+    EXPECT_NE(std::atol(owner.c_str()), static_cast<long>(server)) << "the X server's lock left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, WebViewProgramEnds, ::testing::Values(End::Quit, End::Term, End::Kill),
