@@ -13,6 +13,7 @@
 
 #include "oskit/Home.h"
 #include "oskit/URLCache.h"
+#include "oskit/web/MemoryWatch.h"
 #include "oskit/web/PrivateDisplay.h"
 #include "oskit/web/ProcessReaper.h"
 #include "oskit/web/StrayDownloads.h"
@@ -107,6 +108,8 @@ bool WebEngine::start(std::string& error) {
     setenv("GST_REGISTRY", registry.c_str(), 1);
     // Before the engine starts a process: each carries the mark.
     if (!ProcessReaper::start(error)) return false;
+    m_pMemoryWatch = std::make_unique<MemoryWatch>(
+        std::string(ProcessReaper::kMarkName) + "=" + std::getenv(ProcessReaper::kMarkName), memoryLimitMB());
     m_pDisplay = std::make_unique<PrivateDisplay>();
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
@@ -251,6 +254,7 @@ WebEngine::~WebEngine() {
         m_kThread.detach();  // it sleeps until the process ends
     }
     if (m_pLoop != nullptr) g_main_loop_unref(m_pLoop);
+    m_pMemoryWatch.reset();
     m_pDisplay.reset();
 }
 

@@ -38,6 +38,7 @@ namespace oskit::web {
     F(gdk_pixbuf_get_n_channels)                                            \
     F(soup_message_headers_replace)                                         \
     F(soup_message_headers_get_content_type)                                \
+    F(soup_message_headers_get_one)                                         \
     F(jsc_value_is_string)                                                  \
     F(jsc_value_is_undefined)                                               \
     F(jsc_value_to_string)                                                  \

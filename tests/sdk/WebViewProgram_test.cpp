@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <zlib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -474,6 +475,103 @@ TEST_F(WebViewProgram, APageWithoutASizeIsCutAtTheBound) {
     }
     EXPECT_EQ(m_kRun.count("页面加载失败：" + line), 2u) << m_kRun.output;
     EXPECT_EQ(m_kRun.count("took too much memory"), 0u) << m_kRun.output;
+}
+
+// A gzip stream of copies of piece, made without compressing each copy: after a full
+// flush each copy compresses alone, to the same bytes.
+std::string gzipOfCopies(const std::string& piece, size_t copies) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const auto compress = [&z](const std::string& in, int flush) {
+        std::string out(deflateBound(&z, in.size()) + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = static_cast<uInt>(in.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, flush);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    const std::string block = compress(piece, Z_FULL_FLUSH);
+    EXPECT_EQ(compress(piece, Z_FULL_FLUSH), block);
+    const std::string end = compress("", Z_FINISH);
+    deflateEnd(&z);
+    const uLong pieceCrc = crc32(0, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+    uLong crc = 0;
+    std::string out("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+    out.reserve(10 + block.size() * copies + end.size() + 8);
+    for (size_t i = 0; i < copies; ++i) {
+        out += block;
+        crc = crc32_combine(crc, pieceCrc, static_cast<z_off_t>(piece.size()));
+    }
+    out += end;
+    const uint32_t size = static_cast<uint32_t>(piece.size() * copies);
+    for (const uint32_t word : {static_cast<uint32_t>(crc), size}) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((word >> (8 * i)) & 0xff));
+    }
+    return out;
+}
+
+// What a page takes in is bounded however it comes, and the engine's processes never
+// grow far past their memory's limit (lowered here), busy as they are: an endless page
+// in a frame of the page, an endless error reply and a script that takes memory without
+// returning have their web process ended, each with its line and event; a page whose length is said as gzip's, whose
+// text is a hundred times larger, is cut at the page bound as it is decoded (one within it shows, decoded), and so is a
+// frame's page that says too large a size.
+TEST_F(WebViewProgram, WhatAPageTakesInIsBoundedHoweverItComes) {
+    const std::string piece = "<p>" + std::string((1u << 20) - 8, 'x') + "</p>\n";
+    m_kMock.queue("/framed.html", PublisherMock::raw(200, "<iframe src=\"/endless.html\"></iframe>"));
+    m_kMock.queue("/endless.html", PublisherMock::endless("<p>", piece));
+    PublisherMock::Reply missing = PublisherMock::endless("<p>", piece);
+    missing.status = 404;
+    m_kMock.queue("/missing.html", missing);
+    // A script that takes memory without ever giving the page's process back to its loop.
+    m_kMock.queue("/busy.html", PublisherMock::raw(200, R"(<script>
+const kept = [];
+for (;;) {
+  const block = new Uint8Array(16 << 20);
+  block.fill(7);
+  kept.push(block);
+  for (const until = performance.now() + 20; performance.now() < until;) {}
+}
+</script>)"));
+    // Pages as sent (the mock may compress what it sends): gzip's, and one of its own size.
+    const std::map<std::string, std::pair<std::string, std::string>> sent = {
+        {"/packed.html", {gzipOfCopies(piece, 256), "Content-Encoding: gzip\r\n"}},
+        {"/small.html", {gzipOfCopies("<img src=\"/decoded.png\">", 1), "Content-Encoding: gzip\r\n"}},
+        {"/large.html", {std::string(17u << 20, 'x'), ""}},
+    };
+    omsa_test::RawHttpServer raw([&sent](const omsa_test::RawHttpServer::Request& request, int fd) {
+        const auto it = sent.find(request.target);
+        if (it == sent.end()) {
+            omsa_test::RawHttpServer::reply(fd, 404, "");
+            return;
+        }
+        omsa_test::RawHttpServer::reply(fd, 200, it->second.first, "Content-Type: text/html\r\n" + it->second.second);
+    });
+    ASSERT_TRUE(raw.start());
+    m_kMock.queue("/large-frame.html",
+                  PublisherMock::raw(200, "<iframe src=\"" + raw.url("/large.html") + "\"></iframe>"));
+    run(show(page("framed.html")) + show(page("missing.html")) + show(page("busy.html")) +
+            show(raw.url("/packed.html")) + show(raw.url("/small.html")) + show(page("large-frame.html")),
+        "TARKOBT_WEB_MEMORY_MB=320");
+    const std::string tooLarge = "the page is larger than 16777216 bytes";
+    EXPECT_EQ(m_kRun.count("web view: the page's web process took too much memory\n"), 3u) << m_kRun.output;
+    const std::vector<json> ended = eventsOf(path("events.jsonl"), "webpage");
+    EXPECT_EQ(
+        std::count_if(ended.begin(), ended.end(),
+                      [](const json& e) { return e["action"] == "ended" && e["reason"] == "took too much memory"; }),
+        3);
+    EXPECT_EQ(m_kRun.count("web view: " + raw.url("/packed.html") + " did not load: " + tooLarge + "\n"), 1u)
+        << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("web view: a frame's page " + raw.url("/large.html") + " did not load: " + tooLarge + "\n"),
+              1u)
+        << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("页面加载失败："), 4u) << m_kRun.output;
+    const std::vector<omsa_test::RawHttpServer::Request> asked = raw.requests();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const omsa_test::RawHttpServer::Request& r) { return r.target == "/decoded.png"; }),
+              1);
 }
 
 // The page's user agent is told once the first load has gone; the progress shows while
