@@ -186,10 +186,12 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
     // run WebKit's cleanup of the thread, which can wait for a thread of WebKit's that in
     // turn waits to hand work to this one, and the program would never end.
     {
+        // Told under the lock: the destructor, which then destroys the condition, cannot
+        // see the end before the telling is over.
         std::lock_guard<std::mutex> lock(m_kEndLock);
         m_bLoopEnded = true;
+        m_kLoopEnded.notify_all();
     }
-    m_kLoopEnded.notify_all();
     for (;;) pause();
 }
 
