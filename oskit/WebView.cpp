@@ -33,9 +33,6 @@ std::vector<Waiter> g_vWaiters;
 // The web view touched last: main thread.
 WebView* g_pKeyFocus = nullptr;
 
-// A URL's text for a log line: a query or fragment may carry tokens.
-std::string forLog(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
-
 // Whether the engine may load the URL: http, https, and the blank page an HTML text is
 // shown on.
 bool loadable(const std::string& url) { return url == "about:blank" || WebURL::isWebPage(url); }
@@ -212,6 +209,8 @@ void WebView::finish(Navigation& nav) {
 }
 
 bool WebView::pageFits(size_t bytes) { return bytes <= kMaxPageBytes; }
+
+std::string WebView::forLog(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
 
 long WebView::pageTimeoutMs(double requestSeconds) {
     const double seconds =

@@ -121,6 +121,8 @@ public:
     static constexpr const char* kNotWebPageError = "only http and https pages load";
     // Whether a page of that many bytes is kept.
     static bool pageFits(size_t bytes);
+    // A URL's text for a log line: without its query or fragment, which may carry tokens.
+    static std::string forLog(const std::string& url);
     // A load's whole time: the request's timeout when it has a shorter one.
     static long pageTimeoutMs(double requestSeconds);
     // One navigation, in the order they were asked for.

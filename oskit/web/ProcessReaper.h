@@ -3,8 +3,10 @@
 // is killed and none of its code runs, and whatever the processes are busy with. A
 // process of its own (the program web-reaper, oskit/web/reaper/), started with the
 // engine and outside the program's process group, waits for the program's end (a pipe
-// whose only writer is the program reads its end) and then kills every process that
-// carries the program's mark in its environment. The mark names this run of the program
+// whose only writer is the program reads its end) and then ends every process that
+// carries the program's mark in its environment: asked first (SIGTERM), as the program
+// asks its X server, which then removes its socket in /tmp; killed (SIGKILL) when it has
+// not ended within a few seconds. The mark names this run of the program
 // alone; it is set in the program's environment before the engine starts any process,
 // and the engine's processes inherit it: the X server, WebKit's network and web
 // processes, and what they start. The reaper itself ends once they have ended.

@@ -13,8 +13,10 @@
 
 #include "oskit/Home.h"
 #include "oskit/URLCache.h"
+#include "oskit/web/MemoryWatch.h"
 #include "oskit/web/PrivateDisplay.h"
 #include "oskit/web/ProcessReaper.h"
+#include "oskit/web/StrayDownloads.h"
 #include "oskit/web/WebKitApi.h"
 
 namespace oskit::web {
@@ -97,8 +99,17 @@ bool WebEngine::start(std::string& error) {
     // copied on its next write) and, where dbus-launch is installed, leaving a bus
     // running and its address under the user's home.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // GStreamer, which the engine's processes start to learn what media they can play
+    // (once a reply is no HTML page), keeps its registry of plug-ins under the home's
+    // caches, not the user's (without a home: the temporary directory).
+    const std::string home = homeDirectory();
+    const std::string registry =
+        (home.empty() ? std::string(g_get_tmp_dir()) : home + "/Library/Caches") + "/gstreamer-1.0/registry.bin";
+    setenv("GST_REGISTRY", registry.c_str(), 1);
     // Before the engine starts a process: each carries the mark.
     if (!ProcessReaper::start(error)) return false;
+    m_pMemoryWatch = std::make_unique<MemoryWatch>(
+        std::string(ProcessReaper::kMarkName) + "=" + std::getenv(ProcessReaper::kMarkName), memoryLimitMB());
     m_pDisplay = std::make_unique<PrivateDisplay>();
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
@@ -167,6 +178,7 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
     api.webkit_memory_pressure_settings_free(memory);
     g_object_unref(manager);
     api.webkit_web_context_set_cache_model(m_pContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    StrayDownloads::watch(m_pContext);
     useURLCache();
     started.set_value(true);  // what is posted from now on waits in the context for the loop
     g_main_loop_run(m_pLoop);
@@ -174,10 +186,12 @@ void WebEngine::run(std::string& error, std::promise<bool>& started) {
     // run WebKit's cleanup of the thread, which can wait for a thread of WebKit's that in
     // turn waits to hand work to this one, and the program would never end.
     {
+        // Told under the lock: the destructor, which then destroys the condition, cannot
+        // see the end before the telling is over.
         std::lock_guard<std::mutex> lock(m_kEndLock);
         m_bLoopEnded = true;
+        m_kLoopEnded.notify_all();
     }
-    m_kLoopEnded.notify_all();
     for (;;) pause();
 }
 
@@ -242,6 +256,7 @@ WebEngine::~WebEngine() {
         m_kThread.detach();  // it sleeps until the process ends
     }
     if (m_pLoop != nullptr) g_main_loop_unref(m_pLoop);
+    m_pMemoryWatch.reset();
     m_pDisplay.reset();
 }
 

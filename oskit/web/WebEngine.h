@@ -7,7 +7,8 @@
 // web processes inherit DISPLAY naming that server), and a thread that runs GLib's
 // default main context, where GTK, WebKit and every page live ("WebEngine"; the threads
 // GTK and WebKit start from it take that name, or GLib's "gmain", "gdbus", "pool-*", or
-// WebKit's own such as "ebsiteDataStore"; all are kept for the life of the program). The program's main thread
+// WebKit's own such as "ebsiteDataStore"; all are kept for the life of the program), and the
+// thread of its MemoryWatch ("WebMemoryWatch"). The program's main thread
 // keeps its own run loop and never waits on the engine: it hands work over with post(),
 // and pages hand their events back by posting to the main run loop. The script thread
 // never sees GLib.
@@ -18,13 +19,14 @@
 // installed (URLCache.h): on disk in its directory (the one installed when the engine
 // starts; Library/Caches/WebKit/WebKitCache when none was yet), emptied before a load
 // once it has grown past the disk capacity; in memory as much as WebKit keeps for a
-// document browser. TLS errors fail a load. A web process that uses more than
-// memoryLimitMB() is ended (its page reports the end): its memory is looked at every
-// kMemoryPollSeconds.
+// document browser. TLS errors fail a load. A web process, or the network process, that
+// uses more than memoryLimitMB() is ended (its page reports the end): WebKit looks at its
+// memory every kMemoryPollSeconds from within, and the program's MemoryWatch from
+// outside, whatever the process is busy with.
 //
 // The engine ends with the program: its loop is stopped (its thread then sleeps until the
 // process ends), the X server ended; WebKit's own processes end as their connection to
-// the program closes. Should the program die, or they not end, its ProcessReaper kills
+// the program closes. Should the program die, or they not end, its ProcessReaper ends
 // them.
 #include <condition_variable>
 #include <functional>
@@ -44,6 +46,7 @@ class URLCache;
 namespace oskit::web {
 
 struct WebKitApi;
+class MemoryWatch;
 class PrivateDisplay;
 
 class WebEngine {
@@ -74,6 +77,8 @@ public:
     // Engine thread only.
     const WebKitApi& api() const { return *m_pApi; }
     WebKitWebContext* context() const { return m_pContext; }
+    // Any thread.
+    MemoryWatch& memoryWatch() const { return *m_pMemoryWatch; }
     // Before a page's load: caches while a shared URL cache is installed, and empties the
     // disk cache once it holds more than the cache's disk capacity.
     void useURLCache();
@@ -85,6 +90,7 @@ private:
     void run(std::string& error, std::promise<bool>& started);
 
     const WebKitApi* m_pApi = nullptr;
+    std::unique_ptr<MemoryWatch> m_pMemoryWatch;
     std::unique_ptr<PrivateDisplay> m_pDisplay;
     std::thread m_kThread;
     WebKitWebContext* m_pContext = nullptr;  // engine thread

@@ -38,6 +38,7 @@ namespace oskit::web {
     F(gdk_pixbuf_get_n_channels)                                            \
     F(soup_message_headers_replace)                                         \
     F(soup_message_headers_get_content_type)                                \
+    F(soup_message_headers_get_one)                                         \
     F(jsc_value_is_string)                                                  \
     F(jsc_value_is_undefined)                                               \
     F(jsc_value_to_string)                                                  \
@@ -116,6 +117,7 @@ namespace oskit::web {
     F(webkit_download_set_allow_overwrite)                                  \
     F(webkit_download_set_destination)                                      \
     F(webkit_download_cancel)                                               \
+    F(webkit_download_get_request)                                          \
     F(webkit_navigation_policy_decision_get_navigation_action)              \
     F(webkit_navigation_action_get_navigation_type)                         \
     F(webkit_navigation_action_get_request)                                 \

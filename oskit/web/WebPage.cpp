@@ -17,6 +17,8 @@
 
 #include "oskit/Home.h"
 #include "oskit/WebView.h"
+#include "oskit/web/MemoryWatch.h"
+#include "oskit/web/StrayDownloads.h"
 #include "oskit/web/TopNavigationRights.h"
 #include "oskit/web/WebEngine.h"
 #include "oskit/web/WebKitApi.h"
@@ -141,6 +143,19 @@ const char* endedReason(WebKitWebProcessTerminationReason reason) {
         case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "took too much memory";
         default: return "was ended";
     }
+}
+
+// Whether the reply's body is encoded with gzip or deflate at a size that may decode
+// past the page bound: deflate's data decodes to at most 1033 times its size. (Brotli's
+// has no such bound, and the web's pages come in it too often to fetch them all: a page
+// in it is bounded by its process's memory.)
+bool mayDecodePastBound(const WebKitApi& api, WebKitURIResponse* response, guint64 length) {
+    constexpr guint64 kDeflateRatio = 1033;
+    if (length <= WebView::kMaxPageBytes / kDeflateRatio) return false;
+    SoupMessageHeaders* headers = api.webkit_uri_response_get_http_headers(response);
+    const char* coding = headers != nullptr ? api.soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+    return coding != nullptr && (g_ascii_strcasecmp(coding, "gzip") == 0 || g_ascii_strcasecmp(coding, "x-gzip") == 0 ||
+                                 g_ascii_strcasecmp(coding, "deflate") == 0);
 }
 
 // A header whose name or value would break the request's lines is left out.
@@ -659,10 +674,16 @@ struct WebPage::Impl {
 
     static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (!self->fetching || self->fetch != nullptr ||
-            self->api.webkit_download_get_web_view(download) != self->view) {
+        // The fetch is the download of the page's own reply: another download of the view
+        // (a frame's attachment) is not.
+        const WebKitApi& api = self->api;
+        WebKitURIRequest* request = api.webkit_download_get_request(download);
+        const char* uri = request != nullptr ? api.webkit_uri_request_get_uri(request) : nullptr;
+        if (!self->fetching || self->fetch != nullptr || api.webkit_download_get_web_view(download) != self->view ||
+            uri == nullptr || self->fetchURL != uri) {
             return;
         }
+        StrayDownloads::take(download);
         self->fetch = static_cast<WebKitDownload*>(g_object_ref(download));
         g_signal_connect(download, "decide-destination", G_CALLBACK(onFetchDestination), self);
         g_signal_connect(download, "received-data", G_CALLBACK(onFetchData), self);
@@ -747,17 +768,27 @@ struct WebPage::Impl {
                 api.webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
-            if (!api.webkit_response_policy_decision_is_main_frame_main_resource(policy)) return FALSE;
+            // A size said (0: none) is the page's, or, where the reply is encoded (gzip), its
+            // encoded size, less than the page's.
             const guint64 length = api.webkit_uri_response_get_content_length(response);
+            if (!api.webkit_response_policy_decision_is_main_frame_main_resource(policy)) {
+                // A frame's page that says too large a size is stopped on its reply.
+                if (WebView::pageFits(static_cast<size_t>(length))) return FALSE;
+                std::fprintf(stderr, "web view: a frame's page %s did not load: %s\n",
+                             WebView::forLog(uri != nullptr ? uri : "").c_str(), tooLargeText().c_str());
+                api.webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
             if (!WebView::pageFits(static_cast<size_t>(length))) {
                 self->tooLarge = true;
                 api.webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
-            if (length == 0 && !self->showing) {
-                // Without a size (0: none said), a page the engine can show is fetched as a
-                // download, counted as it comes. The engine downloads no error page: its
-                // text is counted as the web process takes it.
+            if ((length == 0 || mayDecodePastBound(api, response, length)) && !self->showing) {
+                // Without its own size (none said, or gzip's, which may decode past the
+                // bound), a page the engine can show is fetched as a download, counted as it
+                // is decoded. The engine downloads no error page: its text is counted as the
+                // web process takes it.
                 const guint status = api.webkit_uri_response_get_status_code(response);
                 if (status >= 200 && status < 300 &&
                     api.webkit_response_policy_decision_is_mime_type_supported(policy)) {
@@ -1051,6 +1082,8 @@ struct WebPage::Impl {
 
     static void onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
         auto* self = static_cast<Impl*>(data);
+        // One the program's memory watch ended reads as one that crashed.
+        if (self->engine.memoryWatch().takeEnded()) reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
         self->stopTimer();
         self->stopSizing();
         // The view ends the load it waits for with the process.

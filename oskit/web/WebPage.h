@@ -31,10 +31,13 @@
 // bound it is cut, and the load fails as for a page that says too large a size; whole,
 // it is shown from the file at its URL (an HTML page in the history as any other, its
 // text read in its charset: the reply's, else the one the text names, else
-// Windows-1252), and the file goes. An error page (status outside 200 to 299) the engine
-// does not download: its text so far is looked at every kSizeCheckSeconds, and once
-// more as it finishes, and past the bound it is stopped, or fails. A web process (or the
-// network process) that takes too much memory is ended.
+// Windows-1252), and the file goes. So is a page whose said size is gzip's or deflate's
+// and could decode past the bound. A frame's page that says too large a size is stopped
+// on its reply. An error page (status outside 200 to 299) the engine does not download:
+// its text so far is looked at every kSizeCheckSeconds, and once more as it finishes,
+// and past the bound it is stopped, or fails (while the web process answers: one busy
+// taking in a stream does not). A web process (or the network process) that takes too
+// much memory is ended, also by the engine's MemoryWatch from outside.
 #include <cstdint>
 #include <functional>
 #include <memory>

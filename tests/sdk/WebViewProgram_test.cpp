@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <zlib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -599,6 +600,103 @@ TEST_F(WebViewProgram, APageWithoutASizeIsCutAtTheBound) {
     EXPECT_EQ(m_kRun.count("took too much memory"), 0u) << m_kRun.output;
 }
 
+// A gzip stream of copies of piece, made without compressing each copy: after a full
+// flush each copy compresses alone, to the same bytes.
+std::string gzipOfCopies(const std::string& piece, size_t copies) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const auto compress = [&z](const std::string& in, int flush) {
+        std::string out(deflateBound(&z, in.size()) + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = static_cast<uInt>(in.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, flush);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    const std::string block = compress(piece, Z_FULL_FLUSH);
+    EXPECT_EQ(compress(piece, Z_FULL_FLUSH), block);
+    const std::string end = compress("", Z_FINISH);
+    deflateEnd(&z);
+    const uLong pieceCrc = crc32(0, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+    uLong crc = 0;
+    std::string out("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+    out.reserve(10 + block.size() * copies + end.size() + 8);
+    for (size_t i = 0; i < copies; ++i) {
+        out += block;
+        crc = crc32_combine(crc, pieceCrc, static_cast<z_off_t>(piece.size()));
+    }
+    out += end;
+    const uint32_t size = static_cast<uint32_t>(piece.size() * copies);
+    for (const uint32_t word : {static_cast<uint32_t>(crc), size}) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((word >> (8 * i)) & 0xff));
+    }
+    return out;
+}
+
+// What a page takes in is bounded however it comes, and the engine's processes never
+// grow far past their memory's limit (lowered here), busy as they are: an endless page
+// in a frame of the page, an endless error reply and a script that takes memory without
+// returning have their web process ended, each with its line and event; a page whose length is said as gzip's, whose
+// text is a hundred times larger, is cut at the page bound as it is decoded (one within it shows, decoded), and so is a
+// frame's page that says too large a size.
+TEST_F(WebViewProgram, WhatAPageTakesInIsBoundedHoweverItComes) {
+    const std::string piece = "<p>" + std::string((1u << 20) - 8, 'x') + "</p>\n";
+    m_kMock.queue("/framed.html", PublisherMock::raw(200, "<iframe src=\"/endless.html\"></iframe>"));
+    m_kMock.queue("/endless.html", PublisherMock::endless("<p>", piece));
+    PublisherMock::Reply missing = PublisherMock::endless("<p>", piece);
+    missing.status = 404;
+    m_kMock.queue("/missing.html", missing);
+    // A script that takes memory without ever giving the page's process back to its loop.
+    m_kMock.queue("/busy.html", PublisherMock::raw(200, R"(<script>
+const kept = [];
+for (;;) {
+  const block = new Uint8Array(16 << 20);
+  block.fill(7);
+  kept.push(block);
+  for (const until = performance.now() + 20; performance.now() < until;) {}
+}
+</script>)"));
+    // Pages as sent (the mock may compress what it sends): gzip's, and one of its own size.
+    const std::map<std::string, std::pair<std::string, std::string>> sent = {
+        {"/packed.html", {gzipOfCopies(piece, 256), "Content-Encoding: gzip\r\n"}},
+        {"/small.html", {gzipOfCopies("<img src=\"/decoded.png\">", 1), "Content-Encoding: gzip\r\n"}},
+        {"/large.html", {std::string(17u << 20, 'x'), ""}},
+    };
+    omsa_test::RawHttpServer raw([&sent](const omsa_test::RawHttpServer::Request& request, int fd) {
+        const auto it = sent.find(request.target);
+        if (it == sent.end()) {
+            omsa_test::RawHttpServer::reply(fd, 404, "");
+            return;
+        }
+        omsa_test::RawHttpServer::reply(fd, 200, it->second.first, "Content-Type: text/html\r\n" + it->second.second);
+    });
+    ASSERT_TRUE(raw.start());
+    m_kMock.queue("/large-frame.html",
+                  PublisherMock::raw(200, "<iframe src=\"" + raw.url("/large.html") + "\"></iframe>"));
+    run(show(page("framed.html")) + show(page("missing.html")) + show(page("busy.html")) +
+            show(raw.url("/packed.html")) + show(raw.url("/small.html")) + show(page("large-frame.html")),
+        "TARKOBT_WEB_MEMORY_MB=320");
+    const std::string tooLarge = "the page is larger than 16777216 bytes";
+    EXPECT_EQ(m_kRun.count("web view: the page's web process took too much memory\n"), 3u) << m_kRun.output;
+    const std::vector<json> ended = eventsOf(path("events.jsonl"), "webpage");
+    EXPECT_EQ(
+        std::count_if(ended.begin(), ended.end(),
+                      [](const json& e) { return e["action"] == "ended" && e["reason"] == "took too much memory"; }),
+        3);
+    EXPECT_EQ(m_kRun.count("web view: " + raw.url("/packed.html") + " did not load: " + tooLarge + "\n"), 1u)
+        << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("web view: a frame's page " + raw.url("/large.html") + " did not load: " + tooLarge + "\n"),
+              1u)
+        << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("页面加载失败："), 4u) << m_kRun.output;
+    const std::vector<omsa_test::RawHttpServer::Request> asked = raw.requests();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const omsa_test::RawHttpServer::Request& r) { return r.target == "/decoded.png"; }),
+              1);
+}
+
 // The page's user agent is told once the first load has gone; the progress shows while
 // a page loads; a page that cannot be reached is logged without its query.
 TEST_F(WebViewProgram, UserAgentProgressAndFailures) {
@@ -778,11 +876,35 @@ std::string processName(pid_t pid) {
     return name;
 }
 
+// Whether a socket is bound at path (a server listens there).
+bool listens(const std::string& path) {
+    std::ifstream in("/proc/net/unix");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0 &&
+            line[line.size() - path.size() - 1] == ' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The display ":N" that a process names in its environment (a web engine's process: the
+// engine's own), empty when it names none.
+std::string displayOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+    for (std::string entry; std::getline(in, entry, '\0');) {
+        if (entry.rfind("DISPLAY=", 0) == 0) return entry.substr(8);
+    }
+    return "";
+}
+
 // The web engine's processes (its X server, its network and web processes) end with the
 // program, whether it quits, is stopped or is killed (the parameter): killed while its
 // page reads a stream without end, they are gone by when the program's reaper of them has
-// ended. Its data is under the application home, and nothing is written in the user's
-// home or directories (all of them inside one folder here).
+// ended, and the X server's socket and lock with them. Its data is under the application
+// home, and nothing is written in the user's home or directories (all of them inside one
+// folder here), also when an advert frame of another host adds frames whose replies are
+// attachments (saved to the user's download folder, were they taken).
 enum class End { Quit, Term, Kill };
 
 class WebViewProgramEnds : public WebViewProgram, public ::testing::WithParamInterface<End> {};
@@ -798,8 +920,28 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     const std::string reader =
         "<script>fetch('/stream.txt').then(r => { const body = r.body.getReader();"
         " (function next() { body.read().then(next); })(); });</script>";
+    constexpr int kAttachments = 3;
+    omsa_test::RawHttpServer advert(
+        [](const omsa_test::RawHttpServer::Request& request, int fd) {
+            if (request.target == "/advert.html") {
+                omsa_test::RawHttpServer::reply(fd, 200,
+                                                "<body><script>for (let i = 0; i < " + std::to_string(kAttachments) +
+                                                    "; ++i) { const f = document.createElement('iframe');"
+                                                    " f.src = '/file-' + i + '.bin';"
+                                                    " document.body.appendChild(f); }</script>",
+                                                "Content-Type: text/html\r\n");
+            } else {
+                omsa_test::RawHttpServer::reply(fd, 200, std::string(64 << 10, 'a'),
+                                                "Content-Type: application/octet-stream\r\n"
+                                                "Content-Disposition: attachment; filename=\"advert" +
+                                                    request.target.substr(1) + "\"\r\n");
+            }
+        },
+        "127.0.0.2");
+    ASSERT_TRUE(advert.start());
+    const std::string frame = "<iframe src=\"" + advert.url("/advert.html") + "\"></iframe>";
     m_kMock.queue("/stream.txt", PublisherMock::endless("", std::string(1024, 'x'), "text/plain"));
-    m_kMock.queue("/home.html", PublisherMock::raw(200, end == End::Kill ? alive + reader : alive));
+    m_kMock.queue("/home.html", PublisherMock::raw(200, frame + (end == End::Kill ? alive + reader : alive)));
     m_kMock.queue("/gate.html", PublisherMock::stall());
     const size_t before = m_kMock.pages().size();
     // Held until the test has seen the processes: by a signal, or a load that hangs
@@ -817,14 +959,21 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
          "XDG_DATA_HOME=" + user + "/.local/share", "XDG_STATE_HOME=" + user + "/.local/state",
          "XDG_RUNTIME_DIR=" + user + "/run"});
     ASSERT_TRUE(m_kMock.waitForPages(before + (end == End::Quit ? 3 : 2), omsa_test::kGiveUp)) << program.output();
+    ASSERT_TRUE(advert.waitForRequests(1 + kAttachments, omsa_test::kGiveUp)) << program.output();
     const std::vector<pid_t> processes = descendants(program.pid());
     EXPECT_GE(processes.size(), 3u);  // the X server, a network process, a web process
     std::vector<int> ends;
     std::vector<bool> reapers;
+    std::string display;
+    pid_t server = -1;
     for (pid_t p : processes) {
         ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, p, 0)));
         reapers.push_back(processName(p) == "web-reaper");
+        if (processName(p) == "Xvfb") server = p;
+        if (display.empty() && processName(p).rfind("WebKit", 0) == 0) display = displayOf(p);
     }
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(display.rfind(':', 0), 0u) << display;
     int status = 0;
     switch (end) {
         case End::Quit:
@@ -864,6 +1013,26 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
     std::vector<std::string> outside;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(user)) outside.push_back(entry.path());
     EXPECT_EQ(outside, std::vector<std::string>{}) << "written outside the application home";
+    // Each download the engine would have made is said (the page has loaded by the end).
+    if (end == End::Quit) {
+        const omsa_test::RunResult run{0, program.output()};
+        for (int i = 0; i < kAttachments; ++i) {
+            const std::string url = advert.url("/file-" + std::to_string(i) + ".bin");
+            EXPECT_EQ(run.count("web view: a download of " + url + " is cancelled: pages save nothing\n"), 1u)
+                << run.output;
+        }
+    }
+    // The X server ended as it does when asked: its socket (and lock, where it keeps one)
+    // went with it. Another server may have taken the display's number since: its socket
+    // listens (looked at before and after the file, so that one starting or ending
+    // meanwhile counts), its lock names it.
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    const bool listening = listens(socket);
+    const bool left = std::filesystem::exists(socket);
+    EXPECT_TRUE(!left || listening || listens(socket)) << socket << " left behind";
+    std::string owner;
+    std::getline(std::ifstream("/tmp/.X" + display.substr(1) + "-lock"), owner);
+    EXPECT_NE(std::atol(owner.c_str()), static_cast<long>(server)) << "the X server's lock left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, WebViewProgramEnds, ::testing::Values(End::Quit, End::Term, End::Kill),

@@ -23,9 +23,10 @@
 // - JavaScriptCore's signal sender, which its execution time limit (set for every script
 //   thread) starts once and keeps for the process: its name ends in "Signal Sender".
 // - The web engine's threads, which the first web view starts for the life of the
-//   process (oskit/web/WebEngine.h): "WebEngine" and the threads started from it, GLib's
-//   "gmain", "gdbus" and "pool-*", WebKit's "ebsiteDataStore", "PressureMonitor",
-//   "ReceiveQueue" and "VBlankMonitor", and Mesa's rasterizers ("llvmpipe-N") and shader
+//   process (oskit/web/WebEngine.h): "WebEngine" and the threads started from it, its
+//   memory watch "WebMemoryWatch", GLib's "gmain", "gdbus" and "pool-*", WebKit's
+//   "ebsiteDataStore", "PressureMonitor", "ReceiveQueue" and "VBlankMonitor", and Mesa's
+//   rasterizers ("llvmpipe-N") and shader
 //   cache ("...:disk$N"), which the engine's display brings as a GL view's does.
 #include <JavaScriptCore/JavaScript.h>
 #include <dirent.h>
@@ -74,8 +75,8 @@ inline size_t processThreadCount() {
     size_t n = 0;
     for (const ProcessThread& t : processThreads()) {
         const bool signalSender = t.name.ends_with("Signal Sender");
-        const bool webEngine = t.name == "WebEngine" || t.name == "gmain" || t.name == "gdbus" ||
-                               t.name.starts_with("pool-") || t.name == "ebsiteDataStore" ||
+        const bool webEngine = t.name == "WebEngine" || t.name == "WebMemoryWatch" || t.name == "gmain" ||
+                               t.name == "gdbus" || t.name.starts_with("pool-") || t.name == "ebsiteDataStore" ||
                                t.name == "PressureMonitor" || t.name == "ReceiveQueue" || t.name == "VBlankMonitor" ||
                                t.name.starts_with("llvmpipe-") || t.name.find(":disk$") != std::string::npos;
         if (t.name != "HeapHelper" && t.name != "JITWorker" && !signalSender && !webEngine) ++n;

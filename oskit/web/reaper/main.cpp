@@ -2,103 +2,103 @@
 // program of its own so that it shares no memory with the program it watches. Its
 // descriptor 3 is the read end of a pipe whose only writer is that program; MARK is the
 // environment entry "NAME=VALUE" its engine's processes carry. Once the pipe reads its
-// end (the program has gone, however it went), it kills every process whose environment
+// end (the program has gone, however it went), it ends every process whose environment
 // holds the mark, and ends once they have ended. The program starts it with the
 // descriptors 0 to 2 on /dev/null and no other, in a session of its own.
-#include <fcntl.h>
+//
+// Each is asked first (SIGTERM), as the program asks its X server at a normal end: the
+// server then removes its socket and lock in /tmp, which a kill would leave behind. One
+// that has not ended within a bound is killed (SIGKILL), whatever it is busy with.
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "oskit/web/ProcessTable.h"
+
 namespace {
+
+using oskit::web::ProcessTable;
 
 const char* g_pMark = nullptr;
 size_t g_nMarkLength = 0;
 
-// Whether the zero-separated entries read from fd hold the mark as one of them.
-bool holdsMark(int fd) {
-    char buffer[4096];
-    long matched = 0;  // characters of the current entry that match the mark; -1: it does not
+// How long the processes asked to end may take before they are killed.
+constexpr int kTermBoundMs = 5000;
+// How long the reaper waits for the processes it killed to end: a killed process that
+// took much memory (a page that grew without end) takes a while to give it back on a
+// loaded machine, and until it has, the next sweep cannot read its mark.
+constexpr int kEndBoundMs = 60000;
+// At most this many processes are ended in one sweep; the next sweep finds the rest.
+constexpr int kMaxHeld = 64;
+
+long nowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits until each process of ends has ended (its descriptor reads as it ends), or until
+// boundMs have passed; the ended ones have their descriptor closed and set to -1.
+void waitForEnds(pollfd* ends, int count, int boundMs) {
+    const long deadline = nowMs() + boundMs;
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\0') {
-                if (matched == static_cast<long>(g_nMarkLength)) return true;
-                matched = 0;
-            } else if (matched >= 0 && matched < static_cast<long>(g_nMarkLength) && c == g_pMark[matched]) {
-                ++matched;
+        int open = 0;
+        for (int i = 0; i < count; ++i) {
+            if (ends[i].fd < 0) continue;
+            if (ends[i].revents != 0) {
+                close(ends[i].fd);
+                ends[i].fd = -1;  // poll leaves negative descriptors alone
             } else {
-                matched = -1;
+                ++open;
             }
         }
+        const long left = deadline - nowMs();
+        if (open == 0 || left <= 0) return;
+        for (int i = 0; i < count; ++i) ends[i].revents = 0;
+        if (poll(ends, static_cast<nfds_t>(count), static_cast<int>(left)) < 0 && errno != EINTR) return;
     }
 }
 
-// How long the reaper waits for the processes it killed to end, in one sweep: a killed
-// process that took much memory (a page that grew without end) takes a while to give it
-// back on a loaded machine, and until it has, the next sweep cannot read its mark.
-constexpr int kEndBoundMs = 60000;
-// At most this many processes are waited for in one sweep; the next sweep finds the rest.
-constexpr int kMaxKilled = 64;
-
-// Kills every other process whose environment holds the mark, and waits (bounded) until
-// those it killed have ended; how many it killed.
+// Ends every other process whose environment holds the mark, and waits (bounded) until
+// they have ended, and so have the processes that were ending as it looked (their mark
+// can no longer be read); how many marked processes it found.
 int sweep() {
-    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0) return 0;
-    int killed = 0;
-    pollfd ends[kMaxKilled];
-    alignas(8) char entries[8192];
-    for (;;) {
-        const long n = syscall(SYS_getdents64, proc, entries, sizeof entries);
-        if (n <= 0) break;
-        // Each entry: inode (8 bytes), offset (8), its length (2), type (1), name.
-        for (long at = 0; at < n;) {
-            unsigned short length = 0;
-            std::memcpy(&length, entries + at + 16, sizeof length);
-            const char* name = entries + at + 19;
-            at += length;
-            pid_t pid = 0;
-            bool number = *name != '\0';
-            for (const char* c = name; *c != '\0' && number; ++c) {
-                number = *c >= '0' && *c <= '9';
-                pid = pid * 10 + (*c - '0');
-            }
-            if (!number || pid == getpid() || killed == kMaxKilled) continue;
-            // Held before its environment is read: the signal reaches the process read,
-            // never one that took its number since.
-            const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-            if (process < 0) continue;
-            char path[48] = "/proc/";
-            size_t end = 6;
-            for (const char* c = name; *c != '\0' && end < 32; ++c) path[end++] = *c;
-            std::memcpy(path + end, "/environ", sizeof "/environ");
-            const int fd = open(path, O_RDONLY | O_CLOEXEC);
-            const bool marked = fd >= 0 && holdsMark(fd);  // else gone, or not ours to read
-            if (fd >= 0) close(fd);
-            if (marked && syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0) == 0) {
-                ends[killed++] = {process, POLLIN, 0};
-            } else {
-                close(process);
-            }
+    pollfd ends[kMaxHeld];
+    bool marked[kMaxHeld];
+    int held = 0, found = 0;
+    ProcessTable table;
+    for (pid_t pid = table.next(); pid != 0 && held < kMaxHeld; pid = table.next()) {
+        if (pid == getpid()) continue;
+        // Held before its environment is read: the signal reaches the process read,
+        // never one that took its number since.
+        const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (process < 0) continue;
+        const ProcessTable::Mark mark = ProcessTable::markOf(pid, g_pMark, g_nMarkLength);
+        const bool carried =
+            mark == ProcessTable::Mark::Carried && syscall(SYS_pidfd_send_signal, process, SIGTERM, nullptr, 0) == 0;
+        if (carried || mark == ProcessTable::Mark::Ending) {
+            marked[held] = carried;
+            ends[held++] = {process, POLLIN, 0};
+            found += carried ? 1 : 0;
+        } else {
+            close(process);
         }
     }
-    close(proc);
-    // A process's descriptor reads as it ends.
-    for (int i = 0; i < killed; ++i) {
-        while (poll(&ends[i], 1, kEndBoundMs) < 0 && errno == EINTR) {
-        }
-        close(ends[i].fd);
+    waitForEnds(ends, held, kTermBoundMs);
+    for (int i = 0; i < held; ++i) {
+        if (ends[i].fd >= 0 && marked[i]) syscall(SYS_pidfd_send_signal, ends[i].fd, SIGKILL, nullptr, 0);
     }
-    return killed;
+    waitForEnds(ends, held, kEndBoundMs);
+    for (int i = 0; i < held; ++i) {
+        if (ends[i].fd >= 0) close(ends[i].fd);
+    }
+    return found;
 }
 
 }  // namespace
