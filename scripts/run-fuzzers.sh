@@ -15,10 +15,10 @@ if [ ! -x "${fuzzers[0]}" ]; then
   exit 1
 fi
 
-# intercept_tls_get_addr=0: see the Makefile's test target.
+# intercept_tls_get_addr=0: see the Makefile's test target. The leak check's suppressions
+# are built into every program of the build (cmake/lsan.supp).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan-suppressions.txt}
 failed=()
 for fuzzer in "${fuzzers[@]}"; do
   name=$(basename "$fuzzer" _fuzzer)
