@@ -20,14 +20,18 @@ namespace {
 // The rasteriser's time grows with the vertices drawn, which WebGL bounds only by the
 // attribute buffers and not at all for a draw without attribute arrays (a million points
 // take llvmpipe seconds), and with the pixels drawn into, which it bounds only by the
-// largest texture (16384 a side). Legal work of that size is no fault of the dispatcher,
-// so the harness keeps it small in its copy of the stream: an input draws kVertexBudget
-// vertices in all (later counts are cut down), and textures and renderbuffers are at
-// most kMaxSide pixels a side.
+// largest texture (16384 a side); the driver's memory grows with a buffer's size, which
+// nothing bounds below 2 GiB (a buffer of 1.6 GB took the fuzzer past its memory limit).
+// Legal work of that size is no fault of the dispatcher, so the harness keeps it small in
+// its copy of the stream: an input draws kVertexBudget vertices in all (later counts are
+// cut down), textures and renderbuffers are at most kMaxSide pixels a side, and a buffer
+// sized without data at most kMaxBufferBytes.
 constexpr int32_t kVertexBudget = 1 << 16;
 constexpr int32_t kMaxSide = 64;
+constexpr int32_t kMaxBufferBytes = 1 << 20;
 
-constexpr uint32_t kTexImage2D = 26, kDrawElements = 55, kDrawArrays = 57, kRenderbufferStorage = 82;
+constexpr uint32_t kBufferDataSize = 4, kTexImage2D = 26, kDrawElements = 55, kDrawArrays = 57,
+                   kRenderbufferStorage = 82;
 
 // The bytes of the int at `at` of the record at the read position, when the record holds it.
 char* field(omsa::JCMemClass& stream, uint32_t at) {
@@ -50,6 +54,7 @@ void boundGpuWork(omsa::JCMemClass& stream, int32_t& budget) {
     switch (cmd) {
     case kDrawElements: budget -= clamp(8, budget); break;
     case kDrawArrays: budget -= clamp(12, budget); break;
+    case kBufferDataSize: clamp(12, kMaxBufferBytes); break;
     case kTexImage2D: clamp(16, kMaxSide); clamp(20, kMaxSide); break;
     case kRenderbufferStorage: clamp(12, kMaxSide); clamp(16, kMaxSide); break;
     default: break;
