@@ -252,7 +252,9 @@ TEST_F(CommandStreamTest, AFillPositionBeyondTheAreaOrATinyAreaAppendsNothing) {
     bindArea("bf");
     ASSERT_TRUE(m_kLog.waitFor("1:note 6"));
     for (const auto& entry : m_kLog.all()) {
-        if (entry != "1:note 6") EXPECT_EQ(entry.rfind("1:", 0), std::string::npos) << entry;
+        if (entry != "1:note 6") {
+            EXPECT_EQ(entry.rfind("1:", 0), std::string::npos) << entry;
+        }
     }
 }
 
