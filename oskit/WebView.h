@@ -22,7 +22,8 @@
 // aimed at "_top") once the player has touched it, for as long as it is in the page, or
 // without the player when the page sandboxes it with "allow-top-navigation": the page's
 // own frame's navigation to such an address, asked for while the page holds such a
-// frame of another origin than its own, is taken for that frame's, with the line
+// frame of another origin than its own, or from a page such a frame may have sent the
+// page's frame to, is taken for that frame's, with the line
 // "WebView: ADDRESS is taken for a frame's: WHY" (web/TopNavigationRights.h). A load
 // ends within kPageTimeoutSeconds (or the request's own shorter timeout) and fails past
 // kMaxPageBytes, said by the page or counted as it arrives (see web/WebPage.h); TLS certificates

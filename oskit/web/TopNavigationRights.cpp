@@ -134,16 +134,42 @@ void TopNavigationRights::take(const std::string& message) {
 
 void TopNavigationRights::start(const std::string& document, bool top, const std::string& origin) {
     if (top) {
-        // A new top document: the frames of the one before went with it.
+        // A new top document: the frames of the one before went with it, not the doubt of
+        // how the page came to it.
+        std::string led = std::exchange(m_sLoadLed, std::string());
         clear();
         m_sTop = document;
         m_sTopOrigin = origin;
+        m_sLed = std::move(led);
     }
     m_vDocuments[document].origin = origin;
 }
 
+void TopNavigationRights::pageLoadStarts(const std::string& referrer, bool own) {
+    m_sLoadLed.clear();
+    if (own) return;
+    if (!m_sLed.empty()) {
+        // Whatever a document a frame may have sent the page to asks for may be the frame's
+        // choice too.
+        m_sLoadLed = m_sLed;
+        return;
+    }
+    // The Referer's origin: its scheme, host and port, as the document's origin says them.
+    const size_t host = referrer.find("://");
+    const std::string from = host == std::string::npos ? "" : referrer.substr(0, referrer.find('/', host + 3));
+    if (publishers(from)) return;
+    if (touchedInPage()) {
+        m_sLoadLed =
+            "a frame of " + touchedOrigin() + " that the player touched may have sent the page to this document";
+    } else if (sandboxedFrames()) {
+        m_sLoadLed = "a frame the page sandboxed with allow-top-navigation may have sent the page to this document";
+    }
+}
+
 void TopNavigationRights::clear() {
     m_vDocuments.clear();
+    m_sLed.clear();
+    m_sLoadLed.clear();
     m_sTop.clear();
     m_sTopOrigin.clear();
     ++m_nGeneration;
@@ -212,16 +238,26 @@ void TopNavigationRights::answered(uint64_t generation, const std::string& resul
     if (--m_nAsking == 0) m_fnSettled();
 }
 
-std::string TopNavigationRights::doubt() const {
-    if (m_bUnpinned || m_nAsking > 0 || m_nPinned > 0) {
-        const std::string origin =
-            m_sTouchedOrigin == "null" || m_sTouchedOrigin.empty() ? std::string("an opaque origin") : m_sTouchedOrigin;
-        return "a frame of " + origin + " that the player touched is in the page and may send it on";
-    }
+std::string TopNavigationRights::touchedOrigin() const {
+    return m_sTouchedOrigin == "null" || m_sTouchedOrigin.empty() ? std::string("an opaque origin") : m_sTouchedOrigin;
+}
+
+bool TopNavigationRights::touchedInPage() const { return m_bUnpinned || m_nAsking > 0 || m_nPinned > 0; }
+
+bool TopNavigationRights::sandboxedFrames() const {
     for (const auto& [name, document] : m_vDocuments) {
-        if (document.sandboxedFrames > 0) {
-            return "a frame the page sandboxes with allow-top-navigation may send it on without the player";
-        }
+        if (document.sandboxedFrames > 0) return true;
+    }
+    return false;
+}
+
+std::string TopNavigationRights::doubt() const {
+    if (!m_sLed.empty()) return m_sLed;
+    if (touchedInPage()) {
+        return "a frame of " + touchedOrigin() + " that the player touched is in the page and may send it on";
+    }
+    if (sandboxedFrames()) {
+        return "a frame the page sandboxes with allow-top-navigation may send it on without the player";
     }
     return "";
 }

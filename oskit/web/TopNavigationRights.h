@@ -13,7 +13,11 @@
 // So a navigation of the page's frame asked for while the page holds a frame of another
 // origin that the player touched, or a frame so sandboxed, may be that frame's: doubt()
 // says why, and the page takes such a command for the frame's. A new top document
-// starts clean: the frames of the one before have gone with it.
+// starts clean, the frames of the one before gone with it, unless such a frame may have
+// sent the page to it: its load started while the page was in doubt, and no document of
+// the publisher's asked for it (the load's Referer, which a page may leave out but not
+// forge, is not of the top document's origin). Such a document, and every one it leads
+// to, is in doubt for its whole life: whatever it reports may be what the frame chose.
 //
 // What the page holds is told by a watcher of ours (watcherScript()), run in every
 // document of the page before the page's own scripts, in a script world the page's
@@ -54,6 +58,9 @@ public:
 
     // A message of the watcher (its JSON text); one it cannot read is dropped.
     void take(const std::string& message);
+    // The page's own frame starts to load a document: own when the view asked for it,
+    // else referrer is the Referer the engine sends (empty when none).
+    void pageLoadStarts(const std::string& referrer, bool own);
     // Every document of the page has gone (its web process ended).
     void clear();
     // Why a navigation of the page's own frame asked for now may be a frame's: empty when
@@ -72,6 +79,12 @@ private:
                const std::vector<unsigned>& path);
     void checkPins();
     bool publishers(const std::string& origin) const;
+    // The last touched frame of another origin's, as a line says it.
+    std::string touchedOrigin() const;
+    // Whether a touched frame of another origin may be in the page.
+    bool touchedInPage() const;
+    // Whether a document of the page holds a frame sandboxed to navigate the top.
+    bool sandboxedFrames() const;
     // The top document's watcher's answer to a pin or a check: the frames pinned that are
     // still in the page, or a negative number when the frame could not be pinned.
     void answered(uint64_t generation, const std::string& result);
@@ -87,6 +100,10 @@ private:
     unsigned m_nPinned = 0;        // touched frames of other origins still in the page
     bool m_bUnpinned = false;      // a touched frame could not be pinned: doubt until the top changes
     std::string m_sTouchedOrigin;  // the origin of the last touched frame of another origin
+    // Why a frame may have sent the page to the top document (empty: it did not), and the
+    // same of the load of the page's frame that started last, for the document it gives.
+    std::string m_sLed;
+    std::string m_sLoadLed;
 };
 
 }  // namespace oskit::web

@@ -285,6 +285,8 @@ struct WebPage::Impl {
     // The navigation let go last whose start may not have been told yet, 0 for none.
     uint64_t awaited = 0;
     bool decided = false;          // the next navigation is the view's own, let go ahead already
+    // The address of the load the view asked for last, until the page's frame starts it.
+    std::string ownLoad;
     std::map<uint64_t, WebKitPolicyDecision*> decisions;  // waiting for the view, held
     uint64_t nextDecision = 1;
     bool started = false;          // the current load was told as started
@@ -842,6 +844,15 @@ struct WebPage::Impl {
         const char* uri = api.webkit_uri_request_get_uri(request);
         const bool main = resource == api.webkit_web_view_get_main_resource(view);
         if (uri != nullptr && self->nameFrame(uri, main)) return;
+        // The page's frame loads a document (not a copy of ours of one it fetched, which
+        // stands where that load did): the rights hear who may have sent it there.
+        if (main && uri != nullptr && !(self->showing && self->fetchURL == uri)) {
+            const bool own = !self->ownLoad.empty() && self->ownLoad == uri;
+            if (own) self->ownLoad.clear();
+            SoupMessageHeaders* headers = api.webkit_uri_request_get_http_headers(request);
+            const char* referrer = headers != nullptr ? api.soup_message_headers_get_one(headers, "Referer") : nullptr;
+            self->rights.pageLoadStarts(referrer != nullptr ? referrer : "", own);
+        }
         if (main && self->startHeld) self->releaseStart();
     }
 
@@ -1287,6 +1298,7 @@ void WebPage::load(uint64_t request, const std::string& url,
     p.setUserAgent(userAgent);
     p.engine.useURLCache();
     WebKitURIRequest* uriRequest = api.webkit_uri_request_new(url.c_str());
+    p.ownLoad = api.webkit_uri_request_get_uri(uriRequest);
     if (SoupMessageHeaders* fields = api.webkit_uri_request_get_http_headers(uriRequest)) {
         for (const auto& [name, value] : headers) {
             if (sendable(name, value)) api.soup_message_headers_replace(fields, name.c_str(), value.c_str());
@@ -1304,6 +1316,7 @@ void WebPage::loadHTML(uint64_t request, const std::string& html, const std::str
     p.decided = false;
     p.loadSeconds = WebView::kPageTimeoutSeconds;
     p.setUserAgent(userAgent);
+    p.ownLoad = baseURL.empty() ? "about:blank" : baseURL;
     p.api.webkit_web_view_load_html(p.view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
 }
 
@@ -1312,6 +1325,11 @@ void WebPage::goBack(uint64_t request) {
     p.request = request;
     p.requested = p.api.webkit_web_view_can_go_back(p.view) != FALSE;
     p.decided = false;
+    GList* back = p.api.webkit_back_forward_list_get_back_list(p.api.webkit_web_view_get_back_forward_list(p.view));
+    if (back != nullptr) {
+        p.ownLoad = p.api.webkit_back_forward_list_item_get_uri(static_cast<WebKitBackForwardListItem*>(back->data));
+    }
+    g_list_free(back);
     p.loadSeconds = WebView::kPageTimeoutSeconds;
     p.api.webkit_web_view_go_back(p.view);
     p.emitState();

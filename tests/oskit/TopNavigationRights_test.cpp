@@ -164,4 +164,63 @@ TEST_F(Rights, AFrameSandboxedToNavigateThePageIsDoubtedWhileItIsThere) {
     EXPECT_TRUE(m_vAsked.empty());
 }
 
+// A top document whose load started while the page was in doubt, asked for by no
+// document of the publisher's (by its Referer), is in doubt for its whole life, and so is
+// every document it leads to; one the publisher's documents or the view asked for starts
+// clean.
+TEST_F(Rights, ADocumentAFrameMayHaveSentThePageToIsDoubtedForItsLife) {
+    const std::string publisherPage = std::string(kPublisher) + "/pay.html";
+    struct Case {
+        std::string what;
+        std::string referrer;
+        bool own;
+        bool led;
+    };
+    const Case cases[] = {
+        {"the advert asked (its origin)", std::string(kAdvert) + "/", false, true},
+        {"the advert asked (no Referer)", "", false, true},
+        {"another port of the publisher's host", "http://127.0.0.1:8001/x", false, true},
+        {"the publisher's page asked", publisherPage, false, false},
+        {"the publisher's origin alone", std::string(kPublisher) + "/", false, false},
+        {"the view asked", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start("top", true, kPublisher);
+        start("ad", false, kAdvert);
+        input("ad", kAdvert, std::string("[\"") + kPublisher + "\"]", "[0]");
+        answer("1");
+        m_kRights.pageLoadStarts(c.referrer, c.own);
+        end("top");
+        end("ad");
+        while (!m_vAsked.empty()) answer("0");  // the checks on the old documents' ends: all gone
+        start("next", true, kPublisher);
+        EXPECT_EQ(doubted(), c.led) << m_kRights.doubt();
+        if (!c.led) continue;
+        EXPECT_EQ(m_kRights.doubt(), std::string("a frame of ") + kAdvert +
+                                         " that the player touched may have sent the page to this document");
+        // What it leads to, even by its own origin's asking, is in doubt too; the view's own
+        // load, or the end of every document, is not.
+        m_kRights.pageLoadStarts(publisherPage, false);
+        start("after", true, kPublisher);
+        EXPECT_TRUE(doubted());
+        m_kRights.pageLoadStarts("", true);
+        start("own", true, kPublisher);
+        EXPECT_FALSE(doubted());
+    }
+    // Without doubt, any asking leaves the next document clean; a sandboxed frame's doubt
+    // carries over as a touched one's does.
+    start("top", true, kPublisher);
+    m_kRights.pageLoadStarts(std::string(kAdvert) + "/", false);
+    start("next", true, kPublisher);
+    EXPECT_FALSE(doubted());
+    frames("next", 1, 1);
+    m_kRights.pageLoadStarts("", false);
+    start("led", true, kPublisher);
+    EXPECT_EQ(m_kRights.doubt(),
+              "a frame the page sandboxed with allow-top-navigation may have sent the page to this document");
+    m_kRights.clear();
+    EXPECT_FALSE(doubted());
+}
+
 }  // namespace OMSA_UNITY_ID

@@ -484,6 +484,93 @@ TEST_F(WebViewProgram, ThePublishersOwnFramesSpeakForIt) {
     EXPECT_EQ(m_kRun.count("is taken for a frame's"), 0u) << m_kRun.output;
 }
 
+// Nor can such a frame speak through a page of the publisher's that it sends the page to:
+// the publisher's result page, which reports a payment as it loads, reached from a frame
+// the player touched (its script, its link that sends no Referer, a page of its own host
+// that the player taps on the way) or from a frame sandboxed with "allow-top-navigation"
+// without a tap, has its report taken for a frame's, with a line. A page the view itself
+// loads afterwards speaks again.
+TEST_F(WebViewProgram, APageAFrameSentThePageToNeverSpeaksForIt) {
+    const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+    omsa_test::RawHttpServer* held = nullptr;         // the advert's server, once made
+    const std::string result = page("result.html?");  // the publisher's result page, without its case
+    const auto serve = [&](const omsa_test::RawHttpServer::Request& request, int fd) {
+        const std::string target = request.target;
+        const std::string n = target.substr(target.find('?') + 1);
+        std::string body;
+        if (target == "/held.png") {
+            held->waitForRelease(std::chrono::minutes(5));
+            return;
+        } else if (target.rfind("/script.html", 0) == 0) {
+            body = "<button style=\"" + whole + "\" onclick=\"top.location = '" + result + n + "'\">go</button>";
+        } else if (target.rfind("/link.html", 0) == 0) {
+            body = "<a rel=\"noreferrer\" style=\"display:block;" + whole + "\" href=\"" + result + n +
+                   "\" target=\"_top\">go</a>";
+        } else if (target.rfind("/away.html", 0) == 0) {
+            body = "<button style=\"" + whole + "\" onclick=\"top.location = '/own.html?" + n + "'\">go</button>";
+        } else if (target.rfind("/own.html", 0) == 0) {
+            body = "<button style=\"" + whole + "\" onclick=\"location = '" + result + n + "'\">go</button>";
+        } else if (target.rfind("/sandboxed.html", 0) == 0) {
+            body = "<script>top.location = '" + result + n + "';</script><img src=\"/held.png\">";
+        }
+        omsa_test::RawHttpServer::reply(fd, 200, "<body style=\"margin:0\">" + body + "</body>",
+                                        "Content-Type: text/html\r\n");
+    };
+    // The page of its own that a frame sends the page to is on the publisher's host, on
+    // another port: a page of another host would take the page to another web process,
+    // and the view loads its page again after such a change.
+    omsa_test::RawHttpServer advert(serve, "127.0.0.2"), nearby(serve);
+    held = &advert;
+    ASSERT_TRUE(advert.start());
+    ASSERT_TRUE(nearby.start());
+    m_kMock.serve("/result.html", PublisherMock::raw(200,
+                                                     "<script>const n = location.search.slice(1); "
+                                                     "location.href = `zusdk://wxpaySuccess?o${n}?r${n}`;</script>"));
+    const std::string tap = "touch down 1:120,160\ntouch up 1:120,160\nwebview idle\n";
+    // Each case: the advert's page, its sandbox, and the player's taps after the page is shown.
+    const struct {
+        std::string ad;
+        std::string sandbox;
+        std::string taps;
+    } cases[] = {
+        {advert.url("/script.html"), "", tap},
+        {advert.url("/link.html"), "", tap},
+        {nearby.url("/away.html"), "", tap + tap},
+        {advert.url("/sandboxed.html"), "allow-scripts allow-top-navigation", "webview idle\n"},
+    };
+    std::string script;
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const std::string host = "/host" + std::to_string(n) + ".html";
+        // (An empty sandbox attribute would forbid everything: the touched frames have none.)
+        const std::string sandbox = cases[n].sandbox.empty() ? "" : "sandbox=\"" + cases[n].sandbox + "\" ";
+        m_kMock.queue(host, PublisherMock::raw(200, "<body style=\"margin:0\"><iframe " + sandbox + "src=\"" +
+                                                        cases[n].ad + "?" + std::to_string(n) +
+                                                        "\" style=\"position:absolute;left:0;top:0;width:240px;"
+                                                        "height:320px;border:0\"></iframe></body>"));
+        script += show(page(host.substr(1))) + cases[n].taps;
+    }
+    run(script + show(page("result.html?4")));
+    EXPECT_EQ(heard(), (std::vector<std::string>{
+                           R"(onPaySuccessCallback: [{"gameRole":"r4","orderId":"o4"}])",
+                           R"(notice WXPaymentNotice {"orderId":"o4","code":"1"})",
+                       }));
+    const std::string why = "WebView: zusdk://wxpaySuccess is taken for a frame's: ";
+    for (const auto& [server, count] : {std::pair{&advert, 2u}, std::pair{&nearby, 1u}}) {
+        EXPECT_EQ(m_kRun.count(why + "a frame of " + server->url("") +
+                               " that the player touched may have sent the page to this document\n"),
+                  count)
+            << m_kRun.output;
+    }
+    EXPECT_EQ(m_kRun.count(why + "a frame the page sandboxed with allow-top-navigation may have sent the page to "
+                                 "this document\n"),
+              1u)
+        << m_kRun.output;
+    // The view's line names the page without its query.
+    EXPECT_EQ(m_kRun.count("the command wxpaySuccess from a frame inside " + page("result.html") + " is ignored"), 4u)
+        << m_kRun.output;
+    advert.release();
+}
+
 // A redirect to a command speaks for the publisher only when the publisher's server sent
 // it. The publisher's page goes to an address of its own server (a link, its script)
 // that redirects to a command: the command runs. It goes to another host (127.0.0.2), or

@@ -146,7 +146,14 @@ bool PublisherMock::waitForPages(size_t n, std::chrono::milliseconds timeout) {
     return m_kCond.wait_for(lock, timeout, [&] { return m_vPages.size() >= n; });
 }
 
-bool PublisherMock::start(int port) { return m_kServer.start(port); }
+bool PublisherMock::start(int port) {
+    // Every reply closes its connection. The web engine sends a load on a kept-alive
+    // connection without a second try when the server's end of it closes as the request
+    // goes (after the server's second idle), and the load fails ("Connection terminated
+    // unexpectedly"): a test whose player paused that long lost its next page.
+    m_kServer.http().set_keep_alive_max_count(1);
+    return m_kServer.start(port);
+}
 
 void PublisherMock::queue(const std::string& path, Reply reply) {
     std::lock_guard<std::mutex> lock(m_kLock);
