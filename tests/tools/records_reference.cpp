@@ -69,6 +69,10 @@ const Note kNotes[] = {
      "index -1, or the number of children, adds the child last; a smaller one puts it before the child there; "
      "a larger one, up to 65536, leaves empty places before it. The child leaves its parent first; the node "
      "itself or one of its ancestors is refused"},
+    {&omsa::kNode2DStream, "pos", "where the node's pivot (record 4) lies in its parent"},
+    {&omsa::kNode2DStream, "pivot",
+     "the node's own point that pos puts in the parent, and about which it scales, skews and turns; (0, 0) at first. "
+     "A node at pos (60, 60) with pivot (100, 60) has that point, not its top left corner, at (60, 60)"},
     {&omsa::kNode2DStream, "rotate", "angle in degrees, clockwise on the screen, about the pivot (record 4)"},
     {&omsa::kNode2DStream, "font", "stepped over"},
     {&omsa::kNode2DStream, "text", "stepped over"},
