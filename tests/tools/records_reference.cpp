@@ -102,7 +102,13 @@ const StreamPage kPages[] = {
      "Dispatcher id: the template's id (created by public createParticalTemplate2D)."},
     {&omsa::kWebGLStream, "WebGL stream",
      "Dispatcher id: the WebGL context's id (created by public createWebGLContext). A word named after two values "
-     "holds them as 16-bit halves, low half first; colorMask's word holds four bytes."},
+     "holds them as 16-bit halves, low half first; colorMask's word holds four bytes. The texture uploads (records 25 "
+     "to 27) multiply each pixel's colour by its alpha first when premultiply is not 0, and take their pixels by "
+     "sourceKind: 0, the picture of the image whose id (brennImgId) source is (an id without an image uploads "
+     "nothing); 3, the next text the frame queued through BrennTextCanvas (font, fillStyle, fillText, then "
+     "setTargetTextureID), source not read; 1, 2 and other kinds, nothing. source -1 is none: texImage2D_09 with a "
+     "width and height gives a texture of zeros. An upload of nothing writes no line and leaves the texture as it "
+     "was, black when new."},
 };
 
 const char* typeName(char type) {
