@@ -160,13 +160,29 @@ void JCBrennRender::setAssetRes(JCFileSource* assets) {
 void JCBrennRender::load2DShader(const char* defineText) {
     if (m_p2DShaderManager->getProgram(0) != nullptr) return;
     // A file that cannot be read leaves its text empty: the program then fails to
-    // compile where it is first used, and says so there.
-    const std::string vertex = readAsset(m_pAssetSource, JC2DShaderManager::kVertexFile);
+    // compile where it is used. Which files the bundle lacks is said once, here: the
+    // compile's own line names only the stage.
+    std::vector<std::string> missing;
+    const auto source = [&](const char* name) {
+        std::string text = readAsset(m_pAssetSource, name);
+        if (text.empty()) missing.emplace_back(name);
+        return text;
+    };
+    const std::string vertex = source(JC2DShaderManager::kVertexFile);
     for (int slot : kProgramLoadOrder) {
-        const std::string fragment = readAsset(m_pAssetSource, JC2DShaderManager::kFragmentFiles[slot]);
+        const std::string fragment = source(JC2DShaderManager::kFragmentFiles[slot]);
         m_p2DShaderManager->setProgram(slot, std::make_unique<JCGpuProgramTemplate>(vertex.c_str(), fragment.c_str()),
                                        defineText);
     }
+    if (missing.empty() || m_pAssetSource == nullptr || m_bSaidMissingPrograms) return;
+    m_bSaidMissingPrograms = true;
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    LOGE(
+        "JCBrennRender: the bundle lacks %s (missing or empty), the GLSL of the built-in 2D programs: a program "
+        "without its files does not compile, and the canvas and the nodes draw nothing with it; a bundle gets them "
+        "by copying the folder shaders/ of examples/hello into it",
+        names.c_str());
 }
 
 void JCBrennRender::setTransparentMode(float mode) {

@@ -216,6 +216,8 @@ private:
     int32_t m_nMainCanvasID = 0;
     // Whether a script run has started: its GL objects go when the next one starts.
     bool m_bScriptRunStarted = false;
+    // Whether the built-in programs' files the bundle lacks were said.
+    bool m_bSaidMissingPrograms = false;
     // The script delay of the frame handed over, written before the hand-over.
     std::atomic<float> m_fScriptDelay{kNoScriptDelay};
     int32_t m_nCanvasWidth = 0;

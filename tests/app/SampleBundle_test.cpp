@@ -4,6 +4,7 @@
 // console writes to standard error, and the SDK's screens over it show their pictures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,11 +26,12 @@ constexpr int kWidth = 1024, kHeight = 768, kBarTop = kHeight - 40;
 
 class SampleBundle : public testing::Test {
 protected:
-    // Plays a copy of the sample through the simulation script; only standard error is
-    // kept.
-    omsa_test::RunResult play(const std::string& sim) {
-        const omsa_test::RunResult copied =
-            omsa_test::runToEnd("cp -r " + std::string(OMSA_SOURCE_DIR) + "/examples/hello " + (m_dir / "mygame"));
+    // Plays a copy of the sample, without the part of it `without` names when it names one,
+    // through the simulation script; only standard error is kept.
+    omsa_test::RunResult play(const std::string& sim, const std::string& without = "") {
+        std::string copy = "cp -r " + std::string(OMSA_SOURCE_DIR) + "/examples/hello " + (m_dir / "mygame");
+        if (!without.empty()) copy += " && rm -r " + (m_dir / ("mygame/" + without));
+        const omsa_test::RunResult copied = omsa_test::runToEnd(copy);
         if (copied.status != 0) return copied;
         omsa_test::writeFile(m_dir / "run.sim", sim);
         return omsa_test::runToEnd("{ " + std::string(TARKOBT_BIN) + " --bundle " + (m_dir / "mygame") + " --home " +
@@ -85,6 +87,22 @@ TEST_F(SampleBundle, ItsConsoleWritesLinesOnStandardError) {
                              " error\n"}) {
         EXPECT_EQ(run.count(line), 1u) << line << run.output;
     }
+}
+
+// A copy without its shaders/ plays on, drawing nothing with the built-in programs: the
+// log names once the files it lacks and where a bundle gets them, and the compile that
+// fails at every use of a program, several times a frame, is said at most once a second.
+TEST_F(SampleBundle, WithoutItsShadersSaysOnceWhatItLacks) {
+    const auto start = std::chrono::steady_clock::now();
+    const omsa_test::RunResult run = play("ticks 60\nquit\n", "shaders");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.count("JCBrennRender: the bundle lacks shaders/todevVS.glsl, shaders/fillColorPS.glsl, "), 1u)
+        << run.output;
+    EXPECT_EQ(run.count("by copying the folder shaders/ of examples/hello into it"), 1u) << run.output;
+    const size_t compiles = run.count("JCGpuProgram::checkCompile Could not compile shader VS:\n");
+    EXPECT_GE(compiles, 1u) << run.output;
+    EXPECT_LE(compiles, 1u + static_cast<size_t>(seconds.count())) << run.output;
 }
 
 // The SDK's screens over the copy show every picture they name (the helper button, the

@@ -38,15 +38,28 @@ TEST(LogRateLimit, WritesAtMostOneLineASecondWithTheCountLeftOut) {
     }
 }
 
-TEST(LogRateLimit, TheCountGoesBeforeATrailingNewline) {
-    JCLogRateLimit limit;
-    const JCLogRateLimit::Clock::time_point start{std::chrono::hours(1)};
-    omsa::logLimited(limit, start, omsa::LogLevel::Error, false, "failed!\n");
-    omsa::logLimited(limit, start, omsa::LogLevel::Error, false, "failed!\n");
-    omsa_test::LogCapture log;
-    omsa::logLimited(limit, start + std::chrono::seconds(2), omsa::LogLevel::Error, false, "failed!\n");
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].text, "failed! (1 more not logged)\n");
+// The count ends the message's text, before the line breaks it ends with: a message of
+// several lines (a compiler's log) may end in more than one.
+TEST(LogRateLimit, TheCountGoesBeforeTrailingLineBreaks) {
+    struct Case {
+        const char* text;
+        const char* want;
+    };
+    const std::vector<Case> cases = {
+        {"failed!\n", "failed! (1 more not logged)\n"},
+        {"Could not compile shader VS:\n0:1(1): error: syntax error\n\n",
+         "Could not compile shader VS:\n0:1(1): error: syntax error (1 more not logged)\n\n"},
+    };
+    for (const Case& c : cases) {
+        JCLogRateLimit limit;
+        const JCLogRateLimit::Clock::time_point start{std::chrono::hours(1)};
+        omsa::logLimited(limit, start, omsa::LogLevel::Error, false, "%s", c.text);
+        omsa::logLimited(limit, start, omsa::LogLevel::Error, false, "%s", c.text);
+        omsa_test::LogCapture log;
+        omsa::logLimited(limit, start + std::chrono::seconds(2), omsa::LogLevel::Error, false, "%s", c.text);
+        ASSERT_EQ(log.lines().size(), 1u) << c.text;
+        EXPECT_EQ(log.lines()[0].text, c.want);
+    }
 }
 
 // A line longer than the bound is cut at the start of a character and says how much

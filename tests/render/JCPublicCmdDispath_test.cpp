@@ -685,19 +685,43 @@ TEST_F(BuiltInPrograms, TransparentModeRebuildsThemOncePerChange) {
     EXPECT_EQ(files.m_vAsked.size(), 27u);
 }
 
-TEST_F(BuiltInPrograms, MissingFilesGiveEmptyPrograms) {
+// Files the bundle lacks give programs without that source, and are named in one line
+// with where a bundle gets them, also when a mode change builds the programs again.
+TEST_F(BuiltInPrograms, MissingFilesGiveEmptyProgramsAndAreNamedOnce) {
     MemoryFiles none;
     omsa_test::LogCapture captured;
     render.setAssetRes(&none);
-    EXPECT_EQ(captured.text(), "");
+    setMode(0.5f);
+    ASSERT_EQ(captured.lines().size(), 1u) << captured.text();
+    EXPECT_EQ(captured.lines()[0].level, omsa::LogLevel::Error);
+    EXPECT_EQ(captured.count("JCBrennRender: the bundle lacks shaders/todevVS.glsl, shaders/fillColorPS.glsl, "
+                             "shaders/drawImagePS.glsl, shaders/fillImagePS.glsl, shaders/fillImageMatFilterPS.glsl, "
+                             "shaders/drawFilterImagePS.glsl, shaders/blurImg.glsl, shaders/glowImg.glsl, "
+                             "shaders/drawMatFilterImagePS.glsl (missing or empty)"),
+              1u)
+        << captured.text();
+    EXPECT_EQ(captured.count("by copying the folder shaders/ of examples/hello into it"), 1u) << captured.text();
     for (int slot = 0; slot < omsa::JC2DShaderManager::kSlotCount; ++slot) {
         ASSERT_NE(program(slot), nullptr) << slot;
         EXPECT_EQ(program(slot)->getTemplate()->getVertexSource(), "");
     }
-    // A renderer without an asset source builds them empty as well.
+
+    // One file missing, one empty: only they are named.
+    captured.clear();
+    files.m_mapFiles.erase("shaders/glowImg.glsl");
+    files.m_mapFiles["shaders/blurImg.glsl"] = "";
+    JCBrennRender some;
+    some.setAssetRes(&files);
+    EXPECT_EQ(captured.count("the bundle lacks shaders/blurImg.glsl, shaders/glowImg.glsl (missing or empty)"), 1u)
+        << captured.text();
+
+    // A renderer without an asset source builds them empty as well, and has no bundle
+    // to name.
+    captured.clear();
     JCBrennRender bare;
     bare.setAssetRes(nullptr);
     EXPECT_NE(bare.get2DShaderManager()->getProgram(0), nullptr);
+    EXPECT_EQ(captured.text(), "");
 }
 
 }  // namespace OMSA_UNITY_ID

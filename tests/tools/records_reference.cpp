@@ -44,9 +44,15 @@ const Note kNotes[] = {
     {&omsa::kHtml5RunStream, "drawCanvas5", "drawImage(canvas, x, y, w, h)"},
     {&omsa::kHtml5RunStream, "drawCanvas9", "drawImage(canvas, sx, sy, sw, sh, dx, dy, dw, dh)"},
     {&omsa::kHtml5RunStream, "fillText", "fillText(text, x, y) without maxWidth"},
-    {&omsa::kHtml5RunStream, "fillText1", "fillText(text, x, y, maxWidth)"},
-    {&omsa::kHtml5RunStream, "strokeText", "strokeText(text, x, y) without maxWidth"},
-    {&omsa::kHtml5RunStream, "strokeText2", "strokeText(text, x, y, maxWidth)"},
+    {&omsa::kHtml5RunStream, "fillText1",
+     "fillText(text, x, y, maxWidth); maxWidth is not used: the text keeps its width"},
+    {&omsa::kHtml5RunStream, "strokeText",
+     "strokeText(text, x, y) without maxWidth: the glyphs filled in the stroke colour, without an outline"},
+    {&omsa::kHtml5RunStream, "strokeText2",
+     "strokeText(text, x, y, maxWidth): the glyphs filled in the stroke colour; maxWidth is not used"},
+    {&omsa::kHtml5RunStream, "textBaseline",
+     "how much of the glyphs' height lies above y: 0 (alphabetic) 0.85 of it, 1 (top, the canvas's first) none, "
+     "2 0.3, 3 (middle) half, 4 0.9, 5 (bottom) all; any other code is 1"},
     {&omsa::kHtml5RunStream, "arc", "a non-zero anticlockwise turns the arc anticlockwise"},
     {&omsa::kHtml5RunStream, "fillStyle1", "a pattern of an image as fill style"},
     {&omsa::kHtml5RunStream, "miterLimit", "no effect"},
@@ -63,6 +69,10 @@ const Note kNotes[] = {
      "index -1, or the number of children, adds the child last; a smaller one puts it before the child there; "
      "a larger one, up to 65536, leaves empty places before it. The child leaves its parent first; the node "
      "itself or one of its ancestors is refused"},
+    {&omsa::kNode2DStream, "pos", "where the node's pivot (record 4) lies in its parent"},
+    {&omsa::kNode2DStream, "pivot",
+     "the node's own point that pos puts in the parent, and about which it scales, skews and turns; (0, 0) at first. "
+     "A node at pos (60, 60) with pivot (100, 60) has that point, not its top left corner, at (60, 60)"},
     {&omsa::kNode2DStream, "rotate", "angle in degrees, clockwise on the screen, about the pivot (record 4)"},
     {&omsa::kNode2DStream, "font", "stepped over"},
     {&omsa::kNode2DStream, "text", "stepped over"},
@@ -84,7 +94,7 @@ const StreamPage kPages[] = {
      "Dispatcher id 0. Creates and deletes the render objects, whose ids address the other streams."},
     {&omsa::kHtml5RunStream, "Canvas stream",
      "Dispatcher id: the canvas's id (created by public createHtml5Context). The y of a text record is placed by "
-     "the current textBaseline (record 40): with 1 (top) it is the text's top."},
+     "the current textBaseline (record 40, 1 at first): with 1 (top) it is the text's top."},
     {&omsa::kNode2DStream, "Node stream", "Dispatcher id: the node's id (created by public createNode)."},
     {&omsa::kGraphicsStream, "Graphics stream",
      "Dispatcher id: the graphics' id (created by public createGraphics). Colours are 0xAARRGGBB."},
@@ -92,7 +102,13 @@ const StreamPage kPages[] = {
      "Dispatcher id: the template's id (created by public createParticalTemplate2D)."},
     {&omsa::kWebGLStream, "WebGL stream",
      "Dispatcher id: the WebGL context's id (created by public createWebGLContext). A word named after two values "
-     "holds them as 16-bit halves, low half first; colorMask's word holds four bytes."},
+     "holds them as 16-bit halves, low half first; colorMask's word holds four bytes. The texture uploads (records 25 "
+     "to 27) multiply each pixel's colour by its alpha first when premultiply is not 0, and take their pixels by "
+     "sourceKind: 0, the picture of the image whose id (brennImgId) source is (an id without an image uploads "
+     "nothing); 3, the next text the frame queued through BrennTextCanvas (font, fillStyle, fillText, then "
+     "setTargetTextureID), source not read; 1, 2 and other kinds, nothing. source -1 is none: texImage2D_09 with a "
+     "width and height gives a texture of zeros. An upload of nothing writes no line and leaves the texture as it "
+     "was, black when new."},
 };
 
 const char* typeName(char type) {

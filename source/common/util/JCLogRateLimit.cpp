@@ -30,7 +30,10 @@ void logLimited(JCLogRateLimit& limit, JCLogRateLimit::Clock::time_point now, Lo
     std::string text = vformatString(format, args);
     va_end(args);
     if (held > 0) {
-        const size_t end = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+        // After the text's last line that holds anything: a message of several lines
+        // (a compiler's log) may end in more than one line break.
+        size_t end = text.size();
+        while (end > 0 && text[end - 1] == '\n') --end;
         text.insert(end, " (" + std::to_string(held) + " more not logged)");
     }
     logText(level, text, alert);

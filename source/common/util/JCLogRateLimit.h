@@ -28,7 +28,8 @@ private:
 };
 
 // Formats printf-style and, when the limit lets a line logged at `now` pass, hands it to
-// the sink with " (N more not logged)" after it when lines were left out.
+// the sink with " (N more not logged)" after its text (before the line breaks it ends
+// with) when lines were left out.
 void logLimited(JCLogRateLimit& limit, JCLogRateLimit::Clock::time_point now, LogLevel level, bool alert,
                 const char* format, ...) __attribute__((format(printf, 5, 6)));
 

@@ -1,11 +1,20 @@
 #include "render/gpu/JCGpuProgram.h"
 
+#include <cstring>
 #include <string>
 
-#include "common/util/Log.h"
+#include "common/util/JCLogRateLimit.h"
 #include "render/gpu/JCGpuProgramTemplate.h"
 
 namespace omsa {
+
+namespace {
+// A program that does not build is tried again at every use, several times a frame:
+// each line of its failure is written at most once a second, whichever program repeats it.
+JCLogRateLimit s_kVertexCompileLog;
+JCLogRateLimit s_kFragmentCompileLog;
+JCLogRateLimit s_kLinkLog;
+}  // namespace
 
 const char* const JCGpuProgram::shader_SamplerPre = "g_Tex";
 const char* const JCGpuProgram::shader_CubeSamplerPre = "g_CubeTex";
@@ -62,7 +71,7 @@ bool JCGpuProgram::compile() {
             glGetProgramInfoLog(program, length, nullptr, log.data());
             log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
         }
-        LOGE("JCGpuProgram::compile Could not link program:\n%s\n", log.c_str());
+        LOGE_LIMITED(s_kLinkLog, "JCGpuProgram::compile Could not link program:\n%s\n", log.c_str());
         // Nothing of a failed build stays: the next use starts again from the sources.
         glDeleteProgram(program);
         glDeleteShader(vertex);
@@ -85,7 +94,8 @@ bool JCGpuProgram::checkCompile(GLuint shader, const char* stage) {
         std::string log(static_cast<size_t>(length), '\0');
         glGetShaderInfoLog(shader, length, nullptr, log.data());
         log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-        LOGE("JCGpuProgram::checkCompile Could not compile shader %s:\n%s\n", stage, log.c_str());
+        JCLogRateLimit& limit = std::strcmp(stage, "VS") == 0 ? s_kVertexCompileLog : s_kFragmentCompileLog;
+        LOGE_LIMITED(limit, "JCGpuProgram::checkCompile Could not compile shader %s:\n%s\n", stage, log.c_str());
     }
     glDeleteShader(shader);
     return false;

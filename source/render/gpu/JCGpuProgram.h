@@ -2,7 +2,8 @@
 // One GPU program: the template's vertex and fragment sources, each preceded by the
 // define text, compiled and linked the first time the program is used. A program that
 // fails to compile or link keeps the name 0 and leaves no GL object behind; every later
-// use tries (and logs) again. Render thread only, with the GL context current.
+// use tries again, and its line is written at most once a second. Render thread only,
+// with the GL context current.
 #include <GLES2/gl2.h>
 
 #include <string>
@@ -32,7 +33,7 @@ public:
     // program name 0 but returns true. Whatever failed is deleted at once.
     bool compile();
     // True when the shader compiled; otherwise logs its info log under the stage tag
-    // ("VS" or "PS") and deletes the shader.
+    // ("VS" or "PS"), at most once a second for each stage, and deletes the shader.
     bool checkCompile(GLuint shader, const char* stage);
     // Deletes the shaders and the program; the next use builds them again.
     void freeGLResource();

@@ -1,11 +1,12 @@
 // GPU programs on a real GL context: lazy building, instances by key, programs that do
-// not build (retried and logged at every use, leaving no GL object behind), and the
-// built-in 2D programs' slots.
+// not build (retried at every use, logged at most once a second, leaving no GL object
+// behind), and the built-in 2D programs' slots.
 #include "render/gpu/JCGpuProgram.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -90,18 +91,23 @@ struct BrokenCase {
 
 class BrokenPrograms : public JCGpuProgramGl, public testing::WithParamInterface<BrokenCase> {};
 
-// Every use tries again and says why it failed; nothing of a failed build stays alive.
+// Every use tries again; why it failed is said at the first and then at most once a
+// second, however often a frame uses the program. Nothing of a failed build stays alive.
 TEST_P(BrokenPrograms, FailAtEveryUseAndLeaveNoGLObject) {
     const BrokenCase& c = GetParam();
     JCGpuProgramTemplate owner(c.vs, c.ps);
     JCGpuProgram* program = owner.getInst("", 0);
     const int before = liveObjects();
     omsa_test::LogCapture log;
-    for (int use = 0; use < 3; ++use) EXPECT_EQ(program->getGpuProgram(), 0u);
+    const auto start = std::chrono::steady_clock::now();
+    for (int use = 0; use < 20; ++use) EXPECT_EQ(program->getGpuProgram(), 0u);
     program->useProgram();
-    EXPECT_EQ(log.count(c.logged), 4u) << log.text();
-    EXPECT_EQ(log.lines().size(), 4u) << log.text();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_GE(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, omsa::LogLevel::Error);
+    EXPECT_EQ(log.lines()[0].text.rfind(c.logged, 0), 0u) << log.text();
+    EXPECT_EQ(log.count(c.logged), log.lines().size()) << log.text();
+    EXPECT_LE(log.lines().size(), 1u + static_cast<size_t>(seconds.count())) << log.text();
     EXPECT_EQ(liveObjects(), before);
     EXPECT_EQ(program->getVertexShader(), 0u);
     EXPECT_EQ(program->getFragmentShader(), 0u);
