@@ -19,6 +19,8 @@ GOALS = [
     ("2,000 arcs, slowest round / GL floor", "BM_ArcsOverGlFloorRatio", None, 1.1, "ratio_max"),
     ("first web page shown / bare WebKitGTK", "BM_WebPageOverBareRatio", None, 1.3, "ratio"),
     ("peak memory with one web page / bare WebKitGTK", "BM_WebPageOverBareRatio", None, 1.3, "memory_ratio"),
+    ("a page adding 100,000 elements, watched / not", "BM_WatchedPageOverBareRatio", None, 1.05, "ratio"),
+    ("its peak memory, watched / not", "BM_WatchedPageOverBareRatio", None, 1.05, "memory_ratio"),
     ("200 MiB of the game written after a page opened / without a page", "BM_RewriteAfterPageOverNoPageRatio", None,
      1.2, "ratio"),
     ("file cache reads / plain read()", "BM_FileResOverPlainReadRatio", None, 1.1, "ratio"),

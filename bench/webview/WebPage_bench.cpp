@@ -18,6 +18,14 @@
 // again, timed by the script itself; "ratio" is the median of the rounds' time with the
 // page over their time without one. The web engine's processes share none of the game's
 // memory: the goal is 1.2.
+//
+// What the watch of the frames costs a page: the bare program shows a page whose script
+// adds 100,000 elements to its document one by one, without the web view's watcher of the
+// frames and with it (the documents' watcher and the guard before each navigation, as
+// the web view has them), in alternating rounds after a warm-up of each. "ratio" is the
+// median of the rounds' time with the watch over their time without, "memory_ratio" the
+// same of the memory, "watch_MB" the median of the memory it adds; the goal is 1.05 on
+// both ratios.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -209,6 +217,48 @@ void pageOverBare(benchmark::State& state, const httplib::Server::Handler& handl
     state.counters["bare_MB"] = omsa_bench::median(bareMB);
     state.counters["memory_ratio"] = omsa_bench::median(memoryRatios);
 }
+
+void BM_WatchedPageOverBareRatio(benchmark::State& state) {
+    omsa_test::LoopbackServer server;
+    server.http().Get("/page", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "<!doctype html><html><body><script>for (let i = 0; i < 100000; ++i) {"
+            " const e = document.createElement('div'); e.textContent = i; document.body.appendChild(e); }"
+            "</script></body></html>",
+            "text/html");
+    });
+    const std::string url = server.start() ? server.url("/page") : std::string();
+    const std::string home = makeHome();
+    if (url.empty() || home.empty()) {
+        state.SkipWithError("no loopback server or no home directory");
+        return;
+    }
+    const std::vector<std::string> bare = {OMSA_BARE_WEBPAGE, url, home + "/bare"};
+    std::vector<std::string> watched = bare;
+    watched.push_back("--watch");
+    if (run(bare, nullptr, "page shown").ms < 0 || run(watched, nullptr, "page shown").ms < 0) {
+        state.SkipWithError("a page was not shown");
+        std::filesystem::remove_all(home);
+        return;
+    }
+    std::vector<double> ratios, memoryRatios, added;
+    for (auto _ : state) {
+        const Round b = run(bare, nullptr, "page shown");
+        const Round w = run(watched, nullptr, "page shown");
+        if (w.ms < 0 || b.ms <= 0 || b.kb == 0) {
+            state.SkipWithError("a page was not shown");
+            break;
+        }
+        ratios.push_back(w.ms / b.ms);
+        memoryRatios.push_back(static_cast<double>(w.kb) / static_cast<double>(b.kb));
+        added.push_back(static_cast<double>(w.kb - b.kb) / 1024.0);
+    }
+    std::filesystem::remove_all(home);
+    state.counters["ratio"] = omsa_bench::median(ratios);
+    state.counters["memory_ratio"] = omsa_bench::median(memoryRatios);
+    state.counters["watch_MB"] = omsa_bench::median(added);
+}
+BENCHMARK(BM_WatchedPageOverBareRatio)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_WebPageOverBareRatio(benchmark::State& state) {
     pageOverBare(state, [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });

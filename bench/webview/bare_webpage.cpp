@@ -3,7 +3,9 @@
 // directory given, with the same cache model, TLS policy and memory limit, the page in an
 // offscreen window drawn without the GPU), and says "page shown" once the page, loaded,
 // was first drawn; it keeps the page shown until it is ended. Nothing else: no game,
-// no script engine of its own.
+// no script engine of its own. With --watch it also watches the page's frames as the web
+// view does: the documents' watcher in its own script world, and the guard of the frames
+// before every navigation goes on (the watcher's messages are taken and dropped).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +16,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "oskit/web/TopNavigationRights.h"
 
 namespace {
 
@@ -57,9 +62,26 @@ void shown() {
 
 }  // namespace
 
+// The guard of the frames runs before the navigation goes on.
+gboolean guardThenDecide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    webkit_web_view_evaluate_javascript(
+        view, "oskitSweep()", -1, oskit::web::TopNavigationRights::kWorld, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            if (value != nullptr) g_object_unref(value);
+            auto* decision = static_cast<WebKitPolicyDecision*>(data);
+            webkit_policy_decision_use(decision);
+            g_object_unref(decision);
+        },
+        g_object_ref(decision));
+    return TRUE;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bare_webpage URL DATA_DIRECTORY\n");
+    const bool watch = argc == 4 && std::strcmp(argv[3], "--watch") == 0;
+    if (argc != 3 && !watch) {
+        std::fprintf(stderr, "usage: bare_webpage URL DATA_DIRECTORY [--watch]\n");
         return 2;
     }
     const std::string display = startServer();
@@ -80,8 +102,20 @@ int main(int argc, char** argv) {
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    auto* view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (watch) {
+        using oskit::web::TopNavigationRights;
+        webkit_user_content_manager_register_script_message_handler_in_world(content, TopNavigationRights::kChannel,
+                                                                             TopNavigationRights::kWorld);
+        WebKitUserScript* watcher = webkit_user_script_new_for_world(
+            TopNavigationRights::watcherScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, TopNavigationRights::kWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, watcher);
+        webkit_user_script_unref(watcher);
+    }
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                              "user-content-manager", content, nullptr));
+    if (watch) g_signal_connect(view, "decide-policy", G_CALLBACK(guardThenDecide), nullptr);
     g_pWindow = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(g_pWindow), GTK_WIDGET(view));
     gtk_window_resize(GTK_WINDOW(g_pWindow), 1024, 768);
