@@ -399,8 +399,12 @@ void WebView::touchesCancelled(const TouchSet& touches, const TouchEvent&) { poi
 void WebView::decide(const web::PageEvent& event) {
     std::weak_ptr<Page> weakPage = m_pPage;
     const uint64_t id = event.id;
-    const NavigationAction action{event.url, typeOf(event.navigation), event.redirect, frameOf(event.frame),
-                                  event.redirectedFrom};
+    const NavigationAction action{.url = event.url,
+                                  .type = typeOf(event.navigation),
+                                  .redirect = event.redirect,
+                                  .frame = frameOf(event.frame),
+                                  .redirectedFrom = event.redirectedFrom,
+                                  .doubt = event.frameDoubt};
     if (!event.frameDoubt.empty()) {
         std::fprintf(stderr, "WebView: %s is taken for a frame's: %s\n", forLog(event.url).substr(0, 60).c_str(),
                      event.frameDoubt.c_str());

@@ -17,14 +17,13 @@
 // on standard error (a frame the page embeds only has the line). For such an address
 // of a page's the view names the frame that asked for it (the page's own, or an
 // <iframe>'s): a delegate that acts on addresses of the kind takes them from the frame
-// it trusts. The engine names only the frame that navigates, and a frame the page
-// embeds may make the page's own navigate (its script's top.location, a link or a form
-// aimed at "_top") once the player has touched it, for as long as it is in the page, or
-// without the player when the page sandboxes it with "allow-top-navigation": the page's
-// own frame's navigation to such an address, asked for while the page holds such a
-// frame of another origin than its own, or from a page such a frame may have sent the
-// page's frame to, is taken for that frame's, with the line
-// "WebView: ADDRESS is taken for a frame's: WHY" (web/TopNavigationRights.h). A load
+// it trusts. Frames of another origin than the page's cannot send the page's own frame
+// anywhere: the view sandboxes them away from it before their documents start (see
+// web/TopNavigationRights.h). For the frames it cannot sandbox, the page's own frame's
+// navigation to such an address, asked for while the page holds one that may send it on
+// (one the player touched, or one that needs no touch), or from a page such a frame may
+// have sent the page's frame to, is taken for that frame's, with the line
+// "WebView: ADDRESS is taken for a frame's: WHY", and the action says why. A load
 // ends within kPageTimeoutSeconds (or the request's own shorter timeout) and fails past
 // kMaxPageBytes, said by the page or counted as it arrives (see web/WebPage.h); TLS certificates
 // and host names are verified. Every navigation is recorded (URL, HTTP status, the
@@ -88,6 +87,9 @@ struct NavigationAction {
     // For a redirect to an address that is no web page: the address whose server
     // answered with the redirect (the request redirected), which speaks for it.
     std::string redirectedFrom = {};
+    // The page's own frame navigates, but a frame it embeds may have asked for it: why
+    // (frame is then Embedded).
+    std::string doubt = {};
 };
 
 // WKNavigationDelegate.

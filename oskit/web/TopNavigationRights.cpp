@@ -1,8 +1,9 @@
-// Who may have sent a page's own frame to an address; see TopNavigationRights.h.
+// Who may send a page's own frame on; see TopNavigationRights.h.
 #include "oskit/web/TopNavigationRights.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -11,86 +12,209 @@ namespace oskit::web {
 namespace {
 
 // Posts, as JSON text on the channel:
-//   {kind: "start", doc, top, origin}      the document starts;
-//   {kind: "input", doc, origin, ancestors, path}
-//                                          the player's input reaches it (or, for a
-//                                          document whose sandbox forbids scripts, which
-//                                          runs none of our listeners, it starts): its
-//                                          ancestors' origins (the nearest first) and its
-//                                          frame's index in each frame's parent, from the
-//                                          top;
-//   {kind: "end", doc}                     it ends;
-//   {kind: "frames", doc, frames, sandboxed}
-//                                          how many frames it embeds, and how many of them
-//                                          its page sandboxed with "allow-top-navigation"
-//                                          (once so, counted while they are in it).
-// doc is the watcher's own name for the document. In the top document it also keeps the
-// windows of the frames pinned: oskitPin(doc, path) pins the frame at the end of the path
-// and oskitPinned(doc) checks them; each gives the pinned frames still in the page, -1
-// when the path leads nowhere, -2 when doc is not the document's (it has changed).
+//   {kind: "start", top: true, doc}       the top document starts (doc: the watcher's name
+//                                          for its document);
+//   {kind: "frame", doc}                  a document of another origin than the top one's,
+//                                          or inside a frame of one, starts;
+//   {kind: "input", doc}                  the player's input first reaches such a
+//                                          document;
+//   {kind: "end", doc}                    such a document ends.
+// Such a document's watcher also posts {oskitFrame: "frame" or "input", doc, outermost,
+// origin} to the top window, whose watcher alone hears it (it stops the message before
+// the page's listeners): the message's source is the document's window, the frame at
+// outermost on the way down to it is the outermost one of another origin (of that
+// origin). The top document's watcher pins that frame unless the guard sandboxed it (or a
+// frame around it), marks it touched for an input, and tells:
+//   {kind: "told", top, doc, pins, touched, sandboxed, hidden, origin}
+// the pins still in the page, with the origin of the one that matters most. A frame it
+// finds only then (one in a shadow root attached since the last sweep) is sandboxed and
+// loaded again: pinned till its next document starts.
+//
+// Its world's functions, for the program:
+//   oskitSweep()       sandboxes the frames of other origins it reaches;
+//   oskitPinned(top)   the pins again, as "told" gives them, those gone let go; -2 when
+//                      top is not the top document's name (it has changed).
 constexpr const char kWatcher[] = R"((() => {
   const channel = window.webkit.messageHandlers.oskitDocument;
   const post = message => channel.postMessage(JSON.stringify(message));
   const random = new Uint32Array(2);
   crypto.getRandomValues(random);
   const doc = random[0].toString(36) + '-' + random[1].toString(36);
-  const top = window === window.top;
-  post({kind: 'start', doc, top, origin: self.origin});
-  const path = () => {
-    const out = [];
-    for (let w = window; w !== w.parent; w = w.parent) {
-      const parent = w.parent;
-      let i = 0;
-      while (i < parent.length && parent[i] !== w) ++i;
-      out.unshift(i);
-    }
-    return out;
-  };
-  const touched = () => post({kind: 'input', doc, origin: self.origin, ancestors: Array.from(location.ancestorOrigins), path: path()});
-  for (const type of ['pointerdown', 'mousedown', 'touchstart', 'touchend', 'keydown']) {
-    addEventListener(type, event => { if (event.isTrusted) touched(); }, true);
+  if (window === window.top) {
+    post({kind: 'start', top: true, doc});
+    guard();
+    return;
   }
-  // A document whose sandbox forbids scripts runs no listener of ours either: it cannot
-  // tell the player's input, so it counts as touched from its start.
-  let hears = false;
-  const probe = new EventTarget();
-  probe.addEventListener('probe', () => { hears = true; });
-  probe.dispatchEvent(new Event('probe'));
-  if (!hears && !top) touched();
+  // The origins from the top's frame down to this document's: a frame of another origin
+  // than the top's on the way makes this document one to tell of.
+  const ancestors = Array.from(location.ancestorOrigins).reverse();
+  const origins = ancestors.slice(1).concat([self.origin]);
+  const outermost = origins.findIndex(origin => origin !== ancestors[0]);
+  if (outermost < 0) return;
+  const tell = kind => {
+    post({kind, doc});
+    window.top.postMessage({oskitFrame: kind, doc, outermost, origin: origins[outermost]}, '*');
+  };
+  tell('frame');
+  let touched = false;
+  for (const type of ['pointerdown', 'mousedown', 'touchstart', 'touchend', 'keydown']) {
+    addEventListener(type, event => {
+      if (!event.isTrusted || touched) return;
+      touched = true;
+      tell('input');
+    }, true);
+  }
   addEventListener('pagehide', event => { if (event.isTrusted) post({kind: 'end', doc}); }, true);
-  const frames = document.getElementsByTagName('iframe');
-  const sandboxed = new WeakSet();
-  let told = [0, 0];
-  new MutationObserver(() => {
-    let n = 0;
-    for (const frame of frames) {
-      if (frame.sandbox.contains('allow-top-navigation')) sandboxed.add(frame);
-      if (sandboxed.has(frame)) ++n;
-    }
-    if (frames.length === told[0] && n === told[1]) return;
-    told = [frames.length, n];
-    post({kind: 'frames', doc, frames: frames.length, sandboxed: n});
-  }).observe(document, {subtree: true, childList: true, attributes: true, attributeFilter: ['sandbox']});
-  if (!top) return;
-  const pinned = new Set();
-  const live = () => {
-    for (const w of pinned) if (w.closed) pinned.delete(w);
-    return pinned.size;
-  };
-  window.oskitPin = (at, way) => {
-    if (at !== doc) return -2;
-    let w = window;
-    for (const i of way) {
-      if (!(i < w.length)) return -1;
-      w = w[i];
-    }
-    pinned.add(w);
-    return live();
-  };
-  window.oskitPinned = at => at === doc ? live() : -2;
+
+  function guard() {
+    const own = self.origin;
+    const topNavigation = token => token.toLowerCase().startsWith('allow-top-navigation');
+    const tokens = frame => Array.from(frame.sandbox);
+    const mayNavigateTop = frame => tokens(frame).some(topNavigation);
+    // Whether the frame's next document is of another origin: its address's, unless a
+    // source text or no address (the blank page) makes it the page's own.
+    const foreign = frame => {
+      if (frame.hasAttribute('srcdoc')) return false;
+      let url;
+      try {
+        url = new URL(frame.src);
+      } catch (e) {
+        return false;
+      }
+      return url.protocol !== 'about:' && url.protocol !== 'javascript:' && url.origin !== own;
+    };
+    const sandbox = frame => {
+      if (frame.localName !== 'iframe' || !foreign(frame)) return;
+      if (!frame.hasAttribute('sandbox')) {
+        frame.setAttribute('sandbox', 'allow-scripts allow-same-origin allow-forms allow-popups allow-modals');
+      } else if (mayNavigateTop(frame)) {
+        frame.setAttribute('sandbox', tokens(frame).filter(token => !topNavigation(token)).join(' '));
+      }
+    };
+    const elementOf = new WeakMap();  // a frame's window: its element
+    const sandboxed = new WeakSet();  // windows whose element kept them off the top at the last sweep
+    const watched = new WeakSet();
+    const watch = new MutationObserver(records => { for (const record of records) sandbox(record.target); });
+    // A document: its open shadow roots, found by a walk when the count of its elements
+    // was count (a frame put into a shadow root attached since is found as its document
+    // starts).
+    const shadows = new WeakMap();
+    const framesIn = root => root.querySelectorAll('iframe, frame, object');
+    const sweep = (document, thorough) => {
+      const elements = Array.from(framesIn(document));
+      const count = document.getElementsByTagName('*').length;
+      let known = shadows.get(document);
+      if (thorough || !known || known.count !== count) {
+        const roots = [];
+        const walk = root => {
+          const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT);
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            if (node.shadowRoot) {
+              roots.push(node.shadowRoot);
+              walk(node.shadowRoot);
+            }
+          }
+        };
+        walk(document);
+        known = {roots, count};
+        shadows.set(document, known);
+      }
+      for (const root of known.roots) elements.push(...framesIn(root));
+      for (const frame of elements) {
+        const w = frame.contentWindow;
+        if (!w) continue;
+        elementOf.set(w, frame);
+        if (frame.localName !== 'iframe') {
+          sandboxed.delete(w);
+        } else {
+          if (!watched.has(frame)) {
+            watched.add(frame);
+            watch.observe(frame, {attributes: true, attributeFilter: ['src', 'srcdoc', 'sandbox']});
+          }
+          sandbox(frame);
+          if (frame.hasAttribute('sandbox') && !mayNavigateTop(frame)) sandboxed.add(w); else sandboxed.delete(w);
+        }
+        // The frames of the publisher's own documents inside.
+        const opaque = frame.localName === 'iframe' && frame.hasAttribute('sandbox') &&
+            !tokens(frame).some(token => token.toLowerCase() === 'allow-same-origin');
+        if (frame.localName !== 'object' && !foreign(frame) && !opaque) {
+          const inner = frame.contentDocument;
+          if (inner) sweep(inner, thorough);
+        }
+      }
+    };
+    const pins = new Map();  // a frame's window: {origin, touched, sandboxed, hidden}
+    const pin = (w, origin, touched) => {
+      const frame = elementOf.get(w);
+      const was = pins.get(w);
+      pins.set(w, {
+        origin,
+        touched: touched || (was !== undefined && was.touched),
+        hidden: !frame,
+        sandboxed: !!frame && frame.localName === 'iframe' && mayNavigateTop(frame),
+      });
+    };
+    const told = () => {
+      const out = {pins: 0, touched: 0, sandboxed: 0, hidden: 0, origin: ''};
+      let weight = -1;
+      for (const [w, p] of pins) {
+        if (w.closed) {
+          pins.delete(w);
+          continue;
+        }
+        ++out.pins;
+        const kinds = [p.touched, p.sandboxed, p.hidden];
+        out.touched += kinds[0];
+        out.sandboxed += kinds[1];
+        out.hidden += kinds[2];
+        const matters = kinds[0] ? 3 : kinds[1] ? 2 : kinds[2] ? 1 : 0;
+        if (matters > weight) {
+          weight = matters;
+          out.origin = p.origin;
+        }
+      }
+      return out;
+    };
+    addEventListener('message', event => {
+      const data = event.data;
+      if (data === null || typeof data !== 'object' || typeof data.oskitFrame !== 'string') return;
+      event.stopImmediatePropagation();
+      const source = event.source;
+      if (!event.isTrusted || !source || typeof data.doc !== 'string') return;
+      // The frames from the top's own down to the document's.
+      const way = [];
+      for (let w = source; w !== window; w = w.parent) {
+        if (w.parent === w) return;  // not a document of this page
+        way.unshift(w);
+      }
+      const at = Number.isInteger(data.outermost) && data.outermost >= 0 ? Math.min(data.outermost, way.length - 1) : 0;
+      const frame = way[at];
+      const origin = typeof data.origin === 'string' ? data.origin : '';
+      const guarded = way.slice(0, at + 1).some(w => sandboxed.has(w));
+      // A frame's pin stands till a document of its own starts under the guard.
+      if (guarded && at === way.length - 1 && data.oskitFrame === 'frame') pins.delete(frame);
+      if (pins.has(frame) || !guarded) {
+        if (!guarded && !elementOf.has(frame)) {
+          // Not seen by a sweep: its element may be in a shadow root attached since.
+          sweep(document, true);
+          const element = elementOf.get(frame);
+          if (element && sandboxed.has(frame)) element.src = element.src;
+        }
+        pin(frame, origin, data.oskitFrame === 'input');
+      }
+      post(Object.assign({kind: 'told', top: doc, doc: data.doc}, told()));
+    }, true);
+    window.oskitSweep = () => sweep(document, false);
+    window.oskitPinned = at => at === doc ? JSON.stringify(told()) : -2;
+  }
 })();)";
 
 std::string stringOf(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+
+unsigned countOf(const nlohmann::json& object, const char* key) {
+    const nlohmann::json& value = object.value(key, nlohmann::json());
+    return value.is_number_unsigned() ? value.get<unsigned>() : 0;
+}
 
 }  // namespace
 
@@ -105,161 +229,190 @@ void TopNavigationRights::take(const std::string& message) {
     const std::string kind = stringOf(m.value("kind", nlohmann::json()));
     const std::string document = stringOf(m.value("doc", nlohmann::json()));
     if (document.empty()) return;
-    if (kind == "start") {
-        start(document, m.value("top", false), stringOf(m.value("origin", nlohmann::json())));
-    } else if (kind == "input") {
-        std::vector<std::string> ancestors;
-        std::vector<unsigned> path;
-        const nlohmann::json& a = m.value("ancestors", nlohmann::json());
-        const nlohmann::json& p = m.value("path", nlohmann::json());
-        if (a.is_array()) {
-            for (const nlohmann::json& origin : a) ancestors.push_back(stringOf(origin));
+    if (kind == "start" && m.value("top", false)) {
+        topStarts(document);
+        return;
+    }
+    if (m_kNow.top.empty()) return;
+    if (kind == "frame" || kind == "input") {
+        // The top document's watcher tells of its frame next.
+        m_kNow.waiting.insert(document);
+    } else if (kind == "told") {
+        const std::string top = stringOf(m.value("top", nlohmann::json()));
+        for (Round* round : rounds()) {
+            round->waiting.erase(document);
+            if (round->top != top) continue;
+            round->pins = {countOf(m, "pins"), countOf(m, "touched"), countOf(m, "sandboxed"), countOf(m, "hidden")};
+            if (round->pins.pins > 0) round->origin = stringOf(m.value("origin", nlohmann::json()));
         }
-        if (p.is_array()) {
-            for (const nlohmann::json& index : p)
-                path.push_back(index.is_number_unsigned() ? index.get<unsigned>() : ~0u);
-        }
-        input(document, stringOf(m.value("origin", nlohmann::json())), ancestors, path);
+        settle();
     } else if (kind == "end") {
-        if (m_vDocuments.erase(document) > 0) checkPins();
-    } else if (kind == "frames") {
-        const auto it = m_vDocuments.find(document);
-        if (it == m_vDocuments.end()) return;
-        const nlohmann::json& sandboxed = m.value("sandboxed", nlohmann::json());
-        it->second.sandboxedFrames = sandboxed.is_number_unsigned() ? sandboxed.get<unsigned>() : 1;
-        // A frame may have left it.
-        checkPins();
-    }
-}
-
-void TopNavigationRights::start(const std::string& document, bool top, const std::string& origin) {
-    if (top) {
-        // A new top document: the frames of the one before went with it, not the doubt of
-        // how the page came to it.
-        std::string led = std::exchange(m_sLoadLed, std::string());
-        clear();
-        m_sTop = document;
-        m_sTopOrigin = origin;
-        m_sLed = std::move(led);
-    }
-    m_vDocuments[document].origin = origin;
-}
-
-void TopNavigationRights::pageLoadStarts(const std::string& referrer, bool own) {
-    m_sLoadLed.clear();
-    if (own) return;
-    if (!m_sLed.empty()) {
-        // Whatever a document a frame may have sent the page to asks for may be the frame's
-        // choice too.
-        m_sLoadLed = m_sLed;
-        return;
-    }
-    // The Referer's origin: its scheme, host and port, as the document's origin says them.
-    const size_t host = referrer.find("://");
-    const std::string from = host == std::string::npos ? "" : referrer.substr(0, referrer.find('/', host + 3));
-    if (publishers(from)) return;
-    if (touchedInPage()) {
-        m_sLoadLed =
-            "a frame of " + touchedOrigin() + " that the player touched may have sent the page to this document";
-    } else if (sandboxedFrames()) {
-        m_sLoadLed = "a frame the page sandboxed with allow-top-navigation may have sent the page to this document";
-    }
-}
-
-void TopNavigationRights::clear() {
-    m_vDocuments.clear();
-    m_sLed.clear();
-    m_sLoadLed.clear();
-    m_sTop.clear();
-    m_sTopOrigin.clear();
-    ++m_nGeneration;
-    const bool asked = m_nAsking > 0;
-    m_nAsking = 0;
-    m_nPinned = 0;
-    m_bUnpinned = false;
-    m_sTouchedOrigin.clear();
-    if (asked) m_fnSettled();
-}
-
-bool TopNavigationRights::publishers(const std::string& origin) const {
-    // An opaque origin ("null") is no one's but its own document's.
-    return !origin.empty() && origin != "null" && origin == m_sTopOrigin;
-}
-
-void TopNavigationRights::input(const std::string& document, const std::string& origin,
-                                const std::vector<std::string>& ancestors, const std::vector<unsigned>& path) {
-    if (document == m_sTop) return;  // the publisher's own
-    // The input reaches the document's frame and every frame around it: the outermost
-    // frame of another origin on the way down from the top is the one to pin (any
-    // touched frame of another origin inside it goes with it). The frames above it are
-    // the publisher's, which no other origin can rearrange.
-    const size_t depth = ancestors.size();
-    if (path.size() != depth || depth == 0) {
-        m_bUnpinned = true;  // a document that cannot say where it is
-        m_sTouchedOrigin = origin;
-        return;
-    }
-    size_t outermost = 0;  // the length of the way down to it; 0: none
-    for (size_t level = 1; level <= depth && outermost == 0; ++level) {
-        const std::string& at = level == depth ? origin : ancestors[depth - 1 - level];
-        if (!publishers(at)) {
-            outermost = level;
-            m_sTouchedOrigin = at;
+        // A document that ended before its frame was told of may have done anything meanwhile.
+        for (Round* round : rounds()) {
+            if (round->waiting.erase(document) > 0) round->gone = true;
         }
+        if (m_kNow.pins.pins > 0) ask("oskitPinned(" + nlohmann::json(m_kNow.top).dump() + ")");
+        settle();
     }
-    if (outermost == 0) return;
-    nlohmann::json way = nlohmann::json::array();
-    for (size_t i = 0; i < outermost; ++i) way.push_back(path[i]);
-    ++m_nAsking;
-    const uint64_t generation = m_nGeneration;
-    m_fnRun("oskitPin(" + nlohmann::json(m_sTop).dump() + ", " + way.dump() + ")",
-            [this, generation](const std::string& result) { answered(generation, result); });
 }
 
-void TopNavigationRights::checkPins() {
-    if (m_nPinned == 0 || m_sTop.empty()) return;
-    ++m_nAsking;
-    const uint64_t generation = m_nGeneration;
-    m_fnRun("oskitPinned(" + nlohmann::json(m_sTop).dump() + ")",
-            [this, generation](const std::string& result) { answered(generation, result); });
+void TopNavigationRights::topStarts(const std::string& document) {
+    // The frames of the document before went with it; what was asked about them is still
+    // answered, for what waited for it. How the page came to the new document is that
+    // document's doubt: known, or waiting for those answers.
+    Round next;
+    next.generation = ++m_nGenerations;
+    next.top = document;
+    if (!m_bLoadWaits) {
+        next.led = m_sLoadLed;
+    } else if (!waits(m_kNow) && !m_kNow.ledWaits) {
+        next.led = !m_kNow.led.empty() ? m_kNow.led : ledBy(m_kNow);
+    } else {
+        next.ledWaits = true;
+    }
+    if (!settled()) m_vLeft.push_back(std::move(m_kNow));
+    m_kNow = std::move(next);
+    m_sLoadLed.clear();
+    m_bLoadWaits = false;
+}
+
+const TopNavigationRights::Round* TopNavigationRights::roundOf(uint64_t generation) const {
+    if (m_kNow.generation == generation) return &m_kNow;
+    for (const Round& left : m_vLeft) {
+        if (left.generation == generation) return &left;
+    }
+    return nullptr;
+}
+
+std::vector<TopNavigationRights::Round*> TopNavigationRights::rounds() {
+    std::vector<Round*> out;
+    for (Round& left : m_vLeft) out.push_back(&left);
+    out.push_back(&m_kNow);
+    return out;
+}
+
+void TopNavigationRights::guardFrames(std::function<void()> done) {
+    m_fnRun("oskitSweep()", [done = std::move(done)](const std::string&) { done(); });
+}
+
+void TopNavigationRights::ask(const std::string& script) {
+    ++m_kNow.asking;
+    const uint64_t generation = m_kNow.generation;
+    m_fnRun(script, [this, generation](const std::string& result) { answered(generation, result); });
 }
 
 void TopNavigationRights::answered(uint64_t generation, const std::string& result) {
-    if (generation != m_nGeneration) return;
-    char* end = nullptr;
-    const long pinned = std::strtol(result.c_str(), &end, 10);
-    if (result.empty() || *end != '\0' || pinned < 0) {
-        // The frame, or the top document, is not where the watcher was (or no watcher
-        // answered): doubt until the top document changes.
-        m_bUnpinned = true;
+    auto* round = const_cast<Round*>(roundOf(generation));
+    if (round == nullptr || round->asking == 0) return;
+    const nlohmann::json answer = nlohmann::json::parse(result, nullptr, false);
+    if (answer.is_object()) {
+        round->pins = {countOf(answer, "pins"), countOf(answer, "touched"), countOf(answer, "sandboxed"),
+                       countOf(answer, "hidden")};
+        if (round->pins.pins > 0) round->origin = stringOf(answer.value("origin", nlohmann::json()));
     } else {
-        m_nPinned = static_cast<unsigned>(pinned);
+        // The watcher did not answer (its document changed, or it is not there).
+        round->unanswered = true;
     }
-    if (--m_nAsking == 0) m_fnSettled();
+    --round->asking;
+    settle();
 }
 
-std::string TopNavigationRights::touchedOrigin() const {
-    return m_sTouchedOrigin == "null" || m_sTouchedOrigin.empty() ? std::string("an opaque origin") : m_sTouchedOrigin;
+void TopNavigationRights::settle() {
+    if (!settled()) return;
+    // Every answer is in: the doubt of how the page came to each document that waited for
+    // them is its round's before, oldest first, and so is the load's that waited.
+    std::string before;
+    for (Round* r : rounds()) {
+        if (r->ledWaits) r->led = before;
+        r->ledWaits = false;
+        before = !r->led.empty() ? r->led : ledBy(*r);
+    }
+    if (m_bLoadWaits) m_sLoadLed = before;
+    m_bLoadWaits = false;
+    // What waited hears the answers, then the rounds of documents gone go: a frame whose
+    // document ended before it was told of doubts what waited for it, nothing later.
+    m_fnSettled();
+    m_vLeft.clear();
+    m_kNow.gone = false;
 }
 
-bool TopNavigationRights::touchedInPage() const { return m_bUnpinned || m_nAsking > 0 || m_nPinned > 0; }
-
-bool TopNavigationRights::sandboxedFrames() const {
-    for (const auto& [name, document] : m_vDocuments) {
-        if (document.sandboxedFrames > 0) return true;
+void TopNavigationRights::pageLoadStarts(bool own) {
+    m_sLoadLed.clear();
+    m_bLoadWaits = false;
+    if (own) return;
+    if (!settled()) {
+        m_bLoadWaits = true;
+        return;
     }
-    return false;
+    // Whatever a document a frame may have sent the page to asks for may be the frame's
+    // choice too.
+    m_sLoadLed = !m_kNow.led.empty() ? m_kNow.led : ledBy(m_kNow);
 }
 
-std::string TopNavigationRights::doubt() const {
-    if (!m_sLed.empty()) return m_sLed;
-    if (touchedInPage()) {
-        return "a frame of " + touchedOrigin() + " that the player touched is in the page and may send it on";
+void TopNavigationRights::giveUp() {
+    for (Round* round : rounds()) {
+        if (round->waiting.empty()) continue;
+        round->waiting.clear();
+        round->unanswered = true;
     }
-    if (sandboxedFrames()) {
+    settle();
+}
+
+void TopNavigationRights::clear() {
+    const bool asked = !settled();
+    m_kNow = Round();
+    m_kNow.generation = ++m_nGenerations;
+    m_vLeft.clear();
+    m_sLoadLed.clear();
+    m_bLoadWaits = false;
+    if (asked) m_fnSettled();
+}
+
+bool TopNavigationRights::waits(const Round& round) { return round.asking > 0 || !round.waiting.empty(); }
+
+bool TopNavigationRights::settled() const {
+    return !waits(m_kNow) && std::none_of(m_vLeft.begin(), m_vLeft.end(), waits);
+}
+
+uint64_t TopNavigationRights::round() const { return m_kNow.generation; }
+
+std::string TopNavigationRights::originText(const Round& round) {
+    return round.origin == "null" || round.origin.empty() ? std::string("an opaque origin") : round.origin;
+}
+
+std::string TopNavigationRights::ledBy(const Round& round) {
+    const std::string tail = " may have sent the page to this document";
+    if (round.unanswered || round.gone) {
+        return "a frame of " + originText(round) + " that the view could not look at" + tail;
+    }
+    if (round.pins.touched > 0) return "a frame of " + originText(round) + " that the player touched" + tail;
+    if (round.pins.sandboxed > 0) return "a frame the page sandboxed with allow-top-navigation" + tail;
+    if (round.pins.pins > 0) return "a frame of " + originText(round) + " that the view could not sandbox" + tail;
+    return "";
+}
+
+std::string TopNavigationRights::doubtOf(const Round& round) {
+    if (!round.led.empty()) return round.led;
+    if (round.unanswered || round.gone) {
+        return "a frame of " + originText(round) + " that the view could not look at may have sent it on";
+    }
+    if (round.pins.touched > 0) {
+        return "a frame of " + originText(round) + " that the player touched is in the page and may send it on";
+    }
+    if (round.pins.sandboxed > 0) {
         return "a frame the page sandboxes with allow-top-navigation may send it on without the player";
     }
+    if (round.pins.hidden > 0) {
+        return "a frame of " + originText(round) + " that the view cannot sandbox may send it on without the player";
+    }
     return "";
+}
+
+std::string TopNavigationRights::doubt() const { return doubtOf(m_kNow); }
+
+std::string TopNavigationRights::doubt(uint64_t round) const {
+    const Round* r = roundOf(round);
+    return r != nullptr ? doubtOf(*r) : std::string();
 }
 
 }  // namespace oskit::web

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "oskit/Home.h"
@@ -266,7 +267,7 @@ struct WebPage::Impl {
           cancellable(g_cancellable_new()),
           rights([this](const std::string& script,
                         std::function<void(const std::string&)> done) { runOwn(script, std::move(done)); },
-                 [this] { releaseFlushes(); }) {}
+                 [this] { rightsSettled(); }) {}
 
     WebEngine& engine;
     const WebKitApi& api;
@@ -314,10 +315,25 @@ struct WebPage::Impl {
         bool redirect;
         gint64 deadline;  // monotonic microseconds
         // Why a navigation of the page's own frame to it may be a frame's, as it was asked
-        // for: the frames that may have asked may be gone by the time its frame is named.
-        std::string doubt;
+        // for (the frames that may have asked may be gone by the time its frame is named);
+        // none until the rights have the answers they asked for then, about the top
+        // document of that round.
+        std::optional<std::string> doubt;
+        uint64_t round;
     };
     std::deque<Command> commands;
+    // Commands whose frame the engine has named, waiting for their doubt, in order.
+    struct Named {
+        PageEvent event;
+        bool main;
+        std::optional<std::string> doubt;
+        uint64_t round;
+    };
+    std::deque<Named> named;
+    // Navigations waiting for the guard of the page's frames before the view hears them.
+    unsigned guarding = 0;
+    // Bounds how long the rights wait for the top document's watcher to tell of a frame.
+    guint rightsTimer = 0;
     guint commandTimer = 0;
     // The main frame started a load while a command's frame was not named: it may be the
     // command's own, which the view does not hear of. Its URL as it started.
@@ -327,8 +343,9 @@ struct WebPage::Impl {
     // failure and end are not the view's.
     std::string commandLoad;
     bool commandEnded = false;
-    // Flushes answered while a command's frame was not named, or while the rights asked the
-    // top document: they come after.
+    // Flushes answered while a command's frame was not named or its doubt not known, while
+    // a navigation waited for the guard, or while the rights asked the top document: they
+    // come after.
     std::vector<PageEvent> heldFlushes;
     // The text of a page that did not say its size is counted while it loads, and once
     // more as it finished (it may come faster than it is counted): whether the current
@@ -369,16 +386,19 @@ struct WebPage::Impl {
     std::string shownText;
 
     bool busy() const {
-        return requested || awaited != 0 || !decisions.empty() || !commands.empty() || holding || fetching || showing ||
-               (!ended && api.webkit_web_view_is_loading(view));
+        return requested || awaited != 0 || !decisions.empty() || !commands.empty() || !named.empty() || guarding > 0 ||
+               holding || fetching || showing || (!ended && api.webkit_web_view_is_loading(view));
     }
+
+    // Whether an answer the page owes the view waits behind a command or a navigation.
+    bool decisionsWait() const { return !commands.empty() || !named.empty() || guarding > 0 || !rights.settled(); }
 
     void emit(PageEvent event) {
         if (holding && event.kind != PageEvent::Finished) {
             held.push_back(std::move(event));
             return;
         }
-        if (event.kind == PageEvent::Flushed && (!commands.empty() || !rights.settled())) {
+        if (event.kind == PageEvent::Flushed && decisionsWait()) {
             heldFlushes.push_back(std::move(event));
             return;
         }
@@ -489,7 +509,10 @@ struct WebPage::Impl {
 
     void addCommand(std::string url, PageNavigation navigation, bool redirect) {
         const auto bound = static_cast<gint64>(WebPage::kFrameBoundSeconds * G_USEC_PER_SEC);
-        commands.push_back({std::move(url), navigation, redirect, g_get_monotonic_time() + bound, rights.doubt()});
+        std::optional<std::string> doubt;
+        if (rights.settled()) doubt = rights.doubt();
+        commands.push_back(
+            {std::move(url), navigation, redirect, g_get_monotonic_time() + bound, std::move(doubt), rights.round()});
         if (commandTimer == 0) armCommandTimer();
     }
 
@@ -526,10 +549,40 @@ struct WebPage::Impl {
         releaseFlushes();
     }
 
-    // Flushes wait for the commands not yet named and for what the page's rights still
-    // ask of its top document.
+    // The rights have the answers they asked for: the commands asked for meanwhile have
+    // their doubt, and those named go to the view.
+    void rightsSettled() {
+        if (rightsTimer != 0) g_source_remove(rightsTimer);
+        rightsTimer = 0;
+        for (Command& command : commands) {
+            if (!command.doubt) command.doubt = rights.doubt(command.round);
+        }
+        for (Named& waiting : named) {
+            if (!waiting.doubt) waiting.doubt = rights.doubt(waiting.round);
+        }
+        releaseNamed();
+        releaseFlushes();
+    }
+
+    // The named commands whose doubt is known go to the view, in order.
+    void releaseNamed() {
+        while (!named.empty() && named.front().doubt) {
+            Named next = std::move(named.front());
+            named.pop_front();
+            // The engine names the frame that navigates, not the one that asked: a frame
+            // the page embeds may have sent the page's own there.
+            if (next.main && !next.event.redirect && !next.doubt->empty()) {
+                next.event.frame = PageFrame::Embedded;
+                next.event.frameDoubt = *next.doubt;
+            }
+            emit(std::move(next.event));
+        }
+    }
+
+    // Flushes wait for the commands not yet named or decided, for the navigations waiting
+    // for the guard and for what the page's rights still ask of its top document.
     void releaseFlushes() {
-        if (!commands.empty() || !rights.settled()) return;
+        if (decisionsWait()) return;
         std::vector<PageEvent> flushes = std::move(heldFlushes);
         heldFlushes.clear();
         for (PageEvent& event : flushes) emit(std::move(event));
@@ -555,17 +608,11 @@ struct WebPage::Impl {
         event.navigation = command.navigation;
         event.redirect = command.redirect;
         event.frame = main ? PageFrame::Main : PageFrame::Embedded;
-        // The engine names the frame that navigates, not the one that asked: a frame the
-        // page embeds may have sent the page's own there. A redirect speaks for the server
-        // that answered with it.
-        if (command.redirect) {
-            event.redirectedFrom = redirectedFrom;
-        } else if (main && !command.doubt.empty()) {
-            event.frame = PageFrame::Embedded;
-            event.frameDoubt = command.doubt;
-        }
+        // A redirect speaks for the server that answered with it.
+        if (command.redirect) event.redirectedFrom = redirectedFrom;
         decisions[event.id] = nullptr;  // nothing to answer: the engine fails the command by itself
-        emit(std::move(event));
+        named.push_back({std::move(event), main, command.doubt, command.round});
+        releaseNamed();
         commandsChanged();
         return true;
     }
@@ -830,7 +877,15 @@ struct WebPage::Impl {
         }
         event.id = self->nextDecision++;
         self->decisions[event.id] = static_cast<WebKitPolicyDecision*>(g_object_ref(decision));
-        self->emit(std::move(event));
+        // Whichever frame navigates, the document it goes on to starts once the frames of
+        // other origins are sandboxed: the view hears of the navigation then.
+        ++self->guarding;
+        self->rights.guardFrames([self, event = std::move(event)]() mutable {
+            --self->guarding;
+            // Unless the view stopped the page meanwhile, which let the navigation go.
+            if (self->decisions.count(event.id) > 0) self->emit(std::move(event));
+            self->releaseFlushes();
+        });
         return TRUE;
     }
 
@@ -849,9 +904,7 @@ struct WebPage::Impl {
         if (main && uri != nullptr && !(self->showing && self->fetchURL == uri)) {
             const bool own = !self->ownLoad.empty() && self->ownLoad == uri;
             if (own) self->ownLoad.clear();
-            SoupMessageHeaders* headers = api.webkit_uri_request_get_http_headers(request);
-            const char* referrer = headers != nullptr ? api.soup_message_headers_get_one(headers, "Referer") : nullptr;
-            self->rights.pageLoadStarts(referrer != nullptr ? referrer : "", own);
+            self->rights.pageLoadStarts(own);
         }
         if (main && self->startHeld) self->releaseStart();
     }
@@ -880,6 +933,21 @@ struct WebPage::Impl {
         if (text == nullptr) return;
         self->rights.take(text);
         g_free(text);
+        if (self->rights.settled() || self->rightsTimer != 0) return;
+        self->rightsTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds(WebPage::kFrameBoundSeconds),
+                                               onRightsTimer, self, nullptr);
+    }
+
+    // The top document's watcher tells of a frame at once, unless its document runs no
+    // listener: what waited for it goes on, the frame taken for one it could not look at.
+    static gboolean onRightsTimer(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->rightsTimer = 0;
+        std::fprintf(stderr,
+                     "web view: the page's top document did not tell of its frames: a command of the page's "
+                     "own frame is taken for a frame's till the page changes\n");
+        self->rights.giveUp();
+        return G_SOURCE_REMOVE;
     }
 
     // Runs a script of ours in the page's own document, in our world; done hears its
@@ -1104,8 +1172,11 @@ struct WebPage::Impl {
         self->requested = false;
         self->started = false;
         self->ended = true;
-        // Commands of the ended process name no frame now; its documents have gone.
+        // Commands of the ended process name no frame now, and those named wait for no
+        // doubt: its documents have gone.
         self->commands.clear();
+        for (const Named& waiting : self->named) self->decisions.erase(waiting.event.id);
+        self->named.clear();
         self->rights.clear();
         self->startHeld = false;
         self->commandLoad.clear();
@@ -1272,6 +1343,7 @@ WebPage::~WebPage() {
     p.dropFetch();
     g_signal_handlers_disconnect_by_data(p.engine.context(), &p);
     if (p.commandTimer != 0) g_source_remove(p.commandTimer);
+    if (p.rightsTimer != 0) g_source_remove(p.rightsTimer);
     if (p.paintSource != 0) g_source_remove(p.paintSource);
     g_signal_handlers_disconnect_by_data(p.api.webkit_web_view_get_back_forward_list(p.view), &p);
     g_signal_handlers_disconnect_by_data(p.api.webkit_web_view_get_user_content_manager(p.view), &p);

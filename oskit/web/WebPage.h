@@ -10,11 +10,13 @@
 // view's decision. A navigation to an address the engine shows nothing for (a page's
 // command such as "zusdk://...") is let go on in the engine, where it fails at once,
 // until the engine names its frame (the page's own or one it embeds): the view decides
-// on it then, and neither its start nor its failure reaches the view. A frame the page
-// embeds may make the page's own frame navigate (its script's top.location, a link or a
-// form aimed at "_top"), and the engine does not say which frame asked: such a
-// navigation of the page's frame, asked for while a frame may have done so (see
-// TopNavigationRights.h), is taken for the embedded frame's, and says why. One that a
+// on it then, and neither its start nor its failure reaches the view. Before any other
+// navigation goes on, the frames of other origins than the page's are sandboxed away
+// from the page's own frame (see TopNavigationRights.h), and the view hears of it then.
+// The engine does not say which frame asked for a navigation of the page's own frame: one
+// to a command, asked for while a frame the sandbox could not reach may have done so, is
+// taken for that frame's, and says why; the view hears of it once what the page holds is
+// known. One that a
 // server's redirect sent there carries the address that answered with the redirect. A
 // load starts, is
 // redirected, commits, finishes (with its HTTP status and text) or fails (cancelled:

@@ -33,12 +33,13 @@ bool g_bRan = false;
 
 void deliver(oskit::WebView& web, oskit::web::PageEvent::Kind kind, const std::string& url,
              oskit::web::PageNavigation navigation = oskit::web::PageNavigation::Other,
-             oskit::web::PageFrame frame = oskit::web::PageFrame::Main) {
+             oskit::web::PageFrame frame = oskit::web::PageFrame::Main, const std::string& doubt = "") {
     oskit::web::PageEvent e;
     e.kind = kind;
     e.url = url;
     e.navigation = navigation;
     e.frame = frame;  // as the engine names it
+    e.frameDoubt = doubt;
     e.status = kind == oskit::web::PageEvent::Finished ? 200 : 0;
     web.receive(e);
 }
@@ -86,6 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bridgecommand_fuzz::deliver(*web, Kind::Decide, url, oskit::web::PageNavigation::Link,
                                 oskit::web::PageFrame::Embedded);
     check(!bridgecommand_fuzz::g_bRan, "a command from a frame inside the page does not run");
+    // The page's own frame navigates to it, but a frame may have asked for it: only a
+    // command that closes the view runs.
+    bridgecommand_fuzz::g_bRan = false;
+    bridgecommand_fuzz::deliver(*web, Kind::Decide, url, oskit::web::PageNavigation::Link,
+                                oskit::web::PageFrame::Embedded, "a frame may have asked");
+    const bool closes =
+        parts.front() == "closeView" || parts.front() == "changePwdSuccess" || parts.front() == "iosPayOut";
+    check(bridgecommand_fuzz::g_bRan == closes, "under doubt only a command that closes the view runs");
     // Its script navigates to the address.
     bridgecommand_fuzz::g_bRan = false;
     bridgecommand_fuzz::deliver(*web, Kind::Decide, url, oskit::web::PageNavigation::Link);

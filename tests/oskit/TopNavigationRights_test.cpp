@@ -1,11 +1,12 @@
-// The rule of who may have sent a page's own frame on, fed the watcher's messages and
-// answering for the top document's watcher: which frame it pins, how long the doubt
-// lasts, what clears it. The page end to end is in WebViewProgram's tests.
+// The rule for the frames the guard cannot sandbox, fed the watchers' messages and
+// answering for the top document's watcher: what each count leaves in doubt and for how
+// long, and that nothing is decided while a frame is not yet told of. The guard itself,
+// and the page end to end, are in WebViewProgram's tests.
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "oskit/web/TopNavigationRights.h"
 
@@ -13,31 +14,25 @@ namespace OMSA_UNITY_ID {
 
 using oskit::web::TopNavigationRights;
 
-constexpr const char* kPublisher = "http://127.0.0.1:8000";
 constexpr const char* kAdvert = "http://127.0.0.2:8000";
 
 class Rights : public ::testing::Test {
 protected:
-    // What the rights asked of the top document, oldest first, and the answer to give.
+    // What the rights asked of the top document, oldest first, and where its answer goes.
     struct Asked {
         std::string script;
         std::function<void(const std::string&)> done;
     };
 
-    void start(const std::string& doc, bool top, const std::string& origin) {
-        m_kRights.take(R"({"kind":"start","doc":")" + doc + R"(","top":)" + (top ? "true" : "false") +
-                       R"(,"origin":")" + origin + "\"}");
+    void take(const std::string& json) { m_kRights.take(json); }
+    void top(const std::string& doc) { take(R"({"kind":"start","top":true,"doc":")" + doc + "\"}"); }
+    // A document in a frame starts ("frame"), is touched ("input") or ends ("end").
+    void frame(const std::string& doc, const std::string& kind = "frame") {
+        take(R"({"kind":")" + kind + R"(","doc":")" + doc + "\"}");
     }
-    // Input reached doc, its ancestors' origins nearest first, its frame's way down.
-    void input(const std::string& doc, const std::string& origin, const std::string& ancestors,
-               const std::string& path) {
-        m_kRights.take(R"({"kind":"input","doc":")" + doc + R"(","origin":")" + origin + R"(","ancestors":)" +
-                       ancestors + R"(,"path":)" + path + "}");
-    }
-    void end(const std::string& doc) { m_kRights.take(R"({"kind":"end","doc":")" + doc + "\"}"); }
-    void frames(const std::string& doc, unsigned count, unsigned sandboxed) {
-        m_kRights.take(R"({"kind":"frames","doc":")" + doc + R"(","frames":)" + std::to_string(count) +
-                       R"(,"sandboxed":)" + std::to_string(sandboxed) + "}");
+    // The top document top's watcher tells of doc's frame: the pins' count (JSON members).
+    void told(const std::string& top, const std::string& doc, const std::string& pins) {
+        take(R"({"kind":"told","top":")" + top + R"(","doc":")" + doc + "\"" + (pins.empty() ? "" : ",") + pins + "}");
     }
     // Answers the oldest question; what it asked.
     std::string answer(const std::string& result) {
@@ -52,174 +47,177 @@ protected:
 
     std::deque<Asked> m_vAsked;
     unsigned m_nSettled = 0;
+    std::function<void()> m_fnOnSettled;  // what a test looks at as the rights settle
     TopNavigationRights m_kRights{[this](const std::string& script, std::function<void(const std::string&)> done) {
                                       m_vAsked.push_back({script, std::move(done)});
                                   },
-                                  [this] { ++m_nSettled; }};
+                                  [this] {
+                                      ++m_nSettled;
+                                      if (m_fnOnSettled) m_fnOnSettled();
+                                  }};
 };
 
-// The outermost frame of another origin on the way down to the touched document is the
-// one pinned; the publisher's own frames, at any depth, are never doubted.
-TEST_F(Rights, ATouchPinsTheOutermostFrameOfAnotherOrigin) {
+// A document in a frame leaves the rights unsettled till the top's watcher tells of its
+// frame; a frame the guard sandboxed (nothing pinned) leaves no doubt, touched or not.
+// The guard's sweep is asked for as is. Messages that name no document, or come before
+// any top document, count for nothing.
+TEST_F(Rights, AFrameTheGuardSandboxedLeavesNoDoubt) {
+    frame("early");
+    EXPECT_TRUE(m_kRights.settled());
+    for (const char* message : {"not json", "[]", R"({"kind":"frame"})", R"({"kind":"start","top":true})"}) {
+        take(message);
+    }
+    top("t");
+    frame("ad");
+    EXPECT_FALSE(m_kRights.settled());
+    told("t", "ad", R"("pins":0)");
+    EXPECT_TRUE(m_kRights.settled());
+    EXPECT_EQ(m_nSettled, 1u);
+    frame("ad", "input");
+    EXPECT_FALSE(m_kRights.settled());
+    told("t", "ad", R"("pins":0)");
+    EXPECT_FALSE(doubted());
+    bool swept = false;
+    m_kRights.guardFrames([&swept] { swept = true; });
+    EXPECT_EQ(answer(""), "oskitSweep()");
+    EXPECT_TRUE(swept);
+    frame("ad", "end");  // nothing pinned: nothing to count again
+    EXPECT_TRUE(m_vAsked.empty());
+    EXPECT_TRUE(m_kRights.settled());
+}
+
+// What a frame the guard could not sandbox leaves in doubt, by the top's count: a command
+// of the page's own frame (doubt()), and the document a load nobody asked for gives, and
+// every one it leads to till the view loads one.
+TEST_F(Rights, WhatAFrameTheGuardCouldNotSandboxLeavesInDoubt) {
+    const std::string advert = std::string("a frame of ") + kAdvert;
+    const std::string led = " may have sent the page to this document";
+    const std::string origin = std::string(R"(,"origin":")") + kAdvert + "\"";
     struct Case {
-        std::string what;
-        std::string origin;     // the touched document's
-        std::string ancestors;  // nearest first
-        std::string path;
-        std::string pinned;  // the way to the frame pinned; empty: nothing is asked
+        std::string pins;
+        std::string command;  // doubt(); empty: none
+        std::string load;     // the led document's doubt
     };
-    const std::string pub = std::string("\"") + kPublisher + "\"";
-    const std::string ad = std::string("\"") + kAdvert + "\"";
     const Case cases[] = {
-        {"an advert in the page", kAdvert, ("[" + pub + "]"), "[1]", "[1]"},
-        {"a frame inside an advert", "http://127.0.0.3:8000", ("[" + ad + "," + pub + "]"), "[1,0]", "[1]"},
-        {"the publisher's page inside an advert", kPublisher, ("[" + ad + "," + pub + "]"), "[2,0]", "[2]"},
-        {"an advert inside the publisher's frame", kAdvert, ("[" + pub + "," + pub + "]"), "[0,3]", "[0,3]"},
-        {"an opaque frame", "null", ("[" + pub + "]"), "[0]", "[0]"},
-        {"the publisher's frame", kPublisher, "[" + pub + "]", "[0]", ""},
-        {"the publisher's frame in its frame", kPublisher, "[" + pub + "," + pub + "]", "[0,0]", ""},
+        {R"("pins":1)" + origin, "", advert + " that the view could not sandbox" + led},
+        {R"("pins":1,"touched":1)" + origin, advert + " that the player touched is in the page and may send it on",
+         advert + " that the player touched" + led},
+        {R"("pins":1,"sandboxed":1)",
+         "a frame the page sandboxes with allow-top-navigation may send it on without the player",
+         "a frame the page sandboxed with allow-top-navigation" + led},
+        {R"("pins":1,"hidden":1,"origin":"null")",
+         "a frame of an opaque origin that the view cannot sandbox may send it on without the player",
+         "a frame of an opaque origin that the view could not sandbox" + led},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        start("top", true, kPublisher);
-        start("d", false, c.origin);
-        input("d", c.origin, c.ancestors, c.path);
-        if (c.pinned.empty()) {
-            EXPECT_TRUE(m_vAsked.empty());
-            EXPECT_FALSE(doubted());
-            continue;
-        }
-        EXPECT_TRUE(doubted());  // till the pin has answered
-        EXPECT_EQ(answer("1"), "oskitPin(\"top\", " + c.pinned + ")");
-        EXPECT_TRUE(doubted());
-    }
-}
-
-// The doubt lasts while the pinned frame is in the page: checked again when a document
-// ends or frames change, gone once the frame has; a frame that could not be pinned
-// leaves it until the top document changes; so does the top's watcher's silence.
-TEST_F(Rights, TheDoubtLastsWhileThePinnedFrameIsInThePage) {
-    start("top", true, kPublisher);
-    start("ad", false, kAdvert);
-    input("ad", kAdvert, std::string("[\"") + kPublisher + "\"]", "[0]");
-    EXPECT_EQ(m_nSettled, 0u);
-    answer("1");
-    EXPECT_EQ(m_nSettled, 1u);
-    EXPECT_NE(m_kRights.doubt().find(std::string("a frame of ") + kAdvert + " that the player touched"),
-              std::string::npos)
-        << m_kRights.doubt();
-    // A synthetic or foreign message clears nothing: only the check's answer does.
-    m_kRights.take("not json");
-    m_kRights.take(R"({"kind":"end"})");
-    frames("top", 1, 0);
-    EXPECT_EQ(answer("1"), "oskitPinned(\"top\")");
-    EXPECT_TRUE(doubted());
-    end("ad");  // the frame's document ends: the frame may live on with another
-    EXPECT_TRUE(doubted());
-    answer("0");
-    EXPECT_FALSE(doubted());
-
-    // Pinned nowhere, or the watcher does not answer: until the next top document.
-    for (const char* silence : {"-1", "", "-2", "x"}) {
-        SCOPED_TRACE(silence);
-        start("ad2", false, kAdvert);
-        input("ad2", kAdvert, std::string("[\"") + kPublisher + "\"]", "[0]");
-        answer(silence);
-        EXPECT_TRUE(doubted());
-        end("ad2");
-        EXPECT_TRUE(doubted());
-        start("top2", true, kPublisher);
+        SCOPED_TRACE(c.pins);
+        top("t");
+        frame("ad");
+        told("t", "ad", c.pins);
+        EXPECT_EQ(m_kRights.doubt(), c.command);
+        m_kRights.pageLoadStarts(false);
+        top("led");
+        EXPECT_EQ(m_kRights.doubt(), c.load);
+        m_kRights.pageLoadStarts(false);
+        top("after");
+        EXPECT_EQ(m_kRights.doubt(), c.load);
+        m_kRights.pageLoadStarts(true);
+        top("own");
         EXPECT_FALSE(doubted());
     }
-
-    // An answer about a top document that has gone is dropped.
-    start("ad3", false, kAdvert);
-    input("ad3", kAdvert, std::string("[\"") + kPublisher + "\"]", "[0]");
-    start("top3", true, kPublisher);
+    // A pinned frame's document ends: the pins are counted again, and gone with the
+    // frame; an answer that says nothing doubts every command till the top changes.
+    top("t");
+    frame("ad");
+    told("t", "ad", R"("pins":1,"touched":1)");
+    frame("ad", "end");
+    EXPECT_FALSE(m_kRights.settled());
+    EXPECT_EQ(answer(R"({"pins":0})"), "oskitPinned(\"t\")");
     EXPECT_FALSE(doubted());
-    answer("-1");
+    m_kRights.pageLoadStarts(false);
+    top("next");
     EXPECT_FALSE(doubted());
-    // A web process that ended took every document with it.
-    start("ad4", false, kAdvert);
-    input("ad4", kAdvert, std::string("[\"") + kPublisher + "\"]", "[0]");
-    m_kRights.clear();
+    frame("ad");
+    told("next", "ad", R"("pins":1)");
+    frame("ad", "end");
+    answer("-2");
+    EXPECT_NE(m_kRights.doubt().find("that the view could not look at"), std::string::npos);
+    top("again");
     EXPECT_FALSE(doubted());
 }
 
-// A frame the page sandboxes with "allow-top-navigation" needs no touch: the doubt lasts
-// while a document of the page holds one.
-TEST_F(Rights, AFrameSandboxedToNavigateThePageIsDoubtedWhileItIsThere) {
-    start("top", true, kPublisher);
-    start("inner", false, kPublisher);
-    frames("inner", 2, 1);
-    EXPECT_NE(m_kRights.doubt().find("sandboxes with allow-top-navigation"), std::string::npos);
-    frames("inner", 1, 0);
-    EXPECT_FALSE(doubted());
-    frames("inner", 2, 1);
-    end("inner");
-    EXPECT_FALSE(doubted());
-    frames("top", 1, 1);
-    start("top2", true, kPublisher);
-    EXPECT_FALSE(doubted());
-    EXPECT_TRUE(m_vAsked.empty());
-}
-
-// A top document whose load started while the page was in doubt, asked for by no
-// document of the publisher's (by its Referer), is in doubt for its whole life, and so is
-// every document it leads to; one the publisher's documents or the view asked for starts
-// clean.
-TEST_F(Rights, ADocumentAFrameMayHaveSentThePageToIsDoubtedForItsLife) {
-    const std::string publisherPage = std::string(kPublisher) + "/pay.html";
+// While a frame is not yet told of, nothing is decided. A load nobody asked for waits
+// for it, even once its document has started (the count about the document it left still
+// comes, or that document's frames end); the view's own document waits too, and takes no
+// doubt from the one before, whose commands that waited do. A document that ends before
+// its frame is told of doubts what waited, nothing later; a watcher that never tells is
+// given up on. A web process that ended took every document with it: nothing waits, and
+// what waited goes on.
+TEST_F(Rights, NothingIsDecidedWhileAFrameIsNotToldOf) {
     struct Case {
         std::string what;
-        std::string referrer;
-        bool own;
+        std::function<void()> answer;
         bool led;
     };
     const Case cases[] = {
-        {"the advert asked (its origin)", std::string(kAdvert) + "/", false, true},
-        {"the advert asked (no Referer)", "", false, true},
-        {"another port of the publisher's host", "http://127.0.0.1:8001/x", false, true},
-        {"the publisher's page asked", publisherPage, false, false},
-        {"the publisher's origin alone", std::string(kPublisher) + "/", false, false},
-        {"the view asked", "", true, false},
+        {"sandboxed", [this] { told("t", "ad", R"("pins":0)"); }, false},
+        {"pinned", [this] { told("t", "ad", R"("pins":1)"); }, true},
+        {"ended untold", [this] { frame("ad", "end"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start("top", true, kPublisher);
-        start("ad", false, kAdvert);
-        input("ad", kAdvert, std::string("[\"") + kPublisher + "\"]", "[0]");
-        answer("1");
-        m_kRights.pageLoadStarts(c.referrer, c.own);
-        end("top");
-        end("ad");
-        while (!m_vAsked.empty()) answer("0");  // the checks on the old documents' ends: all gone
-        start("next", true, kPublisher);
+        top("t");
+        frame("ad");
+        m_kRights.pageLoadStarts(false);
+        top("next");
+        EXPECT_FALSE(m_kRights.settled());
+        c.answer();
+        EXPECT_TRUE(m_kRights.settled());
         EXPECT_EQ(doubted(), c.led) << m_kRights.doubt();
-        if (!c.led) continue;
-        EXPECT_EQ(m_kRights.doubt(), std::string("a frame of ") + kAdvert +
-                                         " that the player touched may have sent the page to this document");
-        // What it leads to, even by its own origin's asking, is in doubt too; the view's own
-        // load, or the end of every document, is not.
-        m_kRights.pageLoadStarts(publisherPage, false);
-        start("after", true, kPublisher);
-        EXPECT_TRUE(doubted());
-        m_kRights.pageLoadStarts("", true);
-        start("own", true, kPublisher);
-        EXPECT_FALSE(doubted());
     }
-    // Without doubt, any asking leaves the next document clean; a sandboxed frame's doubt
-    // carries over as a touched one's does.
-    start("top", true, kPublisher);
-    m_kRights.pageLoadStarts(std::string(kAdvert) + "/", false);
-    start("next", true, kPublisher);
+
+    top("t");
+    frame("ad");
+    const uint64_t left = m_kRights.round();
+    m_kRights.pageLoadStarts(true);
+    top("own");
+    const uint64_t own = m_kRights.round();
+    EXPECT_FALSE(m_kRights.settled());
+    std::string doubtLeft, doubtOwn;
+    m_fnOnSettled = [&] {
+        doubtLeft = m_kRights.doubt(left);
+        doubtOwn = m_kRights.doubt(own);
+    };
+    told("t", "ad", std::string(R"("pins":1,"touched":1,"origin":")") + kAdvert + "\"");
+    EXPECT_EQ(doubtLeft,
+              std::string("a frame of ") + kAdvert + " that the player touched is in the page and may send it on");
+    EXPECT_EQ(doubtOwn, "");
     EXPECT_FALSE(doubted());
-    frames("next", 1, 1);
-    m_kRights.pageLoadStarts("", false);
-    start("led", true, kPublisher);
-    EXPECT_EQ(m_kRights.doubt(),
-              "a frame the page sandboxed with allow-top-navigation may have sent the page to this document");
+
+    std::string doubtThen;
+    m_fnOnSettled = [&] { doubtThen = m_kRights.doubt(); };
+    top("t");
+    frame("ad");
+    frame("ad", "end");
+    m_fnOnSettled = nullptr;
+    EXPECT_NE(doubtThen.find("that the view could not look at may have sent it on"), std::string::npos) << doubtThen;
+    EXPECT_FALSE(doubted());
+
+    // A top document whose watcher never tells (it runs no listener): given up on, as a
+    // frame it could not look at, till the top changes.
+    frame("silent");
+    m_kRights.giveUp();
+    EXPECT_TRUE(m_kRights.settled());
+    EXPECT_NE(m_kRights.doubt().find("that the view could not look at"), std::string::npos);
+    top("t2");
+    EXPECT_FALSE(doubted());
+
+    frame("ad2");
+    const unsigned settled = m_nSettled;
     m_kRights.clear();
+    EXPECT_TRUE(m_kRights.settled());
+    EXPECT_EQ(m_nSettled, settled + 1);
+    told("t", "ad2", R"("pins":1,"touched":1)");
     EXPECT_FALSE(doubted());
 }
 

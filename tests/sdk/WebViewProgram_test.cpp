@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +132,28 @@ protected:
         const std::string place = top < 0 ? "top:0;height:100%" : "top:" + std::to_string(top) + "px;height:100px";
         return "<button style=\"position:absolute;left:0;width:100%;border:0;" + place +
                "\" onclick=\"location.href = '" + url + "'\">go</button>";
+    }
+
+    // The style of an element that fills its box.
+    static constexpr const char* kWhole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+    // A finger down and up at a point of the screen ("X,Y").
+    static std::string tapAt(const std::string& at) { return "touch down 1:" + at + "\ntouch up 1:" + at + "\n"; }
+    // A button of the page's own, 100 points high from top, that runs the script.
+    static std::string side(int top, const std::string& script, const std::string& text) {
+        return "<button style=\"position:absolute;left:0;width:100%;border:0;top:" + std::to_string(top) +
+               "px;height:100px\" onclick=\"" + script + "\">" + text + "</button>";
+    }
+    // A page of the publisher's: a frame (its attributes, its id "ad"; none when empty) on
+    // the left half of the 480 x 320 screen, the page's own elements on the right half,
+    // and more of the page after them.
+    static std::string hostPage(const std::string& frame, const std::string& right, const std::string& more = "") {
+        return "<body style=\"margin:0\">" +
+               (frame.empty() ? std::string()
+                              : "<iframe id=\"ad\" " + frame +
+                                    " style=\"position:absolute;left:0;top:0;width:240px;height:320px;border:0\">"
+                                    "</iframe>") +
+               "<div style=\"position:absolute;left:240px;top:0;width:240px;height:320px\">" + right + "</div>" + more +
+               "</body>";
     }
 
     omsa_test::TempDir m_kDir;
@@ -304,137 +327,312 @@ TEST_F(WebViewProgram, AFrameInsideThePageCannotCommand) {
     EXPECT_EQ(m_kRun.count("from a frame inside " + page("host.html") + " is ignored"), 3u) << m_kRun.output;
 }
 
-// Nor can such a frame make the page's own frame send a command. Once the player has
-// touched a frame of another origin, the engine lets it send the page's frame on for as
-// long as it is in the page: at once (its script's top.location, its window opened on
-// "_top", its link or form aimed at "_top", also where its sandbox forbids scripts), or
-// later, as the player's next tap on the page itself blurs it. Each such command is taken for the frame's, with a line,
-// whether the frame is of another host (127.0.0.2) or of the publisher's host on another port; so is the page's own
-// button's while the frame is there, since the engine cannot tell them apart. Once the page has closed the frame, its
-// button commands again.
-TEST_F(WebViewProgram, AFrameThePlayerTouchedNeverSpeaksThroughThePage) {
+// No frame of another origin sends the page on, however the player touches it: the view
+// sandboxes it, and the engine refuses its every way to the page's own frame (its script
+// at each moment of the tap, from the finger down to the click, on a timer after it and
+// on its blur, each told by the refusal it meets; its window opened on "_top"; its link
+// and its form aimed at "_top", also where the page lets it navigate the top on a touch
+// and forbids it scripts), whether it is of another host (127.0.0.2) or of the
+// publisher's host on another port. The page's own button speaks for it right after the
+// tap, and again once the page has closed the frame.
+TEST_F(WebViewProgram, ATouchedFrameNeverSendsThePageOnAndThePageAlwaysSpeaks) {
     const std::string pay = "zusdk://wxpaySuccess?o9?r9";
-    const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
-    const std::string idle = "<button style=\"" + whole + "\">ad</button>";
-    const std::string link = "<a style=\"display:block;" + whole + "\" href=\"" + pay + "\" target=\"_top\">go</a>";
-    const std::map<std::string, std::string> forms = {
-        {"/script.html", "<button style=\"" + whole + "\" onclick=\"top.location = '" + pay + "'\">go</button>"},
-        {"/open.html", "<button style=\"" + whole + "\" onclick=\"window.open('" + pay + "', '_top')\">go</button>"},
+    const auto attempt = [&pay](const std::string& kind) {
+        return "try { top.location = '" + pay + "'; } catch (e) { new Image().src = '/refused?" + kind + "'; }";
+    };
+    const std::string whole = std::string("style=\"") + kWhole + "\"";
+    const std::string link =
+        "<a style=\"display:block;" + std::string(kWhole) + "\" href=\"" + pay + "\" target=\"_top\">go</a>";
+    const std::map<std::string, std::string> adverts = {
+        {"/click.html", "<button " + whole + " onclick=\"" + attempt("click") + "\">go</button>"},
+        {"/down.html", "<button " + whole + " onpointerdown=\"" + attempt("down") + "\">go</button>"},
+        {"/timer.html",
+         "<button " + whole + " onclick=\"setTimeout(() => { " + attempt("timer") + " }, 0)\">go</button>"},
+        {"/blur.html", "<button " + whole + ">ad</button><script>addEventListener('blur', () => { " + attempt("blur") +
+                           " });</script>"},
+        {"/open.html", "<button " + whole + " onclick=\"window.open('" + pay + "', '_top')\">go</button>"},
         {"/link.html", link},
-        // In a frame whose sandbox forbids scripts (none of the program's run there either).
         {"/scriptless.html", link},
         {"/form.html",
          "<form action=\"zusdk://wxpaySuccess\" target=\"_top\"><input type=\"hidden\" name=\"o9\" "
-         "value=\"r9\"><button style=\"" +
-             whole + "\">go</button></form>"},
-        {"/blur.html", idle + "<script>addEventListener('blur', () => { top.location = '" + pay + "'; });</script>"},
+         "value=\"r9\"><button " +
+             whole + ">go</button></form>"},
     };
-    const auto serve = [&forms](const omsa_test::RawHttpServer::Request& request, int fd) {
-        const auto it = forms.find(request.target);
-        if (it == forms.end()) {
-            omsa_test::RawHttpServer::reply(fd, 404, "");
-            return;
-        }
-        omsa_test::RawHttpServer::reply(fd, 200, "<body style=\"margin:0\">" + it->second + "</body>",
+    const auto serve = [&adverts](const omsa_test::RawHttpServer::Request& request, int fd) {
+        const auto it = adverts.find(request.target);
+        omsa_test::RawHttpServer::reply(fd, it == adverts.end() ? 404 : 200,
+                                        it == adverts.end() ? "" : "<body style=\"margin:0\">" + it->second + "</body>",
                                         "Content-Type: text/html\r\n");
     };
     omsa_test::RawHttpServer otherHost(serve, "127.0.0.2"), otherPort(serve);
     ASSERT_TRUE(otherHost.start());
     ASSERT_TRUE(otherPort.start());
+    std::vector<std::pair<omsa_test::RawHttpServer*, std::string>> cases;
+    for (const auto& advert : adverts) cases.emplace_back(&otherHost, advert.first);
+    cases.emplace_back(&otherPort, "/click.html");
     // The frame on the left; on the right the page's own buttons: one that does nothing,
     // one that sends a command, one that closes the frame.
-    const auto side = [](int top, const std::string& script, const std::string& text) {
-        return "<button style=\"position:absolute;left:0;width:100%;border:0;top:" + std::to_string(top) +
-               "px;height:100px\" onclick=\"" + script + "\">" + text + "</button>";
-    };
-    const std::string tap = "touch down 1:120,160\ntouch up 1:120,160\n";
-    const std::string poke = "touch down 1:360,50\ntouch up 1:360,50\n";
-    const std::string command = "touch down 1:360,155\ntouch up 1:360,155\n";
-    const std::string close = "touch down 1:360,260\ntouch up 1:360,260\n";
+    const std::string tap = tapAt("120,160"), poke = tapAt("360,50"), command = tapAt("360,155"),
+                      close = tapAt("360,260");
     std::string script;
-    std::vector<std::string> expected, hosts;
-    std::map<std::string, size_t> lines;
-    for (const omsa_test::RawHttpServer* frames : {&otherHost, &otherPort}) {
-        const std::string origin = frames->url("");
-        for (const auto& form : forms) {
-            const std::string n = std::to_string(hosts.size());
-            hosts.push_back(page("host" + n + ".html"));
-            m_kMock.queue(
-                "/host" + n + ".html",
-                PublisherMock::raw(
-                    200, std::string("<body style=\"margin:0\"><iframe id=\"ad\" ") +
-                             (form.first == "/scriptless.html" ? "sandbox=\"allow-top-navigation-by-user-activation\" "
-                                                               : "") +
-                             "src=\"" + frames->url(form.first) +
-                             "\" style=\"position:absolute;left:0;top:0;width:240px;height:320px;border:0\"></iframe>"
-                             "<div style=\"position:absolute;left:240px;top:0;width:240px;height:320px\">" +
-                             side(0, "", "poke") + button("zusdk://copyText?mine" + n, 105) +
-                             side(210, "document.getElementById('ad').remove()", "close") + "</div></body>"));
-            script += show(hosts.back()) + tap + poke + command + close + command;
-            expected.push_back("pasteboard mine" + n);
-            const std::string why = " is taken for a frame's: a frame of " +
-                                    (form.first == "/scriptless.html" ? "an opaque origin" : origin) +
-                                    " that the player touched is in the page and may send it on\n";
-            lines["WebView: zusdk://wxpaySuccess" + why] += 1;
-            lines["WebView: zusdk://copyText" + why] += 1;
-            lines["the command wxpaySuccess from a frame inside " + hosts.back() + " is ignored"] = 1;
-            lines["the command copyText from a frame inside " + hosts.back() + " is ignored"] = 1;
-        }
+    std::vector<std::string> expected;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const auto& [server, advert] = cases[n];
+        const std::string host = "/host" + std::to_string(n) + ".html";
+        m_kMock.queue(
+            host,
+            PublisherMock::raw(
+                200,
+                hostPage((advert == "/scriptless.html" ? "sandbox=\"allow-top-navigation-by-user-activation\" " : "") +
+                             std::string("src=\"") + server->url(advert) + "\"",
+                         side(0, "", "poke") + button("zusdk://copyText?mine" + std::to_string(n), 105) +
+                             side(210, "document.getElementById('ad').remove()", "close"))));
+        script += show(page(host.substr(1))) + tap + poke + command + close + command;
+        expected.insert(expected.end(), 2, "pasteboard mine" + std::to_string(n));
     }
     run(script);
     EXPECT_EQ(heard(), expected);
-    for (const auto& [line, count] : lines) EXPECT_EQ(m_kRun.count(line), count) << line << "\n" << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("is taken for a frame's"), 0u) << m_kRun.output;
+    EXPECT_EQ(m_kRun.count("the command wxpaySuccess"), 0u) << m_kRun.output;
+    // The scripts met the engine's refusal.
+    const auto refused = [](omsa_test::RawHttpServer& server) {
+        std::set<std::string> out;
+        for (const auto& request : server.requests()) {
+            if (request.target.rfind("/refused?", 0) == 0) out.insert(request.target.substr(9));
+        }
+        return out;
+    };
+    EXPECT_EQ(refused(otherHost), (std::set<std::string>{"blur", "click", "down", "timer"}));
+    EXPECT_EQ(refused(otherPort), std::set<std::string>{"click"});
 }
 
-// A frame of another host that the page sandboxes with "allow-top-navigation" may send
-// the page on without the player ever touching it: here its script does so as soon as
-// it runs, while the frame still loads (a picture that never comes), and the engine
-// stops the page's load for it; the publisher's page is loaded again, its frame now
-// quiet. Its command is taken for the frame's, as is the page's own while the frame is
-// there; once the page has closed it, the page's button commands.
-TEST_F(WebViewProgram, AFrameSandboxedToNavigateThePageNeverSpeaksForIt) {
-    std::atomic<int> loads{0};
-    omsa_test::RawHttpServer* held = nullptr;  // the advert's server, once made
+// The publisher keeps its voice beside the adverts it embeds: after the player tapped an
+// advert of another host, which stays, the page's payment report and its close button
+// are taken; so are its commands beside an advert whose sandbox forbids it everything.
+TEST_F(WebViewProgram, ThePublisherSpeaksBesideItsAdverts) {
     omsa_test::RawHttpServer advert(
-        [&loads, &held](const omsa_test::RawHttpServer::Request& request, int fd) {
-            if (request.target == "/held.png") {
-                held->waitForRelease(std::chrono::minutes(5));
-                return;
-            }
+        [](const omsa_test::RawHttpServer::Request&, int fd) {
             omsa_test::RawHttpServer::reply(
-                fd, 200,
-                ++loads > 1 ? "ad"
-                            : "<script>top.location = 'zusdk://wxpaySuccess?o9?r9';</script><img src=\"/held.png\">",
+                fd, 200, std::string("<body style=\"margin:0\"><button style=\"") + kWhole + "\">ad</button></body>",
                 "Content-Type: text/html\r\n");
         },
         "127.0.0.2");
-    held = &advert;
     ASSERT_TRUE(advert.start());
-    const auto side = [](int top, const std::string& script, const std::string& text) {
-        return "<button style=\"position:absolute;left:0;width:100%;border:0;top:" + std::to_string(top) +
-               "px;height:100px\" onclick=\"" + script + "\">" + text + "</button>";
+    const std::string ad = "src=\"" + advert.url("/ad.html") + "\"";
+    m_kMock.queue("/pay.html", PublisherMock::raw(200, hostPage(ad, button("zusdk://wxpaySuccess?o1?r1", 105))));
+    m_kMock.queue("/close.html", PublisherMock::raw(200, hostPage(ad, button("zusdk://closeView", 105))));
+    m_kMock.queue("/bare.html", PublisherMock::raw(200, hostPage("sandbox=\"\" " + ad,
+                                                                 button("zusdk://copyText?mine", 0) +
+                                                                     button("zusdk://wxpaySuccess?o2?r2", 105))));
+    const std::string tap = tapAt("120,160"), first = tapAt("360,50"), second = tapAt("360,155");
+    run(show(page("pay.html")) + tap + second + "dump " + path("pay.json") + "\n" + show(page("close.html")) + tap +
+        second + "dump " + path("close.json") + "\n" + show(page("bare.html")) + first + second + "dump " +
+        path("bare.json") + "\n");
+    EXPECT_EQ(heard(), (std::vector<std::string>{
+                           R"(onPaySuccessCallback: [{"gameRole":"r1","orderId":"o1"}])",
+                           R"(notice WXPaymentNotice {"orderId":"o1","code":"1"})",
+                           "pasteboard mine",
+                           R"(onPaySuccessCallback: [{"gameRole":"r2","orderId":"o2"}])",
+                           R"(notice WXPaymentNotice {"orderId":"o2","code":"1"})",
+                       }));
+    for (const char* dump : {"pay.json", "close.json", "bare.json"}) {
+        EXPECT_TRUE(nodes(dump, "ZUGameSDKWebView").empty()) << dump;
+    }
+    EXPECT_EQ(m_kRun.count("is taken for a frame's"), 0u) << m_kRun.output;
+}
+
+// Nor does a frame of another origin send the page on by itself, whatever the page lets
+// it: sandboxed by the page with "allow-top-navigation" in any case of its letters, or so
+// inside an open shadow root, it sends the page to a command as it runs; untouched, it
+// sends the page to the publisher's own result page, which reports the order its address
+// names; touched, it asks the page to remove it and sends the page there in the same
+// click; untouched, it embeds the publisher's result page, which breaks out of frames.
+// The engine refuses each (the result page never comes to the top), and the page speaks
+// for itself after. Loaded by the view, the result page reports.
+TEST_F(WebViewProgram, NoFrameSendsThePageOnWhateverThePageLetsIt) {
+    const std::string result = page("result.html?"), breakout = page("breakout.html?");
+    const auto report = [](const std::string& n) { return "new Image().src = '/refused?" + n + "';"; };
+    omsa_test::RawHttpServer advert(
+        [&](const omsa_test::RawHttpServer::Request& request, int fd) {
+            const std::string target = request.target;
+            const std::string n = target.substr(target.find('?') + 1);
+            std::string body;
+            if (target.rfind("/command.html", 0) == 0) {
+                body = "<script>try { top.location = 'zusdk://wxpaySuccess?o" + n + "?r" + n + "'; } catch (e) { " +
+                       report(n) + " }</script>";
+            } else if (target.rfind("/away.html", 0) == 0) {
+                body = "<script>try { top.location = '" + result + n + "'; } catch (e) { " + report(n) + " }</script>";
+            } else if (target.rfind("/remove.html", 0) == 0) {
+                body = std::string("<button style=\"") + kWhole +
+                       "\" onclick=\"parent.postMessage('close', '*'); top.location = '" + result + n +
+                       "'\">go</button>";
+            } else if (target.rfind("/embed.html", 0) == 0) {
+                body = "<iframe src=\"" + breakout + n + "\"></iframe>";
+            }
+            omsa_test::RawHttpServer::reply(fd, 200, "<body style=\"margin:0\">" + body + "</body>",
+                                            "Content-Type: text/html\r\n");
+        },
+        "127.0.0.2");
+    ASSERT_TRUE(advert.start());
+    const std::string reports =
+        "const n = location.search.slice(1); location.href = `zusdk://wxpaySuccess?o${n}?r${n}`;";
+    m_kMock.serve("/result.html", PublisherMock::raw(200, "<script>" + reports + "</script>"));
+    m_kMock.serve("/breakout.html",
+                  PublisherMock::raw(
+                      200, "<script>if (top !== self) { try { top.location = location.href; } catch (e) { " +
+                               report("' + location.search.slice(1) + '") + " } } else { " + reports + " }</script>"));
+    const std::string frame = "style=\"position:absolute;left:0;top:0;width:240px;height:320px;border:0\"";
+    const std::string shadow =
+        "<div id=\"shadow\"></div><script>document.getElementById('shadow').attachShadow({mode: "
+        "'open'}).innerHTML = '<iframe sandbox=\"allow-scripts allow-top-navigation\" src=\"" +
+        advert.url("/command.html?1") + "\" " + frame + "></iframe>';</script>";
+    const std::string removes =
+        "<script>addEventListener('message', e => { if (e.data === 'close') document.getElementById('ad').remove(); "
+        "});</script>";
+    // The advert's frame (or the page's own making of it), and the player's taps before
+    // the page's own button.
+    const struct {
+        std::string frame;
+        std::string page;
+        std::string taps;
+    } cases[] = {
+        {"sandbox=\"allow-scripts Allow-Top-Navigation\" src=\"" + advert.url("/command.html?0") + "\"", "", ""},
+        {"", shadow, ""},
+        {"src=\"" + advert.url("/away.html?2") + "\"", "", ""},
+        {"src=\"" + advert.url("/remove.html?3") + "\"", removes, tapAt("120,160") + "webview idle\n"},
+        {"src=\"" + advert.url("/embed.html?4") + "\"", "", ""},
     };
-    m_kMock.serve(
-        "/host.html",
-        PublisherMock::raw(200,
-                           "<body style=\"margin:0\"><iframe id=\"ad\" sandbox=\"allow-scripts "
-                           "allow-top-navigation\" src=\"" +
-                               advert.url("/ad.html") +
-                               "\" style=\"position:absolute;left:0;top:0;width:240px;height:320px;"
-                               "border:0\"></iframe><div style=\"position:absolute;left:240px;top:0;"
-                               "width:240px;height:320px\">" +
-                               button("zusdk://copyText?mine", 105) +
-                               side(210, "document.getElementById('ad').remove()", "close") + "</div></body>"));
-    run(show(page("host.html")) +
-        "touch down 1:360,155\ntouch up 1:360,155\ntouch down 1:360,260\ntouch up 1:360,260\n"
-        "touch down 1:360,155\ntouch up 1:360,155\n");
-    EXPECT_EQ(heard(), std::vector<std::string>{"pasteboard mine"});
-    const std::string why =
-        " is taken for a frame's: a frame the page sandboxes with allow-top-navigation may send it on without the "
-        "player\n";
-    EXPECT_EQ(m_kRun.count("WebView: zusdk://wxpaySuccess" + why), 1u) << m_kRun.output;
-    EXPECT_EQ(m_kRun.count("WebView: zusdk://copyText" + why), 1u) << m_kRun.output;
-    EXPECT_EQ(m_kRun.count("the command wxpaySuccess from a frame inside " + page("host.html") + " is ignored"), 1u);
+    std::string script;
+    std::vector<std::string> expected;
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const std::string host = "host" + std::to_string(n) + ".html";
+        m_kMock.queue(
+            "/" + host,
+            PublisherMock::raw(200, hostPage(cases[n].frame, button("zusdk://copyText?mine" + std::to_string(n), 105),
+                                             cases[n].page)));
+        script += show(page(host)) + cases[n].taps + tapAt("360,155");
+        expected.push_back("pasteboard mine" + std::to_string(n));
+    }
+    run(script + show(page("result.html?5")));
+    expected.push_back(R"(onPaySuccessCallback: [{"gameRole":"r5","orderId":"o5"}])");
+    expected.push_back(R"(notice WXPaymentNotice {"orderId":"o5","code":"1"})");
+    EXPECT_EQ(heard(), expected);
+    EXPECT_EQ(m_kRun.count("is taken for a frame's"), 0u) << m_kRun.output;
+    // The result page came once, as the view loaded it; the breakout page once, in its frame.
+    std::vector<std::string> results;
+    std::set<std::string> refused;
+    for (const PublisherMock::Page& p : m_kMock.pages()) {
+        if (p.path == "/result.html" || p.path == "/breakout.html") results.push_back(p.path + "?" + p.query);
+        if (p.path == "/refused") refused.insert(p.query);
+    }
+    EXPECT_EQ(results, (std::vector<std::string>{"/breakout.html?4", "/result.html?5"}));
+    for (const auto& request : advert.requests()) {
+        if (request.target.rfind("/refused?", 0) == 0) refused.insert(request.target.substr(9));
+    }
+    EXPECT_EQ(refused, (std::set<std::string>{"0", "1", "2", "4"}));
+}
+
+// A frame the guard did not see before its document started (its page put it into a
+// shadow root attached to an element the last sweep had seen, the page's elements as
+// many as then) is found as that document starts: sandboxed and loaded again, it meets
+// the engine's refusal.
+TEST_F(WebViewProgram, AFrameFoundAsItsDocumentStartsIsLoadedAgainUnderTheSandbox) {
+    std::atomic<int> loads{0};
+    omsa_test::RawHttpServer advert(
+        [&](const omsa_test::RawHttpServer::Request& request, int fd) {
+            std::string body = "ad";
+            if (request.target == "/late.html" && ++loads > 1) {
+                body =
+                    "<script>try { top.location = 'zusdk://wxpaySuccess?o9?r9'; } catch (e) { new Image().src = "
+                    "'/refused'; }</script>";
+            }
+            if (request.target == "/refused") m_kMock.loopback().release();
+            omsa_test::RawHttpServer::reply(fd, 200, body, "Content-Type: text/html\r\n");
+        },
+        "127.0.0.2");
+    ASSERT_TRUE(advert.start());
+    // The first frame goes to its page once the document is whole; once it has loaded, the
+    // second comes, in a shadow root. The page's load waits for a picture held till the
+    // engine has refused the second frame's try.
+    m_kMock.queue("/hold.png", PublisherMock::stall());
+    m_kMock.queue("/late.html", PublisherMock::raw(200,
+                                                   "<body><img src=\"/hold.png\"><iframe id=\"ad\"></iframe><div "
+                                                   "id=\"late\"></div><script>"
+                                                   "const ad = document.getElementById('ad');"
+                                                   "ad.addEventListener('load', () => { document.getElementById('late')"
+                                                   ".attachShadow({mode: 'open'}).innerHTML = '<iframe src=\"" +
+                                                       advert.url("/late.html") +
+                                                       "\"></iframe>'; }, {once: true});"
+                                                       "ad.src = '" +
+                                                       advert.url("/first.html") + "';</script></body>"));
+    run(show(page("late.html")));
+    std::vector<std::string> asked;
+    for (const auto& request : advert.requests()) asked.push_back(request.target);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/first.html", "/late.html", "/late.html", "/refused"}));
+    EXPECT_EQ(heard(), std::vector<std::string>{});
+}
+
+// What the view cannot sandbox keeps the rule of who may have asked, and the player a
+// way out. An advert of another host in a closed shadow root, which the page sandboxes
+// with "allow-top-navigation", sends the page to a command as it runs: the command is
+// taken for the frame's, as is the page's own while the frame is there, but the page's
+// close button still takes the view away. A frame of the publisher's that a redirect takes
+// to an advert of another host, touched, sends the page to the publisher's result page:
+// the page's report is taken for the frame's, and its close button still takes the view
+// away.
+TEST_F(WebViewProgram, WhatTheViewCannotSandboxKeepsTheRuleAndTheWayOut) {
+    omsa_test::RawHttpServer advert(
+        [&](const omsa_test::RawHttpServer::Request& request, int fd) {
+            std::string body;
+            if (request.target == "/command.html") {
+                body = "<script>top.location = 'zusdk://wxpaySuccess?o9?r9';</script>";
+            } else {
+                body = std::string("<button style=\"") + kWhole + "\" onclick=\"top.location = '" +
+                       page("result.html") + "'\">go</button>";
+            }
+            omsa_test::RawHttpServer::reply(fd, 200, "<body style=\"margin:0\">" + body + "</body>",
+                                            "Content-Type: text/html\r\n");
+        },
+        "127.0.0.2");
+    ASSERT_TRUE(advert.start());
+    m_kMock.queue("/closed.html",
+                  PublisherMock::raw(200,
+                                     "<body style=\"margin:0\"><div id=\"shadow\"></div><script>"
+                                     "document.getElementById('shadow').attachShadow({mode: 'closed'}).innerHTML = "
+                                     "'<iframe sandbox=\"allow-scripts allow-top-navigation\" src=\"" +
+                                         advert.url("/command.html") +
+                                         "\"></iframe>';</script><div style=\"position:absolute;left:240px;"
+                                         "top:0;width:240px;height:320px\">" +
+                                         button("zusdk://copyText?mine", 0) + button("zusdk://closeView", 105) +
+                                         "</div></body>"));
+    m_kMock.queue("/jump", PublisherMock::redirect(advert.url("/touched.html")));
+    m_kMock.queue("/redirected.html", PublisherMock::raw(200, hostPage("src=\"/jump\"", "")));
+    // (Its button before its script: a navigation stops the page's parsing.)
+    m_kMock.queue("/result.html", PublisherMock::raw(200, "<body style=\"margin:0\">" + button("zusdk://iosPayOut") +
+                                                              "<script>location.href = 'zusdk://wxpaySuccess?o7?r7';"
+                                                              "</script></body>"));
+    run(show(page("closed.html")) + tapAt("360,50") + tapAt("360,155") + "dump " + path("closed.json") + "\n" +
+        show(page("redirected.html")) + tapAt("120,160") + "webview idle\n" + tapAt("240,160") + "dump " +
+        path("redirected.json") + "\n");
+    EXPECT_EQ(heard(), std::vector<std::string>{});
+    // The sandbox the page gives the first advert makes its origin opaque.
+    const std::string hidden =
+        " is taken for a frame's: a frame of an opaque origin that the view cannot sandbox may "
+        "send it on without the player\n";
+    for (const char* command : {"wxpaySuccess", "copyText", "closeView"}) {
+        EXPECT_EQ(m_kRun.count(std::string("WebView: zusdk://") + command + hidden), 1u) << m_kRun.output;
+    }
+    EXPECT_EQ(m_kRun.count("WebView: zusdk://wxpaySuccess is taken for a frame's: a frame of " + advert.url("") +
+                           " that the player touched may have sent the page to this document\n"),
+              1u);
+    for (const char* closes : {"closeView", "iosPayOut"}) {
+        EXPECT_EQ(m_kRun.count(std::string("the command ") + closes +
+                               " is taken though a frame may have asked for it: it only removes the view"),
+                  1u)
+            << closes;
+    }
+    EXPECT_TRUE(nodes("closed.json", "ZUGameSDKWebView").empty());
+    EXPECT_TRUE(nodes("redirected.json", "ZUGameSDKWebView").empty());
 }
 
 // The publisher's own frames are the publisher's. Its payment widget, a frame of its own
@@ -450,7 +648,7 @@ TEST_F(WebViewProgram, ThePublishersOwnFramesSpeakForIt) {
         },
         "127.0.0.2");
     ASSERT_TRUE(advert.start());
-    const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+    const std::string whole = kWhole;
     m_kMock.serve("/widget1.html",
                   PublisherMock::raw(200, "<button style=\"" + whole + "\" onclick=\"parent.paid()\">pay</button>"));
     m_kMock.serve("/widget2.html", PublisherMock::raw(200, "<button style=\"" + whole +
@@ -484,91 +682,45 @@ TEST_F(WebViewProgram, ThePublishersOwnFramesSpeakForIt) {
     EXPECT_EQ(m_kRun.count("is taken for a frame's"), 0u) << m_kRun.output;
 }
 
-// Nor can such a frame speak through a page of the publisher's that it sends the page to:
-// the publisher's result page, which reports a payment as it loads, reached from a frame
-// the player touched (its script, its link that sends no Referer, a page of its own host
-// that the player taps on the way) or from a frame sandboxed with "allow-top-navigation"
-// without a tap, has its report taken for a frame's, with a line. A page the view itself
-// loads afterwards speaks again.
-TEST_F(WebViewProgram, APageAFrameSentThePageToNeverSpeaksForIt) {
-    const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
-    omsa_test::RawHttpServer* held = nullptr;         // the advert's server, once made
-    const std::string result = page("result.html?");  // the publisher's result page, without its case
-    const auto serve = [&](const omsa_test::RawHttpServer::Request& request, int fd) {
-        const std::string target = request.target;
-        const std::string n = target.substr(target.find('?') + 1);
-        std::string body;
-        if (target == "/held.png") {
-            held->waitForRelease(std::chrono::minutes(5));
-            return;
-        } else if (target.rfind("/script.html", 0) == 0) {
-            body = "<button style=\"" + whole + "\" onclick=\"top.location = '" + result + n + "'\">go</button>";
-        } else if (target.rfind("/link.html", 0) == 0) {
-            body = "<a rel=\"noreferrer\" style=\"display:block;" + whole + "\" href=\"" + result + n +
-                   "\" target=\"_top\">go</a>";
-        } else if (target.rfind("/away.html", 0) == 0) {
-            body = "<button style=\"" + whole + "\" onclick=\"top.location = '/own.html?" + n + "'\">go</button>";
-        } else if (target.rfind("/own.html", 0) == 0) {
-            body = "<button style=\"" + whole + "\" onclick=\"location = '" + result + n + "'\">go</button>";
-        } else if (target.rfind("/sandboxed.html", 0) == 0) {
-            body = "<script>top.location = '" + result + n + "';</script><img src=\"/held.png\">";
-        }
-        omsa_test::RawHttpServer::reply(fd, 200, "<body style=\"margin:0\">" + body + "</body>",
-                                        "Content-Type: text/html\r\n");
-    };
-    // The page of its own that a frame sends the page to is on the publisher's host, on
-    // another port: a page of another host would take the page to another web process,
-    // and the view loads its page again after such a change.
-    omsa_test::RawHttpServer advert(serve, "127.0.0.2"), nearby(serve);
-    held = &advert;
+// The game hears an order's report once in a run, whatever walks the history: the
+// publisher's order page reports the order as it loads and goes on to a page with an
+// advert; touched, the advert walks the page's history back (as the engine lets any
+// frame do), and the order page, loaded again, reports the order again: said in a line,
+// not told. So for a payment's report, whose page still takes the view away.
+TEST_F(WebViewProgram, AnOrderIsHeardOnceWhateverWalksTheHistory) {
+    omsa_test::RawHttpServer advert(
+        [](const omsa_test::RawHttpServer::Request&, int fd) {
+            omsa_test::RawHttpServer::reply(fd, 200,
+                                            std::string("<body style=\"margin:0\"><button style=\"") + kWhole +
+                                                "\" onclick=\"history.back()\">ad</button></body>",
+                                            "Content-Type: text/html\r\n");
+        },
+        "127.0.0.2");
     ASSERT_TRUE(advert.start());
-    ASSERT_TRUE(nearby.start());
-    m_kMock.serve("/result.html", PublisherMock::raw(200,
-                                                     "<script>const n = location.search.slice(1); "
-                                                     "location.href = `zusdk://wxpaySuccess?o${n}?r${n}`;</script>"));
-    const std::string tap = "touch down 1:120,160\ntouch up 1:120,160\nwebview idle\n";
-    // Each case: the advert's page, its sandbox, and the player's taps after the page is shown.
-    const struct {
-        std::string ad;
-        std::string sandbox;
-        std::string taps;
-    } cases[] = {
-        {advert.url("/script.html"), "", tap},
-        {advert.url("/link.html"), "", tap},
-        {nearby.url("/away.html"), "", tap + tap},
-        {advert.url("/sandboxed.html"), "allow-scripts allow-top-navigation", "webview idle\n"},
-    };
-    std::string script;
-    for (size_t n = 0; n < std::size(cases); ++n) {
-        const std::string host = "/host" + std::to_string(n) + ".html";
-        // (An empty sandbox attribute would forbid everything: the touched frames have none.)
-        const std::string sandbox = cases[n].sandbox.empty() ? "" : "sandbox=\"" + cases[n].sandbox + "\" ";
-        m_kMock.queue(host, PublisherMock::raw(200, "<body style=\"margin:0\"><iframe " + sandbox + "src=\"" +
-                                                        cases[n].ad + "?" + std::to_string(n) +
-                                                        "\" style=\"position:absolute;left:0;top:0;width:240px;"
-                                                        "height:320px;border:0\"></iframe></body>"));
-        script += show(page(host.substr(1))) + cases[n].taps;
-    }
-    run(script + show(page("result.html?4")));
+    m_kMock.serve("/order.html", PublisherMock::raw(200, "<body style=\"margin:0\">" + button(page("next.html")) +
+                                                             "<script>location.href = "
+                                                             "'zusdk://creatOrderSuccess?o7?r7';</script></body>"));
+    m_kMock.serve("/next.html", PublisherMock::raw(200, hostPage("src=\"" + advert.url("/ad.html") + "\"", "")));
+    m_kMock.serve("/paid.html",
+                  PublisherMock::raw(200, "<script>location.href = 'zusdk://wxpaySuccess?o8?r8';</script>"));
+    run(show(page("order.html")) + tapAt("240,160") + "webview idle\n" + tapAt("120,160") + "webview idle\n" +
+        show(page("paid.html")) + show(page("paid.html")) + "dump " + path("after.json") + "\n");
     EXPECT_EQ(heard(), (std::vector<std::string>{
-                           R"(onPaySuccessCallback: [{"gameRole":"r4","orderId":"o4"}])",
-                           R"(notice WXPaymentNotice {"orderId":"o4","code":"1"})",
+                           R"(onCreatedOrderSuccess: [{"gameRole":"r7","orderId":"o7"}])",
+                           R"(onPaySuccessCallback: [{"gameRole":"r8","orderId":"o8"}])",
+                           R"(notice WXPaymentNotice {"orderId":"o8","code":"1"})",
                        }));
-    const std::string why = "WebView: zusdk://wxpaySuccess is taken for a frame's: ";
-    for (const auto& [server, count] : {std::pair{&advert, 2u}, std::pair{&nearby, 1u}}) {
-        EXPECT_EQ(m_kRun.count(why + "a frame of " + server->url("") +
-                               " that the player touched may have sent the page to this document\n"),
-                  count)
+    size_t orders = 0;
+    for (const PublisherMock::Page& p : m_kMock.pages()) orders += p.path == "/order.html";
+    EXPECT_EQ(orders, 2u);
+    for (const char* command : {"creatOrderSuccess", "wxpaySuccess"}) {
+        EXPECT_EQ(m_kRun.count(std::string("ZUGameSDKWebView: ") + command +
+                               " reports an order that was reported before: the game is not told again\n"),
+                  1u)
             << m_kRun.output;
     }
-    EXPECT_EQ(m_kRun.count(why + "a frame the page sandboxed with allow-top-navigation may have sent the page to "
-                                 "this document\n"),
-              1u)
-        << m_kRun.output;
-    // The view's line names the page without its query.
-    EXPECT_EQ(m_kRun.count("the command wxpaySuccess from a frame inside " + page("result.html") + " is ignored"), 4u)
-        << m_kRun.output;
-    advert.release();
+    // The order's page stays; both payment pages went.
+    EXPECT_EQ(nodes("after.json", "ZUGameSDKWebView").size(), 1u);
 }
 
 // A redirect to a command speaks for the publisher only when the publisher's server sent
@@ -589,8 +741,12 @@ TEST_F(WebViewProgram, OnlyThePublishersRedirectCommands) {
     omsa_test::RawHttpServer otherHost(serve, "127.0.0.2"), otherPort(serve);
     ASSERT_TRUE(otherHost.start());
     ASSERT_TRUE(otherPort.start());
-    m_kMock.serve("/jump", PublisherMock::redirect(pay));
-    const std::string whole = "position:absolute;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+    // The publisher's redirects, one a case, each to an order of its own: the game hears
+    // an order once.
+    for (const char* n : {"2", "3", "4"}) {
+        m_kMock.queue("/jump", PublisherMock::redirect(std::string("zusdk://wxpaySuccess?o") + n + "?r" + n));
+    }
+    const std::string whole = kWhole;
     const auto link = [&whole](const std::string& url, const std::string& target = "") {
         return "<a style=\"display:block;" + whole + "\" href=\"" + url + "\"" +
                (target.empty() ? "" : " target=\"" + target + "\"") + ">go</a>";
@@ -634,8 +790,9 @@ TEST_F(WebViewProgram, OnlyThePublishersRedirectCommands) {
         m_kMock.queue("/" + name, PublisherMock::raw(200, "<body style=\"margin:0\">" + cases[i].body + "</body>"));
         script += show(page(name)) + cases[i].go + "webview idle\n";
         if (cases[i].line.empty()) {
-            expected.push_back(R"(onPaySuccessCallback: [{"gameRole":"r1","orderId":"o1"}])");
-            expected.push_back(R"(notice WXPaymentNotice {"orderId":"o1","code":"1"})");
+            const std::string n = std::to_string(i + 2);
+            expected.push_back(R"(onPaySuccessCallback: [{"gameRole":"r)" + n + R"(","orderId":"o)" + n + R"("}])");
+            expected.push_back(R"(notice WXPaymentNotice {"orderId":"o)" + n + R"(","code":"1"})");
         } else {
             lines[cases[i].line] += 1;
         }
@@ -991,7 +1148,8 @@ std::string displayOf(pid_t pid) {
 // ended, and the X server's socket and lock with them. Its data is under the application
 // home, and nothing is written in the user's home or directories (all of them inside one
 // folder here), also when an advert frame of another host adds frames whose replies are
-// attachments (saved to the user's download folder, were they taken).
+// attachments (saved to the user's download folder, were they taken; its page allows it
+// downloads, which the engine refuses a sandboxed frame otherwise).
 enum class End { Quit, Term, Kill };
 
 class WebViewProgramEnds : public WebViewProgram, public ::testing::WithParamInterface<End> {};
@@ -1026,7 +1184,8 @@ TEST_P(WebViewProgramEnds, TheEnginesProcessesEndWithTheProgram) {
         },
         "127.0.0.2");
     ASSERT_TRUE(advert.start());
-    const std::string frame = "<iframe src=\"" + advert.url("/advert.html") + "\"></iframe>";
+    const std::string frame =
+        "<iframe sandbox=\"allow-scripts allow-downloads\" src=\"" + advert.url("/advert.html") + "\"></iframe>";
     m_kMock.queue("/stream.txt", PublisherMock::endless("", std::string(1024, 'x'), "text/plain"));
     m_kMock.queue("/home.html", PublisherMock::raw(200, frame + (end == End::Kill ? alive + reader : alive)));
     m_kMock.queue("/gate.html", PublisherMock::stall());

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <utility>
 
 #include "common/util/JCMaskCredentials.h"
@@ -113,9 +114,18 @@ void ZUGameSDKWebView::decidePolicyForNavigationAction(oskit::WebView& web, cons
     // A command is never loaded.
     decisionHandler(false);
     // Only the page's own frame speaks for the page: not a frame it embeds (an advert, a
-    // comment box), whatever its address, nor the page's frame sent on by one.
+    // comment box), whatever its address, nor the page's frame sent on by one. Where a
+    // frame may have sent it on, a command that only takes the view away still does: the
+    // view has no other way out.
     const std::string& page = web.URL();
-    if (action.frame != oskit::NavigationFrame::Main || m_bPageFromArgument || !isPublisherPage(page)) {
+    const bool publishers = !m_bPageFromArgument && isPublisherPage(page);
+    const bool closes =
+        parts.front() == "closeView" || parts.front() == "changePwdSuccess" || parts.front() == "iosPayOut";
+    if (publishers && !action.doubt.empty() && closes) {
+        SDKLOG(
+            "ZUGameSDKWebView: the command %s is taken though a frame may have asked for it: it only removes the view",
+            parts.front().c_str());
+    } else if (action.frame != oskit::NavigationFrame::Main || !publishers) {
         SDKLOG("ZUGameSDKWebView: the command %s from %s%s is ignored: only the publisher's pages may send commands",
                parts.front().c_str(), action.frame == oskit::NavigationFrame::Main ? "" : "a frame inside ",
                page.empty() ? "no page" : forLog(page).c_str());
@@ -205,6 +215,17 @@ void ZUGameSDKWebView::postPaymentNotice(const oskit::Value& object) {
     SDKNotification::post(kPaymentNotice, text.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
+bool ZUGameSDKWebView::reportedBefore() const {
+    const Text orderId = argument(1);
+    if (!orderId) return false;
+    // The reports heard in this run, by command and order (main thread only).
+    static std::set<std::pair<std::string, std::string>> s_vHeard;
+    if (s_vHeard.emplace(m_vSepStrs.front(), *orderId).second) return false;
+    SDKLOG("ZUGameSDKWebView: %s reports an order that was reported before: the game is not told again",
+           m_vSepStrs.front().c_str());
+    return true;
+}
+
 void ZUGameSDKWebView::runCommand() {
     // A command may take the view out of the tree, and with it the last reference.
     std::shared_ptr<oskit::View> keep = shared_from_this();
@@ -224,6 +245,7 @@ void ZUGameSDKWebView::runCommand() {
         removeFromWebView();
         send(&ZUGameSDKDelegate::onLogoutLoginSuccess, "onLogoutLoginSuccess:", {{"code", "1"}, {"msg", "退出成功"}});
     } else if (command == "creatOrderSuccess") {
+        if (reportedBefore()) return;
         send(&ZUGameSDKDelegate::onCreatedOrderSuccess, "onCreatedOrderSuccess:",
              argumentDictionary({"orderId", "gameRole", "gameArea", "productName", "productDesc", "remark"}));
     } else if (command == "wxPay") {
@@ -238,6 +260,10 @@ void ZUGameSDKWebView::runCommand() {
         webViewRequest(query ? *address + "?" + *query : *address);
         if (!m_pWebView->isLoading()) m_bNextFromArgument = false;
     } else if (command == "wxpaySuccess") {
+        if (reportedBefore()) {
+            removeFromWebView();
+            return;
+        }
         send(&ZUGameSDKDelegate::onPaySuccessCallback, "onPaySuccessCallback:",
              argumentDictionary({"orderId", "gameRole", "gameArea", "productName", "productDesc", "remark"}));
         removeFromWebView();

@@ -9,7 +9,12 @@
 // A command is acted on only when "zusdk" is the navigation's own scheme, the page's own
 // frame navigates (not a frame the page embeds), and the page on screen comes from the
 // publisher's server (the settings' "publisherServer") and was not loaded from a "wxPay"
-// argument; any other is logged and ignored. Command
+// argument; any other is logged and ignored. Where a frame the page embeds may have sent
+// the page's frame there (see oskit/WebView.h), a command that only removes the view
+// ("closeView", "changePwdSuccess", "iosPayOut") is still taken, with a line: the view has
+// no close button of its own. The game hears "onCreatedOrderSuccess:" and
+// "onPaySuccessCallback:" for an order at most once in a run; a repeated report is said in
+// a line (a repeated "wxpaySuccess" still removes the view). Command
 // navigations are cancelled, never loaded. Page addresses reach the log without their
 // query (it carries the token).
 //
@@ -85,6 +90,9 @@ private:
     void configUI();
     void webViewRequest(const std::string& url);
     void runCommand();
+    // Whether the order of the report (argument 1) was reported by the same command
+    // before in this run (a page loaded again by the history, say): said in a line.
+    bool reportedBefore() const;
     // The argument (from 1), absent when the address has none.
     Text argument(size_t index) const;
     // A dictionary of the given keys taken from arguments 1, 2, ...; absent ones left out.
