@@ -162,12 +162,12 @@ std::shared_ptr<WebView::Page> WebView::page() {
     const Rect f = frame();
     m_kPageSize = {f.width, f.height};
     const double scale = Screen::main().scale();
-    web::WebEngine::post([engine, page = m_pPage, sink = std::move(sink), f, scale,
-                          configuration = m_kConfiguration]() mutable {
-        page->page = std::make_unique<web::WebPage>(*engine, std::move(sink), f.width, f.height, scale,
-                                                    configuration.javaScriptEnabled,
-                                                    configuration.javaScriptCanOpenWindowsAutomatically);
-    });
+    web::WebEngine::post(
+        [engine, page = m_pPage, sink = std::move(sink), f, scale, configuration = m_kConfiguration]() mutable {
+            page->page = std::make_unique<web::WebPage>(
+                *engine, std::move(sink), f.width, f.height, scale, configuration.javaScriptEnabled,
+                configuration.javaScriptCanOpenWindowsAutomatically, configuration.sandboxFramesOfOtherOrigins);
+        });
     return m_pPage;
 }
 

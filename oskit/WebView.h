@@ -17,9 +17,10 @@
 // on standard error (a frame the page embeds only has the line). For such an address
 // of a page's the view names the frame that asked for it (the page's own, or an
 // <iframe>'s): a delegate that acts on addresses of the kind takes them from the frame
-// it trusts. Frames of another origin than the page's cannot send the page's own frame
-// anywhere: the view sandboxes them away from it before their documents start (see
-// web/TopNavigationRights.h). For the frames it cannot sandbox, the page's own frame's
+// it trusts. In a view configured to, frames of another origin than the page's cannot
+// send the page's own frame anywhere: the view sandboxes them away from it before their
+// documents start (see web/TopNavigationRights.h). For the frames it does not sandbox,
+// the page's own frame's
 // navigation to such an address, asked for while the page holds one that may send it on
 // (one the player touched, or one that needs no touch), or from a page such a frame may
 // have sent the page's frame to, is taken for that frame's, with the line
@@ -54,6 +55,9 @@ namespace oskit {
 struct WebViewConfiguration {
     bool javaScriptEnabled = true;
     bool javaScriptCanOpenWindowsAutomatically = false;
+    // The frames of other origins than the page's are sandboxed away from the page's own
+    // frame (web/TopNavigationRights.h): for a view whose page's own frame speaks for it.
+    bool sandboxFramesOfOtherOrigins = false;
 };
 
 // NSURLRequest: the URL, extra header fields and a timeout in seconds (0: the view's

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         webkit_user_content_manager_register_script_message_handler_in_world(content, TopNavigationRights::kChannel,
                                                                              TopNavigationRights::kWorld);
         WebKitUserScript* watcher = webkit_user_script_new_for_world(
-            TopNavigationRights::watcherScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            TopNavigationRights::watcherScript(true).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, TopNavigationRights::kWorld, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, watcher);
         webkit_user_script_unref(watcher);

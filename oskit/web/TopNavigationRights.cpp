@@ -34,7 +34,7 @@ namespace {
 //   oskitSweep()       sandboxes the frames of other origins it reaches;
 //   oskitPinned(top)   the pins again, as "told" gives them, those gone let go; -2 when
 //                      top is not the top document's name (it has changed).
-constexpr const char kWatcher[] = R"((() => {
+constexpr const char kWatcher[] = R"((sandboxes => {
   const channel = window.webkit.messageHandlers.oskitDocument;
   const post = message => channel.postMessage(JSON.stringify(message));
   const random = new Uint32Array(2);
@@ -84,7 +84,7 @@ constexpr const char kWatcher[] = R"((() => {
       return url.protocol !== 'about:' && url.protocol !== 'javascript:' && url.origin !== own;
     };
     const sandbox = frame => {
-      if (frame.localName !== 'iframe' || !foreign(frame)) return;
+      if (!sandboxes || frame.localName !== 'iframe' || !foreign(frame)) return;
       if (!frame.hasAttribute('sandbox')) {
         frame.setAttribute('sandbox', 'allow-scripts allow-same-origin allow-forms allow-popups allow-modals');
       } else if (mayNavigateTop(frame)) {
@@ -187,6 +187,7 @@ constexpr const char kWatcher[] = R"((() => {
         if (w.parent === w) return;  // not a document of this page
         way.unshift(w);
       }
+      if (way.length === 0) return;
       const at = Number.isInteger(data.outermost) && data.outermost >= 0 ? Math.min(data.outermost, way.length - 1) : 0;
       const frame = way[at];
       const origin = typeof data.origin === 'string' ? data.origin : '';
@@ -198,7 +199,7 @@ constexpr const char kWatcher[] = R"((() => {
           // Not seen by a sweep: its element may be in a shadow root attached since.
           sweep(document, true);
           const element = elementOf.get(frame);
-          if (element && sandboxed.has(frame)) element.src = element.src;
+          if (sandboxes && element && sandboxed.has(frame)) element.src = element.src;
         }
         pin(frame, origin, data.oskitFrame === 'input');
       }
@@ -207,7 +208,7 @@ constexpr const char kWatcher[] = R"((() => {
     window.oskitSweep = () => sweep(document, false);
     window.oskitPinned = at => at === doc ? JSON.stringify(told()) : -2;
   }
-})();)";
+}))";
 
 std::string stringOf(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
@@ -218,7 +219,9 @@ unsigned countOf(const nlohmann::json& object, const char* key) {
 
 }  // namespace
 
-const char* TopNavigationRights::watcherScript() { return kWatcher; }
+std::string TopNavigationRights::watcherScript(bool sandboxes) {
+    return std::string(kWatcher) + (sandboxes ? "(true);" : "(false);");
+}
 
 TopNavigationRights::TopNavigationRights(Run run, std::function<void()> settled)
     : m_fnRun(std::move(run)), m_fnSettled(std::move(settled)) {}

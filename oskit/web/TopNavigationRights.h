@@ -3,11 +3,12 @@
 // origins off it, and a rule, for the frames the sandbox cannot reach, tells a command
 // the publisher's page asked for from one such a frame may have asked for.
 //
-// The guard. Before any frame of the page goes on to a document (every navigation waits
-// for guardFrames()), the top document's watcher sandboxes every <iframe> whose next
-// document is of another origin than the top document's (its address's origin, a data:
-// address's opaque one), in the top document, in its open shadow roots and in the
-// documents of the publisher's own frames, at any depth: the page's own sandbox stays
+// The guard, in a page that asks for it. Before any frame of the page goes on to a
+// document (every navigation waits for guardFrames()), the top document's watcher
+// sandboxes every <iframe> whose next document is of another origin than the top
+// document's (its address's origin, a data: address's opaque one), in the top document,
+// in its open shadow roots and in the documents of the publisher's own frames, at any
+// depth: the page's own sandbox stays
 // without its top-navigation tokens ("allow-top-navigation", and those that start so,
 // whatever their case), and a frame the page left unsandboxed gets scripts, its own
 // origin, forms, popups and modals. The engine reads a frame's sandbox as its document
@@ -65,8 +66,9 @@ public:
     // The channel the watcher posts its messages on, and the script world it runs in.
     static constexpr const char* kChannel = "oskitDocument";
     static constexpr const char* kWorld = "oskit";
-    // The watcher, run at the start of every document of the page.
-    static const char* watcherScript();
+    // The watcher, run at the start of every document of the page; sandboxes: whether
+    // it keeps the page's frames of other origins off the top (the guard), or only tells.
+    static std::string watcherScript(bool sandboxes);
 
     // settled: called whenever nothing asked of the top document is owed any more.
     TopNavigationRights(Run run, std::function<void()> settled);

@@ -330,7 +330,9 @@ struct WebPage::Impl {
         uint64_t round;
     };
     std::deque<Named> named;
-    // Navigations waiting for the guard of the page's frames before the view hears them.
+    // Whether the frames of other origins are kept off the page's own frame, and the
+    // navigations waiting for that guard before the view hears them.
+    bool sandboxFrames = false;
     unsigned guarding = 0;
     // Bounds how long the rights wait for the top document's watcher to tell of a frame.
     guint rightsTimer = 0;
@@ -877,6 +879,10 @@ struct WebPage::Impl {
         }
         event.id = self->nextDecision++;
         self->decisions[event.id] = static_cast<WebKitPolicyDecision*>(g_object_ref(decision));
+        if (!self->sandboxFrames) {
+            self->emit(std::move(event));
+            return TRUE;
+        }
         // Whichever frame navigates, the document it goes on to starts once the frames of
         // other origins are sandboxed: the view hears of the navigation then.
         ++self->guarding;
@@ -1292,9 +1298,10 @@ struct WebPage::Impl {
 };
 
 WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, double scale, bool javaScript,
-                 bool scriptWindows)
+                 bool scriptWindows, bool sandboxFrames)
     : m_pImpl(std::make_unique<Impl>(engine, std::move(sink))) {
     Impl& p = *m_pImpl;
+    p.sandboxFrames = sandboxFrames;
     const WebKitApi& api = p.api;
     WebKitSettings* settings = api.webkit_settings_new();
     // Drawn by the processor into memory: no GPU, no GL surface on the private display.
@@ -1310,7 +1317,7 @@ WebPage::WebPage(WebEngine& engine, Sink sink, double width, double height, doub
     api.webkit_user_content_manager_register_script_message_handler_in_world(content, TopNavigationRights::kChannel,
                                                                              kOwnWorld);
     p.watcher = api.webkit_user_script_new_for_world(
-        TopNavigationRights::watcherScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        TopNavigationRights::watcherScript(sandboxFrames).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
     api.webkit_user_content_manager_add_script(content, p.watcher);
     p.view = static_cast<WebKitWebView*>(g_object_new(api.webkit_web_view_get_type(), "web-context", engine.context(),

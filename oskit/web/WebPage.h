@@ -10,9 +10,10 @@
 // view's decision. A navigation to an address the engine shows nothing for (a page's
 // command such as "zusdk://...") is let go on in the engine, where it fails at once,
 // until the engine names its frame (the page's own or one it embeds): the view decides
-// on it then, and neither its start nor its failure reaches the view. Before any other
-// navigation goes on, the frames of other origins than the page's are sandboxed away
-// from the page's own frame (see TopNavigationRights.h), and the view hears of it then.
+// on it then, and neither its start nor its failure reaches the view. In a page made to
+// sandbox its frames, before any other navigation goes on, the frames of other origins
+// than the page's are sandboxed away from the page's own frame (see
+// TopNavigationRights.h), and the view hears of it then.
 // The engine does not say which frame asked for a navigation of the page's own frame: one
 // to a command, asked for while a frame the sandbox could not reach may have done so, is
 // taken for that frame's, and says why; the view hears of it once what the page holds is
@@ -116,9 +117,10 @@ public:
     // for one that never went on (its frame went away).
     static constexpr double kFrameBoundSeconds = 10;
 
-    // Engine thread: a blank page, width by height points shown at scale.
+    // Engine thread: a blank page, width by height points shown at scale. sandboxFrames:
+    // the frames of other origins are kept off the page's own frame.
     WebPage(WebEngine& engine, Sink sink, double width, double height, double scale, bool javaScript,
-            bool scriptWindows);
+            bool scriptWindows, bool sandboxFrames);
     ~WebPage();
     WebPage(const WebPage&) = delete;
     WebPage& operator=(const WebPage&) = delete;

@@ -49,7 +49,10 @@ void ZUGameSDKWebView::initWithUrl(const std::string& url) {
 
 void ZUGameSDKWebView::configUI() {
     const oskit::Screen& screen = oskit::Screen::main();
-    m_pWebView = std::make_shared<oskit::WebView>(oskit::Rect{0, 0, screen.width(), screen.height()});
+    // Its page's own frame speaks for the publisher: no frame of another origin may send it on.
+    oskit::WebViewConfiguration configuration;
+    configuration.sandboxFramesOfOtherOrigins = true;
+    m_pWebView = std::make_shared<oskit::WebView>(oskit::Rect{0, 0, screen.width(), screen.height()}, configuration);
     m_pWebView->setBackgroundColor({248 / 255.0, 248 / 255.0, 248 / 255.0, 1});
     m_pWebView->setNavigationDelegate(std::static_pointer_cast<ZUGameSDKWebView>(shared_from_this()));
     // The page engine names its user agent later; the first load goes out before.
