@@ -212,11 +212,6 @@ constexpr const char kWatcher[] = R"((sandboxes => {
 
 std::string stringOf(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
-unsigned countOf(const nlohmann::json& object, const char* key) {
-    const nlohmann::json& value = object.value(key, nlohmann::json());
-    return value.is_number_unsigned() ? value.get<unsigned>() : 0;
-}
-
 }  // namespace
 
 std::string TopNavigationRights::watcherScript(bool sandboxes) {
@@ -244,9 +239,7 @@ void TopNavigationRights::take(const std::string& message) {
         const std::string top = stringOf(m.value("top", nlohmann::json()));
         for (Round* round : rounds()) {
             round->waiting.erase(document);
-            if (round->top != top) continue;
-            round->pins = {countOf(m, "pins"), countOf(m, "touched"), countOf(m, "sandboxed"), countOf(m, "hidden")};
-            if (round->pins.pins > 0) round->origin = stringOf(m.value("origin", nlohmann::json()));
+            if (round->top == top) takeCount(*round, m);
         }
         settle();
     } else if (kind == "end") {
@@ -279,6 +272,15 @@ void TopNavigationRights::topStarts(const std::string& document) {
     m_bLoadWaits = false;
 }
 
+void TopNavigationRights::takeCount(Round& round, const nlohmann::json& count) {
+    const auto number = [&count](const char* key) {
+        const nlohmann::json& value = count.value(key, nlohmann::json());
+        return value.is_number_unsigned() ? value.get<unsigned>() : 0u;
+    };
+    round.pins = {number("pins"), number("touched"), number("sandboxed"), number("hidden")};
+    if (round.pins.pins > 0) round.origin = stringOf(count.value("origin", nlohmann::json()));
+}
+
 const TopNavigationRights::Round* TopNavigationRights::roundOf(uint64_t generation) const {
     if (m_kNow.generation == generation) return &m_kNow;
     for (const Round& left : m_vLeft) {
@@ -309,9 +311,7 @@ void TopNavigationRights::answered(uint64_t generation, const std::string& resul
     if (round == nullptr || round->asking == 0) return;
     const nlohmann::json answer = nlohmann::json::parse(result, nullptr, false);
     if (answer.is_object()) {
-        round->pins = {countOf(answer, "pins"), countOf(answer, "touched"), countOf(answer, "sandboxed"),
-                       countOf(answer, "hidden")};
-        if (round->pins.pins > 0) round->origin = stringOf(answer.value("origin", nlohmann::json()));
+        takeCount(*round, answer);
     } else {
         // The watcher did not answer (its document changed, or it is not there).
         round->unanswered = true;

@@ -49,6 +49,8 @@
 // frame.
 //
 // Engine thread only, as the page that owns it.
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -122,6 +124,8 @@ private:
     void topStarts(const std::string& document);
     void ask(const std::string& script);
     void answered(uint64_t generation, const std::string& result);
+    // The top document's watcher's count of the pins ("told", or its answer) is round's.
+    static void takeCount(Round& round, const nlohmann::json& count);
     // Once nothing is owed, what waited is decided.
     void settle();
     // The rounds of documents gone, oldest first, then the top document's.
