@@ -572,6 +572,41 @@ TEST_F(WebViewProgram, AFrameFoundAsItsDocumentStartsIsLoadedAgainUnderTheSandbo
     EXPECT_EQ(heard(), std::vector<std::string>{});
 }
 
+// Nor can the page let a frame of another origin out once it is sandboxed: the page
+// sends the frame to another page of its host and writes its sandbox again, in capitals
+// and with top navigation, as the navigation goes: the frame's new page still meets the
+// engine's refusal.
+TEST_F(WebViewProgram, APageThatWritesItsFramesSandboxAgainCannotLetItOut) {
+    omsa_test::RawHttpServer advert(
+        [&](const omsa_test::RawHttpServer::Request& request, int fd) {
+            std::string body = "ad";
+            if (request.target == "/command.html") {
+                body =
+                    "<script>try { top.location = 'zusdk://wxpaySuccess?o9?r9'; } catch (e) { new Image().src = "
+                    "'/refused'; }</script>";
+            }
+            if (request.target == "/refused") m_kMock.loopback().release();
+            omsa_test::RawHttpServer::reply(fd, 200, body, "Content-Type: text/html\r\n");
+        },
+        "127.0.0.2");
+    ASSERT_TRUE(advert.start());
+    // The page's load waits for a picture held till the engine has refused the frame.
+    m_kMock.queue("/hold.png", PublisherMock::stall());
+    m_kMock.queue(
+        "/rewrite.html",
+        PublisherMock::raw(200, "<body><img src=\"/hold.png\"><iframe id=\"ad\" src=\"" + advert.url("/first.html") +
+                                    "\"></iframe><script>const ad = document.getElementById('ad');"
+                                    "ad.addEventListener('load', () => { ad.src = '" +
+                                    advert.url("/command.html") +
+                                    "'; setTimeout(() => ad.setAttribute('sandbox', 'ALLOW-SCRIPTS "
+                                    "ALLOW-TOP-NAVIGATION'), 0); }, {once: true});</script></body>"));
+    run(show(page("rewrite.html")));
+    std::vector<std::string> asked;
+    for (const auto& request : advert.requests()) asked.push_back(request.target);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/first.html", "/command.html", "/refused"}));
+    EXPECT_EQ(heard(), std::vector<std::string>{});
+}
+
 // What the view cannot sandbox keeps the rule of who may have asked, and the player a
 // way out. An advert of another host in a closed shadow root, which the page sandboxes
 // with "allow-top-navigation", sends the page to a command as it runs: the command is
