@@ -77,6 +77,7 @@ namespace oskit::web {
     F(webkit_web_view_load_alternate_html)                                  \
     F(webkit_web_view_load_bytes)                                           \
     F(webkit_web_view_stop_loading)                                         \
+    F(webkit_web_view_terminate_web_process)                                \
     F(webkit_web_view_go_back)                                              \
     F(webkit_web_view_can_go_back)                                          \
     F(webkit_web_view_get_uri)                                              \

@@ -361,6 +361,8 @@ struct WebPage::Impl {
     // The web process ended: the engine may go on calling the page loading, which it is
     // not until its next load starts.
     bool ended = false;
+    // The program ends the web process, which did not take a load's stop.
+    bool stalled = false;
     // A page that does not say its size (an error page aside) is fetched as a download:
     // the network process writes it to a file and tells each piece as it comes, so that
     // it is cut at the bound however fast or long it streams, and shown from the file
@@ -476,6 +478,32 @@ struct WebPage::Impl {
         }
         self->timedOut = true;
         self->api.webkit_web_view_stop_loading(self->view);
+        // The web process stops the load on its own loop, which a script that does not
+        // return keeps from it: then the program ends it.
+        self->loadTimer =
+            g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds(WebPage::kStopSeconds), onStopUntaken, self, nullptr);
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean onStopUntaken(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->loadTimer = 0;
+        if (!self->started) return G_SOURCE_REMOVE;
+        std::fprintf(stderr, "web view: the page's web process did not stop its load of %s: it is ended\n",
+                     WebView::forLog(self->loadURL).c_str());
+        self->stopSizing();
+        self->started = false;
+        self->requested = false;
+        self->awaited = 0;
+        self->timedOut = false;
+        PageEvent event;
+        event.kind = PageEvent::Failed;
+        event.url = self->loadURL;
+        event.code = kTimedOut;
+        event.text = kTimedOutText;
+        self->emit(std::move(event));
+        self->stalled = true;
+        self->api.webkit_web_view_terminate_web_process(self->view);
         return G_SOURCE_REMOVE;
     }
 
@@ -1189,7 +1217,7 @@ struct WebPage::Impl {
         self->commandsChanged();
         PageEvent event;
         event.kind = PageEvent::Ended;
-        event.text = endedReason(reason);
+        event.text = std::exchange(self->stalled, false) ? "did not answer" : endedReason(reason);
         self->emit(std::move(event));
     }
 

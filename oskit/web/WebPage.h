@@ -40,7 +40,9 @@
 // its text so far is looked at every kSizeCheckSeconds, and once more as it finishes,
 // and past the bound it is stopped, or fails (while the web process answers: one busy
 // taking in a stream does not). A web process (or the network process) that takes too
-// much memory is ended, also by the engine's MemoryWatch from outside.
+// much memory is ended, also by the engine's MemoryWatch from outside; one that does not
+// stop a load past its time within kStopSeconds is ended too (the load fails as too
+// slow, the process as "did not answer").
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +115,9 @@ public:
     using Sink = std::function<void(PageEvent)>;
     // How often the text of a page that does not say its size is counted while it loads.
     static constexpr double kSizeCheckSeconds = 0.25;
+    // How long a load past its time may take to stop before its web process, which does
+    // not take the stop (a script that does not return), is ended.
+    static constexpr double kStopSeconds = 2;
     // How long a navigation to a command may take to name its frame before it is taken
     // for one that never went on (its frame went away).
     static constexpr double kFrameBoundSeconds = 10;

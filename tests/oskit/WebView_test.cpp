@@ -166,6 +166,10 @@ protected:
             res.set_content("<!doctype html><body style=\"margin:0;font:16px sans-serif\">" + rows + "</body>",
                             "text/html");
         });
+        // A script that never returns, in the page's parsing.
+        m_server.http().Get("/spin", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<p>spin</p><script>while (true) {}</script>", "text/html");
+        });
         m_server.http().Get("/row", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<p>row</p>", "text/html");
         });
@@ -337,6 +341,18 @@ TEST_F(WebViewTest, ANewLoadReplacesOneInFlightAndALoadIsBounded) {
     EXPECT_EQ(ended[3].code, -1001);
     EXPECT_EQ(ended[3].error, "the page took too long to load");
     EXPECT_FALSE(m_main.run([this] { return m_view->isLoading(); }));
+
+    // So does one whose script never returns, though its web process takes no stop: the
+    // process is ended, and the next load works.
+    m_main.run([this] { m_view->loadRequest(oskit::URLRequest{m_server.url("/spin"), {}, 0.5, {}}); });
+    ended = m_log.waitFor(5);
+    ASSERT_EQ(ended.size(), 5u);
+    EXPECT_EQ(ended[4].code, -1001);
+    EXPECT_EQ(ended[4].error, "the page took too long to load");
+    m_main.run([this] { m_view->loadRequest(m_server.url("/page")); });
+    ended = m_log.waitFor(6);
+    ASSERT_EQ(ended.size(), 6u);
+    EXPECT_EQ(ended[5].error, "");
 
     // A view that goes while its load hangs does not wait for the server.
     m_main.run([this] {
